@@ -1,0 +1,45 @@
+#pragma once
+// Folders of the process and of the user. Engine paths use backslashes;
+// functions here take and return engine-style paths unless they say "native".
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace platform::os {
+
+// Engine path (backslashes) <-> native path ("/"). No case resolution here.
+std::string toNativePath(const std::wstring& enginePath);
+std::wstring fromNativePath(const std::string& nativePath);
+
+// The current working folder as an engine path (absolute, "\" separated,
+// e.g. "\home\me\brannik"; no trailing separator).
+std::wstring currentFolder();
+bool setCurrentFolder(const std::wstring& enginePath);
+
+// The running program's own file as an engine path.
+std::wstring programPath();
+
+// Environment look-up; tests inject their own table. An empty function
+// restores the process environment.
+std::optional<std::string> getEnvironment(const std::string& name);
+void setEnvironmentSource(std::function<std::optional<std::string>(const std::string&)> source);
+
+// The base folder of a user-path mode, as an engine path without a trailing
+// separator: 0 the user's home ($HOME), 1 the user's data folder
+// ($XDG_DATA_HOME, else $HOME/.local/share), 2 the folder shared by all users
+// (the first entry of $XDG_DATA_DIRS, else /usr/local/share). Empty when it
+// cannot be determined or the mode is not 0-2.
+std::wstring userBaseFolder(int mode);
+
+// Creates the folder and every missing parent. True when the folder exists
+// afterwards.
+bool createFolders(const std::wstring& enginePath);
+bool folderExists(const std::wstring& enginePath);
+bool fileExists(const std::wstring& enginePath);
+
+// Writes bytes to a temporary file in the target's folder, checks every write
+// and the close, then renames it over the target. False (and the target left
+// untouched) on any failure.
+bool writeFileAtomically(const std::wstring& enginePath, const std::string& bytes);
+
+}  // namespace platform::os

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project builds, tests and runs with.
+# Idempotent: packages already present are skipped; apt-get runs only when something is missing.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake pkg-config ccache git
+  # tests
+  googletest libgtest-dev libgmock-dev
+  # window, input, GL context (SDL2), GL loader, Mesa for headless rendering
+  libsdl2-dev libepoxy-dev libegl-dev libgl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri mesa-utils
+  # sound and decoding
+  libopenal-dev libopenal1 libsndfile1-dev
+  # fonts and keyboard layouts
+  libfreetype-dev libfontconfig-dev libxkbcommon-dev fonts-dejavu-core
+  # images and math
+  libstb-dev libglm-dev
+  # video and music
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
+  # scene meshes
+  libassimp-dev
+  # data build: vector art, synthesised sounds
+  librsvg2-bin sox lame vorbis-tools
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "setup: installing ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
