@@ -50,8 +50,21 @@ function(orvo_tests library)
       TEST_PREFIX "${library}."
       PROPERTIES LABELS "${labels}" ENVIRONMENT "ORVO_TEST_DATA=${PROJECT_BINARY_DIR}/run;SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null")
     list(APPEND all_tests ${exe})
+    set_property(GLOBAL APPEND PROPERTY ORVO_TEST_EXECUTABLES ${exe})
   endforeach()
   if(all_tests)
     add_custom_target(${library}_tests DEPENDS ${all_tests})
   endif()
 endfunction()
+
+# Tests read the built data (ORVO_TEST_DATA): once every folder is known,
+# every test executable depends on the data build when there is one.
+function(orvo_tests_depend_on_data)
+  get_property(test_executables GLOBAL PROPERTY ORVO_TEST_EXECUTABLES)
+  if(TARGET orvo_data AND test_executables)
+    foreach(exe ${test_executables})
+      add_dependencies(${exe} orvo_data)
+    endforeach()
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL orvo_tests_depend_on_data)

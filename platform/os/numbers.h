@@ -24,7 +24,9 @@ int32_t parseIntWrap(std::wstring_view text);
 // exponent; "inf"/"nan" as the C library accepts them. Correctly rounded.
 double parseDouble(std::wstring_view text, std::size_t* end = nullptr);
 
-// printf-style conversions of the C library, locale-independent.
+// printf-style conversions of the C library, locale-independent. A negative
+// precision means 6, as printf reads it. Infinities and NaNs print as "inf",
+// "-inf", "nan" ("-nan" when the sign bit is set).
 std::wstring formatInt(int64_t value);                 // %d
 std::wstring formatUInt(uint64_t value);               // %u
 std::wstring formatHex(uint64_t value, bool upper = false);  // %x / %X, no prefix
@@ -36,6 +38,11 @@ std::wstring formatFixed(double value, int decimals);
 std::wstring formatExponent(double value, int decimals);
 
 // 8-bit versions for code that works on narrow buffers.
+int32_t parseInt32(std::string_view text, int base = 10, std::size_t* end = nullptr);
+uint32_t parseUInt32(std::string_view text, int base = 10, std::size_t* end = nullptr);
+int32_t parseIntWrap(std::string_view text);
+double parseDouble(std::string_view text, std::size_t* end = nullptr);
 std::string formatGeneralNarrow(double value, int precision = 6);
+std::string formatFixedNarrow(double value, int decimals);
 
 }  // namespace platform::os

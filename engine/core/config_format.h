@@ -1,0 +1,54 @@
+#pragma once
+// The text form of configuration trees: tags with attributes, free values
+// written as "|value|", comments and XML declarations cut out before reading.
+// The reader is lenient: it never reports a syntax error and skips what it
+// does not understand. Saved files are UTF-16LE with a byte-order mark.
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+#include "engine/core/xml_node.h"
+
+namespace Orvo {
+
+// Source kinds of loadConfig.
+constexpr int CONFIG_SOURCE_FILE = 0;         // a file found through "DEFAULT"
+constexpr int CONFIG_SOURCE_TEXT = 1;         // the text itself
+constexpr int CONFIG_SOURCE_MEMORY_FILE = 2;  // a file of the in-memory list
+
+// Reads source into node. The node is not cleared first: the root tag's name
+// replaces its name and everything read is appended. True when a root tag was
+// found; on false the node is left as it was.
+bool loadConfig(XMLNode& node, const std::wstring& source, int kind);
+
+// Kind 1 of loadConfig: parses the text itself.
+bool loadConfigText(XMLNode& node, const std::wstring& text);
+
+// Removes every "<?xml" .. "?>" and then every "<!--" .. "-->"; an
+// unterminated one removes the rest of the text.
+std::wstring cutConfigText(const std::wstring& text);
+
+// Splits (already cut) text into tag, value and attribute tokens.
+XMLTokenList tokenizeConfigText(const std::wstring& text);
+
+// Builds node from tokens[index] onward; index is left at the last token the
+// node consumed. False when tokens[index] is not a tag or when some part of
+// the subtree did not parse.
+bool buildConfigTree(XMLNode& node, const XMLTokenList& tokens, uint32_t& index);
+
+// Writes node and its subtree as UTF-16LE code units (no byte-order mark),
+// tab-indented by depth. Always true.
+bool writeConfigUTF16(const XMLNode& node, std::ostream& out, uint32_t depth);
+
+// Empty when the tree reads back equal after saving; otherwise a description
+// of the first name or value that the format cannot carry.
+std::wstring findConfigSaveProblem(const XMLNode& node);
+
+// Writes the tree to path (an engine path) through a temporary file that
+// replaces the target only when everything was written. False, with a log
+// line, when the tree holds text the format cannot carry or when writing
+// failed; the old file is then left as it was. The flag is kept for callers:
+// files are always saved as UTF-16.
+bool saveConfig(const XMLNode& node, const std::wstring& path, bool utf16 = true);
+
+}  // namespace Orvo

@@ -1,0 +1,73 @@
+#pragma once
+// A read-only data file found through a search order: either a plain file on
+// disk (the File owns its stream) or an entry of a .gob archive (the File
+// reads through the archive's shared stream and keeps the archive alive).
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/named_object.h"
+
+namespace Orvo {
+
+class GOBFile;
+class GOBOrder;
+class XMLNode;
+
+class File : public NamedObject {
+public:
+    explicit File(const std::wstring& name);
+    // Named from the node's "NAME"; "GOBORDER" copies that order's sources
+    // into the default order; "FILENAME" opens the file through the default
+    // order.
+    explicit File(XMLNode& node);
+    ~File() override;
+
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    // Tries the order's sources one after the other; a null source is the
+    // plain file system (the current folder, then every search folder).
+    // True when one of them has the file. A null order is the default order.
+    bool open(const std::wstring& name, GOBOrder* order);
+    void close();
+    bool isOpen() const { return handle_ != nullptr || archive_ != nullptr; }
+
+    // The whole file. False when not open or when fewer bytes than the file's
+    // size could be read (then data is left empty).
+    bool readAll(std::vector<uint8_t>& data);
+    // The same as a new array that the caller owns.
+    bool readAll(std::unique_ptr<uint8_t[]>& data, uint32_t& size);
+    // The whole file as text: UTF-16LE units when the file starts with FF FE
+    // (the mark stays as the first character, an odd last byte is dropped),
+    // otherwise one character per byte with the byte's code. Empty when not
+    // open or unreadable.
+    std::wstring readText();
+
+    const std::wstring& getPath() const { return path_; }
+    bool isUTF16() const { return utf16_; }
+    bool ownsHandle() const { return ownsHandle_; }
+    // The archive the file was found in, null for a plain file.
+    GOBFile* getArchive() const { return archive_; }
+    // Byte range of the file within its stream; -1 while not open.
+    int32_t getStart() const { return start_; }
+    int32_t getEnd() const { return end_; }
+    uint32_t getSize() const { return isOpen() ? static_cast<uint32_t>(end_ - start_) : 0; }
+
+private:
+    bool openPlain(const std::wstring& name);
+    bool openInArchive(GOBFile& archive, const std::wstring& name);
+    bool readRange(int64_t offset, void* buffer, std::size_t size);
+
+    std::wstring path_;
+    bool utf16_ = false;
+    bool ownsHandle_ = false;
+    std::FILE* handle_ = nullptr;   // plain files only
+    GOBFile* archive_ = nullptr;    // archive entries: one reference held
+    int32_t start_ = -1;
+    int32_t end_ = -1;
+};
+
+}  // namespace Orvo

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/config_format.h"
+#include "engine/core/file.h"
+#include "engine/core/file_system.h"
+#include "engine/core/gob_file.h"
+#include "engine/core/gob_writer.h"
+#include "file_test_helpers.h"
+
+namespace Orvo {
+namespace {
+
+std::string utf16File(const std::wstring& text) {
+    std::string bytes = "\xFF\xFE";
+    for (wchar_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>((c >> 8) & 0xFF);
+    }
+    return bytes;
+}
+
+// Configuration files reached through the file layer: kind 0 through the
+// "DEFAULT" order (disk, then the registered archive), kind 2 from the
+// in-memory file list.
+class ConfigFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder.write("work/data/disk.cfg", utf16File(L"<DISK X=\"\u00e4\u20ac\">\"|v|\"</DISK>"));
+        std::string archive;
+        std::wstring error;
+        ASSERT_TRUE(gob::buildArchive({{L"data\\packed.cfg", "<PACKED Y=\"\xE4\"/>"}}, archive, error));
+        folder.write("work/brannik.gob", archive);
+        inFolder = std::make_unique<test::CurrentFolderGuard>(folder.path() / "work");
+        getFileSystem().addGOB(new GOBFile(L"BASEGOB", L"brannik.gob", 0));
+        getFileSystem().buildDefaultOrder(0);
+    }
+    void TearDown() override { inFolder.reset(); }
+
+    test::TempFolder folder;
+    test::FileSystemGuard fileSystem;
+    std::unique_ptr<test::CurrentFolderGuard> inFolder;
+};
+
+TEST_F(ConfigFileTest, FileSourceReadsThroughTheDefaultOrder) {
+    XMLNode disk;
+    ASSERT_TRUE(loadConfig(disk, L"DATA\\disk.CFG", CONFIG_SOURCE_FILE));
+    EXPECT_EQ(disk.name, L"DISK");  // the byte-order mark is skipped
+    ASSERT_NE(disk.findAttribute(L"X"), nullptr);
+    EXPECT_EQ(disk.findAttribute(L"X")->getValue(), L"\u00e4\u20ac");
+    ASSERT_EQ(disk.getValueCount(), 1u);
+    EXPECT_EQ(disk.getValue(0)->getValue(), L"v");
+
+    XMLNode packed;
+    ASSERT_TRUE(loadConfig(packed, L"data/packed.cfg", CONFIG_SOURCE_FILE));
+    EXPECT_EQ(packed.name, L"PACKED");
+    ASSERT_NE(packed.findAttribute(L"Y"), nullptr);
+    EXPECT_EQ(packed.findAttribute(L"Y")->getValue(), L"\u00e4");  // 8-bit text, byte for byte
+}
+
+TEST_F(ConfigFileTest, MissingOrEmptyFileFailsAndLeavesTheNode) {
+    folder.write("work/data/empty.cfg", "");
+    for (const wchar_t* source : {L"data\\missing.cfg", L"data\\empty.cfg", L""}) {
+        XMLNode node(L"KEEP");
+        EXPECT_FALSE(loadConfig(node, source, CONFIG_SOURCE_FILE)) << source;
+        EXPECT_EQ(node.name, L"KEEP");
+        EXPECT_TRUE(node.isEmpty());
+    }
+}
+
+TEST_F(ConfigFileTest, MemorySourceFindsOpenFilesByName) {
+    File open(L"settings");
+    ASSERT_TRUE(open.open(L"data\\disk.cfg", nullptr));
+    File closed(L"closed");
+    File sameName(L"settings");
+    getMemoryFileList() = {&closed, &open, &sameName};
+
+    XMLNode node;
+    ASSERT_TRUE(loadConfig(node, L"settings", CONFIG_SOURCE_MEMORY_FILE));
+    EXPECT_EQ(node.name, L"DISK");
+    // A file that is only listed, not open, and a name not listed fail.
+    XMLNode other(L"KEEP");
+    EXPECT_FALSE(loadConfig(other, L"closed", CONFIG_SOURCE_MEMORY_FILE));
+    EXPECT_FALSE(loadConfig(other, L"SETTINGS", CONFIG_SOURCE_MEMORY_FILE));
+    EXPECT_FALSE(loadConfig(other, L"data\\disk.cfg", CONFIG_SOURCE_MEMORY_FILE));
+    EXPECT_EQ(other.name, L"KEEP");
+    getMemoryFileList().clear();
+}
+
+TEST_F(ConfigFileTest, UnknownKindsFail) {
+    XMLNode node;
+    EXPECT_FALSE(loadConfig(node, L"data\\disk.cfg", 3));
+    EXPECT_FALSE(loadConfig(node, L"data\\disk.cfg", -1));
+}
+
+}  // namespace
+}  // namespace Orvo

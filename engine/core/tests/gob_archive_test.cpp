@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "engine/core/file.h"
+#include "engine/core/file_system.h"
+#include "engine/core/gob_file.h"
+#include "engine/core/gob_format.h"
+#include "engine/core/gob_writer.h"
+#include "engine/core/logger.h"
+#include "file_test_helpers.h"
+
+namespace Orvo {
+namespace {
+
+std::string archiveOf(const std::vector<gob::ArchiveFile>& files) {
+    std::string archive;
+    std::wstring error;
+    EXPECT_TRUE(gob::buildArchive(files, archive, error)) << error;
+    return archive;
+}
+
+std::string readWhole(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class GobArchiveTest : public ::testing::Test {
+protected:
+    void SetUp() override { MyLogger_buff::resetForTests(folder.path() / "log.txt"); }
+    void TearDown() override { MyLogger_buff::resetForTests(MyLogger_buff::defaultLogFile()); }
+
+    std::wstring writeArchive(const std::string& bytes, const std::string& name = "test.gob") {
+        folder.write(name, bytes);
+        return folder.engine(name);
+    }
+    std::string log() { return readWhole(folder.path() / "log.txt"); }
+
+    test::TempFolder folder;
+    test::FileSystemGuard fileSystem;
+};
+
+TEST_F(GobArchiveTest, WrittenArchiveReadsBackWithLowerCaseNames) {
+    const std::wstring path = writeArchive(archiveOf({{L"data\\GUI\\Menus.mnu", "menus"}, {L"data/x.bin", "xyz"}}));
+    GOBFile archive(L"BASEGOB", path, 7);
+    ASSERT_TRUE(archive.isOpen());
+    EXPECT_EQ(archive.getName(), L"BASEGOB");
+    EXPECT_EQ(archive.getPriority(), 7u);
+    EXPECT_EQ(archive.getArchivePath(), path);
+    ASSERT_EQ(archive.getDirectory().size(), 2u);
+    EXPECT_EQ(archive.getDirectory()[0].name, "data\\gui\\menus.mnu");
+    EXPECT_EQ(archive.getDirectory()[1].name, "data\\x.bin");
+
+    std::FILE* handle = nullptr;
+    int32_t start = -1;
+    int32_t end = -1;
+    ASSERT_TRUE(archive.find(L"DATA/GUI//Menus.mnu", handle, start, end));
+    EXPECT_EQ(handle, archive.getHandle());
+    EXPECT_EQ(start, int32_t(gob::HEADER_SIZE + 2 * gob::ENTRY_SIZE));
+    EXPECT_EQ(end, start + 5);
+    char bytes[5];
+    ASSERT_EQ(std::fread(bytes, 1, 5, handle), 5u);  // positioned at the entry
+    EXPECT_EQ(std::string(bytes, 5), "menus");
+
+    EXPECT_TRUE(archive.contains(L"\\\\data\\x.bin") == false);
+    EXPECT_TRUE(archive.contains(L"data\\\\x.BIN"));
+    EXPECT_FALSE(archive.contains(L"data\\gui\\menus.mn"));
+    EXPECT_FALSE(archive.contains(L"data\\gui"));
+    EXPECT_EQ(log(), "");
+}
+
+TEST_F(GobArchiveTest, OnlyAToZAreComparedWithoutCase) {
+    const std::wstring path = writeArchive(archiveOf({{L"data\\Gr\u00fc\u00dfe.cfg", "x"}}));
+    GOBFile archive(L"A", path, 0);
+    EXPECT_TRUE(archive.contains(L"DATA\\GR\u00fc\u00dfE.CFG"));
+    EXPECT_FALSE(archive.contains(L"data\\gr\u00dc\u00dfe.cfg"));
+    // Characters outside Windows-1252 become blanks and match nothing here.
+    EXPECT_FALSE(archive.contains(L"data\\gr\u4e2d\u00dfe.cfg"));
+}
+
+TEST_F(GobArchiveTest, TheFirstOfTwoEqualNamesWins) {
+    std::string bytes = archiveOf({{L"a.txt", "first"}, {L"b.txt", "second"}});
+    bytes[gob::HEADER_SIZE + gob::ENTRY_SIZE + gob::ENTRY_NAME_FIELD] = 'A';  // "b.txt" -> "A.txt"
+    GOBFile archive(L"A", writeArchive(bytes), 0);
+    std::FILE* handle = nullptr;
+    int32_t start = 0;
+    int32_t end = 0;
+    ASSERT_TRUE(archive.find(L"a.txt", handle, start, end));
+    EXPECT_EQ(end - start, 5);
+}
+
+TEST_F(GobArchiveTest, MissingArchiveStaysClosedWithoutALogLine) {
+    GOBFile archive(L"A", folder.engine("missing.gob"), 0);
+    EXPECT_FALSE(archive.isOpen());
+    EXPECT_TRUE(archive.getDirectory().empty());
+    EXPECT_FALSE(archive.contains(L"a.txt"));
+    EXPECT_EQ(log(), "");
+}
+
+// Damaged archives are refused as a whole: no stream, no entries, every
+// lookup fails, and the log says why.
+TEST_F(GobArchiveTest, DamagedArchivesFailCleanly) {
+    const std::string good = archiveOf({{L"a.txt", "alpha"}, {L"b.txt", "beta"}});
+    const std::size_t entry0 = gob::HEADER_SIZE;
+    const std::size_t entry1 = gob::HEADER_SIZE + gob::ENTRY_SIZE;
+    auto setU32 = [](std::string& bytes, std::size_t at, uint32_t value) {
+        gob::writeU32(reinterpret_cast<unsigned char*>(bytes.data() + at), value);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> damage;
+    };
+    const Case cases[] = {
+        {"empty file", [](std::string& b) { b.clear(); }},
+        {"cut inside the header", [](std::string& b) { b.resize(5); }},
+        {"magic GOBX", [](std::string& b) { b[3] = 'X'; }},
+        {"count 0", [&](std::string& b) { setU32(b, 4, 0); }},
+        {"count larger than the directory", [&](std::string& b) { setU32(b, 4, 3); }},
+        {"huge count", [&](std::string& b) { setU32(b, 4, 0xFFFFFFFFu); }},
+        {"cut inside the directory", [&](std::string& b) { b.resize(entry1 + 100); }},
+        {"cut inside the data", [](std::string& b) { b.resize(b.size() - 2); }},
+        {"offset past the end", [&](std::string& b) { setU32(b, entry1, uint32_t(b.size() + 10)); }},
+        {"size past the end", [&](std::string& b) { setU32(b, entry1 + 4, 5); }},
+        {"negative offset", [&](std::string& b) { setU32(b, entry0, 0xFFFFFFF0u); }},
+        {"negative size", [&](std::string& b) { setU32(b, entry0 + 4, 0xFFFFFFFFu); }},
+        {"offset plus size beyond 2 GiB", [&](std::string& b) {
+             setU32(b, entry0, 0x7FFFFFF0u);
+             setU32(b, entry0 + 4, 0x20u);
+         }},
+        {"data inside the directory", [&](std::string& b) { setU32(b, entry0, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MyLogger_buff::resetForTests(folder.path() / "log.txt");
+        std::string bytes = good;
+        c.damage(bytes);
+        GOBFile archive(L"A", writeArchive(bytes), 0);
+        EXPECT_FALSE(archive.isOpen());
+        EXPECT_TRUE(archive.getDirectory().empty());
+        EXPECT_FALSE(archive.contains(L"a.txt"));
+        EXPECT_FALSE(archive.contains(L"b.txt"));
+        File file(L"f");
+        GOBOrder order(L"ARCHIVE");
+        order.setSources({&archive});
+        EXPECT_FALSE(file.open(L"a.txt", &order));
+        EXPECT_NE(log().find("is damaged"), std::string::npos) << log();
+    }
+}
+
+TEST_F(GobArchiveTest, ReopeningReplacesTheDirectory) {
+    GOBFile archive(L"A", writeArchive(archiveOf({{L"a.txt", "alpha"}}), "one.gob"), 0);
+    ASSERT_TRUE(archive.contains(L"a.txt"));
+    ASSERT_TRUE(archive.open(writeArchive(archiveOf({{L"b.txt", "beta"}}), "two.gob")));
+    EXPECT_FALSE(archive.contains(L"a.txt"));
+    EXPECT_TRUE(archive.contains(L"b.txt"));
+    EXPECT_FALSE(archive.open(writeArchive("GOBX", "bad.gob")));
+    EXPECT_FALSE(archive.contains(L"b.txt"));
+}
+
+TEST_F(GobArchiveTest, ListFilesMatchesEveryPieceAnywhere) {
+    GOBFile archive(L"A",
+                    writeArchive(archiveOf({{L"musik\\Track1.MP3", ""},
+                                            {L"data\\musik\\x.mp3", ""},
+                                            {L"musik\\readme.txt", ""},
+                                            {L"sounds\\x.mp3", ""},
+                                            {L"x.mp3\\musik\\y", ""}})),
+                    0);
+    std::vector<std::wstring> list{L"kept"};
+    EXPECT_EQ(archive.listFiles(L"MUSIK\\*.mp3", list), 3u);
+    EXPECT_EQ(list, (std::vector<std::wstring>{L"kept", L"musik\\track1.mp3", L"data\\musik\\x.mp3",
+                                               L"x.mp3\\musik\\y"}));
+    list.clear();
+    EXPECT_EQ(archive.listFiles(L"*", list), 5u);
+    EXPECT_EQ(archive.listFiles(L"", list), 5u);
+    EXPECT_EQ(archive.listFiles(L"nothing*", list), 0u);
+    EXPECT_EQ(list.size(), 10u);
+}
+
+TEST(GobWriter, RefusesWhatTheReaderCouldNotFind) {
+    struct Case {
+        const char* what;
+        std::vector<gob::ArchiveFile> files;
+    };
+    const Case cases[] = {
+        {"no files", {}},
+        {"empty path", {{L"", "x"}}},
+        {"path of 260 bytes", {{std::wstring(260, L'a'), "x"}}},
+        {"character outside Windows-1252", {{L"data\\\u4e2d.cfg", "x"}}},
+        {"names equal but for case", {{L"Data\\A.cfg", "1"}, {L"data\\a.CFG", "2"}}},
+    };
+    for (const Case& c : cases) {
+        std::string archive = "old";
+        std::wstring error;
+        EXPECT_FALSE(gob::buildArchive(c.files, archive, error)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+    }
+    std::string archive;
+    std::wstring error;
+    EXPECT_TRUE(gob::buildArchive({{std::wstring(259, L'a'), "x"}}, archive, error));
+}
+
+TEST(GobWriter, LaysOutHeaderDirectoryAndData) {
+    std::string archive;
+    std::wstring error;
+    ASSERT_TRUE(gob::buildArchive({{L"data/a.txt", "AB"}, {L"b", ""}}, archive, error));
+    const std::size_t dataStart = gob::HEADER_SIZE + 2 * gob::ENTRY_SIZE;
+    ASSERT_EQ(archive.size(), dataStart + 2);
+    EXPECT_EQ(archive.substr(0, 8), std::string("GOB\0\2\0\0\0", 8));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(archive.data());
+    EXPECT_EQ(gob::readI32(bytes + 8), int32_t(dataStart));
+    EXPECT_EQ(gob::readI32(bytes + 12), 2);
+    EXPECT_EQ(std::string(archive.data() + 16), "data\\a.txt");
+    EXPECT_EQ(gob::readI32(bytes + 8 + 268), int32_t(dataStart + 2));
+    EXPECT_EQ(gob::readI32(bytes + 12 + 268), 0);
+    EXPECT_EQ(archive.substr(dataStart), "AB");
+}
+
+TEST(GobWriter, ConvertsUtf8TextToUtf16WithAByteOrderMark) {
+    struct Case {
+        const char* what;
+        std::string input;
+        bool ok;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"umlaut and euro", "A\xC3\xA4\xE2\x82\xAC", true, std::string("\xFF\xFE" "A\0\xE4\0\xAC\x20", 8)},
+        {"UTF-8 mark dropped", "\xEF\xBB\xBFx", true, std::string("\xFF\xFEx\0", 4)},
+        {"empty", "", true, "\xFF\xFE"},
+        {"already UTF-16", std::string("\xFF\xFEz\0", 4), true, std::string("\xFF\xFEz\0", 4)},
+        {"outside the BMP", "\xF0\x9F\x83\x8F", true, std::string("\xFF\xFE\x3C\xD8\xCF\xDC", 6)},
+        {"cut sequence", "a\xC3", false, ""},
+        {"Latin-1 byte", "Gr\xFC\xDF" "e", false, ""},
+    };
+    for (const Case& c : cases) {
+        std::string output;
+        EXPECT_EQ(gob::utf8ToUtf16Text(c.input, output), c.ok) << c.what;
+        if (c.ok) {
+            EXPECT_EQ(output, c.output) << c.what;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Orvo

@@ -1,0 +1,312 @@
+#include "engine/core/xml_node.h"
+
+#include <cstdlib>
+#include <ostream>
+
+#include "platform/os/numbers.h"
+#include "platform/os/text.h"
+
+namespace Orvo {
+
+namespace {
+
+// The reader turns a run of k bars inside a value into k - 1, so every run
+// gets one bar more; for a run at the very end the closing bar is that one.
+std::wstring valueTextForm(const std::wstring& value) {
+    std::wstring out;
+    out.reserve(value.size() + 4);
+    out += L"\"|";
+    std::size_t i = 0;
+    while (i < value.size()) {
+        if (value[i] != L'|') {
+            out += value[i++];
+            continue;
+        }
+        std::size_t run = 0;
+        while (i < value.size() && value[i] == L'|') {
+            ++run;
+            ++i;
+        }
+        out.append(i < value.size() ? run + 1 : run, L'|');
+    }
+    out += L"|\"";
+    return out;
+}
+
+void writeUnits(std::ostream& out, const std::wstring& text) {
+    std::string bytes;
+    platform::os::appendUtf16le(bytes, text);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Like the C runtime's _gcvt: d significant digits, fixed notation for
+// decimal exponents -1 .. d-1, trailing zeros dropped but the point kept.
+std::wstring formatDigitsKeepPoint(double v, int digits) {
+    // The original wrote into a 349-byte buffer; this many digits still fit.
+    if (digits < 1) digits = 1;
+    if (digits > 340) digits = 340;
+    std::wstring sci = platform::os::formatExponent(v, digits - 1);
+    const std::size_t ePos = sci.find_first_of(L"eE");
+    if (ePos == std::wstring::npos) return sci;  // inf, nan
+    const int exponent = std::wcstol(sci.c_str() + ePos + 1, nullptr, 10);
+
+    auto stripZeros = [](std::wstring text) {
+        if (text.find(L'.') == std::wstring::npos) return text + L".";
+        while (!text.empty() && text.back() == L'0') text.pop_back();
+        return text;
+    };
+    if (exponent >= -1 && exponent <= digits - 1) {
+        return stripZeros(platform::os::formatFixed(v, digits - exponent - 1));
+    }
+    return stripZeros(sci.substr(0, ePos)) + sci.substr(ePos);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- XMLProperty
+
+XMLProperty::XMLProperty(const std::wstring& text) : value(text) {}
+XMLProperty::XMLProperty(const wchar_t* text) : value(text ? text : L"") {}
+XMLProperty::XMLProperty(int32_t v) { setInt(v); }
+XMLProperty::XMLProperty(uint32_t v) { setUInt(v); }
+XMLProperty::XMLProperty(float v) { setFloat(v); }
+XMLProperty::XMLProperty(double v) { setDouble(v); }
+XMLProperty::XMLProperty(bool v) { setBool(v); }
+XMLProperty::XMLProperty(float v, short digits) { setFloatDigits(v, digits); }
+
+bool XMLProperty::parse(const XMLTokenList& tokens, uint32_t index) {
+    if (index >= tokens.size() || tokens[index].kind != XML_TOKEN_VALUE) return false;
+    value = tokens[index].text;
+    return true;
+}
+
+bool XMLProperty::write(std::wostream& out) const {
+    out << toString();
+    return true;
+}
+
+bool XMLProperty::writeUTF16(std::ostream& out) const {
+    writeUnits(out, toString());
+    return true;
+}
+
+std::wstring XMLProperty::toString() const { return valueTextForm(value); }
+
+void XMLProperty::setValue(const std::wstring& text) {
+    if (&text != &value) value = text;
+}
+
+bool XMLProperty::getBool() const { return getInt() != 0; }
+int32_t XMLProperty::getInt() const { return platform::os::parseInt32(value, 10); }
+uint32_t XMLProperty::getUInt() const { return platform::os::parseUInt32(value, 10); }
+uint32_t XMLProperty::getHex() const { return platform::os::parseUInt32(value, 16); }
+uint32_t XMLProperty::getUIntBase(int base) const { return platform::os::parseUInt32(value, base); }
+float XMLProperty::getFloat() const { return static_cast<float>(getDouble()); }
+double XMLProperty::getDouble() const { return platform::os::parseDouble(value); }
+
+void XMLProperty::setBool(bool v) { value = v ? L"1" : L"0"; }
+void XMLProperty::setInt(int32_t v) { value = platform::os::formatInt(v); }
+void XMLProperty::setUInt(uint32_t v) { value = platform::os::formatUInt(v); }
+void XMLProperty::setHex(uint32_t v) { value = platform::os::formatHex(v); }
+void XMLProperty::setFloat(float v) { value = platform::os::formatGeneral(v, 6); }
+void XMLProperty::setDouble(double v) { value = platform::os::formatGeneral(v, 6); }
+void XMLProperty::setFloatDigits(float v, short digits) {
+    value = toWide(toNarrow(formatDigitsKeepPoint(static_cast<double>(v), digits)));
+}
+
+XMLValueList XMLProperty::getList(wchar_t separator) { return XMLValueList(*this, separator); }
+
+// --------------------------------------------------------------- XMLAttribute
+
+XMLAttribute::XMLAttribute(const std::wstring& n) : name(n) {}
+XMLAttribute::XMLAttribute(const std::wstring& n, const std::wstring& text) : XMLProperty(text), name(n) {}
+XMLAttribute::XMLAttribute(const std::wstring& n, const wchar_t* text) : XMLProperty(text), name(n) {}
+XMLAttribute::XMLAttribute(const std::wstring& n, int32_t v) : XMLProperty(v), name(n) {}
+XMLAttribute::XMLAttribute(const std::wstring& n, uint32_t v) : XMLProperty(v), name(n) {}
+XMLAttribute::XMLAttribute(const std::wstring& n, float v) : XMLProperty(v), name(n) {}
+XMLAttribute::XMLAttribute(const std::wstring& n, double v) : XMLProperty(v), name(n) {}
+XMLAttribute::XMLAttribute(const std::wstring& n, bool v) : XMLProperty(v), name(n) {}
+
+bool XMLAttribute::parse(const XMLTokenList& tokens, uint32_t index) {
+    if (index >= tokens.size() || tokens[index].kind != XML_TOKEN_ATTRIBUTE) return false;
+    const std::wstring& text = tokens[index].text;
+    const std::size_t equals = text.find(L'=');
+    if (equals == std::wstring::npos) return false;
+
+    std::wstring n = text.substr(0, equals);
+    const std::size_t first = n.find_first_not_of(L' ');
+    if (first == std::wstring::npos) {
+        n.clear();
+    } else {
+        n = n.substr(first, n.find_last_not_of(L' ') - first + 1);
+    }
+    std::wstring v = text.substr(equals + 1);
+    if (!v.empty() && v.front() == L'"') v.erase(0, 1);
+    if (!v.empty() && v.back() == L'"') v.pop_back();
+    name = std::move(n);
+    value = std::move(v);
+    return true;
+}
+
+bool XMLAttribute::write(std::wostream& out) const {
+    out << toString();
+    return true;
+}
+
+bool XMLAttribute::writeUTF16(std::ostream& out) const {
+    writeUnits(out, toString());
+    return true;
+}
+
+std::wstring XMLAttribute::toString() const { return name + L"=\"" + value + L"\""; }
+
+// -------------------------------------------------------------------- XMLNode
+
+XMLNode::XMLNode(const std::wstring& n) : name(n) {}
+
+XMLNode::XMLNode(const XMLNode& other) : name(other.name) { copyContentFrom(other); }
+
+XMLNode& XMLNode::operator=(const XMLNode& other) {
+    if (this == &other) return *this;
+    // Copy first: other may be a node inside this tree.
+    XMLNode copy(other);
+    clear();
+    name = std::move(copy.name);
+    attributes = std::move(copy.attributes);
+    values = std::move(copy.values);
+    children = std::move(copy.children);
+    return *this;
+}
+
+XMLNode::~XMLNode() { clear(); }
+
+void XMLNode::copyContentFrom(const XMLNode& other) {
+    children.reserve(other.children.size());
+    for (const auto& child : other.children) children.push_back(std::make_unique<XMLNode>(*child));
+    values.reserve(other.values.size());
+    for (const auto& v : other.values) values.push_back(std::make_unique<XMLProperty>(v->value));
+    attributes.reserve(other.attributes.size());
+    for (const auto& a : other.attributes) {
+        attributes.push_back(std::make_unique<XMLAttribute>(a->name, a->value));
+    }
+}
+
+void XMLNode::clear() {
+    children.clear();
+    values.clear();
+    attributes.clear();
+    name.clear();
+}
+
+void XMLNode::addAttribute(XMLAttribute* attribute) {
+    if (attribute) attributes.emplace_back(attribute);
+}
+
+void XMLNode::addValue(XMLProperty* v) {
+    if (v) values.emplace_back(v);
+}
+
+void XMLNode::addChild(XMLNode* child) {
+    if (child) children.emplace_back(child);
+}
+
+XMLAttribute* XMLNode::findAttribute(const std::wstring& attributeName) {
+    for (auto& a : attributes) {
+        if (a->name == attributeName) return a.get();
+    }
+    return nullptr;
+}
+
+const XMLAttribute* XMLNode::findAttribute(const std::wstring& attributeName) const {
+    return const_cast<XMLNode*>(this)->findAttribute(attributeName);
+}
+
+XMLNode* XMLNode::getChild(const std::wstring& childName, int32_t n) {
+    const std::size_t wanted = n < 0 ? 0 : static_cast<std::size_t>(n);
+    if (childName.empty()) return wanted < children.size() ? children[wanted].get() : nullptr;
+    std::size_t seen = 0;
+    for (auto& child : children) {
+        if (child->name != childName) continue;
+        if (seen++ == wanted) return child.get();
+    }
+    return nullptr;
+}
+
+const XMLNode* XMLNode::getChild(const std::wstring& childName, int32_t n) const {
+    return const_cast<XMLNode*>(this)->getChild(childName, n);
+}
+
+uint32_t XMLNode::countChildren(const std::wstring& childName) const {
+    if (childName.empty()) return static_cast<uint32_t>(children.size());
+    uint32_t count = 0;
+    for (const auto& child : children) {
+        if (child->name == childName) ++count;
+    }
+    return count;
+}
+
+XMLProperty* XMLNode::getValue(uint32_t index) {
+    return index < values.size() ? values[index].get() : nullptr;
+}
+
+const XMLProperty* XMLNode::getValue(uint32_t index) const {
+    return index < values.size() ? values[index].get() : nullptr;
+}
+
+bool XMLNode::isEmpty() const { return children.empty() && values.empty() && attributes.empty(); }
+
+// --------------------------------------------------------------- XMLValueList
+
+XMLValueList::XMLValueList(XMLProperty& property, wchar_t sep) : separator(sep), target(&property.value) {
+    std::wstring rest = property.value;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = rest.find(separator, start);
+        const std::size_t stop = end == std::wstring::npos ? rest.size() : end;
+        if (stop > start) items.push_back(std::make_unique<XMLProperty>(rest.substr(start, stop - start)));
+        if (end == std::wstring::npos) break;
+        start = end + 1;
+    }
+}
+
+XMLValueList::~XMLValueList() { writeBack(); }
+
+XMLProperty* XMLValueList::getItem(const uint32_t& index) {
+    return index < items.size() ? items[index].get() : nullptr;
+}
+
+void XMLValueList::insertItem(XMLProperty* item, const uint32_t& index) {
+    if (!item) return;
+    if (index < items.size()) {
+        items.emplace(items.begin() + index, item);
+    } else {
+        items.emplace_back(item);
+    }
+}
+
+void XMLValueList::writeBack() {
+    std::wstring joined;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        joined += items[i]->value;
+        if (i + 1 < items.size()) joined += separator;
+    }
+    *target = std::move(joined);
+}
+
+// ------------------------------------------------------------ text conversion
+
+std::string toNarrow(const std::wstring& text) {
+    std::string out = platform::os::wideToAnsi(text);
+    const std::size_t zero = out.find('\0');
+    if (zero != std::string::npos) out.resize(zero);
+    return out;
+}
+
+std::wstring toWide(const std::string& text) {
+    std::wstring out = platform::os::ansiToWide(text);
+    const std::size_t zero = out.find(L'\0');
+    if (zero != std::wstring::npos) out.resize(zero);
+    return out;
+}
+
+}  // namespace Orvo

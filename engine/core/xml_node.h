@@ -1,0 +1,180 @@
+#pragma once
+// In-memory form of the engine's configuration files: a tree of nodes, each
+// with a name, attributes (name and value), free values and child nodes.
+// Every name and value is a wide string; the typed accessors convert on
+// demand. Reading and writing the text form lives in config_format.h.
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Orvo {
+
+// One token of the configuration reader. Kinds 3 and 4 are never produced;
+// the tree builder skips them.
+struct XMLToken {
+    std::wstring text;
+    int32_t kind = 0;
+};
+using XMLTokenList = std::vector<XMLToken>;
+
+constexpr int32_t XML_TOKEN_TAG = 0;           // opening or closing tag
+constexpr int32_t XML_TOKEN_VALUE = 1;         // free value
+constexpr int32_t XML_TOKEN_ATTRIBUTE = 2;     // name="value"
+constexpr int32_t XML_TOKEN_SELF_CLOSING = 5;  // <A/>
+
+class XMLValueList;
+
+// A free value of a node. Also the base of XMLAttribute.
+class XMLProperty {
+public:
+    XMLProperty() = default;
+    explicit XMLProperty(const std::wstring& text);
+    // Without this a string literal would pick the bool constructor.
+    explicit XMLProperty(const wchar_t* text);
+    explicit XMLProperty(int32_t value);
+    explicit XMLProperty(uint32_t value);
+    explicit XMLProperty(float value);
+    explicit XMLProperty(double value);
+    explicit XMLProperty(bool value);
+    XMLProperty(float value, short digits);
+    XMLProperty(const XMLProperty&) = default;
+    XMLProperty& operator=(const XMLProperty&) = default;
+    virtual ~XMLProperty() = default;
+
+    // Takes the token at index: true when it is a value token, whose text
+    // then becomes the value; otherwise the value stays as it was.
+    virtual bool parse(const XMLTokenList& tokens, uint32_t index);
+    // The text form as it stands in a file: "|value|" (a run of bars inside
+    // the value is written with one bar more, which the reader takes back).
+    virtual bool write(std::wostream& out) const;
+    // The same characters as UTF-16LE code units.
+    virtual bool writeUTF16(std::ostream& out) const;
+    virtual std::wstring toString() const;
+
+    const std::wstring& getValue() const { return value; }
+    std::wstring copyValue() const { return value; }
+    void setValue(const std::wstring& text);
+
+    // Only integers count: "true" reads as false, "2" as true.
+    bool getBool() const;
+    int32_t getInt() const;
+    uint32_t getUInt() const;
+    uint32_t getHex() const;
+    uint32_t getUIntBase(int base) const;
+    float getFloat() const;
+    double getDouble() const;
+
+    void setBool(bool v);
+    void setInt(int32_t v);
+    void setUInt(uint32_t v);
+    void setHex(uint32_t v);
+    void setFloat(float v);
+    void setDouble(double v);
+    // d significant digits; trailing zeros go but the point stays ("2.").
+    void setFloatDigits(float v, short digits);
+
+    // A view of the value split at separator; written back when the view
+    // is destroyed. The view must not outlive this property.
+    XMLValueList getList(wchar_t separator);
+
+    std::wstring value;
+};
+
+class XMLAttribute : public XMLProperty {
+public:
+    XMLAttribute() = default;
+    explicit XMLAttribute(const std::wstring& name);
+    XMLAttribute(const std::wstring& name, const std::wstring& text);
+    XMLAttribute(const std::wstring& name, const wchar_t* text);
+    XMLAttribute(const std::wstring& name, int32_t v);
+    XMLAttribute(const std::wstring& name, uint32_t v);
+    XMLAttribute(const std::wstring& name, float v);
+    XMLAttribute(const std::wstring& name, double v);
+    XMLAttribute(const std::wstring& name, bool v);
+
+    // Takes an attribute token: name before the first "=" (blanks trimmed),
+    // value after it without its surrounding double quotes.
+    bool parse(const XMLTokenList& tokens, uint32_t index) override;
+    // NAME="value", nothing escaped.
+    bool write(std::wostream& out) const override;
+    bool writeUTF16(std::ostream& out) const override;
+    std::wstring toString() const override;
+
+    std::wstring name;
+};
+
+class XMLNode {
+public:
+    XMLNode() = default;
+    explicit XMLNode(const std::wstring& name);
+    XMLNode(const XMLNode& other);
+    XMLNode(XMLNode&&) noexcept = default;
+    XMLNode& operator=(const XMLNode& other);
+    XMLNode& operator=(XMLNode&&) noexcept = default;
+    ~XMLNode();
+
+    // Deletes children, values and attributes and empties the name.
+    void clear();
+    void setName(const std::wstring& newName) { name = newName; }
+
+    // The node takes ownership of what it is given.
+    void addAttribute(XMLAttribute* attribute);
+    void addValue(XMLProperty* value);
+    void addChild(XMLNode* child);
+
+    // First attribute with exactly this name, or null.
+    XMLAttribute* findAttribute(const std::wstring& attributeName);
+    const XMLAttribute* findAttribute(const std::wstring& attributeName) const;
+    // The (n+1)-th child named childName; with an empty name the child at
+    // position n. Null when there are not enough; a negative n counts as 0.
+    XMLNode* getChild(const std::wstring& childName, int32_t n = 0);
+    const XMLNode* getChild(const std::wstring& childName, int32_t n = 0) const;
+    // Children named childName, or all children for an empty name.
+    uint32_t countChildren(const std::wstring& childName) const;
+    XMLProperty* getValue(uint32_t index);
+    const XMLProperty* getValue(uint32_t index) const;
+    uint32_t getValueCount() const { return static_cast<uint32_t>(values.size()); }
+    // No child, value or attribute (the name does not count).
+    bool isEmpty() const;
+
+    std::wstring name;
+    std::vector<std::unique_ptr<XMLAttribute>> attributes;
+    std::vector<std::unique_ptr<XMLProperty>> values;
+    std::vector<std::unique_ptr<XMLNode>> children;
+
+private:
+    void copyContentFrom(const XMLNode& other);
+};
+
+// A value split at a separator into its non-empty pieces. On destruction the
+// pieces are joined back into the target, so "a  b" viewed at ' ' becomes
+// "a b" even when nothing was edited.
+class XMLValueList {
+public:
+    XMLValueList(XMLProperty& property, wchar_t separator);
+    XMLValueList(const XMLValueList&) = delete;
+    XMLValueList& operator=(const XMLValueList&) = delete;
+    ~XMLValueList();
+
+    XMLProperty* getItem(const uint32_t& index);
+    uint32_t getItemCount() const { return static_cast<uint32_t>(items.size()); }
+    // Inserts before index; appends when index is past the end (callers
+    // pass 4294967295 to append). The list takes ownership.
+    void insertItem(XMLProperty* item, const uint32_t& index);
+    void writeBack();
+
+    std::vector<std::unique_ptr<XMLProperty>> items;
+    wchar_t separator;
+
+private:
+    std::wstring* target;
+};
+
+// Wide <-> 8-bit text in the ANSI code page (Windows-1252). Characters the
+// code page lacks become blanks; the result ends at the first zero.
+std::string toNarrow(const std::wstring& text);
+std::wstring toWide(const std::string& text);
+
+}  // namespace Orvo

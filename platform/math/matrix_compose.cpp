@@ -1,0 +1,77 @@
+#include <cmath>
+
+#include "platform/math/matrix.h"
+
+namespace platform::math {
+
+namespace {
+
+Matrix translationTo(const Vector3& v) { return matrixTranslation(v.x, v.y, v.z); }
+
+// Scaling in a frame turned by scalingRotation about scalingCenter, then
+// rotation about rotationCenter, then translation.
+Matrix compose(const Vector3& scalingCenter, const Matrix& scalingRotation, const Vector3* scaling,
+               const Vector3& rotationCenter, const Matrix* rotation, const Vector3* translation) {
+    Matrix m;
+    if (scaling) {
+        m = translationTo(-scalingCenter) * matrixTranspose(scalingRotation) *
+            matrixScaling(scaling->x, scaling->y, scaling->z) * scalingRotation * translationTo(scalingCenter);
+    }
+    if (rotation) {
+        m = m * translationTo(-rotationCenter) * *rotation * translationTo(rotationCenter);
+    }
+    if (translation) {
+        m = m * translationTo(*translation);
+    }
+    return m;
+}
+
+Vector3 lift(const Vector2* v) { return v ? Vector3(v->x, v->y, 0.0f) : Vector3(); }
+
+}  // namespace
+
+Matrix matrixTransformation(const Vector3* scalingCenter, const Quaternion* scalingRotation,
+                            const Vector3* scaling, const Vector3* rotationCenter,
+                            const Quaternion* rotation, const Vector3* translation) {
+    const Matrix scalingFrame = scalingRotation ? matrixRotationQuaternion(*scalingRotation) : Matrix();
+    const Matrix rotationMatrix = rotation ? matrixRotationQuaternion(*rotation) : Matrix();
+    return compose(scalingCenter ? *scalingCenter : Vector3(), scalingFrame, scaling,
+                   rotationCenter ? *rotationCenter : Vector3(), rotation ? &rotationMatrix : nullptr,
+                   translation);
+}
+
+Matrix matrixTransformation2D(const Vector2* scalingCenter, float scalingRotation,
+                              const Vector2* scaling, const Vector2* rotationCenter,
+                              float rotation, const Vector2* translation) {
+    const Vector3 scaling3 = scaling ? Vector3(scaling->x, scaling->y, 1.0f) : Vector3();
+    const Vector3 translation3 = lift(translation);
+    const Matrix rotationMatrix = matrixRotationZ(rotation);
+    return compose(lift(scalingCenter), matrixRotationZ(scalingRotation), scaling ? &scaling3 : nullptr,
+                   lift(rotationCenter), &rotationMatrix, translation ? &translation3 : nullptr);
+}
+
+bool matrixDecompose(const Matrix& m, Vector3& scale, Quaternion& rotation, Vector3& translation) {
+    Vector3 rows[3];
+    for (int i = 0; i < 3; ++i) {
+        rows[i] = {m.m[i][0], m.m[i][1], m.m[i][2]};
+    }
+    Vector3 s(vec3Length(rows[0]), vec3Length(rows[1]), vec3Length(rows[2]));
+    if (s.x == 0.0f || s.y == 0.0f || s.z == 0.0f) return false;
+    // A mirror cannot be a rotation: put the reflection into the x scale.
+    if (vec3Dot(vec3Cross(rows[0], rows[1]), rows[2]) < 0.0f) s.x = -s.x;
+
+    Matrix pure;
+    const float divisors[3] = {s.x, s.y, s.z};
+    for (int i = 0; i < 3; ++i) {
+        const Vector3 row = rows[i] / divisors[i];
+        pure.m[i][0] = row.x;
+        pure.m[i][1] = row.y;
+        pure.m[i][2] = row.z;
+    }
+    scale = s;
+    rotation = quaternionNormalize(quaternionRotationMatrix(pure));
+    translation = {m.m[3][0], m.m[3][1], m.m[3][2]};
+    return true;
+}
+
+}  // namespace platform::math
