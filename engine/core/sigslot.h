@@ -129,10 +129,13 @@ private:
     uint64_t m_serial;
 };
 
-template <class Dest, class mt_policy, class... Args>
+// Owner is the class that declares the slot (the receiver or one of its
+// bases); the call goes through that base, so no member-pointer conversion
+// is needed.
+template <class Dest, class Owner, class mt_policy, class... Args>
 class _connection final : public _connection_base<mt_policy, Args...> {
 public:
-    using Method = void (Dest::*)(Args...);
+    using Method = void (Owner::*)(Args...);
 
     _connection(Dest* object, Method method, uint64_t serial) noexcept
         : _connection_base<mt_policy, Args...>(object, serial), m_object(object), m_method(method)
@@ -141,7 +144,10 @@ public:
 
     // The slot may delete this connection (by disconnecting or destroying
     // its receiver), so nothing of it is touched once the call has begun.
-    void emit(Args... args) override { (m_object->*m_method)(std::forward<Args>(args)...); }
+    void emit(Args... args) override
+    {
+        (static_cast<Owner*>(m_object)->*m_method)(std::forward<Args>(args)...);
+    }
 
     std::unique_ptr<_connection_base<mt_policy, Args...>> clone(uint64_t serial) const override
     {
@@ -196,9 +202,8 @@ public:
         static_assert(std::is_base_of_v<Owner, Dest>, "the slot is a member of the receiver");
         assert(receiver);
         lock_block<mt_policy> lock(this);
-        using Connection = _connection<Dest, mt_policy, Args...>;
-        m_connections.push_back(std::make_unique<Connection>(
-            receiver, static_cast<typename Connection::Method>(method), ++m_lastSerial));
+        using Connection = _connection<Dest, Owner, mt_policy, Args...>;
+        m_connections.push_back(std::make_unique<Connection>(receiver, method, ++m_lastSerial));
         try {
             receiver->signal_connect(this);
         } catch (...) {
