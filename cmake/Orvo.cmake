@@ -24,10 +24,30 @@ function(orvo_library target)
   endif()
 endfunction()
 
+# Every test program starts headless with the built data folder known, also
+# when it is run by hand: the environment defaults are set before main unless
+# the caller set them already.
+set(ORVO_TEST_ENVIRONMENT_SOURCE ${PROJECT_BINARY_DIR}/generated/test_environment.cpp)
+file(WRITE ${ORVO_TEST_ENVIRONMENT_SOURCE}.in [=[
+#include <cstdlib>
+namespace {
+struct TestEnvironment {
+    TestEnvironment()
+    {
+        setenv("ORVO_TEST_DATA", "@PROJECT_BINARY_DIR@/run", 0);
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("ALSOFT_DRIVERS", "null", 0);
+    }
+};
+const TestEnvironment testEnvironment;
+}  // namespace
+]=])
+configure_file(${ORVO_TEST_ENVIRONMENT_SOURCE}.in ${ORVO_TEST_ENVIRONMENT_SOURCE} @ONLY)
+
 # orvo_tests(<library>)
 # Every tests/NAME_test.cpp becomes the executable <library>_NAME_test.
-# A file named *_gl_test.cpp is labelled "gl", *_audio_test.cpp "audio";
-# every test carries the library's name as a label too.
+# Tests are labelled with the library's name, "<library>_gl" for
+# *_gl_test.cpp files and "<library>_audio" for *_audio_test.cpp files.
 function(orvo_tests library)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
   file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_support.cpp)
@@ -39,17 +59,21 @@ function(orvo_tests library)
     target_compile_options(${exe} PRIVATE ${ORVO_WARNINGS})
     target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_link_libraries(${exe} PRIVATE ${library} GTest::gtest_main GTest::gmock)
-    set(labels ${library})
+    # One label per test (the test-discovery script of CMake 3.25 cannot
+    # pass lists through): the library's name, with "_gl" or "_audio" added
+    # for tests that need a GL context or a sound device.
+    set(label ${library})
     if(name MATCHES "_gl_test$")
-      list(APPEND labels gl)
+      set(label ${library}_gl)
     elseif(name MATCHES "_audio_test$")
-      list(APPEND labels audio)
+      set(label ${library}_audio)
     endif()
+    target_sources(${exe} PRIVATE ${ORVO_TEST_ENVIRONMENT_SOURCE})
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       TEST_PREFIX "${library}."
-      PROPERTIES LABELS "${labels}" ENVIRONMENT "ORVO_TEST_DATA=${PROJECT_BINARY_DIR}/run;SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null")
+      PROPERTIES LABELS ${label})
     list(APPEND all_tests ${exe})
     set_property(GLOBAL APPEND PROPERTY ORVO_TEST_EXECUTABLES ${exe})
   endforeach()

@@ -1,11 +1,14 @@
 #pragma once
 
-// Key-list operations shared by the multi-interpolation templates.
+// Key-list operations, and the state and stepping shared by the two
+// multi-interpolation templates.
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "engine/core/interpolation.h"
+#include "engine/core/sigslot.h"
 
 namespace Orvo::interpolation_detail {
 
@@ -125,5 +128,77 @@ int stepKeyed(Multi& self, const TIME& dt)
     self.changed.emit(self);
     return result | 1;
 }
+
+// The keys, timing and signals of MultiInterpolation and
+// MultiInterpolationUser. Segment is the inner single interpolation whose
+// value is the result; the signals carry Derived.
+template <class Derived, class T, class TIME, class Segment>
+class KeyedInterpolationCore {
+public:
+    using Signal = sigslot::signal1<Derived&>;
+    using LeftoverSignal = sigslot::signal2<Derived&, const TIME&>;
+    using Key = InterpolationKey<T, TIME>;
+
+    Signal reachedEnd;
+    Signal reachedStart;
+    LeftoverSignal passedEnd;   // leftover of the step, negative: beyond the end
+    LeftoverSignal passedStart; // leftover of the step, positive: below the start
+    Signal changed;
+
+    TIME totalTime = 0;
+    TIME time = 0;
+    std::vector<Key> keys;
+    Segment segment; // declared after the signals, so destroyed before them
+    bool active = false;
+    TIME speed = 1;
+    bool dirty = true;
+
+    virtual ~KeyedInterpolationCore() = default;
+
+    // The current value of the whole multi-interpolation.
+    const T& getValue() const { return segment.value; }
+
+    // Leaves time, segment and dirty alone; call setTime to evaluate.
+    void addKey(const T& value, const TIME& duration, const bool& append)
+    {
+        addKeyTo(keys, value, duration, append);
+        calcTotalTime();
+    }
+
+    void calcTotalTime() { totalTime = totalDuration(keys); }
+
+    int findSegment(TIME& local, const TIME& at) const { return findKeySegment(keys, local, at); }
+
+    void setTime(const TIME& t) { setKeyedTime(self(), t); }
+
+    // Jumps without evaluating; the next non-zero step evaluates from there.
+    void setTimeInSegment(const int& index, const TIME& fraction)
+    {
+        time = timeInSegment(keys, index, static_cast<TIME>(fraction), totalTime);
+    }
+
+    // Returns 0 when nothing was evaluated, 1 inside the range, 3 at an end.
+    int step(const TIME& dt) { return stepKeyed(self(), dt); }
+
+protected:
+    KeyedInterpolationCore() = default;
+
+    KeyedInterpolationCore(std::vector<Key> initialKeys, const T& segmentValue)
+        : keys(std::move(initialKeys)), segment(segmentValue)
+    {
+    }
+
+    // The copy's own signals start empty; the segment keeps its connections.
+    KeyedInterpolationCore(const KeyedInterpolationCore& other)
+        : totalTime(other.totalTime), time(other.time), keys(other.keys), segment(other.segment),
+          active(other.active), speed(other.speed), dirty(other.dirty)
+    {
+    }
+
+    // Values only: assigning a signal leaves its connections alone.
+    KeyedInterpolationCore& operator=(const KeyedInterpolationCore&) = default;
+
+    Derived& self() { return static_cast<Derived&>(*this); }
+};
 
 } // namespace Orvo::interpolation_detail

@@ -1,0 +1,22 @@
+#include "engine/gui/gui_system.h"
+
+#include <memory>
+
+namespace Orvo {
+
+namespace {
+std::unique_ptr<GUISystem>& instanceSlot() {
+    static std::unique_ptr<GUISystem> instance;
+    return instance;
+}
+}  // namespace
+
+GUISystem* GUISystem::getInstance() {
+    auto& instance = instanceSlot();
+    if (!instance) instance.reset(new GUISystem());
+    return instance.get();
+}
+
+void GUISystem::resetForTests() { instanceSlot().reset(); }
+
+}  // namespace Orvo

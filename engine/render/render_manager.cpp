@@ -1,0 +1,9 @@
+#include "engine/render/render_manager.h"
+
+namespace Orvo {
+
+RenderManager::RenderManager(const int32_t& width, const int32_t& height) : width_(width), height_(height) {}
+
+void RenderManager::setSceneGraph(SceneGraph* sceneGraph) { sceneGraph_ = sceneGraph; }
+
+}  // namespace Orvo

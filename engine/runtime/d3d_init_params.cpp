@@ -1,0 +1,248 @@
+#include "engine/runtime/d3d_init_params.h"
+
+#include <array>
+#include <utility>
+
+#include "engine/core/logger.h"
+#include "engine/core/xml_node.h"
+#include "engine/runtime/app_window.h"
+
+namespace Orvo {
+
+namespace {
+
+constexpr std::array<std::pair<uint32_t, const wchar_t*>, 15> FORMAT_NAMES{{
+    {D3DFMT_UNKNOWN, L"UNKNOWN"},
+    {D3DFMT_R8G8B8, L"R8G8B8"},
+    {D3DFMT_A8R8G8B8, L"A8R8G8B8"},
+    {D3DFMT_X8R8G8B8, L"X8R8G8B8"},
+    {D3DFMT_R5G6B5, L"R5G6B5"},
+    {D3DFMT_X1R5G5B5, L"X1R5G5B5"},
+    {D3DFMT_A1R5G5B5, L"A1R5G5B5"},
+    {D3DFMT_A4R4G4B4, L"A4R4G4B4"},
+    {D3DFMT_A2R10G10B10, L"A2R10G10B10"},
+    {D3DFMT_D32, L"D32"},
+    {D3DFMT_D15S1, L"D15S1"},
+    {D3DFMT_D24S8, L"D24S8"},
+    {D3DFMT_D24X8, L"D24X8"},
+    {D3DFMT_D24X4S4, L"D24X4S4"},
+    {D3DFMT_D16, L"D16"},
+}};
+
+const std::wstring LONG_PREFIX = L"D3DFMT_";
+
+// Integers are stored signed: -1 is the "no limit" of the sizes and the
+// immediate presentation interval reads back unchanged.
+int32_t asStored(uint32_t value) { return static_cast<int32_t>(value); }
+
+void readUInt(const XMLNode& node, const wchar_t* key, uint32_t& target) {
+    if (const XMLAttribute* attribute = node.findAttribute(key)) target = static_cast<uint32_t>(attribute->getInt());
+}
+
+void readBool(const XMLNode& node, const wchar_t* key, bool& target) {
+    if (const XMLAttribute* attribute = node.findAttribute(key)) target = attribute->getBool();
+}
+
+std::vector<uint32_t> readFormatList(XMLAttribute& attribute) {
+    std::vector<uint32_t> formats;
+    XMLValueList list(attribute, L' ');
+    for (uint32_t i = 0; i < list.getItemCount(); ++i) {
+        const std::wstring& name = list.getItem(i)->getValue();
+        const uint32_t format = formatFromName(name);
+        if (format == D3DFMT_UNKNOWN) {
+            logMessage(100, LOG_KIND_WARNING, L"D3DINITPARAMS: unbekanntes Format " + name + L" ignoriert\n");
+            continue;
+        }
+        formats.push_back(format);
+    }
+    return formats;
+}
+
+std::wstring joinFormats(const std::vector<uint32_t>& formats) {
+    std::wstring text;
+    for (const uint32_t format : formats) {
+        if (!text.empty()) text += L' ';
+        text += formatToName(format);
+    }
+    return text;
+}
+
+void readResolutionList(const XMLNode& node, const wchar_t* childName, std::vector<ResolutionEntry>& target) {
+    const uint32_t count = node.countChildren(childName);
+    if (count == 0) return;
+    target.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        const XMLNode* child = node.getChild(childName, static_cast<int32_t>(i));
+        ResolutionEntry entry;
+        readUInt(*child, L"WIDTH", entry.width);
+        readUInt(*child, L"HEIGHT", entry.height);
+        target.push_back(entry);
+    }
+}
+
+void writeResolutionList(XMLNode& node, const wchar_t* childName, const std::vector<ResolutionEntry>& list) {
+    for (const ResolutionEntry& entry : list) {
+        auto* child = new XMLNode(childName);
+        child->addAttribute(new XMLAttribute(L"WIDTH", asStored(entry.width)));
+        child->addAttribute(new XMLAttribute(L"HEIGHT", asStored(entry.height)));
+        node.addChild(child);
+    }
+}
+
+void readPresentParams(const XMLNode& node, PresentParams& params) {
+    // Keys that are absent stay zero: a node without FULLSCREEN means full
+    // screen, one without AUTO_DEPTH_STENCIL no depth buffer.
+    params = PresentParams();
+    if (const XMLAttribute* fullscreen = node.findAttribute(L"FULLSCREEN")) params.windowed = !fullscreen->getBool();
+    readUInt(node, L"BACKBUFFER_COUNT", params.backBufferCount);
+    readUInt(node, L"PRESENTATION_INTERVAL", params.presentationInterval);
+    readUInt(node, L"SWAP_EFFECT", params.swapEffect);
+    if (const XMLNode* depth = node.getChild(L"AUTO_DEPTH_STENCIL")) {
+        readBool(*depth, L"ENABLE", params.enableAutoDepthStencil);
+        if (const XMLAttribute* format = depth->findAttribute(L"FORMAT"))
+            params.autoDepthStencilFormat = formatFromName(format->getValue());
+    }
+    if (const XMLNode* multisample = node.getChild(L"MULTISAMPLE")) {
+        readUInt(*multisample, L"TYPE", params.multiSampleType);
+        readUInt(*multisample, L"QUALITY", params.multiSampleQuality);
+    }
+}
+
+XMLNode* writePresentParams(const PresentParams& params) {
+    auto* node = new XMLNode(L"PRESENTER_PARAMS");
+    node->addAttribute(new XMLAttribute(L"FULLSCREEN", !params.windowed));
+    node->addAttribute(new XMLAttribute(L"BACKBUFFER_COUNT", asStored(params.backBufferCount)));
+    node->addAttribute(new XMLAttribute(L"SWAP_EFFECT", asStored(params.swapEffect)));
+    node->addAttribute(new XMLAttribute(L"PRESENTATION_INTERVAL", asStored(params.presentationInterval)));
+    node->addAttribute(new XMLAttribute(L"FLAGS", asStored(params.flags)));
+    auto* depth = new XMLNode(L"AUTO_DEPTH_STENCIL");
+    depth->addAttribute(new XMLAttribute(L"ENABLE", static_cast<int32_t>(params.enableAutoDepthStencil ? 1 : 0)));
+    depth->addAttribute(new XMLAttribute(L"FORMAT", formatToName(params.autoDepthStencilFormat)));
+    node->addChild(depth);
+    auto* multisample = new XMLNode(L"MULTISAMPLE");
+    multisample->addAttribute(new XMLAttribute(L"TYPE", asStored(params.multiSampleType)));
+    multisample->addAttribute(new XMLAttribute(L"QUALITY", asStored(params.multiSampleQuality)));
+    node->addChild(multisample);
+    return node;
+}
+
+}  // namespace
+
+std::wstring formatToName(uint32_t format) {
+    for (const auto& [code, name] : FORMAT_NAMES) {
+        if (code == format) return LONG_PREFIX + name;
+    }
+    return LONG_PREFIX + L"UNKNOWN";
+}
+
+uint32_t formatFromName(const std::wstring& name) {
+    const std::wstring shortName = name.starts_with(LONG_PREFIX) ? name.substr(LONG_PREFIX.size()) : name;
+    for (const auto& [code, text] : FORMAT_NAMES) {
+        if (shortName == text) return code;
+    }
+    return D3DFMT_UNKNOWN;
+}
+
+PresentParams PresentParams::defaults() {
+    PresentParams params;
+    params.windowed = true;
+    params.backBufferCount = 1;
+    params.swapEffect = D3DSWAPEFFECT_DISCARD;
+    params.enableAutoDepthStencil = true;
+    params.autoDepthStencilFormat = D3DFMT_D24S8;
+    params.presentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    return params;
+}
+
+std::vector<uint32_t> D3DInitParams::defaultSearchFormats() {
+    return {D3DFMT_A2R10G10B10, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_A8R8G8B8, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5};
+}
+
+std::vector<uint32_t> D3DInitParams::defaultSkipAfterFormats() { return {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5}; }
+
+D3DInitParams::D3DInitParams(AppWindow* window_)
+    : window(window_), searchFormats(defaultSearchFormats()), skipAfterFormats(defaultSkipAfterFormats()) {}
+
+bool D3DInitParams::readConfig(XMLNode* node) {
+    if (!node) return true;
+    if (XMLNode* windowNode = node->getChild(L"WINDOW"); windowNode && window) window->readConfig(windowNode);
+    if (const XMLNode* mode = node->getChild(L"DISP_MODE")) {
+        readUInt(*mode, L"RES_X", displayMode.width);
+        readUInt(*mode, L"RES_Y", displayMode.height);
+        readUInt(*mode, L"REFRESH_RATE", displayMode.refreshRate);
+        if (const XMLAttribute* format = mode->findAttribute(L"FORMAT"))
+            displayMode.format = formatFromName(format->getValue());
+    }
+    if (XMLNode* formats = node->getChild(L"BACKBUFFER_FORMATS")) {
+        if (XMLAttribute* search = formats->findAttribute(L"SEARCH_FOR")) searchFormats = readFormatList(*search);
+        if (XMLAttribute* skip = formats->findAttribute(L"SKIP_AFTER")) skipAfterFormats = readFormatList(*skip);
+    }
+    if (const XMLNode* sizes = node->getChild(L"BACKBUFFER_SIZES")) {
+        readBool(*sizes, L"USE_LARGER_RES", useLargerRes);
+        readBool(*sizes, L"USE_INCLUDE_RES_LIST", useIncludeList);
+        readBool(*sizes, L"USE_EXCLUDE_RES_LIST", useExcludeList);
+        readResolutionList(*sizes, L"INCLUDE_RES", includeList);
+        readResolutionList(*sizes, L"EXCLUDE_RES", excludeList);
+    }
+    if (const XMLNode* present = node->getChild(L"PRESENTER_PARAMS")) readPresentParams(*present, presentParams);
+    if (XMLNode* misc = node->getChild(L"MISC")) {
+        readUInt(*misc, L"MIN_RES_X", minWidth);
+        readUInt(*misc, L"MIN_RES_Y", minHeight);
+        readUInt(*misc, L"MAX_RES_X", maxWidth);
+        readUInt(*misc, L"MAX_RES_Y", maxHeight);
+        if (XMLAttribute* degrade = misc->findAttribute(L"AUTO_DEGRADE")) {
+            XMLValueList values(*degrade, L' ');
+            if (values.getItemCount() > 0) {
+                autoDegrade = values.getItem(0)->getBool();
+                degradeOnDisplayChange = autoDegrade;
+            }
+            if (values.getItemCount() > 1) degradeOnDisplayChange = values.getItem(1)->getBool();
+        }
+    }
+    return true;
+}
+
+bool D3DInitParams::writeConfig(XMLNode* node) const {
+    if (!node) return true;
+    // An unanswered mode change is never stored.
+    const DisplayMode& mode = confirmPending ? previousDisplayMode : displayMode;
+    const PresentParams& present = confirmPending ? previousPresentParams : presentParams;
+
+    auto* windowNode = new XMLNode(L"WINDOW");
+    if (window) window->writeConfig(windowNode);
+    node->addChild(windowNode);
+
+    auto* modeNode = new XMLNode(L"DISP_MODE");
+    modeNode->addAttribute(new XMLAttribute(L"RES_X", asStored(mode.width)));
+    modeNode->addAttribute(new XMLAttribute(L"RES_Y", asStored(mode.height)));
+    modeNode->addAttribute(new XMLAttribute(L"REFRESH_RATE", asStored(mode.refreshRate)));
+    modeNode->addAttribute(new XMLAttribute(L"FORMAT", formatToName(mode.format)));
+    node->addChild(modeNode);
+
+    auto* formats = new XMLNode(L"BACKBUFFER_FORMATS");
+    formats->addAttribute(new XMLAttribute(L"SEARCH_FOR", joinFormats(searchFormats)));
+    formats->addAttribute(new XMLAttribute(L"SKIP_AFTER", joinFormats(skipAfterFormats)));
+    node->addChild(formats);
+
+    auto* sizes = new XMLNode(L"BACKBUFFER_SIZES");
+    sizes->addAttribute(new XMLAttribute(L"USE_LARGER_RES", useLargerRes));
+    sizes->addAttribute(new XMLAttribute(L"USE_INCLUDE_RES_LIST", useIncludeList));
+    sizes->addAttribute(new XMLAttribute(L"USE_EXCLUDE_RES_LIST", useExcludeList));
+    writeResolutionList(*sizes, L"INCLUDE_RES", includeList);
+    writeResolutionList(*sizes, L"EXCLUDE_RES", excludeList);
+    node->addChild(sizes);
+
+    node->addChild(writePresentParams(present));
+
+    auto* misc = new XMLNode(L"MISC");
+    misc->addAttribute(new XMLAttribute(L"MIN_RES_X", asStored(minWidth)));
+    misc->addAttribute(new XMLAttribute(L"MIN_RES_Y", asStored(minHeight)));
+    misc->addAttribute(new XMLAttribute(L"MAX_RES_X", asStored(maxWidth)));
+    misc->addAttribute(new XMLAttribute(L"MAX_RES_Y", asStored(maxHeight)));
+    misc->addAttribute(new XMLAttribute(L"AUTO_DEGRADE", std::wstring(autoDegrade ? L"1" : L"0") + L" " +
+                                                             (degradeOnDisplayChange ? L"1" : L"0")));
+    node->addChild(misc);
+    return true;
+}
+
+}  // namespace Orvo

@@ -1,0 +1,142 @@
+// The main loop: messages first, then the frame, update and render steps at
+// their intervals, then a sleep until the next step is due.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/core/measure_time.h"
+#include "engine/core/measures.h"
+#include "engine/runtime/orvo_engine.h"
+#include "platform/window/window.h"
+
+namespace Orvo {
+
+namespace {
+
+// While the device is not usable the loop waits this long per pass instead
+// of spinning a core.
+constexpr uint32_t DEVICE_WAIT_SLEEP_MS = 5;
+constexpr int32_t MAX_SLEEP_MS = 100;
+
+// One step uses up at most one interval; a backlog of more than two
+// intervals is halved instead of being worked off.
+double consumeInterval(double accumulator, double interval) {
+    return std::max(0.0, std::min(accumulator - interval, accumulator * 0.5));
+}
+
+// Whole milliseconds until the accumulator reaches its interval, cut toward
+// zero; kept inside int32 even after an absurd stall.
+int32_t millisecondsUntilDue(double interval, double accumulator) {
+    const double ms = std::trunc((interval - accumulator) * 1000.0);
+    return static_cast<int32_t>(std::clamp(ms, -1.0e9, 1.0e9));
+}
+
+// Null while measuring is off: the manager then answers with itself.
+Measures* ownStepMeasure(MeasureManager& manager, const std::wstring& name) {
+    Measures* measure = manager.getMeasure(name, true);
+    if (!measure || measure == &manager) return nullptr;
+    measure->setOwnStep(true);
+    return measure;
+}
+
+}  // namespace
+
+struct OrvoEngine::LoopState {
+    MeasureTime stopwatch;
+    double accFrame = 0.0;
+    double accUpdate = 0.0;
+    double accRender = 0.0;
+    Measures* updateLoop = nullptr;
+    Measures* renderLoop = nullptr;
+};
+
+int OrvoEngine::run() {
+    if (!init()) return -1;
+    if (state_ < 0) return -1;
+    state_ = 1;
+    exitCode_ = 0;
+
+    LoopState loop;
+    MeasureManager& measures = getMeasureManager();
+    loop.renderLoop = ownStepMeasure(measures, L"RenderLoop");
+    loop.updateLoop = ownStepMeasure(measures, L"UpdateLoop");
+
+    while (state_ > 0) runPass(loop);
+
+    const uint32_t code = static_cast<uint32_t>(exitCode_);
+    onQuit(code);
+    return exitCode_;
+}
+
+void OrvoEngine::runPass(LoopState& loop) {
+    platform::window::Message message;
+    if (platform::window::peekMessage(message, nullptr, 0, 0, platform::window::PM_NOREMOVE)) {
+        if (platform::window::getMessage(message, nullptr, 0, 0) == 0) {
+            exitCode_ = static_cast<int32_t>(message.wParam);
+            state_ = 0;
+        }
+        platform::window::translateMessage(message);
+        platform::window::dispatchMessage(message);
+        return;
+    }
+
+    // The stopwatch is not read here, so the waiting time counts for the
+    // next pass that gets through.
+    if (!deviceSteps_->isDeviceReady()) {
+        sleepFunction(DEVICE_WAIT_SLEEP_MS);
+        return;
+    }
+
+    const double dt = loop.stopwatch.getElapsed();
+    loop.accFrame += dt;
+    loop.accUpdate += dt;
+    loop.accRender += dt;
+    int32_t sleepTime = std::numeric_limits<int32_t>::max();
+
+    if (loop.accFrame >= frameInterval_) {
+        loop.accFrame = consumeInterval(loop.accFrame, frameInterval_);
+        onFrame();
+
+        if (loop.accUpdate >= updateInterval_) {
+            onPreUpdate();
+            if (loop.updateLoop) loop.updateLoop->start();
+            timer_.update();
+            deviceSteps_->updateSound();
+            deviceSteps_->checkPendingModeChange();
+            onUpdate();
+            loop.accUpdate = consumeInterval(loop.accUpdate, updateInterval_);
+            if (loop.updateLoop) {
+                loop.updateLoop->stop();
+                loop.updateLoop->update(2);
+            }
+            sleepTime = std::min(sleepTime, millisecondsUntilDue(updateInterval_, loop.accUpdate));
+            onPostUpdate();
+        }
+
+        if (loop.accRender >= renderInterval_) {
+            onPreRender();
+            if (loop.renderLoop) loop.renderLoop->start();
+            onRender();
+            loop.accRender = consumeInterval(loop.accRender, renderInterval_);
+            if (loop.renderLoop) {
+                loop.renderLoop->stop();
+                loop.renderLoop->update(2);
+            }
+            sleepTime = std::min(sleepTime, millisecondsUntilDue(renderInterval_, loop.accRender));
+            onPostRender();
+        }
+
+        getMeasureManager().update(2);
+    }
+
+    sleepTime = std::min({sleepTime, millisecondsUntilDue(frameInterval_, loop.accFrame), MAX_SLEEP_MS});
+    if (sleepTime > 0) sleepFunction(static_cast<uint32_t>(sleepTime));
+}
+
+void OrvoEngine::quit(const int& exitCode) {
+    exitCode_ = exitCode;
+    // A second quit before the loop keeps it stopped.
+    state_ = state_ > 0 ? 0 : -1;
+}
+
+}  // namespace Orvo

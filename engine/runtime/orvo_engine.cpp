@@ -1,0 +1,175 @@
+#include "engine/runtime/orvo_engine.h"
+
+#include <cstdlib>
+
+#include "engine/core/app_info.h"
+#include "engine/core/logger.h"
+#include "engine/core/measures.h"
+#include "engine/core/spline_manager.h"
+#include "engine/core/typed_console_command.h"
+#include "engine/gui/gui_system.h"
+#include "engine/render/render_manager.h"
+#include "engine/resources/font_interface.h"
+#include "engine/resources/language_manager.h"
+#include "engine/runtime/app_window.h"
+#include "engine/runtime/d3d_interface.h"
+#include "engine/runtime/direct_input_interface.h"
+#include "engine/runtime/input_manager.h"
+#include "engine/runtime/object_registry.h"
+#include "engine/runtime/sound_interface.h"
+#include "engine/scene/camera_manager.h"
+#include "engine/scene/objekt_manager.h"
+#include "engine/scene/scene_graph.h"
+#include "platform/os/clock.h"
+#include "platform/window/window.h"
+
+namespace Orvo {
+
+namespace {
+
+OrvoEngine* engineInstance = nullptr;
+
+void destroyEngineAtExit() { OrvoEngine::resetForTests(); }
+
+}  // namespace
+
+bool EngineDeviceSteps::createDevice(D3DInitParams& params) { return D3DInterface::getInstance().createDevice(&params); }
+
+bool EngineDeviceSteps::initInput(DInputInitParams& params) { return DirectInputInterface::getInstance().init(&params); }
+
+bool EngineDeviceSteps::initSound(SoundInitParams& params) { return SoundInterface::getInstance()->init(&params); }
+
+bool EngineDeviceSteps::createAllFonts() { return D3DXFontInterface::getInstance()->createAllFonts(); }
+
+void EngineDeviceSteps::createBoundingBoxMesh(ObjektManager* objektManager) {
+    if (objektManager) objektManager->createBoundingBoxMesh();
+}
+
+void EngineDeviceSteps::setSceneGraph(RenderManager* renderManager, SceneGraph* sceneGraph) {
+    if (renderManager) renderManager->setSceneGraph(sceneGraph);
+}
+
+bool EngineDeviceSteps::isDeviceReady() { return D3DInterface::getInstance().isDeviceReady(); }
+
+void EngineDeviceSteps::updateSound() { SoundInterface::getInstance()->update(); }
+
+void EngineDeviceSteps::checkPendingModeChange() { D3DInterface::getInstance().checkPendingModeChange(); }
+
+void EngineDeviceSteps::showMainWindow(AppWindow* window) {
+    if (window && window->getWindowHandle()) platform::window::showWindow(window->getWindowHandle(), platform::window::SW_SHOW);
+}
+
+OrvoEngine* OrvoEngine::getInstance() {
+    if (!engineInstance) {
+        // The constructor publishes the instance itself, so managers created
+        // inside it that ask for the engine get the one being built.
+        new OrvoEngine();
+        // Registered after the managers the engine looked up were built, so
+        // the engine goes before them at exit.
+        static const bool registered = (std::atexit(destroyEngineAtExit), true);
+        (void)registered;
+    }
+    return engineInstance;
+}
+
+void OrvoEngine::resetForTests() {
+    OrvoEngine* engine = engineInstance;
+    if (!engine) return;
+    delete engine;
+}
+
+bool OrvoEngine::hasInstance() { return engineInstance != nullptr; }
+
+OrvoEngine::OrvoEngine() : initParams(nullptr), sleepFunction(platform::os::sleepMs) {
+    engineInstance = this;
+    deviceSteps_ = std::make_unique<EngineDeviceSteps>();
+
+    d3d_ = &D3DInterface::getInstance();
+    directInput_ = &DirectInputInterface::getInstance();
+    inputManager_ = Inputmanager::getInstance();
+    sound_ = SoundInterface::getInstance();
+    texts_ = std::make_unique<LanguageManager>();
+    gui_ = GUISystem::getInstance();
+    fonts_ = D3DXFontInterface::getInstance();
+    objektManager_ = std::make_unique<ObjektManager>();
+    sceneGraph_ = std::make_unique<SceneGraph>();
+    const int32_t backBufferSize = -1;
+    renderManager_ = std::make_unique<RenderManager>(backBufferSize, backBufferSize);
+    splineManager_ = std::make_unique<SplineManager>();
+    appInfo_ = &Orvo::getAppInfo();
+    measureManager_ = &getMeasureManager();
+    cameraManager_ = CameraManager::getInstance();
+    window_ = std::make_unique<AppWindow>();
+    // The parameter blocks were built before the window existed.
+    initParams.getD3DParams().window = window_.get();
+    initParams.getDInputParams().window = window_.get();
+    objectRegistry_ = &getObjectRegistry();
+
+    windowActive_ = true;
+    // The sound object cannot reach the engine while it is being built, so
+    // the engine connects it.
+    if (sound_) onWindowActive.connect(sound_, &SoundInterface::onWindowActive);
+    maxConsoleHistory_ = 10;
+
+    window_->setTitle(appInfo_->getProductName(), true);
+}
+
+OrvoEngine::~OrvoEngine() {
+    userGlobals_.reset();
+    objektManager_.reset();
+    sceneGraph_.reset();
+    renderManager_.reset();
+    splineManager_.reset();
+    currentLine_ = nullptr;
+    consoleLines_.clear();
+    if (D3DInterface* d3d = D3DInterface::peekInstance()) d3d->releaseDevice();
+    window_.reset();
+    texts_.reset();
+    if (engineInstance == this) engineInstance = nullptr;
+}
+
+void OrvoEngine::setUserGlobals(UserGlobals* userGlobals) { userGlobals_.reset(userGlobals); }
+
+void OrvoEngine::setDeviceSteps(std::unique_ptr<EngineDeviceSteps> steps) {
+    deviceSteps_ = steps ? std::move(steps) : std::make_unique<EngineDeviceSteps>();
+}
+
+void OrvoEngine::setWindowActive(const bool& active) { windowActive_ = active; }
+
+bool OrvoEngine::init() {
+    if (initialised_) return true;
+    MyLogger_buff& logger = MyLogger_buff::getInstance();
+    if (showConsoleFirst_) logger.showConsole(showConsole_);
+
+    bool ok = true;
+    initParams.onBeforeInit(ok);
+    if (userGlobals_ && ok) ok = userGlobals_->preInit(initParams);
+
+    initParams.getTexParams().apply();
+
+    // Every device is attempted, so each one reports its own failure.
+    EngineDeviceSteps& steps = *deviceSteps_;
+    ok = steps.createDevice(initParams.getD3DParams()) && ok;
+    ok = steps.initInput(initParams.getDInputParams()) && ok;
+    ok = steps.initSound(initParams.getSoundParams()) && ok;
+
+    if (ok) {
+        if (!steps.createAllFonts()) logMessage(100, LOG_KIND_WARNING, L"OrvoEngine::init: nicht alle Fonts erzeugt\n");
+        steps.createBoundingBoxMesh(objektManager_.get());
+        steps.setSceneGraph(renderManager_.get(), sceneGraph_.get());
+    }
+    if (userGlobals_ && ok) ok = userGlobals_->postInit(initParams);
+
+    initParams.onAfterInit(ok);
+    if (ok) {
+        onWindowActive.connect(this, &OrvoEngine::setWindowActive);
+        initialised_ = true;
+    }
+    if (!showConsoleFirst_) {
+        logger.showConsole(showConsole_);
+        steps.showMainWindow(window_.get());
+    }
+    return ok;
+}
+
+}  // namespace Orvo

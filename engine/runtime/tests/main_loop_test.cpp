@@ -1,0 +1,265 @@
+// The main loop under a fake clock: which steps run in which pass, how the
+// accumulators drain, what it sleeps and how it ends.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine_test_support.h"
+
+using enginetest::EngineTest;
+using Orvo::OrvoEngine;
+
+namespace {
+
+// Counts every step signal per pass; a pass begins with a readiness test.
+struct LoopProbe : sigslot::has_slots<> {
+    std::vector<std::string> events;
+    std::function<void()> onUpdateAction;
+    std::function<void()> onFrameAction;
+    std::vector<uint32_t> quits;
+
+    explicit LoopProbe(OrvoEngine& engine) {
+        engine.onFrame.connect(this, &LoopProbe::frame);
+        engine.onPreUpdate.connect(this, &LoopProbe::preUpdate);
+        engine.onUpdate.connect(this, &LoopProbe::update);
+        engine.onPostUpdate.connect(this, &LoopProbe::postUpdate);
+        engine.onPreRender.connect(this, &LoopProbe::preRender);
+        engine.onRender.connect(this, &LoopProbe::render);
+        engine.onPostRender.connect(this, &LoopProbe::postRender);
+        engine.onQuit.connect(this, &LoopProbe::quit);
+    }
+    void frame() {
+        events.push_back("frame");
+        if (onFrameAction) onFrameAction();
+    }
+    void preUpdate() { events.push_back("preUpdate"); }
+    void update() {
+        events.push_back("update");
+        if (onUpdateAction) onUpdateAction();
+    }
+    void postUpdate() { events.push_back("postUpdate"); }
+    void preRender() { events.push_back("preRender"); }
+    void render() { events.push_back("render"); }
+    void postRender() { events.push_back("postRender"); }
+    void quit(const uint32_t& code) {
+        events.push_back("quit");
+        quits.push_back(code);
+    }
+    int count(const std::string& name) const { return static_cast<int>(std::count(events.begin(), events.end(), name)); }
+};
+
+class MainLoopTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        platform::os::setTickSource([this] { return now; });
+        platform::os::setPreciseSource([this] { return now / 1000.0; });
+        engine = &engineWithFakeDevices();
+        engine->sleepFunction = [this](uint32_t ms) {
+            sleeps.push_back(ms);
+            probeEvent("sleep " + std::to_string(ms));
+            now += ms;
+        };
+        probe = std::make_unique<LoopProbe>(*engine);
+        // Each readiness test starts a pass: it advances the clock by the
+        // pass's planned time and marks the pass in the event list.
+        steps->onReadyCheck = [this] {
+            ++passes;
+            probe->events.push_back("pass");
+            if (!passTimes.empty()) {
+                now += passTimes.front();
+                passTimes.erase(passTimes.begin());
+            }
+            if (maxPasses && passes >= maxPasses) engine->quit(99);
+            return true;
+        };
+    }
+
+    void TearDown() override {
+        probe.reset();
+        EngineTest::TearDown();
+    }
+
+    void probeEvent(const std::string& text) {
+        if (probe) probe->events.push_back(text);
+    }
+
+    // The events between the n-th pass marker (1-based) and the next one.
+    std::vector<std::string> pass(int n) const {
+        std::vector<std::string> out;
+        int seen = 0;
+        for (const std::string& event : probe->events) {
+            if (event == "pass") {
+                ++seen;
+                continue;
+            }
+            if (seen == n) out.push_back(event);
+        }
+        return out;
+    }
+
+    uint32_t now = 1000;
+    int passes = 0;
+    int maxPasses = 0;
+    std::vector<uint32_t> passTimes;
+    std::vector<uint32_t> sleeps;
+    OrvoEngine* engine = nullptr;
+    std::unique_ptr<LoopProbe> probe;
+};
+
+using Events = std::vector<std::string>;
+
+TEST_F(MainLoopTest, QuitFromAnUpdateFinishesThePassThenEmitsOnQuit) {
+    engine->setUpdateRate(500.0);  // 2 ms
+    engine->setRenderRate(500.0);
+    passTimes = {2};
+    probe->onUpdateAction = [this] { engine->quit(5); };
+
+    EXPECT_EQ(engine->run(), 5);
+    EXPECT_EQ(passes, 1);
+    // The render step and the sleep of the pass still happen.
+    EXPECT_EQ(pass(1), (Events{"frame", "preUpdate", "update", "postUpdate", "preRender", "render", "postRender",
+                              "sleep 1", "quit"}));
+    EXPECT_EQ(probe->quits, std::vector<uint32_t>{5});
+    EXPECT_FALSE(engine->isRunning());
+}
+
+TEST_F(MainLoopTest, UpdateStepCallsTimerSoundAndModeCheckInOrder) {
+    engine->setUpdateRate(100.0);
+    engine->setRenderRate(1.0);
+    passTimes = {10};
+    maxPasses = 1;
+    const double timeBefore = engine->getPerfTimer()->getUpTime();
+    engine->run();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ((enginetest::Log(log.end() - 2, log.end())), (enginetest::Log{"updateSound", "checkPendingModeChange"}));
+    EXPECT_GT(engine->getPerfTimer()->getUpTime(), timeBefore);
+}
+
+TEST_F(MainLoopTest, QuitMessageEndsTheLoopWithItsCode) {
+    engine->setUpdateRate(100.0);
+    passTimes = {10};
+    probe->onUpdateAction = [] { platform::window::postQuitMessage(7); };
+
+    EXPECT_EQ(engine->run(), 7);
+    EXPECT_EQ(probe->quits, std::vector<uint32_t>{7});
+    // The message pass neither tests the device nor sleeps.
+    EXPECT_EQ(passes, 1);
+    EXPECT_EQ(probe->events.back(), "quit");
+    EXPECT_EQ(engine->getExitCode(), 7);
+}
+
+TEST_F(MainLoopTest, QuitBeforeRunReturnsMinusOneWithoutAnyPass) {
+    engine->quit(3);
+    EXPECT_EQ(engine->getState(), -1);
+    EXPECT_EQ(engine->run(), -1);
+    EXPECT_EQ(passes, 0);
+    EXPECT_TRUE(probe->events.empty());
+    // init was still called.
+    EXPECT_TRUE(engine->isInitialised());
+    // A second quit before the loop keeps it stopped.
+    engine->quit(4);
+    EXPECT_EQ(engine->run(), -1);
+}
+
+TEST_F(MainLoopTest, FailedInitReturnsMinusOneWithoutOnQuit) {
+    steps->deviceResult = false;
+    EXPECT_EQ(engine->run(), -1);
+    EXPECT_EQ(passes, 0);
+    EXPECT_TRUE(probe->quits.empty());
+}
+
+// A stall of 3.5 update intervals: one update now; the half (1.75 intervals)
+// stays, which gives exactly one more update in the next pass and none in
+// the one after.
+TEST_F(MainLoopTest, LongStallHalvesTheUpdateBacklog) {
+    engine->setUpdateRate(100.0);  // 10 ms
+    engine->setRenderRate(1.0);
+    passTimes = {35, 0, 0};
+    maxPasses = 3;
+    engine->run();
+    EXPECT_EQ(passes, 3);
+    auto updates = [&](int n) {
+        const Events events = pass(n);
+        return std::count(events.begin(), events.end(), "update");
+    };
+    EXPECT_EQ(updates(1), 1);
+    EXPECT_EQ(updates(2), 1);
+    EXPECT_EQ(updates(3), 0);
+}
+
+TEST_F(MainLoopTest, NoUpdateOrRenderWhileTheFrameStepIsNotDue) {
+    engine->setUpdateRate(2000.0);  // 0.5 ms: due in every pass
+    engine->setRenderRate(2000.0);
+    passTimes = {1, 1};  // the frame step (1/600 s) is due only in the second pass
+    maxPasses = 2;
+    engine->run();
+    EXPECT_EQ(pass(1), Events{});
+    const Events second = pass(2);
+    EXPECT_EQ(std::count(second.begin(), second.end(), "frame"), 1);
+    EXPECT_EQ(std::count(second.begin(), second.end(), "update"), 1);
+    EXPECT_EQ(std::count(second.begin(), second.end(), "render"), 1);
+}
+
+TEST_F(MainLoopTest, SleepsOnlyTheWholeMillisecondsUntilTheNextStep) {
+    engine->setUpdateRate(1.0);
+    engine->setRenderRate(1.0);
+    passTimes = {2, 0, 0, 0};
+    maxPasses = 12;
+    engine->run();
+    ASSERT_FALSE(sleeps.empty());
+    for (uint32_t ms : sleeps) {
+        EXPECT_GE(ms, 1u);
+        EXPECT_LE(ms, 100u);
+    }
+    // With the frame interval of 1/600 s the frame term caps every sleep at
+    // 1 ms, even though update and render are a second away.
+    EXPECT_EQ(*std::max_element(sleeps.begin(), sleeps.end()), 1u);
+}
+
+// While the device is not usable the loop waits a little per pass instead
+// of spinning, and the time waited counts for the next pass that runs.
+TEST_F(MainLoopTest, DeviceNotReadySleepsAndKeepsTheTimeForLater) {
+    engine->setUpdateRate(100.0);
+    engine->setRenderRate(1.0);
+    int checks = 0;
+    steps->onReadyCheck = [&] {
+        ++checks;
+        probe->events.push_back("pass");
+        if (checks <= 3) return false;
+        engine->quit(0);
+        return true;
+    };
+    engine->run();
+    EXPECT_EQ(pass(1), Events{"sleep 5"});
+    EXPECT_EQ(pass(2), Events{"sleep 5"});
+    EXPECT_EQ(pass(3), Events{"sleep 5"});
+    // 15 ms of waiting make the update due in the first pass that gets through.
+    const Events fourth = pass(4);
+    EXPECT_EQ(std::count(fourth.begin(), fourth.end(), "update"), 1);
+}
+
+TEST_F(MainLoopTest, WindowMessagesAreDispatchedOnePerPassWithoutSleeping) {
+    namespace pw = platform::window;
+    std::vector<uint32_t> seen;
+    pw::WindowParams params;
+    params.headless = true;
+    params.proc = [&](pw::WindowHandle, uint32_t message, pw::WParam, pw::LParam) -> pw::LResult {
+        if (message >= pw::WM_USER) seen.push_back(message);
+        return 0;
+    };
+    pw::WindowHandle window = pw::createWindow(params);
+    ASSERT_NE(window, nullptr);
+    pw::postMessage(window, pw::WM_USER + 1, 0, 0);
+    pw::postMessage(window, pw::WM_USER + 2, 0, 0);
+    maxPasses = 1;
+    engine->run();
+    EXPECT_EQ(seen, (std::vector<uint32_t>{pw::WM_USER + 1, pw::WM_USER + 2}));
+    // Both messages were taken before the first readiness test.
+    EXPECT_EQ(passes, 1);
+    EXPECT_EQ(probe->events.front(), "pass");
+}
+
+}  // namespace

@@ -1,0 +1,343 @@
+// The sound interface on a loopback engine: banks read from files of a
+// temporary folder, cues rendered into memory.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "engine/core/config_format.h"
+#include "engine/core/file_system.h"
+#include "engine/core/logger.h"
+#include "engine/core/xml_node.h"
+#include "engine/runtime/playing_sound_cue.h"
+#include "engine/runtime/sound_banks.h"
+#include "engine/runtime/sound_interface.h"
+#include "engine/runtime/sound_variables.h"
+#include "platform/audio/audio_engine.h"
+#include "platform/audio/tests/audio_test_data.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace Orvo;
+
+const char* const SETTINGS = R"(<GLOBAL_SETTINGS>
+  <VARIABLE NAME="SoundVolume" VALUE="1"/>
+  <VARIABLE NAME="MusicVolume" VALUE="1"/>
+  <CATEGORY NAME="Effects" VARIABLE="SoundVolume"><POINT VALUE="0" GAIN="0"/><POINT VALUE="1" GAIN="1"/></CATEGORY>
+</GLOBAL_SETTINGS>)";
+
+const char* const EFFECTS = R"(<SOUND_BANK NAME="Effects">
+  <CUE NAME="LOOP" WAVE_BANK="Waves" WAVE="tone" CATEGORY="Effects" LOOP="1"/>
+  <CUE NAME="BLIP" WAVE_BANK="Waves" WAVE="blip" CATEGORY="Effects"/>
+</SOUND_BANK>)";
+
+const wchar_t* const DESCRIPTION = LR"(<SOUNDS DEFAULT_SOUNDBANK="Effects">
+  <SOUND_BANK NAME="Effects" UPDATE_TICKS="0"><FILE FILENAME="effects.ssb"/></SOUND_BANK>
+  <SOUND_BANK NAME="Effects"><FILE FILENAME="second.ssb"/></SOUND_BANK>
+  <SOUND_BANK NAME="NoFile"/>
+  <SOUND_BANK NAME="Missing"><FILE FILENAME="nowhere.ssb"/></SOUND_BANK>
+  <SOUND_BANK NAME="Garbled"><FILE FILENAME="broken.swb"/></SOUND_BANK>
+  <WAVE_BANK NAME="Waves"><FILE FILENAME="waves.swb"/></WAVE_BANK>
+  <WAVE_BANK NAME="Broken"><FILE FILENAME="broken.swb"/></WAVE_BANK>
+  <GLOBAL_VARIABLE NAME="Sound" VAR_NAME="SoundVolume" VAR_VALUE="0.5"/>
+  <GLOBAL_VARIABLE NAME="Music" VAR_NAME="MusicVolume"/>
+  <GLOBAL_VARIABLE NAME="Sound" VAR_NAME="MusicVolume"/>
+  <GLOBAL_VARIABLE NAME="Nothing" VAR_NAME="NoSuchVariable"/>
+  <CUE_VARIABLE NAME="Dist" VAR_NAME="Distance"/>
+  <VOLUME_OFF_VARIABLE NAME="Sound"/>
+  <VOLUME_OFF_VARIABLE NAME="Music" VOLUME_OFF="0.25"/>
+  <VOLUME_OFF_VARIABLE NAME="Ghost"/>
+</SOUNDS>)";
+
+// Counts emissions; optionally drops the cue like a holder would.
+struct Counter : sigslot::has_slots<> {
+    explicit Counter(int& target, bool releases = false) : count(&target), releasing(releases) {}
+    void on(PlayingSoundCue& cue) {
+        ++*count;
+        if (releasing) cue.release();
+    }
+    int* count;
+    bool releasing;
+};
+
+std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+class SoundInterfaceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device random;
+        folder = fs::temp_directory_path() / ("orvo_sound_" + std::to_string(random()));
+        fs::create_directories(folder);
+        write("waves.swb", audio_test::waveBank("Waves", {{"tone", audio_test::sineWav(440.0f, 0.5f)},
+                                                          {"blip", audio_test::sineWav(880.0f, 0.05f)}}));
+        write("effects.ssb", bytesOf(EFFECTS));
+        write("broken.swb", bytesOf("ORVOWAVB garbage"));
+        MyLogger_buff::resetForTests(folder / "log.txt");
+        resetFileSystem();
+        searchFolders().push_back(folder.wstring());
+        SoundInterface::resetInstance();
+        sound = SoundInterface::getInstance();
+    }
+
+    void TearDown() override {
+        SoundInterface::resetInstance();
+        SoundInterface::setDeviceName("");
+        resetFileSystem();
+        MyLogger_buff::resetForTests(fs::temp_directory_path() / "orvo_sound_test_log.txt");
+        fs::remove_all(folder);
+    }
+
+    void write(const std::string& name, const std::vector<uint8_t>& bytes) {
+        std::ofstream out(folder / name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    std::string log() {
+        std::ifstream in(folder / "log.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    void start(bool init3D = true) {
+        params.init3D = init3D;
+        params.runtimeParams.globalSettingsBuffer = bytesOf(SETTINGS);
+        auto engine = platform::audio::Engine::createLoopback(SoundInterface::makeRuntimeParams(params), 0);
+        ASSERT_TRUE(engine);
+        ASSERT_TRUE(sound->initWithEngine(&params, std::move(engine)));
+        XMLNode root;
+        ASSERT_TRUE(loadConfigText(root, DESCRIPTION));
+        sound->loadSounds(root);
+        bank = sound->getDefaultSoundbank();
+        ASSERT_NE(bank, nullptr);
+    }
+
+    double level(double seconds = 0.05) {
+        std::vector<float> samples(static_cast<std::size_t>(seconds * 48000) * 2);
+        sound->getEngine()->render(samples.data(), static_cast<uint32_t>(samples.size() / 2));
+        return audio_test::levels(samples).both();
+    }
+
+    fs::path folder;
+    SoundInterface* sound = nullptr;
+    SoundInitParams params;
+    Soundbank* bank = nullptr;
+};
+
+TEST_F(SoundInterfaceTest, LoadsTheDescriptionKindByKind) {
+    start();
+    EXPECT_EQ(bank, sound->getSoundbank(L"Effects"));
+    EXPECT_EQ(bank->getUpdateTicks(), 0);
+    EXPECT_NE(bank->getPlatformBank(), nullptr);
+    EXPECT_NE(bank->getCueIndex(L"BLIP"), Soundbank::NO_CUE);
+    EXPECT_EQ(sound->getSoundbanks().size(), 4u) << "the second \"Effects\" is skipped";
+    EXPECT_EQ(log().find("second.ssb"), std::string::npos) << "and not even read";
+
+    for (const wchar_t* name : {L"NoFile", L"Missing", L"Garbled"}) {
+        Soundbank* empty = sound->getSoundbank(name);
+        ASSERT_NE(empty, nullptr) << "a bank without usable file is still listed";
+        EXPECT_EQ(empty->getCueIndex(L"BLIP"), Soundbank::NO_CUE);
+        EXPECT_EQ(empty->playCue(L"BLIP", true), nullptr);
+    }
+    ASSERT_NE(sound->getWavebank(L"Broken"), nullptr);
+    EXPECT_EQ(sound->getWavebank(L"Broken")->getPlatformBank(), nullptr);
+    const std::string text = log();
+    EXPECT_NE(text.find("bank \"Missing\": cannot read \"nowhere.ssb\""), std::string::npos) << text;
+    EXPECT_NE(text.find("bank \"Broken\": unknown wave bank version"), std::string::npos) << text;
+    EXPECT_NE(text.find("bank \"Garbled\": no SOUND_BANK root tag"), std::string::npos) << text;
+
+    GlobalSoundVariable* volume = sound->getGlobalVariable(L"Sound");
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(volume->getVariableName(), "SoundVolume") << "the first \"Sound\" stays";
+    EXPECT_FLOAT_EQ(volume->getValue(), 0.5f);
+    float engineValue = 0.0f;
+    sound->getEngine()->getGlobalVariable(volume->getIndex(), engineValue);
+    EXPECT_FLOAT_EQ(engineValue, 0.5f) << "VAR_VALUE reaches the engine";
+    EXPECT_FLOAT_EQ(sound->getGlobalVariable(L"Music")->getValue(), 1.0f) << "read from the engine";
+    EXPECT_EQ(sound->getGlobalVariable(L"Nothing")->setValue(1.0f), SOUND_E_FAIL);
+    ASSERT_NE(sound->getCueVariable(L"Dist"), nullptr);
+    EXPECT_EQ(sound->getCueVariable(L"Dist")->getVariableName(), "Distance");
+    EXPECT_EQ(sound->getSoundbank(L"effects"), nullptr) << "names are exact";
+    EXPECT_EQ(sound->getVolumeOffEntries().size(), 3u);
+}
+
+TEST_F(SoundInterfaceTest, PlayCueByNamePlaysAndUnknownNamesMakeNoCueObject) {
+    start();
+    const NamedObject before;
+    EXPECT_EQ(bank->playCue(L"NO_SUCH_CUE", true), nullptr);
+    const NamedObject after;
+    EXPECT_EQ(after.getID(), before.getID() + 1) << "no cue object was made";
+
+    PlayingSoundCue* cue = bank->playCue(L"LOOP", true);
+    ASSERT_NE(cue, nullptr);
+    EXPECT_EQ(cue->getName(), L"PlayingSoundCue_" + std::to_wstring(cue->getID()));
+    EXPECT_FALSE(cue->isStopped());
+    EXPECT_GT(level(), 0.01);
+    cue->release();
+    level(0.01);
+    EXPECT_LT(level(), 1e-4) << "a released looping cue stops";
+
+    PlayingSoundCue* prepared = bank->playCue(L"LOOP", false);
+    ASSERT_NE(prepared, nullptr);
+    EXPECT_TRUE(prepared->isStopped());
+    EXPECT_TRUE(prepared->isPaused());
+    EXPECT_LT(level(), 1e-4) << "only prepared";
+    prepared->release();
+}
+
+TEST_F(SoundInterfaceTest, StopAndPauseEmitOnceEach) {
+    start();
+    PlayingSoundCue* cue = bank->playCue(L"LOOP", true);
+    ASSERT_NE(cue, nullptr);
+    int stops = 0, pauses = 0, resumes = 0;
+    Counter stopCounter(stops), pauseCounter(pauses), resumeCounter(resumes);
+    cue->stopped.connect(&stopCounter, &Counter::on);
+    cue->paused.connect(&pauseCounter, &Counter::on);
+    cue->resumed.connect(&resumeCounter, &Counter::on);
+
+    cue->setPaused(true);
+    cue->setPaused(true);
+    EXPECT_EQ(pauses, 1);
+    level(0.01);
+    EXPECT_LT(level(), 1e-4);
+    cue->setPaused(false);
+    EXPECT_EQ(resumes, 1);
+    level(0.01);
+    EXPECT_GT(level(), 0.01);
+
+    cue->stop();
+    cue->stop();
+    EXPECT_EQ(stops, 1);
+    sound->update();
+    EXPECT_EQ(stops, 1) << "the engine's notification does not emit again";
+    cue->setPaused(true);
+    EXPECT_EQ(pauses, 1) << "a stopped cue does not pause";
+    cue->release();
+}
+
+TEST_F(SoundInterfaceTest, AnEndedCueIsReportedInUpdateOnly) {
+    start();
+    PlayingSoundCue* cue = bank->playCue(L"BLIP", true);
+    ASSERT_NE(cue, nullptr);
+    int stops = 0;
+    Counter counter(stops, true);  // holders drop the cue in the slot
+    cue->stopped.connect(&counter, &Counter::on);
+    level(0.2);
+    EXPECT_EQ(stops, 0);
+    EXPECT_FALSE(cue->isStopped());
+    sound->update();
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(sound->getEngine()->getFreeVoiceCount(), sound->getEngine()->getVoiceCount());
+}
+
+TEST_F(SoundInterfaceTest, FireAndForgetCuesPlayToTheirEndAndFreeTheirVoice) {
+    start();
+    platform::audio::Engine* engine = sound->getEngine();
+    PlayingSoundCue* cue = bank->playCue(L"BLIP", true);
+    ASSERT_NE(cue, nullptr);
+    cue->release();
+    EXPECT_EQ(engine->getFreeVoiceCount(), engine->getVoiceCount() - 1);
+    level(0.005);
+    EXPECT_GT(level(0.02), 0.01) << "still audible after the release";
+    level(0.2);
+    sound->update();
+    EXPECT_EQ(engine->getFreeVoiceCount(), engine->getVoiceCount());
+}
+
+TEST_F(SoundInterfaceTest, PositionedCuesAreHeldByTheBankUntilTheyStop) {
+    start();
+    Playing3DSoundCue* cue = bank->play3DCue(L"BLIP", {2.0f, 0.0f, 3.0f});
+    ASSERT_NE(cue, nullptr);
+    ASSERT_EQ(bank->getPlaying3DCues().size(), 1u);
+    EXPECT_EQ(cue->getRefCount(), 2);
+    EXPECT_FLOAT_EQ(cue->getPlatformCue()->getVoicePosition().z, -3.0f);
+
+    cue->setPosition({-1.0f, 0.0f, 4.0f});
+    EXPECT_FLOAT_EQ(cue->getPlatformCue()->getVoicePosition().x, 2.0f) << "taken at the next update";
+    sound->update();
+    EXPECT_FLOAT_EQ(cue->getPlatformCue()->getVoicePosition().x, -1.0f);
+    EXPECT_FLOAT_EQ(cue->getPlatformCue()->getVoicePosition().z, -4.0f);
+
+    int stops = 0;
+    Counter counter(stops);
+    cue->stopped.connect(&counter, &Counter::on);
+    level(0.2);
+    sound->update();
+    EXPECT_EQ(stops, 1);
+    EXPECT_TRUE(cue->isStopped());
+    EXPECT_TRUE(bank->getPlaying3DCues().empty());
+    EXPECT_EQ(cue->getRefCount(), 1);
+    cue->release();
+}
+
+TEST_F(SoundInterfaceTest, Without3DPositionedCuesFailAndPlainCuesWork) {
+    start(false);
+    EXPECT_EQ(bank->play3DCue(L"BLIP", {0.0f, 0.0f, 1.0f}), nullptr);
+    PlayingSoundCue* cue = bank->playCue(L"BLIP", true);
+    ASSERT_NE(cue, nullptr);
+    cue->release();
+}
+
+TEST_F(SoundInterfaceTest, VolumeVariablesScaleCuesAndFollowTheWindow) {
+    start();
+    GlobalSoundVariable* volume = sound->getGlobalVariable(L"Sound");
+    GlobalSoundVariable* music = sound->getGlobalVariable(L"Music");
+    PlayingSoundCue* cue = bank->playCue(L"LOOP", true);
+    ASSERT_NE(cue, nullptr);
+    level(0.01);
+    const double half = level();
+    EXPECT_EQ(volume->setValue(1.0f), 0);
+    level(0.01);
+    EXPECT_NEAR(level() / half, 2.0, 0.1);
+
+    sound->onWindowActive(false);
+    EXPECT_FLOAT_EQ(volume->getValue(), 0.0f);
+    EXPECT_FLOAT_EQ(music->getValue(), 0.25f);
+    level(0.01);
+    EXPECT_LT(level(), 1e-4) << "silent while inactive";
+    volume->setValue(0.7f);
+    sound->onWindowActive(false);
+    EXPECT_FLOAT_EQ(volume->getValue(), 0.7f) << "a second deactivation saves nothing";
+    sound->onWindowActive(true);
+    EXPECT_FLOAT_EQ(volume->getValue(), 1.0f) << "the first saved value comes back";
+    EXPECT_FLOAT_EQ(music->getValue(), 1.0f);
+    sound->onWindowActive(true);
+    EXPECT_FLOAT_EQ(volume->getValue(), 1.0f);
+    cue->release();
+}
+
+TEST_F(SoundInterfaceTest, CuesOutliveTheInterfaceHarmlessly) {
+    start();
+    PlayingSoundCue* cue = bank->playCue(L"LOOP", true);
+    Playing3DSoundCue* positioned = bank->play3DCue(L"LOOP", {1.0f, 0.0f, 0.0f});
+    ASSERT_NE(cue, nullptr);
+    ASSERT_NE(positioned, nullptr);
+    SoundInterface::resetInstance();
+    cue->stop();
+    cue->release();
+    positioned->release();
+}
+
+TEST(SoundInterfaceSilent, WithoutADeviceInitFailsAndEverythingIsQuiet) {
+    SoundInterface::resetInstance();
+    SoundInterface::setDeviceName("no such output device");
+    SoundInterface* sound = SoundInterface::getInstance();
+    SoundInitParams params;
+    EXPECT_FALSE(sound->init(nullptr));
+    EXPECT_FALSE(sound->init(&params));
+    EXPECT_FALSE(sound->hasEngine());
+    XMLNode root;
+    ASSERT_TRUE(loadConfigText(root, DESCRIPTION));
+    sound->loadSounds(root);
+    EXPECT_TRUE(sound->getSoundbanks().empty());
+    EXPECT_EQ(sound->getDefaultSoundbank(), nullptr);
+    sound->update();
+    sound->onWindowActive(false);
+    SoundInterface::setDeviceName("");
+    SoundInterface::resetInstance();
+}
+
+}  // namespace

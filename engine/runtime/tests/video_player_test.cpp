@@ -1,0 +1,173 @@
+#include "engine/runtime/video_player.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "engine/core/file_system.h"
+#include "engine/core/gob_file.h"
+#include "engine/core/gob_writer.h"
+#include "engine/core/logger.h"
+#include "engine/runtime/app_window.h"
+#include "engine/runtime/orvo_engine.h"
+#include "platform/media/audio_output.h"
+#include "platform/media/media_result.h"
+#include "platform/media/tests/media_fixtures.h"
+#include "platform/window/window.h"
+
+namespace {
+
+namespace pw = platform::window;
+using Orvo::OrvoEngine;
+using Orvo::VideoPlayer;
+
+constexpr pw::WParam VK_ESCAPE = 0x1B;
+
+// A headless engine window and an archive holding the videos, so the player
+// reads them through the engine's file system.
+class VideoPlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Orvo::MyLogger_buff::resetForTests(folder.path() / "log.txt");
+        OrvoEngine::resetForTests();
+        pw::resetForTests();
+        pw::setHeadlessMode(true);
+        Orvo::resetFileSystem();
+
+        std::vector<Orvo::gob::ArchiveFile> files = {
+            {L"intro.wmv", bytesOf(media_test::makeVideo(folder, 4, true))},
+            {L"silent.wmv", bytesOf(media_test::makeVideo(folder, 3, false))},
+            {L"long.wmv", bytesOf(media_test::makeVideo(folder, 30, false))},
+            {L"broken.wmv", std::string(6000, '\x17')},
+            {L"tone.ogg", bytesOf(media_test::makeTone(folder, "ogg", 0.2))},
+        };
+        std::string archive;
+        std::wstring error;
+        ASSERT_TRUE(Orvo::gob::buildArchive(files, archive, error));
+        const std::string path = folder.file("videos.gob");
+        media_test::writeBytes(path, std::vector<uint8_t>(archive.begin(), archive.end()));
+        Orvo::getFileSystem().addGOB(new Orvo::GOBFile(L"VIDEOS", std::wstring(path.begin(), path.end()), 0));
+        Orvo::getFileSystem().buildDefaultOrder(0);
+
+        engine = OrvoEngine::getInstance();
+        engine->getWindow()->setSize(320, 240, false);
+        ASSERT_TRUE(engine->getWindow()->createWindow());
+        window = engine->getWindow()->getWindowHandle();
+        pw::showWindow(window, pw::SW_HIDE);
+        cursorBefore = pw::cursorShowCount();
+    }
+    void TearDown() override {
+        OrvoEngine::resetForTests();
+        pw::resetForTests();
+        Orvo::resetFileSystem();
+    }
+
+    static std::string bytesOf(const std::string& path) {
+        const std::vector<uint8_t> bytes = media_test::readBytes(path);
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    // Plays and measures how long it took.
+    std::pair<bool, int32_t> play(const std::wstring& name, double& seconds) {
+        VideoPlayer player(name, platform::media::AudioOutput::shared());
+        EXPECT_EQ(player.isPlaying(), 1);
+        EXPECT_EQ(player.getFileName(), name);
+        const auto start = std::chrono::steady_clock::now();
+        const std::pair<bool, int32_t> result = player.play();
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return result;
+    }
+
+    media_test::TempFolder folder;
+    OrvoEngine* engine = nullptr;
+    pw::WindowHandle window = nullptr;
+    int32_t cursorBefore = 0;
+};
+
+TEST_F(VideoPlayerTest, PlaysToTheEndAndTheStartUpContinues) {
+    for (const wchar_t* name : {L"intro.wmv", L"silent.wmv"}) {
+        SCOPED_TRACE(std::wstring(name).size());
+        double seconds = 0.0;
+        const auto [closed, result] = play(name, seconds);
+        EXPECT_FALSE(closed);
+        EXPECT_EQ(result, platform::media::MEDIA_OK);
+        EXPECT_GE(seconds, 0.25) << "the whole video was waited for";
+        EXPECT_LT(seconds, 3.0);
+        EXPECT_TRUE(pw::isWindowVisible(window)) << "the window is shown for the video";
+        EXPECT_EQ(pw::cursorShowCount(), cursorBefore) << "the cursor is shown again";
+        EXPECT_EQ(engine->getState(), 0) << "no quit";
+        EXPECT_TRUE(pw::isWindow(window));
+    }
+}
+
+TEST_F(VideoPlayerTest, WhatCannotPlayIsSkippedSilently) {
+    for (const wchar_t* name : {L"missing.wmv", L"broken.wmv", L"tone.ogg"}) {
+        SCOPED_TRACE(std::wstring(name).size());
+        VideoPlayer player(name);
+        const auto [closed, result] = player.play();
+        EXPECT_FALSE(closed);
+        EXPECT_TRUE(platform::media::failed(result));
+        EXPECT_FALSE(pw::isWindowVisible(window)) << "nothing is shown";
+        EXPECT_EQ(pw::cursorShowCount(), cursorBefore);
+        EXPECT_EQ(engine->getState(), 0);
+    }
+}
+
+TEST_F(VideoPlayerTest, EscapeHeldAtTheStartStopsAfterTheFirstPoll) {
+    pw::postMessage(window, pw::WM_KEYDOWN, VK_ESCAPE, 1);
+    double seconds = 0.0;
+    const auto [closed, result] = play(L"long.wmv", seconds);
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(result, platform::media::MEDIA_OK);
+    EXPECT_LT(seconds, 1.5) << "the 3 s video was skipped";
+    EXPECT_EQ(engine->getState(), 0);
+    EXPECT_EQ(pw::cursorShowCount(), cursorBefore);
+    EXPECT_EQ(pw::queuedMessageCount(), 0u);
+}
+
+TEST_F(VideoPlayerTest, OtherKeysDoNotSkip) {
+    pw::postMessage(window, pw::WM_KEYDOWN, 0x20, 1);
+    pw::postMessage(window, pw::WM_KEYDOWN, VK_ESCAPE, 1);
+    pw::postMessage(window, pw::WM_KEYUP, VK_ESCAPE, 1);
+    double seconds = 0.0;
+    const auto [closed, result] = play(L"silent.wmv", seconds);
+    EXPECT_FALSE(closed);
+    EXPECT_GE(seconds, 0.25) << "Escape was let go before it was polled";
+}
+
+TEST_F(VideoPlayerTest, ClosingTheWindowQuits) {
+    struct Case {
+        const char* what;
+        pw::WindowHandle target;
+        uint32_t message;
+        pw::WParam wParam;
+    };
+    const Case cases[] = {
+        {"close box", nullptr, pw::WM_SYSCOMMAND, pw::SC_CLOSE},
+        {"close from the system menu (low bits set)", nullptr, pw::WM_SYSCOMMAND, pw::SC_CLOSE | 0x3},
+        {"quit message", nullptr, pw::WM_QUIT, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        if (c.message == pw::WM_QUIT) {
+            pw::postQuitMessage(static_cast<int32_t>(c.wParam));
+        } else {
+            pw::postMessage(window, c.message, c.wParam, 0);
+        }
+        double seconds = 0.0;
+        const auto [closed, result] = play(L"long.wmv", seconds);
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(result, platform::media::MEDIA_OK);
+        EXPECT_LT(seconds, 1.5) << "the 3 s video was cut short";
+        EXPECT_EQ(engine->getState(), -1) << "the engine will not run";
+        EXPECT_EQ(engine->getExitCode(), 0);
+        EXPECT_EQ(pw::cursorShowCount(), cursorBefore);
+        if (c.message == pw::WM_SYSCOMMAND) {
+            EXPECT_FALSE(pw::isWindow(window)) << "closing destroyed the window";
+        }
+        TearDown();
+    }
+}
+
+}  // namespace

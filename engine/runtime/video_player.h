@@ -1,0 +1,47 @@
+#pragma once
+// Plays one video (the intro) in the engine window before the engine is
+// initialised, with a message pump of its own: Escape or the video's end
+// lets the start-up continue, closing the window ends the program.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace platform::media {
+class AudioOutput;
+class VideoPlayback;
+}  // namespace platform::media
+
+namespace Orvo {
+
+class OrvoEngine;
+
+class VideoPlayer {
+public:
+    // A null output plays the sound on the shared default device.
+    explicit VideoPlayer(const std::wstring& fileName,
+                         std::shared_ptr<platform::media::AudioOutput> output = nullptr);
+    ~VideoPlayer();
+    VideoPlayer(const VideoPlayer&) = delete;
+    VideoPlayer& operator=(const VideoPlayer&) = delete;
+
+    // first: the window was closed during the video (the engine's quit has
+    // been called); second: the media layer's last result. A missing or
+    // unplayable file returns false and its failure without showing anything.
+    std::pair<bool, int32_t> play();
+
+    int32_t isPlaying() const { return playing_; }
+    const std::wstring& getFileName() const { return fileName_; }
+
+private:
+    // Handles the window's waiting messages; true when it was closed.
+    bool pumpMessages(bool& escapeDown);
+
+    OrvoEngine* engine_ = nullptr;
+    std::shared_ptr<platform::media::AudioOutput> output_;
+    std::unique_ptr<platform::media::VideoPlayback> playback_;
+    int32_t playing_ = 1;
+    std::wstring fileName_;
+};
+
+}  // namespace Orvo

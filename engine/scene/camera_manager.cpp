@@ -1,0 +1,22 @@
+#include "engine/scene/camera_manager.h"
+
+#include <memory>
+
+namespace Orvo {
+
+namespace {
+std::unique_ptr<CameraManager>& instanceSlot() {
+    static std::unique_ptr<CameraManager> instance;
+    return instance;
+}
+}  // namespace
+
+CameraManager* CameraManager::getInstance() {
+    auto& instance = instanceSlot();
+    if (!instance) instance.reset(new CameraManager());
+    return instance.get();
+}
+
+void CameraManager::resetForTests() { instanceSlot().reset(); }
+
+}  // namespace Orvo

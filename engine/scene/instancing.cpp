@@ -1,0 +1,12 @@
+#include "engine/scene/instancing.h"
+
+namespace Orvo {
+
+namespace {
+bool instancing = false;
+}
+
+bool isInstancingEnabled() { return instancing; }
+void setInstancingEnabled(bool enabled) { instancing = enabled; }
+
+}  // namespace Orvo

@@ -1,0 +1,226 @@
+#include <sndfile.h>
+
+#include <cstring>
+
+#include "platform/audio/audio_state.h"
+
+namespace platform::audio {
+
+namespace {
+
+// Wave bank layout (docs/sound-formats.md): "ORVOWAVB", version, bank name,
+// wave count, then per wave its name and the bytes of a sound file. All
+// numbers are little-endian 32-bit.
+constexpr char WAVE_BANK_MAGIC[8] = {'O', 'R', 'V', 'O', 'W', 'A', 'V', 'B'};
+constexpr uint32_t WAVE_BANK_VERSION = 1;
+constexpr uint32_t MAX_NAME_LENGTH = 255;
+constexpr uint32_t MAX_WAVES = 4096;
+
+class Reader {
+public:
+    Reader(const uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    bool u32(uint32_t& value) {
+        if (size_ - pos_ < 4) return false;
+        value = uint32_t(data_[pos_]) | uint32_t(data_[pos_ + 1]) << 8 | uint32_t(data_[pos_ + 2]) << 16 |
+                uint32_t(data_[pos_ + 3]) << 24;
+        pos_ += 4;
+        return true;
+    }
+    bool bytes(std::size_t count, const uint8_t*& out) {
+        if (size_ - pos_ < count) return false;
+        out = data_ + pos_;
+        pos_ += count;
+        return true;
+    }
+    bool name(std::string& out) {
+        uint32_t length = 0;
+        const uint8_t* text = nullptr;
+        if (!u32(length) || length > MAX_NAME_LENGTH || !bytes(length, text)) return false;
+        out.assign(reinterpret_cast<const char*>(text), length);
+        return true;
+    }
+    std::size_t position() const { return pos_; }
+
+private:
+    const uint8_t* data_;
+    std::size_t size_;
+    std::size_t pos_ = 0;
+};
+
+struct MemoryFile {
+    const uint8_t* data;
+    sf_count_t size;
+    sf_count_t pos;
+};
+
+sf_count_t memoryLength(void* user) { return static_cast<MemoryFile*>(user)->size; }
+sf_count_t memorySeek(sf_count_t offset, int whence, void* user) {
+    auto* file = static_cast<MemoryFile*>(user);
+    sf_count_t target = offset;
+    if (whence == SEEK_CUR) target += file->pos;
+    if (whence == SEEK_END) target += file->size;
+    if (target < 0 || target > file->size) return -1;
+    file->pos = target;
+    return target;
+}
+sf_count_t memoryRead(void* buffer, sf_count_t count, void* user) {
+    auto* file = static_cast<MemoryFile*>(user);
+    const sf_count_t available = std::min(count, file->size - file->pos);
+    if (available <= 0) return 0;
+    std::memcpy(buffer, file->data + file->pos, static_cast<std::size_t>(available));
+    file->pos += available;
+    return available;
+}
+sf_count_t memoryWrite(const void*, sf_count_t, void*) { return 0; }
+sf_count_t memoryTell(void* user) { return static_cast<MemoryFile*>(user)->pos; }
+
+}  // namespace
+
+WaveData::~WaveData() {
+    if (buffer != 0 && engine && engine->makeCurrent()) alDeleteBuffers(1, &buffer);
+}
+
+std::shared_ptr<WaveData> decodeWave(const std::shared_ptr<EngineState>& engine, const uint8_t* data,
+                                     std::size_t size, std::string& error) {
+    MemoryFile file{data, static_cast<sf_count_t>(size), 0};
+    SF_VIRTUAL_IO io{memoryLength, memorySeek, memoryRead, memoryWrite, memoryTell};
+    SF_INFO info{};
+    SNDFILE* sound = sf_open_virtual(&io, SFM_READ, &info, &file);
+    if (!sound) {
+        error = std::string("undecodable sound data (") + sf_strerror(nullptr) + ")";
+        return nullptr;
+    }
+    // Mono waves can be positioned; stereo ones always play as they are.
+    if ((info.channels != 1 && info.channels != 2) || info.samplerate <= 0 || info.frames <= 0 ||
+        info.frames > (int64_t(1) << 27)) {
+        sf_close(sound);
+        error = "unsupported sound data (" + std::to_string(info.channels) + " channels, " +
+                std::to_string(info.frames) + " frames)";
+        return nullptr;
+    }
+    std::vector<int16_t> samples(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
+    const sf_count_t frames = sf_readf_short(sound, samples.data(), info.frames);
+    sf_close(sound);
+    if (frames <= 0) {
+        error = "sound data without samples";
+        return nullptr;
+    }
+    auto wave = std::make_shared<WaveData>();
+    wave->channels = info.channels;
+    wave->sampleRate = info.samplerate;
+    wave->frames = static_cast<uint32_t>(frames);
+    if (!engine->makeCurrent()) {
+        error = "the sound engine is shut down";
+        return nullptr;
+    }
+    alGetError();
+    alGenBuffers(1, &wave->buffer);
+    alBufferData(wave->buffer, info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples.data(),
+                 static_cast<ALsizei>(frames * info.channels * sizeof(int16_t)), info.samplerate);
+    if (alGetError() != AL_NO_ERROR) {
+        error = "OpenAL refused the sound data";
+        return nullptr;  // the destructor deletes the buffer
+    }
+    wave->engine = engine;
+    return wave;
+}
+
+WaveBank::~WaveBank() = default;
+const std::string& WaveBank::getName() const { return name_; }
+uint32_t WaveBank::getWaveCount() const { return static_cast<uint32_t>(waves_.size()); }
+uint16_t WaveBank::getWaveIndex(const std::string& name) const {
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        if (names_[i] == name) return static_cast<uint16_t>(i);
+    }
+    return INVALID_INDEX;
+}
+
+std::shared_ptr<WaveBank> Engine::createWaveBank(const uint8_t* data, std::size_t size, std::string* error) {
+    std::string problem;
+    auto fail = [&](const std::string& text) -> std::shared_ptr<WaveBank> {
+        if (error) *error = text;
+        return nullptr;
+    };
+    if (!state_ || !state_->alive) return fail("the sound engine is shut down");
+    if (!data || size < sizeof(WAVE_BANK_MAGIC) || std::memcmp(data, WAVE_BANK_MAGIC, sizeof(WAVE_BANK_MAGIC)) != 0)
+        return fail("not a wave bank (no ORVOWAVB mark)");
+    Reader reader(data + sizeof(WAVE_BANK_MAGIC), size - sizeof(WAVE_BANK_MAGIC));
+    uint32_t version = 0;
+    uint32_t count = 0;
+    std::shared_ptr<WaveBank> bank(new WaveBank());
+    if (!reader.u32(version) || version != WAVE_BANK_VERSION) return fail("unknown wave bank version");
+    if (!reader.name(bank->name_) || !reader.u32(count)) return fail("wave bank header cut off");
+    if (count > MAX_WAVES) return fail("wave bank claims " + std::to_string(count) + " waves");
+    for (uint32_t i = 0; i < count; ++i) {
+        std::string name;
+        uint32_t length = 0;
+        const uint8_t* bytes = nullptr;
+        if (!reader.name(name) || !reader.u32(length) || !reader.bytes(length, bytes))
+            return fail("wave " + std::to_string(i) + " cut off");
+        auto wave = decodeWave(state_, bytes, length, problem);
+        if (!wave) return fail("wave \"" + name + "\": " + problem);
+        bank->names_.push_back(name);
+        bank->waves_.push_back(std::move(wave));
+    }
+    bank->engine_ = state_;
+    // A later bank of the same name replaces the earlier one for new cues.
+    state_->waveBanks[bank->name_] = bank;
+    return bank;
+}
+
+SoundBank::~SoundBank() = default;
+const std::string& SoundBank::getName() const { return data_->desc.name; }
+uint32_t SoundBank::getCueCount() const { return static_cast<uint32_t>(data_->desc.cues.size()); }
+uint16_t SoundBank::getCueIndex(const std::string& name) const {
+    const auto& cues = data_->desc.cues;
+    for (std::size_t i = 0; i < cues.size() && i < INVALID_INDEX; ++i) {
+        if (cues[i].name == name) return static_cast<uint16_t>(i);
+    }
+    return INVALID_INDEX;
+}
+
+std::shared_ptr<Cue> SoundBank::prepare(uint16_t cueIndex, std::string* error) {
+    auto fail = [&](const std::string& text) -> std::shared_ptr<Cue> {
+        if (error) *error = text;
+        return nullptr;
+    };
+    if (!engine_ || !engine_->alive) return fail("the sound engine is shut down");
+    if (cueIndex >= data_->desc.cues.size()) return fail("no cue " + std::to_string(cueIndex));
+    const CueDesc& desc = data_->desc.cues[cueIndex];
+    std::shared_ptr<WaveData> wave;
+    for (const auto& entry : engine_->waveBanks) {
+        if (!desc.waveBank.empty() && entry.first != desc.waveBank) continue;
+        if (auto bank = entry.second.lock()) {
+            const uint16_t index = bank->getWaveIndex(desc.wave);
+            if (index != INVALID_INDEX) {
+                wave = bank->waves_[index];
+                break;
+            }
+        }
+    }
+    if (!wave) return fail("cue \"" + desc.name + "\": wave \"" + desc.wave + "\" of wave bank \"" + desc.waveBank +
+                           "\" is not loaded");
+    std::shared_ptr<Cue> cue(new Cue());
+    cue->engine_ = engine_;
+    cue->bank_ = data_;
+    cue->cueIndex_ = cueIndex;
+    cue->wave_ = std::move(wave);
+    for (const VariableDesc& variable : engine_->settings.variables) {
+        if (!variable.global) cue->variables_.push_back(variable.initial);
+    }
+    return cue;
+}
+
+std::shared_ptr<SoundBank> Engine::createSoundBank(const SoundBankDesc& desc, std::string* error) {
+    if (!state_ || !state_->alive) {
+        if (error) *error = "the sound engine is shut down";
+        return nullptr;
+    }
+    std::shared_ptr<SoundBank> bank(new SoundBank());
+    bank->engine_ = state_;
+    bank->data_ = std::make_shared<SoundBankData>();
+    bank->data_->desc = desc;
+    return bank;
+}
+
+}  // namespace platform::audio

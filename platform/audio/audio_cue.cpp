@@ -1,0 +1,152 @@
+#include <algorithm>
+
+#include "platform/audio/audio_state.h"
+
+namespace platform::audio {
+
+namespace {
+constexpr int32_t CUE_FAIL = -1;
+}
+
+Cue::~Cue() { freeVoice(); }
+
+const std::string& Cue::getName() const { return bank_->desc.cues[cueIndex_].name; }
+bool Cue::isLooping() const { return bank_->desc.cues[cueIndex_].loop; }
+
+int32_t Cue::play() {
+    if (state_ != CueState::Prepared || !engine_->makeCurrent() || !wave_ || wave_->buffer == 0) return CUE_FAIL;
+    const CueDesc& desc = bank_->desc.cues[cueIndex_];
+    if (desc.maxInstances > 0) {
+        const auto playing = std::count_if(engine_->active.begin(), engine_->active.end(), [&](const auto& other) {
+            return other->bank_ == bank_ && other->cueIndex_ == cueIndex_;
+        });
+        if (static_cast<uint32_t>(playing) >= desc.maxInstances) return CUE_FAIL;
+    }
+    source_ = engine_->takeVoice();
+    if (source_ == 0) return CUE_FAIL;
+    alSourcei(source_, AL_BUFFER, static_cast<ALint>(wave_->buffer));
+    alSourcei(source_, AL_LOOPING, desc.loop ? AL_TRUE : AL_FALSE);
+    alSourcef(source_, AL_PITCH, desc.pitch);
+    applyPlacement();
+    applyGain();
+    alSourcePlay(source_);
+    state_ = CueState::Playing;
+    engine_->active.push_back(shared_from_this());
+    return 0;
+}
+
+int32_t Cue::pause(bool paused) {
+    if (!engine_->makeCurrent() || source_ == 0) return CUE_FAIL;
+    if (paused && state_ == CueState::Playing) {
+        alSourcePause(source_);
+        state_ = CueState::Paused;
+        return 0;
+    }
+    if (!paused && state_ == CueState::Paused) {
+        alSourcePlay(source_);
+        state_ = CueState::Playing;
+        return 0;
+    }
+    return CUE_FAIL;
+}
+
+int32_t Cue::stop() {
+    if (state_ == CueState::Stopped) return CUE_FAIL;
+    const bool hadVoice = source_ != 0;
+    state_ = CueState::Stopped;
+    // Kept alive across the removal from the active list.
+    std::shared_ptr<Cue> self = hadVoice ? shared_from_this() : nullptr;
+    freeVoice();
+    if (self && engine_->alive) {
+        engine_->removeActive(this);
+        engine_->stopQueue.push_back(self);
+    }
+    return 0;
+}
+
+void Cue::release() {
+    released_ = true;
+    if (state_ == CueState::Playing && !isLooping()) return;  // ends on its own, doWork frees the voice
+    stop();
+}
+
+void Cue::freeVoice() {
+    if (source_ == 0) return;
+    engine_->returnVoice(source_);
+    source_ = 0;
+}
+
+int32_t Cue::setVariable(const std::string& name, float value) {
+    const int index = engine_->findVariable(name, false);
+    if (index < 0 || static_cast<std::size_t>(index) >= variables_.size()) return CUE_FAIL;
+    int i = 0;
+    for (const VariableDesc& variable : engine_->settings.variables) {
+        if (!variable.global && i++ == index) value = std::clamp(value, variable.minimum, variable.maximum);
+    }
+    variables_[index] = value;
+    if (source_ != 0 && engine_->makeCurrent()) applyGain();
+    return 0;
+}
+
+int32_t Cue::getVariable(const std::string& name, float& value) const {
+    const int index = engine_->findVariable(name, false);
+    if (index < 0 || static_cast<std::size_t>(index) >= variables_.size()) return CUE_FAIL;
+    value = variables_[index];
+    return 0;
+}
+
+float Cue::getEffectiveGain() const {
+    const CueDesc& desc = bank_->desc.cues[cueIndex_];
+    float gain = desc.volume * engine_->categoryGain(desc.category);
+    for (const VariableCurve& curve : desc.curves) {
+        int index = engine_->findVariable(curve.variable, true);
+        if (index >= 0) {
+            gain *= curve.curve.gainAt(engine_->globalValues[index]);
+            continue;
+        }
+        index = engine_->findVariable(curve.variable, false);
+        if (index >= 0 && static_cast<std::size_t>(index) < variables_.size())
+            gain *= curve.curve.gainAt(variables_[index]);
+    }
+    return std::max(gain, 0.0f);
+}
+
+void Cue::applyGain() {
+    if (source_ != 0) alSourcef(source_, AL_GAIN, getEffectiveGain());
+}
+
+void Cue::set3D(bool positioned) {
+    positioned_ = positioned;
+    if (source_ != 0 && engine_->makeCurrent()) applyPlacement();
+}
+
+void Cue::setPosition(const Position& position) {
+    position_ = position;
+    if (source_ != 0 && positioned_ && engine_->makeCurrent()) applyPlacement();
+}
+
+// The engine is left-handed (z forward), OpenAL right-handed (-z forward):
+// z changes sign on the way down.
+void Cue::applyPlacement() {
+    if (source_ == 0) return;
+    const CueDesc& desc = bank_->desc.cues[cueIndex_];
+    if (positioned_) {
+        alSourcei(source_, AL_SOURCE_RELATIVE, AL_FALSE);
+        alSource3f(source_, AL_POSITION, position_.x, position_.y, -position_.z);
+        alSourcef(source_, AL_REFERENCE_DISTANCE, std::max(desc.minDistance, 0.0001f));
+        alSourcef(source_, AL_ROLLOFF_FACTOR, std::max(desc.rolloff, 0.0f));
+    } else {
+        alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSource3f(source_, AL_POSITION, 0.0f, 0.0f, 0.0f);
+        alSourcef(source_, AL_ROLLOFF_FACTOR, 0.0f);
+    }
+}
+
+Position Cue::getVoicePosition() const {
+    Position position;
+    if (source_ != 0 && engine_->makeCurrent())
+        alGetSource3f(source_, AL_POSITION, &position.x, &position.y, &position.z);
+    return position;
+}
+
+}  // namespace platform::audio

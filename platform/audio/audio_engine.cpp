@@ -1,0 +1,276 @@
+#include <AL/alext.h>
+
+#include <algorithm>
+
+#include "platform/audio/audio_state.h"
+
+namespace platform::audio {
+
+namespace {
+
+// Enough for every effect of a card game at once; the device may offer fewer.
+constexpr uint32_t VOICE_POOL_SIZE = 32;
+
+void setError(std::string* error, const std::string& text) {
+    if (error) *error = text;
+}
+
+}  // namespace
+
+bool EngineState::makeCurrent() const {
+    if (!alive) return false;
+    if (alcGetCurrentContext() != context) alcMakeContextCurrent(context);
+    return true;
+}
+
+ALuint EngineState::takeVoice() {
+    if (freeVoices.empty()) return 0;
+    const ALuint voice = freeVoices.back();
+    freeVoices.pop_back();
+    return voice;
+}
+
+void EngineState::returnVoice(ALuint voice) {
+    if (voice == 0 || !makeCurrent()) return;
+    alSourceStop(voice);
+    alSourcei(voice, AL_BUFFER, 0);
+    freeVoices.push_back(voice);
+}
+
+void EngineState::removeActive(const Cue* cue) {
+    active.erase(std::remove_if(active.begin(), active.end(), [cue](const auto& entry) { return entry.get() == cue; }),
+                 active.end());
+}
+
+int EngineState::findVariable(const std::string& name, bool global) const {
+    int index = 0;
+    for (const VariableDesc& variable : settings.variables) {
+        if (variable.global == global) {
+            if (variable.name == name) return index;
+            ++index;
+        }
+    }
+    return -1;
+}
+
+float EngineState::categoryGain(const std::string& name, int depth) const {
+    // Parent chains are data; a cycle or a deep chain stops here.
+    if (depth > 16 || name.empty()) return 1.0f;
+    for (const CategoryDesc& category : settings.categories) {
+        if (category.name != name) continue;
+        float gain = category.volume;
+        if (!category.variable.empty()) {
+            const int variable = findVariable(category.variable, true);
+            if (variable >= 0) gain *= category.curve.gainAt(globalValues[variable]);
+        }
+        return gain * categoryGain(category.parent, depth + 1);
+    }
+    return 1.0f;
+}
+
+void EngineState::refreshGains() {
+    for (const auto& cue : active) cue->applyGain();
+}
+
+namespace {
+
+std::shared_ptr<EngineState> newState(const RuntimeParams& params) {
+    auto state = std::make_shared<EngineState>();
+    state->settings = params.settings;
+    for (const VariableDesc& variable : state->settings.variables) {
+        if (variable.global) state->globalValues.push_back(variable.initial);
+    }
+    return state;
+}
+
+// Context set-up shared by both device kinds: listener at the origin facing
+// engine +z (OpenAL -z), the voice pool.
+bool finishState(EngineState& state, std::string* error) {
+    if (!state.context || !alcMakeContextCurrent(state.context)) {
+        setError(error, "cannot make an OpenAL context");
+        return false;
+    }
+    state.alive = true;
+    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    alListener3f(AL_POSITION, 0.0f, 0.0f, 0.0f);
+    alListener3f(AL_VELOCITY, 0.0f, 0.0f, 0.0f);
+    const ALfloat orientation[6] = {0.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f};
+    alListenerfv(AL_ORIENTATION, orientation);
+    alListenerf(AL_GAIN, 1.0f);
+    for (uint32_t i = 0; i < VOICE_POOL_SIZE; ++i) {
+        ALuint source = 0;
+        alGetError();
+        alGenSources(1, &source);
+        if (alGetError() != AL_NO_ERROR || source == 0) break;
+        state.voices.push_back(source);
+    }
+    // Taken from the back: the first voices go out first.
+    state.freeVoices.assign(state.voices.rbegin(), state.voices.rend());
+    if (state.voices.empty()) {
+        setError(error, "OpenAL offers no sources");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Engine> Engine::create(const RuntimeParams& params, uint32_t flags, std::string* error,
+                                       const char* deviceName) {
+    (void)flags;
+    auto state = newState(params);
+    state->device = alcOpenDevice(deviceName);
+    if (!state->device) {
+        setError(error, "no audio device");
+        return nullptr;
+    }
+    state->context = alcCreateContext(state->device, nullptr);
+    std::unique_ptr<Engine> engine(new Engine());
+    engine->state_ = state;
+    if (!finishState(*state, error)) return nullptr;  // the destructor cleans up
+    ALCint frequency = 0;
+    alcGetIntegerv(state->device, ALC_FREQUENCY, 1, &frequency);
+    state->sampleRate = frequency;
+    return engine;
+}
+
+std::unique_ptr<Engine> Engine::createLoopback(const RuntimeParams& params, uint32_t flags, int sampleRate,
+                                               std::string* error) {
+    (void)flags;
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
+        setError(error, "OpenAL has no loopback device");
+        return nullptr;
+    }
+    auto openLoopback =
+        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto renderSamples =
+        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (!openLoopback || !renderSamples) {
+        setError(error, "OpenAL has no loopback device");
+        return nullptr;
+    }
+    auto state = newState(params);
+    state->loopback = true;
+    state->sampleRate = sampleRate;
+    state->renderSamples = renderSamples;
+    state->device = openLoopback(nullptr);
+    if (!state->device) {
+        setError(error, "cannot open the loopback device");
+        return nullptr;
+    }
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                                 ALC_FREQUENCY, sampleRate, ALC_HRTF_SOFT, ALC_FALSE, 0};
+    state->context = alcCreateContext(state->device, attributes);
+    std::unique_ptr<Engine> engine(new Engine());
+    engine->state_ = state;
+    if (!finishState(*state, error)) return nullptr;
+    return engine;
+}
+
+Engine::~Engine() { shutDown(); }
+
+void Engine::shutDown() {
+    if (!state_) return;
+    EngineState& state = *state_;
+    if (state.alive) {
+        alcMakeContextCurrent(state.context);
+        for (const auto& cue : state.active) {
+            cue->source_ = 0;
+            cue->state_ = CueState::Stopped;
+        }
+        state.active.clear();
+        state.stopQueue.clear();
+        for (ALuint voice : state.voices) {
+            alSourceStop(voice);
+            alSourcei(voice, AL_BUFFER, 0);
+        }
+        if (!state.voices.empty()) alDeleteSources(static_cast<ALsizei>(state.voices.size()), state.voices.data());
+        state.voices.clear();
+        state.freeVoices.clear();
+        // Buffers still held by banks and cues are deleted now; their owners
+        // find the engine dead and leave them alone.
+        for (auto& entry : state.waveBanks) {
+            if (auto bank = entry.second.lock()) {
+                for (auto& wave : bank->waves_) {
+                    if (wave && wave->buffer) alDeleteBuffers(1, &wave->buffer);
+                    if (wave) wave->buffer = 0;
+                }
+            }
+        }
+        state.waveBanks.clear();
+        state.alive = false;
+    }
+    if (state.context) {
+        if (alcGetCurrentContext() == state.context) alcMakeContextCurrent(nullptr);
+        alcDestroyContext(state.context);
+        state.context = nullptr;
+    }
+    if (state.device) {
+        alcCloseDevice(state.device);
+        state.device = nullptr;
+    }
+    state.stopHandler = nullptr;
+}
+
+bool Engine::render(float* samples, uint32_t frames) {
+    if (!state_ || !state_->loopback || !state_->makeCurrent() || !state_->renderSamples) return false;
+    state_->renderSamples(state_->device, samples, static_cast<ALCsizei>(frames));
+    return true;
+}
+
+int Engine::getSampleRate() const { return state_ ? state_->sampleRate : 0; }
+uint32_t Engine::getMixChannels() const { return state_ ? state_->mixChannels : 0; }
+
+uint16_t Engine::getGlobalVariableIndex(const std::string& name) const {
+    const int index = state_ ? state_->findVariable(name, true) : -1;
+    return index < 0 ? INVALID_INDEX : static_cast<uint16_t>(index);
+}
+
+int32_t Engine::setGlobalVariable(uint16_t index, float value) {
+    if (!state_ || index >= state_->globalValues.size()) return -1;
+    int i = 0;
+    for (const VariableDesc& variable : state_->settings.variables) {
+        if (!variable.global) continue;
+        if (i++ == index) value = std::clamp(value, variable.minimum, variable.maximum);
+    }
+    state_->globalValues[index] = value;
+    if (state_->makeCurrent()) state_->refreshGains();
+    return 0;
+}
+
+int32_t Engine::getGlobalVariable(uint16_t index, float& value) const {
+    if (!state_ || index >= state_->globalValues.size()) return -1;
+    value = state_->globalValues[index];
+    return 0;
+}
+
+void Engine::setStopHandler(std::function<void(Cue&)> handler) {
+    if (state_) state_->stopHandler = std::move(handler);
+}
+
+void Engine::doWork() {
+    if (!state_ || !state_->makeCurrent()) return;
+    EngineState& state = *state_;
+    // Copy: finishing a cue removes it from the active list.
+    const std::vector<std::shared_ptr<Cue>> active = state.active;
+    for (const auto& cue : active) {
+        if (cue->state_ != CueState::Playing || cue->source_ == 0) continue;
+        ALint sourceState = AL_STOPPED;
+        alGetSourcei(cue->source_, AL_SOURCE_STATE, &sourceState);
+        if (sourceState == AL_STOPPED) cue->stop();
+    }
+    // Delivered from a copy, so that handlers may stop or start cues; the
+    // copy keeps every notified cue alive until it is through.
+    std::vector<std::shared_ptr<Cue>> queue;
+    queue.swap(state.stopQueue);
+    for (const auto& cue : queue) {
+        if (!cue->released_ && state.stopHandler) state.stopHandler(*cue);
+    }
+}
+
+uint32_t Engine::getVoiceCount() const { return state_ ? static_cast<uint32_t>(state_->voices.size()) : 0; }
+uint32_t Engine::getFreeVoiceCount() const {
+    return state_ ? static_cast<uint32_t>(state_->freeVoices.size()) : 0;
+}
+
+}  // namespace platform::audio

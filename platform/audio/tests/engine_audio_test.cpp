@@ -1,0 +1,329 @@
+// Renders through OpenAL Soft's loopback device and checks the samples.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "audio_test_data.h"
+#include "platform/audio/audio_engine.h"
+
+namespace {
+
+using namespace platform::audio;
+using audio_test::levels;
+
+constexpr int RATE = 48000;
+
+GlobalSettings testSettings() {
+    GlobalSettings settings;
+    settings.variables = {{"SoundVolume", 1.0f, 0.0f, 1.0f, true},
+                          {"MusicVolume", 1.0f, 0.0f, 1.0f, true},
+                          {"Fade", 1.0f, 0.0f, 1.0f, true},
+                          {"Loudness", 1.0f, 0.0f, 1.0f, false}};
+    const VolumeCurve linear{{{0.0f, 0.0f}, {1.0f, 1.0f}}};
+    settings.categories = {{"Global", "", 1.0f, "", {}},
+                           {"Effects", "Global", 1.0f, "SoundVolume", linear},
+                           {"Music", "Global", 1.0f, "MusicVolume", linear}};
+    return settings;
+}
+
+CueDesc cueOf(const std::string& name, const std::string& wave, const std::string& category) {
+    CueDesc cue;
+    cue.name = name;
+    cue.waveBank = "Waves";
+    cue.wave = wave;
+    cue.category = category;
+    return cue;
+}
+
+SoundBankDesc testBank() {
+    const VolumeCurve linear{{{0.0f, 0.0f}, {1.0f, 1.0f}}};
+    SoundBankDesc bank;
+    bank.name = "Effects";
+    CueDesc tone = cueOf("TONE", "tone", "Effects");
+    CueDesc loop = cueOf("LOOP", "tone", "Effects");
+    loop.loop = true;
+    CueDesc music = cueOf("MUSIC", "tone", "Music");
+    music.loop = true;
+    CueDesc faded = cueOf("FADED", "tone", "Effects");
+    faded.loop = true;
+    faded.curves = {{"Fade", linear}, {"Loudness", linear}};
+    CueDesc single = cueOf("SINGLE", "tone", "Effects");
+    single.loop = true;
+    single.maxInstances = 1;
+    CueDesc blip = cueOf("BLIP", "blip", "Effects");
+    CueDesc missing = cueOf("MISSING", "nowhere", "Effects");
+    bank.cues = {tone, loop, music, faded, single, blip, missing};
+    return bank;
+}
+
+class LoopbackEngine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RuntimeParams params;
+        params.settings = testSettings();
+        std::string error;
+        engine = Engine::createLoopback(params, 0, RATE, &error);
+        ASSERT_TRUE(engine) << error;
+        const auto bytes = audio_test::waveBank(
+            "Waves", {{"tone", audio_test::sineWav(440.0f, 0.5f)}, {"blip", audio_test::sineWav(880.0f, 0.05f)}});
+        waves = engine->createWaveBank(bytes.data(), bytes.size(), &error);
+        ASSERT_TRUE(waves) << error;
+        sounds = engine->createSoundBank(testBank(), &error);
+        ASSERT_TRUE(sounds) << error;
+    }
+
+    std::vector<float> render(double seconds) {
+        std::vector<float> samples(static_cast<std::size_t>(seconds * RATE) * 2);
+        EXPECT_TRUE(engine->render(samples.data(), static_cast<uint32_t>(samples.size() / 2)));
+        return samples;
+    }
+    double level(double seconds = 0.05) { return levels(render(seconds)).both(); }
+
+    std::shared_ptr<Cue> start(const std::string& name) {
+        auto cue = sounds->prepare(sounds->getCueIndex(name));
+        EXPECT_TRUE(cue);
+        if (cue) {
+            EXPECT_EQ(cue->play(), 0);
+        }
+        render(0.01);  // past OpenAL's start-up ramp
+        return cue;
+    }
+
+    std::unique_ptr<Engine> engine;
+    std::shared_ptr<WaveBank> waves;
+    std::shared_ptr<SoundBank> sounds;
+};
+
+TEST_F(LoopbackEngine, PlayingCueIsAudibleAndStopSilencesIt) {
+    EXPECT_LT(level(), 1e-4);
+    auto cue = start("LOOP");
+    EXPECT_EQ(cue->getState(), CueState::Playing);
+    EXPECT_GT(level(), 0.05);
+    EXPECT_EQ(cue->stop(), 0);
+    EXPECT_EQ(cue->getState(), CueState::Stopped);
+    EXPECT_FALSE(cue->hasVoice());
+    render(0.01);
+    EXPECT_LT(level(), 1e-4);
+    EXPECT_LT(cue->stop(), 0) << "a second stop fails";
+    EXPECT_LT(cue->play(), 0) << "a stopped cue does not play again";
+}
+
+TEST_F(LoopbackEngine, PauseSilencesAndResumeContinues) {
+    auto cue = start("LOOP");
+    EXPECT_EQ(cue->pause(true), 0);
+    EXPECT_EQ(cue->getState(), CueState::Paused);
+    render(0.01);
+    EXPECT_LT(level(), 1e-4);
+    EXPECT_LT(cue->pause(true), 0);
+    EXPECT_EQ(cue->pause(false), 0);
+    render(0.01);
+    EXPECT_GT(level(), 0.05);
+}
+
+TEST_F(LoopbackEngine, OneShotCueEndsAndIsReportedInDoWorkOnTheCallingThread) {
+    std::vector<std::pair<std::string, std::thread::id>> stops;
+    engine->setStopHandler([&](Cue& cue) { stops.emplace_back(cue.getName(), std::this_thread::get_id()); });
+    auto cue = start("BLIP");
+    render(0.2);
+    EXPECT_TRUE(stops.empty()) << "nothing is delivered outside doWork";
+    EXPECT_EQ(cue->getState(), CueState::Playing) << "the end is found by doWork";
+    engine->doWork();
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_EQ(stops[0].first, "BLIP");
+    EXPECT_EQ(stops[0].second, std::this_thread::get_id());
+    EXPECT_EQ(cue->getState(), CueState::Stopped);
+    EXPECT_EQ(engine->getFreeVoiceCount(), engine->getVoiceCount());
+    engine->doWork();
+    EXPECT_EQ(stops.size(), 1u) << "delivered once";
+}
+
+TEST_F(LoopbackEngine, StopIsReportedAtTheNextDoWorkAndHandlersMayStartCues) {
+    std::shared_ptr<Cue> restarted;
+    int calls = 0;
+    engine->setStopHandler([&](Cue&) {
+        ++calls;
+        restarted = sounds->prepare(sounds->getCueIndex("LOOP"));
+        restarted->play();
+    });
+    auto cue = start("LOOP");
+    cue->stop();
+    EXPECT_EQ(calls, 0);
+    engine->doWork();
+    EXPECT_EQ(calls, 1);
+    ASSERT_TRUE(restarted);
+    EXPECT_EQ(restarted->getState(), CueState::Playing);
+}
+
+TEST_F(LoopbackEngine, GlobalVariablesScaleTheirCategoriesOnly) {
+    auto effect = start("LOOP");
+    const double full = level();
+    const uint16_t soundVolume = engine->getGlobalVariableIndex("SoundVolume");
+    const uint16_t musicVolume = engine->getGlobalVariableIndex("MusicVolume");
+    ASSERT_NE(soundVolume, INVALID_INDEX);
+    ASSERT_NE(musicVolume, INVALID_INDEX);
+
+    EXPECT_EQ(engine->setGlobalVariable(musicVolume, 0.0f), 0);
+    render(0.02);
+    EXPECT_NEAR(level() / full, 1.0, 0.05) << "music volume leaves effects alone";
+    EXPECT_EQ(engine->setGlobalVariable(soundVolume, 0.5f), 0);
+    render(0.02);
+    EXPECT_NEAR(level() / full, 0.5, 0.05);
+    EXPECT_NEAR(effect->getEffectiveGain(), 0.5f, 1e-6f);
+
+    effect->stop();
+    engine->setGlobalVariable(soundVolume, 0.0f);
+    engine->setGlobalVariable(musicVolume, 1.0f);
+    auto music = start("MUSIC");
+    render(0.02);
+    EXPECT_NEAR(level() / full, 1.0, 0.05) << "sound volume leaves music alone";
+}
+
+TEST_F(LoopbackEngine, VariableCurvesMultiplyAndValuesAreClamped) {
+    auto cue = start("FADED");
+    const double full = level();
+    const uint16_t fade = engine->getGlobalVariableIndex("Fade");
+    engine->setGlobalVariable(fade, 0.25f);
+    EXPECT_EQ(cue->setVariable("Loudness", 0.5f), 0);
+    render(0.02);
+    EXPECT_NEAR(level() / full, 0.125, 0.02);
+    EXPECT_EQ(engine->setGlobalVariable(fade, 5.0f), 0);
+    float value = 0.0f;
+    EXPECT_EQ(engine->getGlobalVariable(fade, value), 0);
+    EXPECT_FLOAT_EQ(value, 1.0f);
+    EXPECT_LT(engine->setGlobalVariable(INVALID_INDEX, 0.0f), 0);
+    EXPECT_LT(cue->setVariable("NoSuchVariable", 0.0f), 0);
+    EXPECT_EQ(engine->getGlobalVariableIndex("Loudness"), INVALID_INDEX) << "a cue variable is not global";
+    engine->setGlobalVariable(fade, 0.0f);
+    render(0.02);
+    EXPECT_LT(level(), 1e-4);
+}
+
+TEST_F(LoopbackEngine, PositionedCueFollowsTheLeftHandedEngineAxes) {
+    auto cue = sounds->prepare(sounds->getCueIndex("LOOP"));
+    cue->set3D(true);
+    cue->setPosition({3.0f, 0.0f, 0.0f});
+    ASSERT_EQ(cue->play(), 0);
+    render(0.01);
+    const auto right = levels(render(0.05));
+    EXPECT_GT(right.right, right.left * 2.0) << "engine +x is to the right";
+
+    cue->setPosition({-3.0f, 0.0f, 0.0f});
+    render(0.02);
+    const auto left = levels(render(0.05));
+    EXPECT_GT(left.left, left.right * 2.0);
+
+    cue->setPosition({1.0f, 2.0f, 5.0f});
+    const Position voice = cue->getVoicePosition();
+    EXPECT_FLOAT_EQ(voice.x, 1.0f);
+    EXPECT_FLOAT_EQ(voice.y, 2.0f);
+    EXPECT_FLOAT_EQ(voice.z, -5.0f) << "engine z forward is OpenAL -z";
+
+    cue->setPosition({0.0f, 0.0f, 1.0f});
+    render(0.02);
+    const double near = level();
+    cue->setPosition({0.0f, 0.0f, 8.0f});
+    render(0.02);
+    EXPECT_LT(level(), near * 0.3) << "distance attenuates";
+}
+
+TEST_F(LoopbackEngine, ReleasingCuesGivesTheirVoicesBack) {
+    const uint32_t all = engine->getVoiceCount();
+    ASSERT_GT(all, 2u);
+    auto looping = start("LOOP");
+    auto oneShot = start("BLIP");
+    EXPECT_EQ(engine->getFreeVoiceCount(), all - 2);
+
+    looping->release();
+    EXPECT_EQ(engine->getFreeVoiceCount(), all - 1) << "a looping cue cannot end: stopped at once";
+    std::weak_ptr<Cue> watch = oneShot;
+    oneShot->release();
+    oneShot.reset();
+    EXPECT_FALSE(watch.expired()) << "a released one-shot plays on";
+    EXPECT_GT(level(0.02), 0.01);
+    int stops = 0;
+    engine->setStopHandler([&](Cue&) { ++stops; });
+    render(0.2);
+    engine->doWork();
+    EXPECT_EQ(engine->getFreeVoiceCount(), all);
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(stops, 0) << "released cues are not reported";
+}
+
+TEST_F(LoopbackEngine, PlayFailsWhenTheVoicesOrTheInstanceLimitRunOut) {
+    auto first = start("SINGLE");
+    auto second = sounds->prepare(sounds->getCueIndex("SINGLE"));
+    EXPECT_LT(second->play(), 0);
+    first->stop();
+    EXPECT_EQ(second->play(), 0) << "the limit counts playing instances only";
+
+    std::vector<std::shared_ptr<Cue>> cues;
+    while (engine->getFreeVoiceCount() > 0) cues.push_back(start("LOOP"));
+    auto extra = sounds->prepare(sounds->getCueIndex("LOOP"));
+    EXPECT_LT(extra->play(), 0);
+    EXPECT_EQ(extra->getState(), CueState::Prepared);
+}
+
+TEST_F(LoopbackEngine, PrepareFailsForUnknownCuesAndMissingWaves) {
+    EXPECT_EQ(sounds->getCueIndex("NOPE"), INVALID_INDEX);
+    std::string error;
+    EXPECT_FALSE(sounds->prepare(INVALID_INDEX, &error));
+    EXPECT_FALSE(sounds->prepare(sounds->getCueIndex("MISSING"), &error));
+    EXPECT_NE(error.find("nowhere"), std::string::npos) << error;
+}
+
+TEST_F(LoopbackEngine, ShutDownLeavesHeldCuesAndBanksInert) {
+    auto cue = start("LOOP");
+    auto prepared = sounds->prepare(sounds->getCueIndex("TONE"));
+    engine->shutDown();
+    EXPECT_EQ(cue->getState(), CueState::Stopped);
+    EXPECT_LT(prepared->play(), 0);
+    EXPECT_FALSE(sounds->prepare(0));
+    float samples[2];
+    EXPECT_FALSE(engine->render(samples, 1));
+    cue.reset();
+    prepared.reset();
+    waves.reset();
+    sounds.reset();
+}
+
+TEST(AudioEngine, WaveBankFromMemoryRejectsDamagedInput) {
+    auto engine = Engine::createLoopback({}, 0, RATE);
+    ASSERT_TRUE(engine);
+    const auto good = audio_test::waveBank("Bank", {{"a", audio_test::sineWav(440.0f, 0.01f)},
+                                                    {"b", audio_test::sineWav(220.0f, 0.01f)}});
+    std::string error;
+    auto bank = engine->createWaveBank(good.data(), good.size(), &error);
+    ASSERT_TRUE(bank) << error;
+    EXPECT_EQ(bank->getName(), "Bank");
+    EXPECT_EQ(bank->getWaveCount(), 2u);
+    EXPECT_EQ(bank->getWaveIndex("b"), 1);
+    EXPECT_EQ(bank->getWaveIndex("c"), INVALID_INDEX);
+
+    auto withVersion = good;
+    withVersion[8] = 9;
+    auto hugeCount = audio_test::waveBank("Bank", {});
+    hugeCount[hugeCount.size() - 1] = 0x7F;
+    auto badWave = audio_test::waveBank("Bank", {{"x", {'n', 'o', 't', ' ', 'a', ' ', 'w', 'a', 'v'}}});
+    const std::vector<std::pair<const char*, std::vector<uint8_t>>> damaged = {
+        {"empty", {}},
+        {"wrong mark", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 1, 0, 0, 0}},
+        {"unknown version", withVersion},
+        {"header cut", std::vector<uint8_t>(good.begin(), good.begin() + 14)},
+        {"wave cut", std::vector<uint8_t>(good.begin(), good.end() - 100)},
+        {"claims too many waves", hugeCount},
+        {"undecodable wave", badWave},
+    };
+    for (const auto& [what, bytes] : damaged) {
+        error.clear();
+        EXPECT_FALSE(engine->createWaveBank(bytes.data(), bytes.size(), &error)) << what;
+        EXPECT_FALSE(error.empty()) << what;
+    }
+}
+
+TEST(AudioEngine, NoDeviceMeansNoEngine) {
+    std::string error;
+    EXPECT_FALSE(Engine::create({}, 0, &error, "no such output device"));
+    EXPECT_FALSE(error.empty());
+}
+
+}  // namespace

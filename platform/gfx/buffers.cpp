@@ -1,0 +1,59 @@
+#include "platform/gfx/buffers.h"
+
+#include "platform/gfx/gl_internal.h"
+
+namespace platform::gfx {
+
+GpuBuffer::~GpuBuffer() {
+    if (name_ && !context_.expired()) glDeleteBuffers(1, &name_);
+}
+
+Result GpuBuffer::init(const std::shared_ptr<GlContextState>& context, uint32_t target, uint32_t size,
+                       uint32_t usage, Pool pool) {
+    if (!context || size == 0) return RESULT_INVALID_CALL;
+    context_ = context;
+    target_ = target;
+    usage_ = usage;
+    pool_ = pool;
+    bytes_.assign(size, 0);
+    glGenBuffers(1, &name_);
+    // The copy target leaves the vertex array's bindings alone.
+    glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
+    glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(size), bytes_.data(),
+                 (usage & USAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    return RESULT_OK;
+}
+
+Result GpuBuffer::lock(uint32_t offset, uint32_t size, void*& out, uint32_t flags) {
+    out = nullptr;
+    if (locked_ || offset > bytes_.size()) return RESULT_INVALID_CALL;
+    if (size == 0) size = uint32_t(bytes_.size()) - offset;
+    if (size > bytes_.size() - offset) return RESULT_INVALID_CALL;
+    locked_ = true;
+    lockOffset_ = offset;
+    lockSize_ = size;
+    lockFlags_ = flags;
+    out = bytes_.data() + offset;
+    return RESULT_OK;
+}
+
+Result GpuBuffer::unlock() {
+    if (!locked_) return RESULT_INVALID_CALL;
+    locked_ = false;
+    if (lockFlags_ & LOCK_READONLY) return RESULT_OK;
+    if (context_.expired()) return RESULT_INVALID_CALL;
+    glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
+    if (lockFlags_ & LOCK_DISCARD) {
+        // Orphan the old storage so draws still using it need not finish first.
+        glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(bytes_.size()), bytes_.data(),
+                     (usage_ & USAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    } else if (lockSize_ > 0) {
+        glBufferSubData(GL_COPY_WRITE_BUFFER, GLintptr(lockOffset_), GLsizeiptr(lockSize_), bytes_.data() + lockOffset_);
+    }
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    (void)target_;
+    return RESULT_OK;
+}
+
+}  // namespace platform::gfx

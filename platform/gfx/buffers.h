@@ -1,0 +1,68 @@
+#pragma once
+// Vertex and index buffers. Each keeps a CPU copy: a lock returns a pointer
+// into it and the unlock uploads the locked range (the whole buffer, orphaned,
+// for LOCK_DISCARD). Read-only locks upload nothing.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/gfx/types.h"
+
+namespace platform::gfx {
+
+struct GlContextState;
+
+class GpuBuffer {
+public:
+    ~GpuBuffer();
+    GpuBuffer(const GpuBuffer&) = delete;
+    GpuBuffer& operator=(const GpuBuffer&) = delete;
+
+    uint32_t size() const { return uint32_t(bytes_.size()); }
+    uint32_t usage() const { return usage_; }
+    Pool pool() const { return pool_; }
+    // A size of 0 locks from offset to the end.
+    Result lock(uint32_t offset, uint32_t size, void*& out, uint32_t flags);
+    Result unlock();
+    bool isLocked() const { return locked_; }
+    uint32_t glName() const { return name_; }
+    // The CPU copy (tests and read-only users).
+    const std::vector<uint8_t>& data() const { return bytes_; }
+
+protected:
+    GpuBuffer() = default;
+    Result init(const std::shared_ptr<GlContextState>& context, uint32_t target, uint32_t size, uint32_t usage,
+                Pool pool);
+
+private:
+    std::weak_ptr<GlContextState> context_;
+    std::vector<uint8_t> bytes_;
+    uint32_t target_ = 0;
+    uint32_t name_ = 0;
+    uint32_t usage_ = 0;
+    Pool pool_ = POOL_MANAGED;
+    bool locked_ = false;
+    uint32_t lockOffset_ = 0, lockSize_ = 0, lockFlags_ = 0;
+};
+
+class VertexBuffer : public GpuBuffer {
+public:
+    uint32_t fvf() const { return fvf_; }
+
+private:
+    friend class Device;
+    uint32_t fvf_ = 0;
+};
+
+class IndexBuffer : public GpuBuffer {
+public:
+    // FMT_INDEX16 or FMT_INDEX32.
+    Format format() const { return format_; }
+
+private:
+    friend class Device;
+    Format format_ = FMT_INDEX16;
+};
+
+}  // namespace platform::gfx

@@ -1,0 +1,223 @@
+#pragma once
+// The graphics device on OpenGL 3.3 core with ARB_clip_control.
+//
+// Conventions: clip space is upper-left with depth 0..1; all drawing goes into
+// framebuffer objects with row 0 on top, the back buffer included; present
+// copies the back buffer to the window, scaled to fit and letter-boxed.
+// Pre-transformed vertices are in render-target pixels whose edges lie on
+// whole numbers, so a quad from (0, 0) to (w, h) maps a w x h texture 1:1.
+// Matrices are row-major for row vectors (p' = p * M), uploaded untransposed.
+// Calls that can fail return a signed Result (negative on failure).
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/buffers.h"
+#include "platform/gfx/present_target.h"
+#include "platform/gfx/state_block.h"
+#include "platform/gfx/texture.h"
+#include "platform/gfx/types.h"
+#include "platform/gfx/vertex_layout.h"
+#include "platform/math/matrix.h"
+
+namespace platform::gfx {
+
+struct DeviceParams {
+    // 0 takes the window's drawable size.
+    uint32_t backBufferWidth = 0;
+    uint32_t backBufferHeight = 0;
+    Format backBufferFormat = FMT_X8R8G8B8;
+    bool autoDepthStencil = true;
+    Format depthStencilFormat = FMT_D24S8;
+    uint32_t presentationInterval = PRESENT_INTERVAL_IMMEDIATE;
+};
+
+enum class DeviceEvent { Lost, Reset };
+
+// Whether a context can carry the device: desktop OpenGL 3.3 core or later
+// with ARB_clip_control (core from 4.5). `glVersion` is major * 10 + minor.
+// On refusal `error` says why.
+bool contextIsUsable(int glVersion, bool desktopGl, const std::function<bool(const char*)>& hasExtension,
+                     std::string& error);
+
+class Device {
+public:
+    // Fails (negative, with a reason in `error`) when the context is not
+    // OpenGL 3.3 core or lacks ARB_clip_control.
+    static Result create(std::unique_ptr<PresentTarget> target, const DeviceParams& params,
+                         std::unique_ptr<Device>& out, std::string* error = nullptr);
+    ~Device();
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    const DeviceParams& params() const { return params_; }
+    // The vendor/renderer text of the context, for the log.
+    std::string description() const;
+
+    // Device loss is emulated: reset() tells every listener Lost, rebuilds the
+    // back buffer for the new parameters and tells them Reset.
+    Result reset(const DeviceParams& params);
+    // RESULT_DEVICE_NOT_RESET after requestReset() until the next reset().
+    Result testCooperativeLevel() const;
+    void requestReset() { needsReset_ = true; }
+    using ListenerId = uint32_t;
+    ListenerId addListener(std::function<void(DeviceEvent)> listener);
+    void removeListener(ListenerId id);
+
+    // Frames.
+    Result beginScene();
+    Result endScene();
+    bool inScene() const { return inScene_; }
+    // Copies the back buffer to the window (scaled, letter-boxed) and swaps.
+    Result present();
+    // Where the back buffer landed in the window's drawable at the last
+    // present (y down), for mapping the mouse.
+    Rect presentRect() const { return presentRect_; }
+    // The largest rectangle of the back buffer's aspect centred in the window.
+    static Rect letterBox(uint32_t backWidth, uint32_t backHeight, uint32_t windowWidth, uint32_t windowHeight);
+    // Clears the viewport (and scissor rectangle when enabled), limited to the
+    // given rectangles when there are any. Ignores write masks, like the
+    // engine expects.
+    Result clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t argb, float z, uint32_t stencil);
+
+    // States.
+    Result setViewport(const Viewport& viewport);
+    Viewport getViewport() const { return state_.viewport; }
+    Result setRenderState(RenderState state, uint32_t value);
+    uint32_t getRenderState(RenderState state) const;
+    Result setSamplerState(uint32_t sampler, SamplerState state, uint32_t value);
+    uint32_t getSamplerState(uint32_t sampler, SamplerState state) const;
+    Result setTextureStageState(uint32_t stage, TextureStageState state, uint32_t value);
+    uint32_t getTextureStageState(uint32_t stage, TextureStageState state) const;
+    Result setTexture(uint32_t sampler, std::shared_ptr<Texture> texture);
+    std::shared_ptr<Texture> getTexture(uint32_t sampler) const;
+    Result setTransform(TransformType type, const platform::math::Matrix& matrix);
+    platform::math::Matrix getTransform(TransformType type) const;
+    Result setMaterial(const Material& material);
+    Material getMaterial() const { return state_.material; }
+    // Plane (a, b, c, d): points with a*x + b*y + c*z + d < 0 are clipped.
+    Result setClipPlane(uint32_t index, const float plane[4]);
+    Result getClipPlane(uint32_t index, float plane[4]) const;
+    Result setScissorRect(const Rect& rect);
+    Rect getScissorRect() const { return state_.scissor; }
+
+    // State blocks.
+    StateBlock createStateBlock(StateBlockType type = SBT_ALL) const;
+    // Between begin and end the set calls are recorded instead of applied.
+    Result beginStateBlock();
+    Result endStateBlock(StateBlock& out);
+    void applyStateBlock(const StateBlock& block);
+    void captureStateBlock(StateBlock& block) const;
+    const TrackedState& trackedState() const { return state_; }
+
+    // Render targets. Setting target 0 resets the viewport to its size.
+    Result setRenderTarget(uint32_t index, std::shared_ptr<Surface> surface);
+    std::shared_ptr<Surface> getRenderTarget(uint32_t index) const;
+    Result setDepthStencilSurface(std::shared_ptr<Surface> surface);
+    std::shared_ptr<Surface> getDepthStencilSurface() const { return depthStencil_; }
+    std::shared_ptr<Surface> getBackBuffer() const { return backBuffer_; }
+    std::shared_ptr<Surface> getAutoDepthStencil() const { return autoDepth_; }
+
+    // Resources. Level count 0 makes a full chain.
+    Result createTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool,
+                         std::shared_ptr<Texture>& out);
+    Result createVolumeTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels, uint32_t usage,
+                               Format format, Pool pool, std::shared_ptr<Texture>& out);
+    Result createCubeTexture(uint32_t size, uint32_t levels, uint32_t usage, Format format, Pool pool,
+                             std::shared_ptr<Texture>& out);
+    Result createRenderTarget(uint32_t width, uint32_t height, Format format, std::shared_ptr<Surface>& out);
+    Result createDepthStencilSurface(uint32_t width, uint32_t height, Format format, std::shared_ptr<Surface>& out);
+    // A CPU-side surface (system memory) for read-backs.
+    Result createOffscreenPlainSurface(uint32_t width, uint32_t height, Format format, std::shared_ptr<Surface>& out);
+    Result createVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool,
+                              std::shared_ptr<VertexBuffer>& out);
+    Result createIndexBuffer(uint32_t length, uint32_t usage, Format format, Pool pool,
+                             std::shared_ptr<IndexBuffer>& out);
+    std::shared_ptr<VertexLayout> createVertexLayout(std::vector<VertexElement> elements);
+
+    // Surface copies. Null rectangles mean whole surfaces; filter is TEXF_POINT
+    // or TEXF_LINEAR. The destination must be a render target or a texture level.
+    Result stretchRect(const Surface& source, const Rect* sourceRect, Surface& destination, const Rect* destRect,
+                       TextureFilter filter);
+    // Copies a render target into a surface of the same size and format.
+    Result getRenderTargetData(const Surface& renderTarget, Surface& destination);
+    Result colorFill(Surface& surface, const Rect* rect, uint32_t argb);
+
+    // Geometry input.
+    Result setVertexLayout(std::shared_ptr<VertexLayout> layout);
+    std::shared_ptr<VertexLayout> getVertexLayout() const { return state_.layout; }
+    Result setFvf(uint32_t fvf);
+    uint32_t getFvf() const;
+    Result setStreamSource(uint32_t stream, std::shared_ptr<VertexBuffer> buffer, uint32_t offset, uint32_t stride);
+    // STREAMSOURCE_INDEXEDDATA | instances on the geometry stream,
+    // STREAMSOURCE_INSTANCEDATA | 1 on per-instance streams; 1 for plain data.
+    Result setStreamSourceFreq(uint32_t stream, uint32_t setting);
+    Result setIndices(std::shared_ptr<IndexBuffer> indices);
+
+    // Draws.
+    Result drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount);
+    Result drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t minIndex, uint32_t vertexCount,
+                                uint32_t startIndex, uint32_t primitiveCount);
+    // From user memory; stream 0 and the index buffer are unset afterwards.
+    Result drawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices, uint32_t stride);
+    Result drawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uint32_t vertexCount,
+                                  uint32_t primitiveCount, const void* indices, Format indexFormat,
+                                  const void* vertices, uint32_t stride);
+
+    // A program of the platform's effects in place of the built-in one (0
+    // returns to it). Such a program takes its attributes at
+    // attributeLocation() and may declare the uniforms the device fills on
+    // every draw: `int orvo_AlphaFunc` (0 off, else a CompareFunc),
+    // `float orvo_AlphaRef` (0..1), and for clip planes it writes
+    // gl_ClipDistance itself from `vec4 orvo_ClipPlanes[6]` (disabled planes
+    // arrive as (0, 0, 0, 1), so every distance may be written).
+    void setProgram(uint32_t glProgram);
+    uint32_t getProgram() const { return program_; }
+    // GLSL of the alpha test, for effect shaders: declares the two uniforms and
+    // `void orvoAlphaTest(float alpha)`, which discards failing fragments.
+    static const char* alphaTestGlsl();
+
+    // Profiling markers (GL debug groups when the context has them).
+    void beginEvent(uint32_t argb, const std::wstring& name);
+    void endEvent();
+    void setMarker(uint32_t argb, const std::wstring& name);
+
+    // Reads a render target or texture level into 0xAARRGGBB pixels, row 0 on
+    // top (tests, screenshots).
+    Result readPixels(const Surface& surface, std::vector<uint32_t>& out);
+
+private:
+    struct Impl;
+    Device();
+    TrackedState& target() { return recording_ ? *recording_ : state_; }
+    Result createBackBuffer();
+    Result prepareDraw();
+    Result bindFramebuffer();
+    void applyStates();
+    Result drawArrays(PrimitiveType type, uint32_t first, uint32_t count, uint32_t instances);
+
+    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<PresentTarget> target_;
+    DeviceParams params_;
+    TrackedState state_;
+    std::unique_ptr<TrackedState> recording_;
+    StateBlock::Mask recordMask_;
+    std::array<std::shared_ptr<Surface>, MAX_RENDER_TARGETS> renderTargets_{};
+    std::shared_ptr<Surface> depthStencil_;
+    std::shared_ptr<Surface> backBuffer_;
+    std::shared_ptr<Surface> autoDepth_;
+    uint32_t program_ = 0;
+    bool inScene_ = false;
+    bool needsReset_ = false;
+    bool statesDirty_ = true;
+    bool framebufferDirty_ = true;
+    Rect presentRect_;
+    std::vector<std::pair<ListenerId, std::function<void(DeviceEvent)>>> listeners_;
+    ListenerId nextListener_ = 1;
+};
+
+}  // namespace platform::gfx

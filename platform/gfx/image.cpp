@@ -1,0 +1,204 @@
+#include "platform/gfx/image.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+
+#include "platform/gfx/dds.h"
+#include "platform/gfx/format.h"
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_NO_STDIO
+#define STBI_FAILURE_USERMSG
+#include <stb_image.h>
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#include <stb_image_write.h>
+#define STB_IMAGE_RESIZE_STATIC
+#define STB_IMAGE_RESIZE_IMPLEMENTATION
+#include <stb_image_resize.h>
+
+namespace platform::gfx {
+namespace {
+
+ImageFileFormat sniff(const uint8_t* p, size_t size) {
+    if (size >= 8 && std::memcmp(p, "\x89PNG", 4) == 0) return IFF_PNG;
+    if (size >= 3 && p[0] == 0xFF && p[1] == 0xD8) return IFF_JPG;
+    if (size >= 2 && p[0] == 'B' && p[1] == 'M') return IFF_BMP;
+    return IFF_OTHER;
+}
+
+bool fits(size_t size) { return size > 0 && size <= size_t(0x7FFFFFFF); }
+
+}  // namespace
+
+Result getImageInfo(const void* data, size_t size, ImageInfo& out) {
+    out = ImageInfo{};
+    if (!data || !fits(size)) return RESULT_INVALID_CALL;
+    if (isDds(data, size)) return readDdsInfo(data, size, out);
+    int w = 0, h = 0, channels = 0;
+    if (!stbi_info_from_memory(static_cast<const stbi_uc*>(data), int(size), &w, &h, &channels))
+        return RESULT_INVALID_CALL;
+    out.width = uint32_t(w);
+    out.height = uint32_t(h);
+    out.format = channels == 4 ? FMT_A8R8G8B8 : channels == 3 ? FMT_X8R8G8B8 : channels == 2 ? FMT_A8L8 : FMT_L8;
+    out.fileFormat = sniff(static_cast<const uint8_t*>(data), size);
+    if (out.fileFormat == IFF_OTHER && size > 18) out.fileFormat = IFF_TGA;
+    return RESULT_OK;
+}
+
+Result decodeImage(const void* data, size_t size, Image& out) {
+    out = Image{};
+    if (!data || !fits(size)) return RESULT_INVALID_CALL;
+    if (isDds(data, size)) return readDds(data, size, out);
+    Result r = getImageInfo(data, size, out.info);
+    if (failed(r)) return r;
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* rgba = stbi_load_from_memory(static_cast<const stbi_uc*>(data), int(size), &w, &h, &channels, 4);
+    if (!rgba) return RESULT_INVALID_CALL;
+    std::vector<uint8_t> bgra(size_t(w) * h * 4);
+    for (size_t i = 0; i < bgra.size(); i += 4) {
+        bgra[i] = rgba[i + 2];
+        bgra[i + 1] = rgba[i + 1];
+        bgra[i + 2] = rgba[i];
+        bgra[i + 3] = rgba[i + 3];
+    }
+    stbi_image_free(rgba);
+    out.levels.push_back(std::move(bgra));
+    return RESULT_OK;
+}
+
+Result createTextureFromMemory(Device& device, const void* data, size_t size, const TextureLoadOptions& options,
+                               std::shared_ptr<Texture>& out, ImageInfo* info) {
+    out.reset();
+    Image image;
+    Result r = decodeImage(data, size, image);
+    if (failed(r)) return r;
+    if (info) *info = image.info;
+    bool dds = image.info.fileFormat == IFF_DDS;
+    // Plain images decode to A8R8G8B8 bytes whatever the file held.
+    Format sourceFormat = dds ? image.info.format : FMT_A8R8G8B8;
+    uint32_t width = image.info.width, height = image.info.height, depth = image.info.depth;
+
+    if (!dds && options.width > 0 && options.height > 0 &&
+        (uint32_t(options.width) != width || uint32_t(options.height) != height)) {
+        std::vector<uint8_t> resized(size_t(options.width) * options.height * 4);
+        if (!stbir_resize_uint8(image.levels[0].data(), int(width), int(height), 0, resized.data(), options.width,
+                                options.height, 0, 4))
+            return RESULT_INVALID_CALL;
+        width = uint32_t(options.width);
+        height = uint32_t(options.height);
+        image.levels[0] = std::move(resized);
+    }
+
+    if (options.colorKey != 0 && sourceFormat == FMT_A8R8G8B8)
+        for (size_t i = 0; i + 4 <= image.levels[0].size(); i += 4) {
+            uint32_t p;
+            std::memcpy(&p, &image.levels[0][i], 4);
+            if (p == options.colorKey) std::memset(&image.levels[0][i], 0, 4);
+        }
+
+    Format format = options.format != FMT_UNKNOWN ? options.format : image.info.format;
+    const FormatInfo* fi = formatInfo(format);
+    if (!fi || fi->depth) return RESULT_INVALID_CALL;
+    if (fi->compressed && format != sourceFormat) format = FMT_A8R8G8B8;
+    if (formatInfo(sourceFormat)->compressed && format != sourceFormat) return RESULT_INVALID_CALL;
+
+    uint32_t fileLevels = image.info.mipLevels;
+    uint32_t full = fullMipCount(width, height, image.info.resourceType == RTYPE_VOLUMETEXTURE ? depth : 1);
+    uint32_t levels = options.mipLevels == 0 || options.mipLevels == -1 ? full
+                      : options.mipLevels == -3                        ? fileLevels
+                      : options.mipLevels > 0                          ? std::min(uint32_t(options.mipLevels), full)
+                                                                       : 1;
+    if (options.usage & USAGE_AUTOGENMIPMAP) levels = 1;
+    std::shared_ptr<Texture> texture;
+    switch (image.info.resourceType) {
+    case RTYPE_CUBETEXTURE:
+        r = device.createCubeTexture(width, levels, options.usage, format, options.pool, texture);
+        break;
+    case RTYPE_VOLUMETEXTURE:
+        r = device.createVolumeTexture(width, height, depth, levels, options.usage, format, options.pool, texture);
+        break;
+    default: r = device.createTexture(width, height, levels, options.usage, format, options.pool, texture); break;
+    }
+    if (failed(r)) return r;
+
+    uint32_t uploadLevels = std::min(fileLevels, texture->levelCount());
+    for (uint32_t face = 0; face < image.faces; ++face)
+        for (uint32_t level = 0; level < uploadLevels; ++level) {
+            const std::vector<uint8_t>& src = image.levels[size_t(face) * fileLevels + level];
+            uint32_t w = mipSize(width, level), h = mipSize(height, level);
+            uint32_t d = image.info.resourceType == RTYPE_VOLUMETEXTURE ? mipSize(depth, level) : 1;
+            uint8_t* bits = nullptr;
+            if (image.info.resourceType == RTYPE_VOLUMETEXTURE) {
+                LockedBox box;
+                r = texture->lockBox(level, box, nullptr, LOCK_DISCARD);
+                bits = static_cast<uint8_t*>(box.bits);
+            } else {
+                LockedRect rect;
+                r = texture->lockRect(CubeFace(face), level, rect, nullptr, LOCK_DISCARD);
+                bits = static_cast<uint8_t*>(rect.bits);
+            }
+            if (failed(r)) return r;
+            // Each level's copy is contiguous in the format's own pitch.
+            bool ok = fi->compressed ? (std::memcpy(bits, src.data(), src.size()), true)
+                                     : convertPixels(src.data(), sourceFormat, bits, format, w * h * d);
+            if (image.info.resourceType == RTYPE_VOLUMETEXTURE)
+                texture->unlockBox(level);
+            else
+                texture->unlockRect(CubeFace(face), level);
+            if (!ok) return RESULT_INVALID_CALL;
+        }
+    if (texture->levelCount() > uploadLevels && !fi->compressed) {
+        // glGenerateMipmap rebuilds every lower level; the file's own levels go back on top.
+        texture->generateMipSubLevels();
+        for (uint32_t face = 0; face < image.faces; ++face)
+            for (uint32_t level = 1; level < uploadLevels; ++level) {
+                LockedRect rect;
+                if (succeeded(texture->lockRect(CubeFace(face), level, rect, nullptr, 0))) {
+                    const std::vector<uint8_t>& src = image.levels[size_t(face) * fileLevels + level];
+                    convertPixels(src.data(), sourceFormat, rect.bits, format,
+                                  mipSize(width, level) * mipSize(height, level));
+                    texture->unlockRect(CubeFace(face), level);
+                }
+            }
+    }
+    out = std::move(texture);
+    return RESULT_OK;
+}
+
+bool encodePng(uint32_t width, uint32_t height, const std::vector<uint32_t>& argb, std::vector<uint8_t>& out) {
+    out.clear();
+    if (width == 0 || height == 0 || argb.size() != size_t(width) * height) return false;
+    std::vector<uint8_t> rgba(argb.size() * 4);
+    for (size_t i = 0; i < argb.size(); ++i) {
+        rgba[i * 4] = uint8_t(argb[i] >> 16);
+        rgba[i * 4 + 1] = uint8_t(argb[i] >> 8);
+        rgba[i * 4 + 2] = uint8_t(argb[i]);
+        rgba[i * 4 + 3] = uint8_t(argb[i] >> 24);
+    }
+    auto append = [](void* context, void* data, int size) {
+        auto* bytes = static_cast<std::vector<uint8_t>*>(context);
+        bytes->insert(bytes->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    };
+    return stbi_write_png_to_func(append, &out, int(width), int(height), 4, rgba.data(), int(width * 4)) != 0;
+}
+
+bool writePng(const std::string& path, uint32_t width, uint32_t height, const std::vector<uint32_t>& argb) {
+    std::vector<uint8_t> bytes;
+    if (!encodePng(width, height, argb, bytes)) return false;
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(file);
+}
+
+Result saveSurfacePng(Device& device, const Surface& surface, const std::string& path) {
+    std::vector<uint32_t> pixels;
+    Result r = device.readPixels(surface, pixels);
+    if (failed(r)) return r;
+    return writePng(path, surface.width(), surface.height(), pixels) ? RESULT_OK : RESULT_FAIL;
+}
+
+}  // namespace platform::gfx

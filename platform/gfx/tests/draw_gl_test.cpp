@@ -1,0 +1,408 @@
+// Drawing through the built-in program: the 1:1 blit, blending, the alpha
+// test, culling, clip planes, transforms, instancing and state blocks.
+
+#include <bit>
+#include <cstring>
+
+#include "gl_fixture.h"
+#include "platform/math/matrix.h"
+
+namespace platform::gfx::test {
+namespace {
+
+using platform::math::Matrix;
+
+class DrawTest : public DeviceTest {
+protected:
+    void draw(const std::vector<TlVertex>& vertices) {
+        ASSERT_EQ(device->setFvf(TL_FVF), RESULT_OK);
+        ASSERT_EQ(device->drawPrimitiveUP(PT_TRIANGLELIST, uint32_t(vertices.size() / 3), vertices.data(),
+                                          sizeof(TlVertex)),
+                  RESULT_OK);
+    }
+    std::shared_ptr<Texture> makeTexture(uint32_t w, uint32_t h, const std::vector<uint32_t>& argb) {
+        std::shared_ptr<Texture> t;
+        EXPECT_EQ(device->createTexture(w, h, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, t), RESULT_OK);
+        LockedRect locked;
+        EXPECT_EQ(t->lockRect(0, locked, nullptr, 0), RESULT_OK);
+        for (uint32_t y = 0; y < h; ++y)
+            std::memcpy(static_cast<uint8_t*>(locked.bits) + y * locked.pitch, &argb[y * w], w * 4);
+        EXPECT_EQ(t->unlockRect(0), RESULT_OK);
+        return t;
+    }
+};
+
+TEST_F(DrawTest, PretransformedQuadOnPixelEdgesMapsTexelsOneToOne) {
+    std::vector<uint32_t> texels(8 * 4);
+    for (uint32_t i = 0; i < texels.size(); ++i) texels[i] = 0xFF000000u | (i * 8) << 16 | (255 - i * 8) << 8 | (i % 3) * 100;
+    auto texture = makeTexture(8, 4, texels);
+    device->setTexture(0, texture);
+    for (uint32_t filter : {TEXF_POINT, TEXF_LINEAR}) {
+        SCOPED_TRACE(filter);
+        device->setSamplerState(0, SAMP_MINFILTER, filter);
+        device->setSamplerState(0, SAMP_MAGFILTER, filter);
+        device->clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        draw(quad(10, 5, 18, 9, 0xFFFFFFFFu));
+        auto pixels = backBufferPixels();
+        for (uint32_t y = 0; y < 4; ++y)
+            for (uint32_t x = 0; x < 8; ++x) ASSERT_EQ(pixels[(y + 5) * 32 + x + 10], texels[y * 8 + x]) << x << "," << y;
+        // Nothing outside the quad.
+        EXPECT_EQ(pixels[5 * 32 + 9], 0xFF000000u);
+        EXPECT_EQ(pixels[4 * 32 + 10], 0xFF000000u);
+        EXPECT_EQ(pixels[9 * 32 + 10], 0xFF000000u);
+        EXPECT_EQ(pixels[5 * 32 + 18], 0xFF000000u);
+    }
+}
+
+TEST_F(DrawTest, BlendModes) {
+    struct Case {
+        const char* name;
+        uint32_t src, dst, op;
+        uint32_t expected;
+    };
+    // Destination 0xFF204060, source colour 0x80FF8000 (alpha 128/255).
+    const Case cases[] = {
+        {"opaque", BLEND_ONE, BLEND_ZERO, BLENDOP_ADD, 0x80FF8000u},
+        {"alpha", BLEND_SRCALPHA, BLEND_INVSRCALPHA, BLENDOP_ADD, 0xBF906030u},
+        {"additive", BLEND_ONE, BLEND_ONE, BLENDOP_ADD, 0xFFFFC060u},
+        {"both src alpha", BLEND_BOTHSRCALPHA, BLEND_ZERO, BLENDOP_ADD, 0xBF906030u},
+        {"reverse subtract", BLEND_ONE, BLEND_ONE, BLENDOP_REVSUBTRACT, 0x7F000060u},
+        {"max", BLEND_ONE, BLEND_ONE, BLENDOP_MAX, 0xFFFF8060u},
+    };
+    std::shared_ptr<Surface> target;
+    ASSERT_EQ(device->createRenderTarget(8, 8, FMT_A8R8G8B8, target), RESULT_OK);
+    ASSERT_EQ(device->setRenderTarget(0, target), RESULT_OK);
+    device->setDepthStencilSurface(nullptr);
+    device->setRenderState(RS_ALPHABLENDENABLE, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        device->setRenderState(RS_SRCBLEND, c.src);
+        device->setRenderState(RS_DESTBLEND, c.dst);
+        device->setRenderState(RS_BLENDOP, c.op);
+        device->clear(0, nullptr, CLEAR_TARGET, 0xFF204060u, 1.0f, 0);
+        draw(quad(0, 0, 8, 8, 0x80FF8000u));
+        std::vector<uint32_t> pixels;
+        ASSERT_EQ(device->readPixels(*target, pixels), RESULT_OK);
+        EXPECT_TRUE(near(pixels[9], c.expected)) << std::hex << pixels[9];
+    }
+}
+
+TEST_F(DrawTest, AlphaTestDiscardsFailingFragments) {
+    struct Case {
+        uint32_t func, ref, alpha;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {CMP_GREATER, 0x80, 0x80, false}, {CMP_GREATER, 0x80, 0x81, true}, {CMP_GREATEREQUAL, 0x80, 0x80, true},
+        {CMP_LESS, 0x10, 0x00, true},     {CMP_NOTEQUAL, 0x00, 0x00, false}, {CMP_NEVER, 0x00, 0xFF, false},
+    };
+    device->setRenderState(RS_ALPHATESTENABLE, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.func << " " << c.ref << " " << c.alpha);
+        device->setRenderState(RS_ALPHAFUNC, c.func);
+        device->setRenderState(RS_ALPHAREF, c.ref);
+        device->clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        draw(quad(0, 0, 4, 4, c.alpha << 24 | 0x00FFFFFFu));
+        EXPECT_EQ(pixel(1, 1) == 0xFFFFFFFFu, c.drawn);
+    }
+    device->setRenderState(RS_ALPHATESTENABLE, 0);
+    device->clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    draw(quad(0, 0, 4, 4, 0x00FFFFFFu));
+    EXPECT_EQ(pixel(1, 1), 0xFFFFFFFFu);
+}
+
+TEST_F(DrawTest, CullModesFollowScreenWinding) {
+    // quad() winds clockwise on screen (y down); reversed it winds counter-clockwise.
+    auto cw = quad(0, 0, 8, 8, 0xFFFFFFFFu);
+    std::vector<TlVertex> ccw(cw.rbegin(), cw.rend());
+    struct Case {
+        uint32_t cull;
+        bool cwDrawn, ccwDrawn;
+    };
+    const Case cases[] = {{CULL_NONE, true, true}, {CULL_CCW, true, false}, {CULL_CW, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cull);
+        device->setRenderState(RS_CULLMODE, c.cull);
+        device->clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        draw(cw);
+        EXPECT_EQ(pixel(3, 3) == 0xFFFFFFFFu, c.cwDrawn);
+        device->clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        draw(ccw);
+        EXPECT_EQ(pixel(3, 3) == 0xFFFFFFFFu, c.ccwDrawn);
+    }
+}
+
+struct XyzColor {
+    float x, y, z;
+    uint32_t color;
+};
+
+std::vector<XyzColor> clipSpaceQuad(uint32_t color) {
+    return {{-1, 1, 0.5f, color}, {1, 1, 0.5f, color}, {-1, -1, 0.5f, color},
+            {1, 1, 0.5f, color},  {1, -1, 0.5f, color}, {-1, -1, 0.5f, color}};
+}
+
+TEST_F(DrawTest, ClipPlaneRemovesNegativeSide) {
+    auto vertices = clipSpaceQuad(0xFF00FF00u);
+    device->setFvf(0x002 | 0x040);
+    device->setRenderState(RS_LIGHTING, 0);
+    const float plane[4] = {1, 0, 0, 0};  // keeps x >= 0: the right half
+    device->setClipPlane(0, plane);
+    device->setRenderState(RS_CLIPPLANEENABLE, 1);
+    device->clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    ASSERT_EQ(device->drawPrimitiveUP(PT_TRIANGLELIST, 2, vertices.data(), sizeof(XyzColor)), RESULT_OK);
+    EXPECT_EQ(pixel(4, 8), 0xFF000000u);
+    EXPECT_EQ(pixel(28, 8), 0xFF00FF00u);
+    device->setRenderState(RS_CLIPPLANEENABLE, 0);
+    ASSERT_EQ(device->drawPrimitiveUP(PT_TRIANGLELIST, 2, vertices.data(), sizeof(XyzColor)), RESULT_OK);
+    EXPECT_EQ(pixel(4, 8), 0xFF00FF00u);
+}
+
+TEST_F(DrawTest, WorldViewProjectionUseRowVectorsAndYUp) {
+    // A quad of half the clip space, moved right by the world matrix (row 3).
+    std::vector<XyzColor> v = {{-0.5f, 0.5f, 0.5f, 0xFFFF0000u}, {0, 0.5f, 0.5f, 0xFFFF0000u}, {-0.5f, 0, 0.5f, 0xFFFF0000u},
+                               {0, 0.5f, 0.5f, 0xFFFF0000u},     {0, 0, 0.5f, 0xFFFF0000u},    {-0.5f, 0, 0.5f, 0xFFFF0000u}};
+    device->setFvf(0x002 | 0x040);
+    device->setRenderState(RS_LIGHTING, 0);
+    device->setTransform(TS_WORLD, platform::math::matrixTranslation(0.5f, 0.5f, 0));
+    device->clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    ASSERT_EQ(device->drawPrimitiveUP(PT_TRIANGLELIST, 2, v.data(), sizeof(XyzColor)), RESULT_OK);
+    // World x 0..0.5, y 0.5..1: the top row, third quarter of the width.
+    EXPECT_EQ(pixel(17, 0), 0xFFFF0000u);
+    EXPECT_EQ(pixel(23, 3), 0xFFFF0000u);
+    EXPECT_EQ(pixel(17, 5), 0xFF000000u);
+    EXPECT_EQ(pixel(14, 0), 0xFF000000u);
+}
+
+TEST_F(DrawTest, LightingTintsWithMaterialDiffuse) {
+    auto vertices = clipSpaceQuad(0xFFFFFFFFu);
+    device->setFvf(0x002 | 0x040);
+    Material m;
+    m.diffuse = ColorValue{1, 0.5f, 0, 1};
+    device->setMaterial(m);
+    device->setRenderState(RS_LIGHTING, 1);
+    device->clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    ASSERT_EQ(device->drawPrimitiveUP(PT_TRIANGLELIST, 2, vertices.data(), sizeof(XyzColor)), RESULT_OK);
+    EXPECT_TRUE(near(pixel(5, 5), 0xFFFF8000u)) << std::hex << pixel(5, 5);
+}
+
+TEST_F(DrawTest, DepthTestKeepsNearerSurface) {
+    auto nearQuad = quad(0, 0, 8, 8, 0xFF0000FFu);
+    auto farQuad = quad(0, 0, 8, 8, 0xFFFF0000u);
+    for (auto& v : nearQuad) v.z = 0.2f;
+    for (auto& v : farQuad) v.z = 0.8f;
+    device->clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    draw(nearQuad);
+    draw(farQuad);
+    EXPECT_EQ(pixel(2, 2), 0xFF0000FFu);
+    device->setRenderState(RS_ZENABLE, 0);
+    draw(farQuad);
+    EXPECT_EQ(pixel(2, 2), 0xFFFF0000u);
+}
+
+TEST_F(DrawTest, StencilMasksLaterDraws) {
+    device->clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL, 0xFF000000u, 1.0f, 0);
+    device->setRenderState(RS_STENCILENABLE, 1);
+    device->setRenderState(RS_STENCILFUNC, CMP_ALWAYS);
+    device->setRenderState(RS_STENCILPASS, STENCILOP_REPLACE);
+    device->setRenderState(RS_STENCILREF, 1);
+    device->setRenderState(RS_COLORWRITEENABLE, 0);
+    draw(quad(0, 0, 4, 16, 0xFFFFFFFFu));
+    device->setRenderState(RS_COLORWRITEENABLE, 0xF);
+    device->setRenderState(RS_STENCILFUNC, CMP_EQUAL);
+    device->setRenderState(RS_STENCILPASS, STENCILOP_KEEP);
+    draw(quad(0, 0, 32, 16, 0xFF00FF00u));
+    EXPECT_EQ(pixel(2, 2), 0xFF00FF00u);
+    EXPECT_EQ(pixel(6, 2), 0xFF000000u);
+}
+
+TEST_F(DrawTest, IndexedDrawsFromBuffersAndUserMemory) {
+    TlVertex corners[4] = {{2, 2, 0, 1, 0xFFFFFF00u, 0, 0}, {6, 2, 0, 1, 0xFFFFFF00u, 0, 0},
+                           {2, 6, 0, 1, 0xFFFFFF00u, 0, 0}, {6, 6, 0, 1, 0xFFFFFF00u, 0, 0}};
+    const uint16_t indices[6] = {0, 1, 2, 1, 3, 2};
+    std::shared_ptr<VertexBuffer> vb;
+    std::shared_ptr<IndexBuffer> ib;
+    // One spare vertex in front, reached through the base vertex.
+    ASSERT_EQ(device->createVertexBuffer(5 * sizeof(TlVertex), USAGE_WRITEONLY, TL_FVF, POOL_MANAGED, vb), RESULT_OK);
+    ASSERT_EQ(device->createIndexBuffer(sizeof indices, 0, FMT_INDEX16, POOL_MANAGED, ib), RESULT_OK);
+    void* bits = nullptr;
+    ASSERT_EQ(vb->lock(sizeof(TlVertex), 0, bits, 0), RESULT_OK);
+    std::memcpy(bits, corners, sizeof corners);
+    ASSERT_EQ(vb->unlock(), RESULT_OK);
+    ASSERT_EQ(ib->lock(0, 0, bits, LOCK_DISCARD), RESULT_OK);
+    std::memcpy(bits, indices, sizeof indices);
+    ASSERT_EQ(ib->unlock(), RESULT_OK);
+    device->setFvf(TL_FVF);
+    device->setStreamSource(0, vb, 0, sizeof(TlVertex));
+    device->setIndices(ib);
+    device->clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    ASSERT_EQ(device->drawIndexedPrimitive(PT_TRIANGLELIST, 1, 0, 4, 0, 2), RESULT_OK);
+    EXPECT_EQ(pixel(3, 3), 0xFFFFFF00u);
+    EXPECT_EQ(pixel(6, 6), 0xFF000000u);
+    // Too many primitives for the index buffer.
+    EXPECT_LT(device->drawIndexedPrimitive(PT_TRIANGLELIST, 1, 0, 4, 0, 3), 0);
+
+    for (auto& c : corners) c.color = 0xFF00FFFFu;
+    device->clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    ASSERT_EQ(device->drawIndexedPrimitiveUP(PT_TRIANGLELIST, 0, 4, 2, indices, FMT_INDEX16, corners, sizeof(TlVertex)),
+              RESULT_OK);
+    EXPECT_EQ(pixel(3, 3), 0xFF00FFFFu);
+    EXPECT_FALSE(device->trackedState().streams[0].buffer);
+    EXPECT_FALSE(device->trackedState().indices);
+}
+
+TEST_F(DrawTest, InstanceStreamAdvancesPerInstance) {
+    // Stream 0: a quad at x 0..4; stream 1: per instance an x offset through
+    // TEXCOORD1 is not read by the built-in program, so instances differ by colour.
+    struct Pos {
+        float x, y, z, rhw;
+    };
+    const Pos positions[4] = {{0, 0, 0, 1}, {4, 0, 0, 1}, {0, 4, 0, 1}, {4, 4, 0, 1}};
+    const uint32_t colours[2] = {0xFFFF0000u, 0xFF0000FFu};
+    const uint16_t indices[6] = {0, 1, 2, 1, 3, 2};
+    std::shared_ptr<VertexBuffer> pos, inst;
+    std::shared_ptr<IndexBuffer> ib;
+    device->createVertexBuffer(sizeof positions, 0, 0, POOL_MANAGED, pos);
+    device->createVertexBuffer(sizeof colours, 0, 0, POOL_MANAGED, inst);
+    device->createIndexBuffer(sizeof indices, 0, FMT_INDEX16, POOL_MANAGED, ib);
+    void* bits = nullptr;
+    pos->lock(0, 0, bits, 0);
+    std::memcpy(bits, positions, sizeof positions);
+    pos->unlock();
+    inst->lock(0, 0, bits, 0);
+    std::memcpy(bits, colours, sizeof colours);
+    inst->unlock();
+    ib->lock(0, 0, bits, 0);
+    std::memcpy(bits, indices, sizeof indices);
+    ib->unlock();
+    device->setVertexLayout(device->createVertexLayout({{0, 0, DECLTYPE_FLOAT4, 0, DECLUSAGE_POSITIONT, 0},
+                                                        {1, 0, DECLTYPE_COLOR, 0, DECLUSAGE_COLOR, 0}}));
+    device->setStreamSource(0, pos, 0, sizeof(Pos));
+    device->setStreamSource(1, inst, 0, 4);
+    device->setStreamSourceFreq(0, STREAMSOURCE_INDEXEDDATA | 2);
+    device->setStreamSourceFreq(1, STREAMSOURCE_INSTANCEDATA | 1);
+    device->setIndices(ib);
+    device->clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    ASSERT_EQ(device->drawIndexedPrimitive(PT_TRIANGLELIST, 0, 0, 4, 0, 2), RESULT_OK);
+    // The second instance is drawn last, with the second colour.
+    EXPECT_EQ(pixel(1, 1), 0xFF0000FFu);
+    // Without instancing the colour stream advances per vertex: first colour at vertex 0.
+    device->setStreamSourceFreq(0, 1);
+    device->setStreamSourceFreq(1, 1);
+    EXPECT_LT(device->setStreamSourceFreq(1, 0), 0);
+}
+
+TEST_F(DrawTest, StateBlocksCaptureAndApply) {
+    device->setRenderState(RS_ALPHABLENDENABLE, 1);
+    device->setRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+    device->setSamplerState(2, SAMP_ADDRESSU, TADDRESS_CLAMP);
+    Viewport vp{1, 2, 3, 4, 0, 1};
+    device->setViewport(vp);
+    StateBlock block = device->createStateBlock(SBT_ALL);
+
+    device->setRenderState(RS_ALPHABLENDENABLE, 0);
+    device->setRenderState(RS_SRCBLEND, BLEND_ONE);
+    device->setSamplerState(2, SAMP_ADDRESSU, TADDRESS_WRAP);
+    device->setViewport(Viewport{0, 0, 32, 16, 0, 1});
+    device->applyStateBlock(block);
+    EXPECT_EQ(device->getRenderState(RS_ALPHABLENDENABLE), 1u);
+    EXPECT_EQ(device->getRenderState(RS_SRCBLEND), uint32_t(BLEND_SRCALPHA));
+    EXPECT_EQ(device->getSamplerState(2, SAMP_ADDRESSU), uint32_t(TADDRESS_CLAMP));
+    EXPECT_EQ(device->getViewport(), vp);
+
+    // A recorded block covers only what was set while recording, and the
+    // recorded calls do not reach the device.
+    ASSERT_EQ(device->beginStateBlock(), RESULT_OK);
+    EXPECT_LT(device->beginStateBlock(), 0);
+    device->setRenderState(RS_CULLMODE, CULL_NONE);
+    EXPECT_EQ(device->getRenderState(RS_CULLMODE), uint32_t(CULL_CCW));
+    StateBlock recorded;
+    ASSERT_EQ(device->endStateBlock(recorded), RESULT_OK);
+    device->setRenderState(RS_SRCBLEND, BLEND_DESTCOLOR);
+    device->applyStateBlock(recorded);
+    EXPECT_EQ(device->getRenderState(RS_CULLMODE), uint32_t(CULL_NONE));
+    EXPECT_EQ(device->getRenderState(RS_SRCBLEND), uint32_t(BLEND_DESTCOLOR));
+
+    // Capture refreshes the covered values from the device.
+    device->setRenderState(RS_CULLMODE, CULL_CW);
+    device->captureStateBlock(recorded);
+    device->setRenderState(RS_CULLMODE, CULL_NONE);
+    device->applyStateBlock(recorded);
+    EXPECT_EQ(device->getRenderState(RS_CULLMODE), uint32_t(CULL_CW));
+
+    // Applied states really reach GL: blending from the first block.
+    device->applyStateBlock(block);
+    device->setViewport(Viewport{0, 0, 32, 16, 0, 1});
+    device->clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    draw(quad(0, 0, 4, 4, 0x80FFFFFFu));
+    EXPECT_TRUE(near(pixel(1, 1), 0xFF808080u)) << std::hex << pixel(1, 1);
+}
+
+TEST_F(DrawTest, DrawWithoutLayoutOrStreamFails) {
+    EXPECT_LT(device->drawPrimitive(PT_TRIANGLELIST, 0, 1), 0);
+    device->setFvf(TL_FVF);
+    EXPECT_LT(device->drawPrimitive(PT_TRIANGLELIST, 0, 1), 0);
+    EXPECT_LT(device->setFvf(0x040), 0);  // no position
+}
+
+TEST_F(DrawTest, WireframeDrawsOnlyEdges) {
+    device->setRenderState(RS_FILLMODE, FILL_WIREFRAME);
+    device->clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    draw(quad(2, 2, 14, 14, 0xFFFFFFFFu));
+    EXPECT_EQ(pixel(9, 5), 0xFF000000u);  // inside either triangle, off the diagonal
+    device->setRenderState(RS_FILLMODE, FILL_SOLID);
+    draw(quad(2, 2, 14, 14, 0xFFFFFFFFu));
+    EXPECT_EQ(pixel(9, 5), 0xFFFFFFFFu);
+}
+
+TEST_F(DrawTest, AddressModesWrapOrClamp) {
+    auto texture = makeTexture(2, 1, {0xFFFF0000u, 0xFF00FF00u});
+    device->setTexture(0, texture);
+    struct Case {
+        uint32_t mode;
+        uint32_t third, fourth;
+    };
+    const Case cases[] = {{TADDRESS_WRAP, 0xFFFF0000u, 0xFF00FF00u},
+                          {TADDRESS_CLAMP, 0xFF00FF00u, 0xFF00FF00u},
+                          {TADDRESS_MIRROR, 0xFF00FF00u, 0xFFFF0000u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        device->setSamplerState(0, SAMP_ADDRESSU, c.mode);
+        device->clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        draw(quad(0, 0, 4, 1, 0xFFFFFFFFu, 0, 0, 2, 1));
+        EXPECT_EQ(pixel(0, 0), 0xFFFF0000u);
+        EXPECT_EQ(pixel(1, 0), 0xFF00FF00u);
+        EXPECT_EQ(pixel(2, 0), c.third);
+        EXPECT_EQ(pixel(3, 0), c.fourth);
+    }
+}
+
+TEST_F(DrawTest, StageOperationsCombineTextureAndDiffuse) {
+    auto texture = makeTexture(1, 1, {0x80FF8040u});
+    device->setTexture(0, texture);
+    auto target = std::shared_ptr<Surface>();
+    ASSERT_EQ(device->createRenderTarget(4, 4, FMT_A8R8G8B8, target), RESULT_OK);
+    device->setRenderTarget(0, target);
+    device->setDepthStencilSurface(nullptr);
+    struct Case {
+        uint32_t colorOp, alphaOp;
+        uint32_t expected;
+    };
+    // Texture 0x80FF8040, diffuse 0xFF808080.
+    const Case cases[] = {{TOP_MODULATE, TOP_SELECTARG1, 0x80804020u},
+                          {TOP_SELECTARG1, TOP_SELECTARG2, 0xFFFF8040u},
+                          {TOP_SELECTARG2, TOP_MODULATE, 0x80808080u},
+                          {TOP_ADD, TOP_ADD, 0xFFFFFFC0u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.colorOp << " " << c.alphaOp);
+        device->setTextureStageState(0, TSS_COLOROP, c.colorOp);
+        device->setTextureStageState(0, TSS_ALPHAOP, c.alphaOp);
+        draw(quad(0, 0, 4, 4, 0xFF808080u));
+        std::vector<uint32_t> pixels;
+        ASSERT_EQ(device->readPixels(*target, pixels), RESULT_OK);
+        EXPECT_TRUE(near(pixels[5], c.expected)) << std::hex << pixels[5];
+    }
+}
+
+}  // namespace
+}  // namespace platform::gfx::test

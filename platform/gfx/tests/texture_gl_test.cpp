@@ -1,0 +1,335 @@
+// Textures and surfaces: lock/unlock keeps each format's byte layout through
+// the GPU, sampling swizzles, render targets, copies and render-to-surface.
+
+#include <cstring>
+#include <numeric>
+
+#include "gl_fixture.h"
+#include "platform/gfx/format.h"
+#include "platform/gfx/render_to_surface.h"
+
+namespace platform::gfx::test {
+namespace {
+
+class TextureTest : public DeviceTest {
+protected:
+    void drawTexture(const std::shared_ptr<Texture>& t, float x0, float y0, float x1, float y1) {
+        device->setTexture(0, t);
+        auto v = quad(x0, y0, x1, y1, 0xFFFFFFFFu);
+        device->setFvf(TL_FVF);
+        ASSERT_EQ(device->drawPrimitiveUP(PT_TRIANGLELIST, 2, v.data(), sizeof(TlVertex)), RESULT_OK);
+    }
+    std::shared_ptr<Surface> argbTarget(uint32_t w, uint32_t h) {
+        std::shared_ptr<Surface> target;
+        EXPECT_EQ(device->createRenderTarget(w, h, FMT_A8R8G8B8, target), RESULT_OK);
+        device->setRenderTarget(0, target);
+        device->setDepthStencilSurface(nullptr);
+        return target;
+    }
+};
+
+std::vector<uint8_t> pattern(size_t size, uint8_t seed) {
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(seed + i * 37 + (i >> 3));
+    return bytes;
+}
+
+// Float formats must hold finite values to survive the trip unchanged.
+std::vector<uint8_t> floatPattern(Format f, size_t size) {
+    std::vector<uint8_t> bytes(size);
+    if (f == FMT_R32F || f == FMT_G32R32F || f == FMT_A32B32G32R32F) {
+        for (size_t i = 0; i < size / 4; ++i) {
+            float v = float(i) * 0.25f - 3.0f;
+            std::memcpy(&bytes[i * 4], &v, 4);
+        }
+    } else {
+        for (size_t i = 0; i < size / 2; ++i) {
+            uint16_t half = uint16_t(0x3C00 + (i % 64) * 16);  // 1.0 and up, finite
+            std::memcpy(&bytes[i * 2], &half, 2);
+        }
+    }
+    return bytes;
+}
+
+TEST_F(TextureTest, LockUnlockKeepsByteLayoutThroughGpuPerFormat) {
+    const Format formats[] = {FMT_A8R8G8B8, FMT_X8R8G8B8, FMT_R5G6B5, FMT_A1R5G5B5, FMT_A4R4G4B4, FMT_A8, FMT_L8,
+                              FMT_A8L8, FMT_L16, FMT_R16F, FMT_G16R16F, FMT_A16B16G16R16F, FMT_R32F, FMT_G32R32F,
+                              FMT_A32B32G32R32F, FMT_DXT1, FMT_DXT3, FMT_DXT5, FMT_R8G8B8, FMT_A2R10G10B10,
+                              FMT_X1R5G5B5};
+    for (Format f : formats) {
+        SCOPED_TRACE(::testing::Message() << "format " << uint32_t(f));
+        std::shared_ptr<Texture> t;
+        ASSERT_EQ(device->createTexture(8, 8, 1, 0, f, POOL_MANAGED, t), RESULT_OK);
+        LockedRect locked;
+        ASSERT_EQ(t->lockRect(0, locked, nullptr, 0), RESULT_OK);
+        EXPECT_EQ(uint32_t(locked.pitch), rowPitch(f, 8));
+        size_t size = imageSize(f, 8, 8);
+        bool isFloat = f == FMT_R16F || f == FMT_G16R16F || f == FMT_A16B16G16R16F || f == FMT_R32F ||
+                       f == FMT_G32R32F || f == FMT_A32B32G32R32F;
+        std::vector<uint8_t> bytes = isFloat ? floatPattern(f, size) : pattern(size, uint8_t(f));
+        if (f == FMT_DXT1)  // colour0 > colour1 in every block: four-colour mode, exact round trip
+            for (size_t b = 0; b < size; b += 8) bytes[b + 1] = 0xFF, bytes[b + 3] = 0x00;
+        std::memcpy(locked.bits, bytes.data(), size);
+        ASSERT_EQ(t->unlockRect(0), RESULT_OK);
+        // Wipe the CPU copy (a read-only lock uploads nothing), then make the
+        // next lock read the GPU's copy back.
+        ASSERT_EQ(t->lockRect(0, locked, nullptr, LOCK_READONLY), RESULT_OK);
+        std::memset(locked.bits, 0, size);
+        ASSERT_EQ(t->unlockRect(0), RESULT_OK);
+        t->markGpuNewer(0);
+        ASSERT_EQ(t->lockRect(0, locked, nullptr, LOCK_READONLY), RESULT_OK);
+        EXPECT_EQ(std::memcmp(locked.bits, bytes.data(), size), 0);
+        ASSERT_EQ(t->unlockRect(0), RESULT_OK);
+    }
+}
+
+TEST_F(TextureTest, PartialLockUploadsOnlyItsRectangle) {
+    std::shared_ptr<Texture> t;
+    ASSERT_EQ(device->createTexture(4, 4, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, t), RESULT_OK);
+    Rect rect{1, 2, 3, 3};
+    LockedRect locked;
+    ASSERT_EQ(t->lockRect(0, locked, &rect, 0), RESULT_OK);
+    EXPECT_EQ(locked.pitch, 16);
+    auto* row = static_cast<uint32_t*>(locked.bits);
+    row[0] = 0xFF112233u;
+    row[1] = 0xFF445566u;
+    ASSERT_EQ(t->unlockRect(0), RESULT_OK);
+    t->markGpuNewer(0);
+    ASSERT_EQ(t->lockRect(0, locked, nullptr, LOCK_READONLY), RESULT_OK);
+    auto* all = static_cast<const uint32_t*>(locked.bits);
+    EXPECT_EQ(all[2 * 4 + 1], 0xFF112233u);
+    EXPECT_EQ(all[2 * 4 + 2], 0xFF445566u);
+    EXPECT_EQ(all[2 * 4 + 0], 0u);
+    EXPECT_EQ(all[1 * 4 + 1], 0u);
+    t->unlockRect(0);
+}
+
+TEST_F(TextureTest, LockRulesAndErrors) {
+    std::shared_ptr<Texture> t, dxt;
+    ASSERT_EQ(device->createTexture(8, 8, 0, 0, FMT_A8R8G8B8, POOL_MANAGED, t), RESULT_OK);
+    EXPECT_EQ(t->levelCount(), 4u);
+    LockedRect locked;
+    Rect outside{4, 4, 9, 8};
+    EXPECT_LT(t->lockRect(0, locked, &outside, 0), 0);
+    EXPECT_LT(t->unlockRect(0), 0);
+    ASSERT_EQ(t->lockRect(0, locked, nullptr, 0), RESULT_OK);
+    EXPECT_TRUE(t->isLocked(0));
+    EXPECT_LT(t->lockRect(0, locked, nullptr, 0), 0);  // already locked
+    EXPECT_EQ(t->lockRect(1, locked, nullptr, 0), RESULT_OK);  // other levels lock on their own
+    EXPECT_EQ(locked.pitch, 16);
+    EXPECT_EQ(t->unlockRect(1), RESULT_OK);
+    EXPECT_EQ(t->unlockRect(0), RESULT_OK);
+    EXPECT_LT(t->lockRect(4, locked, nullptr, 0), 0);
+    LockedBox box;
+    EXPECT_LT(t->lockBox(0, box, nullptr, 0), 0);  // not a volume
+
+    ASSERT_EQ(device->createTexture(8, 8, 1, 0, FMT_DXT5, POOL_MANAGED, dxt), RESULT_OK);
+    Rect unaligned{2, 0, 8, 4};
+    EXPECT_LT(dxt->lockRect(0, locked, &unaligned, 0), 0);
+    Rect aligned{4, 4, 8, 8};
+    ASSERT_EQ(dxt->lockRect(0, locked, &aligned, 0), RESULT_OK);
+    EXPECT_EQ(locked.pitch, 32);  // two blocks of 16 bytes per block row
+    dxt->unlockRect(0);
+
+    std::shared_ptr<Texture> bad;
+    EXPECT_LT(device->createTexture(0, 8, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, bad), 0);
+    EXPECT_LT(device->createTexture(8, 8, 1, 0, Format(12345), POOL_MANAGED, bad), 0);
+    EXPECT_LT(device->createTexture(8, 8, 1, USAGE_RENDERTARGET, FMT_DXT1, POOL_DEFAULT, bad), 0);
+    EXPECT_FALSE(bad);
+}
+
+TEST_F(TextureTest, SamplingSwizzlesLuminanceAndAlphaFormats) {
+    struct Case {
+        Format format;
+        std::vector<uint8_t> texel;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {FMT_L8, {0x40}, 0xFF404040u},
+        {FMT_A8, {0x80}, 0x80000000u},
+        {FMT_A8L8, {0x30, 0xC0}, 0xC0303030u},
+        {FMT_L16, {0x00, 0x80}, 0xFF808080u},
+        {FMT_X8R8G8B8, {0x11, 0x22, 0x33, 0x00}, 0xFF332211u},
+        {FMT_A8R8G8B8, {0x11, 0x22, 0x33, 0x44}, 0x44332211u},
+        {FMT_R5G6B5, {0x00, 0xF8}, 0xFFFF0000u},
+        {FMT_A1R5G5B5, {0x1F, 0x00}, 0x000000FFu},
+        {FMT_A4R4G4B4, {0x0F, 0xF0}, 0xFF0000FFu},
+    };
+    auto target = argbTarget(4, 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "format " << uint32_t(c.format));
+        std::shared_ptr<Texture> t;
+        ASSERT_EQ(device->createTexture(1, 1, 1, 0, c.format, POOL_MANAGED, t), RESULT_OK);
+        LockedRect locked;
+        ASSERT_EQ(t->lockRect(0, locked, nullptr, LOCK_DISCARD), RESULT_OK);
+        std::memcpy(locked.bits, c.texel.data(), c.texel.size());
+        ASSERT_EQ(t->unlockRect(0), RESULT_OK);
+        device->clear(0, nullptr, CLEAR_TARGET, 0x00000000u, 1.0f, 0);
+        drawTexture(t, 0, 0, 4, 4);
+        std::vector<uint32_t> pixels;
+        ASSERT_EQ(device->readPixels(*target, pixels), RESULT_OK);
+        EXPECT_TRUE(near(pixels[5], c.expected, 1)) << std::hex << pixels[5];
+    }
+}
+
+TEST_F(TextureTest, AutoGeneratedMipLevelsFollowLevelZero) {
+    std::shared_ptr<Texture> t;
+    ASSERT_EQ(device->createTexture(8, 8, 1, USAGE_AUTOGENMIPMAP, FMT_A8R8G8B8, POOL_MANAGED, t), RESULT_OK);
+    EXPECT_EQ(t->levelCount(), 1u);
+    LockedRect locked;
+    ASSERT_EQ(t->lockRect(0, locked, nullptr, 0), RESULT_OK);
+    for (int i = 0; i < 64; ++i) static_cast<uint32_t*>(locked.bits)[i] = 0xFF00C000u;
+    ASSERT_EQ(t->unlockRect(0), RESULT_OK);
+    device->setSamplerState(0, SAMP_MINFILTER, TEXF_POINT);
+    device->setSamplerState(0, SAMP_MIPFILTER, TEXF_POINT);
+    device->clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    drawTexture(t, 0, 0, 1, 1);  // 8 texels onto one pixel: the 1x1 level
+    EXPECT_EQ(pixel(0, 0), 0xFF00C000u);
+}
+
+TEST_F(TextureTest, CubeFacesAndVolumeSlicesRoundTrip) {
+    std::shared_ptr<Texture> cube, volume;
+    ASSERT_EQ(device->createCubeTexture(4, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, cube), RESULT_OK);
+    EXPECT_EQ(cube->type(), RTYPE_CUBETEXTURE);
+    LockedRect locked;
+    ASSERT_EQ(cube->lockRect(FACE_NEGATIVE_Y, 0, locked, nullptr, 0), RESULT_OK);
+    static_cast<uint32_t*>(locked.bits)[5] = 0xDEADBEEFu;
+    ASSERT_EQ(cube->unlockRect(FACE_NEGATIVE_Y, 0), RESULT_OK);
+    cube->markGpuNewer(0, FACE_NEGATIVE_Y);
+    ASSERT_EQ(cube->lockRect(FACE_NEGATIVE_Y, 0, locked, nullptr, LOCK_READONLY), RESULT_OK);
+    EXPECT_EQ(static_cast<uint32_t*>(locked.bits)[5], 0xDEADBEEFu);
+    cube->unlockRect(FACE_NEGATIVE_Y, 0);
+    ASSERT_TRUE(cube->getCubeMapSurface(FACE_POSITIVE_Z, 0));
+    EXPECT_FALSE(cube->getSurfaceLevel(0));
+
+    ASSERT_EQ(device->createVolumeTexture(4, 2, 3, 1, 0, FMT_L8, POOL_MANAGED, volume), RESULT_OK);
+    LockedBox box;
+    Box middle{1, 0, 3, 2, 1, 2};
+    ASSERT_EQ(volume->lockBox(0, box, &middle, 0), RESULT_OK);
+    EXPECT_EQ(box.rowPitch, 4);
+    EXPECT_EQ(box.slicePitch, 8);
+    static_cast<uint8_t*>(box.bits)[box.rowPitch + 1] = 0x7F;  // (2, 1, 1)
+    ASSERT_EQ(volume->unlockBox(0), RESULT_OK);
+    volume->markGpuNewer(0);
+    ASSERT_EQ(volume->lockBox(0, box, nullptr, LOCK_READONLY), RESULT_OK);
+    EXPECT_EQ(static_cast<uint8_t*>(box.bits)[1 * 8 + 1 * 4 + 2], 0x7F);
+    volume->unlockBox(0);
+}
+
+TEST_F(TextureTest, RenderTargetContentReadsBackThroughLock) {
+    std::shared_ptr<Texture> t;
+    ASSERT_EQ(device->createTexture(8, 8, 1, USAGE_RENDERTARGET, FMT_A8R8G8B8, POOL_DEFAULT, t), RESULT_OK);
+    ASSERT_EQ(device->setRenderTarget(0, t->getSurfaceLevel(0)), RESULT_OK);
+    EXPECT_EQ(device->getViewport(), (Viewport{0, 0, 8, 8, 0, 1}));
+    device->setDepthStencilSurface(nullptr);
+    Rect r{0, 0, 2, 1};
+    device->clear(0, nullptr, CLEAR_TARGET, 0x80402010u, 1.0f, 0);
+    device->clear(1, &r, CLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0);
+    LockedRect locked;
+    ASSERT_EQ(t->lockRect(0, locked, nullptr, LOCK_READONLY), RESULT_OK);
+    auto* px = static_cast<const uint32_t*>(locked.bits);
+    EXPECT_EQ(px[0], 0xFFFFFFFFu);  // row 0 is the top row
+    EXPECT_EQ(px[2], 0x80402010u);
+    EXPECT_EQ(px[8], 0x80402010u);
+    t->unlockRect(0);
+    // A plain texture cannot be a target.
+    std::shared_ptr<Texture> plain;
+    device->createTexture(8, 8, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, plain);
+    EXPECT_LT(device->setRenderTarget(0, plain->getSurfaceLevel(0)), 0);
+    EXPECT_LT(device->setRenderTarget(0, nullptr), 0);
+}
+
+TEST_F(TextureTest, RenderToSurfaceRestoresTargetAndViewport) {
+    Viewport outer{2, 1, 20, 10, 0, 1};
+    device->setViewport(outer);
+    auto back = device->getBackBuffer();
+    auto depth = device->getDepthStencilSurface();
+    std::shared_ptr<Texture> t;
+    ASSERT_EQ(device->createTexture(16, 8, 1, USAGE_RENDERTARGET, FMT_A8R8G8B8, POOL_DEFAULT, t), RESULT_OK);
+    std::unique_ptr<RenderToSurface> rts;
+    ASSERT_EQ(RenderToSurface::create(*device, 16, 8, FMT_A8R8G8B8, true, FMT_D24S8, rts), RESULT_OK);
+    Viewport inner{0, 0, 16, 8, 0, 1};
+    ASSERT_EQ(rts->beginScene(t->getSurfaceLevel(0), &inner), RESULT_OK);
+    EXPECT_LT(rts->beginScene(t->getSurfaceLevel(0), &inner), 0);
+    EXPECT_EQ(device->getViewport(), inner);
+    EXPECT_NE(device->getDepthStencilSurface(), depth);
+    device->clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF00FF00u, 1.0f, 0);
+    ASSERT_EQ(rts->endScene(1), RESULT_OK);
+    EXPECT_LT(rts->endScene(1), 0);
+    EXPECT_EQ(device->getRenderTarget(0), back);
+    EXPECT_EQ(device->getDepthStencilSurface(), depth);
+    EXPECT_EQ(device->getViewport(), outer);
+    std::vector<uint32_t> pixels;
+    ASSERT_EQ(device->readPixels(*t->getSurfaceLevel(0), pixels), RESULT_OK);
+    EXPECT_EQ(pixels[0], 0xFF00FF00u);
+    EXPECT_EQ(pixels[127], 0xFF00FF00u);
+
+    // Inside the caller's scene the caller's scene stays open.
+    device->beginScene();
+    ASSERT_EQ(rts->beginScene(t->getSurfaceLevel(0), nullptr), RESULT_OK);
+    rts->endScene(1);
+    EXPECT_TRUE(device->inScene());
+    device->endScene();
+    // A surface smaller than the object was made for is refused.
+    std::shared_ptr<Surface> small;
+    device->createRenderTarget(8, 8, FMT_A8R8G8B8, small);
+    EXPECT_LT(rts->beginScene(small, nullptr), 0);
+}
+
+TEST_F(TextureTest, StretchRectAndRenderTargetData) {
+    std::shared_ptr<Texture> source;
+    ASSERT_EQ(device->createTexture(2, 2, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, source), RESULT_OK);
+    LockedRect locked;
+    source->lockRect(0, locked, nullptr, 0);
+    const uint32_t texels[4] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFFFFFFFFu};
+    std::memcpy(locked.bits, texels, sizeof texels);
+    source->unlockRect(0);
+    std::shared_ptr<Surface> target;
+    ASSERT_EQ(device->createRenderTarget(4, 4, FMT_A8R8G8B8, target), RESULT_OK);
+    ASSERT_EQ(device->stretchRect(*source->getSurfaceLevel(0), nullptr, *target, nullptr, TEXF_POINT), RESULT_OK);
+    std::vector<uint32_t> pixels;
+    ASSERT_EQ(device->readPixels(*target, pixels), RESULT_OK);
+    EXPECT_EQ(pixels[0], 0xFF0000FFu);
+    EXPECT_EQ(pixels[3], 0xFF00FF00u);
+    EXPECT_EQ(pixels[12], 0xFFFF0000u);
+    EXPECT_EQ(pixels[15], 0xFFFFFFFFu);
+    Rect partial{0, 0, 1, 1};
+    Rect place{3, 3, 4, 4};
+    ASSERT_EQ(device->stretchRect(*source->getSurfaceLevel(0), &partial, *target, &place, TEXF_POINT), RESULT_OK);
+    device->readPixels(*target, pixels);
+    EXPECT_EQ(pixels[15], 0xFF0000FFu);
+    Rect tooBig{0, 0, 3, 3};
+    EXPECT_LT(device->stretchRect(*source->getSurfaceLevel(0), &tooBig, *target, nullptr, TEXF_POINT), 0);
+
+    std::shared_ptr<Surface> copy;
+    ASSERT_EQ(device->createOffscreenPlainSurface(4, 4, FMT_A8R8G8B8, copy), RESULT_OK);
+    ASSERT_EQ(device->getRenderTargetData(*target, *copy), RESULT_OK);
+    ASSERT_EQ(copy->lockRect(locked, nullptr, LOCK_READONLY), RESULT_OK);
+    EXPECT_EQ(static_cast<const uint32_t*>(locked.bits)[15], 0xFF0000FFu);
+    EXPECT_EQ(static_cast<const uint32_t*>(locked.bits)[12], 0xFFFF0000u);
+    copy->unlockRect();
+    std::shared_ptr<Surface> wrongSize;
+    device->createOffscreenPlainSurface(2, 2, FMT_A8R8G8B8, wrongSize);
+    EXPECT_LT(device->getRenderTargetData(*target, *wrongSize), 0);
+
+    ASSERT_EQ(device->colorFill(*target, &partial, 0xFF123456u), RESULT_OK);
+    device->readPixels(*target, pixels);
+    EXPECT_EQ(pixels[0], 0xFF123456u);
+    EXPECT_EQ(pixels[1], 0xFF0000FFu);
+}
+
+TEST_F(TextureTest, ObjectsOutlivingTheDeviceAreSafe) {
+    std::shared_ptr<Texture> t;
+    ASSERT_EQ(device->createTexture(4, 4, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, t), RESULT_OK);
+    std::shared_ptr<VertexBuffer> vb;
+    ASSERT_EQ(device->createVertexBuffer(64, 0, 0, POOL_MANAGED, vb), RESULT_OK);
+    device.reset();
+    LockedRect locked;
+    EXPECT_LT(t->lockRect(0, locked, nullptr, 0), 0);
+    t.reset();
+    vb.reset();
+}
+
+
+}  // namespace
+}  // namespace platform::gfx::test

@@ -1,0 +1,331 @@
+#include "platform/gfx/texture.h"
+
+#include <algorithm>
+
+#include "platform/gfx/format.h"
+#include "platform/gfx/gl_internal.h"
+
+namespace platform::gfx {
+namespace {
+
+GLenum faceTarget(ResourceType type, uint32_t face) {
+    if (type == RTYPE_CUBETEXTURE) return GL_TEXTURE_CUBE_MAP_POSITIVE_X + face;
+    if (type == RTYPE_VOLUMETEXTURE) return GL_TEXTURE_3D;
+    return GL_TEXTURE_2D;
+}
+
+// Pixel-store settings for one transfer, put back afterwards so the rest of
+// the device can rely on the defaults.
+struct PixelStore {
+    PixelStore(GLint rowLength, GLint imageHeight) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+        glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, imageHeight);
+    }
+    ~PixelStore() {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, 0);
+    }
+};
+
+}  // namespace
+
+Texture::~Texture() {
+    if (name_ && !context_.expired()) glDeleteTextures(1, &name_);
+}
+
+uint32_t Texture::glTarget() const {
+    if (type_ == RTYPE_CUBETEXTURE) return GL_TEXTURE_CUBE_MAP;
+    if (type_ == RTYPE_VOLUMETEXTURE) return GL_TEXTURE_3D;
+    return GL_TEXTURE_2D;
+}
+
+Result Texture::create(const std::shared_ptr<GlContextState>& context, ResourceType type, uint32_t width,
+                       uint32_t height, uint32_t depth, uint32_t levels, uint32_t usage, Format format, Pool pool,
+                       std::shared_ptr<Texture>& out) {
+    out.reset();
+    GlFormat gl;
+    const FormatInfo* info = formatInfo(format);
+    if (!context || !info || !glFormatOf(format, gl)) return RESULT_INVALID_CALL;
+    if (width == 0 || height == 0 || depth == 0 || width > 16384 || height > 16384 || depth > 2048)
+        return RESULT_INVALID_CALL;
+    if (info->compressed && (!context->hasS3tc || type == RTYPE_VOLUMETEXTURE)) return RESULT_NOT_AVAILABLE;
+    if (info->depth && type != RTYPE_TEXTURE) return RESULT_INVALID_CALL;
+    if ((usage & USAGE_RENDERTARGET) && !info->renderable) return RESULT_INVALID_CALL;
+
+    std::shared_ptr<Texture> texture(new Texture());
+    texture->context_ = context;
+    texture->type_ = type;
+    texture->format_ = format;
+    texture->usage_ = usage;
+    texture->pool_ = pool;
+    texture->width_ = width;
+    texture->height_ = height;
+    texture->depth_ = depth;
+    uint32_t full = fullMipCount(width, height, type == RTYPE_VOLUMETEXTURE ? depth : 1);
+    if (usage & USAGE_AUTOGENMIPMAP) {
+        texture->allocatedLevels_ = full;
+        texture->levelCount_ = 1;
+    } else {
+        texture->allocatedLevels_ = levels == 0 ? full : std::min(levels, full);
+        texture->levelCount_ = texture->allocatedLevels_;
+    }
+    texture->faces_ = type == RTYPE_CUBETEXTURE ? 6 : 1;
+    texture->levels_.resize(size_t(texture->faces_) * texture->allocatedLevels_);
+    for (uint32_t face = 0; face < texture->faces_; ++face)
+        for (uint32_t l = 0; l < texture->allocatedLevels_; ++l) {
+            Level& lv = *texture->level(l, face);
+            lv.width = mipSize(width, l);
+            lv.height = mipSize(height, l);
+            lv.depth = type == RTYPE_VOLUMETEXTURE ? mipSize(depth, l) : 1;
+            lv.bytes.assign(imageSize(format, lv.width, lv.height) * lv.depth, 0);
+        }
+
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    GLenum target = texture->glTarget();
+    glGenTextures(1, &texture->name_);
+    glActiveTexture(SCRATCH_TEXTURE_UNIT);
+    glBindTexture(target, texture->name_);
+    glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, GLint(texture->allocatedLevels_ - 1));
+    if (!info->depth) glTexParameteriv(target, GL_TEXTURE_SWIZZLE_RGBA, gl.swizzle);
+    PixelStore store(0, 0);
+    for (uint32_t face = 0; face < texture->faces_; ++face)
+        for (uint32_t l = 0; l < texture->allocatedLevels_; ++l) {
+            const Level& lv = *texture->level(l, face);
+            GLenum ft = faceTarget(type, face);
+            if (info->compressed)
+                glCompressedTexImage2D(ft, GLint(l), GLenum(gl.internalFormat), GLsizei(lv.width), GLsizei(lv.height),
+                                       0, GLsizei(lv.bytes.size()), lv.bytes.data());
+            else if (type == RTYPE_VOLUMETEXTURE)
+                glTexImage3D(ft, GLint(l), gl.internalFormat, GLsizei(lv.width), GLsizei(lv.height),
+                             GLsizei(lv.depth), 0, gl.format, gl.type, lv.bytes.data());
+            else
+                glTexImage2D(ft, GLint(l), gl.internalFormat, GLsizei(lv.width), GLsizei(lv.height), 0, gl.format,
+                             gl.type, lv.bytes.data());
+        }
+    glBindTexture(target, 0);
+    if (glGetError() != GL_NO_ERROR) return RESULT_OUT_OF_MEMORY;
+    out = std::move(texture);
+    return RESULT_OK;
+}
+
+Texture::Level* Texture::level(uint32_t l, uint32_t face) {
+    if (l >= allocatedLevels_ || face >= faces_) return nullptr;
+    return &levels_[size_t(face) * allocatedLevels_ + l];
+}
+
+const Texture::Level* Texture::level(uint32_t l, uint32_t face) const {
+    if (l >= allocatedLevels_ || face >= faces_) return nullptr;
+    return &levels_[size_t(face) * allocatedLevels_ + l];
+}
+
+Result Texture::getLevelDesc(uint32_t l, SurfaceDesc& out) const {
+    const Level* lv = l < levelCount_ ? level(l, 0) : nullptr;
+    if (!lv) return RESULT_INVALID_CALL;
+    out.format = format_;
+    out.type = type_ == RTYPE_VOLUMETEXTURE ? RTYPE_VOLUME : RTYPE_SURFACE;
+    out.usage = usage_;
+    out.pool = pool_;
+    out.width = lv->width;
+    out.height = lv->height;
+    out.depth = lv->depth;
+    return RESULT_OK;
+}
+
+bool Texture::isLocked(uint32_t l, CubeFace face) const {
+    const Level* lv = level(l, face);
+    return lv && lv->locked;
+}
+
+Result Texture::lock(uint32_t face, uint32_t l, const Box& box, uint32_t flags, uint8_t*& bits, int32_t& pitch,
+                     int32_t& slicePitch) {
+    Level* lv = l < levelCount_ ? level(l, face) : nullptr;
+    if (!lv || lv->locked || context_.expired()) return RESULT_INVALID_CALL;
+    if (box.left >= box.right || box.top >= box.bottom || box.front >= box.back || box.right > lv->width ||
+        box.bottom > lv->height || box.back > lv->depth)
+        return RESULT_INVALID_CALL;
+    const FormatInfo* info = formatInfo(format_);
+    if (info->compressed && (box.left % 4 || box.top % 4)) return RESULT_INVALID_CALL;
+    if (lv->gpuNewer && !(flags & LOCK_DISCARD)) readBack(face, l);
+    lv->gpuNewer = false;
+    uint32_t rp = rowPitch(format_, lv->width);
+    uint32_t sp = rp * rowCount(format_, lv->height);
+    size_t offset = size_t(box.front) * sp;
+    if (info->compressed)
+        offset += size_t(box.top / 4) * rp + size_t(box.left / 4) * info->bytes;
+    else
+        offset += size_t(box.top) * rp + size_t(box.left) * info->bytes;
+    bits = lv->bytes.data() + offset;
+    pitch = int32_t(rp);
+    slicePitch = int32_t(sp);
+    lv->locked = true;
+    lv->lockFlags = flags;
+    lv->lockBox = box;
+    return RESULT_OK;
+}
+
+Result Texture::unlock(uint32_t face, uint32_t l) {
+    Level* lv = level(l, face);
+    if (!lv || !lv->locked) return RESULT_INVALID_CALL;
+    lv->locked = false;
+    if (context_.expired()) return RESULT_INVALID_CALL;
+    if (!(lv->lockFlags & LOCK_READONLY)) {
+        upload(face, l, lv->lockBox);
+        if (l == 0 && (usage_ & USAGE_AUTOGENMIPMAP)) mipsDirty_ = true;
+    }
+    return RESULT_OK;
+}
+
+Result Texture::lockRect(uint32_t l, LockedRect& out, const Rect* rect, uint32_t flags) {
+    return lockRect(FACE_POSITIVE_X, l, out, rect, flags);
+}
+
+Result Texture::unlockRect(uint32_t l) { return unlockRect(FACE_POSITIVE_X, l); }
+
+Result Texture::lockRect(CubeFace face, uint32_t l, LockedRect& out, const Rect* rect, uint32_t flags) {
+    if (type_ == RTYPE_VOLUMETEXTURE) return RESULT_INVALID_CALL;
+    const Level* lv = level(l, face);
+    if (!lv) return RESULT_INVALID_CALL;
+    Box box{0, 0, lv->width, lv->height, 0, 1};
+    if (rect) {
+        if (rect->left < 0 || rect->top < 0) return RESULT_INVALID_CALL;
+        box = Box{uint32_t(rect->left), uint32_t(rect->top), uint32_t(rect->right), uint32_t(rect->bottom), 0, 1};
+        if (rect->right < rect->left || rect->bottom < rect->top) return RESULT_INVALID_CALL;
+    }
+    uint8_t* bits = nullptr;
+    int32_t slice = 0;
+    Result r = lock(face, l, box, flags, bits, out.pitch, slice);
+    if (succeeded(r)) out.bits = bits;
+    return r;
+}
+
+Result Texture::unlockRect(CubeFace face, uint32_t l) {
+    if (type_ == RTYPE_VOLUMETEXTURE) return RESULT_INVALID_CALL;
+    return unlock(face, l);
+}
+
+Result Texture::lockBox(uint32_t l, LockedBox& out, const Box* box, uint32_t flags) {
+    if (type_ != RTYPE_VOLUMETEXTURE) return RESULT_INVALID_CALL;
+    const Level* lv = level(l, 0);
+    if (!lv) return RESULT_INVALID_CALL;
+    Box whole{0, 0, lv->width, lv->height, 0, lv->depth};
+    uint8_t* bits = nullptr;
+    Result r = lock(0, l, box ? *box : whole, flags, bits, out.rowPitch, out.slicePitch);
+    if (succeeded(r)) out.bits = bits;
+    return r;
+}
+
+Result Texture::unlockBox(uint32_t l) {
+    if (type_ != RTYPE_VOLUMETEXTURE) return RESULT_INVALID_CALL;
+    return unlock(0, l);
+}
+
+void Texture::upload(uint32_t face, uint32_t l, const Box& box) {
+    Level* lv = level(l, face);
+    GlFormat gl;
+    glFormatOf(format_, gl);
+    const FormatInfo* info = formatInfo(format_);
+    GLenum target = glTarget();
+    GLenum ft = faceTarget(type_, face);
+    glActiveTexture(SCRATCH_TEXTURE_UNIT);
+    glBindTexture(target, name_);
+    uint32_t rp = rowPitch(format_, lv->width);
+    if (info->compressed) {
+        // Whole rows of blocks: sub-images of block formats must be block
+        // aligned or reach the level's edge.
+        uint32_t y0 = box.top & ~3u;
+        uint32_t y1 = std::min(lv->height, (box.bottom + 3) & ~3u);
+        const uint8_t* src = lv->bytes.data() + size_t(y0 / 4) * rp;
+        GLsizei size = GLsizei(size_t(rowCount(format_, y1 - y0)) * rp);
+        glCompressedTexSubImage2D(ft, GLint(l), 0, GLint(y0), GLsizei(lv->width), GLsizei(y1 - y0),
+                                  GLenum(gl.internalFormat), size, src);
+    } else {
+        PixelStore store(GLint(lv->width), GLint(lv->height));
+        size_t slice = size_t(rp) * lv->height;
+        const uint8_t* src =
+            lv->bytes.data() + box.front * slice + size_t(box.top) * rp + size_t(box.left) * info->bytes;
+        if (type_ == RTYPE_VOLUMETEXTURE)
+            glTexSubImage3D(ft, GLint(l), GLint(box.left), GLint(box.top), GLint(box.front),
+                            GLsizei(box.right - box.left), GLsizei(box.bottom - box.top),
+                            GLsizei(box.back - box.front), gl.format, gl.type, src);
+        else
+            glTexSubImage2D(ft, GLint(l), GLint(box.left), GLint(box.top), GLsizei(box.right - box.left),
+                            GLsizei(box.bottom - box.top), gl.format, gl.type, src);
+    }
+    glBindTexture(target, 0);
+}
+
+void Texture::readBack(uint32_t face, uint32_t l) {
+    Level* lv = level(l, face);
+    GlFormat gl;
+    glFormatOf(format_, gl);
+    const FormatInfo* info = formatInfo(format_);
+    GLenum target = glTarget();
+    glActiveTexture(SCRATCH_TEXTURE_UNIT);
+    glBindTexture(target, name_);
+    PixelStore store(0, 0);
+    if (info->compressed)
+        glGetCompressedTexImage(faceTarget(type_, face), GLint(l), lv->bytes.data());
+    else
+        glGetTexImage(faceTarget(type_, face), GLint(l), gl.format, gl.type, lv->bytes.data());
+    glBindTexture(target, 0);
+}
+
+void Texture::markGpuNewer(uint32_t l, CubeFace face) {
+    if (Level* lv = level(l, face)) lv->gpuNewer = true;
+    if (l == 0 && allocatedLevels_ > 1 && (usage_ & USAGE_AUTOGENMIPMAP)) mipsDirty_ = true;
+}
+
+void Texture::generateMipSubLevels() {
+    if (allocatedLevels_ <= 1 || context_.expired() || formatInfo(format_)->compressed) return;
+    GLenum target = glTarget();
+    glActiveTexture(SCRATCH_TEXTURE_UNIT);
+    glBindTexture(target, name_);
+    glGenerateMipmap(target);
+    glBindTexture(target, 0);
+    for (uint32_t face = 0; face < faces_; ++face)
+        for (uint32_t l = 1; l < allocatedLevels_; ++l) level(l, face)->gpuNewer = true;
+    mipsDirty_ = false;
+}
+
+void Texture::prepareForSampling() {
+    if (mipsDirty_) generateMipSubLevels();
+}
+
+std::shared_ptr<Surface> Texture::getSurfaceLevel(uint32_t l) {
+    if (type_ != RTYPE_TEXTURE || l >= levelCount_) return nullptr;
+    return std::make_shared<Surface>(shared_from_this(), FACE_POSITIVE_X, l);
+}
+
+std::shared_ptr<Surface> Texture::getCubeMapSurface(CubeFace face, uint32_t l) {
+    if (type_ != RTYPE_CUBETEXTURE || l >= levelCount_ || face >= 6) return nullptr;
+    return std::make_shared<Surface>(shared_from_this(), face, l);
+}
+
+Surface::Surface(std::shared_ptr<Texture> texture, CubeFace face, uint32_t level)
+    : texture_(std::move(texture)), face_(face), level_(level) {}
+
+uint32_t Surface::width() const { return mipSize(texture_->width(), level_); }
+uint32_t Surface::height() const { return mipSize(texture_->height(), level_); }
+
+SurfaceDesc Surface::desc() const {
+    SurfaceDesc d;
+    texture_->getLevelDesc(level_, d);
+    d.width = width();
+    d.height = height();
+    d.type = RTYPE_SURFACE;
+    return d;
+}
+
+Result Surface::lockRect(LockedRect& out, const Rect* rect, uint32_t flags) {
+    return texture_->lockRect(face_, level_, out, rect, flags);
+}
+
+Result Surface::unlockRect() { return texture_->unlockRect(face_, level_); }
+
+}  // namespace platform::gfx

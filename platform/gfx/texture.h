@@ -1,0 +1,128 @@
+#pragma once
+// Textures (2D, volume, cube) and surfaces of the graphics device.
+//
+// Every texture keeps a CPU copy of each level in the format's own byte
+// layout. A lock hands out a pointer into that copy; a lock without
+// LOCK_READONLY marks the rectangle for upload, and the unlock sends it to
+// the GPU. When the GPU holds newer data (the texture was a render target or
+// the target of a copy), a lock that does not discard reads it back first.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/gfx/types.h"
+
+namespace platform::gfx {
+
+class Device;
+class Surface;
+struct GlContextState;
+
+class Texture : public std::enable_shared_from_this<Texture> {
+public:
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    ResourceType type() const { return type_; }
+    Format format() const { return format_; }
+    uint32_t usage() const { return usage_; }
+    Pool pool() const { return pool_; }
+    uint32_t width() const { return width_; }
+    uint32_t height() const { return height_; }
+    uint32_t depth() const { return depth_; }
+    // Levels the caller can lock (1 for AUTOGENMIPMAP textures, whose lower
+    // levels the device builds itself).
+    uint32_t levelCount() const { return levelCount_; }
+    Result getLevelDesc(uint32_t level, SurfaceDesc& out) const;
+
+    // 2D textures (face 0) and cube faces. A null rect locks the whole level.
+    Result lockRect(uint32_t level, LockedRect& out, const Rect* rect, uint32_t flags);
+    Result unlockRect(uint32_t level);
+    Result lockRect(CubeFace face, uint32_t level, LockedRect& out, const Rect* rect, uint32_t flags);
+    Result unlockRect(CubeFace face, uint32_t level);
+    // Volume textures. A null box locks the whole level.
+    Result lockBox(uint32_t level, LockedBox& out, const Box* box, uint32_t flags);
+    Result unlockBox(uint32_t level);
+    bool isLocked(uint32_t level, CubeFace face = FACE_POSITIVE_X) const;
+
+    // Level `level` (of face `face` for cube textures) as a surface; null when
+    // out of range or for volume textures.
+    std::shared_ptr<Surface> getSurfaceLevel(uint32_t level);
+    std::shared_ptr<Surface> getCubeMapSurface(CubeFace face, uint32_t level);
+
+    // Rebuilds the lower levels from level 0 (AUTOGENMIPMAP textures do this
+    // by themselves when they are next sampled).
+    void generateMipSubLevels();
+
+    // For the platform layer (effects, fonts): the GL texture name and target.
+    uint32_t glName() const { return name_; }
+    uint32_t glTarget() const;
+    // Called before the texture is sampled: regenerates pending mip levels.
+    void prepareForSampling();
+    // The GPU copy of a level changed (rendered to, copied into).
+    void markGpuNewer(uint32_t level, CubeFace face = FACE_POSITIVE_X);
+
+private:
+    friend class Device;
+    friend class Surface;
+    struct Level {
+        uint32_t width = 1, height = 1, depth = 1;
+        std::vector<uint8_t> bytes;
+        bool locked = false;
+        uint32_t lockFlags = 0;
+        Box lockBox;
+        bool gpuNewer = false;
+    };
+
+    Texture() = default;
+    static Result create(const std::shared_ptr<GlContextState>& context, ResourceType type, uint32_t width,
+                         uint32_t height, uint32_t depth, uint32_t levels, uint32_t usage, Format format, Pool pool,
+                         std::shared_ptr<Texture>& out);
+    Level* level(uint32_t level, uint32_t face);
+    const Level* level(uint32_t level, uint32_t face) const;
+    Result lock(uint32_t face, uint32_t level, const Box& box, uint32_t flags, uint8_t*& bits, int32_t& rowPitch,
+                int32_t& slicePitch);
+    Result unlock(uint32_t face, uint32_t level);
+    void readBack(uint32_t face, uint32_t level);
+    void upload(uint32_t face, uint32_t level, const Box& box);
+
+    std::weak_ptr<GlContextState> context_;
+    ResourceType type_ = RTYPE_TEXTURE;
+    Format format_ = FMT_UNKNOWN;
+    uint32_t usage_ = 0;
+    Pool pool_ = POOL_MANAGED;
+    uint32_t width_ = 0, height_ = 0, depth_ = 1;
+    uint32_t levelCount_ = 1;
+    uint32_t allocatedLevels_ = 1;
+    uint32_t faces_ = 1;
+    uint32_t name_ = 0;
+    bool mipsDirty_ = false;
+    std::vector<Level> levels_;  // face-major: face * allocatedLevels_ + level
+};
+
+// One level of a texture (one face of a cube). Render targets and
+// depth-stencil surfaces are surfaces of a texture the device made for them.
+class Surface {
+public:
+    Surface(std::shared_ptr<Texture> texture, CubeFace face, uint32_t level);
+
+    SurfaceDesc desc() const;
+    uint32_t width() const;
+    uint32_t height() const;
+    Format format() const { return texture_->format(); }
+    Result lockRect(LockedRect& out, const Rect* rect, uint32_t flags);
+    Result unlockRect();
+
+    const std::shared_ptr<Texture>& texture() const { return texture_; }
+    CubeFace face() const { return face_; }
+    uint32_t level() const { return level_; }
+
+private:
+    std::shared_ptr<Texture> texture_;
+    CubeFace face_;
+    uint32_t level_;
+};
+
+}  // namespace platform::gfx

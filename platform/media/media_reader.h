@@ -1,0 +1,48 @@
+#pragma once
+// Demuxing and decoding with FFmpeg: bytes come from a MediaSource through a
+// custom I/O context; sound comes out as interleaved 16-bit samples (mono or
+// stereo at the stream's rate), pictures as RGBA of any requested size.
+// Not thread-safe: its owner serialises the calls.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "platform/media/media_source.h"
+
+namespace platform::media {
+
+class MediaReader {
+public:
+    MediaReader();
+    ~MediaReader();
+    MediaReader(const MediaReader&) = delete;
+    MediaReader& operator=(const MediaReader&) = delete;
+
+    // MEDIA_OK when the source holds a decodable audio stream (and, with
+    // wantVideo, a decodable video stream; its sound is then optional).
+    int32_t open(std::unique_ptr<MediaSource> source, bool wantVideo);
+
+    bool hasAudio() const;
+    bool hasVideo() const;
+    int32_t sampleRate() const;
+    int32_t channels() const;
+    int32_t width() const;
+    int32_t height() const;
+    double frameRate() const;
+
+    // Appends up to maxFrames frames of sound; the number appended, 0 once
+    // the sound has ended.
+    std::size_t readAudio(std::vector<int16_t>& out, std::size_t maxFrames);
+    // The next picture as width × height RGBA and its time in seconds; false
+    // once the pictures have ended.
+    bool readVideo(std::vector<uint8_t>& rgba, int32_t width, int32_t height, double& time);
+
+private:
+    int32_t openStreams(std::unique_ptr<MediaSource> source, bool wantVideo);
+
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform::media

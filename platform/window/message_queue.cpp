@@ -1,0 +1,116 @@
+#include <cstdio>
+
+#include "platform/os/clock.h"
+#include "platform/window/window.h"
+#include "platform/window/window_state.h"
+
+namespace platform::window {
+
+using detail::find;
+using detail::state;
+
+bool postMessage(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
+    if (window && !find(window)) return false;
+    auto& s = state();
+    s.queue.push_back(Message{window, message, wParam, lParam, os::tickCount(), s.cursor});
+    return true;
+}
+
+void postQuitMessage(int32_t exitCode) {
+    postMessage(nullptr, WM_QUIT, static_cast<WParam>(static_cast<uint32_t>(exitCode)), 0);
+}
+
+LResult sendMessage(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
+    auto* record = find(window);
+    if (!record) return 0;
+    // A copy: the procedure may destroy its own window (and the stored one).
+    WindowProc proc = record->proc;
+    if (!proc) return defWindowProc(window, message, wParam, lParam);
+    return proc(window, message, wParam, lParam);
+}
+
+void pumpEvents() {
+    auto& s = state();
+    if (!s.sdlVideo) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (!s.observers.empty()) {
+            WindowHandle window = nullptr;
+            if (event.type == SDL_WINDOWEVENT) window = windowFromSdlId(event.window.windowID);
+            else if (event.type == SDL_MOUSEMOTION) window = windowFromSdlId(event.motion.windowID);
+            else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+                window = windowFromSdlId(event.button.windowID);
+            else if (event.type == SDL_MOUSEWHEEL) window = windowFromSdlId(event.wheel.windowID);
+            else if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) window = windowFromSdlId(event.key.windowID);
+            else if (event.type == SDL_TEXTINPUT) window = windowFromSdlId(event.text.windowID);
+            auto observers = s.observers;  // an observer may remove itself
+            for (auto& [id, observer] : observers) observer(event, window);
+        }
+        detail::translateEvent(event);
+    }
+}
+
+static bool matches(const Message& m, WindowHandle filter, uint32_t minMessage, uint32_t maxMessage) {
+    // The quit message passes every filter, so a filtered pump still sees it.
+    if (m.message == WM_QUIT) return true;
+    if (filter && m.window != filter) return false;
+    if (minMessage == 0 && maxMessage == 0) return true;
+    return m.message >= minMessage && m.message <= maxMessage;
+}
+
+bool peekMessage(Message& out, WindowHandle filter, uint32_t minMessage, uint32_t maxMessage, uint32_t remove) {
+    pumpEvents();
+    auto& queue = state().queue;
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+        if (!matches(*it, filter, minMessage, maxMessage)) continue;
+        out = *it;
+        if (remove & PM_REMOVE) queue.erase(it);
+        return true;
+    }
+    return false;
+}
+
+int32_t getMessage(Message& out, WindowHandle filter, uint32_t minMessage, uint32_t maxMessage) {
+    for (;;) {
+        if (peekMessage(out, filter, minMessage, maxMessage, PM_REMOVE)) return out.message == WM_QUIT ? 0 : 1;
+        if (!state().sdlVideo) {
+            // Only this thread posts, so nothing could ever arrive.
+            std::fprintf(stderr, "getMessage: the queue is empty and no events can arrive\n");
+            return -1;
+        }
+        SDL_WaitEventTimeout(nullptr, 100);
+    }
+}
+
+bool translateMessage(const Message&) { return false; }
+
+LResult dispatchMessage(const Message& message) {
+    if (!message.window) return 0;
+    return sendMessage(message.window, message.message, message.wParam, message.lParam);
+}
+
+LResult defWindowProc(WindowHandle window, uint32_t message, WParam wParam, LParam) {
+    switch (message) {
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_CLOSE) sendMessage(window, WM_CLOSE, 0, 0);
+        return 0;
+    case WM_CLOSE:
+        destroyWindow(window);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+std::size_t queuedMessageCount() { return state().queue.size(); }
+
+int32_t addSdlEventObserver(SdlEventObserver observer) {
+    auto& s = state();
+    int32_t id = s.nextObserver++;
+    s.observers.emplace(id, std::move(observer));
+    return id;
+}
+
+void removeSdlEventObserver(int32_t id) { state().observers.erase(id); }
+
+}  // namespace platform::window
