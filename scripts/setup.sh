@@ -13,7 +13,7 @@ PACKAGES=(
   # sound and decoding
   libopenal-dev libopenal1 libsndfile1-dev
   # fonts and keyboard layouts
-  libfreetype-dev libfontconfig-dev libxkbcommon-dev fonts-dejavu-core
+  libfreetype-dev libfontconfig-dev libxkbcommon-dev fonts-dejavu-core fonts-liberation2
   # images and math
   libstb-dev libglm-dev
   # video and music

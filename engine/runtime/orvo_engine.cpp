@@ -6,6 +6,7 @@
 #include "engine/core/logger.h"
 #include "engine/core/measures.h"
 #include "engine/core/spline_manager.h"
+#include "engine/core/term.h"
 #include "engine/core/typed_console_command.h"
 #include "engine/gui/gui_system.h"
 #include "engine/render/render_manager.h"
@@ -112,6 +113,7 @@ OrvoEngine::OrvoEngine() : initParams(nullptr), sleepFunction(platform::os::slee
     maxConsoleHistory_ = 10;
 
     window_->setTitle(appInfo_->getProductName(), true);
+    setTermTimer(&timer_);
 }
 
 OrvoEngine::~OrvoEngine() {
@@ -125,6 +127,7 @@ OrvoEngine::~OrvoEngine() {
     if (D3DInterface* d3d = D3DInterface::peekInstance()) d3d->releaseDevice();
     window_.reset();
     texts_.reset();
+    if (getTermTimer() == &timer_) setTermTimer(nullptr);
     if (engineInstance == this) engineInstance = nullptr;
 }
 
@@ -151,7 +154,9 @@ bool OrvoEngine::init() {
     EngineDeviceSteps& steps = *deviceSteps_;
     ok = steps.createDevice(initParams.getD3DParams()) && ok;
     ok = steps.initInput(initParams.getDInputParams()) && ok;
-    ok = steps.initSound(initParams.getSoundParams()) && ok;
+    // A machine without a sound device still plays, silently.
+    if (!steps.initSound(initParams.getSoundParams()))
+        logMessage(200, LOG_KIND_WARNING, L"OrvoEngine::init: kein Sound-Geraet, das Spiel laeuft ohne Ton\n");
 
     if (ok) {
         if (!steps.createAllFonts()) logMessage(100, LOG_KIND_WARNING, L"OrvoEngine::init: nicht alle Fonts erzeugt\n");

@@ -26,6 +26,8 @@
 
 namespace platform::gfx {
 
+struct GlContextState;
+
 struct DeviceParams {
     // 0 takes the window's drawable size.
     uint32_t backBufferWidth = 0;
@@ -174,12 +176,19 @@ public:
     // every draw: `int orvo_AlphaFunc` (0 off, else a CompareFunc),
     // `float orvo_AlphaRef` (0..1), and for clip planes it writes
     // gl_ClipDistance itself from `vec4 orvo_ClipPlanes[6]` (disabled planes
-    // arrive as (0, 0, 0, 1), so every distance may be written).
+    // arrive as (0, 0, 0, 1), so every distance may be written), and
+    // `vec4 orvo_ViewportRect` (x, y, width, height) for pre-transformed positions.
     void setProgram(uint32_t glProgram);
     uint32_t getProgram() const { return program_; }
     // GLSL of the alpha test, for effect shaders: declares the two uniforms and
     // `void orvoAlphaTest(float alpha)`, which discards failing fragments.
     static const char* alphaTestGlsl();
+    // The context record of the device's GL objects, expired once the device
+    // is gone: effects skip their GL calls then (defined in effect_compiler.cpp).
+    std::weak_ptr<GlContextState> glContextState() const;
+    // An effect deletes one of its programs: the device stops using it and
+    // forgets the uniform locations it looked up in it (GL reuses names).
+    void forgetProgram(uint32_t glProgram);
 
     // Profiling markers (GL debug groups when the context has them).
     void beginEvent(uint32_t argb, const std::wstring& name);

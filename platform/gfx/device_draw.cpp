@@ -158,6 +158,11 @@ Result Device::prepareDraw() {
         impl_->common.alphaFunc = glGetUniformLocation(program, "orvo_AlphaFunc");
         impl_->common.alphaRef = glGetUniformLocation(program, "orvo_AlphaRef");
         impl_->common.clipPlanes = glGetUniformLocation(program, "orvo_ClipPlanes");
+        impl_->common.viewportRect = glGetUniformLocation(program, "orvo_ViewportRect");
+    }
+    if (impl_->common.viewportRect >= 0) {
+        const Viewport& vp = state_.viewport;
+        glUniform4f(impl_->common.viewportRect, float(vp.x), float(vp.y), float(vp.width), float(vp.height));
     }
     if (impl_->common.alphaFunc >= 0)
         glUniform1i(impl_->common.alphaFunc, rs[RS_ALPHATESTENABLE] ? GLint(rs[RS_ALPHAFUNC]) : 0);

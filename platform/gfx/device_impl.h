@@ -23,6 +23,8 @@ struct FixedFunctionProgram {
 // The uniforms the device fills in any program that declares them.
 struct CommonUniforms {
     GLint alphaFunc = -1, alphaRef = -1, clipPlanes = -1;
+    // Effect programs: the viewport (x, y, width, height) for pre-transformed positions.
+    GLint viewportRect = -1;
 };
 
 struct Device::Impl {

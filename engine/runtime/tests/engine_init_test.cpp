@@ -114,7 +114,7 @@ TEST_F(EngineInitTest, FailingPreInitStillTriesEveryDeviceButSkipsTheRest) {
 
 // Each failing device: the others are still attempted and init fails.
 TEST_F(EngineInitTest, AnyFailingDeviceFailsInitAfterTryingAll) {
-    const char* failing[] = {"device", "input", "sound"};
+    const char* failing[] = {"device", "input"};
     for (const char* which : failing) {
         SCOPED_TRACE(which);
         enginetest::resetProcessState();
@@ -127,6 +127,15 @@ TEST_F(EngineInitTest, AnyFailingDeviceFailsInitAfterTryingAll) {
         EXPECT_FALSE(engine.init());
         EXPECT_EQ(log, (Log{"preInit", "createDevice", "initInput", "initSound", "showMainWindow"}));
     }
+}
+
+// Without a sound device the engine starts anyway and runs silent.
+TEST_F(EngineInitTest, MissingSoundDeviceDoesNotFailInit) {
+    OrvoEngine& engine = engineWithFakeDevices();
+    steps->soundResult = false;
+    engine.setUserGlobals(new RecordingGlobals(log));
+    EXPECT_TRUE(engine.init());
+    EXPECT_TRUE(engine.isInitialised());
 }
 
 TEST_F(EngineInitTest, SlotClearingTheFlagSkipsPreInit) {

@@ -1,0 +1,124 @@
+#include "engine/resources/texture_cube.h"
+
+#include <vector>
+
+#include "engine/core/file.h"
+#include "engine/resources/texture_device.h"
+#include "platform/gfx/device.h"
+#include "platform/gfx/image.h"
+
+namespace Orvo {
+
+TextureCube::TextureCube() = default;
+
+TextureCube::TextureCube(const TextureCube& other)
+    : BaseTexture(other), texture_(other.texture_), createParams_(other.createParams_) {}
+
+TextureCube::~TextureCube() { unhookDevice(); }
+
+void TextureCube::release(bool unhook) {
+    if (unhook) unhookDevice();
+    texture_.reset();
+    loaded_ = false;
+    clearFilterLists();
+    fileName_.clear();
+}
+
+bool TextureCube::loadFromConfig(XMLNode& node) {
+    release(false);
+    readFilterLists(node);
+    if (const XMLAttribute* name = node.findAttribute(L"NAME")) setName(name->getValue());
+    if (XMLNode* info = node.getChild(L"FILE_INFO")) createParams_.readConfig(*info);
+    XMLNode* fileNode = node.getChild(L"FILE");
+    if (!fileNode) return false;
+    std::vector<uint8_t> bytes;
+    {
+        File file(*fileNode);
+        if (!file.isOpen()) return false;
+        fileName_ = file.getPath();
+        if (!file.readAll(bytes)) return false;
+    }
+    platform::gfx::Device* device = textureDevice();
+    if (!device) return false;
+    platform::gfx::TextureLoadOptions options;
+    options.width = createParams_.size;
+    options.height = createParams_.size;
+    options.mipLevels = createParams_.mipLevels;
+    options.usage = createParams_.usage;
+    options.format = static_cast<platform::gfx::Format>(createParams_.format);
+    options.pool = static_cast<platform::gfx::Pool>(createParams_.pool);
+    options.colorKey = createParams_.colorKey;
+    platform::gfx::ImageInfo info;
+    std::shared_ptr<platform::gfx::Texture> texture;
+    if (platform::gfx::failed(
+            platform::gfx::createTextureFromMemory(*device, bytes.data(), bytes.size(), options, texture, &info)))
+        return false;
+    // Only a cube image (six faces) makes a cube texture.
+    if (texture->type() != platform::gfx::RTYPE_CUBETEXTURE) return false;
+    texture_ = std::move(texture);
+    loaded_ = true;
+    source_ = SOURCE_DESCRIPTION;
+    XMLNode nodeCopy(node);
+    creationNode_ = std::move(nodeCopy);
+    createParams_.imageInfo = info;
+    if (createParams_.pool == TEXPOOL_DEFAULT && !reloading_) hookDevice();
+    return true;
+}
+
+bool TextureCube::create(uint32_t size, uint32_t mipLevels, uint32_t usage, uint32_t format, uint32_t pool) {
+    release(false);
+    createParams_.size = static_cast<int32_t>(size);
+    createParams_.mipLevels = static_cast<int32_t>(mipLevels);
+    createParams_.usage = usage;
+    createParams_.format = format;
+    createParams_.pool = pool;
+    if (usage & TEXUSAGE_AUTOGENMIPMAP) size = roundUpToPowerOfTwo(size);
+    platform::gfx::Device* device = textureDevice();
+    if (!device) return false;
+    std::shared_ptr<platform::gfx::Texture> texture;
+    if (platform::gfx::failed(device->createCubeTexture(size, mipLevels, usage,
+                                                        static_cast<platform::gfx::Format>(format),
+                                                        static_cast<platform::gfx::Pool>(pool), texture)))
+        return false;
+    texture_ = std::move(texture);
+    loaded_ = true;
+    source_ = SOURCE_CREATED;
+    createParams_.imageInfo.width = size;
+    createParams_.imageInfo.height = size;
+    createParams_.imageInfo.depth = size;
+    createParams_.imageInfo.mipLevels = mipLevels;
+    createParams_.imageInfo.format = static_cast<platform::gfx::Format>(format);
+    createParams_.imageInfo.resourceType = platform::gfx::RTYPE_CUBETEXTURE;
+    if (pool == TEXPOOL_DEFAULT && !reloading_) hookDevice();
+    return true;
+}
+
+TextureCube* TextureCube::clone(const std::shared_ptr<platform::gfx::Texture>& deviceTexture) const {
+    auto* copy = new TextureCube(*this);
+    if (deviceTexture && deviceTexture->type() == platform::gfx::RTYPE_CUBETEXTURE) copy->texture_ = deviceTexture;
+    return copy;
+}
+
+void TextureCube::onLostDevice() {
+    texture_.reset();
+    deviceLost_ = true;
+    onTextureLost(this);
+}
+
+void TextureCube::onResetDevice() {
+    if (!deviceLost_) return;
+    deviceLost_ = false;
+    {
+        ReloadScope reloading(*this);
+        if (source_ == SOURCE_DESCRIPTION) {
+            XMLNode node(creationNode_);
+            loadFromConfig(node);
+        } else if (source_ == SOURCE_CREATED) {
+            create(static_cast<uint32_t>(createParams_.size), static_cast<uint32_t>(createParams_.mipLevels),
+                   createParams_.usage, createParams_.format, createParams_.pool);
+        }
+    }
+    onTextureReset(this);
+}
+
+}  // namespace Orvo

@@ -1,0 +1,27 @@
+#pragma once
+// Inside the platform layer only: the process's FreeType library and small
+// helpers shared by the font files.
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_SFNT_NAMES_H
+#include FT_TRUETYPE_IDS_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <string>
+
+namespace platform::gfx::fontdetail {
+
+// Made on first use, kept for the process (faces may outlive any owner).
+FT_Library freeType();
+
+// A-Z mapped to a-z only, as every name comparison of the engine does.
+std::string asciiLower(std::string text);
+
+// The face's weight class (OS/2 usWeightClass, else 700 for bold faces,
+// else 400) and whether it is italic or oblique itself.
+int faceWeight(FT_Face face);
+bool faceItalic(FT_Face face);
+
+}  // namespace platform::gfx::fontdetail
