@@ -190,7 +190,7 @@ platform::gfx::TechniqueHandle Effect::getTechniqueHandle(const uint32_t& index)
     return index < techniques_.size() ? techniques_[index]->handle : platform::gfx::TechniqueHandle{};
 }
 
-platform::gfx::TechniqueHandle Effect::getTechniqueHandle(const std::wstring& name) const {
+platform::gfx::TechniqueHandle Effect::getTechniqueHandleByName(const std::wstring& name) const {
     auto it = techniqueMap_.find(name);
     return it == techniqueMap_.end() ? platform::gfx::TechniqueHandle{} : it->second->handle;
 }

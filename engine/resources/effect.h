@@ -55,7 +55,7 @@ public:
     platform::gfx::ParameterHandle getParameterHandle(const std::wstring& name) const;
     // The null handle when the index is not below the technique count.
     platform::gfx::TechniqueHandle getTechniqueHandle(const uint32_t& index) const;
-    platform::gfx::TechniqueHandle getTechniqueHandle(const std::wstring& name) const;
+    platform::gfx::TechniqueHandle getTechniqueHandleByName(const std::wstring& name) const;
 
     // Appends, then drops earlier macros of a name a later one repeats.
     void addMacros(const EffectMacroList& macros);

@@ -96,7 +96,9 @@ void Texture2D::afterDefaultPoolCreation(uint32_t usage, uint32_t pool, bool reg
         canSuspend_ = false;
         setAutoSuspend(false, 0xFFFFFFFFu);
     }
-    if (registerForLoss && !reloading_) hookDevice();
+    // A texture first built by a rebuild (it was loaded suspended) has not
+    // registered yet; a rebuild of a registered one must not register twice.
+    if (registerForLoss && (!reloading_ || !deviceHooked_)) hookDevice();
 }
 
 bool Texture2D::loadFromConfig(XMLNode& node, const TextureSizeLimits& limits) {

@@ -6,12 +6,16 @@
 #include "engine/resources/texture_cube.h"
 #include "engine/resources/texture_description.h"
 #include "engine/resources/texture_params.h"
+#include "engine/runtime/d3d_interface.h"
 
 namespace Orvo {
 
 namespace {
 
 std::unique_ptr<TextureManager>& instanceSlot() {
+    // Dying textures unhook from the device interface, so its instance slot
+    // must be set up first and so torn down after this one at exit.
+    D3DInterface::peekInstance();
     static std::unique_ptr<TextureManager> instance;
     return instance;
 }
@@ -70,19 +74,14 @@ TextureManager* TextureManager::getInstance() {
 void TextureManager::resetForTests() { instanceSlot().reset(); }
 
 void TextureManager::loadTextures(XMLNode& node, const TextureSizeLimits& limits) {
-    // Children are visited by index: a loader never changes the description,
-    // but the node may be shared with the caller.
-    for (size_t i = 0; i < node.children.size(); ++i) {
-        XMLNode& child = *node.children[i];
-        if (child.name == L"TEXTUR2D") loadTexture2D(child, limits);
+    for (auto& child : node.children) {
+        if (child->name == L"TEXTUR2D") loadTexture2D(*child, limits);
     }
-    for (size_t i = 0; i < node.children.size(); ++i) {
-        XMLNode& child = *node.children[i];
-        if (child.name == L"TEXTUR3D") loadSimple<Texture3D>(*this, child, &TextureManager::findTexture3D);
+    for (auto& child : node.children) {
+        if (child->name == L"TEXTUR3D") loadSimple<Texture3D>(*this, *child, &TextureManager::findTexture3D);
     }
-    for (size_t i = 0; i < node.children.size(); ++i) {
-        XMLNode& child = *node.children[i];
-        if (child.name == L"TEXTURCUBE") loadSimple<TextureCube>(*this, child, &TextureManager::findTextureCube);
+    for (auto& child : node.children) {
+        if (child->name == L"TEXTURCUBE") loadSimple<TextureCube>(*this, *child, &TextureManager::findTextureCube);
     }
 }
 
@@ -101,14 +100,13 @@ void TextureManager::loadTexture2D(XMLNode& node, const TextureSizeLimits& limit
 }
 
 void TextureManager::loadParts(XMLNode& node, Texture2D* parent) {
-    for (size_t i = 0; i < node.children.size(); ++i) {
-        XMLNode& child = *node.children[i];
-        if (child.name != L"TEX_PART") continue;
+    for (auto& child : node.children) {
+        if (child->name != L"TEX_PART") continue;
         Texture2D* existing = nullptr;
-        if (findTexture2D(nameAttribute(child), existing)) continue;
+        if (findTexture2D(nameAttribute(*child), existing)) continue;
         auto* part = new Texture2D();
         suspendIfLoadingSuspended(*part);
-        if (part->loadPart(child, parent)) addTexture(part);
+        if (part->loadPart(*child, parent)) addTexture(part);
         part->NamedObject::release();
     }
 }

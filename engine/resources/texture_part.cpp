@@ -112,7 +112,7 @@ bool Texture2D::loadPart(XMLNode& node, Texture2D* parent) {
             canSuspend_ = false;
             setAutoSuspend(false, 0xFFFFFFFFu);
         }
-        if (!reloading_ && !suspended_) hookDevice();
+        if (!suspended_ && (!reloading_ || !deviceHooked_)) hookDevice();
     }
     return loaded_;
 }

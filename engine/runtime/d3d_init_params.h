@@ -37,6 +37,9 @@ std::wstring formatToName(uint32_t format);
 // D3DFMT_UNKNOWN.
 uint32_t formatFromName(const std::wstring& name);
 
+// The maximum width or height that limits nothing.
+inline constexpr uint32_t NO_SIZE_LIMIT = 0xFFFFFFFFu;
+
 inline constexpr uint32_t D3DSWAPEFFECT_DISCARD = 1;
 inline constexpr uint32_t D3DPRESENT_INTERVAL_DEFAULT = 0;
 inline constexpr uint32_t D3DPRESENT_INTERVAL_ONE = 1;
@@ -99,8 +102,8 @@ public:
     AppWindow* window = nullptr;
     uint32_t minWidth = 0;
     uint32_t minHeight = 0;
-    uint32_t maxWidth = 0xFFFFFFFFu;
-    uint32_t maxHeight = 0xFFFFFFFFu;
+    uint32_t maxWidth = NO_SIZE_LIMIT;
+    uint32_t maxHeight = NO_SIZE_LIMIT;
     // While windowed the maximum size follows the desktop's client area.
     bool autoDegrade = false;
     // Re-apply the mode when the desktop resolution changes.

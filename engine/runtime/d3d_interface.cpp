@@ -6,10 +6,14 @@
 #include <string>
 
 #include "engine/core/logger.h"
+#include "engine/resources/effect_manager.h"
+#include "engine/resources/engine_sprites.h"
+#include "engine/resources/texture_manager.h"
 #include "engine/runtime/app_window.h"
+#include "engine/runtime/mesh_store.h"
 #include "engine/runtime/orvo_engine.h"
 #include "platform/gfx/device.h"
-#include "platform/os/clock.h"
+#include "platform/gfx/window_target.h"
 #include "platform/os/numbers.h"
 #include "platform/os/text.h"
 #include "platform/window/window.h"
@@ -22,8 +26,6 @@ std::unique_ptr<D3DInterface>& instanceSlot() {
     static std::unique_ptr<D3DInterface> instance;
     return instance;
 }
-
-constexpr uint32_t NO_LIMIT = 0xFFFFFFFFu;
 
 void showError(const std::wstring& text) {
     logMessage(200, LOG_KIND_ERROR, text + L"\n");
@@ -62,17 +64,6 @@ int64_t modeDistance(const DisplayMode& mode, const DisplayMode& request) {
            10 * difference(mode.refreshRate, request.refreshRate) + 20 * difference(mode.format, request.format);
 }
 
-platform::gfx::DeviceParams toDeviceParams(const PresentParams& present) {
-    platform::gfx::DeviceParams params;
-    params.backBufferWidth = present.backBufferWidth;
-    params.backBufferHeight = present.backBufferHeight;
-    params.backBufferFormat = static_cast<platform::gfx::Format>(present.backBufferFormat);
-    params.autoDepthStencil = present.enableAutoDepthStencil;
-    params.depthStencilFormat = static_cast<platform::gfx::Format>(present.autoDepthStencilFormat);
-    params.presentationInterval = present.presentationInterval;
-    return params;
-}
-
 }  // namespace
 
 D3DInterface& D3DInterface::getInstance() {
@@ -85,22 +76,58 @@ void D3DInterface::resetForTests() { instanceSlot().reset(); }
 
 D3DInterface* D3DInterface::peekInstance() { return instanceSlot().get(); }
 
-void D3DInterface::releaseDevice() {
-    device_.reset();
-    deviceCreated_ = false;
+D3DInterface::D3DInterface() {
+    refreshDesktopClientSize();
+    EffectManager::getInstance();
+    textureManager_ = std::make_unique<TextureManager>();
+    meshStore_ = std::make_unique<MeshStore>();
+    engineSprites_ = std::make_unique<EngineSprites>(this);
+    connectToEngine();
+    registerCommands();
 }
-
-D3DInterface::D3DInterface() { refreshDesktopClientSize(); }
 
 D3DInterface::~D3DInterface() {
     device_.reset();
+    devicePointer_ = nullptr;
+    textureManager_.reset();
+    meshStore_.reset();
+    engineSprites_.reset();
     modes_.clear();
+}
+
+void D3DInterface::releaseDevice() {
+    device_.reset();
+    devicePointer_ = nullptr;
+    deviceCreated_ = false;
+}
+
+EffectManager* D3DInterface::getEffectManager() const {
+    // Looked up each time: tests replace the manager.
+    return &EffectManager::getInstance();
+}
+
+platform::gfx::Rect* D3DInterface::getScreenRect(platform::gfx::Rect& out) const {
+    out = platform::gfx::Rect{0, 0, static_cast<int32_t>(getWidth()), static_cast<int32_t>(getHeight())};
+    return &out;
+}
+
+void D3DInterface::connectToEngine() {
+    // Looking the engine up must not create one (resource tests run without).
+    if (!OrvoEngine::hasInstance()) return;
+    OrvoEngine* engine = OrvoEngine::getInstance();
+    engine->onWindowMessage.disconnect(this);
+    engine->onWindowMessage.connect(this, &D3DInterface::onWindowMessage);
 }
 
 void D3DInterface::refreshDesktopClientSize() {
     const platform::window::Size size = platform::window::desktopFullscreenClientSize();
     desktopClientWidth_ = size.width;
     desktopClientHeight_ = size.height;
+}
+
+void D3DInterface::useDesktopClientSizeAsMaximum() {
+    params_->maxWidth = static_cast<uint32_t>(desktopClientWidth_);
+    params_->maxHeight = static_cast<uint32_t>(desktopClientHeight_);
 }
 
 void D3DInterface::bindParams(D3DInitParams* params) {
@@ -210,26 +237,45 @@ std::wstring D3DInterface::formatDisplayMode(const DisplayMode& mode, const std:
     return text + separator + platform::os::formatUInt(mode.refreshRate) + L" Hz";
 }
 
-void D3DInterface::applyWindowState() {
+void D3DInterface::applyWindowState(uint32_t width, uint32_t height) {
     AppWindow* window = params_ ? params_->window : nullptr;
     if (!window) return;
-    const auto width = static_cast<int32_t>(params_->displayMode.width);
-    const auto height = static_cast<int32_t>(params_->displayMode.height);
-    window->setSize(width, height, false);
-    const bool fullscreen = !params_->presentParams.windowed;
-    window->setFullscreen(fullscreen, false);
+    window->setSize(static_cast<int32_t>(width), static_cast<int32_t>(height), false);
+    window->setFullscreen(!params_->presentParams.windowed, false);
     window->apply();
+}
+
+platform::gfx::DeviceParams D3DInterface::toDeviceParams(const PresentParams& present) {
+    platform::gfx::DeviceParams params;
+    params.backBufferWidth = present.backBufferWidth;
+    params.backBufferHeight = present.backBufferHeight;
+    params.backBufferFormat = static_cast<platform::gfx::Format>(present.backBufferFormat);
+    params.autoDepthStencil = present.enableAutoDepthStencil;
+    params.depthStencilFormat = static_cast<platform::gfx::Format>(present.autoDepthStencilFormat);
+    params.presentationInterval = present.presentationInterval;
+    return params;
+}
+
+void D3DInterface::chooseMultiSampling(PresentParams& present) {
+    // The device's back buffer and depth buffer are single-sampled textures:
+    // only "no multisampling" (one quality level) passes the check, anything
+    // else is switched off as a failed check would be.
+    if (present.multiSampleType != 0) {
+        logMessage(100, LOG_KIND_WARNING,
+                   L"Multisampling " + platform::os::formatUInt(present.multiSampleType) +
+                       L" wird vom Gerät nicht unterstützt, ausgeschaltet\n");
+    }
+    present.multiSampleType = 0;
+    present.multiSampleQuality = 0;
 }
 
 bool D3DInterface::createWindow() {
     const bool firstUse = params_ == nullptr;
     bindParams(nullptr);
+    connectToEngine();
     if (firstUse && params_) {
         enumDisplayModes();
-        if (params_->autoDegrade && params_->presentParams.windowed) {
-            params_->maxWidth = static_cast<uint32_t>(desktopClientWidth_);
-            params_->maxHeight = static_cast<uint32_t>(desktopClientHeight_);
-        }
+        if (params_->autoDegrade && params_->presentParams.windowed) useDesktopClientSizeAsMaximum();
     }
     AppWindow* window = params_ ? params_->window : nullptr;
     if (!window || !window->createWindow()) {
@@ -237,11 +283,10 @@ bool D3DInterface::createWindow() {
         return false;
     }
     // Sized for the best mode now; the device applies it when it is made.
-    if (const DisplayMode* best = findBestMode(params_ ? &params_->displayMode : nullptr)) {
+    if (const DisplayMode* best = findBestMode(&params_->displayMode)) {
         window->setSize(static_cast<int32_t>(best->width), static_cast<int32_t>(best->height), false);
     }
-    const bool fullscreen = params_ && !params_->presentParams.windowed;
-    window->setFullscreen(fullscreen, false);
+    window->setFullscreen(!params_->presentParams.windowed, false);
     window->apply();
     return true;
 }
@@ -253,11 +298,10 @@ bool D3DInterface::createDevice(D3DInitParams* params) {
     if (params_->autoDegrade) {
         if (params_->presentParams.windowed) {
             refreshDesktopClientSize();
-            params_->maxWidth = static_cast<uint32_t>(desktopClientWidth_);
-            params_->maxHeight = static_cast<uint32_t>(desktopClientHeight_);
+            useDesktopClientSizeAsMaximum();
         } else {
-            params_->maxWidth = NO_LIMIT;
-            params_->maxHeight = NO_LIMIT;
+            params_->maxWidth = NO_SIZE_LIMIT;
+            params_->maxHeight = NO_SIZE_LIMIT;
         }
     }
     if (!createWindow()) return false;
@@ -265,6 +309,7 @@ bool D3DInterface::createDevice(D3DInitParams* params) {
     lastRequestedMode_ = params_->displayMode;
     const DisplayMode* best = findBestMode(&params_->displayMode);
     if (!best) {
+        // No format of the search list gave a mode that passes the filter.
         showError(L"enumDisplayModes() schlug fehl");
         return false;
     }
@@ -274,69 +319,47 @@ bool D3DInterface::createDevice(D3DInitParams* params) {
     present.backBufferHeight = best->height;
     present.backBufferFormat = best->format;
     present.fullScreenRefreshRate = present.windowed ? 0 : best->refreshRate;
+    chooseMultiSampling(present);
 
-    const WindowHandle handle = params_->window->getWindowHandle();
-    void* nativeWindow = platform::window::nativeWindow(handle);
-    void* context = platform::window::glContext(handle);
     std::string error;
     std::unique_ptr<platform::gfx::Device> device;
-    if (!nativeWindow || !context ||
-        platform::gfx::Device::create(platform::gfx::makeSdlPresentTarget(nativeWindow, context),
+    if (platform::gfx::Device::create(platform::gfx::makeWindowPresentTarget(params_->window->getWindowHandle()),
                                       toDeviceParams(present), device, &error) < 0) {
         if (!error.empty()) logMessage(200, LOG_KIND_ERROR, platform::os::utf8ToWide(error) + L"\n");
         showError(L"CreateDevice() schlug fehl");
         return false;
     }
     device_ = std::move(device);
+    devicePointer_ = device_.get();
+    logMessage(100, LOG_KIND_INFO, L"Grafikgerät: " + platform::os::utf8ToWide(device_->description()) + L"\n");
 
-    applyWindowState();
+    applyWindowState(params_->displayMode.width, params_->displayMode.height);
     if (!params_->window->showWindow()) {
         showError(L"showWindow() schlug fehl");
         return false;
     }
     deviceCreated_ = true;
     onDeviceCreated();
+    if (engineSprites_) engineSprites_->init();
     return true;
 }
 
 bool D3DInterface::isDeviceReady() {
     if (!device_) return false;
     if (device_->testCooperativeLevel() == platform::gfx::RESULT_DEVICE_NOT_RESET) {
-        onDeviceLost();
-        device_->reset(toDeviceParams(params_->presentParams));
-        applyWindowState();
-        onDeviceReset();
-        onResolutionChanged(params_->presentParams.backBufferWidth, params_->presentParams.backBufferHeight);
+        if (params_) resetDevice(&params_->presentParams);
         return false;
     }
     return true;
 }
 
-void D3DInterface::revertToPreviousMode() {
-    params_->displayMode = params_->previousDisplayMode;
-    params_->presentParams = params_->previousPresentParams;
-    applyWindowState();
-}
-
-void D3DInterface::checkPendingModeChange() {
-    if (!params_ || !params_->confirmPending) return;
-    // Unsigned difference: the tick count may wrap during the wait.
-    const uint32_t elapsed = platform::os::tickCount() - params_->confirmStart;
-    if (elapsed > params_->confirmTime) {
-        params_->confirmPending = false;
-        revertToPreviousMode();
-        onModeConfirmed(false);
-        return;
-    }
-    const float secondsLeft = static_cast<float>(params_->confirmTime - elapsed) / 1000.0f;
-    onModeConfirmProgress(secondsLeft);
-}
-
-void D3DInterface::confirmDisplayMode(const bool& keep) {
-    if (!params_ || !params_->confirmPending) return;
-    params_->confirmPending = false;
-    if (!keep) revertToPreviousMode();
-    onModeConfirmed(keep);
+void D3DInterface::toggleCullMode() {
+    if (!device_) return;
+    const uint32_t cull = device_->getRenderState(platform::gfx::RS_CULLMODE);
+    if (cull == platform::gfx::CULL_CCW)
+        device_->setRenderState(platform::gfx::RS_CULLMODE, platform::gfx::CULL_CW);
+    else if (cull == platform::gfx::CULL_CW)
+        device_->setRenderState(platform::gfx::RS_CULLMODE, platform::gfx::CULL_CCW);
 }
 
 }  // namespace Orvo

@@ -111,6 +111,7 @@ OrvoEngine::OrvoEngine() : initParams(nullptr), sleepFunction(platform::os::slee
     // the engine connects it.
     if (sound_) onWindowActive.connect(sound_, &SoundInterface::onWindowActive);
     maxConsoleHistory_ = 10;
+    setUpConsole();
 
     window_->setTitle(appInfo_->getProductName(), true);
     setTermTimer(&timer_);

@@ -27,6 +27,8 @@ class DirectInputInterface;
 struct DInputInitParams;
 class GUISystem;
 class Inputmanager;
+class KeyState;
+class TastaturLayout;
 class LanguageManager;
 class MeasureManager;
 class ObjectRegistry;
@@ -126,6 +128,22 @@ public:
     std::list<std::unique_ptr<TypedConsoleCommand>>& getConsoleLines() { return consoleLines_; }
     TypedConsoleCommand* getCurrentLine() const { return currentLine_; }
     void setCurrentLine(TypedConsoleCommand* line) { currentLine_ = line; }
+    // How far back Up and Down have gone in the console history.
+    int32_t getConsoleHistoryIndex() const { return consoleHistoryIndex_; }
+
+    // The in-game console's line editor (engine_console.cpp). Slot of the
+    // keyboard state's onKeyPressedConsole.
+    void onConsoleKey(KeyState& keys, const unsigned char& key);
+    // Appends an empty line to the history, makes it current and trims.
+    void newConsoleLine();
+    // Keeps at most maxConsoleHistory (at least 2) lines; the newest line is
+    // always the current one.
+    void trimConsoleHistory();
+    // Inserts at the cursor of the current line (appends when the cursor is
+    // unset or past the end).
+    void insertConsoleText(const std::wstring& text);
+    // The E_ console commands.
+    void handleCommand(ConsoleCommand& command, TypedConsoleCommand& line) override;
 
     void setRenderRate(const double& rate) { renderInterval_ = 1.0 / rate; }
     void setUpdateRate(const double& rate) { updateInterval_ = 1.0 / rate; }
@@ -167,12 +185,19 @@ private:
     // One pass of the main loop; the stopwatch and accumulators live in run.
     struct LoopState;
     void runPass(LoopState& loop);
+    // Registers the E_ commands and connects the editor to the keyboard.
+    void setUpConsole();
+    // Keys whose type is a character, Backspace or Delete.
+    void editConsoleLine(const TastaturLayout& layout, KeyState& keys, unsigned char key, int type);
+    // Completion, execution, history and cursor keys.
+    void handleConsoleControlKey(unsigned char key);
 
     bool debug_ = false;
     bool consoleOpen_ = false;
     bool ingameConsoleEnabled_ = false;
     std::list<std::unique_ptr<TypedConsoleCommand>> consoleLines_;
     TypedConsoleCommand* currentLine_ = nullptr;
+    int32_t consoleHistoryIndex_ = 0;
     D3DInterface* d3d_ = nullptr;
     DirectInputInterface* directInput_ = nullptr;
     Inputmanager* inputManager_ = nullptr;

@@ -323,10 +323,9 @@ private:
                 std::string contents;
                 if (!options_.include || !options_.include(includeName, contents))
                     return fail(file, lineNo, "cannot open include file \"" + includeName + "\"");
-                currentInclude_ = includeName;
                 if (!processFile(contents, includeName, depth + 1)) return false;
             } else if (directive == "pragma" && firstWord(rest) == "once") {
-                if (depth > 0) onceFiles_.insert(currentIncludeOf(file));
+                if (depth > 0) onceFiles_.insert(out_.files[file]);
             } else if (directive == "error") {
                 return fail(file, lineNo, "#error " + rest);
             } else if (directive == "version") {
@@ -347,13 +346,10 @@ private:
         return s.substr(0, n);
     }
 
-    std::string currentIncludeOf(uint32_t file) const { return out_.files[file]; }
-
     const EffectCompileOptions& options_;
     PreprocessedSource& out_;
     std::string& error_;
     std::set<std::string> onceFiles_;
-    std::string currentInclude_;
 };
 
 }  // namespace

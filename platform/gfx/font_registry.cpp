@@ -5,7 +5,6 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <map>
 
 #include "platform/gfx/font_freetype.h"

@@ -36,7 +36,7 @@ struct ResolvedFace {
 class FontRegistry {
 public:
     static FontRegistry& instance();
-    // Drops every memory registration and cached match. Tests.
+    // Drops every memory registration. Tests.
     static void resetForTests();
 
     // Registers a font file (TrueType, OpenType, a collection) from memory;

@@ -89,11 +89,11 @@ TEST_F(EffectManagerTest, PermutationMacrosFollowTheEffectsAndWinOnEqualNames) {
     Effect* render = bundle->getPermutationEffect(L"Render");
     ASSERT_NE(render, nullptr);
     EXPECT_EQ(render->getMacros(), (EffectMacroList{{"A", "1"}, {"B", "3"}, {"C", "4"}}));
-    EXPECT_TRUE(render->getTechniqueHandle(std::wstring(L"Permuted")));
+    EXPECT_TRUE(render->getTechniqueHandleByName(L"Permuted"));
     Effect* plain = bundle->getPermutationEffect(L"Plain");
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->getMacros(), (EffectMacroList{{"A", "1"}, {"B", "2"}}));
-    EXPECT_FALSE(plain->getTechniqueHandle(std::wstring(L"Permuted")));
+    EXPECT_FALSE(plain->getTechniqueHandleByName(L"Permuted"));
     // Found under the permutation names and kept by the manager as well.
     EXPECT_EQ(manager().getEffect(L"Render"), render);
     EXPECT_EQ(manager().getEffect(L"Plain"), plain);
@@ -102,7 +102,7 @@ TEST_F(EffectManagerTest, PermutationMacrosFollowTheEffectsAndWinOnEqualNames) {
     // The macros survive a reload unchanged.
     render->reload();
     EXPECT_EQ(render->getMacros(), (EffectMacroList{{"A", "1"}, {"B", "3"}, {"C", "4"}}));
-    EXPECT_TRUE(render->getTechniqueHandle(std::wstring(L"Permuted")));
+    EXPECT_TRUE(render->getTechniqueHandleByName(L"Permuted"));
 
     // Selecting permutations; an unknown name keeps the previous one.
     EXPECT_EQ(bundle->getActiveEffect(), nullptr);
@@ -158,8 +158,8 @@ TEST_F(EffectManagerTest, UserNamesReplaceParameterAndTechniqueNames) {
     EXPECT_FALSE(effect->getParameterHandle(L"g_View"));
     EXPECT_FALSE(effect->getParameterHandle(L"Nothing"));
     EXPECT_TRUE(effect->getParameterHandle(L"g_Color"));
-    EXPECT_EQ(effect->getTechniqueHandle(std::wstring(L"Draw")), fx->getTechniqueByName("Render"));
-    EXPECT_FALSE(effect->getTechniqueHandle(std::wstring(L"Render")));
+    EXPECT_EQ(effect->getTechniqueHandleByName(L"Draw"), fx->getTechniqueByName("Render"));
+    EXPECT_FALSE(effect->getTechniqueHandleByName(L"Render"));
     // Records in order, with the technique's use of each parameter.
     ASSERT_EQ(effect->getParameters().size(), 2u);
     EXPECT_EQ(effect->getParameters()[0]->name, L"View");

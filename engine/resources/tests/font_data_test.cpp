@@ -12,6 +12,10 @@
 #include "platform/os/folders.h"
 #include "platform/os/text.h"
 
+// Fontconfig 2.14 loses a few bytes while it parses its configuration files
+// (inside the library, on first use); everything else stays leak-checked.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace Orvo {
 namespace {
 

@@ -20,7 +20,6 @@
 // Mesa keeps allocations that only its generated code refers to; the GL test
 // programs run without leak checking (the other sanitizer checks stay on).
 extern "C" __attribute__((weak)) const char* __asan_default_options() { return "detect_leaks=0"; }
-extern "C" __attribute__((weak)) const char* __lsan_default_options() { return "detect_leaks=0"; }
 
 namespace resourcetest {
 

@@ -161,7 +161,6 @@ TEST_F(SpriteEffectTest, Render3DUsesTheMatricesAndTheDepthBuffer) {
     draw("Render3D", kFvf3D, quad(-1, -1, 1, 1, 0.75f, 5));
     EXPECT_EQ(pixel(4, 8), colors[3] & 0xFFFFFFu);
     EXPECT_EQ(pixel(28, 8), colors[5] & 0xFFFFFFu);
-    EXPECT_EQ(device->getRenderState(RS_ZENABLE), device->getRenderState(RS_ZENABLE));
 
     // g_ViewInv turns a quad about its centre (billboards): a wide flat quad
     // turned by 90 degrees stands upright.

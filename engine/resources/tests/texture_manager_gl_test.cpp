@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "engine/resources/texture_2d.h"
+#include "engine/resources/texture_3d.h"
+#include "engine/resources/texture_cube.h"
 #include "engine/resources/texture_manager.h"
 #include "engine/resources/texture_params.h"
 #include "engine/runtime/second_ticker.h"
 #include "gl_engine_device.h"
 #include "texture_files.h"
+#include "texture_test_support.h"
 
 namespace {
 
@@ -74,6 +77,37 @@ TEST_F(TextureManagerGlTest, LoadsDescriptionsOntoTheDevice) {
     // A shared part draws from its parent's device texture.
     EXPECT_EQ(part->peekD3DTexture(), red->peekD3DTexture());
     EXPECT_EQ(part->getRect(), (Orvo::TexRect{2, 1, 6, 3}));
+}
+
+TEST_F(TextureManagerGlTest, LoadsVolumeAndCubeTexturesOnceByName) {
+    const texturetest::TempFolder folder;
+    Orvo::searchFolders().push_back(folder.path().wstring());
+    folder.write("fog.dds", texturetest::dds(2, 2, 2, texturetest::DDS_VOLUME, std::vector<uint8_t>(2 * 2 * 2 * 4, 0x80)));
+    folder.write("sky.dds", texturetest::dds(4, 4, 1, texturetest::DDS_CUBEMAP_ALL_FACES,
+                                             std::vector<uint8_t>(6 * 4 * 4 * 4, 0x40)));
+    Orvo::XMLNode description = parse(LR"(<TEXTURES>
+        <TEXTURCUBE NAME="sky"> <FILE FILENAME="sky.dds"/> </TEXTURCUBE>
+        <TEXTURCUBE NAME="red"> <FILE FILENAME="sky.dds"/> </TEXTURCUBE>
+        <TEXTUR3D NAME="fog"> <FILE FILENAME="fog.dds"/> </TEXTUR3D>
+        <TEXTUR3D NAME="mist"> <FILE FILENAME="missing.dds"/> </TEXTUR3D>
+        <TEXTUR2D NAME="red"> <FILE FILENAME="red.png"/> </TEXTUR2D>
+    </TEXTURES>)");
+    TextureManager manager;
+    manager.loadTextures(description, Orvo::TextureSizeLimits());
+    manager.loadTextures(description, Orvo::TextureSizeLimits());
+    ASSERT_EQ(manager.getTextures2D().size(), 1u);
+    ASSERT_EQ(manager.getTextures3D().size(), 1u);
+    ASSERT_EQ(manager.getTexturesCube().size(), 2u);
+    Orvo::Texture3D* fog = manager.getTextures3D()[0];
+    EXPECT_EQ(fog->getName(), L"fog");
+    EXPECT_EQ(fog->getDepth(), 2u);
+    EXPECT_NE(fog->getVolumeTexture(), nullptr);
+    Orvo::TextureCube* sky = manager.getTextureCube(L"sky");
+    ASSERT_NE(sky, nullptr);
+    EXPECT_NE(sky->getCubeTexture(), nullptr);
+    EXPECT_EQ(manager.findTexture(L"red"), manager.getTextures2D()[0]);
+    EXPECT_EQ(manager.findTexture(L"fog"), fog);
+    EXPECT_EQ(fog->getRefCount(), 1);
 }
 
 TEST_F(TextureManagerGlTest, SuspendOnLoadBuildsOnFirstDraw) {

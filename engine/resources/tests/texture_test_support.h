@@ -28,10 +28,6 @@
 #include "platform/os/text.h"
 #include "platform/window/window.h"
 
-// Mesa keeps allocations that LeakSanitizer cannot attribute; the GL test
-// programs run without leak checking (the other checks stay on).
-extern "C" __attribute__((weak)) const char* __lsan_default_options() { return "detect_leaks=0"; }
-
 namespace texturetest {
 
 // A unique temporary folder, removed with everything in it.

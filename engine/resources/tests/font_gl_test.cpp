@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/config_format.h"
+#include "engine/core/xml_node.h"
+#include "engine/resources/engine_sprites.h"
+#include "engine/resources/font.h"
+#include "engine/resources/font_interface.h"
+#include "engine/resources/tests/gl_engine_device.h"
+#include "platform/gfx/font.h"
+#include "platform/gfx/sprite.h"
+#include "platform/gfx/text_layout.h"
+
+extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
+
+namespace Orvo {
+namespace {
+
+class FontGlTest : public resourcetest::EngineDeviceTest {
+protected:
+    void SetUp() override {
+        D3DXFontInterface::resetForTests();
+        EngineDeviceTest::SetUp();
+    }
+    void TearDown() override {
+        // Glyph pages go before the device.
+        D3DXFontInterface::resetForTests();
+        EngineDeviceTest::TearDown();
+    }
+
+    D3DXFontInterface& fonts() { return *D3DXFontInterface::getInstance(); }
+
+    D3DXFont* load(const std::wstring& text) {
+        XMLNode root;
+        EXPECT_TRUE(loadConfigText(root, L"<FONTS>" + text + L"</FONTS>"));
+        fonts().loadFonts(root);
+        fonts().createAllFonts();
+        const std::wstring name = root.getChild(L"D3DXFONT")->findAttribute(L"NAME")->getValue();
+        return dynamic_cast<D3DXFont*>(fonts().getFont(name));
+    }
+
+    platform::gfx::Sprite& textBatch() {
+        return *D3DInterface::getInstance().getEngineSprites()->getD3DXSprite()->get();
+    }
+};
+
+TEST_F(FontGlTest, CellHeightsFollowTheDisplayHeight) {
+    struct Case {
+        uint32_t displayHeight;
+        int32_t cell;
+    };
+    const Case cases[] = {{1080, 21}, {768, 15}, {480, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.displayHeight);
+        params->displayMode.height = c.displayHeight;
+        D3DXFontInterface::resetForTests();
+        D3DXFont* font = load(L"<D3DXFONT NAME=\"Plain\"/>");
+        ASSERT_NE(font, nullptr);
+        ASSERT_NE(font->getDeviceFont(), nullptr);
+        EXPECT_EQ(font->getDeviceFont()->face().cellHeight(), c.cell);
+        EXPECT_FLOAT_EQ(font->getHeight(true), float(c.cell));
+        EXPECT_FLOAT_EQ(font->getHeight(false), 15.0f);
+    }
+}
+
+TEST_F(FontGlTest, NegativeHeightIsTheEmHeightAndSettersRecreate) {
+    D3DXFont* font = load(L"<D3DXFONT NAME=\"Em\" HEIGHT=\"-20\" SCALE_WITH_SCREEN=\"0\"/>");
+    ASSERT_NE(font, nullptr);
+    ASSERT_NE(font->getDeviceFont(), nullptr);
+    EXPECT_FLOAT_EQ(font->getDeviceFont()->face().emPixels(), 20.0f);
+    font->setHeight(30);
+    ASSERT_NE(font->getDeviceFont(), nullptr);
+    EXPECT_EQ(font->getDeviceFont()->face().cellHeight(), 30);
+    font->setWeight(700);
+    EXPECT_EQ(font->getDeviceFont()->face().desc().weight, 700);
+    // An unknown face still gives a font (the platform substitutes a face).
+    font->setFaceName(L"No Such Face At All");
+    EXPECT_NE(font->getDeviceFont(), nullptr);
+}
+
+TEST_F(FontGlTest, ScaledFontFollowsTheModeAfterAReset) {
+    D3DXFont* scaled = load(L"<D3DXFONT NAME=\"Scaled\" HEIGHT=\"30\"/>");
+    D3DXFont* fixed = dynamic_cast<D3DXFont*>(fonts().getFont(L"Scaled"));
+    ASSERT_EQ(scaled, fixed);
+    ASSERT_NE(scaled->getDeviceFont(), nullptr);
+    EXPECT_EQ(scaled->getDeviceFont()->face().cellHeight(), 18);  // 480 / 768 * 30
+    params->displayMode.height = 768;
+    loseAndResetDevice();
+    ASSERT_NE(scaled->getDeviceFont(), nullptr);
+    EXPECT_EQ(scaled->getDeviceFont()->face().cellHeight(), 30);
+}
+
+TEST_F(FontGlTest, MeasuresWithoutDrawing) {
+    load(L"<FONTSTYLE NAME=\"S\"/><D3DXFONT NAME=\"M\" HEIGHT=\"20\" SCALE_WITH_SCREEN=\"0\"/>");
+    platform::gfx::Rect rect{10, 20, 500, 400};
+    ASSERT_TRUE(D3DInterface::getInstance().getEngineSprites()->Begin(0x10));
+    fonts().drawTextWithStyleName(L"M", L"Hello", rect, platform::gfx::DT_CALCRECT | platform::gfx::DT_NOCLIP, L"S");
+    EXPECT_EQ(textBatch().queuedCount(), 0u);
+    EXPECT_EQ(rect.left, 10);
+    EXPECT_EQ(rect.top, 20);
+    EXPECT_EQ(rect.bottom - rect.top, 20);
+    EXPECT_GT(rect.right - rect.left, 20);
+    EXPECT_LT(rect.right, 500);
+    D3DInterface::getInstance().getEngineSprites()->End();
+}
+
+TEST_F(FontGlTest, OutlineDrawsEveryRingThenTheText) {
+    load(
+        L"<FONTSTYLE NAME=\"Outline\" COLOR_HG=\"FF000000\" DRAW_HG=\"1\" SAMPLES=\"8\" RINGS=\"2\" RADIUS=\"2\"/>"
+        L"<FONTSTYLE NAME=\"Shadow\" DRAW_HG=\"1\" SHADOW=\"2\"/>"
+        L"<FONTSTYLE NAME=\"Plain\"/>"
+        L"<D3DXFONT NAME=\"T\" HEIGHT=\"20\" SCALE_WITH_SCREEN=\"0\"/>");
+    EngineSprites* sprites = D3DInterface::getInstance().getEngineSprites();
+    platform::gfx::Rect rect{0, 0, 200, 50};
+    ASSERT_TRUE(sprites->Begin(0x10));
+    struct Case {
+        const wchar_t* style;
+        size_t drawsPerGlyph;
+    };
+    for (const Case& c : {Case{L"Outline", 17}, Case{L"Shadow", 2}, Case{L"Plain", 1}}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.style)));
+        const size_t before = textBatch().queuedCount();
+        fonts().drawTextWithStyleName(L"T", L"Hi", rect, platform::gfx::DT_NOCLIP, c.style);
+        EXPECT_EQ(textBatch().queuedCount() - before, 2 * c.drawsPerGlyph);
+    }
+    // The caller's batch stays open; the transform is left as it was.
+    EXPECT_TRUE(sprites->isInBegin());
+    EXPECT_TRUE(platform::math::matrixIsIdentity(textBatch().getTransform()));
+    EXPECT_TRUE(sprites->End());
+}
+
+TEST_F(FontGlTest, InterruptsTheActiveBatchAndResumesIt) {
+    load(L"<FONTSTYLE NAME=\"S\"/><D3DXFONT NAME=\"T\" HEIGHT=\"16\" SCALE_WITH_SCREEN=\"0\"/>");
+    EngineSprites* sprites = D3DInterface::getInstance().getEngineSprites();
+    EXPECT_EQ(FontDrawInterface::activeSprite, sprites);
+    // Another sprite renderer with a batch open, as a GUI label's.
+    D3DXSprite other(&D3DInterface::getInstance());
+    ASSERT_TRUE(other.init());
+    D3DXSprite* batcher = &other;
+    ASSERT_TRUE(batcher->Begin(0x10));
+    ASSERT_TRUE(batcher->Begin(0x10));  // nested: the depth survives the interruption
+    FontDrawInterface::activeSprite = batcher;
+    platform::gfx::Rect rect{0, 0, 200, 50};
+    fonts().drawTextWithStyleName(L"T", L"Text", rect, 0, L"S");
+    EXPECT_EQ(batcher->getNesting(), 2);
+    EXPECT_FALSE(sprites->isInBegin());  // begun and ended around the text
+    EXPECT_FALSE(batcher->End());
+    EXPECT_TRUE(batcher->End());
+    FontDrawInterface::activeSprite = sprites;
+}
+
+}  // namespace
+}  // namespace Orvo

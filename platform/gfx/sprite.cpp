@@ -1,0 +1,192 @@
+#include "platform/gfx/sprite.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/gfx/device.h"
+#include "platform/gfx/texture.h"
+#include "platform/gfx/vertex_layout.h"
+
+namespace platform::gfx {
+
+using platform::math::Matrix;
+using platform::math::Vector3;
+
+Sprite::Sprite(Device& device) : device_(device) {}
+
+Sprite::~Sprite() = default;
+
+Result Sprite::create(Device& device, std::unique_ptr<Sprite>& out) {
+    out.reset(new Sprite(device));
+    return RESULT_OK;
+}
+
+Result Sprite::begin(uint32_t flags) {
+    if (inBegin_) return RESULT_INVALID_CALL;
+    flags_ = flags;
+    queue_.clear();
+    if (!(flags & SPRITE_DONOTSAVESTATE)) saved_ = device_.createStateBlock(SBT_ALL);
+    if (!(flags & SPRITE_DONOTMODIFY_RENDERSTATE)) setRenderStates();
+    inBegin_ = true;
+    return RESULT_OK;
+}
+
+void Sprite::setRenderStates() {
+    const bool blend = (flags_ & SPRITE_ALPHABLEND) != 0;
+    Device& d = device_;
+    d.setRenderState(RS_ALPHABLENDENABLE, blend);
+    d.setRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+    d.setRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+    d.setRenderState(RS_BLENDOP, BLENDOP_ADD);
+    d.setRenderState(RS_SEPARATEALPHABLENDENABLE, 0);
+    // Fully transparent texels are not drawn at all: clip shapes drawn with
+    // alpha 0 must leave the target (and the stencil, which is left to the
+    // caller) untouched.
+    d.setRenderState(RS_ALPHATESTENABLE, blend);
+    d.setRenderState(RS_ALPHAFUNC, CMP_GREATER);
+    d.setRenderState(RS_ALPHAREF, 0);
+    d.setRenderState(RS_CULLMODE, CULL_NONE);
+    d.setRenderState(RS_FILLMODE, FILL_SOLID);
+    d.setRenderState(RS_LIGHTING, 0);
+    d.setRenderState(RS_FOGENABLE, 0);
+    d.setRenderState(RS_CLIPPLANEENABLE, 0);
+    d.setRenderState(RS_COLORWRITEENABLE, COLORWRITE_RED | COLORWRITE_GREEN | COLORWRITE_BLUE | COLORWRITE_ALPHA);
+    d.setRenderState(RS_SRGBWRITEENABLE, 0);
+    if (!(flags_ & (SPRITE_OBJECTSPACE | SPRITE_BILLBOARD))) {
+        d.setRenderState(RS_ZENABLE, 0);
+        d.setRenderState(RS_ZWRITEENABLE, 0);
+    }
+    d.setTextureStageState(0, TSS_COLOROP, TOP_MODULATE);
+    d.setTextureStageState(0, TSS_ALPHAOP, TOP_MODULATE);
+    d.setSamplerState(0, SAMP_ADDRESSU, TADDRESS_CLAMP);
+    d.setSamplerState(0, SAMP_ADDRESSV, TADDRESS_CLAMP);
+    d.setSamplerState(0, SAMP_MAGFILTER, TEXF_LINEAR);
+    d.setSamplerState(0, SAMP_MINFILTER, TEXF_LINEAR);
+    d.setSamplerState(0, SAMP_MIPFILTER, TEXF_LINEAR);
+}
+
+Result Sprite::setTransform(const Matrix& transform) {
+    transform_ = transform;
+    return RESULT_OK;
+}
+
+Result Sprite::draw(std::shared_ptr<Texture> texture, const Rect* source, const Vector3* center,
+                    const Vector3* position, uint32_t argb) {
+    if (!inBegin_ || !texture || texture->type() != RTYPE_TEXTURE) return RESULT_INVALID_CALL;
+    const float tw = float(texture->width()), th = float(texture->height());
+    if (tw <= 0.0f || th <= 0.0f) return RESULT_INVALID_CALL;
+    Rect r = source ? *source : Rect{0, 0, int32_t(texture->width()), int32_t(texture->height())};
+    const Vector3 c = center ? *center : Vector3();
+    const Vector3 p = position ? *position : Vector3();
+    const float x0 = p.x - c.x, y0 = p.y - c.y, z = p.z - c.z;
+    const float w = float(r.right - r.left), h = float(r.bottom - r.top);
+    const Vector3 local[4] = {{x0, y0, z}, {x0 + w, y0, z}, {x0, y0 + h, z}, {x0 + w, y0 + h, z}};
+    const float u[2] = {float(r.left) / tw, float(r.right) / tw};
+    const float v[2] = {float(r.top) / th, float(r.bottom) / th};
+
+    Queued q;
+    q.texture = std::move(texture);
+    float depth = 0.0f;
+    for (int i = 0; i < 4; ++i) {
+        const Vector3 t = platform::math::vec3TransformCoord(local[i], transform_);
+        q.corners[i] = {t.x, t.y, t.z, 1.0f, argb, u[i & 1], v[i >> 1]};
+        depth += t.z;
+    }
+    q.depth = depth * 0.25f;
+    if (flags_ & SPRITE_BILLBOARD) {
+        // Turn the corners about the sprite's middle by the inverse view
+        // rotation, so the sprite faces the camera.
+        Matrix inverse;
+        if (platform::math::matrixInverse(device_.getTransform(TS_VIEW), inverse)) {
+            const Vector3 middle{(q.corners[0].x + q.corners[3].x) * 0.5f, (q.corners[0].y + q.corners[3].y) * 0.5f,
+                                 q.depth};
+            for (Vertex& corner : q.corners) {
+                const Vector3 offset{corner.x - middle.x, corner.y - middle.y, corner.z - middle.z};
+                const Vector3 turned = platform::math::vec3TransformNormal(offset, inverse);
+                corner.x = middle.x + turned.x;
+                corner.y = middle.y + turned.y;
+                corner.z = middle.z + turned.z;
+            }
+        }
+    }
+    if (flags_ & (SPRITE_OBJECTSPACE | SPRITE_BILLBOARD)) {
+        // Depth as the camera sees it, for the depth sorts.
+        const Matrix view = device_.getTransform(TS_VIEW);
+        const Vector3 middle{(q.corners[0].x + q.corners[3].x) * 0.5f, (q.corners[0].y + q.corners[3].y) * 0.5f,
+                             q.depth};
+        q.depth = platform::math::vec3TransformCoord(middle, view).z;
+    }
+    queue_.push_back(std::move(q));
+    return RESULT_OK;
+}
+
+Result Sprite::flush() {
+    if (!inBegin_) return RESULT_INVALID_CALL;
+    if (queue_.empty()) return RESULT_OK;
+
+    // Stable sorts: equal keys keep the order they were drawn in.
+    if (flags_ & SPRITE_SORT_TEXTURE) {
+        // Textures rank by first appearance, which is reproducible (addresses are not).
+        std::map<const Texture*, size_t> rank;
+        for (const Queued& q : queue_) rank.emplace(q.texture.get(), rank.size());
+        std::stable_sort(queue_.begin(), queue_.end(), [&rank](const Queued& a, const Queued& b) {
+            return rank.at(a.texture.get()) < rank.at(b.texture.get());
+        });
+    }
+    if (flags_ & SPRITE_SORT_DEPTH_BACKTOFRONT) {
+        std::stable_sort(queue_.begin(), queue_.end(), [](const Queued& a, const Queued& b) { return a.depth > b.depth; });
+    } else if (flags_ & SPRITE_SORT_DEPTH_FRONTTOBACK) {
+        std::stable_sort(queue_.begin(), queue_.end(), [](const Queued& a, const Queued& b) { return a.depth < b.depth; });
+    }
+
+    const bool objectSpace = (flags_ & (SPRITE_OBJECTSPACE | SPRITE_BILLBOARD)) != 0;
+    const uint32_t previousProgram = device_.getProgram();
+    const Matrix previousWorld = device_.getTransform(TS_WORLD);
+    const std::shared_ptr<Texture> previousTexture = device_.getTexture(0);
+    device_.setProgram(0);
+    if (objectSpace) device_.setTransform(TS_WORLD, Matrix());
+    device_.setFvf((objectSpace ? FVF_XYZW : FVF_XYZRHW) | FVF_DIFFUSE | fvfTex(1));
+
+    Result result = RESULT_OK;
+    std::vector<Vertex> vertices;
+    size_t i = 0;
+    while (i < queue_.size()) {
+        // One draw per run of quads sharing a texture.
+        size_t j = i;
+        vertices.clear();
+        while (j < queue_.size() && queue_[j].texture == queue_[i].texture) {
+            const Vertex* c = queue_[j].corners;
+            vertices.insert(vertices.end(), {c[0], c[1], c[2], c[1], c[3], c[2]});
+            ++j;
+        }
+        device_.setTexture(0, queue_[i].texture);
+        Result r = device_.drawPrimitiveUP(PT_TRIANGLELIST, uint32_t(vertices.size() / 3), vertices.data(),
+                                           sizeof(Vertex));
+        if (failed(r)) result = r;
+        i = j;
+    }
+    queue_.clear();
+
+    device_.setTexture(0, previousTexture);
+    if (objectSpace) device_.setTransform(TS_WORLD, previousWorld);
+    device_.setProgram(previousProgram);
+    return result;
+}
+
+Result Sprite::end() {
+    if (!inBegin_) return RESULT_INVALID_CALL;
+    Result r = flush();
+    if (!(flags_ & SPRITE_DONOTSAVESTATE)) {
+        device_.applyStateBlock(saved_);
+        // The saved block holds references to buffers and textures.
+        saved_ = StateBlock();
+    }
+    inBegin_ = false;
+    return r;
+}
+
+Result Sprite::onLostDevice() { return RESULT_OK; }
+
+Result Sprite::onResetDevice() { return RESULT_OK; }
+
+}  // namespace platform::gfx
