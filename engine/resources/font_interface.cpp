@@ -75,7 +75,8 @@ void D3DXFontInterface::attachInterface(std::unique_ptr<FontDrawInterface> fontI
 void D3DXFontInterface::loadFonts(XMLNode& root) {
     for (int32_t i = 0; XMLNode* node = root.getChild(L"FONTSTYLE", i); ++i) {
         auto* style = new FontStyle(*node);
-        if (!addFontStyle(style)) style->release();
+        addFontStyle(style);
+        style->release();  // the map holds the one reference; a refused style goes
     }
     bool installed = false;
     for (int32_t i = 0; XMLNode* node = root.getChild(L"FONT_RESOURCE", i); ++i) {
