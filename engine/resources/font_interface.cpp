@@ -76,7 +76,7 @@ void D3DXFontInterface::loadFonts(XMLNode& root) {
     for (int32_t i = 0; XMLNode* node = root.getChild(L"FONTSTYLE", i); ++i) {
         auto* style = new FontStyle(*node);
         addFontStyle(style);
-        style->release();  // the map holds the one reference; a refused style goes
+        style->release();  // the map keeps its own reference; a refused style is deleted here
     }
     bool installed = false;
     for (int32_t i = 0; XMLNode* node = root.getChild(L"FONT_RESOURCE", i); ++i) {
