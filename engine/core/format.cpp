@@ -31,7 +31,7 @@ private:
     std::size_t limit;
 };
 
-struct Spec {
+struct Conversion {
     bool left = false;
     bool plus = false;
     bool space = false;
@@ -65,44 +65,44 @@ bool startsWith(std::wstring_view format, std::size_t pos, std::wstring_view pre
 
 // Reads flags, width, precision and size prefix after the '%'; false when the
 // format ends first.
-bool parseSpec(std::wstring_view format, std::size_t& pos, Spec& spec)
+bool parseConversion(std::wstring_view format, std::size_t& pos, Conversion& conv)
 {
     for (; pos < format.size(); ++pos) {
         const wchar_t c = format[pos];
-        if (c == L'-') spec.left = true;
-        else if (c == L'+') spec.plus = true;
-        else if (c == L' ') spec.space = true;
-        else if (c == L'#') spec.alternate = true;
-        else if (c == L'0') spec.zero = true;
+        if (c == L'-') conv.left = true;
+        else if (c == L'+') conv.plus = true;
+        else if (c == L' ') conv.space = true;
+        else if (c == L'#') conv.alternate = true;
+        else if (c == L'0') conv.zero = true;
         else break;
     }
     if (pos < format.size() && format[pos] == L'*') {
-        spec.widthFromArg = true;
+        conv.widthFromArg = true;
         ++pos;
     } else {
-        spec.width = readNumber(format, pos);
+        conv.width = readNumber(format, pos);
     }
     if (pos < format.size() && format[pos] == L'.') {
         ++pos;
         if (pos < format.size() && format[pos] == L'*') {
-            spec.precisionFromArg = true;
+            conv.precisionFromArg = true;
             ++pos;
         } else {
-            spec.precision = readNumber(format, pos);
+            conv.precision = readNumber(format, pos);
         }
     }
-    if (startsWith(format, pos, L"hh")) { spec.integerBits = 8; spec.textWidth = -1; pos += 2; }
-    else if (startsWith(format, pos, L"h")) { spec.integerBits = 16; spec.textWidth = -1; pos += 1; }
-    else if (startsWith(format, pos, L"ll")) { spec.integerBits = 64; spec.textWidth = 1; pos += 2; }
-    else if (startsWith(format, pos, L"l") || startsWith(format, pos, L"w")) { spec.textWidth = 1; pos += 1; }
-    else if (startsWith(format, pos, L"I64")) { spec.integerBits = 64; pos += 3; }
+    if (startsWith(format, pos, L"hh")) { conv.integerBits = 8; conv.textWidth = -1; pos += 2; }
+    else if (startsWith(format, pos, L"h")) { conv.integerBits = 16; conv.textWidth = -1; pos += 1; }
+    else if (startsWith(format, pos, L"ll")) { conv.integerBits = 64; conv.textWidth = 1; pos += 2; }
+    else if (startsWith(format, pos, L"l") || startsWith(format, pos, L"w")) { conv.textWidth = 1; pos += 1; }
+    else if (startsWith(format, pos, L"I64")) { conv.integerBits = 64; pos += 3; }
     else if (startsWith(format, pos, L"I32")) { pos += 3; }
-    else if (startsWith(format, pos, L"j")) { spec.integerBits = 64; pos += 1; }
+    else if (startsWith(format, pos, L"j")) { conv.integerBits = 64; pos += 1; }
     else if (startsWith(format, pos, L"I") || startsWith(format, pos, L"z") || startsWith(format, pos, L"t") ||
              startsWith(format, pos, L"L")) { pos += 1; }
     if (pos >= format.size())
         return false;
-    spec.conversion = format[pos++];
+    conv.conversion = format[pos++];
     return true;
 }
 
@@ -125,11 +125,11 @@ uint64_t integerBits(const FormatArg& arg, int bits, bool isSigned)
     return value;
 }
 
-void pad(Output& out, const Spec& spec, std::wstring_view prefix, std::wstring_view body, bool zeroPadding)
+void pad(Output& out, const Conversion& conv, std::wstring_view prefix, std::wstring_view body, bool zeroPadding)
 {
     const std::size_t length = prefix.size() + body.size();
-    const std::size_t fill = static_cast<std::size_t>(spec.width) > length ? spec.width - length : 0;
-    if (spec.left) {
+    const std::size_t fill = static_cast<std::size_t>(conv.width) > length ? conv.width - length : 0;
+    if (conv.left) {
         out.append(prefix);
         out.append(body);
         out.append(fill, L' ');
@@ -144,19 +144,19 @@ void pad(Output& out, const Spec& spec, std::wstring_view prefix, std::wstring_v
     }
 }
 
-std::wstring_view signPrefix(bool negative, const Spec& spec)
+std::wstring_view signPrefix(bool negative, const Conversion& conv)
 {
     if (negative) return L"-";
-    if (spec.plus) return L"+";
-    if (spec.space) return L" ";
+    if (conv.plus) return L"+";
+    if (conv.space) return L" ";
     return L"";
 }
 
-void formatInteger(Output& out, const Spec& spec, const FormatArg& arg)
+void formatInteger(Output& out, const Conversion& conv, const FormatArg& arg)
 {
-    const wchar_t c = spec.conversion;
+    const wchar_t c = conv.conversion;
     const bool isSigned = c == L'd' || c == L'i';
-    const uint64_t value = integerBits(arg, spec.integerBits, isSigned);
+    const uint64_t value = integerBits(arg, conv.integerBits, isSigned);
     bool negative = false;
     std::wstring digits;
     if (isSigned) {
@@ -173,18 +173,18 @@ void formatInteger(Output& out, const Spec& spec, const FormatArg& arg)
     } else {
         digits = platform::os::formatHex(value, c == L'X');
     }
-    if (spec.precision) {
-        if (*spec.precision == 0 && value == 0)
+    if (conv.precision) {
+        if (*conv.precision == 0 && value == 0)
             digits.clear();
-        else if (digits.size() < static_cast<std::size_t>(*spec.precision))
-            digits.insert(0, *spec.precision - digits.size(), L'0');
+        else if (digits.size() < static_cast<std::size_t>(*conv.precision))
+            digits.insert(0, *conv.precision - digits.size(), L'0');
     }
-    std::wstring_view prefix = isSigned ? signPrefix(negative, spec) : L"";
-    if (spec.alternate && value != 0 && (c == L'x' || c == L'X'))
+    std::wstring_view prefix = isSigned ? signPrefix(negative, conv) : L"";
+    if (conv.alternate && value != 0 && (c == L'x' || c == L'X'))
         prefix = c == L'x' ? L"0x" : L"0X";
-    if (spec.alternate && c == L'o' && (digits.empty() || digits[0] != L'0'))
+    if (conv.alternate && c == L'o' && (digits.empty() || digits[0] != L'0'))
         digits.insert(0, 1, L'0');
-    pad(out, spec, prefix, digits, spec.zero && !spec.left && !spec.precision);
+    pad(out, conv, prefix, digits, conv.zero && !conv.left && !conv.precision);
 }
 
 void toUpper(std::wstring& text)
@@ -237,23 +237,23 @@ void stripTrailingZeros(std::wstring& text)
     text.erase(last, end - last);
 }
 
-void formatFloat(Output& out, const Spec& spec, double value)
+void formatFloat(Output& out, const Conversion& conv, double value)
 {
-    const wchar_t c = spec.conversion;
+    const wchar_t c = conv.conversion;
     const bool upper = c == L'F' || c == L'E' || c == L'G';
     const wchar_t lower = static_cast<wchar_t>(upper ? c - L'A' + L'a' : c);
     const bool negative = std::signbit(value);
     const double magnitude = std::fabs(value);
-    int precision = spec.precision.value_or(6);
+    int precision = conv.precision.value_or(6);
     std::wstring body;
     if (!std::isfinite(value)) {
         body = std::isnan(value) ? L"nan" : L"inf";
     } else if (lower == L'f') {
         body = fixedDigits(magnitude, precision);
-        if (spec.alternate && precision == 0) body += L'.';
+        if (conv.alternate && precision == 0) body += L'.';
     } else if (lower == L'e') {
         body = exponentDigits(magnitude, precision);
-        if (spec.alternate && precision == 0) addPointIfMissing(body);
+        if (conv.alternate && precision == 0) addPointIfMissing(body);
     } else {
         if (precision == 0) precision = 1;
         const int exponent = decimalExponent(magnitude, precision);
@@ -261,13 +261,13 @@ void formatFloat(Output& out, const Spec& spec, double value)
             body = fixedDigits(magnitude, precision - 1 - exponent);
         else
             body = exponentDigits(magnitude, precision - 1);
-        if (spec.alternate)
+        if (conv.alternate)
             addPointIfMissing(body);
         else
             stripTrailingZeros(body);
     }
     if (upper) toUpper(body);
-    pad(out, spec, signPrefix(negative, spec), body, spec.zero && !spec.left && std::isfinite(value));
+    pad(out, conv, signPrefix(negative, conv), body, conv.zero && !conv.left && std::isfinite(value));
 }
 
 std::wstring_view stringText(const FormatArg& arg, std::wstring& converted)
@@ -278,18 +278,18 @@ std::wstring_view stringText(const FormatArg& arg, std::wstring& converted)
     return converted;
 }
 
-void formatString(Output& out, const Spec& spec, const FormatArg& arg)
+void formatString(Output& out, const Conversion& conv, const FormatArg& arg)
 {
     std::wstring converted;
     std::wstring_view text = stringText(arg, converted);
     // A C string ends at its terminator.
     text = text.substr(0, text.find(L'\0'));
-    if (spec.precision)
-        text = text.substr(0, static_cast<std::size_t>(*spec.precision));
-    pad(out, spec, L"", text, false);
+    if (conv.precision)
+        text = text.substr(0, static_cast<std::size_t>(*conv.precision));
+    pad(out, conv, L"", text, false);
 }
 
-void formatChar(Output& out, const Spec& spec, const FormatArg& arg, bool narrowConversion)
+void formatChar(Output& out, const Conversion& conv, const FormatArg& arg, bool narrowConversion)
 {
     wchar_t ch = 0;
     if (arg.kind == FormatArg::Kind::WideChar)
@@ -298,15 +298,15 @@ void formatChar(Output& out, const Spec& spec, const FormatArg& arg, bool narrow
         ch = platform::os::ansiCharToWide(static_cast<unsigned char>(arg.integer & 0xFF));
     else
         ch = static_cast<wchar_t>(arg.integer & 0xFFFF);
-    pad(out, spec, L"", std::wstring_view(&ch, 1), false);
+    pad(out, conv, L"", std::wstring_view(&ch, 1), false);
 }
 
-void formatPointer(Output& out, const Spec& spec, const FormatArg& arg)
+void formatPointer(Output& out, const Conversion& conv, const FormatArg& arg)
 {
     std::wstring digits = platform::os::formatHex(static_cast<uint64_t>(arg.integer), true);
     const std::size_t size = sizeof(void*) * 2;
     if (digits.size() < size) digits.insert(0, size - digits.size(), L'0');
-    pad(out, spec, L"", digits, false);
+    pad(out, conv, L"", digits, false);
 }
 
 enum class ArgNeed { None, Integer, Double, String, Char, Pointer, Unknown };
@@ -340,14 +340,14 @@ bool fits(ArgNeed need, const FormatArg& arg)
 // the cap keeps such text from being built. It stays above every exponent a
 // double can have, so "%g" still chooses the notation as with the full
 // precision. Widths need no cap: padding is appended only up to the limit.
-void limitPrecision(Spec& spec, std::size_t maxLength)
+void limitPrecision(Conversion& conv, std::size_t maxLength)
 {
-    if (!spec.precision) return;
+    if (!conv.precision) return;
     const std::size_t cap = maxLength >= static_cast<std::size_t>(std::numeric_limits<int>::max())
                                 ? std::numeric_limits<int>::max()
                                 : std::max<std::size_t>(maxLength + 1, MAX_LIBRARY_DIGITS + 100);
-    if (static_cast<std::size_t>(*spec.precision) > cap)
-        spec.precision = static_cast<int>(cap);
+    if (static_cast<std::size_t>(*conv.precision) > cap)
+        conv.precision = static_cast<int>(cap);
 }
 
 std::wstring formatImpl(std::wstring_view format, std::span<const FormatArg> args, std::size_t maxLength,
@@ -363,13 +363,13 @@ std::wstring formatImpl(std::wstring_view format, std::span<const FormatArg> arg
 
         const std::size_t start = percent;
         pos = percent + 1;
-        Spec spec;
-        if (!parseSpec(format, pos, spec)) {
+        Conversion conv;
+        if (!parseConversion(format, pos, conv)) {
             out.append(format.substr(start));
             break;
         }
         const std::wstring_view conversionText = format.substr(start, pos - start);
-        const ArgNeed need = needOf(spec.conversion);
+        const ArgNeed need = needOf(conv.conversion);
         if (need == ArgNeed::Unknown) {
             out.append(conversionText);
             continue;
@@ -381,14 +381,14 @@ std::wstring formatImpl(std::wstring_view format, std::span<const FormatArg> arg
 
         // Every argument this conversion reads is used up, even when one of
         // them does not fit, so the following conversions keep their own.
-        const std::size_t wanted = 1 + (spec.widthFromArg ? 1 : 0) + (spec.precisionFromArg ? 1 : 0);
+        const std::size_t wanted = 1 + (conv.widthFromArg ? 1 : 0) + (conv.precisionFromArg ? 1 : 0);
         if (args.size() - nextArg < wanted) {
             nextArg = args.size();
             out.append(conversionText);
             continue;
         }
-        const FormatArg* widthArg = spec.widthFromArg ? &args[nextArg++] : nullptr;
-        const FormatArg* precisionArg = spec.precisionFromArg ? &args[nextArg++] : nullptr;
+        const FormatArg* widthArg = conv.widthFromArg ? &args[nextArg++] : nullptr;
+        const FormatArg* precisionArg = conv.precisionFromArg ? &args[nextArg++] : nullptr;
         const FormatArg& arg = args[nextArg++];
         if ((widthArg && !isIntegerArg(*widthArg)) || (precisionArg && !isIntegerArg(*precisionArg)) ||
             !fits(need, arg)) {
@@ -397,24 +397,24 @@ std::wstring formatImpl(std::wstring_view format, std::span<const FormatArg> arg
         }
         if (widthArg) {
             const auto width = static_cast<int64_t>(static_cast<int32_t>(integerBits(*widthArg, 32, true)));
-            if (width < 0) spec.left = true;
-            spec.width = static_cast<int>(std::min<int64_t>(std::llabs(width), std::numeric_limits<int>::max()));
+            if (width < 0) conv.left = true;
+            conv.width = static_cast<int>(std::min<int64_t>(std::llabs(width), std::numeric_limits<int>::max()));
         }
         if (precisionArg) {
             const auto precision = static_cast<int32_t>(integerBits(*precisionArg, 32, true));
-            if (precision >= 0) spec.precision = precision;
+            if (precision >= 0) conv.precision = precision;
         }
-        limitPrecision(spec, maxLength);
+        limitPrecision(conv, maxLength);
 
-        const bool conversionIsWide = spec.textWidth != 0 ? spec.textWidth > 0 : formatIsWide;
-        const bool upperFlips = spec.conversion == L'S' || spec.conversion == L'C';
-        const bool wideText = upperFlips && spec.textWidth == 0 ? !formatIsWide : conversionIsWide;
+        const bool conversionIsWide = conv.textWidth != 0 ? conv.textWidth > 0 : formatIsWide;
+        const bool upperFlips = conv.conversion == L'S' || conv.conversion == L'C';
+        const bool wideText = upperFlips && conv.textWidth == 0 ? !formatIsWide : conversionIsWide;
         switch (need) {
-        case ArgNeed::Integer: formatInteger(out, spec, arg); break;
-        case ArgNeed::Double: formatFloat(out, spec, arg.real); break;
-        case ArgNeed::String: formatString(out, spec, arg); break;
-        case ArgNeed::Char: formatChar(out, spec, arg, !wideText); break;
-        case ArgNeed::Pointer: formatPointer(out, spec, arg); break;
+        case ArgNeed::Integer: formatInteger(out, conv, arg); break;
+        case ArgNeed::Double: formatFloat(out, conv, arg.real); break;
+        case ArgNeed::String: formatString(out, conv, arg); break;
+        case ArgNeed::Char: formatChar(out, conv, arg, !wideText); break;
+        case ArgNeed::Pointer: formatPointer(out, conv, arg); break;
         default: break;
         }
     }
