@@ -1,5 +1,7 @@
 #include "engine/resources/base_texture.h"
 
+#include "engine/core/file.h"
+#include "engine/resources/texture_device.h"
 #include "engine/resources/texture_params.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/orvo_engine.h"
@@ -128,6 +130,34 @@ void BaseTexture::touchEngineTimer() {
     PerfTimer* timer = OrvoEngine::getInstance()->getPerfTimer();
     timer->update();
     timer->update();
+}
+
+void BaseTexture::readDescriptionHeader(XMLNode& node) {
+    readFilterLists(node);
+    if (const XMLAttribute* name = node.findAttribute(L"NAME")) setName(name->getValue());
+}
+
+bool BaseTexture::readDescriptionFile(XMLNode& node, std::vector<uint8_t>& bytes) {
+    XMLNode* fileNode = node.getChild(L"FILE");
+    if (!fileNode) return false;
+    File file(*fileNode);
+    if (!file.isOpen()) return false;
+    fileName_ = file.getPath();
+    return file.readAll(bytes);
+}
+
+std::shared_ptr<platform::gfx::Texture> BaseTexture::loadDeviceTexture(const std::vector<uint8_t>& bytes,
+                                                                       const platform::gfx::TextureLoadOptions& options,
+                                                                       platform::gfx::ResourceType type,
+                                                                       platform::gfx::ImageInfo& info) {
+    platform::gfx::Device* device = textureDevice();
+    if (!device) return nullptr;
+    std::shared_ptr<platform::gfx::Texture> texture;
+    if (platform::gfx::failed(
+            platform::gfx::createTextureFromMemory(*device, bytes.data(), bytes.size(), options, texture, &info)))
+        return nullptr;
+    if (texture->type() != type) return nullptr;
+    return texture;
 }
 
 }  // namespace Orvo

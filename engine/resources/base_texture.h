@@ -105,6 +105,18 @@ protected:
 
     // Resuming on use: clear the mark, rebuild, onResumed when enabled.
     void resumeOnUse();
+
+    // The steps every texture description shares: the filter lists and NAME.
+    void readDescriptionHeader(XMLNode& node);
+    // The bytes of the description's FILE child (its path kept as the file
+    // name); false when the child is missing or the file cannot be read.
+    bool readDescriptionFile(XMLNode& node, std::vector<uint8_t>& bytes);
+    // A device texture of the given kind made from image bytes; null when the
+    // device is missing, the image does not load or is of another kind.
+    static std::shared_ptr<platform::gfx::Texture> loadDeviceTexture(const std::vector<uint8_t>& bytes,
+                                                                     const platform::gfx::TextureLoadOptions& options,
+                                                                     platform::gfx::ResourceType type,
+                                                                     platform::gfx::ImageInfo& info);
     // Sets the reloading flag for the rebuild and puts it back afterwards.
     class ReloadScope {
     public:

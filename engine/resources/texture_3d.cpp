@@ -31,20 +31,10 @@ void Texture3D::release(bool unhook) {
 
 bool Texture3D::loadFromConfig(XMLNode& node) {
     release(false);
-    readFilterLists(node);
-    if (const XMLAttribute* name = node.findAttribute(L"NAME")) setName(name->getValue());
+    readDescriptionHeader(node);
     if (XMLNode* info = node.getChild(L"FILE_INFO")) createParams_.readConfig(*info);
-    XMLNode* fileNode = node.getChild(L"FILE");
-    if (!fileNode) return false;
     std::vector<uint8_t> bytes;
-    {
-        File file(*fileNode);
-        if (!file.isOpen()) return false;
-        fileName_ = file.getPath();
-        if (!file.readAll(bytes)) return false;
-    }
-    platform::gfx::Device* device = textureDevice();
-    if (!device) return false;
+    if (!readDescriptionFile(node, bytes)) return false;
     platform::gfx::TextureLoadOptions options;
     options.width = createParams_.width;
     options.height = createParams_.height;
@@ -55,12 +45,10 @@ bool Texture3D::loadFromConfig(XMLNode& node) {
     options.pool = static_cast<platform::gfx::Pool>(createParams_.pool);
     options.colorKey = createParams_.colorKey;
     platform::gfx::ImageInfo info;
-    std::shared_ptr<platform::gfx::Texture> texture;
-    if (platform::gfx::failed(
-            platform::gfx::createTextureFromMemory(*device, bytes.data(), bytes.size(), options, texture, &info)))
-        return false;
     // Only a volume image makes a volume texture.
-    if (texture->type() != platform::gfx::RTYPE_VOLUMETEXTURE) return false;
+    std::shared_ptr<platform::gfx::Texture> texture =
+        loadDeviceTexture(bytes, options, platform::gfx::RTYPE_VOLUMETEXTURE, info);
+    if (!texture) return false;
     texture_ = std::move(texture);
     loaded_ = true;
     source_ = SOURCE_DESCRIPTION;

@@ -26,20 +26,10 @@ void TextureCube::release(bool unhook) {
 
 bool TextureCube::loadFromConfig(XMLNode& node) {
     release(false);
-    readFilterLists(node);
-    if (const XMLAttribute* name = node.findAttribute(L"NAME")) setName(name->getValue());
+    readDescriptionHeader(node);
     if (XMLNode* info = node.getChild(L"FILE_INFO")) createParams_.readConfig(*info);
-    XMLNode* fileNode = node.getChild(L"FILE");
-    if (!fileNode) return false;
     std::vector<uint8_t> bytes;
-    {
-        File file(*fileNode);
-        if (!file.isOpen()) return false;
-        fileName_ = file.getPath();
-        if (!file.readAll(bytes)) return false;
-    }
-    platform::gfx::Device* device = textureDevice();
-    if (!device) return false;
+    if (!readDescriptionFile(node, bytes)) return false;
     platform::gfx::TextureLoadOptions options;
     options.width = createParams_.size;
     options.height = createParams_.size;
@@ -49,12 +39,10 @@ bool TextureCube::loadFromConfig(XMLNode& node) {
     options.pool = static_cast<platform::gfx::Pool>(createParams_.pool);
     options.colorKey = createParams_.colorKey;
     platform::gfx::ImageInfo info;
-    std::shared_ptr<platform::gfx::Texture> texture;
-    if (platform::gfx::failed(
-            platform::gfx::createTextureFromMemory(*device, bytes.data(), bytes.size(), options, texture, &info)))
-        return false;
     // Only a cube image (six faces) makes a cube texture.
-    if (texture->type() != platform::gfx::RTYPE_CUBETEXTURE) return false;
+    std::shared_ptr<platform::gfx::Texture> texture =
+        loadDeviceTexture(bytes, options, platform::gfx::RTYPE_CUBETEXTURE, info);
+    if (!texture) return false;
     texture_ = std::move(texture);
     loaded_ = true;
     source_ = SOURCE_DESCRIPTION;
