@@ -2,9 +2,13 @@
 
 #include <vector>
 
+#include "engine/core/config_format.h"
 #include "engine/core/file.h"
 #include "engine/core/logger.h"
 #include "engine/runtime/engine_init_params.h"
+#include "engine/resources/texture_2d.h"
+#include "engine/resources/texture_description.h"
+#include "engine/resources/texture_manager.h"
 #include "engine/runtime/sound_interface.h"
 
 namespace Solitaire {
@@ -60,7 +64,26 @@ bool MyGlobals::preInit(Orvo::EngineInitParams& params) {
     return true;
 }
 
-// The frame pieces of "Data\Menu\rects.tex" come with the textures.
-bool MyGlobals::postInit(Orvo::EngineInitParams&) { return true; }
+bool MyGlobals::postInit(Orvo::EngineInitParams&) {
+    // The pieces of design cell (0, 0): a 3 x 3 grid of squares.
+    for (int32_t row = 0; row < 3; ++row) {
+        for (int32_t column = 0; column < 3; ++column) {
+            framePieces_[static_cast<size_t>(row * 3 + column)] = {
+                column * FRAME_PIECE_SIZE, row * FRAME_PIECE_SIZE, (column + 1) * FRAME_PIECE_SIZE,
+                (row + 1) * FRAME_PIECE_SIZE};
+        }
+    }
+    frameTexture_ = nullptr;
+    Orvo::XMLNode description;
+    Orvo::TextureManager& textures = *Orvo::TextureManager::getInstance();
+    if (Orvo::loadConfig(description, FRAME_TEXTURE_FILE, Orvo::CONFIG_SOURCE_FILE))
+        textures.loadTextures(description, Orvo::TextureSizeLimits(0, 0, true, false));
+    if (!textures.findTexture2D(FRAME_TEXTURE_NAME, frameTexture_)) {
+        Orvo::logMessage(100, Orvo::LOG_KIND_WARNING,
+                         std::wstring(L"Rahmen-Textur fehlt: ") + FRAME_TEXTURE_NAME + L" in " + FRAME_TEXTURE_FILE +
+                             L"\n");
+    }
+    return true;
+}
 
 }  // namespace Solitaire

@@ -1,14 +1,26 @@
 #pragma once
 // The game's settings object that the engine keeps for the program: the
 // volumes, the chosen mouse cursor and the player's SOLITAIRE settings of
-// "config.cfg", and the sound engine's global settings handed over before
-// the devices start.
+// "config.cfg", the sound engine's global settings handed over before the
+// devices start, and the frame pieces of the framed panels.
+#include <array>
 #include <cstdint>
 
 #include "engine/core/xml_node.h"
 #include "engine/runtime/user_globals.h"
+#include "platform/gfx/types.h"
+
+namespace Orvo {
+class Texture2D;
+}
 
 namespace Solitaire {
+
+// The frame designs: "RECTS" of this description file.
+inline constexpr wchar_t FRAME_TEXTURE_FILE[] = L"Data\\Menu\\rects.tex";
+inline constexpr wchar_t FRAME_TEXTURE_NAME[] = L"RECTS";
+// Side of one of the nine pieces of a frame design, in texels.
+inline constexpr int32_t FRAME_PIECE_SIZE = 30;
 
 class MyGlobals : public Orvo::UserGlobals {
 public:
@@ -23,6 +35,9 @@ public:
     // Switches positioned sound off and hands the global-settings file to the
     // sound parameters; a missing file leaves them empty. Always true.
     bool preInit(Orvo::EngineInitParams& params) override;
+    // Loads the frame designs into the texture manager and sets the nine
+    // pieces of the first design. A missing file or texture leaves the frame
+    // texture null (logged). Always true.
     bool postInit(Orvo::EngineInitParams& params) override;
 
     float getMusicVolume() const { return musicVolume_; }
@@ -34,8 +49,16 @@ public:
     // The player's SOLITAIRE settings, stored whole.
     Orvo::XMLNode& getSettings() { return settings_; }
 
+    // The texture "RECTS" (owned by the texture manager), or null.
+    Orvo::Texture2D* getFrameTexture() const { return frameTexture_; }
+    // Pieces in order top-left, top, top-right, left, centre, right,
+    // bottom-left, bottom, bottom-right.
+    const std::array<platform::gfx::Rect, 9>& getFramePieces() const { return framePieces_; }
+
 private:
     Orvo::XMLNode settings_;
+    Orvo::Texture2D* frameTexture_ = nullptr;
+    std::array<platform::gfx::Rect, 9> framePieces_{};
     float musicVolume_ = 50.0f;
     float soundVolume_ = 75.0f;
     int32_t mouseCursor_ = 0;
