@@ -16,14 +16,10 @@ namespace {
 TextureSizeLimits noLimits() { return TextureSizeLimits(0, 0xFFFFFFFFu, true, true); }
 
 platform::gfx::TextureLoadOptions loadOptions(const Texture2DCreateParams& params, uint32_t format) {
-    platform::gfx::TextureLoadOptions options;
+    platform::gfx::TextureLoadOptions options = params.loadOptions();
     options.width = params.width;
     options.height = params.height;
-    options.mipLevels = params.mipLevels;
-    options.usage = params.usage;
     options.format = static_cast<platform::gfx::Format>(format);
-    options.pool = static_cast<platform::gfx::Pool>(params.pool);
-    options.colorKey = params.colorKey;
     return options;
 }
 
@@ -140,15 +136,11 @@ bool Texture2D::loadFromConfig(XMLNode& node, const TextureSizeLimits& limits) {
         return true;
     }
 
-    platform::gfx::Device* device = textureDevice();
-    if (!device) return loaded_;
     platform::gfx::ImageInfo info;
-    std::shared_ptr<platform::gfx::Texture> texture;
-    if (platform::gfx::failed(platform::gfx::createTextureFromMemory(
-            *device, bytes.data(), bytes.size(), loadOptions(createParams_, createParams_.format), texture, &info)))
-        return loaded_;
     // A volume or cube image is no 2D texture.
-    if (texture->type() != platform::gfx::RTYPE_TEXTURE) return loaded_;
+    std::shared_ptr<platform::gfx::Texture> texture =
+        loadDeviceTexture(bytes, loadOptions(createParams_, createParams_.format), platform::gfx::RTYPE_TEXTURE, info);
+    if (!texture) return loaded_;
     bytes.clear();
     bytes.shrink_to_fit();
     texture_ = std::move(texture);
@@ -205,15 +197,11 @@ bool Texture2D::loadFromFile(const std::wstring& fileName, const TextureSizeLimi
         return true;
     }
 
-    platform::gfx::Device* device = textureDevice();
-    if (!device) return loaded_;
     platform::gfx::ImageInfo info;
-    std::shared_ptr<platform::gfx::Texture> texture;
     // A file texture always keeps the image's own format.
-    if (platform::gfx::failed(platform::gfx::createTextureFromMemory(*device, bytes.data(), bytes.size(),
-                                                                     loadOptions(createParams_, 0), texture, &info)))
-        return loaded_;
-    if (texture->type() != platform::gfx::RTYPE_TEXTURE) return loaded_;
+    std::shared_ptr<platform::gfx::Texture> texture =
+        loadDeviceTexture(bytes, loadOptions(createParams_, 0), platform::gfx::RTYPE_TEXTURE, info);
+    if (!texture) return loaded_;
     texture_ = std::move(texture);
     createParams_.imageInfo = info;
     createParams_.format = info.format;

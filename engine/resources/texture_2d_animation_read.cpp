@@ -288,6 +288,8 @@ void applyFrameOrder(const XMLNode& order, std::vector<AnimationFrame>& frames) 
         const bool up = first <= last;
         const int64_t from = up ? std::max<int64_t>(first, 0) : std::min<int64_t>(first, top);
         const int64_t to = up ? std::min<int64_t>(last, top) : std::max<int64_t>(last, 0);
+        // A range that names no frame adds nothing, however often repeated.
+        if (up ? from > to : from < to) continue;
         for (int32_t n = 0; n < count; ++n) {
             for (int64_t f = from; up ? f <= to : f >= to; f += up ? 1 : -1) {
                 if (result.size() >= MAX_ORDERED_FRAMES) {

@@ -35,15 +35,18 @@ bool Texture3D::loadFromConfig(XMLNode& node) {
     if (XMLNode* info = node.getChild(L"FILE_INFO")) createParams_.readConfig(*info);
     std::vector<uint8_t> bytes;
     if (!readDescriptionFile(node, bytes)) return false;
-    platform::gfx::TextureLoadOptions options;
+    platform::gfx::TextureLoadOptions options = createParams_.loadOptions();
     options.width = createParams_.width;
     options.height = createParams_.height;
     options.depth = createParams_.depth;
-    options.mipLevels = createParams_.mipLevels;
-    options.usage = createParams_.usage;
-    options.format = static_cast<platform::gfx::Format>(createParams_.format);
-    options.pool = static_cast<platform::gfx::Pool>(createParams_.pool);
-    options.colorKey = createParams_.colorKey;
+    if (!loadVolume(bytes, options)) return false;
+    source_ = SOURCE_DESCRIPTION;
+    XMLNode nodeCopy(node);
+    creationNode_ = std::move(nodeCopy);
+    return true;
+}
+
+bool Texture3D::loadVolume(const std::vector<uint8_t>& bytes, const platform::gfx::TextureLoadOptions& options) {
     platform::gfx::ImageInfo info;
     // Only a volume image makes a volume texture.
     std::shared_ptr<platform::gfx::Texture> texture =
@@ -51,9 +54,6 @@ bool Texture3D::loadFromConfig(XMLNode& node) {
     if (!texture) return false;
     texture_ = std::move(texture);
     loaded_ = true;
-    source_ = SOURCE_DESCRIPTION;
-    XMLNode nodeCopy(node);
-    creationNode_ = std::move(nodeCopy);
     createParams_.imageInfo = info;
     createParams_.format = info.format;
     width_ = info.width;
@@ -79,29 +79,7 @@ bool Texture3D::loadFromFile(const std::wstring& fileName) {
         File file(fileName);
         if (!file.open(fileName, nullptr) || !file.readAll(bytes)) return false;
     }
-    platform::gfx::Device* device = textureDevice();
-    if (!device) return false;
-    platform::gfx::TextureLoadOptions options;
-    options.mipLevels = createParams_.mipLevels;
-    options.pool = static_cast<platform::gfx::Pool>(createParams_.pool);
-    platform::gfx::ImageInfo info;
-    std::shared_ptr<platform::gfx::Texture> texture;
-    if (platform::gfx::failed(
-            platform::gfx::createTextureFromMemory(*device, bytes.data(), bytes.size(), options, texture, &info)))
-        return false;
-    if (texture->type() != platform::gfx::RTYPE_VOLUMETEXTURE) return false;
-    texture_ = std::move(texture);
-    loaded_ = true;
-    createParams_.imageInfo = info;
-    createParams_.format = info.format;
-    width_ = info.width;
-    height_ = info.height;
-    depth_ = info.depth;
-    createParams_.width = static_cast<int32_t>(width_);
-    createParams_.height = static_cast<int32_t>(height_);
-    createParams_.depth = static_cast<int32_t>(depth_);
-    if (createParams_.pool == TEXPOOL_DEFAULT && !reloading_) hookDevice();
-    return true;
+    return loadVolume(bytes, createParams_.loadOptions());
 }
 
 bool Texture3D::create(uint32_t width, uint32_t height, uint32_t depth, uint32_t mipLevels, uint32_t usage,

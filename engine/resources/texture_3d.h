@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/resources/base_texture.h"
 
@@ -39,6 +40,10 @@ public:
     std::shared_ptr<platform::gfx::Texture> getTexture() override { return nullptr; }
 
 private:
+    // Makes the device texture from volume-image bytes and takes its size
+    // and format from the image.
+    bool loadVolume(const std::vector<uint8_t>& bytes, const platform::gfx::TextureLoadOptions& options);
+
     uint32_t width_ = 0;
     uint32_t height_ = 0;
     uint32_t depth_ = 0;

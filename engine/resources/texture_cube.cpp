@@ -30,14 +30,9 @@ bool TextureCube::loadFromConfig(XMLNode& node) {
     if (XMLNode* info = node.getChild(L"FILE_INFO")) createParams_.readConfig(*info);
     std::vector<uint8_t> bytes;
     if (!readDescriptionFile(node, bytes)) return false;
-    platform::gfx::TextureLoadOptions options;
+    platform::gfx::TextureLoadOptions options = createParams_.loadOptions();
     options.width = createParams_.size;
     options.height = createParams_.size;
-    options.mipLevels = createParams_.mipLevels;
-    options.usage = createParams_.usage;
-    options.format = static_cast<platform::gfx::Format>(createParams_.format);
-    options.pool = static_cast<platform::gfx::Pool>(createParams_.pool);
-    options.colorKey = createParams_.colorKey;
     platform::gfx::ImageInfo info;
     // Only a cube image (six faces) makes a cube texture.
     std::shared_ptr<platform::gfx::Texture> texture =

@@ -115,6 +115,16 @@ void TextureCreateParams::readConfig(XMLNode& node) {
     if (const XMLAttribute* name = node.findAttribute(L"Format")) format = d3dFormatFromName(name->getValue());
 }
 
+platform::gfx::TextureLoadOptions TextureCreateParams::loadOptions() const {
+    platform::gfx::TextureLoadOptions options;
+    options.mipLevels = mipLevels;
+    options.usage = usage;
+    options.format = static_cast<platform::gfx::Format>(format);
+    options.pool = static_cast<platform::gfx::Pool>(pool);
+    options.colorKey = colorKey;
+    return options;
+}
+
 void Texture2DCreateParams::readConfig(XMLNode& node) {
     *this = Texture2DCreateParams();
     TextureCreateParams::readConfig(node);

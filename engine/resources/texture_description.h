@@ -66,6 +66,9 @@ struct TextureCreateParams {
 
     // Resets every field, then reads the FILE_INFO keys shared by all kinds.
     void readConfig(XMLNode& node);
+    // The image loader's options for these parameters; the size stays "as
+    // the image" for the caller to set.
+    platform::gfx::TextureLoadOptions loadOptions() const;
 };
 
 struct Texture2DCreateParams : TextureCreateParams {

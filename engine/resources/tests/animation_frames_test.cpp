@@ -174,6 +174,10 @@ TEST_F(AnimationFramesTest, HugeRepetitionCountsAreCut) {
     auto animation = build(L"<ANIMATION_2D NAME=\"a\"><FRAMES TEXTUR=\"strip\"><FRAME_PARAMS ANZ_FRAMES=\"4\" "
                            L"SPALTEN=\"4\"/></FRAMES><ORDER>\"|2000000000 x 0 - 2000000000|\"</ORDER></ANIMATION_2D>");
     EXPECT_EQ(animation->getFrameCount(), 65536u);
+    // Repeating a range that names no frame must not spin through the count.
+    auto empty = build(L"<ANIMATION_2D NAME=\"b\"><FRAMES TEXTUR=\"strip\"><FRAME_PARAMS ANZ_FRAMES=\"4\" "
+                       L"SPALTEN=\"4\"/></FRAMES><ORDER>\"|2000000000 x 7 - 9|\" \"|1|\"</ORDER></ANIMATION_2D>");
+    EXPECT_EQ(empty->getFrameCount(), 1u);
 }
 
 TEST_F(AnimationFramesTest, RandomRepetitionsStayInTheirBounds) {
