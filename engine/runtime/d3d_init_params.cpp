@@ -1,35 +1,13 @@
 #include "engine/runtime/d3d_init_params.h"
 
-#include <array>
-#include <utility>
-
 #include "engine/core/logger.h"
 #include "engine/core/xml_node.h"
+#include "engine/resources/pixel_format.h"
 #include "engine/runtime/app_window.h"
 
 namespace Orvo {
 
 namespace {
-
-constexpr std::array<std::pair<uint32_t, const wchar_t*>, 15> FORMAT_NAMES{{
-    {D3DFMT_UNKNOWN, L"UNKNOWN"},
-    {D3DFMT_R8G8B8, L"R8G8B8"},
-    {D3DFMT_A8R8G8B8, L"A8R8G8B8"},
-    {D3DFMT_X8R8G8B8, L"X8R8G8B8"},
-    {D3DFMT_R5G6B5, L"R5G6B5"},
-    {D3DFMT_X1R5G5B5, L"X1R5G5B5"},
-    {D3DFMT_A1R5G5B5, L"A1R5G5B5"},
-    {D3DFMT_A4R4G4B4, L"A4R4G4B4"},
-    {D3DFMT_A2R10G10B10, L"A2R10G10B10"},
-    {D3DFMT_D32, L"D32"},
-    {D3DFMT_D15S1, L"D15S1"},
-    {D3DFMT_D24S8, L"D24S8"},
-    {D3DFMT_D24X8, L"D24X8"},
-    {D3DFMT_D24X4S4, L"D24X4S4"},
-    {D3DFMT_D16, L"D16"},
-}};
-
-const std::wstring LONG_PREFIX = L"D3DFMT_";
 
 // Integers are stored signed: -1 is the "no limit" of the sizes and the
 // immediate presentation interval reads back unchanged.
@@ -48,7 +26,7 @@ std::vector<uint32_t> readFormatList(XMLAttribute& attribute) {
     XMLValueList list(attribute, L' ');
     for (uint32_t i = 0; i < list.getItemCount(); ++i) {
         const std::wstring& name = list.getItem(i)->getValue();
-        const uint32_t format = formatFromName(name);
+        const uint32_t format = d3dFormatFromName(name);
         if (format == D3DFMT_UNKNOWN) {
             logMessage(100, LOG_KIND_WARNING, L"D3DINITPARAMS: unbekanntes Format " + name + L" ignoriert\n");
             continue;
@@ -62,7 +40,7 @@ std::wstring joinFormats(const std::vector<uint32_t>& formats) {
     std::wstring text;
     for (const uint32_t format : formats) {
         if (!text.empty()) text += L' ';
-        text += formatToName(format);
+        text += d3dFormatToName(format);
     }
     return text;
 }
@@ -100,7 +78,7 @@ void readPresentParams(const XMLNode& node, PresentParams& params) {
     if (const XMLNode* depth = node.getChild(L"AUTO_DEPTH_STENCIL")) {
         readBool(*depth, L"ENABLE", params.enableAutoDepthStencil);
         if (const XMLAttribute* format = depth->findAttribute(L"FORMAT"))
-            params.autoDepthStencilFormat = formatFromName(format->getValue());
+            params.autoDepthStencilFormat = d3dFormatFromName(format->getValue());
     }
     if (const XMLNode* multisample = node.getChild(L"MULTISAMPLE")) {
         readUInt(*multisample, L"TYPE", params.multiSampleType);
@@ -117,7 +95,7 @@ XMLNode* writePresentParams(const PresentParams& params) {
     node->addAttribute(new XMLAttribute(L"FLAGS", asStored(params.flags)));
     auto* depth = new XMLNode(L"AUTO_DEPTH_STENCIL");
     depth->addAttribute(new XMLAttribute(L"ENABLE", static_cast<int32_t>(params.enableAutoDepthStencil ? 1 : 0)));
-    depth->addAttribute(new XMLAttribute(L"FORMAT", formatToName(params.autoDepthStencilFormat)));
+    depth->addAttribute(new XMLAttribute(L"FORMAT", d3dFormatToName(params.autoDepthStencilFormat)));
     node->addChild(depth);
     auto* multisample = new XMLNode(L"MULTISAMPLE");
     multisample->addAttribute(new XMLAttribute(L"TYPE", asStored(params.multiSampleType)));
@@ -127,21 +105,6 @@ XMLNode* writePresentParams(const PresentParams& params) {
 }
 
 }  // namespace
-
-std::wstring formatToName(uint32_t format) {
-    for (const auto& [code, name] : FORMAT_NAMES) {
-        if (code == format) return LONG_PREFIX + name;
-    }
-    return LONG_PREFIX + L"UNKNOWN";
-}
-
-uint32_t formatFromName(const std::wstring& name) {
-    const std::wstring shortName = name.starts_with(LONG_PREFIX) ? name.substr(LONG_PREFIX.size()) : name;
-    for (const auto& [code, text] : FORMAT_NAMES) {
-        if (shortName == text) return code;
-    }
-    return D3DFMT_UNKNOWN;
-}
 
 PresentParams PresentParams::defaults() {
     PresentParams params;
@@ -171,7 +134,7 @@ bool D3DInitParams::readConfig(XMLNode* node) {
         readUInt(*mode, L"RES_Y", displayMode.height);
         readUInt(*mode, L"REFRESH_RATE", displayMode.refreshRate);
         if (const XMLAttribute* format = mode->findAttribute(L"FORMAT"))
-            displayMode.format = formatFromName(format->getValue());
+            displayMode.format = d3dFormatFromName(format->getValue());
     }
     if (XMLNode* formats = node->getChild(L"BACKBUFFER_FORMATS")) {
         if (XMLAttribute* search = formats->findAttribute(L"SEARCH_FOR")) searchFormats = readFormatList(*search);
@@ -216,7 +179,7 @@ bool D3DInitParams::writeConfig(XMLNode* node) const {
     modeNode->addAttribute(new XMLAttribute(L"RES_X", asStored(mode.width)));
     modeNode->addAttribute(new XMLAttribute(L"RES_Y", asStored(mode.height)));
     modeNode->addAttribute(new XMLAttribute(L"REFRESH_RATE", asStored(mode.refreshRate)));
-    modeNode->addAttribute(new XMLAttribute(L"FORMAT", formatToName(mode.format)));
+    modeNode->addAttribute(new XMLAttribute(L"FORMAT", d3dFormatToName(mode.format)));
     node->addChild(modeNode);
 
     auto* formats = new XMLNode(L"BACKBUFFER_FORMATS");

@@ -31,12 +31,6 @@ enum D3DFormat : uint32_t {
     D3DFMT_D16 = 80,
 };
 
-// The long name ("D3DFMT_X8R8G8B8"); unknown codes give "D3DFMT_UNKNOWN".
-std::wstring formatToName(uint32_t format);
-// Accepts the long and the short form ("X8R8G8B8"); unknown text gives
-// D3DFMT_UNKNOWN.
-uint32_t formatFromName(const std::wstring& name);
-
 // The maximum width or height that limits nothing.
 inline constexpr uint32_t NO_SIZE_LIMIT = 0xFFFFFFFFu;
 

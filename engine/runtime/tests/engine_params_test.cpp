@@ -7,6 +7,7 @@
 
 #include "engine/core/config_format.h"
 #include "engine/core/xml_node.h"
+#include "engine/resources/pixel_format.h"
 #include "engine/runtime/app_window.h"
 #include "engine/runtime/startup_params.h"
 #include "engine_test_support.h"
@@ -16,6 +17,7 @@ using enginetest::EngineTest;
 using enginetest::Log;
 using enginetest::RecordingGlobals;
 using Orvo::OrvoEngine;
+using Orvo::XMLAttribute;
 using Orvo::XMLNode;
 
 namespace {
@@ -235,12 +237,29 @@ TEST_F(EngineParamsTest, PendingModeChangeWritesThePreviousMode) {
     EXPECT_TRUE(reread.initParams.getD3DParams().presentParams.windowed);
 }
 
-TEST_F(EngineParamsTest, FormatNamesReadInLongAndShortForm) {
-    EXPECT_EQ(Orvo::formatFromName(L"D3DFMT_R5G6B5"), Orvo::D3DFMT_R5G6B5);
-    EXPECT_EQ(Orvo::formatFromName(L"R5G6B5"), Orvo::D3DFMT_R5G6B5);
-    EXPECT_EQ(Orvo::formatFromName(L"r5g6b5"), Orvo::D3DFMT_UNKNOWN);
-    EXPECT_EQ(Orvo::formatToName(Orvo::D3DFMT_A2R10G10B10), L"D3DFMT_A2R10G10B10");
-    EXPECT_EQ(Orvo::formatToName(12345), L"D3DFMT_UNKNOWN");
+TEST_F(EngineParamsTest, FormatNamesAreThePixelFormatNames) {
+    // Long and short names, a decimal code, and text that names nothing
+    // (dropped from the lists with a warning).
+    XMLNode node(L"D3DINITPARAMS");
+    auto* formats = new XMLNode(L"BACKBUFFER_FORMATS");
+    formats->addAttribute(new XMLAttribute(L"SEARCH_FOR", L"D3DFMT_R5G6B5 X8R8G8B8 21 r5g6b5"));
+    formats->addAttribute(new XMLAttribute(L"SKIP_AFTER", L"X1R5G5B5"));
+    node.addChild(formats);
+    auto* mode = new XMLNode(L"DISP_MODE");
+    mode->addAttribute(new XMLAttribute(L"FORMAT", L"A2R10G10B10"));
+    node.addChild(mode);
+    Orvo::D3DInitParams d3d(nullptr);
+    ASSERT_TRUE(d3d.readConfig(&node));
+    EXPECT_EQ(d3d.searchFormats,
+              (std::vector<uint32_t>{Orvo::D3DFMT_R5G6B5, Orvo::D3DFMT_X8R8G8B8, Orvo::D3DFMT_A8R8G8B8}));
+    EXPECT_EQ(d3d.skipAfterFormats, (std::vector<uint32_t>{Orvo::D3DFMT_X1R5G5B5}));
+    EXPECT_EQ(d3d.displayMode.format, Orvo::D3DFMT_A2R10G10B10);
+
+    XMLNode written(L"D3DINITPARAMS");
+    ASSERT_TRUE(d3d.writeConfig(&written));
+    EXPECT_EQ(written.getChild(L"BACKBUFFER_FORMATS")->findAttribute(L"SEARCH_FOR")->getValue(),
+              L"D3DFMT_R5G6B5 D3DFMT_X8R8G8B8 D3DFMT_A8R8G8B8");
+    EXPECT_EQ(written.getChild(L"DISP_MODE")->findAttribute(L"FORMAT")->getValue(), L"D3DFMT_A2R10G10B10");
 }
 
 }  // namespace
