@@ -6,6 +6,7 @@
 #include "engine/core/named_object.h"
 #include "engine/core/xml_node.h"
 #include "engine/resources/texture_2d_animation.h"
+#include "engine/resources/texture_2d_animation_360.h"
 #include "engine/resources/texture_description.h"
 #include "engine/resources/texture_manager.h"
 
@@ -20,7 +21,11 @@ std::unique_ptr<AnimationRegistry>& instanceSlot() {
 
 }  // namespace
 
-Texture2DAnimation* createAnimation2D(XMLNode& node) { return new Texture2DAnimation(node); }
+Texture2DAnimation* createAnimation2D(XMLNode& node) {
+    if (const XMLAttribute* type = node.findAttribute(L"TYPE"); type && type->getValue() == L"360")
+        return new Texture2DAnimation360(node);
+    return new Texture2DAnimation(node);
+}
 
 AnimationRegistry& AnimationRegistry::getInstance() {
     TextureManager::getInstance();

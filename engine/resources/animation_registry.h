@@ -9,8 +9,8 @@ namespace Orvo {
 class Texture2DAnimation;
 class XMLNode;
 
-// "TYPE" "360" would make an angle animation, which this engine does not
-// have; every description makes a plain animation.
+// "TYPE" "360" makes an angle animation (Texture2DAnimation360), anything
+// else a plain one.
 Texture2DAnimation* createAnimation2D(XMLNode& node);
 
 class AnimationRegistry {

@@ -103,4 +103,7 @@ void applyFrameOrder(const XMLNode& order, std::vector<AnimationFrame>& frames);
 // Words separated by blanks (spaces and tabs), empty ones dropped.
 std::vector<std::wstring> splitAtBlanks(const std::wstring& text);
 
+// A frame of one part: the texture's rectangle at its own size.
+AnimationFrame wholeRectFrame(Texture2D* texture, const TexRect& rect);
+
 }  // namespace Orvo

@@ -49,6 +49,8 @@ void loadDescriptionTextures(TextureManager& manager, XMLNode& node, const wchar
     }
 }
 
+}  // namespace
+
 AnimationFrame wholeRectFrame(Texture2D* texture, const TexRect& rect) {
     AnimationFrame frame;
     AnimationFramePart part;
@@ -61,7 +63,6 @@ AnimationFrame wholeRectFrame(Texture2D* texture, const TexRect& rect) {
     return frame;
 }
 
-}  // namespace
 
 std::vector<std::wstring> splitAtBlanks(const std::wstring& text) {
     std::vector<std::wstring> words;

@@ -37,6 +37,7 @@ class RenderManager;
 class SceneGraph;
 class SoundInterface;
 class SplineManager;
+class Texture2D;
 class TypedConsoleCommand;
 
 // The device, input and sound steps the engine drives during init and the
@@ -57,6 +58,9 @@ public:
     virtual void checkPendingModeChange();
     // Shows the main window at the end of init.
     virtual void showMainWindow(AppWindow* window);
+    // One splash-screen frame: the image scaled over the whole screen,
+    // tinted with the colour (0xAARRGGBB), on black, presented.
+    virtual void drawSplashFrame(Texture2D& image, uint32_t color);
 };
 
 class OrvoEngine : public ConsoleCommandReceiver {
@@ -170,6 +174,14 @@ public:
     bool readEngineParams(const std::wstring& path);
     // Saves the parameters and the game's part; the save's result is ignored.
     bool writeEngineParams(const std::wstring& path);
+
+    // Shows every ".jpg" and ".png" file of the folder (given with its
+    // trailing backslash), sorted by name, full screen for timePerImage ms
+    // each, fading in from and out to black. Runs its own message pump: a
+    // key or mouse-button press skips to the next image; a quit message (or
+    // closing the window) quits the engine with its code and ends at once.
+    void showSplashScreens(const std::wstring& folder, const uint32_t& timePerImage, const uint32_t& fadeIn,
+                           const uint32_t& fadeOut);
 
     // Slot of onWindowActive once init has succeeded.
     void setWindowActive(const bool& active);

@@ -1,0 +1,147 @@
+// The splash screens before the main loop: every image of a folder shown
+// full screen in turn, with its own message pump and direct drawing, so
+// that it works before any GUI exists.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/core/file_system.h"
+#include "engine/core/multi_interpolation.h"
+#include "engine/resources/engine_sprites.h"
+#include "engine/resources/frect.h"
+#include "engine/resources/sprite_draw_params.h"
+#include "engine/resources/texture_2d.h"
+#include "engine/runtime/d3d_interface.h"
+#include "engine/runtime/orvo_engine.h"
+#include "platform/gfx/device.h"
+#include "platform/math/color.h"
+#include "platform/os/clock.h"
+#include "platform/window/window.h"
+
+namespace Orvo {
+
+namespace {
+
+namespace pw = platform::window;
+using platform::math::Color;
+using SplashFade = MultiInterpolation<Color, float>;
+
+// Each pass without a message waits this long, so that showing a still
+// image does not keep a core busy.
+constexpr uint32_t SPLASH_PASS_SLEEP_MS = 1;
+// The segment of the fade in and of the fade out among the fade's keys.
+constexpr int FADE_IN_SEGMENT = 0;
+constexpr int FADE_OUT_SEGMENT = 2;
+
+bool isSkipMessage(uint32_t message) {
+    return message == pw::WM_KEYDOWN || message == pw::WM_LBUTTONDOWN || message == pw::WM_LBUTTONDBLCLK ||
+           message == pw::WM_RBUTTONDOWN || message == pw::WM_MBUTTONDOWN;
+}
+
+// The ".jpg" files, then the ".png" files, sorted together by name.
+std::vector<std::wstring> listSplashImages(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    GOBOrder* order = getFileSystem().findOrder(L"DEFAULT");
+    listFiles(folder + L"*.jpg", names, order);
+    listFiles(folder + L"*.png", names, order);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Black, up to white over the fade-in, white, down to black over the
+// fade-out; the whole lasts the time per image.
+void buildFade(SplashFade& fade, uint32_t timePerImage, uint32_t fadeIn, uint32_t fadeOut) {
+    const Color black(0.0f, 0.0f, 0.0f, 1.0f);
+    const Color white(1.0f, 1.0f, 1.0f, 1.0f);
+    // Fades longer than the image leave no steady part (rather than a
+    // steady part of some 49 days from the unsigned difference).
+    const uint64_t fades = static_cast<uint64_t>(fadeIn) + fadeOut;
+    const uint32_t steady = fades < timePerImage ? static_cast<uint32_t>(timePerImage - fades) : 0;
+    fade.addKey(black, 0.0f, true);
+    fade.addKey(white, static_cast<float>(fadeIn), true);
+    fade.addKey(white, static_cast<float>(steady), true);
+    fade.addKey(black, static_cast<float>(fadeOut), true);
+    fade.setTime(0.0f);
+}
+
+// A skip keeps the brightness when it comes during the fade-in (the same
+// point of the fade-out) and otherwise starts the fade-out from full.
+void skipToFadeOut(SplashFade& fade) {
+    float local = 0.0f;
+    const int segment = fade.findSegment(local, fade.time);
+    fade.setTimeInSegment(FADE_OUT_SEGMENT, segment == FADE_IN_SEGMENT ? 1.0f - local : 0.0f);
+    // Evaluated now, so the next frame already shows the new brightness.
+    fade.setTime(fade.time);
+}
+
+}  // namespace
+
+void EngineDeviceSteps::drawSplashFrame(Texture2D& image, uint32_t color) {
+    D3DInterface& d3d = D3DInterface::getInstance();
+    platform::gfx::Device* device = d3d.getDevice();
+    if (!device) return;
+    device->clear(0, nullptr, platform::gfx::CLEAR_TARGET | platform::gfx::CLEAR_ZBUFFER | platform::gfx::CLEAR_STENCIL,
+                  0xFF000000u, 1.0f, 0);
+    device->beginScene();
+    if (EngineSprites* sprites = d3d.getEngineSprites()) {
+        sprites->Begin(0, nullptr);
+        const TexRect source = image.getRect();
+        platform::gfx::Rect screen;
+        const FRect target(*d3d.getScreenRect(screen));
+        sprites->drawTextureInRect(&image, &source, &target, SDP_SCALE, SDP_SCALE, &color);
+        sprites->End();
+    }
+    device->endScene();
+    device->present();
+}
+
+void OrvoEngine::showSplashScreens(const std::wstring& folder, const uint32_t& timePerImage, const uint32_t& fadeIn,
+                                   const uint32_t& fadeOut) {
+    // Quitting before the loop leaves the state negative, inside it zero.
+    const int32_t startState = state_;
+    auto quitting = [&] { return state_ < 0 || (startState > 0 && state_ == 0); };
+    if (quitting()) return;
+
+    const std::vector<std::wstring> names = listSplashImages(folder);
+    if (names.empty()) return;
+    SplashFade fade;
+    buildFade(fade, timePerImage, fadeIn, fadeOut);
+
+    for (const std::wstring& name : names) {
+        auto* image = new Texture2D();
+        // A file that is no image: refused by the device, or (while loading
+        // is deferred by suspension) without a size.
+        if (!image->loadFromFile(name, TextureSizeLimits(), Texture2DCreateParams()) ||
+            image->getRect().width() <= 0 || image->getRect().height() <= 0) {
+            image->release();
+            continue;
+        }
+
+        fade.setTime(0.0f);
+        uint32_t lastTick = platform::os::tickCount();
+        while (fade.time < fade.totalTime && !quitting()) {
+            pw::Message message;
+            if (pw::peekMessage(message, nullptr, 0, 0, pw::PM_NOREMOVE)) {
+                if (pw::getMessage(message, nullptr, 0, 0) == 0) {
+                    // A quit (closing the window ends in one) ends the splash
+                    // screens and, through the engine, the program.
+                    quit(static_cast<int32_t>(message.wParam));
+                    break;
+                }
+                pw::translateMessage(message);
+                pw::dispatchMessage(message);
+                if (isSkipMessage(message.message)) skipToFadeOut(fade);
+            } else {
+                if (deviceSteps_->isDeviceReady()) deviceSteps_->drawSplashFrame(*image, fade.getValue().toArgb());
+                sleepFunction(SPLASH_PASS_SLEEP_MS);
+            }
+            const uint32_t now = platform::os::tickCount();
+            fade.step(static_cast<float>(now - lastTick));
+            lastTick = now;
+        }
+        image->release();
+        if (quitting()) return;
+    }
+}
+
+}  // namespace Orvo
