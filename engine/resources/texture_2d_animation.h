@@ -103,6 +103,10 @@ void applyFrameOrder(const XMLNode& order, std::vector<AnimationFrame>& frames);
 // Words separated by blanks (spaces and tabs), empty ones dropped.
 std::vector<std::wstring> splitAtBlanks(const std::wstring& text);
 
+// A new animation built from an "ANIMATION_2D" node: "TYPE" "360" makes an
+// angle animation (Texture2DAnimation360), anything else a plain one.
+Texture2DAnimation* createAnimation2D(XMLNode& node);
+
 // A frame of one part: the texture's rectangle at its own size.
 AnimationFrame wholeRectFrame(Texture2D* texture, const TexRect& rect);
 

@@ -63,7 +63,11 @@ void loadSimple(TextureManager& manager, XMLNode& node,
 
 TextureManager::TextureManager() = default;
 
-TextureManager::~TextureManager() { releaseAll(); }
+TextureManager::~TextureManager() {
+    // Templates hold references on the textures: they go first.
+    releaseAnimations();
+    releaseAll();
+}
 
 TextureManager* TextureManager::getInstance() {
     auto& instance = instanceSlot();

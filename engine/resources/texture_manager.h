@@ -17,6 +17,8 @@ class TextureCube;
 class XMLNode;
 struct TextureSizeLimits;
 
+class Texture2DAnimation;
+
 class TextureManager : public NamedObject {
 public:
     TextureManager();
@@ -56,6 +58,19 @@ public:
     // Releases every texture (2D, then volume, then cube) and empties the lists.
     void releaseAll();
 
+    // 2D animation templates, held by the process-wide manager: users find
+    // one by name and clone it. Textures of the first "TEXTURES" child and
+    // of every file named by the free values of the first "TEXTURE_FILES"
+    // child go to this manager; every "ANIMATION_2D" child whose name is not
+    // yet listed becomes a template (the first description of a name wins).
+    void loadAnimations(XMLNode& node);
+    // The first template of exactly that name; no reference is taken.
+    Texture2DAnimation* getAnimation(const std::wstring& name) const;
+    const std::vector<Texture2DAnimation*>& getAnimations() const { return animations_; }
+    // Releases every template and empties the list; the manager's
+    // destructor does this before it releases the textures.
+    void releaseAnimations();
+
     const std::vector<Texture2D*>& getTextures2D() const { return textures2D_; }
     const std::vector<Texture3D*>& getTextures3D() const { return textures3D_; }
     const std::vector<TextureCube*>& getTexturesCube() const { return texturesCube_; }
@@ -68,6 +83,7 @@ private:
     std::vector<Texture2D*> textures2D_;
     std::vector<TextureCube*> texturesCube_;
     std::vector<Texture3D*> textures3D_;
+    std::vector<Texture2DAnimation*> animations_;
 };
 
 }  // namespace Orvo

@@ -8,7 +8,6 @@
 
 #include "engine/core/config_format.h"
 #include "engine/core/xml_node.h"
-#include "engine/resources/animation_registry.h"
 #include "engine/resources/texture_2d.h"
 #include "engine/resources/texture_manager.h"
 #include "engine/resources/texture_params.h"
@@ -24,7 +23,6 @@ inline Orvo::XMLNode parse(const std::wstring& text) {
 }
 
 inline void resetState() {
-    Orvo::AnimationRegistry::resetForTests();
     Orvo::TextureManager::resetForTests();
     Orvo::OrvoEngine::resetForTests();
     Orvo::D3DInterface::resetForTests();

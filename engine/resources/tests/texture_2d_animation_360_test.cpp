@@ -199,7 +199,7 @@ TEST_F(Animation360Test, RegistryMakesAngleAnimationsForType360Only) {
         <ANIMATION_2D NAME="flat" TYPE="361"><FRAMES TEXTUR="t"/></ANIMATION_2D>
         <ANIMATION_2D NAME="plain"><FRAMES TEXTUR="t"/></ANIMATION_2D>
     </ANIMATIONS>)");
-    Orvo::AnimationRegistry& registry = Orvo::AnimationRegistry::getInstance();
+    Orvo::TextureManager& registry = *Orvo::TextureManager::getInstance();
     registry.loadAnimations(file);
     auto* round = dynamic_cast<Texture2DAnimation360*>(registry.getAnimation(L"round"));
     ASSERT_NE(round, nullptr);
@@ -211,7 +211,7 @@ TEST_F(Animation360Test, RegistryMakesAngleAnimationsForType360Only) {
     // A user's clone is an angle animation too; the registry frees the template.
     std::unique_ptr<Texture2DAnimation> copy(round->clone());
     EXPECT_NE(dynamic_cast<Texture2DAnimation360*>(copy.get()), nullptr);
-    Orvo::AnimationRegistry::resetForTests();
+    Orvo::TextureManager::getInstance()->releaseAnimations();
     EXPECT_EQ(copy->getFrameCount(), 1u);
 }
 

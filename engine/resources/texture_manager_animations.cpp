@@ -1,7 +1,4 @@
-#include "engine/resources/animation_registry.h"
-
-#include <memory>
-
+// The 2D animation templates of a texture manager.
 #include "engine/core/config_format.h"
 #include "engine/core/named_object.h"
 #include "engine/core/xml_node.h"
@@ -12,46 +9,27 @@
 
 namespace Orvo {
 
-namespace {
-
-std::unique_ptr<AnimationRegistry>& instanceSlot() {
-    static std::unique_ptr<AnimationRegistry> instance;
-    return instance;
-}
-
-}  // namespace
-
 Texture2DAnimation* createAnimation2D(XMLNode& node) {
     if (const XMLAttribute* type = node.findAttribute(L"TYPE"); type && type->getValue() == L"360")
         return new Texture2DAnimation360(node);
     return new Texture2DAnimation(node);
 }
 
-AnimationRegistry& AnimationRegistry::getInstance() {
-    TextureManager::getInstance();
-    std::unique_ptr<AnimationRegistry>& slot = instanceSlot();
-    if (!slot) slot = std::make_unique<AnimationRegistry>();
-    return *slot;
+void TextureManager::releaseAnimations() {
+    // Swapped out first: a template's release must not see a half-emptied list.
+    std::vector<Texture2DAnimation*> animations;
+    animations.swap(animations_);
+    for (Texture2DAnimation* animation : animations) animation->release();
 }
 
-void AnimationRegistry::resetForTests() { instanceSlot().reset(); }
-
-AnimationRegistry::AnimationRegistry() = default;
-
-AnimationRegistry::~AnimationRegistry() {
-    for (Texture2DAnimation* animation : animations_) animation->release();
-    animations_.clear();
-}
-
-void AnimationRegistry::loadAnimations(XMLNode& node) {
-    TextureManager& textures = *TextureManager::getInstance();
+void TextureManager::loadAnimations(XMLNode& node) {
     const TextureSizeLimits limits(0, 0, true, false);
-    if (XMLNode* description = node.getChild(L"TEXTURES")) textures.loadTextures(*description, limits);
+    if (XMLNode* description = node.getChild(L"TEXTURES")) loadTextures(*description, limits);
     if (const XMLNode* files = node.getChild(L"TEXTURE_FILES")) {
         for (uint32_t i = 0; i < files->getValueCount(); ++i) {
             XMLNode loaded;
             if (loadConfig(loaded, files->getValue(i)->getValue(), CONFIG_SOURCE_FILE))
-                textures.loadTextures(loaded, limits);
+                loadTextures(loaded, limits);
         }
     }
     for (uint32_t i = 0; XMLNode* child = node.getChild(L"ANIMATION_2D", static_cast<int32_t>(i)); ++i) {
@@ -61,7 +39,7 @@ void AnimationRegistry::loadAnimations(XMLNode& node) {
     }
 }
 
-Texture2DAnimation* AnimationRegistry::getAnimation(const std::wstring& name) const {
+Texture2DAnimation* TextureManager::getAnimation(const std::wstring& name) const {
     return findByName(animations_, name);
 }
 

@@ -1,6 +1,6 @@
-// The animation registry: templates by exact name, the first description of
-// a name wins, textures loaded into the global manager, and the templates of
-// the built data archive.
+// The animation templates of the global texture manager: found by exact
+// name, the first description of a name wins, textures loaded into the
+// manager, and the templates of the built data archive.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,7 +16,6 @@
 
 namespace {
 
-using Orvo::AnimationRegistry;
 using Orvo::Texture2DAnimation;
 using animtest::parse;
 
@@ -26,9 +25,9 @@ struct DeathLog : sigslot::has_slots<> {
     std::vector<std::wstring> names;
 };
 
-using AnimationRegistryTest = animtest::AnimationTest;
+using TextureManagerAnimationsTest = animtest::AnimationTest;
 
-TEST_F(AnimationRegistryTest, FirstDescriptionOfANameWinsAndLookupIsExact) {
+TEST_F(TextureManagerAnimationsTest, FirstDescriptionOfANameWinsAndLookupIsExact) {
     addTexture(L"strip", 64, 16);
     Orvo::XMLNode file = parse(LR"(<ANIMATIONS>
         <ANIMATION_2D NAME="Walk" ANIMSPEED="5"><FRAMES TEXTUR="strip"/></ANIMATION_2D>
@@ -36,7 +35,7 @@ TEST_F(AnimationRegistryTest, FirstDescriptionOfANameWinsAndLookupIsExact) {
         <ANIMATION_2D NAME="Run"/>
         <ANIMATION_2D/>
     </ANIMATIONS>)");
-    AnimationRegistry& registry = AnimationRegistry::getInstance();
+    Orvo::TextureManager& registry = *Orvo::TextureManager::getInstance();
     registry.loadAnimations(file);
     ASSERT_EQ(registry.getAnimations().size(), 3u);
     Texture2DAnimation* walk = registry.getAnimation(L"Walk");
@@ -54,14 +53,14 @@ TEST_F(AnimationRegistryTest, FirstDescriptionOfANameWinsAndLookupIsExact) {
     EXPECT_EQ(registry.getAnimations().size(), 4u);
     EXPECT_EQ(registry.getAnimation(L"Walk"), walk);
 
-    // The registry releases its templates when it goes.
+    // The manager releases its templates when it goes.
     DeathLog deaths;
     deaths.watch(*walk);
-    AnimationRegistry::resetForTests();
+    Orvo::TextureManager::resetForTests();
     EXPECT_EQ(deaths.names, std::vector<std::wstring>{L"Walk"});
 }
 
-TEST_F(AnimationRegistryTest, DescriptionTexturesGoToTheGlobalManagerOrStayPrivate) {
+TEST_F(TextureManagerAnimationsTest, DescriptionTexturesGoToTheGlobalManagerOrStayPrivate) {
     Orvo::TextureDefaults::get().suspendOnLoad = true;
     // Textures that fail to load are dropped: no files exist here.
     Orvo::XMLNode file = parse(LR"(<ANIMATIONS>
@@ -70,9 +69,9 @@ TEST_F(AnimationRegistryTest, DescriptionTexturesGoToTheGlobalManagerOrStayPriva
             <TEXTURES><TEXTUR2D NAME="private"><FILE FILENAME="no_such.png"/></TEXTUR2D></TEXTURES>
         </ANIMATION_2D>
     </ANIMATIONS>)");
-    AnimationRegistry::getInstance().loadAnimations(file);
+    Orvo::TextureManager::getInstance()->loadAnimations(file);
     EXPECT_TRUE(Orvo::TextureManager::getInstance()->getTextures2D().empty());
-    Texture2DAnimation* a = AnimationRegistry::getInstance().getAnimation(L"a");
+    Texture2DAnimation* a = Orvo::TextureManager::getInstance()->getAnimation(L"a");
     ASSERT_NE(a, nullptr);
     EXPECT_TRUE(a->reloadsOnClone());
     std::unique_ptr<Texture2DAnimation> copy(a->clone());
@@ -80,7 +79,7 @@ TEST_F(AnimationRegistryTest, DescriptionTexturesGoToTheGlobalManagerOrStayPriva
 }
 
 // The templates the game ships, read from the built archive.
-TEST_F(AnimationRegistryTest, MouseCursorFromTheBuiltArchive) {
+TEST_F(TextureManagerAnimationsTest, MouseCursorFromTheBuiltArchive) {
     const std::optional<std::string> run = platform::os::getEnvironment("ORVO_TEST_DATA");
     ASSERT_TRUE(run.has_value()) << "ORVO_TEST_DATA is not set";
     Orvo::resetFileSystem();
@@ -91,8 +90,8 @@ TEST_F(AnimationRegistryTest, MouseCursorFromTheBuiltArchive) {
 
     Orvo::XMLNode mouse;
     ASSERT_TRUE(Orvo::loadConfig(mouse, L"data\\menu\\mouse.ani", Orvo::CONFIG_SOURCE_FILE));
-    AnimationRegistry::getInstance().loadAnimations(mouse);
-    Texture2DAnimation* cursor = AnimationRegistry::getInstance().getAnimation(L"MOUSE_CURSOR1");
+    Orvo::TextureManager::getInstance()->loadAnimations(mouse);
+    Texture2DAnimation* cursor = Orvo::TextureManager::getInstance()->getAnimation(L"MOUSE_CURSOR1");
     ASSERT_NE(cursor, nullptr);
     ASSERT_EQ(cursor->getFrameCount(), 1u);
     EXPECT_EQ(cursor->getFrame(0)->source, (Orvo::TexRect{0, 0, 32, 32}));
