@@ -1,7 +1,7 @@
 #pragma once
 // A named list of frames cut out of 2D textures, played at a speed in frames
 // per second, repeating, bouncing or stopping at its end. Templates are read
-// from "ANIMATION_2D" description nodes into the animation registry; every
+// from "ANIMATION_2D" description nodes into the global texture manager; every
 // user plays its own copy made with clone.
 #include <cstdint>
 #include <memory>
