@@ -309,4 +309,19 @@ std::wstring toWide(const std::string& text) {
     return out;
 }
 
+std::vector<std::wstring> splitAtBlanks(const std::wstring& text) {
+    std::vector<std::wstring> words;
+    std::wstring word;
+    for (wchar_t c : text) {
+        if (c == L' ' || c == L'\t') {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty()) words.push_back(word);
+    return words;
+}
+
 }  // namespace Orvo

@@ -177,4 +177,8 @@ private:
 std::string toNarrow(const std::wstring& text);
 std::wstring toWide(const std::string& text);
 
+// The words of a value: the pieces between blanks (spaces and tabs), empty
+// ones dropped.
+std::vector<std::wstring> splitAtBlanks(const std::wstring& text);
+
 }  // namespace Orvo

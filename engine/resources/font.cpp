@@ -76,6 +76,16 @@ int32_t Font::scaledWidth() const {
     return int32_t(float(display) * (1.0f / 1024.0f) * float(width_));
 }
 
+platform::gfx::FontDesc Font::deviceDesc() const {
+    platform::gfx::FontDesc desc;
+    desc.height = scaledHeight();
+    desc.width = scaledWidth();
+    desc.weight = weight_;
+    desc.italic = italic_;
+    desc.faceName = faceName_;
+    return desc;
+}
+
 D3DXFont::D3DXFont() = default;
 
 D3DXFont::D3DXFont(XMLNode& node) : Font(node) {}
@@ -89,12 +99,7 @@ void D3DXFont::create() {
     deviceFont_.reset();
     device_ = D3DInterface::getInstance().getDevice();
     if (device_) {
-        platform::gfx::FontDesc desc;
-        desc.height = scaledHeight();
-        desc.width = scaledWidth();
-        desc.weight = weight_;
-        desc.italic = italic_;
-        desc.faceName = faceName_;
+        platform::gfx::FontDesc desc = deviceDesc();
         if (platform::gfx::failed(platform::gfx::DeviceFont::create(*device_, desc, deviceFont_))) {
             desc.faceName = L"Arial";
             if (platform::gfx::failed(platform::gfx::DeviceFont::create(*device_, desc, deviceFont_)))

@@ -10,6 +10,7 @@
 #include "engine/core/named_object.h"
 #include "engine/core/sigslot.h"
 #include "engine/resources/font_style.h"
+#include "platform/gfx/font_face.h"
 #include "platform/gfx/types.h"
 
 namespace platform::gfx {
@@ -53,6 +54,9 @@ public:
     // 1024 columns when the font scales and a display mode is known.
     int32_t scaledHeight() const;
     int32_t scaledWidth() const;
+    // What the font layer is asked for: the scaled size, weight, italic and
+    // face name.
+    platform::gfx::FontDesc deviceDesc() const;
 
     const std::wstring& getFaceName() const { return faceName_; }
     int32_t getRawHeight() const { return height_; }

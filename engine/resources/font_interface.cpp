@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/xml_node.h"
+#include "engine/resources/bitmap_font_interface.h"
 #include "engine/resources/d3dx_sprite.h"
 #include "engine/resources/engine_sprites.h"
 #include "engine/resources/font.h"
@@ -54,6 +55,9 @@ void D3DXFontInterface::resetForTests() {
 
 D3DXFontInterface::D3DXFontInterface() {
     interfaces_.push_back(this);
+    auto bitmapFonts = std::make_unique<BitmapFontInterface>();
+    bitmapFonts_ = bitmapFonts.get();
+    attachInterface(std::move(bitmapFonts));
     activeSprite = engineTextSprite();
 }
 
@@ -175,10 +179,12 @@ void D3DXFontInterface::drawText(Font* font, const std::wstring& text, platform:
     // A null style would be a caller's fault; it draws nothing instead of crashing.
     if (!style) return;
     D3DXSprite* sprite = engineTextSprite();
+    // Another open batch is ended (drawing what it holds, so the text lands
+    // on top) and begun again afterwards.
     BaseSprite* interrupted = nullptr;
     if (activeSprite && activeSprite != sprite && activeSprite->isInBegin()) {
         interrupted = activeSprite;
-        interrupted->suspendBatch();
+        interrupted->End();
     }
     auto* d3dxFont = dynamic_cast<D3DXFont*>(font);
     platform::gfx::DeviceFont* deviceFont = d3dxFont ? d3dxFont->getDeviceFont() : nullptr;
@@ -207,7 +213,7 @@ void D3DXFontInterface::drawText(Font* font, const std::wstring& text, platform:
         }
         if (began) sprite->End();
     }
-    if (interrupted) interrupted->resumeBatch();
+    if (interrupted) interrupted->Begin(kAlphaBlend);
 }
 
 void D3DXFontInterface::drawTextByFontName(const std::wstring& fontName, const std::wstring& text,

@@ -14,6 +14,7 @@
 
 namespace Orvo {
 
+class BitmapFontInterface;
 class FontResourceHandle;
 
 class D3DXFontInterface : public FontDrawInterface {
@@ -34,6 +35,8 @@ public:
     // before the device fonts) and owned from now on.
     void attachInterface(std::unique_ptr<FontDrawInterface> fontInterface);
     const std::vector<FontDrawInterface*>& getInterfaces() const { return interfaces_; }
+    // The bitmap fonts, attached at construction right after the device fonts.
+    BitmapFontInterface* getBitmapFontInterface() const { return bitmapFonts_; }
 
     // Searches the interfaces from the last to the first.
     Font* getFont(const std::wstring& name) const;
@@ -74,6 +77,7 @@ private:
     std::map<std::wstring, FontStyle*> styles_;
     std::vector<FontDrawInterface*> interfaces_;
     std::vector<FontResourceHandle*> resources_;
+    BitmapFontInterface* bitmapFonts_ = nullptr;
 };
 
 }  // namespace Orvo

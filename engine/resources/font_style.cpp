@@ -25,22 +25,6 @@ void readFloat(XMLNode& node, const wchar_t* key, float& value) {
     if (const XMLAttribute* attribute = node.findAttribute(key)) value = attribute->getFloat();
 }
 
-// The pieces of a value between blanks.
-std::vector<std::wstring> splitAtBlanks(const std::wstring& text) {
-    std::vector<std::wstring> pieces;
-    std::wstring piece;
-    for (wchar_t c : text) {
-        if (c == L' ' || c == L'\t') {
-            if (!piece.empty()) pieces.push_back(piece);
-            piece.clear();
-        } else {
-            piece += c;
-        }
-    }
-    if (!piece.empty()) pieces.push_back(piece);
-    return pieces;
-}
-
 uint8_t packComponent(float c) {
     if (c >= 1.0f) return 255;
     if (c <= 0.0f) return 0;

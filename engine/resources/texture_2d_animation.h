@@ -100,9 +100,6 @@ protected:
 // frames 4 down to 1 two to four times. Frame numbers past the end are skipped.
 void applyFrameOrder(const XMLNode& order, std::vector<AnimationFrame>& frames);
 
-// Words separated by blanks (spaces and tabs), empty ones dropped.
-std::vector<std::wstring> splitAtBlanks(const std::wstring& text);
-
 // A new animation built from an "ANIMATION_2D" node: "TYPE" "360" makes an
 // angle animation (Texture2DAnimation360), anything else a plain one.
 Texture2DAnimation* createAnimation2D(XMLNode& node);

@@ -63,22 +63,6 @@ AnimationFrame wholeRectFrame(Texture2D* texture, const TexRect& rect) {
     return frame;
 }
 
-
-std::vector<std::wstring> splitAtBlanks(const std::wstring& text) {
-    std::vector<std::wstring> words;
-    std::wstring word;
-    for (wchar_t c : text) {
-        if (c == L' ' || c == L'\t') {
-            if (!word.empty()) words.push_back(word);
-            word.clear();
-        } else {
-            word += c;
-        }
-    }
-    if (!word.empty()) words.push_back(word);
-    return words;
-}
-
 Texture2D* Texture2DAnimation::findTexture(const std::wstring& name) const {
     Texture2D* found = nullptr;
     if (privateTextures_ && privateTextures_->findTexture2D(name, found)) return found;

@@ -50,23 +50,6 @@ void readInt(XMLNode& node, const wchar_t* key, int32_t& target) {
     if (const XMLAttribute* attribute = node.findAttribute(key)) target = attribute->getInt();
 }
 
-// The value split at blanks into its non-empty pieces (the node stays as it
-// is).
-std::vector<std::wstring> splitAtBlanks(const std::wstring& text) {
-    std::vector<std::wstring> items;
-    std::wstring current;
-    for (wchar_t c : text) {
-        if (c == L' ') {
-            if (!current.empty()) items.push_back(current);
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    if (!current.empty()) items.push_back(current);
-    return items;
-}
-
 void readLimit(XMLNode& node, const wchar_t* key, uint32_t& size, bool& use) {
     const XMLAttribute* attribute = node.findAttribute(key);
     if (!attribute) return;

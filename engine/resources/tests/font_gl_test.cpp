@@ -7,7 +7,7 @@
 #include "engine/resources/engine_sprites.h"
 #include "engine/resources/font.h"
 #include "engine/resources/font_interface.h"
-#include "engine/resources/tests/gl_engine_device.h"
+#include "engine/resources/tests/font_device_test.h"
 #include "platform/gfx/font.h"
 #include "platform/gfx/sprite.h"
 #include "platform/gfx/text_layout.h"
@@ -17,20 +17,8 @@ extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
 namespace Orvo {
 namespace {
 
-class FontGlTest : public resourcetest::EngineDeviceTest {
+class FontGlTest : public resourcetest::FontDeviceTest {
 protected:
-    void SetUp() override {
-        D3DXFontInterface::resetForTests();
-        EngineDeviceTest::SetUp();
-    }
-    void TearDown() override {
-        // Glyph pages go before the device.
-        D3DXFontInterface::resetForTests();
-        EngineDeviceTest::TearDown();
-    }
-
-    D3DXFontInterface& fonts() { return *D3DXFontInterface::getInstance(); }
-
     D3DXFont* load(const std::wstring& text) {
         XMLNode root;
         EXPECT_TRUE(loadConfigText(root, L"<FONTS>" + text + L"</FONTS>"));
@@ -148,6 +136,60 @@ TEST_F(FontGlTest, InterruptsTheActiveBatchAndResumesIt) {
     EXPECT_FALSE(batcher->End());
     EXPECT_TRUE(batcher->End());
     FontDrawInterface::activeSprite = sprites;
+}
+
+// Records how text drawing treats an open batch of another renderer.
+class BatchLog : public BaseSprite {
+public:
+    bool init() override { return true; }
+    bool Begin(uint32_t flags, Effect*) override {
+        calls.push_back(L"Begin " + std::to_wstring(flags));
+        open = true;
+        return true;
+    }
+    bool End() override {
+        calls.push_back(L"End");
+        open = false;
+        return true;
+    }
+    void resumeBatch() override { calls.push_back(L"resume"); }
+    void suspendBatch() override { calls.push_back(L"suspend"); }
+    bool isInBegin() const override { return open; }
+    void onLostDevice() override {}
+    void onResetDevice() override {}
+    bool drawTexture2D(Texture2D*, const platform::gfx::Rect*, const platform::math::Vector2*,
+                       const platform::math::Vector2*, float, const platform::math::Vector2*, const uint32_t*) override {
+        return false;
+    }
+    bool DrawSprite2D(const DeviceTexturePtr&, const platform::gfx::Rect*, const platform::math::Vector2*,
+                      const platform::math::Vector2*, float, const platform::math::Vector2*, const uint32_t*) override {
+        return false;
+    }
+    bool drawTransformed(const DeviceTexturePtr&, const platform::gfx::Rect*, const platform::math::Vector3*,
+                         const platform::math::Quaternion*, const platform::math::Vector3*,
+                         const platform::math::Vector3*, const uint32_t*) override {
+        return false;
+    }
+    std::vector<std::wstring> calls;
+    bool open = true;
+};
+
+TEST_F(FontGlTest, EndsAnOpenBatchOfAnyRendererAndBeginsItAgainWithAlphaBlending) {
+    // The engine's batcher has no suspension of its own: only ending its
+    // batch draws the quads queued so far below the text.
+    load(L"<FONTSTYLE NAME=\"S\"/><D3DXFONT NAME=\"T\" HEIGHT=\"16\" SCALE_WITH_SCREEN=\"0\"/>");
+    BatchLog batch;
+    FontDrawInterface::activeSprite = &batch;
+    platform::gfx::Rect rect{0, 0, 200, 50};
+    fonts().drawTextWithStyleName(L"T", L"Text", rect, 0, L"S");
+    EXPECT_EQ(batch.calls, (std::vector<std::wstring>{L"End", L"Begin 16"}));
+
+    // A closed batch is left alone.
+    batch.calls.clear();
+    batch.open = false;
+    fonts().drawTextWithStyleName(L"T", L"Text", rect, 0, L"S");
+    EXPECT_TRUE(batch.calls.empty());
+    FontDrawInterface::activeSprite = D3DInterface::getInstance().getEngineSprites();
 }
 
 }  // namespace

@@ -169,7 +169,8 @@ TEST_F(FontInterfaceTest, RoutesToTheLastInterfaceHoldingTheName) {
         L"<FONTS><FONTSTYLE NAME=\"S\"/>"
         L"<D3DXFONT NAME=\"Both\"/><OTHERFONT NAME=\"Both\"/><D3DXFONT NAME=\"Device\"/></FONTS>");
     fonts().loadFonts(root);
-    ASSERT_EQ(fonts().getInterfaces().size(), 2u);
+    // Device fonts, bitmap fonts, then the attached one.
+    ASSERT_EQ(fonts().getInterfaces().size(), 3u);
 
     Font* both = fonts().getFont(L"Both");
     ASSERT_NE(both, nullptr);
@@ -194,7 +195,7 @@ TEST_F(FontInterfaceTest, RoutesToTheLastInterfaceHoldingTheName) {
 
     fonts().createAllFonts();
     EXPECT_TRUE(both->isCreated());
-    EXPECT_TRUE(fonts().getInterfaces()[1]->areFontsCreated());
+    EXPECT_TRUE(fonts().getInterfaces().back()->areFontsCreated());
 }
 
 TEST_F(FontInterfaceTest, FontResourcesAreListedOnceAndHeldByFonts) {
