@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <string>
 
 #include "engine/core/config_format.h"
@@ -116,6 +118,40 @@ TEST_F(FontGlTest, OutlineDrawsEveryRingThenTheText) {
     EXPECT_TRUE(sprites->isInBegin());
     EXPECT_TRUE(platform::math::matrixIsIdentity(textBatch().getTransform()));
     EXPECT_TRUE(sprites->End());
+}
+
+TEST_F(FontGlTest, OutlinedLineLandsWhereItsGlyphsAre) {
+    // White text with a red ring outline of radius 2 on black.
+    load(
+        L"<FONTSTYLE NAME=\"Ring\" COLOR_VG=\"FFFFFFFF\" COLOR_HG=\"FFFF0000\" DRAW_HG=\"1\" SAMPLES=\"8\" "
+        L"RINGS=\"2\" RADIUS=\"2\"/><D3DXFONT NAME=\"T\" HEIGHT=\"24\" SCALE_WITH_SCREEN=\"0\"/>");
+    platform::gfx::Rect measured{100, 100, 500, 200};
+    fonts().drawTextWithStyleName(L"T", L"Outlined text", measured, platform::gfx::DT_CALCRECT, L"Ring");
+    ASSERT_GT(measured.right, measured.left + 50);
+
+    device->clear(0, nullptr, platform::gfx::CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    platform::gfx::Rect rect{100, 100, 500, 200};
+    fonts().drawTextWithStyleName(L"T", L"Outlined text", rect, 0, L"Ring");
+    std::vector<uint32_t> pixels;
+    ASSERT_GE(device->readPixels(*device->getBackBuffer(), pixels), 0);
+    const int32_t width = static_cast<int32_t>(params->displayMode.width);
+    uint32_t white = 0, red = 0, astray = 0;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const uint32_t rgb = pixels[i] & 0xFFFFFFu;
+        if (rgb == 0) continue;
+        const int32_t x = static_cast<int32_t>(i) % width, y = static_cast<int32_t>(i) / width;
+        // The outline reaches the radius beyond the measured text.
+        if (x < measured.left - 3 || x > measured.right + 3 || y < measured.top - 3 || y > measured.bottom + 3) {
+            ++astray;
+            continue;
+        }
+        if (rgb == 0xFFFFFFu) ++white;
+        const uint32_t r = rgb >> 16, g = (rgb >> 8) & 0xFFu, b = rgb & 0xFFu;
+        if (r > 200 && g < 40 && b < 40) ++red;
+    }
+    EXPECT_GT(white, 40u);
+    EXPECT_GT(red, 40u);
+    EXPECT_EQ(astray, 0u);
 }
 
 TEST_F(FontGlTest, InterruptsTheActiveBatchAndResumesIt) {
