@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include <string>
+#include <vector>
 
 #include "engine/core/config_format.h"
 #include "engine/core/xml_node.h"
