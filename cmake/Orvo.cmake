@@ -3,6 +3,13 @@
 
 set(ORVO_WARNINGS -Wall -Wextra)
 
+# Libraries compile their sources in batches (unity build): the shared
+# headers are parsed once per batch, which keeps clean builds short on small
+# machines. Names in anonymous namespaces must therefore be unique within a
+# folder. -DORVO_UNITY=OFF compiles file by file.
+option(ORVO_UNITY "Compile each library's sources in batches" ON)
+set(ORVO_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity build (0: the whole library)")
+
 # orvo_library(<target> [DEPS <libs...>])
 # Builds every .cpp of the calling folder into a static library.
 function(orvo_library target)
@@ -19,6 +26,9 @@ function(orvo_library target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_compile_options(${target} PRIVATE ${ORVO_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  if(ORVO_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ORVO_UNITY_BATCH})
+  endif()
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     orvo_tests(${target})
   endif()

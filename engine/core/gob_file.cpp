@@ -15,14 +15,10 @@ namespace Orvo {
 namespace {
 
 // Damage is worth seeing whatever the thresholds the command line set.
-constexpr int32_t LOG_PRIORITY = 1000;
+constexpr int32_t ARCHIVE_LOG_PRIORITY = 1000;
 
 void logDamage(const std::wstring& path, const std::wstring& what) {
-    logMessage(LOG_PRIORITY, LOG_KIND_ERROR, L"Archive \"" + path + L"\" is damaged: " + what + L"\n");
-}
-
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    logMessage(ARCHIVE_LOG_PRIORITY, LOG_KIND_ERROR, L"Archive \"" + path + L"\" is damaged: " + what + L"\n");
 }
 
 }  // namespace
@@ -106,7 +102,7 @@ bool GOBFile::readDirectory(const std::wstring& archivePath) {
         std::size_t length = 0;
         while (length < gob::NAME_SIZE && name[length] != 0) ++length;
         entry.name.assign(name, length);
-        for (char& c : entry.name) c = lowerAscii(c);
+        for (char& c : entry.name) c = platform::os::asciiToLower(c);
 
         const bool outside = entry.offset < 0 || entry.size < 0 ||
                              int64_t(entry.offset) + int64_t(entry.size) > archiveSize ||
@@ -131,7 +127,7 @@ std::string GOBFile::lookupKey(const std::wstring& path) {
     }
     std::string key = platform::os::wideToAnsi(collapseBackslashes(unified));
     if (key.size() > 1024) key.resize(1024);
-    for (char& c : key) c = lowerAscii(c);
+    for (char& c : key) c = platform::os::asciiToLower(c);
     return key;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The engine's one pseudo-random generator and two small numeric helpers.
+// The engine's one pseudo-random generator and a few small numeric helpers.
 // The generator is Marsaglia's KISS with its published seeds; it is never
 // seeded from the clock, so every run sees the same sequence. Card deals use
 // the C run time's generator (platform/os/crt_random.h) instead.
@@ -31,5 +31,14 @@ double powInt(double x, int n);
 // x rounded to n decimals (n is meant for 0 to 9 and clamped to that range),
 // halves away from zero.
 double roundTo(const double& x, const int& n);
+
+// Truncation toward zero like a C cast, but saturating at the int range and
+// 0 for NaN, so absurd values cannot make the conversion undefined.
+inline int32_t truncateToInt(float value) {
+    if (!(value == value)) return 0;
+    if (value >= 2147483647.0f) return INT32_MAX;
+    if (value <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
 
 }  // namespace Orvo

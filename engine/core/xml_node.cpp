@@ -309,6 +309,30 @@ std::wstring toWide(const std::string& text) {
     return out;
 }
 
+bool readAttribute(const XMLNode& node, const wchar_t* key, int32_t& target) {
+    const XMLAttribute* attribute = node.findAttribute(key);
+    if (attribute) target = attribute->getInt();
+    return attribute != nullptr;
+}
+
+bool readAttribute(const XMLNode& node, const wchar_t* key, uint32_t& target) {
+    const XMLAttribute* attribute = node.findAttribute(key);
+    if (attribute) target = attribute->getUInt();
+    return attribute != nullptr;
+}
+
+bool readAttribute(const XMLNode& node, const wchar_t* key, float& target) {
+    const XMLAttribute* attribute = node.findAttribute(key);
+    if (attribute) target = attribute->getFloat();
+    return attribute != nullptr;
+}
+
+bool readAttributeFlag(const XMLNode& node, const wchar_t* key, bool& target) {
+    const XMLAttribute* attribute = node.findAttribute(key);
+    if (attribute) target = attribute->getInt() != 0;
+    return attribute != nullptr;
+}
+
 std::vector<std::wstring> splitAtBlanks(const std::wstring& text) {
     std::vector<std::wstring> words;
     std::wstring word;

@@ -177,6 +177,14 @@ private:
 std::string toNarrow(const std::wstring& text);
 std::wstring toWide(const std::string& text);
 
+// Attribute readers for descriptions: each stores the attribute's value
+// when the node has the attribute and says whether it did.
+bool readAttribute(const XMLNode& node, const wchar_t* key, int32_t& target);
+bool readAttribute(const XMLNode& node, const wchar_t* key, uint32_t& target);
+bool readAttribute(const XMLNode& node, const wchar_t* key, float& target);
+// A flag written as a number: any value but 0 is on.
+bool readAttributeFlag(const XMLNode& node, const wchar_t* key, bool& target);
+
 // The words of a value: the pieces between blanks (spaces and tabs), empty
 // ones dropped.
 std::vector<std::wstring> splitAtBlanks(const std::wstring& text);

@@ -5,18 +5,18 @@
 namespace Orvo {
 
 namespace {
-std::unique_ptr<GUISystem>& instanceSlot() {
+std::unique_ptr<GUISystem>& guiSystemSlot() {
     static std::unique_ptr<GUISystem> instance;
     return instance;
 }
 }  // namespace
 
 GUISystem* GUISystem::getInstance() {
-    auto& instance = instanceSlot();
+    auto& instance = guiSystemSlot();
     if (!instance) instance.reset(new GUISystem());
     return instance.get();
 }
 
-void GUISystem::resetForTests() { instanceSlot().reset(); }
+void GUISystem::resetForTests() { guiSystemSlot().reset(); }
 
 }  // namespace Orvo

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/math_helpers.h"
 #include "engine/core/xml_node.h"
 #include "engine/resources/font.h"
 #include "engine/resources/frect.h"
@@ -15,15 +16,6 @@ namespace Orvo {
 
 class BitmapFontData;
 struct BitmapGlyph;
-
-// Truncates towards zero like a C cast, but saturates at the int range and
-// gives 0 for NaN, so absurd glyph metrics cannot make the conversion undefined.
-inline int32_t truncateToInt(float value) {
-    if (!(value == value)) return 0;
-    if (value >= 2147483647.0f) return INT32_MAX;
-    if (value <= -2147483648.0f) return INT32_MIN;
-    return int32_t(value);
-}
 
 class BitmapFont : public Font {
 public:

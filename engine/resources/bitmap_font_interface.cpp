@@ -17,8 +17,6 @@ namespace Orvo {
 
 namespace {
 
-constexpr uint32_t kAlphaBlend = 0x10;
-
 platform::gfx::Rect truncated(const FRect& rect, int32_t dx, int32_t dy) {
     // Offsets are a few pixels; saturated coordinates stay far off screen.
     auto moved = [](float value, int32_t by) {
@@ -84,7 +82,7 @@ void BitmapFontInterface::drawFontText(FontText& fontText) {
     BaseSprite* sprite = activeSprite;
     if (!sprite) sprite = D3DInterface::getInstance().getEngineSprites();
     if (!sprite) return;
-    const bool began = !sprite->isInBegin() && sprite->Begin(kAlphaBlend);
+    const bool began = !sprite->isInBegin() && sprite->Begin(D3DXSPRITE_ALPHABLEND);
     if (!sprite->isInBegin()) return;
 
     const FontStyle& style = text->style;

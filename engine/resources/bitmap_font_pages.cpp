@@ -23,7 +23,6 @@ namespace Orvo {
 
 namespace {
 
-constexpr uint32_t kAlphaBlend = 0x10;
 // Transparent white: glyph edges blend towards the text colour, not black.
 constexpr uint32_t kPageClearColor = 0x00FFFFFFu;
 
@@ -101,7 +100,7 @@ void BitmapFontData::renderPages(const GeneratedCharacterTable& table, D3DXFont&
         texture->setCanSuspend(false);
         device->clear(0, nullptr, platform::gfx::CLEAR_TARGET | platform::gfx::CLEAR_ZBUFFER, kPageClearColor, 1.0f,
                       0);
-        const bool began = sprite && sprite->Begin(kAlphaBlend);
+        const bool began = sprite && sprite->Begin(D3DXSPRITE_ALPHABLEND);
         for (uint32_t c = 0; c < table.size(); ++c) {
             const GeneratedCharacter& character = table[c];
             if (!character.placed() || character.page != page) continue;

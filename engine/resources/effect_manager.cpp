@@ -9,7 +9,7 @@
 namespace Orvo {
 namespace {
 
-std::unique_ptr<EffectManager>& instanceSlot() {
+std::unique_ptr<EffectManager>& effectManagerSlot() {
     static std::unique_ptr<EffectManager> instance;
     return instance;
 }
@@ -27,13 +27,13 @@ void deleteCacheFile(const Effect& effect) {
 }  // namespace
 
 EffectManager& EffectManager::getInstance() {
-    auto& instance = instanceSlot();
+    auto& instance = effectManagerSlot();
     if (!instance) instance.reset(new EffectManager());
     return *instance;
 }
 
 void EffectManager::resetForTests() {
-    instanceSlot().reset();
+    effectManagerSlot().reset();
     cacheUse = true;
     cacheWrite = true;
     deviceOverride = nullptr;

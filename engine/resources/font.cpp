@@ -8,27 +8,15 @@
 
 namespace Orvo {
 
-namespace {
-
-void readInt(XMLNode& node, const wchar_t* key, int32_t& value) {
-    if (const XMLAttribute* attribute = node.findAttribute(key)) value = attribute->getInt();
-}
-
-void readBool(XMLNode& node, const wchar_t* key, bool& value) {
-    if (const XMLAttribute* attribute = node.findAttribute(key)) value = attribute->getInt() != 0;
-}
-
-}  // namespace
-
 Font::Font() { connectDevice(); }
 
 Font::Font(XMLNode& node) : NamedObject(node) {
     if (const XMLAttribute* attribute = node.findAttribute(L"FONT_NAME")) faceName_ = attribute->getValue();
-    readInt(node, L"HEIGHT", height_);
-    readInt(node, L"WIDTH", width_);
-    readBool(node, L"ITALIC", italic_);
-    readInt(node, L"SIZE", weight_);
-    readBool(node, L"SCALE_WITH_SCREEN", scaleWithScreen_);
+    readAttribute(node, L"HEIGHT", height_);
+    readAttribute(node, L"WIDTH", width_);
+    readAttributeFlag(node, L"ITALIC", italic_);
+    readAttribute(node, L"SIZE", weight_);
+    readAttributeFlag(node, L"SCALE_WITH_SCREEN", scaleWithScreen_);
     const XMLAttribute* use = node.findAttribute(L"USE_FONT_RESOURCE");
     resource_ = D3DXFontInterface::getInstance()->findFontResource(use ? use->getValue() : faceName_);
     if (resource_) resource_->addRef();

@@ -17,13 +17,10 @@ namespace Orvo {
 
 namespace {
 
-std::unique_ptr<D3DXFontInterface>& instanceSlot() {
+std::unique_ptr<D3DXFontInterface>& fontInterfaceSlot() {
     static std::unique_ptr<D3DXFontInterface> instance;
     return instance;
 }
-
-constexpr uint32_t kCalcRect = 0x400;
-constexpr uint32_t kAlphaBlend = 0x10;
 
 // The device-font renderer of the engine's sprites, null before the device
 // interface made them.
@@ -43,13 +40,13 @@ void drawQuads(platform::gfx::Sprite& sprite, const platform::gfx::DeviceFont& f
 }  // namespace
 
 D3DXFontInterface* D3DXFontInterface::getInstance() {
-    auto& instance = instanceSlot();
+    auto& instance = fontInterfaceSlot();
     if (!instance) instance.reset(new D3DXFontInterface());
     return instance.get();
 }
 
 void D3DXFontInterface::resetForTests() {
-    instanceSlot().reset();
+    fontInterfaceSlot().reset();
     activeSprite = nullptr;
 }
 
@@ -189,11 +186,11 @@ void D3DXFontInterface::drawText(Font* font, const std::wstring& text, platform:
     auto* d3dxFont = dynamic_cast<D3DXFont*>(font);
     platform::gfx::DeviceFont* deviceFont = d3dxFont ? d3dxFont->getDeviceFont() : nullptr;
     std::vector<platform::gfx::TextQuad> quads;
-    if (deviceFont && (flags & kCalcRect) != 0) {
+    if (deviceFont && (flags & platform::gfx::DT_CALCRECT) != 0) {
         // Measuring: only the caller's rectangle changes.
         deviceFont->drawText(text, rect, flags, 0, quads);
     } else if (deviceFont && sprite) {
-        const bool began = !sprite->isInBegin() && sprite->Begin(kAlphaBlend);
+        const bool began = !sprite->isInBegin() && sprite->Begin(D3DXSPRITE_ALPHABLEND);
         platform::gfx::Sprite* batch = sprite->isInBegin() ? sprite->getD3DXSprite()->get() : nullptr;
         if (batch) {
             const platform::math::Matrix saved = batch->getTransform();
@@ -213,7 +210,7 @@ void D3DXFontInterface::drawText(Font* font, const std::wstring& text, platform:
         }
         if (began) sprite->End();
     }
-    if (interrupted) interrupted->Begin(kAlphaBlend);
+    if (interrupted) interrupted->Begin(D3DXSPRITE_ALPHABLEND);
 }
 
 void D3DXFontInterface::drawTextByFontName(const std::wstring& fontName, const std::wstring& text,

@@ -21,10 +21,6 @@ void readColor(XMLNode& node, const wchar_t* key, float rgba[4]) {
     rgba[3] = float(argb >> 24) / 255.0f;
 }
 
-void readFloat(XMLNode& node, const wchar_t* key, float& value) {
-    if (const XMLAttribute* attribute = node.findAttribute(key)) value = attribute->getFloat();
-}
-
 uint8_t packComponent(float c) {
     if (c >= 1.0f) return 255;
     if (c <= 0.0f) return 0;
@@ -44,17 +40,17 @@ void FontStyle::readConfig(XMLNode& node) {
     readColor(node, L"COLOR_VG", foreground);
     readColor(node, L"COLOR_HG", background);
     if (const XMLAttribute* attribute = node.findAttribute(L"DRAW_HG")) drawBackground = attribute->getInt() != 0;
-    readFloat(node, L"RADIUS", radius);
-    readFloat(node, L"SAMPLES", samples);
-    readFloat(node, L"RINGS", rings);
+    readAttribute(node, L"RADIUS", radius);
+    readAttribute(node, L"SAMPLES", samples);
+    readAttribute(node, L"RINGS", rings);
     if (const XMLAttribute* attribute = node.findAttribute(L"SHADOW")) {
         const std::vector<std::wstring> pieces = splitAtBlanks(attribute->getValue());
         if (!pieces.empty()) shadowX = shadowY = XMLProperty(pieces[0]).getFloat();
         if (pieces.size() > 1) shadowY = XMLProperty(pieces[1]).getFloat();
     }
     if (XMLNode* shadow = node.getChild(L"SHADOW")) {
-        readFloat(*shadow, L"X", shadowX);
-        readFloat(*shadow, L"Y", shadowY);
+        readAttribute(*shadow, L"X", shadowX);
+        readAttribute(*shadow, L"Y", shadowY);
     }
 }
 

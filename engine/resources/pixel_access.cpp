@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/math_helpers.h"
 #include "engine/resources/pixel_format.h"
 #include "engine/resources/texture_2d.h"
 #include "engine/resources/texture_params.h"
@@ -18,14 +19,6 @@ using platform::math::Vector4;
 
 Vector4 toVector(const Color& c) { return {c.r, c.g, c.b, c.a}; }
 Color toColor(const Vector4& v) { return {v.x, v.y, v.z, v.w}; }
-
-// Truncation toward zero that stays defined for NaN and huge values.
-int32_t truncate(float v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 2147483647.0f) return 2147483647;
-    if (v <= -2147483648.0f) return -2147483647 - 1;
-    return static_cast<int32_t>(v);
-}
 
 int32_t clampInt(int32_t v, int32_t low, int32_t high) { return std::max(low, std::min(v, high)); }
 
@@ -104,8 +97,8 @@ bool Texture2D::readPixel(Color& out, uint32_t x, uint32_t y) {
 bool Texture2D::readPixelUV(Color& out, float u, float v) {
     if (!loaded_ || locked_ || suspended_) return false;
     if (!(u >= 0.0f && u < 1.0f && v >= 0.0f && v < 1.0f)) return false;
-    const int32_t x = truncate(static_cast<float>(width_) * u);
-    const int32_t y = truncate(static_cast<float>(height_) * v);
+    const int32_t x = truncateToInt(static_cast<float>(width_) * u);
+    const int32_t y = truncateToInt(static_cast<float>(height_) * v);
     return readPixel(out, static_cast<uint32_t>(x), static_cast<uint32_t>(y));
 }
 
@@ -126,8 +119,8 @@ bool Texture2D::samplePixel(Color& out, float u, float v, int32_t mode) const {
     const int32_t h = static_cast<int32_t>(lockedHeight_);
     const float fx = static_cast<float>(w) * u;
     const float fy = static_cast<float>(h) * v;
-    const int32_t ix = std::min(truncate(fx), w - 1);
-    const int32_t iy = std::min(truncate(fy), h - 1);
+    const int32_t ix = std::min(truncateToInt(fx), w - 1);
+    const int32_t iy = std::min(truncateToInt(fy), h - 1);
     // Negative positions become huge unsigned ones, which the reads refuse.
     auto read = [this](int32_t x, int32_t y) {
         Color c(0.0f, 0.0f, 0.0f, 0.0f);

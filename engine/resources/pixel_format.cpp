@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/math_helpers.h"
 #include "engine/core/xml_node.h"
 #include "platform/gfx/types.h"
 
@@ -60,15 +61,7 @@ float clamp01(float v) {
     return v;
 }
 
-// Truncation toward zero that stays defined for NaN and huge values.
-int32_t truncate(float v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 2147483647.0f) return 2147483647;
-    if (v <= -2147483648.0f) return -2147483647 - 1;
-    return static_cast<int32_t>(v);
-}
-
-uint32_t unorm(float v, float scale) { return static_cast<uint32_t>(truncate(clamp01(v) * scale)); }
+uint32_t unorm(float v, float scale) { return static_cast<uint32_t>(truncateToInt(clamp01(v) * scale)); }
 
 template <class T>
 T load(const uint8_t* address, size_t index = 0) {
@@ -269,8 +262,8 @@ bool encodePixel(uint32_t format, uint8_t* p, const platform::math::Color& c) {
         return true;
     case FMT_V16U16:
         // Signed and not clamped: out-of-range values wrap in 16 bits.
-        store<int16_t>(p, static_cast<int16_t>(truncate((c.r - 0.5f) * 65535.0f)), 0);
-        store<int16_t>(p, static_cast<int16_t>(truncate((c.g - 0.5f) * 65535.0f)), 1);
+        store<int16_t>(p, static_cast<int16_t>(truncateToInt((c.r - 0.5f) * 65535.0f)), 0);
+        store<int16_t>(p, static_cast<int16_t>(truncateToInt((c.g - 0.5f) * 65535.0f)), 1);
         return true;
     case FMT_L16:
         store<uint16_t>(p, static_cast<uint16_t>(unorm(c.r, 65535.0f)));

@@ -104,6 +104,9 @@ void applyFrameOrder(const XMLNode& order, std::vector<AnimationFrame>& frames);
 // angle animation (Texture2DAnimation360), anything else a plain one.
 Texture2DAnimation* createAnimation2D(XMLNode& node);
 
+// The words of an attribute's value; none when the attribute is missing.
+std::vector<std::wstring> attributeWords(XMLNode& node, const wchar_t* key);
+
 // A frame of one part: the texture's rectangle at its own size.
 AnimationFrame wholeRectFrame(Texture2D* texture, const TexRect& rect);
 

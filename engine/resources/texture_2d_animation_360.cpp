@@ -23,11 +23,6 @@ constexpr uint64_t MAX_SERIES_FILES = 65536;
 // File names made from a series pattern are cut to this length.
 constexpr size_t MAX_SERIES_NAME = 1024;
 
-std::vector<std::wstring> attributeWords(XMLNode& node, const wchar_t* key) {
-    const XMLAttribute* attribute = node.findAttribute(key);
-    return attribute ? splitAtBlanks(attribute->getValue()) : std::vector<std::wstring>{};
-}
-
 int32_t intOr(XMLNode& node, const wchar_t* key, int32_t fallback) {
     const XMLAttribute* attribute = node.findAttribute(key);
     return attribute ? attribute->getInt() : fallback;

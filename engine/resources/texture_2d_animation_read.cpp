@@ -20,11 +20,6 @@ float toFloat(const std::wstring& text) { return XMLProperty(text).getFloat(); }
 int32_t toInt(const std::wstring& text) { return XMLProperty(text).getInt(); }
 uint32_t toUInt(const std::wstring& text) { return XMLProperty(text).getUInt(); }
 
-std::vector<std::wstring> attributeWords(XMLNode& node, const wchar_t* key) {
-    const XMLAttribute* attribute = node.findAttribute(key);
-    return attribute ? splitAtBlanks(attribute->getValue()) : std::vector<std::wstring>{};
-}
-
 bool attributeBool(XMLNode& node, const wchar_t* key, bool fallback) {
     const XMLAttribute* attribute = node.findAttribute(key);
     return attribute ? attribute->getBool() : fallback;
@@ -50,6 +45,11 @@ void loadDescriptionTextures(TextureManager& manager, XMLNode& node, const wchar
 }
 
 }  // namespace
+
+std::vector<std::wstring> attributeWords(XMLNode& node, const wchar_t* key) {
+    const XMLAttribute* attribute = node.findAttribute(key);
+    return attribute ? splitAtBlanks(attribute->getValue()) : std::vector<std::wstring>{};
+}
 
 AnimationFrame wholeRectFrame(Texture2D* texture, const TexRect& rect) {
     AnimationFrame frame;

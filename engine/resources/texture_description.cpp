@@ -11,43 +11,39 @@ namespace Orvo {
 
 namespace {
 
-struct Word {
+struct NamedValue {
     const wchar_t* name;
     uint32_t value;
 };
 
-constexpr Word USAGE_WORDS[] = {
+constexpr NamedValue USAGE_WORDS[] = {
     {L"RENDERTARGET", TEXUSAGE_RENDERTARGET},
     {L"DEPTHSTENCIL", TEXUSAGE_DEPTHSTENCIL},
     {L"DYNAMIC", TEXUSAGE_DYNAMIC},
     {L"AUTOGENMIPMAP", TEXUSAGE_AUTOGENMIPMAP},
 };
-constexpr Word POOL_WORDS[] = {
+constexpr NamedValue POOL_WORDS[] = {
     {L"DEFAULT", TEXPOOL_DEFAULT},
     {L"MANAGED", TEXPOOL_MANAGED},
     {L"SYSTEMMEM", TEXPOOL_SYSTEMMEM},
     {L"SCRATCH", TEXPOOL_SCRATCH},
 };
-constexpr Word FILTER_WORDS[] = {
+constexpr NamedValue FILTER_WORDS[] = {
     {L"NONE", TEXFILTER_NONE},       {L"POINT", TEXFILTER_POINT}, {L"LINEAR", TEXFILTER_LINEAR},
     {L"TRIANGLE", TEXFILTER_TRIANGLE}, {L"BOX", TEXFILTER_BOX},
 };
 
 // One word of the table; any other word keeps the value.
 template <size_t N>
-void readWord(XMLNode& node, const wchar_t* key, const Word (&words)[N], uint32_t& target) {
+void readWord(XMLNode& node, const wchar_t* key, const NamedValue (&words)[N], uint32_t& target) {
     const XMLAttribute* attribute = node.findAttribute(key);
     if (!attribute) return;
-    for (const Word& word : words) {
-        if (attribute->getValue() == word.name) {
-            target = word.value;
+    for (const NamedValue& entry : words) {
+        if (attribute->getValue() == entry.name) {
+            target = entry.value;
             return;
         }
     }
-}
-
-void readInt(XMLNode& node, const wchar_t* key, int32_t& target) {
-    if (const XMLAttribute* attribute = node.findAttribute(key)) target = attribute->getInt();
 }
 
 void readLimit(XMLNode& node, const wchar_t* key, uint32_t& size, bool& use) {
@@ -82,12 +78,12 @@ uint32_t limitOne(uint32_t w, const TextureSizeLimits& limits, const TextureQual
 
 void TextureCreateParams::readConfig(XMLNode& node) {
     *this = TextureCreateParams();
-    readInt(node, L"MipLevels", mipLevels);
+    readAttribute(node, L"MipLevels", mipLevels);
     if (XMLNode* usageNode = node.getChild(L"Usage")) {
         usage = 0;
         for (uint32_t i = 0; i < usageNode->getValueCount(); ++i) {
-            for (const Word& word : USAGE_WORDS) {
-                if (usageNode->getValue(i)->getValue() == word.name) usage |= word.value;
+            for (const NamedValue& entry : USAGE_WORDS) {
+                if (usageNode->getValue(i)->getValue() == entry.name) usage |= entry.value;
             }
         }
     }
@@ -111,22 +107,22 @@ platform::gfx::TextureLoadOptions TextureCreateParams::loadOptions() const {
 void Texture2DCreateParams::readConfig(XMLNode& node) {
     *this = Texture2DCreateParams();
     TextureCreateParams::readConfig(node);
-    readInt(node, L"Width", width);
-    readInt(node, L"Height", height);
+    readAttribute(node, L"Width", width);
+    readAttribute(node, L"Height", height);
 }
 
 void Texture3DCreateParams::readConfig(XMLNode& node) {
     *this = Texture3DCreateParams();
     TextureCreateParams::readConfig(node);
-    readInt(node, L"Width", width);
-    readInt(node, L"Height", height);
-    readInt(node, L"DEpth", depth);
+    readAttribute(node, L"Width", width);
+    readAttribute(node, L"Height", height);
+    readAttribute(node, L"DEpth", depth);
 }
 
 void TextureCubeCreateParams::readConfig(XMLNode& node) {
     *this = TextureCubeCreateParams();
     TextureCreateParams::readConfig(node);
-    readInt(node, L"Size", size);
+    readAttribute(node, L"Size", size);
 }
 
 TextureQualityOverrides& TextureQualityOverrides::get() {

@@ -5,15 +5,15 @@
 namespace Orvo {
 
 namespace {
-platform::gfx::Device* deviceOverride = nullptr;
+platform::gfx::Device* textureDeviceOverride = nullptr;
 }
 
 platform::gfx::Device* textureDevice() {
-    if (deviceOverride) return deviceOverride;
+    if (textureDeviceOverride) return textureDeviceOverride;
     if (D3DInterface* d3d = D3DInterface::peekInstance()) return d3d->getDevice();
     return nullptr;
 }
 
-void setTextureDeviceForTests(platform::gfx::Device* device) { deviceOverride = device; }
+void setTextureDeviceForTests(platform::gfx::Device* device) { textureDeviceOverride = device; }
 
 }  // namespace Orvo

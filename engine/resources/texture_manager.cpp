@@ -12,7 +12,7 @@ namespace Orvo {
 
 namespace {
 
-std::unique_ptr<TextureManager>& instanceSlot() {
+std::unique_ptr<TextureManager>& textureManagerSlot() {
     // Dying textures unhook from the device interface, so its instance slot
     // must be set up first and so torn down after this one at exit.
     D3DInterface::peekInstance();
@@ -70,12 +70,12 @@ TextureManager::~TextureManager() {
 }
 
 TextureManager* TextureManager::getInstance() {
-    auto& instance = instanceSlot();
+    auto& instance = textureManagerSlot();
     if (!instance) instance = std::make_unique<TextureManager>();
     return instance.get();
 }
 
-void TextureManager::resetForTests() { instanceSlot().reset(); }
+void TextureManager::resetForTests() { textureManagerSlot().reset(); }
 
 void TextureManager::loadTextures(XMLNode& node, const TextureSizeLimits& limits) {
     for (auto& child : node.children) {

@@ -14,25 +14,13 @@ TextureDefaults& TextureDefaults::get() {
 
 void TextureDefaults::resetForTests() { get() = TextureDefaults(); }
 
-namespace {
-
-void readBool(XMLNode& node, const wchar_t* key, bool& target) {
-    if (const XMLAttribute* attribute = node.findAttribute(key)) target = attribute->getInt() != 0;
-}
-
-void readUInt(XMLNode& node, const wchar_t* key, uint32_t& target) {
-    if (const XMLAttribute* attribute = node.findAttribute(key)) target = attribute->getUInt();
-}
-
-}  // namespace
-
 bool TexInitParams::readConfig(XMLNode* node) {
     if (!node) return true;
-    readBool(*node, L"SUSPEND_ON_TEX_LOAD", suspendOnLoad);
-    readBool(*node, L"SUSPEND_ON_TEX_CREATE", suspendOnCreate);
-    readBool(*node, L"OVERRIDE_AUTO_SUSPEND", autoSuspend);
-    readUInt(*node, L"OVERRIDE_AUTO_SUSPEND_TIME", autoSuspendTime);
-    readUInt(*node, L"ACTUAL_TICKCOUNT", startTick);
+    readAttributeFlag(*node, L"SUSPEND_ON_TEX_LOAD", suspendOnLoad);
+    readAttributeFlag(*node, L"SUSPEND_ON_TEX_CREATE", suspendOnCreate);
+    readAttributeFlag(*node, L"OVERRIDE_AUTO_SUSPEND", autoSuspend);
+    readAttribute(*node, L"OVERRIDE_AUTO_SUSPEND_TIME", autoSuspendTime);
+    readAttribute(*node, L"ACTUAL_TICKCOUNT", startTick);
     return true;
 }
 

@@ -12,30 +12,23 @@ struct PartRect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
-bool readInt(XMLNode& node, const wchar_t* key, int32_t& target) {
-    const XMLAttribute* attribute = node.findAttribute(key);
-    if (!attribute) return false;
-    target = attribute->getInt();
-    return true;
-}
-
 void readTexRect(XMLNode& node, PartRect& r) {
     int32_t value = 0;
-    readInt(node, L"L", r.left);
-    if (!readInt(node, L"R", r.right) && readInt(node, L"W", value)) r.right = r.left + value;
-    readInt(node, L"T", r.top);
-    if (!readInt(node, L"B", r.bottom) && readInt(node, L"H", value)) r.bottom = r.top + value;
+    readAttribute(node, L"L", r.left);
+    if (!readAttribute(node, L"R", r.right) && readAttribute(node, L"W", value)) r.right = r.left + value;
+    readAttribute(node, L"T", r.top);
+    if (!readAttribute(node, L"B", r.bottom) && readAttribute(node, L"H", value)) r.bottom = r.top + value;
 }
 
 // One axis of the attribute form: start ("L"/"T"), centre ("LC"/"TC"), end
 // ("R"/"B") and size ("W"/"H").
 void readAxis(XMLNode& node, const wchar_t* startKey, const wchar_t* centreKey, const wchar_t* endKey,
               const wchar_t* sizeKey, int32_t& start, int32_t& end) {
-    readInt(node, startKey, start);
-    const bool centred = readInt(node, centreKey, start);
-    const bool endSet = readInt(node, endKey, end);
+    readAttribute(node, startKey, start);
+    const bool centred = readAttribute(node, centreKey, start);
+    const bool endSet = readAttribute(node, endKey, end);
     int32_t size = 0;
-    if (!readInt(node, sizeKey, size)) return;
+    if (!readAttribute(node, sizeKey, size)) return;
     if (endSet) {
         start = end - size;
     } else if (centred) {

@@ -22,7 +22,7 @@ namespace Orvo {
 
 namespace {
 
-std::unique_ptr<D3DInterface>& instanceSlot() {
+std::unique_ptr<D3DInterface>& d3dInterfaceSlot() {
     static std::unique_ptr<D3DInterface> instance;
     return instance;
 }
@@ -67,14 +67,14 @@ int64_t modeDistance(const DisplayMode& mode, const DisplayMode& request) {
 }  // namespace
 
 D3DInterface& D3DInterface::getInstance() {
-    auto& instance = instanceSlot();
+    auto& instance = d3dInterfaceSlot();
     if (!instance) instance.reset(new D3DInterface());
     return *instance;
 }
 
-void D3DInterface::resetForTests() { instanceSlot().reset(); }
+void D3DInterface::resetForTests() { d3dInterfaceSlot().reset(); }
 
-D3DInterface* D3DInterface::peekInstance() { return instanceSlot().get(); }
+D3DInterface* D3DInterface::peekInstance() { return d3dInterfaceSlot().get(); }
 
 D3DInterface::D3DInterface() {
     refreshDesktopClientSize();

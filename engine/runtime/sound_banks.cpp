@@ -16,10 +16,8 @@ namespace Orvo {
 
 namespace {
 
-constexpr int32_t LOG_PRIORITY = 100;
-
 void logBank(int32_t kind, const std::wstring& bank, const std::string& text) {
-    logMessage(LOG_PRIORITY, kind, L"Sound: bank \"" + bank + L"\": " + platform::os::ansiToWide(text) + L"\n");
+    logMessage(SOUND_LOG_PRIORITY, kind, L"Sound: bank \"" + bank + L"\": " + platform::os::ansiToWide(text) + L"\n");
 }
 
 // The whole file of the node's FILE child; false (logged) when missing or

@@ -11,10 +11,8 @@ namespace Orvo {
 
 namespace {
 
-constexpr int32_t LOG_PRIORITY = 100;
-
 void logProblem(int32_t kind, const std::wstring& source, const std::wstring& text) {
-    logMessage(LOG_PRIORITY, kind, L"Sound: " + source + L": " + text + L"\n");
+    logMessage(SOUND_LOG_PRIORITY, kind, L"Sound: " + source + L": " + text + L"\n");
 }
 
 std::string attributeText(const XMLNode& node, const wchar_t* key) {

@@ -11,6 +11,9 @@
 
 namespace Orvo {
 
+// Priority of the sound system's log lines.
+inline constexpr int32_t SOUND_LOG_PRIORITY = 100;
+
 class XMLNode;
 
 // Text of a data file's bytes: UTF-16LE after an FF FE mark, else one

@@ -17,9 +17,7 @@ namespace Orvo {
 
 namespace {
 
-constexpr int32_t LOG_PRIORITY = 100;
-
-SoundInterface*& instanceSlot() {
+SoundInterface*& soundInterfaceSlot() {
     static SoundInterface* instance = nullptr;
     return instance;
 }
@@ -49,15 +47,15 @@ bool isListed(const std::vector<T*>& list, const XMLNode& node) {
 SoundInterface::SoundInterface() = default;
 
 SoundInterface* SoundInterface::getInstance() {
-    SoundInterface*& instance = instanceSlot();
+    SoundInterface*& instance = soundInterfaceSlot();
     if (!instance) instance = new SoundInterface();
     return instance;
 }
 
-SoundInterface* SoundInterface::existingInstance() { return instanceSlot(); }
+SoundInterface* SoundInterface::existingInstance() { return soundInterfaceSlot(); }
 
 void SoundInterface::resetInstance() {
-    SoundInterface*& instance = instanceSlot();
+    SoundInterface*& instance = soundInterfaceSlot();
     SoundInterface* old = instance;
     instance = nullptr;
     delete old;
@@ -66,7 +64,7 @@ void SoundInterface::resetInstance() {
 void SoundInterface::setDeviceName(const std::string& name) { deviceNameSlot() = name; }
 
 SoundInterface::~SoundInterface() {
-    if (instanceSlot() == this) instanceSlot() = nullptr;
+    if (soundInterfaceSlot() == this) soundInterfaceSlot() = nullptr;
     shutDown();
 }
 
@@ -96,7 +94,7 @@ bool SoundInterface::init(SoundInitParams* params) {
                                                   device.empty() ? nullptr : device.c_str());
     if (!engine) {
         params_ = *params;
-        logMessage(LOG_PRIORITY, LOG_KIND_WARNING,
+        logMessage(SOUND_LOG_PRIORITY, LOG_KIND_WARNING,
                    L"Sound: " + platform::os::ansiToWide(error) + L"; the game runs without sound\n");
         return false;
     }
@@ -152,7 +150,7 @@ void SoundInterface::loadSounds(XMLNode& root) {
     if (const XMLAttribute* name = root.findAttribute(L"DEFAULT_SOUNDBANK")) {
         defaultSoundbank_ = getSoundbank(name->getValue());
         if (!defaultSoundbank_) {
-            logMessage(LOG_PRIORITY, LOG_KIND_WARNING,
+            logMessage(SOUND_LOG_PRIORITY, LOG_KIND_WARNING,
                        L"Sound: default sound bank \"" + name->getValue() + L"\" is not loaded\n");
         }
     }

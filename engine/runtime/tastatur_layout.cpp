@@ -19,13 +19,13 @@ namespace {
 using platform::input::CharacterClass;
 using platform::input::KeyLevel;
 
-struct DisplayNames {
+struct LayoutKeyNames {
     unsigned char key;
     const wchar_t* names[5];
 };
 
 // Slots 1 … 5 of the keys whose characters say nothing about them.
-constexpr DisplayNames kDisplayNames[] = {
+constexpr LayoutKeyNames kLayoutKeyNames[] = {
     {platform::input::DIK_ESCAPE, {L"ESCAPE", L"ESC", L"Escape", L"", L""}},
     {platform::input::DIK_BACK, {L"BACKSPACE", L"Backspace", L"", L"", L""}},
     {platform::input::DIK_TAB, {L"TABULATOR", L"TAB", L"", L"", L""}},
@@ -197,7 +197,7 @@ void TastaturLayout::buildDefaults()
         names[key][6] = dikToName(key);
         names[key][7] = std::wstring(L"DIK_") + upper;
     }
-    for (const DisplayNames& entry : kDisplayNames) {
+    for (const LayoutKeyNames& entry : kLayoutKeyNames) {
         for (size_t slot = 0; slot < 5; ++slot) {
             if (entry.names[slot][0] != L'\0')
                 names[entry.key][slot] = entry.names[slot];

@@ -6,6 +6,7 @@
 #include "engine/runtime/app_window.h"
 #include "engine/runtime/media_file_source.h"
 #include "engine/runtime/orvo_engine.h"
+#include "engine/runtime/virtual_key_codes.h"
 #include "platform/media/media_result.h"
 #include "platform/media/video_playback.h"
 #include "platform/os/clock.h"
@@ -15,7 +16,6 @@ namespace Orvo {
 
 namespace {
 
-constexpr platform::window::WParam VK_ESCAPE = 0x1B;
 // The loop wakes for every picture, but at least this often for the window.
 constexpr double LONGEST_NAP = 0.1;
 

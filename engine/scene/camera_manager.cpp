@@ -5,18 +5,18 @@
 namespace Orvo {
 
 namespace {
-std::unique_ptr<CameraManager>& instanceSlot() {
+std::unique_ptr<CameraManager>& cameraManagerSlot() {
     static std::unique_ptr<CameraManager> instance;
     return instance;
 }
 }  // namespace
 
 CameraManager* CameraManager::getInstance() {
-    auto& instance = instanceSlot();
+    auto& instance = cameraManagerSlot();
     if (!instance) instance.reset(new CameraManager());
     return instance.get();
 }
 
-void CameraManager::resetForTests() { instanceSlot().reset(); }
+void CameraManager::resetForTests() { cameraManagerSlot().reset(); }
 
 }  // namespace Orvo

@@ -29,6 +29,7 @@ void appendUtf16le(std::string& out, std::wstring_view text);
 
 // ASCII-only case mapping: only A-Z and a-z are touched.
 wchar_t asciiToLower(wchar_t c);
+inline char asciiToLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 std::wstring asciiToLower(std::wstring_view text);
 bool equalsAsciiNoCase(std::wstring_view a, std::wstring_view b);
 
