@@ -66,7 +66,10 @@ function(orvo_tests library)
     get_filename_component(name ${test_source} NAME_WE)
     set(exe ${library}_${name})
     add_executable(${exe} ${test_source} ${helpers})
-    target_compile_options(${exe} PRIVATE ${ORVO_WARNINGS})
+    # Test programs are compiled without optimisation: they spend their time
+    # in the libraries, and optimising every test file costs more build time
+    # than it would save.
+    target_compile_options(${exe} PRIVATE ${ORVO_WARNINGS} -O0)
     target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_link_libraries(${exe} PRIVATE ${library} GTest::gtest_main GTest::gmock)
     # One label per test (the test-discovery script of CMake 3.25 cannot
