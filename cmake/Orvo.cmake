@@ -1,5 +1,5 @@
 # Helpers shared by every subsystem folder: one static library per folder,
-# one test executable per tests/*_test.cpp file.
+# its tests in one executable per label.
 
 set(ORVO_WARNINGS -Wall -Wextra)
 
@@ -55,33 +55,49 @@ const TestEnvironment testEnvironment;
 configure_file(${ORVO_TEST_ENVIRONMENT_SOURCE}.in ${ORVO_TEST_ENVIRONMENT_SOURCE} @ONLY)
 
 # orvo_tests(<library>)
-# Every tests/NAME_test.cpp becomes the executable <library>_NAME_test.
-# Tests are labelled with the library's name, "<library>_gl" for
-# *_gl_test.cpp files and "<library>_audio" for *_audio_test.cpp files.
+# The tests/*_test.cpp files of a folder become up to three executables, one
+# per label: <library>_test (label <library>), <library>_gl_test for
+# *_gl_test.cpp files (label <library>_gl, they need a GL context) and
+# <library>_audio_test for *_audio_test.cpp files (label <library>_audio).
+# CTest still runs every test case in a process of its own. Fewer, larger
+# programs keep the link work of a clean build small.
 function(orvo_tests library)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
   file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_support.cpp)
-  set(all_tests)
+  set(plain_sources)
+  set(gl_sources)
+  set(audio_sources)
   foreach(test_source ${tests})
     get_filename_component(name ${test_source} NAME_WE)
-    set(exe ${library}_${name})
-    add_executable(${exe} ${test_source} ${helpers})
+    if(name MATCHES "_gl_test$")
+      list(APPEND gl_sources ${test_source})
+    elseif(name MATCHES "_audio_test$")
+      list(APPEND audio_sources ${test_source})
+    else()
+      list(APPEND plain_sources ${test_source})
+    endif()
+  endforeach()
+  set(all_tests)
+  foreach(kind plain gl audio)
+    if(NOT ${kind}_sources)
+      continue()
+    endif()
+    # One label per test (the test-discovery script of CMake 3.25 cannot
+    # pass lists through).
+    if(kind STREQUAL "plain")
+      set(exe ${library}_test)
+      set(label ${library})
+    else()
+      set(exe ${library}_${kind}_test)
+      set(label ${library}_${kind})
+    endif()
+    add_executable(${exe} ${${kind}_sources} ${helpers} ${ORVO_TEST_ENVIRONMENT_SOURCE})
     # Test programs are compiled without optimisation: they spend their time
     # in the libraries, and optimising every test file costs more build time
     # than it would save.
     target_compile_options(${exe} PRIVATE ${ORVO_WARNINGS} -O0)
     target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_link_libraries(${exe} PRIVATE ${library} GTest::gtest_main GTest::gmock)
-    # One label per test (the test-discovery script of CMake 3.25 cannot
-    # pass lists through): the library's name, with "_gl" or "_audio" added
-    # for tests that need a GL context or a sound device.
-    set(label ${library})
-    if(name MATCHES "_gl_test$")
-      set(label ${library}_gl)
-    elseif(name MATCHES "_audio_test$")
-      set(label ${library}_audio)
-    endif()
-    target_sources(${exe} PRIVATE ${ORVO_TEST_ENVIRONMENT_SOURCE})
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

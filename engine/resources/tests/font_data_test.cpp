@@ -14,7 +14,7 @@
 
 // Fontconfig 2.14 loses a few bytes while it parses its configuration files
 // (inside the library, on first use); everything else stays leak-checked.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace Orvo {
 namespace {

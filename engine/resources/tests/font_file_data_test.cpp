@@ -15,7 +15,7 @@
 #include "platform/os/folders.h"
 
 // Fontconfig 2.14 loses a few bytes while it parses its configuration files.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace Orvo {
 namespace {

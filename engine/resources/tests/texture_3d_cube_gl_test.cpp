@@ -8,7 +8,7 @@
 
 // Mesa keeps allocations that LeakSanitizer cannot attribute; GL test
 // programs run without leak checking (the other checks stay on).
-extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
+extern "C" __attribute__((weak)) const char* __lsan_default_options() { return "detect_leaks=0"; }
 
 namespace {
 

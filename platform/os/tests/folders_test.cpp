@@ -65,7 +65,7 @@ TEST(ProcessFolders, CurrentFolderAndProgramPathAreAbsoluteEnginePaths) {
     const std::wstring program = programPath();
     ASSERT_FALSE(program.empty());
     EXPECT_EQ(program.front(), L'\\');
-    EXPECT_NE(program.find(L"folders_test"), std::wstring::npos);
+    EXPECT_NE(program.find(L"platform_os_test"), std::wstring::npos);
     EXPECT_TRUE(fileExists(program));
 }
 
