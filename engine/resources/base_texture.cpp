@@ -63,9 +63,21 @@ void BaseTexture::clearFilterLists() {
     dontApplyFilter_.clear();
 }
 
-void BaseTexture::onLostDevice() {}
+void BaseTexture::onLostDevice() {
+    dropDeviceData();
+    deviceLost_ = true;
+    onTextureLost(this);
+}
 
-void BaseTexture::onResetDevice() {}
+void BaseTexture::onResetDevice() {
+    if (!deviceLost_) return;
+    deviceLost_ = false;
+    {
+        ReloadScope reloading(*this);
+        rebuildDeviceData();
+    }
+    onTextureReset(this);
+}
 
 void BaseTexture::setSuspended(bool suspended) {
     if (suspended) {

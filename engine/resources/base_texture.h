@@ -48,11 +48,12 @@ public:
     // is of their kind.
     virtual BaseTexture* clone(const std::shared_ptr<platform::gfx::Texture>& deviceTexture = nullptr) const = 0;
 
-    // Device loss: drop the device data / rebuild it from the source. Called
+    // Device loss: drop the device data (onTextureLost follows) / rebuild
+    // it from the source after a loss (onTextureReset follows). Called
     // through the device interface's onDeviceLost and onDeviceReset for
     // default-pool textures.
-    virtual void onLostDevice();
-    virtual void onResetDevice();
+    void onLostDevice();
+    void onResetDevice();
 
     // The device texture of any kind (2D textures resume when suspended).
     virtual std::shared_ptr<platform::gfx::Texture> getBaseTexture() = 0;
@@ -99,6 +100,11 @@ public:
     bool isDeviceLost() const { return deviceLost_; }
 
 protected:
+    // What each kind does around a device loss: drop its device data, and
+    // rebuild it from its source (called with reloading set).
+    virtual void dropDeviceData() {}
+    virtual void rebuildDeviceData() {}
+
     BaseTexture();
     BaseTexture(const BaseTexture& other);
     BaseTexture& operator=(const BaseTexture&) = delete;

@@ -331,17 +331,8 @@ void Texture2D::resumeData() {
     touchEngineTimer();
 }
 
-void Texture2D::onLostDevice() {
-    dropTexture();
-    deviceLost_ = true;
-    onTextureLost(this);
-}
+void Texture2D::dropDeviceData() { dropTexture(); }
 
-void Texture2D::onResetDevice() {
-    if (!deviceLost_) return;
-    deviceLost_ = false;
-    rebuild();
-    onTextureReset(this);
-}
+void Texture2D::rebuildDeviceData() { rebuild(); }
 
 }  // namespace Orvo

@@ -62,8 +62,6 @@ public:
     const std::shared_ptr<platform::gfx::Texture>& peekD3DTexture() const { return texture_; }
 
     Texture2D* clone(const std::shared_ptr<platform::gfx::Texture>& deviceTexture = nullptr) const override;
-    void onLostDevice() override;
-    void onResetDevice() override;
     std::shared_ptr<platform::gfx::Texture> getBaseTexture() override;
     std::shared_ptr<platform::gfx::Texture> getCubeTexture() override { return nullptr; }
     std::shared_ptr<platform::gfx::Texture> getVolumeTexture() override { return nullptr; }
@@ -97,6 +95,10 @@ public:
     // the texture's rectangle; 0 when none.
     uint32_t getRandomPixelInRect(const TexRect& r) const;
     void pixelIndexToXY(uint32_t index, uint32_t& x, uint32_t& y) const;
+
+protected:
+    void dropDeviceData() override;
+    void rebuildDeviceData() override;
 
 private:
     // Resumes when suspended and the rectangle is not known.

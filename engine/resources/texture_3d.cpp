@@ -125,36 +125,26 @@ Texture3D* Texture3D::clone(const std::shared_ptr<platform::gfx::Texture>& devic
     return copy;
 }
 
-void Texture3D::onLostDevice() {
-    texture_.reset();
-    deviceLost_ = true;
-    onTextureLost(this);
-}
+void Texture3D::dropDeviceData() { texture_.reset(); }
 
-void Texture3D::onResetDevice() {
-    if (!deviceLost_) return;
-    deviceLost_ = false;
-    {
-        ReloadScope reloading(*this);
-        switch (source_) {
-        case SOURCE_DESCRIPTION: {
-            XMLNode node(creationNode_);
-            loadFromConfig(node);
-            break;
-        }
-        case SOURCE_FILE: {
-            const std::wstring file = fileName_;
-            loadFromFile(file);
-            break;
-        }
-        case SOURCE_CREATED:
-            create(width_, height_, depth_, static_cast<uint32_t>(createParams_.mipLevels), createParams_.usage,
-                   createParams_.format, createParams_.pool);
-            break;
-        default: break;
-        }
+void Texture3D::rebuildDeviceData() {
+    switch (source_) {
+    case SOURCE_DESCRIPTION: {
+        XMLNode node(creationNode_);
+        loadFromConfig(node);
+        break;
     }
-    onTextureReset(this);
+    case SOURCE_FILE: {
+        const std::wstring file = fileName_;
+        loadFromFile(file);
+        break;
+    }
+    case SOURCE_CREATED:
+        create(width_, height_, depth_, static_cast<uint32_t>(createParams_.mipLevels), createParams_.usage,
+               createParams_.format, createParams_.pool);
+        break;
+    default: break;
+    }
 }
 
 }  // namespace Orvo

@@ -32,12 +32,14 @@ public:
     const Texture3DCreateParams& getCreateParams() const { return createParams_; }
 
     Texture3D* clone(const std::shared_ptr<platform::gfx::Texture>& deviceTexture = nullptr) const override;
-    void onLostDevice() override;
-    void onResetDevice() override;
     std::shared_ptr<platform::gfx::Texture> getBaseTexture() override { return texture_; }
     std::shared_ptr<platform::gfx::Texture> getCubeTexture() override { return nullptr; }
     std::shared_ptr<platform::gfx::Texture> getVolumeTexture() override { return texture_; }
     std::shared_ptr<platform::gfx::Texture> getTexture() override { return nullptr; }
+
+protected:
+    void dropDeviceData() override;
+    void rebuildDeviceData() override;
 
 private:
     // Makes the device texture from volume-image bytes and takes its size

@@ -82,26 +82,16 @@ TextureCube* TextureCube::clone(const std::shared_ptr<platform::gfx::Texture>& d
     return copy;
 }
 
-void TextureCube::onLostDevice() {
-    texture_.reset();
-    deviceLost_ = true;
-    onTextureLost(this);
-}
+void TextureCube::dropDeviceData() { texture_.reset(); }
 
-void TextureCube::onResetDevice() {
-    if (!deviceLost_) return;
-    deviceLost_ = false;
-    {
-        ReloadScope reloading(*this);
-        if (source_ == SOURCE_DESCRIPTION) {
-            XMLNode node(creationNode_);
-            loadFromConfig(node);
-        } else if (source_ == SOURCE_CREATED) {
-            create(static_cast<uint32_t>(createParams_.size), static_cast<uint32_t>(createParams_.mipLevels),
-                   createParams_.usage, createParams_.format, createParams_.pool);
-        }
+void TextureCube::rebuildDeviceData() {
+    if (source_ == SOURCE_DESCRIPTION) {
+        XMLNode node(creationNode_);
+        loadFromConfig(node);
+    } else if (source_ == SOURCE_CREATED) {
+        create(static_cast<uint32_t>(createParams_.size), static_cast<uint32_t>(createParams_.mipLevels),
+               createParams_.usage, createParams_.format, createParams_.pool);
     }
-    onTextureReset(this);
 }
 
 }  // namespace Orvo

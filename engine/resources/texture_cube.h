@@ -26,12 +26,14 @@ public:
     const TextureCubeCreateParams& getCreateParams() const { return createParams_; }
 
     TextureCube* clone(const std::shared_ptr<platform::gfx::Texture>& deviceTexture = nullptr) const override;
-    void onLostDevice() override;
-    void onResetDevice() override;
     std::shared_ptr<platform::gfx::Texture> getBaseTexture() override { return texture_; }
     std::shared_ptr<platform::gfx::Texture> getCubeTexture() override { return texture_; }
     std::shared_ptr<platform::gfx::Texture> getVolumeTexture() override { return nullptr; }
     std::shared_ptr<platform::gfx::Texture> getTexture() override { return nullptr; }
+
+protected:
+    void dropDeviceData() override;
+    void rebuildDeviceData() override;
 
 private:
     std::shared_ptr<platform::gfx::Texture> texture_;
