@@ -8,6 +8,8 @@ PACKAGES=(
   build-essential cmake pkg-config ccache git
   # tests
   googletest libgtest-dev libgmock-dev
+  # benchmarks and their reference libraries
+  libbenchmark-dev libpugixml-dev
   # window, input, GL context (SDL2), GL loader, Mesa for headless rendering
   libsdl2-dev libepoxy-dev libegl-dev libgl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri mesa-utils
   # sound and decoding
