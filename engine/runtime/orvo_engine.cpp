@@ -129,6 +129,11 @@ OrvoEngine::~OrvoEngine() {
     currentLine_ = nullptr;
     consoleLines_.clear();
     if (D3DInterface* d3d = D3DInterface::peekInstance()) d3d->releaseDevice();
+    // The engine owns the sound object: its device is closed here, at the
+    // engine's shutdown, not left open for the process's end.
+    if (sound_) onWindowActive.disconnect(sound_);
+    sound_ = nullptr;
+    SoundInterface::resetInstance();
     window_.reset();
     texts_.reset();
     if (getTermTimer() == &timer_) setTermTimer(nullptr);
