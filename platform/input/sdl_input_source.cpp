@@ -44,6 +44,22 @@ int32_t hatBits(uint8_t value)
     return bits;
 }
 
+// A trigger rests at one end of its axis (SDL reports it from -32768 at
+// rest to 32767 pressed), unlike a stick that rests in the middle. SDL
+// remembers each axis's first value; one that began at the low end is a
+// trigger, and its travel is folded onto the upper half of the range so that
+// rest reads as rest (the middle) and a full press as the end.
+int32_t axisValue(SDL_JoystickID id, uint8_t axis, int32_t value)
+{
+    const auto found = openJoysticks().find(id);
+    if (found == openJoysticks().end())
+        return value;
+    Sint16 initial = 0;
+    if (SDL_JoystickGetAxisInitialState(found->second, axis, &initial) != SDL_TRUE || initial > -32767)
+        return value;
+    return (value + 32768) / 2;
+}
+
 } // namespace
 
 struct SdlTranslator {
@@ -104,7 +120,8 @@ struct SdlTranslator {
             break;
         }
         case SDL_JOYAXISMOTION:
-            system.feed(InputEvent::joystickAxis(static_cast<uint32_t>(e.jaxis.which), e.jaxis.axis, e.jaxis.value));
+            system.feed(InputEvent::joystickAxis(static_cast<uint32_t>(e.jaxis.which), e.jaxis.axis,
+                                                 axisValue(e.jaxis.which, e.jaxis.axis, e.jaxis.value)));
             break;
         case SDL_JOYBUTTONDOWN:
         case SDL_JOYBUTTONUP:

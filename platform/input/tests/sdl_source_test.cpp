@@ -72,3 +72,85 @@ TEST(SdlSource, ResetSystemsStayAwayFromSdl)
 
 } // namespace
 } // namespace platform::input
+
+namespace platform::input {
+namespace {
+
+// A virtual game pad (SDL's own virtual joystick driver) sends real SDL
+// joystick events through the window layer's pump: sticks rest in the
+// middle, and so do triggers, which SDL reports from -32768 at rest.
+TEST(SdlSource, VirtualPadSticksTriggersButtonsAndHatsReachTheDevice)
+{
+    InputSystem system;
+    if (!system.connectSdl())
+        GTEST_SKIP() << "no SDL video here";
+    // No window has the focus in a headless run; SDL would drop the events.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = 6;
+    desc.nbuttons = 8;
+    desc.nhats = 1;
+    desc.name = "Virtual pad";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* pad = SDL_JoystickOpen(index);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    const SDL_JoystickID id = SDL_JoystickInstanceID(pad);
+    // Axes 4 and 5 are the triggers, released.
+    SDL_JoystickSetVirtualAxis(pad, 4, -32768);
+    SDL_JoystickSetVirtualAxis(pad, 5, -32768);
+    window::pumpEvents();
+
+    ASSERT_TRUE(system.isJoystickAttached(static_cast<uint32_t>(id)));
+    JoystickDevice* device = system.openJoystick(static_cast<uint32_t>(id));
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->getInfo().name, L"Virtual pad");
+    EXPECT_EQ(device->getInfo().axes, 6);
+    ASSERT_EQ(device->setAxisRange(-1000, 1000), INPUT_OK);
+    ASSERT_EQ(device->acquire(), INPUT_OK);
+
+    struct Case {
+        const char* what;
+        int axis;
+        Sint16 value;
+        int32_t JoystickData::*field;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"left trigger at rest", 4, -32768, &JoystickData::ry, 0},
+        {"right trigger at rest", 5, -32768, &JoystickData::rz, 0},
+        {"left trigger half pressed", 4, 0, &JoystickData::ry, 500},
+        {"left trigger pressed", 4, 32767, &JoystickData::ry, 1000},
+        {"left trigger let go", 4, -32768, &JoystickData::ry, 0},
+        {"stick left", 0, -32768, &JoystickData::x, -1000},
+        {"stick right", 0, 32767, &JoystickData::x, 1000},
+        {"stick back in the middle", 0, 0, &JoystickData::x, 0},
+        {"second stick down", 3, 16384, &JoystickData::rx, 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(SDL_JoystickSetVirtualAxis(pad, c.axis, c.value), 0);
+        window::pumpEvents();
+        JoystickData data;
+        ASSERT_EQ(device->getState(data), INPUT_OK);
+        EXPECT_EQ(data.*c.field, c.expected);
+    }
+
+    SDL_JoystickSetVirtualButton(pad, 2, SDL_PRESSED);
+    SDL_JoystickSetVirtualHat(pad, 0, SDL_HAT_RIGHTUP);
+    window::pumpEvents();
+    JoystickData data;
+    ASSERT_EQ(device->getState(data), INPUT_OK);
+    EXPECT_EQ(data.buttons[2], 0x80);
+    EXPECT_EQ(data.hats[0], 4500u);
+
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(index);
+    window::pumpEvents();
+    EXPECT_FALSE(system.isJoystickAttached(static_cast<uint32_t>(id)));
+}
+
+} // namespace
+} // namespace platform::input
