@@ -2,7 +2,10 @@
 #include "engine/resources/effects/effect.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 
 #include "engine/core/app_info.h"
 #include "engine/core/file.h"
@@ -20,6 +23,75 @@ namespace Orvo {
 namespace {
 
 const wchar_t* const kCacheFolder = L"FXCache";
+
+// A cache file starts with a text header: this mark, the key line and one
+// line per file the source included, then an empty line and the source. The
+// key is a hash of the source and the included files' text, so an update of
+// any of them makes the entry stale and the effect is compiled again.
+const std::string kCacheMark = "ORVO-FX-CACHE 1\n";
+
+using IncludedFiles = std::vector<std::pair<std::string, std::string>>;  // name, text
+
+uint64_t hashBytes(uint64_t hash, std::string_view bytes) {
+    // FNV-1a: stable across runs and builds, unlike std::hash.
+    for (const char c : bytes) {
+        hash ^= static_cast<uint8_t>(c);
+        hash *= 0x100000001B3ull;
+    }
+    return hash;
+}
+
+std::string cacheKey(const std::vector<uint8_t>& source, const IncludedFiles& includes) {
+    uint64_t hash = 0xCBF29CE484222325ull;
+    hash = hashBytes(hash, std::string_view(reinterpret_cast<const char*>(source.data()), source.size()));
+    for (const auto& [name, text] : includes) {
+        // Lengths keep "ab"+"c" apart from "a"+"bc".
+        hash = hashBytes(hash, std::to_string(name.size()) + ":" + name + std::to_string(text.size()) + ":");
+        hash = hashBytes(hash, text);
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return hex;
+}
+
+std::string cacheFileText(const std::vector<uint8_t>& source, const IncludedFiles& includes) {
+    std::string text = kCacheMark + "KEY " + cacheKey(source, includes) + "\n";
+    for (const auto& include : includes) text += "INCLUDE " + include.first + "\n";
+    text += "\n";
+    text.append(source.begin(), source.end());
+    return text;
+}
+
+// The cached source when the entry still matches the source and the files it
+// included as they are now; nothing when it is stale or not ours.
+std::optional<std::vector<uint8_t>> freshCachedSource(const std::vector<uint8_t>& cached,
+                                                      const std::vector<uint8_t>& source,
+                                                      const EffectInclude& include) {
+    const std::string_view text(reinterpret_cast<const char*>(cached.data()), cached.size());
+    if (!text.starts_with(kCacheMark)) return std::nullopt;
+    std::size_t at = kCacheMark.size();
+    std::string key;
+    IncludedFiles includes;
+    while (true) {
+        const std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) return std::nullopt;
+        const std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.empty()) break;
+        if (line.starts_with("KEY ")) {
+            key = line.substr(4);
+        } else if (line.starts_with("INCLUDE ")) {
+            std::string name(line.substr(8));
+            std::string contents;
+            if (!include.openText(name, contents)) return std::nullopt;  // gone: stale
+            includes.emplace_back(std::move(name), std::move(contents));
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (key.empty() || key != cacheKey(source, includes)) return std::nullopt;
+    return std::vector<uint8_t>(cached.begin() + static_cast<std::ptrdiff_t>(at), cached.end());
+}
 
 }  // namespace
 
@@ -60,7 +132,8 @@ void Effect::fail(const std::wstring& path, const std::wstring& step, const std:
                                  platform::window::MB_ICONHAND);
 }
 
-bool Effect::compile(const std::wstring& path, const std::vector<uint8_t>& source) {
+bool Effect::compile(const std::wstring& path, const std::vector<uint8_t>& source,
+                     std::vector<std::pair<std::string, std::string>>* includesRead) {
     platform::gfx::Device* device = EffectManager::getDevice();
     if (!device) {
         fail(path, L"D3DXCreateEffect() schlug fehl\n", std::string());
@@ -69,8 +142,14 @@ bool Effect::compile(const std::wstring& path, const std::vector<uint8_t>& sourc
     platform::gfx::EffectCompileOptions options;
     for (const auto& [name, definition] : macros_) options.macros.push_back({name, definition});
     EffectInclude include(getDirectoryPart(path));
-    options.include = [&include](const std::string& name, std::string& contents) {
-        return include.openText(name, contents);
+    options.include = [&include, includesRead](const std::string& name, std::string& contents) {
+        if (!include.openText(name, contents)) return false;
+        if (includesRead) {
+            const bool known = std::any_of(includesRead->begin(), includesRead->end(),
+                                           [&name](const auto& entry) { return entry.first == name; });
+            if (!known) includesRead->emplace_back(name, contents);
+        }
+        return true;
     };
     if (pool_) options.pool = pool_->getD3DXPool();
     options.sourceName = platform::os::wideToUtf8(path);
@@ -108,19 +187,21 @@ bool Effect::load(XMLNode& node) {
 
     cachePath_ = cachePathFor(getName(), path, macros_);
     const bool useCache = EffectManager::getCacheUse() && preCompile_;
-    std::vector<uint8_t> compiled;
-    bool fromCache = false;
+    std::optional<std::vector<uint8_t>> cachedSource;
     if (useCache && platform::os::fileExists(cachePath_)) {
         // The driver compiles GLSL at load, so the cache keeps the source the
-        // effect was built from; a cache file that cannot be read fails the load.
+        // effect was built from. A stale, foreign or unreadable entry is
+        // rebuilt from the source.
         File cache(L"cache");
-        if (!cache.open(cachePath_, nullptr) || !cache.readAll(compiled)) return false;
-        fromCache = true;
+        std::vector<uint8_t> cached;
+        if (cache.open(cachePath_, nullptr) && cache.readAll(cached))
+            cachedSource = freshCachedSource(cached, bytes, EffectInclude(getDirectoryPart(path)));
     }
-    if (!compile(path, fromCache ? compiled : bytes)) return false;
-    if (!fromCache && useCache && EffectManager::getCacheWrite()) {
+    IncludedFiles includesRead;
+    if (!compile(path, cachedSource ? *cachedSource : bytes, &includesRead)) return false;
+    if (!cachedSource && useCache && EffectManager::getCacheWrite()) {
         platform::os::createFolders(getAppInfo().getUserPath() + L"\\" + kCacheFolder);
-        platform::os::writeFileAtomically(cachePath_, std::string(bytes.begin(), bytes.end()));
+        platform::os::writeFileAtomically(cachePath_, cacheFileText(bytes, includesRead));
     }
 
     loaded_ = true;

@@ -85,7 +85,10 @@ public:
 
 private:
     void unload();
-    bool compile(const std::wstring& path, const std::vector<uint8_t>& source);
+    // includesRead, when given, gets each file the source included (name and
+    // text), once, in the order they were first read.
+    bool compile(const std::wstring& path, const std::vector<uint8_t>& source,
+                 std::vector<std::pair<std::string, std::string>>* includesRead = nullptr);
     void fail(const std::wstring& path, const std::wstring& step, const std::string& text);
 
     std::unique_ptr<platform::gfx::Effect> effect_;

@@ -2,6 +2,9 @@
 // pools, user names, reloads and their signals, the FX_ commands, the
 // compiled-effect cache path and the error box of a failed compile.
 
+#include <functional>
+#include <optional>
+
 #include "effect_test_support.h"
 
 namespace effecttest {
@@ -270,12 +273,73 @@ TEST_F(EffectManagerTest, CachePathsNameTheEffectTheSourceAndTheMacros) {
     const auto cacheFile = folder / "user" / "Game" / "FXCache" / "Sprite_base.fxo";
     EXPECT_TRUE(std::filesystem::exists(cacheFile));
     EXPECT_FALSE(std::filesystem::exists(folder / "user" / "Game" / "FXCache" / "NoCache_base.fxo"));
+    sprite->reload();
+    EXPECT_TRUE(sprite->isLoaded());  // built from the matching cache entry
     writeFile("fx/base.fx", "this would not compile");
     sprite->reload();
-    EXPECT_TRUE(sprite->isLoaded());  // built from the cache
+    EXPECT_FALSE(sprite->isLoaded()) << "a changed source is compiled again, not taken from a stale entry";
     run(L"FX_reloadAllEffects 1 1");
     EXPECT_FALSE(std::filesystem::exists(cacheFile));
     EXPECT_FALSE(sprite->isLoaded());
+}
+
+// A cache entry holds for the source and the files it included as they were
+// compiled; an update of any of them (or an entry from an older build) makes
+// the effect compile again from the source, and the entry is rewritten.
+TEST_F(EffectManagerTest, CacheEntriesAreRebuiltWhenTheSourceOrAnIncludeChanges) {
+    platform::os::setEnvironmentSource([this](const std::string& name) -> std::optional<std::string> {
+        if (name == "XDG_DATA_HOME") return (folder / "user").string();
+        return std::nullopt;
+    });
+    Orvo::getAppInfo().setUserPathMode(Orvo::AppInfo::APPLICATION_DATA);
+    Orvo::getAppInfo().setSavePath(L"Game");
+    Orvo::EffectManager::setCacheUse(true);
+    const std::string source = std::string("#include \"cached.fxh\"\n") + R"(
+fragment FS { out vec4 color; void main() { color = vec4(1.0); } }
+technique Render { pass { VertexShader = VS; PixelShader = FS; } }
+#ifdef EXTRA
+technique Extra { pass { VertexShader = VS; PixelShader = FS; } }
+#endif
+)";
+    const auto cacheFile = folder / "user" / "Game" / "FXCache" / "Cached_cached.fxo";
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool extra;  // the change brings technique "Extra"
+    };
+    const Case cases[] = {
+        {"nothing changed", [] {}, false},
+        {"the effect's source changed", [&] { writeFile("fx/cached.fx", "#define EXTRA 1\n" + source); }, true},
+        {"an included file changed",
+         [&] { writeFile("fx/cached.fxh", std::string(kCommonSource) + "#define EXTRA 1\n"); }, true},
+        {"an entry an older build wrote (the bare source of another effect)",
+         [&] { writeFile("user/Game/FXCache/Cached_cached.fxo", "#define EXTRA 1\n" + source); }, false},
+        {"a damaged entry", [&] { writeFile("user/Game/FXCache/Cached_cached.fxo", "ORVO-FX-CACHE 1\nKEY"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Orvo::EffectManager::resetForTests();
+        Orvo::EffectManager::setDevice(device.get());
+        Orvo::EffectManager::setCacheUse(true);
+        std::filesystem::remove(cacheFile);
+        writeFile("fx/cached.fx", source);
+        writeFile("fx/cached.fxh", kCommonSource);
+        load(LR"(<EFFECTS><EFFECT NAME="Cached"><FILE FILENAME="fx\cached.fx"/></EFFECT></EFFECTS>)");
+        Effect* effect = manager().getEffect(L"Cached");
+        ASSERT_NE(effect, nullptr);
+        ASSERT_TRUE(std::filesystem::exists(cacheFile));
+        EXPECT_EQ(effect->getTechniqueHandleByName(L"Extra"), platform::gfx::TechniqueHandle{});
+
+        c.change();
+        effect->reload();
+        ASSERT_TRUE(effect->isLoaded());
+        EXPECT_EQ(effect->getTechniqueHandleByName(L"Extra") != platform::gfx::TechniqueHandle{}, c.extra);
+        // The entry now matches again: a second reload gives the same effect.
+        effect->reload();
+        ASSERT_TRUE(effect->isLoaded());
+        EXPECT_EQ(effect->getTechniqueHandleByName(L"Extra") != platform::gfx::TechniqueHandle{}, c.extra);
+    }
+    EXPECT_TRUE(messageBoxes.empty());
 }
 
 }  // namespace
