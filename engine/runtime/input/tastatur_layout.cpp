@@ -173,9 +173,32 @@ TastaturLayout::TastaturLayout(XMLNode& node) : NamedObject(node)
             readText(*child, mouseButtonTexts[static_cast<size_t>(button)]);
         }
     }
+    // Types by character first, so that a layout that names no key (the one
+    // that follows the system's keyboard) can still mark "-" or "." for the
+    // console wherever the system puts them; KEY entries come after and win.
+    for (const auto& child : node.children) {
+        if (child->name == L"CHAR_TYPE")
+            readCharType(*child);
+    }
     for (const auto& child : node.children) {
         if (child->name == L"KEY")
             readKey(*child);
+    }
+}
+
+void TastaturLayout::readCharType(const XMLNode& node)
+{
+    const XMLAttribute* chars = node.findAttribute(L"CHARS");
+    const XMLAttribute* type = node.findAttribute(L"KEY_TYPE");
+    if (chars == nullptr || type == nullptr)
+        return;
+    const int32_t value = parseKeyType(type->getValue());
+    for (int key = 0; key < KEY_COUNT; ++key) {
+        for (size_t state = 0; state < 3; ++state) {
+            const wchar_t c = characters[static_cast<size_t>(key)][state];
+            if (c != 0 && chars->getValue().find(c) != std::wstring::npos)
+                types[static_cast<size_t>(key)][state] = value;
+        }
     }
 }
 

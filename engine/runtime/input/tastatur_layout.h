@@ -82,6 +82,8 @@ private:
     static int modifierState(const KeyState* keys);
     void buildDefaults();
     void readKey(XMLNode& node);
+    // CHAR_TYPE: every key state typing one of CHARS gets KEY_TYPE.
+    void readCharType(const XMLNode& node);
 
     std::array<std::array<wchar_t, 3>, KEY_COUNT> characters{};
     std::array<std::array<std::wstring, NAME_SLOTS>, KEY_COUNT> names;

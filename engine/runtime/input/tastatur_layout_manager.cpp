@@ -67,7 +67,8 @@ TastaturLayout* TastaturLayoutManager::loadLayoutFile(const std::wstring& path)
         logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR, L"Tastaturlayouts \"" + path + L"\" nicht lesbar\n");
         return nullptr;
     }
-    return loadLayouts(&root);
+    loadLayouts(&root);
+    return activeLayout;
 }
 
 TastaturLayout* TastaturLayoutManager::findLayout(const std::wstring& name) const

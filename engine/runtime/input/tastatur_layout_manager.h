@@ -29,7 +29,9 @@ public:
     // null when the root names none or no layout has that name.
     TastaturLayout* loadLayouts(XMLNode* root);
     // Reads the file through the default search order and loads its
-    // layouts; null, with a log line, when the file cannot be read.
+    // layouts; returns the active layout afterwards (the file's first unless
+    // it names one), null, with a log line, when the file cannot be read.
+    // The shipped file's first layout follows the system's keyboard.
     TastaturLayout* loadLayoutFile(const std::wstring& path = L"tastaturlayout.lay");
     // The last layout in the list with exactly this name.
     TastaturLayout* findLayout(const std::wstring& name) const;

@@ -152,7 +152,7 @@ TEST_F(ShippedLayouts, GermanAndUsTypeTheSameWhateverTheSession)
         TastaturLayoutManager& manager = TastaturLayoutManager::getInstance();
         TastaturLayout* active = manager.loadLayoutFile();
         ASSERT_NE(active, nullptr) << "tastaturlayout.lay is not at the archive root";
-        EXPECT_EQ(active->getName(), L"DE");
+        EXPECT_EQ(active->getName(), L"SYSTEM") << "the system's keyboard unless the player chose another";
         TastaturLayout* german = manager.findLayout(L"DE");
         TastaturLayout* us = manager.findLayout(L"US");
         ASSERT_NE(us, nullptr);
@@ -197,6 +197,70 @@ TEST_F(ShippedLayouts, GermanAndUsTypeTheSameWhateverTheSession)
             }
         }
         TastaturLayoutManager::resetInstance();
+    }
+}
+
+// The shipped file's default layout types what the system's keyboard says:
+// on a US keyboard the key at Y types "y", on a German one "z"; the console
+// still gets "-", "_", "." and its editing keys on either.
+TEST_F(ShippedLayouts, DefaultLayoutFollowsTheSystemKeyboard)
+{
+    struct Case {
+        const char* what;
+        bool germanSession;
+        wchar_t atY;
+        std::initializer_list<std::pair<unsigned char, bool>> commandKeys;  // "E_Exit 1.5-x"
+    };
+    const Case cases[] = {
+        {"US system keyboard", false, L'y',
+         {{DIK_E, true}, {DIK_MINUS, true}, {DIK_E, true}, {DIK_X, false}, {DIK_I, false}, {DIK_T, false},
+          {DIK_SPACE, false}, {DIK_1, false}, {DIK_PERIOD, false}, {DIK_5, false}, {DIK_MINUS, false}, {DIK_X, false}}},
+        {"German system keyboard", true, L'z',
+         {{DIK_E, true}, {DIK_SLASH, true}, {DIK_E, true}, {DIK_X, false}, {DIK_I, false}, {DIK_T, false},
+          {DIK_SPACE, false}, {DIK_1, false}, {DIK_PERIOD, false}, {DIK_5, false}, {DIK_SLASH, false}, {DIK_X, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SessionKeyboard session(c.germanSession);
+        TastaturLayoutManager& manager = TastaturLayoutManager::getInstance();
+        const TastaturLayout* active = manager.loadLayoutFile();
+        ASSERT_NE(active, nullptr);
+        EXPECT_EQ(active->getCharacter(DIK_Y, 0), c.atY);
+        EXPECT_EQ(active->getKeyName(DIK_Y), std::wstring(1, static_cast<wchar_t>(c.atY - 0x20)));
+        EXPECT_EQ(typeForConsole(*active, c.commandKeys), L"E_Exit 1.5-x");
+        EXPECT_EQ(active->getType(DIK_BACK, 0), KT_BACKSPACE);
+        EXPECT_EQ(active->getType(DIK_DELETE, 0), KT_DEL);
+        EXPECT_EQ(active->getMouseAxisText(19), L"Mausrad hoch");
+        // The player's choice of a file layout still applies.
+        manager.setActiveLayout(manager.findLayout(L"US"));
+        EXPECT_EQ(manager.getActiveLayout()->getCharacter(DIK_Y, 0), L'y');
+    }
+}
+
+// CHAR_TYPE sets the type of whatever key types the character, wherever the
+// system's keyboard puts it; KEY entries still win.
+TEST(TastaturLayoutCharType, TypesFollowTheCharacterNotTheKey)
+{
+    struct Case {
+        const char* what;
+        bool germanSession;
+        unsigned char minusKey;
+    };
+    for (const Case& c : {Case{"US", false, DIK_MINUS}, Case{"German", true, DIK_SLASH}}) {
+        SCOPED_TRACE(c.what);
+        SessionKeyboard session(c.germanSession);
+        const auto layout = testing_layout::makeLayout(LR"(<TASTATUR_LAYOUT>
+            <CHAR_TYPE CHARS="-." KEY_TYPE="SONDER"/>
+            <CHAR_TYPE CHARS="a" KEY_TYPE="REST"/>
+            <CHAR_TYPE KEY_TYPE="DEL"/>
+            <KEY KEY_NAME="DIK_A" KEY_TYPE="LETTER"/>
+        </TASTATUR_LAYOUT>)");
+        EXPECT_EQ(layout->getCharacter(c.minusKey, 0), L'-');
+        EXPECT_EQ(layout->getType(c.minusKey, 0), KT_SONDER);
+        EXPECT_EQ(layout->getType(DIK_PERIOD, 0), KT_SONDER);
+        EXPECT_EQ(layout->getType(DIK_PERIOD, 1), KT_SATZ) << "Shift+. types another character";
+        EXPECT_EQ(layout->getType(DIK_A, 0), KT_LETTER) << "the KEY entry wins";
+        EXPECT_EQ(layout->getType(DIK_B, 0), KT_LETTER) << "CHAR_TYPE without CHARS does nothing";
     }
 }
 
