@@ -8,7 +8,7 @@
 #include "engine/core/file_system.h"
 #include "engine/core/gob_file.h"
 #include "engine/core/xml_node.h"
-#include "engine/resources/font_interface.h"
+#include "engine/resources/fonts/font_interface.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/orvo_engine.h"
 #include "platform/gfx/device.h"
