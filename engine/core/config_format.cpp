@@ -24,30 +24,33 @@ struct CutLines {
     uint32_t lines;
 };
 
-// Removes every open .. close span of `in` in one pass, appending the rest
-// to `out`. After a cut the text on both sides joins, and an opener formed
-// across the join counts: the kept text is checked character by character
-// until the join lies behind it. An unterminated span removes the rest.
-// inCuts (offsets into `in`) are carried over into outCuts (offsets into
-// `out`), and each cut that removed line breaks adds an entry.
-void cutSpans(std::wstring_view in, std::wstring_view open, std::wstring_view close,
-              const std::vector<CutLines>& inCuts, std::wstring& out, std::vector<CutLines>& outCuts) {
-    out.clear();
-    out.reserve(in.size());
-    outCuts.clear();
+// Removes every open .. close span of the n characters at `in` in one
+// pass, writing the rest to `out` (which may be `in` itself: the writing
+// never overtakes the reading) and returning its length. After a cut the
+// text on both sides joins, and an opener formed across the join counts:
+// the kept text is checked character by character until the join lies
+// behind it. An unterminated span removes the rest. inCuts (offsets into
+// `in`) are carried over into outCuts (offsets into `out`), and each cut
+// that removed line breaks adds an entry.
+std::size_t cutSpans(const wchar_t* inData, std::size_t n, std::wstring_view open, std::wstring_view close,
+                     const std::vector<CutLines>& inCuts, wchar_t* out, std::vector<CutLines>& outCuts) {
+    const std::wstring_view in(inData, n);
+    std::size_t written = 0;
+    std::vector<CutLines> carried;
     std::size_t nextCut = 0;
     auto copy = [&](std::size_t from, std::size_t to) {
         for (; nextCut < inCuts.size() && inCuts[nextCut].at < to; ++nextCut) {
-            outCuts.push_back({out.size() + inCuts[nextCut].at - from, inCuts[nextCut].lines});
+            carried.push_back({written + inCuts[nextCut].at - from, inCuts[nextCut].lines});
         }
-        out.append(in.substr(from, to - from));
+        if (out + written != inData + from) std::copy(inData + from, inData + to, out + written);
+        written += to - from;
     };
     auto endsWithOpener = [&] {
-        return out.size() >= open.size() && std::wstring_view(out).substr(out.size() - open.size()) == open;
+        return written >= open.size() && std::wstring_view(out + written - open.size(), open.size()) == open;
     };
     std::size_t pos = 0;
     std::size_t joinLeft = 0;
-    while (pos < in.size()) {
+    while (pos < n) {
         // An opener has its '<' only in front, so none formed across the
         // join can reach a '<' after it.
         if (joinLeft > 0 && in[pos] == open.front()) joinLeft = 0;
@@ -59,7 +62,7 @@ void cutSpans(std::wstring_view in, std::wstring_view open, std::wstring_view cl
         } else {
             const std::size_t lt = in.find(open.front(), pos);
             if (lt == std::wstring_view::npos) {
-                copy(pos, in.size());
+                copy(pos, n);
                 break;
             }
             const bool opener = in.substr(lt, open.size()) == open;
@@ -82,44 +85,47 @@ void cutSpans(std::wstring_view in, std::wstring_view open, std::wstring_view cl
             const std::size_t found = in.find(close, pos);
             if (found != std::wstring_view::npos) closeEnd = found + close.size();
         }
-        out.resize(out.size() - open.size());
-        for (auto it = outCuts.rbegin(); it != outCuts.rend() && it->at > out.size(); ++it) it->at = out.size();
-        if (closeEnd == std::wstring_view::npos) return;
+        written -= open.size();
+        for (auto it = carried.rbegin(); it != carried.rend() && it->at > written; ++it) it->at = written;
+        if (closeEnd == std::wstring_view::npos) break;
         for (; nextCut < inCuts.size() && inCuts[nextCut].at < closeEnd; ++nextCut) {
-            outCuts.push_back({out.size(), inCuts[nextCut].lines});
+            carried.push_back({written, inCuts[nextCut].lines});
         }
         const auto lines = std::count(in.begin() + static_cast<std::ptrdiff_t>(pos),
                                       in.begin() + static_cast<std::ptrdiff_t>(closeEnd), L'\n');
-        if (lines > 0) outCuts.push_back({out.size(), static_cast<uint32_t>(lines)});
+        if (lines > 0) carried.push_back({written, static_cast<uint32_t>(lines)});
         pos = closeEnd;
         joinLeft = open.size() - 1;
     }
+    outCuts = std::move(carried);
+    return written;
 }
 
 // The text with declarations and then comments cut out. Declarations go in
-// a pass of their own first: cutting one can form a comment opener.
+// a pass of their own first: cutting one can form a comment opener. Text
+// without either is read where it lies; otherwise one copy is made and the
+// second pass works inside it.
 struct CutText {
-    std::wstring_view text;  // the original when nothing was cut, else `kept`
-    std::wstring kept;
+    std::wstring_view text;
+    std::unique_ptr<wchar_t[]> kept;
     std::vector<CutLines> cuts;
 };
 
 void cutConfig(std::wstring_view original, CutText& result) {
     result.text = original;
-    std::wstring first;
-    if (original.find(L"<?xml") != std::wstring_view::npos) {
-        cutSpans(original, L"<?xml", L"?>", {}, first, result.cuts);
-        result.kept = std::move(first);
-        result.text = result.kept;
+    const bool declarations = original.find(L"<?xml") != std::wstring_view::npos;
+    if (!declarations && original.find(L"<!--") == std::wstring_view::npos) return;
+    result.kept.reset(new wchar_t[original.size()]);
+    wchar_t* buffer = result.kept.get();
+    if (declarations) {
+        const std::size_t size =
+            cutSpans(original.data(), original.size(), L"<?xml", L"?>", {}, buffer, result.cuts);
+        result.text = std::wstring_view(buffer, size);
+        if (result.text.find(L"<!--") == std::wstring_view::npos) return;
     }
-    if (result.text.find(L"<!--") != std::wstring_view::npos) {
-        std::wstring second;
-        std::vector<CutLines> cuts;
-        cutSpans(result.text, L"<!--", L"-->", result.cuts, second, cuts);
-        result.kept = std::move(second);
-        result.text = result.kept;
-        result.cuts = std::move(cuts);
-    }
+    const std::size_t size =
+        cutSpans(result.text.data(), result.text.size(), L"<!--", L"-->", result.cuts, buffer, result.cuts);
+    result.text = std::wstring_view(buffer, size);
 }
 
 bool isCloserOf(std::wstring_view text, const std::wstring& name) {
