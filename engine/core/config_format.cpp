@@ -171,8 +171,9 @@ public:
     // would nest deeper than CONFIG_MAX_DEPTH.
     XMLNode* openChild(XMLNode& parent, std::wstring_view name, bool selfClosing) {
         if (open_.size() >= CONFIG_MAX_DEPTH) return nullptr;
-        parent.children.push_back(std::make_unique<XMLNode>(std::wstring(name)));
+        parent.children.push_back(std::make_unique<XMLNode>());
         XMLNode* child = parent.children.back().get();
+        child->name.assign(name);
         open_.push_back({child, selfClosing});
         return child;
     }
@@ -289,8 +290,15 @@ private:
                                     : attributeName.substr(first, attributeName.find_last_not_of(L' ') - first + 1);
                 std::wstring_view value = rest.substr(equals + 1, quote2 - equals - 1);
                 if (!value.empty() && value.front() == L'"') value.remove_prefix(1);
-                owner->attributes.push_back(
-                    std::make_unique<XMLAttribute>(std::wstring(attributeName), std::wstring(value)));
+                if (owner->attributes.size() == owner->attributes.capacity()) {
+                    // Room for every attribute the tag can still hold, at once.
+                    owner->attributes.reserve(owner->attributes.size() +
+                                              static_cast<std::size_t>(std::count(rest.begin(), rest.end(), L'=')));
+                }
+                auto attribute = std::make_unique<XMLAttribute>();
+                attribute->name.assign(attributeName);
+                attribute->value.assign(value);
+                owner->attributes.push_back(std::move(attribute));
             }
             rest.remove_prefix(quote2 + 1);
         }
