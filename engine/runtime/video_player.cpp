@@ -6,7 +6,7 @@
 #include "engine/runtime/app_window.h"
 #include "engine/runtime/media_file_source.h"
 #include "engine/runtime/orvo_engine.h"
-#include "engine/runtime/virtual_key_codes.h"
+#include "engine/runtime/input/virtual_key_codes.h"
 #include "platform/media/media_result.h"
 #include "platform/media/video_playback.h"
 #include "platform/os/clock.h"

@@ -6,10 +6,10 @@
 #include "engine/core/file.h"
 #include "engine/core/logger.h"
 #include "engine/runtime/engine_init_params.h"
-#include "engine/resources/texture_2d.h"
-#include "engine/resources/texture_description.h"
-#include "engine/resources/texture_manager.h"
-#include "engine/runtime/sound_interface.h"
+#include "engine/resources/textures/texture_2d.h"
+#include "engine/resources/textures/texture_description.h"
+#include "engine/resources/textures/texture_manager.h"
+#include "engine/runtime/sound/sound_interface.h"
 
 namespace Solitaire {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/gfx/device_impl.h"
+#include "platform/gfx/gl/device_impl.h"
 #include "platform/gfx/format.h"
 #include "platform/os/text.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/gfx/format.h"
-#include "platform/gfx/gl_internal.h"
+#include "platform/gfx/gl/gl_internal.h"
 
 namespace platform::gfx {
 namespace {

@@ -2,8 +2,8 @@
 // a rebuild.
 #include <gtest/gtest.h>
 
-#include "engine/resources/texture_2d.h"
-#include "engine/resources/texture_params.h"
+#include "engine/resources/textures/texture_2d.h"
+#include "engine/resources/textures/texture_params.h"
 #include "engine/runtime/tests/engine_test_support.h"
 
 namespace {
