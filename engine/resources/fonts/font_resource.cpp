@@ -1,5 +1,6 @@
 #include "engine/resources/fonts/font_resource.h"
 
+#include <utility>
 #include <vector>
 
 #include "engine/core/file.h"
@@ -17,7 +18,7 @@ FontResourceHandle::FontResourceHandle(XMLNode& node) : NamedObject(node) {
                                             L"\" nicht lesbar\n");
         return;
     }
-    handle_ = platform::gfx::FontRegistry::instance().addMemoryFont(bytes.data(), bytes.size(), faceCount_);
+    handle_ = platform::gfx::FontRegistry::instance().addMemoryFont(std::move(bytes), faceCount_);
     if (handle_ == 0) {
         faceCount_ = 0;
         logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR, L"FontResourceHandle: \"" + getName() + L"\" ist keine Schriftdatei\n");
