@@ -311,6 +311,17 @@ TEST_F(SoundInterfaceTest, PositionedCuesGetTheirDistanceAngleAndDopplerVariable
     cue->release();
 }
 
+// A normal run logs from priority 200 up (the command line's threshold):
+// banks that stay empty must show there.
+TEST_F(SoundInterfaceTest, MissingAndDamagedBanksReachTheLogAtTheDefaultThreshold) {
+    MyLogger_buff::getInstance().setOutputPriority(200, LOG_MASK_ALL);
+    start();
+    const std::string text = log();
+    for (const char* expected : {"cannot read \"nowhere.ssb\"", "\"NoFile\": no FILE entry", "\"Garbled\"", "\"Broken\""}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << " not in: " << text;
+    }
+}
+
 TEST_F(SoundInterfaceTest, EngineShutdownClosesTheSoundInterface) {
     OrvoEngine::resetForTests();
     OrvoEngine::getInstance();
