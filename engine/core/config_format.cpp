@@ -719,13 +719,13 @@ std::wstring findConfigSaveProblem(const XMLNode& node) { return nodeProblem(nod
 // written: a saved file must always load into the tree that was saved.
 bool saveConfig(const XMLNode& node, const std::wstring& path, bool /*utf16*/) {
     if (const std::wstring problem = findConfigSaveProblem(node); !problem.empty()) {
-        logMessage(100, LOG_KIND_ERROR, L"Cannot save configuration \"" + path + L"\": " + problem + L"\n");
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR, L"Cannot save configuration \"" + path + L"\": " + problem + L"\n");
         return false;
     }
     std::string bytes = "\xFF\xFE";
     appendConfigUTF16(node, bytes, 0);
     if (!platform::os::writeFileAtomically(path, bytes)) {
-        logMessage(100, LOG_KIND_ERROR, L"Cannot write configuration file \"" + path + L"\"\n");
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR, L"Cannot write configuration file \"" + path + L"\"\n");
         return false;
     }
     return true;
