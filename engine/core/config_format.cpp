@@ -194,7 +194,7 @@ private:
 };
 
 void logTooDeep(const std::wstring& file, uint32_t line) {
-    logMessage(1000, LOG_KIND_ERROR,
+    logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR,
                L"Configuration " + (file.empty() ? std::wstring(L"text") : L"\"" + file + L"\"") + L" nests deeper than " +
                    std::to_wstring(CONFIG_MAX_DEPTH) + L" levels at line " + std::to_wstring(line) +
                    L"; nothing of it is read\n");
