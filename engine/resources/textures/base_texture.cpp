@@ -5,7 +5,6 @@
 #include "engine/runtime/texture_params.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/orvo_engine.h"
-#include "platform/os/clock.h"
 
 namespace Orvo {
 
@@ -13,7 +12,9 @@ BaseTexture::BaseTexture() {
     const TextureDefaults& defaults = TextureDefaults::get();
     suspended_ = defaults.suspendOnCreate;
     autoSuspendTime_ = defaults.autoSuspendTime;
-    lastUse_ = platform::os::tickCount();
+    // Idle time is measured on the texture clock (checkAutoSuspend), which
+    // may run apart from the system tick.
+    lastUse_ = textureClock;
     setAutoSuspend(defaults.autoSuspend, 0xFFFFFFFFu);
 }
 
@@ -23,7 +24,7 @@ BaseTexture::BaseTexture(const BaseTexture& other)
       suspended_(other.suspended_),
       canSuspend_(other.canSuspend_),
       autoSuspendTime_(other.autoSuspendTime_),
-      lastUse_(platform::os::tickCount()),
+      lastUse_(textureClock),
       fileName_(other.fileName_),
       loaded_(other.loaded_),
       reloading_(other.reloading_),
