@@ -6,10 +6,8 @@
 #include <string>
 
 #include "engine/core/logger.h"
-#include "engine/resources/effects/effect_manager.h"
-#include "engine/resources/sprites/engine_sprites.h"
-#include "engine/resources/textures/texture_manager.h"
 #include "engine/runtime/app_window.h"
+#include "engine/runtime/engine_parts.h"
 #include "engine/runtime/mesh_store.h"
 #include "engine/runtime/orvo_engine.h"
 #include "platform/gfx/device.h"
@@ -78,10 +76,11 @@ D3DInterface* D3DInterface::peekInstance() { return d3dInterfaceSlot().get(); }
 
 D3DInterface::D3DInterface() {
     refreshDesktopClientSize();
-    EffectManager::getInstance();
-    textureManager_ = std::make_unique<TextureManager>();
+    const EngineParts& parts = engineParts();
+    if (parts.effectManager) parts.effectManager();
+    if (parts.makeTextureManager) textureManager_ = parts.makeTextureManager();
     meshStore_ = std::make_unique<MeshStore>();
-    engineSprites_ = std::make_unique<EngineSprites>(this);
+    if (parts.makeEngineSprites) engineSprites_ = parts.makeEngineSprites(*this);
     connectToEngine();
     registerCommands();
 }
@@ -103,7 +102,8 @@ void D3DInterface::releaseDevice() {
 
 EffectManager* D3DInterface::getEffectManager() const {
     // Looked up each time: tests replace the manager.
-    return &EffectManager::getInstance();
+    const EngineParts& parts = engineParts();
+    return parts.effectManager ? parts.effectManager() : nullptr;
 }
 
 platform::gfx::Rect* D3DInterface::getScreenRect(platform::gfx::Rect& out) const {
@@ -340,7 +340,8 @@ bool D3DInterface::createDevice(D3DInitParams* params) {
     }
     deviceCreated_ = true;
     onDeviceCreated();
-    if (engineSprites_) engineSprites_->init();
+    const EngineParts& parts = engineParts();
+    if (engineSprites_ && parts.initEngineSprites) parts.initEngineSprites(*engineSprites_);
     return true;
 }
 

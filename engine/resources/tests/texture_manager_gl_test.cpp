@@ -11,7 +11,7 @@
 #include "engine/resources/textures/texture_3d.h"
 #include "engine/resources/textures/texture_cube.h"
 #include "engine/resources/textures/texture_manager.h"
-#include "engine/resources/textures/texture_params.h"
+#include "engine/runtime/texture_params.h"
 #include "engine/runtime/second_ticker.h"
 #include "gl_engine_device.h"
 #include "texture_files.h"
