@@ -56,7 +56,7 @@ CellGrid readCellGrid(XMLNode& params, const TexRect& missing) {
     CellGrid grid;
     grid.count = intOr(params, L"ANZ_FRAMES", 1);
     if (grid.count > MAX_GRID_FRAMES) {
-        logMessage(100, LOG_KIND_WARNING, L"Angle animation: more than 65536 frames in one grid; the rest is cut\n");
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING, L"Angle animation: more than 65536 frames in one grid; the rest is cut\n");
         grid.count = MAX_GRID_FRAMES;
     }
     // Zero or negative columns would divide by zero: one column then.
@@ -190,7 +190,7 @@ void Texture2DAnimation360::loadAngleSeries(XMLNode& node) {
     XMLNode* params = node.getChild(L"FRAME_PARAMS");
 
     if (static_cast<uint64_t>(angles) * framesPerAngle > MAX_SERIES_FILES) {
-        logMessage(100, LOG_KIND_WARNING,
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING,
                    L"Angle animation: a file series of more than 65536 images is not loaded\n");
         return;
     }

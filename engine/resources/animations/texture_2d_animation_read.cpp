@@ -278,7 +278,7 @@ void applyFrameOrder(const XMLNode& order, std::vector<AnimationFrame>& frames) 
         for (int32_t n = 0; n < count; ++n) {
             for (int64_t f = from; up ? f <= to : f >= to; f += up ? 1 : -1) {
                 if (result.size() >= MAX_ORDERED_FRAMES) {
-                    logMessage(100, LOG_KIND_WARNING, L"Frame order makes more than 65536 frames; the rest is cut\n");
+                    logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING, L"Frame order makes more than 65536 frames; the rest is cut\n");
                     frames = std::move(result);
                     return;
                 }

@@ -112,7 +112,7 @@ void BitmapFont::createBitmapFontData() {
     const platform::gfx::FontDesc desc = deviceDesc();
     std::unique_ptr<platform::gfx::FontFace> face;
     if (platform::gfx::failed(platform::gfx::FontFace::create(desc, face)) || !face) {
-        logMessage(100, LOG_KIND_ERROR, L"BitmapFont \"" + getName() + L"\": no face \"" + faceName_ + L"\"\n");
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR, L"BitmapFont \"" + getName() + L"\": no face \"" + faceName_ + L"\"\n");
     } else {
         readGlyphMetrics(*face, table);
     }
@@ -130,7 +130,7 @@ void BitmapFont::createBitmapFontData() {
     uint32_t pageHeight = params.pageHeight;
     const bool anyPlaced = computePageSize(table, border, cellHeight, params.space, pageWidth, pageHeight);
     if (!anyPlaced || cellHeight <= 0) {
-        logMessage(100, LOG_KIND_ERROR,
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR,
                    L"BitmapFont \"" + getName() + L"\": no character to generate glyphs for; the font draws nothing\n");
         auto* empty = new BitmapFontData();
         empty->setName(getName());

@@ -67,7 +67,7 @@ BitmapFontData::BitmapFontData(XMLNode& node)
         if (size > 0.0f && std::isfinite(size)) {
             zeroSize_ = 1.0f / size;
         } else {
-            logMessage(100, LOG_KIND_ERROR,
+            logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR,
                        L"BitmapFontData \"" + getName() + L"\": ZERO_SIZE \"" + zero->getValue() +
                            L"\" is not a positive size; 1 is used\n");
         }
@@ -111,7 +111,7 @@ void BitmapFontData::readLetter(XMLNode& letter, Texture2D* defaultTexture) {
 
 bool BitmapFontData::appendGlyph(uint32_t character, const BitmapGlyph& glyph) {
     if (glyphs_.size() >= MAX_GLYPHS) {
-        logMessage(100, LOG_KIND_ERROR,
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR,
                    L"BitmapFontData \"" + getName() + L"\": more than " + std::to_wstring(MAX_GLYPHS) +
                        L" glyphs; character " + std::to_wstring(character) + L" is left out\n");
         return false;

@@ -65,7 +65,7 @@ void BitmapFontData::renderPages(const GeneratedCharacterTable& table, D3DXFont&
                                  uint32_t pageHeight, int32_t lastPage, const FontStyle& style) {
     platform::gfx::Device* device = textureDevice();
     if (!device || pageWidth == 0 || pageHeight == 0) {
-        logMessage(100, LOG_KIND_ERROR, L"BitmapFontData \"" + getName() + L"\": no device to render glyphs on\n");
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR, L"BitmapFontData \"" + getName() + L"\": no device to render glyphs on\n");
         return;
     }
     RenderToTexture target(platform::gfx::Rect{0, 0, int32_t(pageWidth), int32_t(pageHeight)},
@@ -75,7 +75,7 @@ void BitmapFontData::renderPages(const GeneratedCharacterTable& table, D3DXFont&
     if (platform::gfx::failed(device->createTexture(pageWidth, pageHeight, 1, 0, platform::gfx::FMT_A8R8G8B8,
                                                     platform::gfx::POOL_SYSTEMMEM, staging)) ||
         !staging) {
-        logMessage(100, LOG_KIND_ERROR, L"BitmapFontData \"" + getName() + L"\": no staging texture\n");
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR, L"BitmapFontData \"" + getName() + L"\": no staging texture\n");
         return;
     }
     std::shared_ptr<platform::gfx::Surface> stagingSurface = staging->getSurfaceLevel(0);
@@ -136,7 +136,7 @@ void BitmapFontData::renderPages(const GeneratedCharacterTable& table, D3DXFont&
     }
     if (interrupted) sprite->resumeBatch();
     if (!valid_)
-        logMessage(100, LOG_KIND_WARNING,
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING,
                    L"BitmapFontData \"" + getName() + L"\": not every glyph page could be rendered\n");
 }
 

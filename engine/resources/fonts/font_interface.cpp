@@ -11,7 +11,6 @@
 #include "engine/runtime/d3d_interface.h"
 #include "platform/gfx/text/font.h"
 #include "platform/gfx/sprite.h"
-#include "platform/os/clock.h"
 
 namespace Orvo {
 
@@ -79,14 +78,13 @@ void D3DXFontInterface::loadFonts(XMLNode& root) {
         addFontStyle(style);
         style->release();  // the map keeps its own reference; a refused style is deleted here
     }
-    bool installed = false;
+    // Registering a face from memory is complete when the call returns, so
+    // the fonts below can use it at once.
     for (int32_t i = 0; XMLNode* node = root.getChild(L"FONT_RESOURCE", i); ++i) {
         auto* resource = new FontResourceHandle(*node);
-        if (addFontResource(resource)) installed = true;
+        addFontResource(resource);
         resource->release();
     }
-    // The system takes a moment before fonts installed from memory are usable.
-    if (installed) platform::os::sleepMs(500);
     for (FontDrawInterface* fontInterface : interfaces_) fontInterface->loadConfig(root);
 }
 

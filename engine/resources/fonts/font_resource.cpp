@@ -1,5 +1,6 @@
 #include "engine/resources/fonts/font_resource.h"
 
+#include <utility>
 #include <vector>
 
 #include "engine/core/file.h"
@@ -13,14 +14,14 @@ FontResourceHandle::FontResourceHandle(XMLNode& node) : NamedObject(node) {
     File file(node);
     std::vector<uint8_t> bytes;
     if (!file.isOpen() || !file.readAll(bytes) || bytes.empty()) {
-        logMessage(100, LOG_KIND_ERROR, L"FontResourceHandle: Datei der Schriftart \"" + getName() +
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR, L"FontResourceHandle: Datei der Schriftart \"" + getName() +
                                             L"\" nicht lesbar\n");
         return;
     }
-    handle_ = platform::gfx::FontRegistry::instance().addMemoryFont(bytes.data(), bytes.size(), faceCount_);
+    handle_ = platform::gfx::FontRegistry::instance().addMemoryFont(std::move(bytes), faceCount_);
     if (handle_ == 0) {
         faceCount_ = 0;
-        logMessage(100, LOG_KIND_ERROR, L"FontResourceHandle: \"" + getName() + L"\" ist keine Schriftdatei\n");
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR, L"FontResourceHandle: \"" + getName() + L"\" ist keine Schriftdatei\n");
     }
 }
 

@@ -210,7 +210,7 @@ void TastaturLayout::readKey(XMLNode& node)
     const XMLAttribute* keyName = node.findAttribute(L"KEY_NAME");
     const unsigned char key = keyName == nullptr ? 0 : nameToDik(keyName->getValue());
     if (keyName != nullptr && key == 0) {
-        logMessage(100, LOG_KIND_WARNING,
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING,
                    L"Tastaturlayout " + NamedObject::getName() + L": unbekannte Taste \"" + keyName->getValue() +
                        L"\" wirkt auf Tastencode 0\n");
     }

@@ -53,7 +53,7 @@ TastaturLayout* TastaturLayoutManager::loadLayouts(XMLNode* root)
         return nullptr;
     TastaturLayout* found = findLayout(wanted->getValue());
     if (found == nullptr) {
-        logMessage(100, LOG_KIND_WARNING, L"Tastaturlayout \"" + wanted->getValue() + L"\" nicht gefunden\n");
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING, L"Tastaturlayout \"" + wanted->getValue() + L"\" nicht gefunden\n");
         return nullptr;
     }
     setActiveLayout(found);
@@ -64,7 +64,7 @@ TastaturLayout* TastaturLayoutManager::loadLayoutFile(const std::wstring& path)
 {
     XMLNode root;
     if (!loadConfig(root, path, CONFIG_SOURCE_FILE)) {
-        logMessage(100, LOG_KIND_ERROR, L"Tastaturlayouts \"" + path + L"\" nicht lesbar\n");
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR, L"Tastaturlayouts \"" + path + L"\" nicht lesbar\n");
         return nullptr;
     }
     return loadLayouts(&root);

@@ -1,5 +1,9 @@
 #include "engine/runtime/sound/playing_sound_cue.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
 #include "engine/runtime/sound/sound_interface.h"
 #include "platform/audio/audio_engine.h"
 
@@ -60,10 +64,31 @@ Playing3DSoundCue::Playing3DSoundCue(Soundbank* bank, const platform::math::Vect
     : PlayingSoundCue(bank), position_(position) {}
 
 void Playing3DSoundCue::apply3D() {
-    if (platform::audio::Cue* cue = getPlatformCue()) {
-        cue->set3D(true);
-        cue->setPosition({position_.x, position_.y, position_.z});
+    platform::audio::Cue* cue = getPlatformCue();
+    if (!cue) return;
+    cue->set3D(true);
+    cue->setPosition({position_.x, position_.y, position_.z});
+    // The cue variables a sound designer's curves can use. The listener sits
+    // at the origin facing +z; nothing moves with a velocity, so there is no
+    // Doppler shift. A settings file without these variables ignores them.
+    const Cue3DValues values = cue3DValues(position_);
+    cue->setVariable("Distance", values.distance);
+    cue->setVariable("DopplerPitchScalar", values.dopplerPitchScalar);
+    cue->setVariable("OrientationAngle", values.orientationAngle);
+}
+
+Cue3DValues cue3DValues(const platform::math::Vector3& position) {
+    Cue3DValues values;
+    const double x = position.x;
+    const double y = position.y;
+    const double z = position.z;
+    const double distance = std::sqrt(x * x + y * y + z * z);
+    values.distance = static_cast<float>(distance);
+    if (distance > 0.0 && std::isfinite(distance)) {
+        const double cosine = std::clamp(z / distance, -1.0, 1.0);
+        values.orientationAngle = static_cast<float>(std::acos(cosine) * 180.0 / std::numbers::pi);
     }
+    return values;
 }
 
 }  // namespace Orvo

@@ -52,13 +52,24 @@ private:
     bool stopped_ = true;
 };
 
+// The 3D cue variables of a cue at this position (engine coordinates):
+// "Distance" to the listener, "OrientationAngle" in degrees between the
+// listener's facing (+z) and the direction to the cue (0 … 180; 0 at the
+// listener), "DopplerPitchScalar" (1: no movement).
+struct Cue3DValues {
+    float distance = 0.0f;
+    float dopplerPitchScalar = 1.0f;
+    float orientationAngle = 0.0f;
+};
+Cue3DValues cue3DValues(const platform::math::Vector3& position);
+
 class Playing3DSoundCue : public PlayingSoundCue {
 public:
     Playing3DSoundCue(Soundbank* bank, const platform::math::Vector3& position);
 
     void setPosition(const platform::math::Vector3& position) override { position_ = position; }
     const platform::math::Vector3& getPosition() const { return position_; }
-    // Hands the position to the voice.
+    // Hands the position and the 3D cue variables to the voice.
     void apply3D();
 
 private:

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/logger.h"
 #include "platform/audio/audio_types.h"
 
 namespace Orvo {
 
-// Priority of the sound system's log lines.
-inline constexpr int32_t SOUND_LOG_PRIORITY = 100;
+// Priority of the sound system's log lines: each says that a sound, a bank
+// or an entry is missing or the game runs silent.
+inline constexpr int32_t SOUND_LOG_PRIORITY = LOG_PRIORITY_ERROR;
 
 class XMLNode;
 

@@ -71,7 +71,8 @@ struct VolumeOffEntry {
 
 class SoundInterface : public sigslot::has_slots<sigslot::single_threaded> {
 public:
-    // Constructed on first use.
+    // Constructed on first use; the engine object owns it from then on and
+    // destroys it (closing the sound device) when it shuts down.
     static SoundInterface* getInstance();
     // Destroys the singleton (shutting its engine down); the next
     // getInstance builds a fresh one. For tests and program exit.

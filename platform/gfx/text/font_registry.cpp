@@ -105,10 +105,16 @@ std::vector<std::string> FontRegistry::metricSubstitutes(const std::string& fami
 
 FontMemoryHandle FontRegistry::addMemoryFont(const void* data, size_t size, uint32_t& faceCount) {
     faceCount = 0;
+    if (!data || size == 0) return 0;
+    return addMemoryFont(
+        std::vector<uint8_t>(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size), faceCount);
+}
+
+FontMemoryHandle FontRegistry::addMemoryFont(std::vector<uint8_t>&& data, uint32_t& faceCount) {
+    faceCount = 0;
     FT_Library library = fontdetail::freeType();
-    if (!library || !data || size == 0) return 0;
-    auto bytes = std::make_shared<std::vector<uint8_t>>(static_cast<const uint8_t*>(data),
-                                                        static_cast<const uint8_t*>(data) + size);
+    if (!library || data.empty()) return 0;
+    auto bytes = std::make_shared<std::vector<uint8_t>>(std::move(data));
     MemoryFont font;
     FT_Face probe = nullptr;
     if (FT_New_Memory_Face(library, bytes->data(), FT_Long(bytes->size()), -1, &probe) != 0) return 0;

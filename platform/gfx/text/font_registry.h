@@ -43,6 +43,8 @@ public:
     // the bytes are copied. Returns 0 when FreeType cannot read it; else
     // `faceCount` is the number of faces it holds.
     FontMemoryHandle addMemoryFont(const void* data, size_t size, uint32_t& faceCount);
+    // The same, keeping the given bytes instead of a copy.
+    FontMemoryHandle addMemoryFont(std::vector<uint8_t>&& data, uint32_t& faceCount);
     // False for 0 or an unknown handle. Fonts already made from it stay usable.
     bool removeMemoryFont(FontMemoryHandle handle);
     size_t memoryFontCount() const { return memory_.size(); }
