@@ -116,6 +116,8 @@ struct TestEnvironment {
     TestEnvironment()
     {
         setenv("ORVO_TEST_DATA", "@PROJECT_BINARY_DIR@/run", 0);
+        // Golden pictures of the tests live in the source tree.
+        setenv("ORVO_SOURCE_DIR", "@PROJECT_SOURCE_DIR@", 0);
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("ALSOFT_DRIVERS", "null", 0);
     }

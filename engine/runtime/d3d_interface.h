@@ -151,6 +151,8 @@ private:
     void revertToPreviousMode();
     // Multisampling as far as the device layer can honour it.
     static void chooseMultiSampling(PresentParams& present);
+    // Writes the sample count the device applied back into the parameters.
+    void takeAppliedMultiSampling();
     static platform::gfx::DeviceParams toDeviceParams(const PresentParams& present);
     // Listens to the engine's window messages (once).
     void connectToEngine();
