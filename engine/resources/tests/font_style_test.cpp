@@ -188,7 +188,7 @@ TEST(FontStyleTest, DamagedNumbersAreHeldToTheLimits) {
     };
     const Case cases[] = {
         {L"SAMPLES=\"1e9\" RINGS=\"1e9\" RADIUS=\"2\"", 64, 16, 2, 0, 0},
-        {L"SAMPLES=\"-5\" RINGS=\"-1e30\"", -64, -16, 0, 0, 0},
+        {L"SAMPLES=\"-5\" RINGS=\"-1e30\"", -5, -16, 0, 0, 0},
         {L"SHADOW=\"1e30 -1e30\" RADIUS=\"1e30\"", 0, 0, 256, 256, -256},
         {L"SAMPLES=\"8\" RINGS=\"2\" RADIUS=\"1.5\" SHADOW=\"3 -2\"", 8, 2, 1.5f, 3, -2},
     };
