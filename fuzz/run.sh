@@ -30,6 +30,12 @@ else
   done
 fi
 
+# The runs use copies of the programs, so that rebuilding while they run
+# (fixing what one found) does not disturb the others.
+programs=$(mktemp -d)
+trap 'rm -rf "$programs"' EXIT
+for name in "${harnesses[@]}"; do cp "$build/fuzz/fuzz_$name" "$programs/"; done
+
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export ASAN_OPTIONS=detect_leaks=1
@@ -41,7 +47,7 @@ run_one() {
   # Dictionaries help the text formats past their keywords.
   local dict=()
   if [ -f "fuzz/dict/$name.dict" ]; then dict=(-dict="fuzz/dict/$name.dict"); fi
-  "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -max_len=65536 \
+  "$programs/fuzz_$name" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -max_len=65536 \
     -print_final_stats=1 -artifact_prefix="$findings/" "${dict[@]}" \
     "fuzz/corpus/$name" >"fuzz/findings/$name.log" 2>&1 || true
   local found
