@@ -22,10 +22,14 @@ extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** arg
 
 namespace {
 
-// The fuzzer's -timeout; its -rss_limit_mb is 2048, but a replay build
-// without sanitizers needs far less, so half of it already shows a runaway.
+// The fuzzer's -timeout and -rss_limit_mb; a replay build without
+// sanitizers needs far less memory, so half of it already shows a runaway.
 constexpr double kSecondsPerInput = 10.0;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kPeakMegabytes = 2048;
+#else
 constexpr long kPeakMegabytes = 1024;
+#endif
 
 long peakMegabytes()
 {
