@@ -2,10 +2,10 @@
 // speed terms and angle sets, then played for a while.
 #include <vector>
 
-#include "engine/resources/texture_2d.h"
-#include "engine/resources/texture_2d_animation.h"
-#include "engine/resources/texture_2d_animation_360.h"
-#include "engine/resources/texture_manager.h"
+#include "engine/resources/textures/texture_2d.h"
+#include "engine/resources/animations/texture_2d_animation.h"
+#include "engine/resources/animations/texture_2d_animation_360.h"
+#include "engine/resources/textures/texture_manager.h"
 #include "fuzz_support.h"
 #include "texture_support.h"
 

@@ -1,5 +1,5 @@
 // Bitmap-font descriptions: textures, glyph cells and widths.
-#include "engine/resources/bitmap_font_data.h"
+#include "engine/resources/fonts/bitmap_font_data.h"
 #include "fuzz_support.h"
 #include "texture_support.h"
 

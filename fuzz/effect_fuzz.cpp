@@ -4,8 +4,8 @@
 // can nest and repeat; other names read a small fixed header.
 #include <string>
 
-#include "platform/gfx/effect_parser.h"
-#include "platform/gfx/effect_preprocessor.h"
+#include "platform/gfx/effect/effect_parser.h"
+#include "platform/gfx/effect/effect_preprocessor.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

@@ -1,6 +1,6 @@
 // Font styles: the FONTSTYLE nodes of "font.fnt", the draws a styled text
 // makes, and blends between two styles.
-#include "engine/resources/font_style.h"
+#include "engine/resources/fonts/font_style.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)

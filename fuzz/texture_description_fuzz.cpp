@@ -1,8 +1,8 @@
 // Texture descriptions (.tex): textures, their parts, creation parameters
 // and size limits.
-#include "engine/resources/texture_2d.h"
-#include "engine/resources/texture_description.h"
-#include "engine/resources/texture_manager.h"
+#include "engine/resources/textures/texture_2d.h"
+#include "engine/resources/textures/texture_description.h"
+#include "engine/resources/textures/texture_manager.h"
 #include "fuzz_support.h"
 #include "texture_support.h"
 

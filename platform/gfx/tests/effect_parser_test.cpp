@@ -9,8 +9,8 @@
 #include <string>
 #include <map>
 
-#include "platform/gfx/effect_parser.h"
-#include "platform/gfx/effect_preprocessor.h"
+#include "platform/gfx/effect/effect_parser.h"
+#include "platform/gfx/effect/effect_preprocessor.h"
 
 namespace platform::gfx::effectsrc {
 namespace {
