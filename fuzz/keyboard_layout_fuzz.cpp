@@ -1,8 +1,8 @@
 // Keyboard-layout files: loading layouts and typing every key with them.
-#include "engine/runtime/key_state.h"
-#include "engine/runtime/tastatur_layout.h"
-#include "engine/runtime/tastatur_layout_manager.h"
-#include "engine/runtime/text_input.h"
+#include "engine/runtime/input/key_state.h"
+#include "engine/runtime/input/tastatur_layout.h"
+#include "engine/runtime/input/tastatur_layout_manager.h"
+#include "engine/runtime/input/text_input.h"
 #include "fuzz_support.h"
 #include "platform/input/keyboard_layout.h"
 

@@ -1,7 +1,7 @@
 // Our text sound formats: global settings and sound banks.
 #include <vector>
 
-#include "engine/runtime/sound_formats.h"
+#include "engine/runtime/sound/sound_formats.h"
 #include "fuzz_support.h"
 #include "platform/audio/audio_types.h"
 
