@@ -22,12 +22,14 @@ if [ "${SKIP_ASAN:-0}" != "1" ]; then
   cmake -S . -B "$asan" -DCMAKE_BUILD_TYPE=Debug -DORVO_SANITIZE=ON >/dev/null
   available=$(cmake --build "$asan" --target help)
   targets=()
-  for t in platform_os_tests platform_math_tests orvo_core_tests; do
+  # The fuzz replays too: a kept input that once wrote past a buffer fails
+  # only where the sanitizers watch.
+  for t in platform_os_tests platform_math_tests orvo_core_tests fuzzers; do
     if grep -qx "\.\.\. $t" <<<"$available"; then targets+=(--target "$t"); fi
   done
   if [ ${#targets[@]} -gt 0 ]; then
     cmake --build "$asan" -j"$jobs" "${targets[@]}"
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-      ctest --test-dir "$asan" --output-on-failure -j"$jobs" --timeout 300 -L '^(platform_os|platform_math|orvo_core)$'
+      ctest --test-dir "$asan" --output-on-failure -j"$jobs" --timeout 300 -L '^(platform_os|platform_math|orvo_core|fuzz)$'
   fi
 fi

@@ -5,6 +5,8 @@
 // the C run time's generator (platform/os/crt_random.h) instead.
 #include <cstdint>
 
+#include "platform/os/numbers.h"
+
 namespace Orvo {
 
 // Divisor that maps a generator output to [0, 1]; also the largest output.
@@ -32,13 +34,8 @@ double powInt(double x, int n);
 // halves away from zero.
 double roundTo(const double& x, const int& n);
 
-// Truncation toward zero like a C cast, but saturating at the int range and
-// 0 for NaN, so absurd values cannot make the conversion undefined.
-inline int32_t truncateToInt(float value) {
-    if (!(value == value)) return 0;
-    if (value >= 2147483647.0f) return INT32_MAX;
-    if (value <= -2147483648.0f) return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
+// Saturating float-to-int conversions (platform/os/numbers.h).
+using platform::os::truncateToInt;
+using platform::os::truncateToUInt;
 
 }  // namespace Orvo

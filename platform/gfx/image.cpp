@@ -7,10 +7,16 @@
 #include "platform/gfx/dds.h"
 #include "platform/gfx/format.h"
 
+// Only the formats descriptions name go to stb_image (JPEG goes to
+// libjpeg-turbo, see decodeJpeg); GIF, PSD, HDR and the rest are refused.
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
 #define STBI_FAILURE_USERMSG
+#define STBI_ONLY_PNG
+#define STBI_ONLY_BMP
+#define STBI_ONLY_TGA
+#define STBI_MAX_DIMENSIONS 16384
 #include <stb_image.h>
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -19,6 +25,10 @@
 #define STB_IMAGE_RESIZE_STATIC
 #define STB_IMAGE_RESIZE_IMPLEMENTATION
 #include <stb_image_resize.h>
+
+#include <jpeglib.h>
+
+#include <csetjmp>
 
 namespace platform::gfx {
 namespace {
@@ -32,19 +42,94 @@ ImageFileFormat sniff(const uint8_t* p, size_t size) {
 
 bool fits(size_t size) { return size > 0 && size <= size_t(0x7FFFFFFF); }
 
+// A header's size is checked before anything is decoded: a damaged or
+// hostile header must not make a few bytes decode to gigabytes. No format we
+// read packs more than a few thousand pixels into one byte (deflate stops
+// near 1032:1, run lengths and JPEG's empty blocks well below), so a file
+// claiming more pixels than that is refused too.
+bool plausibleSize(uint32_t width, uint32_t height, size_t fileSize) {
+    if (width == 0 || height == 0 || width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE) return false;
+    const uint64_t pixels = uint64_t(width) * height;
+    return pixels <= uint64_t(fileSize) * 4096 + 65536;
+}
+
+// libjpeg reports errors through a jump back into the decoder; the jump
+// crosses only libjpeg's C frames.
+struct JpegErrors {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+void jpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1); }
+void jpegQuiet(j_common_ptr) {}
+void jpegWarning(j_common_ptr, int) {}
+
+// A progressive file of thousands of tiny scans costs quadratic time.
+constexpr int kMaxJpegScans = 500;
+void jpegProgress(j_common_ptr info) {
+    if (info->is_decompressor &&
+        reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxJpegScans)
+        jpegFail(info);
+}
+
+// Reads a JPEG's header into info and, when bgra is given, its pixels as
+// A8R8G8B8 bytes. False for anything libjpeg-turbo refuses, CMYK files and
+// sizes plausibleSize refuses.
+bool decodeJpeg(const uint8_t* data, size_t size, ImageInfo& info, std::vector<uint8_t>* bgra) {
+    jpeg_decompress_struct jpeg{};
+    JpegErrors errors{};
+    jpeg_progress_mgr progress{};
+    jpeg.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = jpegFail;
+    errors.manager.output_message = jpegQuiet;
+    errors.manager.emit_message = jpegWarning;
+    progress.progress_monitor = jpegProgress;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&jpeg);
+        return false;
+    }
+    jpeg_create_decompress(&jpeg);
+    jpeg.progress = &progress;
+    jpeg_mem_src(&jpeg, data, static_cast<unsigned long>(size));
+    if (jpeg_read_header(&jpeg, TRUE) != JPEG_HEADER_OK || !plausibleSize(jpeg.image_width, jpeg.image_height, size) ||
+        (jpeg.jpeg_color_space != JCS_GRAYSCALE && jpeg.num_components != 3)) {
+        jpeg_destroy_decompress(&jpeg);
+        return false;
+    }
+    info.width = jpeg.image_width;
+    info.height = jpeg.image_height;
+    info.format = jpeg.jpeg_color_space == JCS_GRAYSCALE ? FMT_L8 : FMT_X8R8G8B8;
+    info.fileFormat = IFF_JPG;
+    if (bgra) {
+        jpeg.out_color_space = JCS_EXT_BGRA;
+        jpeg_start_decompress(&jpeg);
+        const size_t stride = size_t(jpeg.output_width) * 4;
+        bgra->assign(stride * jpeg.output_height, 0);
+        while (jpeg.output_scanline < jpeg.output_height) {
+            JSAMPROW row = bgra->data() + stride * jpeg.output_scanline;
+            jpeg_read_scanlines(&jpeg, &row, 1);
+        }
+        jpeg_finish_decompress(&jpeg);
+    }
+    jpeg_destroy_decompress(&jpeg);
+    return true;
+}
+
 }  // namespace
 
 Result getImageInfo(const void* data, size_t size, ImageInfo& out) {
     out = ImageInfo{};
     if (!data || !fits(size)) return RESULT_INVALID_CALL;
     if (isDds(data, size)) return readDdsInfo(data, size, out);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    if (sniff(bytes, size) == IFF_JPG) return decodeJpeg(bytes, size, out, nullptr) ? RESULT_OK : RESULT_INVALID_CALL;
     int w = 0, h = 0, channels = 0;
-    if (!stbi_info_from_memory(static_cast<const stbi_uc*>(data), int(size), &w, &h, &channels))
-        return RESULT_INVALID_CALL;
+    if (!stbi_info_from_memory(bytes, int(size), &w, &h, &channels)) return RESULT_INVALID_CALL;
+    if (!plausibleSize(uint32_t(w), uint32_t(h), size)) return RESULT_INVALID_CALL;
     out.width = uint32_t(w);
     out.height = uint32_t(h);
     out.format = channels == 4 ? FMT_A8R8G8B8 : channels == 3 ? FMT_X8R8G8B8 : channels == 2 ? FMT_A8L8 : FMT_L8;
-    out.fileFormat = sniff(static_cast<const uint8_t*>(data), size);
+    out.fileFormat = sniff(bytes, size);
     if (out.fileFormat == IFF_OTHER && size > 18) out.fileFormat = IFF_TGA;
     return RESULT_OK;
 }
@@ -53,10 +138,20 @@ Result decodeImage(const void* data, size_t size, Image& out) {
     out = Image{};
     if (!data || !fits(size)) return RESULT_INVALID_CALL;
     if (isDds(data, size)) return readDds(data, size, out);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    if (sniff(bytes, size) == IFF_JPG) {
+        std::vector<uint8_t> bgra;
+        if (!decodeJpeg(bytes, size, out.info, &bgra)) {
+            out = Image{};
+            return RESULT_INVALID_CALL;
+        }
+        out.levels.push_back(std::move(bgra));
+        return RESULT_OK;
+    }
     Result r = getImageInfo(data, size, out.info);
     if (failed(r)) return r;
     int w = 0, h = 0, channels = 0;
-    stbi_uc* rgba = stbi_load_from_memory(static_cast<const stbi_uc*>(data), int(size), &w, &h, &channels, 4);
+    stbi_uc* rgba = stbi_load_from_memory(bytes, int(size), &w, &h, &channels, 4);
     if (!rgba) return RESULT_INVALID_CALL;
     std::vector<uint8_t> bgra(size_t(w) * h * 4);
     for (size_t i = 0; i < bgra.size(); i += 4) {
@@ -82,6 +177,7 @@ Result createTextureFromMemory(Device& device, const void* data, size_t size, co
     Format sourceFormat = dds ? image.info.format : FMT_A8R8G8B8;
     uint32_t width = image.info.width, height = image.info.height, depth = image.info.depth;
 
+    if (options.width > int32_t(MAX_IMAGE_SIDE) || options.height > int32_t(MAX_IMAGE_SIDE)) return RESULT_INVALID_CALL;
     if (!dds && options.width > 0 && options.height > 0 &&
         (uint32_t(options.width) != width || uint32_t(options.height) != height)) {
         std::vector<uint8_t> resized(size_t(options.width) * options.height * 4);

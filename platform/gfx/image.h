@@ -1,7 +1,9 @@
 #pragma once
-// Image files: PNG, JPEG, BMP, TGA and the rest stb_image reads, and DDS
-// (uncompressed and DXT1-5, with mip levels, volume and cube maps) through a
-// reader of our own. Images load at their exact size.
+// Image files: PNG, BMP and TGA through stb_image, JPEG through libjpeg-turbo,
+// and DDS (uncompressed and DXT1-5, with mip levels, volume and cube maps)
+// through a reader of our own; other formats are refused. Images load at
+// their exact size. A header claiming more than MAX_IMAGE_SIDE pixels a side,
+// or far more pixels than its file could hold, is refused before decoding.
 
 #include <cstdint>
 #include <memory>
@@ -14,6 +16,9 @@
 namespace platform::gfx {
 
 enum ImageFileFormat : uint32_t { IFF_BMP = 0, IFF_JPG = 1, IFF_TGA = 2, IFF_PNG = 3, IFF_DDS = 4, IFF_OTHER = 8 };
+
+// The longest side an image file or a requested texture size may have.
+inline constexpr uint32_t MAX_IMAGE_SIDE = 16384;
 
 struct ImageInfo {
     uint32_t width = 0, height = 0, depth = 1;

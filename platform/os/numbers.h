@@ -48,4 +48,22 @@ double parseDouble(std::string_view text, std::size_t* end = nullptr);
 std::string formatGeneralNarrow(double value, int precision = 6);
 std::string formatFixedNarrow(double value, int decimals);
 
+// Truncation toward zero like a C cast, but saturating at the int range and
+// 0 for NaN, so absurd values read from files cannot make the conversion
+// undefined. Every float-to-int conversion of outside numbers goes through it.
+inline int32_t truncateToInt(double value) {
+    if (!(value == value)) return 0;
+    if (value >= 2147483647.0) return INT32_MAX;
+    if (value <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+inline int32_t truncateToInt(float value) { return truncateToInt(static_cast<double>(value)); }
+
+// The same into the unsigned range: negative values and NaN give 0.
+inline uint32_t truncateToUInt(double value) {
+    if (!(value > 0.0)) return 0;
+    if (value >= 4294967295.0) return UINT32_MAX;
+    return static_cast<uint32_t>(value);
+}
+
 }  // namespace platform::os

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/core/math_helpers.h"
 #include "engine/core/term.h"
 #include "engine/resources/sprites/base_sprite.h"
 #include "engine/resources/sprites/sprite_draw_params.h"
@@ -73,7 +74,8 @@ void Texture2DAnimation::setReverse(bool reverse) {
 int32_t Texture2DAnimation::getCurrentFrameIndex() const {
     const int32_t n = static_cast<int32_t>(frames_.size());
     if (n == 0) return 0;
-    const int32_t p = static_cast<int32_t>(position_);
+    // A speed term such as 0/0 or 1e30 leaves the position NaN or huge.
+    const int32_t p = truncateToInt(position_);
     const bool bounce = (playType_ & PLAY_FORWARD_BACKWARD) != 0;
     int32_t t = 0;
     if (playType_ & PLAY_ONCE) {
@@ -161,14 +163,14 @@ void cutAxis(const AxisCut& cut, int32_t& sourceStart, int32_t& sourceEnd, float
     const float partExtent = static_cast<float>(sourceEnd - sourceStart);
     const float partSpan = cut.partEnd - cut.partStart;
     if (cut.pieceStart > cut.partStart) {
-        sourceStart += static_cast<int32_t>((cut.pieceStart - cut.partStart) / partSpan * partExtent);
+        sourceStart += truncateToInt((cut.pieceStart - cut.partStart) / partSpan * partExtent);
     } else {
         const float shift = (cut.partStart - cut.pieceStart) / (cut.pieceEnd - cut.pieceStart) * pieceExtent * scale;
         position += shift;
         centre -= shift;
     }
     if (cut.partEnd > cut.pieceEnd)
-        sourceEnd -= static_cast<int32_t>((cut.partEnd - cut.pieceEnd) / partSpan * partExtent);
+        sourceEnd -= truncateToInt((cut.partEnd - cut.pieceEnd) / partSpan * partExtent);
 }
 
 }  // namespace
@@ -176,7 +178,7 @@ void cutAxis(const AxisCut& cut, int32_t& sourceStart, int32_t& sourceEnd, float
 void Texture2DAnimation::draw(BaseSprite& sprite, const SpriteDrawParams& params, uint32_t modeX, uint32_t modeY,
                               uint32_t color) {
     const AnimationFrame& frame = getCurrentFrame();
-    const platform::gfx::Rect own{0, 0, static_cast<int32_t>(frame.width), static_cast<int32_t>(frame.height)};
+    const platform::gfx::Rect own{0, 0, truncateToInt(frame.width), truncateToInt(frame.height)};
     if (own.width() <= 0 || own.height() <= 0) return;
     std::vector<SpritePiece> pieces;
     buildSpritePieces(pieces, params, own, modeX, modeY);

@@ -15,6 +15,10 @@
 
 namespace Orvo {
 
+// The most frames one animation (or one angle set) holds: grids, frame
+// orders and file series of a broken description are cut there.
+inline constexpr size_t MAX_ANIMATION_FRAMES = 65536;
+
 class BaseSprite;
 class SpriteDrawParams;
 class TextureManager;

@@ -16,9 +16,8 @@ namespace Orvo {
 
 namespace {
 
-// Bounds on what a broken description can ask for: frames per grid and
-// image files per series.
-constexpr int32_t MAX_GRID_FRAMES = 65536;
+// Bounds on what a broken description can ask for: image files per series
+// (frames per set are bound by MAX_ANIMATION_FRAMES).
 constexpr uint64_t MAX_SERIES_FILES = 65536;
 // File names made from a series pattern are cut to this length.
 constexpr size_t MAX_SERIES_NAME = 1024;
@@ -55,10 +54,6 @@ struct CellGrid {
 CellGrid readCellGrid(XMLNode& params, const TexRect& missing) {
     CellGrid grid;
     grid.count = intOr(params, L"ANZ_FRAMES", 1);
-    if (grid.count > MAX_GRID_FRAMES) {
-        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING, L"Angle animation: more than 65536 frames in one grid; the rest is cut\n");
-        grid.count = MAX_GRID_FRAMES;
-    }
     // Zero or negative columns would divide by zero: one column then.
     grid.columns = std::max(1, intOr(params, L"SPALTEN", 1));
     grid.reverse = boolOr(params, L"REVERSE", false);
@@ -71,7 +66,8 @@ CellGrid readCellGrid(XMLNode& params, const TexRect& missing) {
     return grid;
 }
 
-void appendCellGrid(Texture2D* texture, const CellGrid& grid, std::vector<AnimationFrame>& out) {
+// elsewhere: frames the animation holds outside out.
+void appendCellGrid(Texture2D* texture, const CellGrid& grid, std::vector<AnimationFrame>& out, size_t elsewhere) {
     // In 64 bits: far cells of a broken description must not overflow.
     const int64_t w = static_cast<int64_t>(grid.cell.right) - grid.cell.left;
     const int64_t h = static_cast<int64_t>(grid.cell.bottom) - grid.cell.top;
@@ -79,7 +75,13 @@ void appendCellGrid(Texture2D* texture, const CellGrid& grid, std::vector<Animat
         return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
                                                         std::numeric_limits<int32_t>::max()));
     };
-    for (int32_t k = 0; k < grid.count; ++k) {
+    // The set holds at most MAX_ANIMATION_FRAMES, whatever its grids ask for.
+    const int32_t room =
+        static_cast<int32_t>(MAX_ANIMATION_FRAMES - std::min(out.size() + elsewhere, MAX_ANIMATION_FRAMES));
+    const int32_t count = std::min(grid.count, room);
+    if (count < grid.count)
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR, L"Angle animation: more than 65536 frames in one angle; the rest is cut\n");
+    for (int32_t k = 0; k < count; ++k) {
         const int32_t i = grid.reverse ? grid.count - 1 - k : k;
         const int64_t c = i % grid.columns;
         const int64_t r = i / grid.columns;
@@ -173,7 +175,13 @@ void Texture2DAnimation360::addAngleGridFrames(XMLNode& node, std::vector<Animat
         out.push_back(wholeRectFrame(texture, whole));
         return;
     }
-    appendCellGrid(texture, readCellGrid(*params, whole), out);
+    appendCellGrid(texture, readCellGrid(*params, whole), out, angleFrameCount());
+}
+
+size_t Texture2DAnimation360::angleFrameCount() const {
+    size_t count = 0;
+    for (const std::unique_ptr<AngleFrameSet>& set : angleSets_) count += set->frames.size();
+    return count;
 }
 
 void Texture2DAnimation360::loadAngleSeries(XMLNode& node) {
@@ -209,17 +217,19 @@ void Texture2DAnimation360::loadAngleSeries(XMLNode& node) {
                 if (!params) {
                     set->frames.push_back(wholeRectFrame(texture, texture->getRect()));
                 } else if (params->findAttribute(L"RECT_START")) {
-                    appendCellGrid(texture, readCellGrid(*params, TexRect{}), set->frames);
+                    appendCellGrid(texture, readCellGrid(*params, TexRect{}), set->frames, angleFrameCount());
                 } else {
                     const CellGrid grid = readCellGrid(*params, TexRect{});
                     const TexRect whole = texture->getRect();
-                    for (int32_t k = 0; k < grid.count; ++k) set->frames.push_back(wholeRectFrame(texture, whole));
+                    for (int32_t k = 0; k < grid.count && set->frames.size() + angleFrameCount() < MAX_ANIMATION_FRAMES; ++k)
+                        set->frames.push_back(wholeRectFrame(texture, whole));
                 }
             }
             // The frames hold the only references from here on.
             texture->release();
         }
         if (!set->frames.empty()) angleSets_.push_back(std::move(set));
+        if (angleFrameCount() >= MAX_ANIMATION_FRAMES) return;
     }
 }
 

@@ -42,6 +42,9 @@ private:
     // An "ANGLE" child: frames of the textures named by its "FRAMES".
     void readAngleSet(XMLNode& node);
     void addAngleGridFrames(XMLNode& node, std::vector<AnimationFrame>& out) const;
+    // Frames of every angle set read so far; all sets together hold at most
+    // MAX_ANIMATION_FRAMES.
+    size_t angleFrameCount() const;
     // A "LOAD_PARAMS" child: one set per angle, one file per frame.
     void loadAngleSeries(XMLNode& node);
 

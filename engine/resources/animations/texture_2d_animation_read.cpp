@@ -136,13 +136,17 @@ void Texture2DAnimation::readFrame(XMLNode& node) {
         readPair(*partNode, L"TL", part.topLeft.x, part.topLeft.y);
         readPair(*partNode, L"RB", part.bottomRight.x, part.bottomRight.y);
         const std::vector<std::wstring> rect = attributeWords(*partNode, L"TEX_RECT");
-        if (!rect.empty()) part.source.left = part.source.right = static_cast<int32_t>(toFloat(rect[0]));
-        if (rect.size() > 1) part.source.top = part.source.bottom = static_cast<int32_t>(toFloat(rect[1]));
-        if (rect.size() > 2) part.source.right = part.source.bottom = static_cast<int32_t>(toFloat(rect[2]));
-        if (rect.size() > 3) part.source.bottom = static_cast<int32_t>(toFloat(rect[3]));
+        if (!rect.empty()) part.source.left = part.source.right = truncateToInt(toFloat(rect[0]));
+        if (rect.size() > 1) part.source.top = part.source.bottom = truncateToInt(toFloat(rect[1]));
+        if (rect.size() > 2) part.source.right = part.source.bottom = truncateToInt(toFloat(rect[2]));
+        if (rect.size() > 3) part.source.bottom = truncateToInt(toFloat(rect[3]));
         frame.parts.push_back(part);
     }
     frame.takeFirstPart();
+    if (frames_.size() >= MAX_ANIMATION_FRAMES) {
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR, L"Animation \"" + getName() + L"\": more than 65536 frames; the rest is cut\n");
+        return;
+    }
     frames_.push_back(std::move(frame));
 }
 
@@ -155,11 +159,20 @@ void Texture2DAnimation::addGridFrames(XMLNode& node, std::vector<AnimationFrame
 
     XMLNode* params = node.getChild(L"FRAME_PARAMS");
     if (!params) {
-        out.push_back(wholeRectFrame(texture, texRect));
+        if (out.size() < MAX_ANIMATION_FRAMES) out.push_back(wholeRectFrame(texture, texRect));
         return;
     }
     const XMLAttribute* countAttr = params->findAttribute(L"ANZ_FRAMES");
-    const int32_t count = countAttr ? countAttr->getInt() : 1;
+    int32_t count = countAttr ? countAttr->getInt() : 1;
+    // One damaged number must not make billions of frames: the animation
+    // holds at most MAX_ANIMATION_FRAMES, whatever its grids ask for.
+    const int32_t room = static_cast<int32_t>(MAX_ANIMATION_FRAMES - std::min(out.size(), MAX_ANIMATION_FRAMES));
+    if (count > room) {
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR,
+                   L"Animation \"" + getName() + L"\": ANZ_FRAMES " + std::to_wstring(count) +
+                       L" passes 65536 frames; the rest is cut\n");
+        count = room;
+    }
     const XMLAttribute* columnsAttr = params->findAttribute(L"SPALTEN");
     // Zero or negative columns would divide by zero below: one column then.
     const int32_t columns = std::max(1, columnsAttr ? columnsAttr->getInt() : 1);
@@ -210,18 +223,15 @@ void Texture2DAnimation::addGridFrames(XMLNode& node, std::vector<AnimationFrame
         const float r = static_cast<float>(i / columns);
         auto edge = [](float value) { return static_cast<float>(roundTo(value, 0)); };
         TexRect rect;
-        rect.left = static_cast<int32_t>(edge(left + c * cellW) + cutLeft);
-        rect.right = static_cast<int32_t>(edge(left + (c + 1.0f) * cellW) - cutRight);
-        rect.top = static_cast<int32_t>(edge(top + r * cellH) + cutTop);
-        rect.bottom = static_cast<int32_t>(edge(top + (r + 1.0f) * cellH) - cutBottom);
+        rect.left = truncateToInt(edge(left + c * cellW) + cutLeft);
+        rect.right = truncateToInt(edge(left + (c + 1.0f) * cellW) - cutRight);
+        rect.top = truncateToInt(edge(top + r * cellH) + cutTop);
+        rect.bottom = truncateToInt(edge(top + (r + 1.0f) * cellH) - cutBottom);
         grid.push_back(wholeRectFrame(texture, rect));
     }
     if (const XMLNode* order = params->getChild(L"ORDER")) applyFrameOrder(*order, grid);
     for (AnimationFrame& frame : grid) out.push_back(std::move(frame));
 }
-
-// A bound on what repetition counts can make of a broken description.
-constexpr size_t MAX_ORDERED_FRAMES = 65536;
 
 void applyFrameOrder(const XMLNode& order, std::vector<AnimationFrame>& frames) {
     std::vector<AnimationFrame> result;
@@ -277,8 +287,8 @@ void applyFrameOrder(const XMLNode& order, std::vector<AnimationFrame>& frames) 
         if (up ? from > to : from < to) continue;
         for (int32_t n = 0; n < count; ++n) {
             for (int64_t f = from; up ? f <= to : f >= to; f += up ? 1 : -1) {
-                if (result.size() >= MAX_ORDERED_FRAMES) {
-                    logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING, L"Frame order makes more than 65536 frames; the rest is cut\n");
+                if (result.size() >= MAX_ANIMATION_FRAMES) {
+                    logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR, L"Frame order makes more than 65536 frames; the rest is cut\n");
                     frames = std::move(result);
                     return;
                 }

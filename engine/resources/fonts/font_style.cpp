@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <string>
 
+#include "engine/core/logger.h"
+#include "engine/core/math_helpers.h"
 #include "engine/core/xml_node.h"
 
 namespace Orvo {
@@ -29,6 +32,38 @@ uint8_t packComponent(float c) {
 
 float lerp(float a, float b, float t) { return a + (b - a) * t; }
 
+// What a style can ask of every styled draw: outline directions, rings per
+// direction and offsets in pixels. One damaged number in "font.fnt" must not
+// turn each text draw into millions of draws or a glyph cell of a billion
+// pixels.
+constexpr float MAX_STYLE_SAMPLES = 64.0f;
+constexpr float MAX_STYLE_RINGS = 16.0f;
+constexpr float MAX_STYLE_OFFSET = 256.0f;
+
+// NaN reads as 0; everything else is held within [-limit, limit].
+float limitStyleValue(float value, float limit) {
+    if (!(value == value)) return 0.0f;
+    return std::clamp(value, -limit, limit);
+}
+
+void limitStyle(FontStyle& style) {
+    const FontStyle before = style;
+    style.samples = limitStyleValue(style.samples, MAX_STYLE_SAMPLES);
+    style.rings = limitStyleValue(style.rings, MAX_STYLE_RINGS);
+    style.radius = limitStyleValue(style.radius, MAX_STYLE_OFFSET);
+    style.shadowX = limitStyleValue(style.shadowX, MAX_STYLE_OFFSET);
+    style.shadowY = limitStyleValue(style.shadowY, MAX_STYLE_OFFSET);
+    // Compared bit for bit, so that NaN counts as a change.
+    auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    if (!same(before.samples, style.samples) || !same(before.rings, style.rings) ||
+        !same(before.radius, style.radius) || !same(before.shadowX, style.shadowX) ||
+        !same(before.shadowY, style.shadowY)) {
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR,
+                   L"FontStyle \"" + style.getName() +
+                       L"\": SAMPLES, RINGS, RADIUS or SHADOW out of range; held at 64 samples, 16 rings, 256 pixels\n");
+    }
+}
+
 }  // namespace
 
 FontStyle::FontStyle() = default;
@@ -52,6 +87,7 @@ void FontStyle::readConfig(XMLNode& node) {
         readAttribute(*shadow, L"X", shadowX);
         readAttribute(*shadow, L"Y", shadowY);
     }
+    limitStyle(*this);
 }
 
 FontStyle lerpFontStyle(const FontStyle& a, const FontStyle& b, float t) {
@@ -78,22 +114,29 @@ std::vector<StyledTextDraw> planStyledDraws(const FontStyle& style) {
     std::vector<StyledTextDraw> draws;
     if (style.drawBackground) {
         const uint32_t argb = packFontColor(style.background);
-        if (style.samples < 1.0f) {
-            draws.push_back({int32_t(style.shadowX), int32_t(style.shadowY), argb, true});
+        // The fields are public: a style that did not come through
+        // readConfig is held to the same limits here.
+        const float samples = limitStyleValue(style.samples, MAX_STYLE_SAMPLES);
+        const float rings = limitStyleValue(style.rings, MAX_STYLE_RINGS);
+        const float radius = limitStyleValue(style.radius, MAX_STYLE_OFFSET);
+        const float shadowX = limitStyleValue(style.shadowX, MAX_STYLE_OFFSET);
+        const float shadowY = limitStyleValue(style.shadowY, MAX_STYLE_OFFSET);
+        if (samples < 1.0f) {
+            draws.push_back({truncateToInt(shadowX), truncateToInt(shadowY), argb, true});
         }
-        if (style.samples > 0.0f) {
+        if (samples > 0.0f) {
             // Fractional counts below one would divide by zero; they count as one.
-            const float directions = float(std::max(1, int32_t(style.samples)));
-            const float steps = float(std::max(1, int32_t(style.rings)));
-            for (int32_t i = 0; float(i) < style.samples; ++i) {
+            const float directions = float(std::max(1, truncateToInt(samples)));
+            const float steps = float(std::max(1, truncateToInt(rings)));
+            for (int32_t i = 0; float(i) < samples; ++i) {
                 const float angle = float(i) / directions * 360.0f * std::numbers::pi_v<float> / 180.0f;
-                if (style.rings <= 0.0f) continue;
+                if (rings <= 0.0f) continue;
                 int32_t k = 1;
                 do {
-                    draws.push_back({int32_t(float(k) * std::cos(angle) / steps * style.radius + style.shadowX),
-                                     int32_t(float(k) * std::sin(angle) / steps * style.radius + style.shadowY), argb,
+                    draws.push_back({truncateToInt(float(k) * std::cos(angle) / steps * radius + shadowX),
+                                     truncateToInt(float(k) * std::sin(angle) / steps * radius + shadowY), argb,
                                      true});
-                } while (style.rings > float(k++));
+                } while (rings > float(k++));
             }
         }
     }

@@ -20,6 +20,9 @@ public:
     FontStyle(const FontStyle& other) = default;
     FontStyle& operator=(const FontStyle& other) = default;
 
+    // Samples are held within 64, rings within 16 and radius and shadow
+    // within 256 pixels either way (NaN reads as 0), with a log line: one
+    // damaged number must not make every styled draw unbounded.
     void readConfig(XMLNode& node) override;
 
     // r, g, b, a in [0, 1].

@@ -2,6 +2,7 @@
 // frames, frame order, texture lookup, random speeds and copies.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <vector>
@@ -178,6 +179,76 @@ TEST_F(AnimationFramesTest, HugeRepetitionCountsAreCut) {
     auto empty = build(L"<ANIMATION_2D NAME=\"b\"><FRAMES TEXTUR=\"strip\"><FRAME_PARAMS ANZ_FRAMES=\"4\" "
                        L"SPALTEN=\"4\"/></FRAMES><ORDER>\"|2000000000 x 7 - 9|\" \"|1|\"</ORDER></ANIMATION_2D>");
     EXPECT_EQ(empty->getFrameCount(), 1u);
+}
+
+// A damaged ANZ_FRAMES once allocated billions of frames; the grids of one
+// animation now stop at the same bound as a frame order.
+TEST_F(AnimationFramesTest, HugeGridCountsAreCut) {
+    addTexture(L"strip", 64, 16);
+    struct Case {
+        std::wstring grids;
+        uint32_t frames;
+    };
+    const Case cases[] = {
+        {L"<FRAMES TEXTUR=\"strip\"><FRAME_PARAMS ANZ_FRAMES=\"2000000000\"/></FRAMES>", 65536},
+        {L"<FRAMES TEXTUR=\"strip\"><FRAME_PARAMS ANZ_FRAMES=\"40000\"/></FRAMES>"
+         L"<FRAMES TEXTUR=\"strip\"><FRAME_PARAMS ANZ_FRAMES=\"40000\"/></FRAMES>",
+         65536},
+        {L"<FRAMES TEXTUR=\"strip\"><FRAME_PARAMS ANZ_FRAMES=\"2000000000\" REVERSE=\"1\"/></FRAMES>"
+         L"<FRAMES TEXTUR=\"strip\"/>",
+         65536},
+        {L"<FRAMES TEXTUR=\"strip\"><FRAME_PARAMS ANZ_FRAMES=\"-5\"/></FRAMES>", 0},
+    };
+    for (const Case& c : cases) {
+        auto animation = build(L"<ANIMATION_2D NAME=\"a\">" + c.grids + L"</ANIMATION_2D>");
+        EXPECT_EQ(animation->getFrameCount(), c.frames) << platform::os::wideToUtf8(c.grids);
+    }
+}
+
+// Edges from absurd numbers saturate at the int range instead of
+// converting undefined.
+TEST_F(AnimationFramesTest, AbsurdEdgesSaturate) {
+    addTexture(L"sheet", 64, 64);
+    struct Case {
+        std::wstring params;
+        TexRect rect;
+    };
+    const Case cases[] = {
+        {L"RECT_START=\"1e30 -1e30 1e30 -1e30\"", {INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN}},
+        {L"CUT_RAND=\"1e30\"", {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}},
+        {L"RECT_START=\"0 0 64 64\" CUT_RAND=\"-1e30 1e30\"", {INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN}},
+    };
+    for (const Case& c : cases) {
+        auto animation = build(L"<ANIMATION_2D NAME=\"a\"><FRAMES TEXTUR=\"sheet\"><FRAME_PARAMS " + c.params +
+                               L"/></FRAMES></ANIMATION_2D>");
+        EXPECT_EQ(rects(*animation), std::vector<TexRect>{c.rect}) << platform::os::wideToUtf8(c.params);
+    }
+    auto framed = build(L"<ANIMATION_2D NAME=\"b\"><FRAME TEXTUR=\"sheet\"><FRAME_PART TEX_RECT=\"1e30 -1e30 "
+                        L"nan 5\"/></FRAME></ANIMATION_2D>");
+    ASSERT_EQ(framed->getFrameCount(), 1u);
+    EXPECT_EQ(framed->getFrame(0)->source, (TexRect{INT32_MAX, INT32_MIN, 0, 5}));
+}
+
+// A speed term such as 0/0 or 1e30 leaves the play position NaN or huge;
+// the frame index still names a frame (or the end of a played-once list).
+TEST_F(AnimationFramesTest, BrokenSpeedTermsKeepTheFrameIndexInRange) {
+    addTexture(L"strip", 64, 16);
+    const wchar_t* terms[] = {L"0/0", L"1e30", L"0-1e30"};
+    const wchar_t* playTypes[] = {L"", L"ONCE", L"FORWARD_BACKWARD", L"ONCE FORWARD_BACKWARD"};
+    for (const wchar_t* term : terms) {
+        for (const wchar_t* playType : playTypes) {
+            auto animation = build(std::wstring(L"<ANIMATION_2D NAME=\"a\" PLAY=\"1\" ANIMSPEED_TERM=\"") + term +
+                                   L"\" PLAY_TYPE=\"" + playType +
+                                   L"\"><FRAMES TEXTUR=\"strip\"><FRAME_PARAMS ANZ_FRAMES=\"4\" "
+                                   L"SPALTEN=\"4\"/></FRAMES></ANIMATION_2D>");
+            for (double seconds : {1.0, 1e30}) {
+                animation->update(seconds);
+                const int32_t index = animation->getCurrentFrameIndex();
+                EXPECT_GE(index, 0) << platform::os::wideToUtf8(term) << " " << platform::os::wideToUtf8(playType);
+                EXPECT_LE(index, 4) << platform::os::wideToUtf8(term) << " " << platform::os::wideToUtf8(playType);
+            }
+        }
+    }
 }
 
 TEST_F(AnimationFramesTest, RandomRepetitionsStayInTheirBounds) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,55 @@ TEST(FontStyleTest, FractionalCountsDoNotDivideByZero) {
     style.samples = 2;
     style.rings = 0;
     EXPECT_TRUE(backgroundOffsets(style).empty());
+}
+
+}  // namespace
+}  // namespace Orvo
+
+namespace Orvo {
+namespace {
+
+// One damaged number in "font.fnt" once made every styled draw allocate
+// billions of draws or convert NaN and 1e30 to int.
+TEST(FontStyleTest, DamagedNumbersAreHeldToTheLimits) {
+    struct Case {
+        const wchar_t* attributes;
+        float samples, rings, radius, shadowX, shadowY;
+    };
+    const Case cases[] = {
+        {L"SAMPLES=\"1e9\" RINGS=\"1e9\" RADIUS=\"2\"", 64, 16, 2, 0, 0},
+        {L"SAMPLES=\"-5\" RINGS=\"-1e30\"", -5, -16, 0, 0, 0},
+        {L"SHADOW=\"1e30 -1e30\" RADIUS=\"1e30\"", 0, 0, 256, 256, -256},
+        {L"SAMPLES=\"8\" RINGS=\"2\" RADIUS=\"1.5\" SHADOW=\"3 -2\"", 8, 2, 1.5f, 3, -2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.attributes)));
+        const FontStyle style = styleFrom(std::wstring(L"<FONTSTYLE DRAW_HG=\"1\" ") + c.attributes + L"/>");
+        EXPECT_FLOAT_EQ(style.samples, c.samples);
+        EXPECT_FLOAT_EQ(style.rings, c.rings);
+        EXPECT_FLOAT_EQ(style.radius, c.radius);
+        EXPECT_FLOAT_EQ(style.shadowX, c.shadowX);
+        EXPECT_FLOAT_EQ(style.shadowY, c.shadowY);
+        EXPECT_LE(planStyledDraws(style).size(), 64u * 16u + 2u);
+    }
+}
+
+TEST(FontStyleTest, StylesSetInCodeAreHeldWhenPlanned) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    FontStyle style;
+    style.drawBackground = true;
+    style.samples = inf;
+    style.rings = inf;
+    style.radius = nan;
+    style.shadowX = -inf;
+    style.shadowY = nan;
+    const std::vector<StyledTextDraw> draws = planStyledDraws(style);
+    ASSERT_EQ(draws.size(), 64u * 16u + 1u);
+    EXPECT_EQ(draws.front().dx, -256);
+    EXPECT_EQ(draws.front().dy, 0);
+    style.samples = nan;
+    EXPECT_EQ(planStyledDraws(style).size(), 2u);  // NaN samples count as none: the shadow and the text
 }
 
 }  // namespace

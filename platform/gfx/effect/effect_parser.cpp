@@ -2,22 +2,38 @@
 
 #include "platform/gfx/effect/effect_parser.h"
 
+#include <algorithm>
 #include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
+#include <memory>
+#include <vector>
+
+#include "platform/os/numbers.h"
 
 namespace platform::gfx::effectsrc {
 namespace {
 
 enum class TokenKind { Ident, Number, String, Punct, End };
 
+// Macros a token came out of: as in a C preprocessor, a macro is not
+// expanded again inside its own expansion. Shared by the tokens of one
+// expansion.
+using HideSet = std::shared_ptr<const std::vector<std::string>>;
+
 struct Token {
     TokenKind kind = TokenKind::End;
     std::string text;
     uint32_t line = 0;  // index into the source lines
+    HideSet hidden;
 };
+
+// Bounds on what a broken or hostile file can make the parser do: tokens
+// made by macro expansion in one effect, and nesting of value braces.
+constexpr size_t kMaxExpandedTokens = 1 << 20;
+constexpr int kMaxInitializerDepth = 16;
 
 struct TypeInfo {
     const char* name;
@@ -104,16 +120,20 @@ private:
         return false;
     }
 
-    // Tokens.
+    // Tokens, with object-like macros replaced by their tokens. Expansion
+    // is iterative: a macro's tokens go to the front of the queue and are
+    // read again, so empty macros and long chains cost no stack.
     Token next() {
-        if (!queue_.empty()) {
-            Token t = queue_.front();
-            queue_.pop_front();
-            return t;
+        for (;;) {
+            Token t;
+            if (!queue_.empty()) {
+                t = std::move(queue_.front());
+                queue_.pop_front();
+            } else {
+                t = scan();
+            }
+            if (t.kind != TokenKind::Ident || !expand(t)) return t;
         }
-        Token t = scan();
-        if (t.kind == TokenKind::Ident) return expand(t, 0);
-        return t;
     }
     Token peek() {
         if (queue_.empty()) {
@@ -124,21 +144,30 @@ private:
         return queue_.front();
     }
 
-    // Object-like macros stand for their tokens in declarations too.
-    Token expand(const Token& t, int depth) {
+    // Queues the tokens of the macro t names; false when t is no macro or is
+    // hidden (inside its own expansion), or when expansion ran past its bound.
+    bool expand(const Token& t) {
         auto it = src_.defines.find(t.text);
-        if (it == src_.defines.end() || it->second.functionLike || depth > 16) return t;
+        if (it == src_.defines.end() || it->second.functionLike) return false;
+        if (t.hidden && std::find(t.hidden->begin(), t.hidden->end(), t.text) != t.hidden->end()) return false;
+        auto hidden = std::make_shared<std::vector<std::string>>(t.hidden ? *t.hidden : std::vector<std::string>{});
+        hidden->push_back(t.text);
         std::vector<Token> body;
         size_t i = 0;
         const std::string& text = it->second.body;
-        while (true) {
+        for (;;) {
             Token b = scanText(text, i, t.line);
             if (b.kind == TokenKind::End) break;
-            body.push_back(b.kind == TokenKind::Ident ? expand(b, depth + 1) : b);
+            b.hidden = hidden;
+            body.push_back(std::move(b));
         }
-        if (body.empty()) return next();
-        for (size_t k = body.size(); k-- > 1;) queue_.push_front(body[k]);
-        return body[0];
+        expanded_ += body.size();
+        if (expanded_ > kMaxExpandedTokens) {
+            fail(t, "macro expansion makes more than " + std::to_string(kMaxExpandedTokens) + " tokens");
+            return false;
+        }
+        for (size_t k = body.size(); k-- > 0;) queue_.push_front(std::move(body[k]));
+        return true;
     }
 
     static Token scanText(const std::string& s, size_t& i, uint32_t line) {
@@ -180,7 +209,7 @@ private:
 
     Token scan() {
         for (;;) {
-            if (line_ >= src_.lines.size()) return Token{TokenKind::End, "", uint32_t(src_.lines.size())};
+            if (line_ >= src_.lines.size()) return Token{TokenKind::End, "", uint32_t(src_.lines.size()), {}};
             const std::string& text = src_.lines[line_].text;
             if (col_ == 0) {
                 size_t f = text.find_first_not_of(" \t");
@@ -265,7 +294,7 @@ private:
                 double v = 0;
                 if (!number(v, a.name.c_str())) return false;
                 a.floatValue = float(v);
-                a.intValue = int32_t(v);
+                a.intValue = platform::os::truncateToInt(v);
                 if (a.type == AnnotationType::Bool) a.intValue = v != 0.0;
             }
             if (!expect(";", "after an annotation")) return false;
@@ -292,8 +321,8 @@ private:
             } else {
                 double v = 0;
                 if (!number(v, state.c_str())) return false;
-                if (v < 0) part = uint32_t(int32_t(v));
-                else part = uint32_t(v);
+                if (v < 0) part = uint32_t(platform::os::truncateToInt(v));
+                else part = platform::os::truncateToUInt(v);
             }
             value |= part;
             if (kind == StateValueKind::ColorMask && isPunct(peek(), "|")) {
@@ -391,7 +420,8 @@ private:
     }
 
     // A number or a brace list of numbers (nested braces flatten).
-    bool parseInitializer(std::vector<double>& out) {
+    bool parseInitializer(std::vector<double>& out, int depth = 0) {
+        if (depth > kMaxInitializerDepth) return fail(peek(), "value braces nested too deeply");
         if (!isPunct(peek(), "{")) {
             double v = 0;
             if (!number(v, "the parameter's value")) return false;
@@ -404,7 +434,7 @@ private:
                 next();
                 return true;
             }
-            if (!parseInitializer(out)) return false;
+            if (!parseInitializer(out, depth + 1)) return false;
             Token t = peek();
             if (isPunct(t, ",")) {
                 next();
@@ -504,7 +534,7 @@ private:
             } else if (t.text == "RenderTargets") {
                 double n = 0;
                 if (!number(n, "RenderTargets")) return false;
-                if (n < 1 || n > MAX_RENDER_TARGETS) return fail(t, "RenderTargets must be 1 to 4");
+                if (!(n >= 1 && n <= MAX_RENDER_TARGETS)) return fail(t, "RenderTargets must be 1 to 4");
                 pass.desc.renderTargets = uint32_t(n);
             } else {
                 RenderState state;
@@ -526,6 +556,7 @@ private:
     size_t line_ = 0;
     size_t col_ = 0;
     std::deque<Token> queue_;
+    size_t expanded_ = 0;
 };
 
 }  // namespace

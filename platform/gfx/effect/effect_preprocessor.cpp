@@ -2,6 +2,7 @@
 
 #include "platform/gfx/effect/effect_preprocessor.h"
 
+#include <algorithm>
 #include <cctype>
 #include <set>
 
@@ -9,6 +10,13 @@ namespace platform::gfx::effectsrc {
 namespace {
 
 constexpr int kMaxIncludeDepth = 32;
+// Bounds on what a broken or hostile file can make one compile do: files
+// included (each is read from the handler once), text kept, tokens a #if
+// expands to, macro and parenthesis nesting in a #if.
+constexpr size_t kMaxIncludes = 256;
+constexpr size_t kMaxOutputBytes = size_t(16) << 20;
+constexpr size_t kMaxConditionTokens = 65536;
+constexpr int kMaxConditionDepth = 64;
 
 bool isIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool isIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
@@ -27,7 +35,8 @@ public:
         : defines_(defines), error_(error) {}
 
     bool run(const std::string& text, int64_t& value) {
-        if (!tokenize(text, 0)) return false;
+        std::vector<std::string> expanding;
+        if (!tokenize(text, expanding)) return false;
         pos_ = 0;
         if (tokens_.empty()) return fail("empty #if expression");
         value = conditional();
@@ -43,9 +52,11 @@ private:
     }
 
     // Splits into tokens, replacing macros by their bodies and `defined X`
-    // by 0 or 1.
-    bool tokenize(const std::string& text, int depth) {
-        if (depth > 64) return fail("macro expansion too deep in #if expression");
+    // by 0 or 1. As in a C preprocessor a macro is not expanded again inside
+    // its own expansion (expanding lists the macros being expanded).
+    bool tokenize(const std::string& text, std::vector<std::string>& expanding) {
+        if (int(expanding.size()) > kMaxConditionDepth) return fail("macro expansion too deep in #if expression");
+        if (tokens_.size() > kMaxConditionTokens) return fail("#if expression too long after macro expansion");
         size_t i = 0;
         while (i < text.size()) {
             char c = text[i];
@@ -70,10 +81,15 @@ private:
                         ++i;
                     }
                     tokens_.push_back(defines_.count(name) ? "1" : "0");
-                } else if (auto it = defines_.find(word); it != defines_.end()) {
+                } else if (auto it = defines_.find(word);
+                           it != defines_.end() &&
+                           std::find(expanding.begin(), expanding.end(), word) == expanding.end()) {
                     if (it->second.functionLike) return fail("function-like macro '" + word + "' in #if");
                     std::string body = trim(it->second.body);
-                    if (!tokenize(body.empty() ? std::string("0") : body, depth + 1)) return false;
+                    expanding.push_back(word);
+                    const bool ok = tokenize(body.empty() ? std::string("0") : body, expanding);
+                    expanding.pop_back();
+                    if (!ok) return false;
                 } else {
                     tokens_.push_back("0");  // unknown names count as 0, as in C
                 }
@@ -110,7 +126,20 @@ private:
         return false;
     }
 
+    // Counts nesting of parentheses and unary operators, which recurse.
+    struct Nesting {
+        explicit Nesting(int& depth) : depth_(depth) { ++depth_; }
+        ~Nesting() { --depth_; }
+        int& depth_;
+    };
+
     int64_t conditional() {
+        Nesting nesting(depth_);
+        if (depth_ > kMaxConditionDepth * 4) {
+            fail("#if expression nested too deeply");
+            pos_ = tokens_.size();
+            return 0;
+        }
         int64_t c = binary(0);
         if (accept("?")) {
             int64_t a = conditional();
@@ -161,6 +190,12 @@ private:
     }
 
     int64_t unary() {
+        Nesting nesting(depth_);
+        if (depth_ > kMaxConditionDepth * 4) {
+            fail("#if expression nested too deeply");
+            pos_ = tokens_.size();
+            return 0;
+        }
         if (accept("!")) return !unary();
         if (accept("~")) return ~unary();
         if (accept("-")) return int64_t(0 - uint64_t(unary()));
@@ -198,6 +233,7 @@ private:
     std::string& error_;
     std::vector<std::string> tokens_;
     size_t pos_ = 0;
+    int depth_ = 0;
 };
 
 struct Condition {
@@ -248,6 +284,10 @@ private:
             }
             bool active = conditions.empty() || conditions.back().active;
             std::string t = trim(line);
+            if (active && !t.empty()) {
+                outputBytes_ += line.size();
+                if (outputBytes_ > kMaxOutputBytes) return fail(file, lineNo, "effect source larger than 16 MB");
+            }
             if (t.empty() || t[0] != '#') {
                 if (active && !t.empty()) out_.lines.push_back({line, file, lineNo});
                 continue;
@@ -320,10 +360,17 @@ private:
                 std::string includeName = rest.substr(1, rest.size() - 2);
                 if (onceFiles_.count(includeName)) continue;
                 if (depth + 1 >= kMaxIncludeDepth) return fail(file, lineNo, "#include nested too deeply");
-                std::string contents;
-                if (!options_.include || !options_.include(includeName, contents))
-                    return fail(file, lineNo, "cannot open include file \"" + includeName + "\"");
-                if (!processFile(contents, includeName, depth + 1)) return false;
+                if (++includes_ > kMaxIncludes)
+                    return fail(file, lineNo, "more than " + std::to_string(kMaxIncludes) + " files included");
+                // Each file is read from the handler once per compile.
+                auto cached = includeCache_.find(includeName);
+                if (cached == includeCache_.end()) {
+                    std::string contents;
+                    if (!options_.include || !options_.include(includeName, contents))
+                        return fail(file, lineNo, "cannot open include file \"" + includeName + "\"");
+                    cached = includeCache_.emplace(includeName, std::move(contents)).first;
+                }
+                if (!processFile(cached->second, includeName, depth + 1)) return false;
             } else if (directive == "pragma" && firstWord(rest) == "once") {
                 if (depth > 0) onceFiles_.insert(out_.files[file]);
             } else if (directive == "error") {
@@ -350,6 +397,9 @@ private:
     PreprocessedSource& out_;
     std::string& error_;
     std::set<std::string> onceFiles_;
+    std::map<std::string, std::string> includeCache_;
+    size_t includes_ = 0;
+    size_t outputBytes_ = 0;
 };
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdint>
+#include <string>
 #include <map>
 
 #include "platform/gfx/effect/effect_parser.h"
@@ -301,6 +303,119 @@ technique High { pass { } }
         ASSERT_EQ(tree.params[0].samplerStates.size(), 2u);
         EXPECT_EQ(tree.params[0].samplerStates[1].value, uint32_t(TEXF_POINT));
     }
+}
+
+std::string repeated(const std::string& piece, size_t count) {
+    std::string out;
+    for (size_t i = 0; i < count; ++i) out += piece;
+    return out;
+}
+
+// Macros expand as in a C preprocessor: a macro is not expanded again inside
+// its own expansion. Re-expanding it made a 33-byte file never finish.
+TEST(EffectParser, AMacroIsNotExpandedInsideItself) {
+    struct Case {
+        std::string text;
+        bool parses;
+        const char* name;  // of the one parameter, when it parses
+    };
+    const Case cases[] = {
+        {"#define S S S S S\nparam float S;\n", false, ""},
+        {"#define A B\n#define B A\nparam float A;\n", true, "A"},
+        {"#define N g_Value\n#define M N\nparam float M;\n", true, "g_Value"},
+        {"#define S S S S S\n#if S\n#endif\nparam float x;\n", false, ""},
+        {"#define T (T + 1)\n#if T\nparam float yes;\n#endif\n", true, "yes"},
+        {"#define L R\n#define R L\n#if L\n#else\nparam float zero;\n#endif\n", true, "zero"},
+        // A long run of empty macros once recursed once per macro.
+        {"#define E\n" + repeated("E ", 200000) + "param float g_After;\n", true, "g_After"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 60));
+        EffectTree tree;
+        std::string error;
+        EXPECT_EQ(parseText(c.text, tree, error), c.parses) << error;
+        if (c.parses) {
+            ASSERT_EQ(tree.params.size(), 1u);
+            EXPECT_EQ(tree.params[0].desc.name, c.name);
+        } else {
+            EXPECT_FALSE(error.empty());
+        }
+    }
+}
+
+// Deep nesting recursed without bound (a stack overflow at 40 to 200 KB);
+// now it is refused with a message.
+TEST(EffectParser, DeepNestingIsRefused) {
+    struct Case {
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"#if " + repeated("(", 100000) + "1" + repeated(")", 100000) + "\n#endif\n", "nested too deeply"},
+        {"#if " + repeated("!", 100000) + "1\n#endif\n", "nested too deeply"},
+        {"#if " + repeated("- ~", 100000) + "1\n#endif\n", "nested too deeply"},
+        {"param float4 v = " + repeated("{", 100000) + "1;\n", "nested too deeply"},
+        {"#define A0 1\n" + [] {
+             std::string chain;
+             for (int i = 1; i < 200; ++i) chain += "#define A" + std::to_string(i) + " A" + std::to_string(i - 1) + "\n";
+             return chain;
+         }() + "#if A199\n#endif\n",
+         "too deep"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        EffectTree tree;
+        std::string error;
+        EXPECT_FALSE(parseText(c.text, tree, error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+}
+
+// Includes that include a file twice fanned out to 2^N reads: each file is
+// now read once per compile and the number of inclusions is bounded.
+TEST(EffectPreprocessor, IncludesAreReadOnceAndBounded) {
+    std::map<std::string, int> reads;
+    EffectCompileOptions options;
+    options.sourceName = "main.fx";
+    options.include = [&reads](const std::string& name, std::string& contents) {
+        ++reads[name];
+        if (name == "leaf.fxh") contents = "leaf\n";
+        else if (name == "twice.fxh") contents = "#include \"leaf.fxh\"\n#include \"leaf.fxh\"\n";
+        else contents = "#include \"" + name + "\"\n#include \"" + name + "\"\n";  // itself, twice
+        return true;
+    };
+    PreprocessedSource out;
+    std::string error;
+    ASSERT_TRUE(preprocess("#include \"twice.fxh\"\n#include \"twice.fxh\"\n", options, out, error)) << error;
+    EXPECT_EQ(joined(out), "leaf|leaf|leaf|leaf|");
+    EXPECT_EQ(reads["twice.fxh"], 1);
+    EXPECT_EQ(reads["leaf.fxh"], 1);
+
+    EXPECT_FALSE(preprocess("#include \"self.fxh\"\n", options, out, error));
+    EXPECT_NE(error.find("#include nested too deeply"), std::string::npos) << error;
+    EXPECT_EQ(reads["self.fxh"], 1);
+}
+
+// Numbers past the int range in annotations and states saturate instead of
+// converting undefined.
+TEST(EffectParser, HugeNumbersInAnnotationsAndStatesSaturate) {
+    EffectTree tree;
+    std::string error;
+    ASSERT_TRUE(parseText("technique T < int Big = 1e30; int Small = -1e30; > { pass { AlphaRef = 1e30; "
+                          "StencilRef = -1e30; BlendFactor = 5e9; } }\n",
+                          tree, error))
+        << error;
+    int32_t value = 0;
+    EXPECT_TRUE(tree.techniques[0].desc.annotations.getInt("Big", value));
+    EXPECT_EQ(value, INT32_MAX);
+    EXPECT_TRUE(tree.techniques[0].desc.annotations.getInt("Small", value));
+    EXPECT_EQ(value, INT32_MIN);
+    const auto& states = tree.techniques[0].passes[0].renderStates;
+    ASSERT_EQ(states.size(), 3u);
+    EXPECT_EQ(states[0].value, UINT32_MAX);
+    EXPECT_EQ(states[1].value, uint32_t(INT32_MIN));
+    EXPECT_EQ(states[2].value, UINT32_MAX);
+    EXPECT_FALSE(parseText("technique T { pass { RenderTargets = nan; } }\n", tree, error));
 }
 
 }  // namespace
