@@ -45,9 +45,15 @@ Result GpuBuffer::unlock() {
     if (context_.expired()) return RESULT_INVALID_CALL;
     glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
     if (lockFlags_ & LOCK_DISCARD) {
-        // Orphan the old storage so draws still using it need not finish first.
-        glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(bytes_.size()), bytes_.data(),
+        // Orphan the old storage so draws still using it need not finish
+        // first. Nothing outside the locked range survives a discard, so only
+        // that range goes up: a streaming buffer's writes cost their own size,
+        // not the buffer's.
+        glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(bytes_.size()), nullptr,
                      (usage_ & USAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+        if (lockSize_ > 0)
+            glBufferSubData(GL_COPY_WRITE_BUFFER, GLintptr(lockOffset_), GLsizeiptr(lockSize_),
+                            bytes_.data() + lockOffset_);
     } else if (lockSize_ > 0) {
         glBufferSubData(GL_COPY_WRITE_BUFFER, GLintptr(lockOffset_), GLsizeiptr(lockSize_), bytes_.data() + lockOffset_);
     }

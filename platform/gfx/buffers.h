@@ -1,7 +1,10 @@
 #pragma once
 // Vertex and index buffers. Each keeps a CPU copy: a lock returns a pointer
-// into it and the unlock uploads the locked range (the whole buffer, orphaned,
-// for LOCK_DISCARD). Read-only locks upload nothing.
+// into it and the unlock uploads the locked range. LOCK_DISCARD orphans the
+// GPU storage first: what lies outside the locked range is undefined on the
+// GPU afterwards (as with Direct3D), so a streaming writer appends with
+// LOCK_NOOVERWRITE and discards only when it starts over. Read-only locks
+// upload nothing.
 
 #include <cstdint>
 #include <memory>

@@ -31,9 +31,11 @@ struct Device::Impl {
     std::shared_ptr<GlContextState> context = std::make_shared<GlContextState>();
     GLuint vao = 0;
     GLuint drawFbo = 0, readFbo = 0, copyFbo = 0;
-    // Streams for draws from user memory, grown on demand and orphaned per draw.
+    // Streams for draws from user memory, grown on demand; each draw appends
+    // after the bytes used so far and starts over (orphaning) when full.
     std::shared_ptr<VertexBuffer> userVertices;
     std::shared_ptr<IndexBuffer> userIndices;
+    uint32_t userVerticesUsed = 0, userIndicesUsed = 0;
     std::array<GLuint, SAMPLER_COUNT> samplers{};
     FixedFunctionProgram fixed;
     GLuint commonProgram = 0;

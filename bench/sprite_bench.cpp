@@ -1,0 +1,123 @@
+// Sprite submission and drawing: the engine's batcher and the D3DX-style
+// renderer, with one texture and with two textures alternating, beside the
+// minimal batched raw-GL draw of the same sprites on the same context
+// (sprite_reference.h). Counters: ns_per_sprite, and x_raw = ns_per_sprite /
+// the raw draw's in the same mode.
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "bench/sprite_reference.h"
+#include "engine/resources/effect_manager.h"
+#include "engine/resources/engine_sprites.h"
+
+namespace bench {
+namespace {
+
+using platform::gfx::Rect;
+using platform::math::Vector2;
+
+struct Scene {
+    EngineDevice* engine = nullptr;
+    std::array<Orvo::DeviceTexturePtr, 2> textures;
+};
+
+Scene* scene(benchmark::State& state) {
+    static Scene* made = [] {
+        auto* s = new Scene();  // kept to the end, like the device
+        std::string error;
+        s->engine = EngineDevice::get(error);
+        if (!s->engine) return s;
+        s->textures = {s->engine->solidTexture(0xFFFFFFFFu, 64), s->engine->solidTexture(0x80FF8040u, 64)};
+        Orvo::Effect* effect = Orvo::EffectManager::getInstance().getEffect(L"Sprite");
+        Orvo::D3DInterface::getInstance().getEngineSprites()->getSprite()->setEffect(effect);
+        return s;
+    }();
+    if (!made->engine) {
+        std::string error;
+        EngineDevice::get(error);
+        state.SkipWithError(error.c_str());
+        return nullptr;
+    }
+    // The device binds its back buffer for the clear; the raw draw then
+    // draws into it too.
+    made->engine->device().clear(0, nullptr, platform::gfx::CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    return made;
+}
+
+void report(benchmark::State& state, double raw, const FrameMeter& meter) {
+    const double ours = meter.nsPerItem();
+    state.counters["ns_per_sprite"] = ours;
+    state.counters["x_raw"] = ours / raw;
+    state.SetItemsProcessed(int64_t(state.iterations()) * SPRITES);
+}
+
+void BM_SpritesRawBatch(benchmark::State& state) {
+    Scene* s = scene(state);
+    if (!s) return;
+    const bool finish = state.range(0) != 0;
+    const double raw = rawNsPerSprite(finish, s->textures[0]->glName());
+    RawBatch batch;
+    FrameMeter meter(&state, finish);
+    for (auto _ : state) meter.frame([&] { batch.draw(s->textures[0]->glName(), 640.0f, 480.0f); });
+    report(state, raw, meter);
+}
+BENCHMARK(BM_SpritesRawBatch)->ArgNames({"finish"})->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+template <typename Renderer>
+void drawFrame(Scene& s, Renderer& renderer, int textures) {
+    const Rect source{0, 0, SIZE, SIZE};
+    const uint32_t white = 0xFFFFFFFFu;
+    renderer.Begin(Orvo::D3DXSPRITE_ALPHABLEND);
+    uint32_t i = 0;
+    for (const Placement& p : placements()) {
+        const Vector2 at{p.x, p.y};
+        renderer.DrawSprite2D(s.textures[i++ % textures], &source, nullptr, nullptr, 0.0f, &at, &white);
+    }
+    renderer.End();
+}
+
+template <typename Renderer>
+void runRenderer(benchmark::State& state, Renderer& (*pick)()) {
+    Scene* s = scene(state);
+    if (!s) return;
+    const int textures = int(state.range(0));
+    const bool finish = state.range(1) != 0;
+    const double raw = rawNsPerSprite(finish, s->textures[0]->glName());
+    Renderer& renderer = pick();
+    FrameMeter meter(&state, finish);
+    for (auto _ : state) meter.frame([&] { drawFrame(*s, renderer, textures); });
+    report(state, raw, meter);
+}
+
+Orvo::Sprite& engineBatcher() { return *Orvo::D3DInterface::getInstance().getEngineSprites()->getSprite(); }
+Orvo::D3DXSprite& d3dxRenderer() { return *Orvo::D3DInterface::getInstance().getEngineSprites()->getD3DXRenderer(); }
+
+void BM_SpritesEngineBatcher(benchmark::State& state) { runRenderer(state, &engineBatcher); }
+BENCHMARK(BM_SpritesEngineBatcher)
+    ->ArgNames({"textures", "finish"})
+    ->ArgsProduct({{1, 2}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_SpritesD3DXRenderer(benchmark::State& state) { runRenderer(state, &d3dxRenderer); }
+BENCHMARK(BM_SpritesD3DXRenderer)
+    ->ArgNames({"textures", "finish"})
+    ->ArgsProduct({{1, 2}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+double rawNsPerSprite(bool finish, GLuint texture) {
+    static std::map<bool, double> measured;
+    auto found = measured.find(finish);
+    if (found != measured.end()) return found->second;
+    static RawBatch* batch = new RawBatch();  // GL objects live as long as the context
+    FrameMeter warmUp(nullptr, finish), meter(nullptr, finish);
+    // The first frames compile shader variants and allocate storage.
+    for (int i = 0; i < 20; ++i) warmUp.frame([&] { batch->draw(texture, 640.0f, 480.0f); });
+    for (int i = 0; i < 200; ++i) meter.frame([&] { batch->draw(texture, 640.0f, 480.0f); });
+    return measured[finish] = meter.nsPerItem();
+}
+
+}  // namespace bench
