@@ -4,7 +4,6 @@
 // (sprite_reference.h). Counters: ns_per_sprite, and x_raw = ns_per_sprite /
 // the raw draw's in the same mode.
 #include <array>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -46,10 +45,10 @@ Scene* scene(benchmark::State& state) {
     return made;
 }
 
-void report(benchmark::State& state, double raw, const FrameMeter& meter) {
+void report(benchmark::State& state, const RawReference& raw, const FrameMeter& meter) {
     const double ours = meter.nsPerItem();
     state.counters["ns_per_sprite"] = ours;
-    state.counters["x_raw"] = ours / raw;
+    state.counters["x_raw"] = ours / raw.nsPerSprite();
     state.SetItemsProcessed(int64_t(state.iterations()) * SPRITES);
 }
 
@@ -57,10 +56,15 @@ void BM_SpritesRawBatch(benchmark::State& state) {
     Scene* s = scene(state);
     if (!s) return;
     const bool finish = state.range(0) != 0;
-    const double raw = rawNsPerSprite(finish, s->textures[0]->glName());
+    RawReference raw(finish, s->textures[0]->glName());
     RawBatch batch;
+    for (int i = 0; i < 5; ++i) batch.draw(s->textures[0]->glName(), 640.0f, 480.0f);
+    glFinish();
     FrameMeter meter(&state, finish);
-    for (auto _ : state) meter.frame([&] { batch.draw(s->textures[0]->glName(), 640.0f, 480.0f); });
+    for (auto _ : state) {
+        meter.frame([&] { batch.draw(s->textures[0]->glName(), 640.0f, 480.0f); });
+        raw.frame(state);
+    }
     report(state, raw, meter);
 }
 BENCHMARK(BM_SpritesRawBatch)->ArgNames({"finish"})->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -84,10 +88,16 @@ void runRenderer(benchmark::State& state, Renderer& (*pick)()) {
     if (!s) return;
     const int textures = int(state.range(0));
     const bool finish = state.range(1) != 0;
-    const double raw = rawNsPerSprite(finish, s->textures[0]->glName());
+    RawReference raw(finish, s->textures[0]->glName());
     Renderer& renderer = pick();
+    // The first frames make shader variants and buffers: not what is measured.
+    for (int i = 0; i < 5; ++i) drawFrame(*s, renderer, textures);
+    glFinish();
     FrameMeter meter(&state, finish);
-    for (auto _ : state) meter.frame([&] { drawFrame(*s, renderer, textures); });
+    for (auto _ : state) {
+        meter.frame([&] { drawFrame(*s, renderer, textures); });
+        raw.frame(state);
+    }
     report(state, raw, meter);
 }
 
@@ -107,17 +117,4 @@ BENCHMARK(BM_SpritesD3DXRenderer)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-double rawNsPerSprite(bool finish, GLuint texture) {
-    static std::map<bool, double> measured;
-    auto found = measured.find(finish);
-    if (found != measured.end()) return found->second;
-    static RawBatch* batch = new RawBatch();  // GL objects live as long as the context
-    FrameMeter warmUp(nullptr, finish), meter(nullptr, finish);
-    // The first frames compile shader variants and allocate storage.
-    for (int i = 0; i < 20; ++i) warmUp.frame([&] { batch->draw(texture, 640.0f, 480.0f); });
-    for (int i = 0; i < 200; ++i) meter.frame([&] { batch->draw(texture, 640.0f, 480.0f); });
-    return measured[finish] = meter.nsPerItem();
-}
-
 }  // namespace bench

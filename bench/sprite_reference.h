@@ -166,9 +166,29 @@ private:
     std::vector<Vertex> vertices_;
 };
 
-// The raw draw's time per sprite for a mode, measured once on demand (on the
-// device's back buffer, with `texture`), so every ratio comes from the same
-// process whatever the filter.
-double rawNsPerSprite(bool finish, GLuint texture);
+// The raw draw measured beside a benchmark: one reference frame after each of
+// the benchmark's frames (outside its timing), so both see the same load on a
+// shared machine.
+class RawReference {
+public:
+    RawReference(bool finish, GLuint texture) : meter_(nullptr, finish), texture_(texture) {
+        for (int i = 0; i < 5; ++i) batch().draw(texture_, 640.0f, 480.0f);  // warm-up
+        glFinish();
+    }
+    void frame(benchmark::State& state) {
+        state.PauseTiming();
+        meter_.frame([&] { batch().draw(texture_, 640.0f, 480.0f); });
+        state.ResumeTiming();
+    }
+    double nsPerSprite() const { return meter_.nsPerItem(); }
+
+private:
+    static RawBatch& batch() {
+        static RawBatch* made = new RawBatch();  // GL objects live as long as the context
+        return *made;
+    }
+    FrameMeter meter_;
+    GLuint texture_;
+};
 
 }  // namespace bench

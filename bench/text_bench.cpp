@@ -50,25 +50,30 @@ void BM_Text(benchmark::State& state, const wchar_t* font) {
     Fonts* f = fonts(state);
     if (!f) return;
     const bool finish = state.range(0) != 0;
-    const double raw = rawNsPerSprite(finish, f->white->glName());
+    RawReference raw(finish, f->white->glName());
     Orvo::EngineSprites* sprites = Orvo::D3DInterface::getInstance().getEngineSprites();
     Orvo::D3DXFontInterface& manager = *Orvo::D3DXFontInterface::getInstance();
     uint32_t glyphs = 0;
     for (wchar_t c : LINE) glyphs += c != L' ';
     glyphs *= LINES;
+    auto drawFrame = [&] {
+        sprites->Begin(Orvo::D3DXSPRITE_ALPHABLEND);
+        for (uint32_t line = 0; line < LINES; ++line) {
+            platform::gfx::Rect rect{4, int32_t(4 + line * 23), 636, int32_t(27 + line * 23)};
+            manager.drawTextWithStyleName(font, LINE, rect, platform::gfx::DT_NOCLIP, L"White");
+        }
+        sprites->End();
+    };
+    // The first frames render glyphs and make shader variants: not what is measured.
+    for (int i = 0; i < 5; ++i) drawFrame();
+    glFinish();
     FrameMeter meter(&state, finish, glyphs);
     for (auto _ : state) {
-        meter.frame([&] {
-            sprites->Begin(Orvo::D3DXSPRITE_ALPHABLEND);
-            for (uint32_t line = 0; line < LINES; ++line) {
-                platform::gfx::Rect rect{4, int32_t(4 + line * 23), 636, int32_t(27 + line * 23)};
-                manager.drawTextWithStyleName(font, LINE, rect, platform::gfx::DT_NOCLIP, L"White");
-            }
-            sprites->End();
-        });
+        meter.frame(drawFrame);
+        raw.frame(state);
     }
     state.counters["ns_per_glyph"] = meter.nsPerItem();
-    state.counters["x_raw"] = meter.nsPerItem() / raw;
+    state.counters["x_raw"] = meter.nsPerItem() / raw.nsPerSprite();
     state.SetItemsProcessed(int64_t(state.iterations()) * glyphs);
 }
 BENCHMARK_CAPTURE(BM_Text, device_font, L"Device")->ArgNames({"finish"})->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

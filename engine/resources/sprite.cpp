@@ -424,7 +424,8 @@ void Sprite::drawQuadList(std::vector<SpriteQuad>& list) {
         e->commitChanges();
         for (uint32_t p = 0; p < passes; ++p) {
             e->beginPass(p);
-            d->drawIndexedPrimitive(gfx::PT_TRIANGLELIST, 0, 0, RING_QUADS * 4, writePosition_ * 6, length * 2);
+            d->drawIndexedPrimitive(gfx::PT_TRIANGLELIST, 0, writePosition_ * 4, length * 4, writePosition_ * 6,
+                                    length * 2);
             ++drawCount_;
             e->endPass();
         }

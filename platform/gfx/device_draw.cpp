@@ -222,8 +222,8 @@ Result Device::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t 
     return RESULT_OK;
 }
 
-Result Device::drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t, uint32_t, uint32_t startIndex,
-                                    uint32_t primitiveCount) {
+Result Device::drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t minIndex, uint32_t vertexCount,
+                                    uint32_t startIndex, uint32_t primitiveCount) {
     uint32_t count = vertexCountOf(type, primitiveCount);
     if (count == 0 || !state_.indices) return RESULT_INVALID_CALL;
     uint32_t indexSize = state_.indices->format() == FMT_INDEX32 ? 4 : 2;
@@ -231,10 +231,18 @@ Result Device::drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint
     Result r = prepareDraw();
     if (failed(r)) return r;
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, state_.indices->glName());
-    glDrawElementsInstancedBaseVertex(glPrimitive(type), GLsizei(count),
-                                      indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                                      reinterpret_cast<const void*>(uintptr_t(startIndex) * indexSize),
-                                      GLsizei(instanceCount(state_.streams)), baseVertex);
+    const GLenum indexType = indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+    const void* first = reinterpret_cast<const void*>(uintptr_t(startIndex) * indexSize);
+    const uint32_t instances = instanceCount(state_.streams);
+    if (instances == 1 && vertexCount > 0) {
+        // The vertex range the indices use: a driver that transforms vertices
+        // on the CPU (llvmpipe) then fetches those, not the whole buffer.
+        glDrawRangeElementsBaseVertex(glPrimitive(type), minIndex, minIndex + vertexCount - 1, GLsizei(count),
+                                      indexType, first, baseVertex);
+    } else {
+        glDrawElementsInstancedBaseVertex(glPrimitive(type), GLsizei(count), indexType, first, GLsizei(instances),
+                                          baseVertex);
+    }
     markTargets(renderTargets_, depthStencil_);
     return RESULT_OK;
 }

@@ -181,7 +181,8 @@ Result Sprite::flush() {
             uint32_t j = i + 1;
             while (j < chunk && queue_[first + j].texture == run.texture) ++j;
             device_.setTexture(0, run.texture);
-            r = device_.drawIndexedPrimitive(PT_TRIANGLELIST, 0, 0, RING_QUADS * 4, (ringUsed_ + i) * 6, (j - i) * 2);
+            r = device_.drawIndexedPrimitive(PT_TRIANGLELIST, 0, (ringUsed_ + i) * 4, (j - i) * 4, (ringUsed_ + i) * 6,
+                                             (j - i) * 2);
             if (failed(r)) result = r;
             i = j;
         }
