@@ -20,7 +20,7 @@
 #include "engine/core/file_system.h"
 #include "engine/core/gob_file.h"
 #include "engine/core/xml_node.h"
-#include "engine/resources/effect_manager.h"
+#include "engine/resources/effects/effect_manager.h"
 #include "engine/runtime/app_window.h"
 #include "engine/runtime/d3d_interface.h"
 #include "platform/gfx/device.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "bench/sprite_reference.h"
-#include "engine/resources/effect_manager.h"
-#include "engine/resources/engine_sprites.h"
+#include "engine/resources/effects/effect_manager.h"
+#include "engine/resources/sprites/engine_sprites.h"
 
 namespace bench {
 namespace {

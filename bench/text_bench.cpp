@@ -6,9 +6,9 @@
 #include <string>
 
 #include "bench/sprite_reference.h"
-#include "engine/resources/engine_sprites.h"
-#include "engine/resources/font_interface.h"
-#include "platform/gfx/text_layout.h"
+#include "engine/resources/sprites/engine_sprites.h"
+#include "engine/resources/fonts/font_interface.h"
+#include "platform/gfx/text/text_layout.h"
 
 namespace bench {
 namespace {

@@ -20,12 +20,21 @@ std::filesystem::path MyLogger_buff::defaultLogFile() {
     return std::filesystem::path("logs") / "logfile.log";
 }
 
+namespace {
+
+// Never destroyed: objects torn down at exit may still log, and every
+// message is flushed, so nothing is lost by leaving the file to the OS.
+MyLogger_buff* processLogger = nullptr;
+
+}  // namespace
+
 MyLogger_buff& MyLogger_buff::getInstance() {
-    // Never destroyed: objects torn down at exit may still log, and every
-    // message is flushed, so nothing is lost by leaving the file to the OS.
-    static MyLogger_buff* instance = new MyLogger_buff();
-    return *instance;
+    if (processLogger == nullptr)
+        processLogger = new MyLogger_buff();
+    return *processLogger;
 }
+
+bool MyLogger_buff::hasInstance() { return processLogger != nullptr; }
 
 void MyLogger_buff::resetForTests(const std::filesystem::path& logFile) {
     MyLogger_buff& logger = getInstance();

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/gfx/gl_internal.h"
+#include "platform/gfx/gl/gl_internal.h"
 
 namespace platform::gfx {
 

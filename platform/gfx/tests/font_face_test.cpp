@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/gfx/font_face.h"
-#include "platform/gfx/font_registry.h"
+#include "platform/gfx/text/font_face.h"
+#include "platform/gfx/text/font_registry.h"
 
 // Fontconfig 2.14 loses a few bytes while it parses its configuration files
 // (inside the library, on first use); everything else stays leak-checked.
