@@ -43,6 +43,20 @@ public:
         return instance->device_ ? instance : nullptr;
     }
 
+    // The device for a benchmark with its back buffer cleared (the device
+    // binds it for the clear, so a raw draw after it lands there too); null,
+    // the benchmark skipped with the reason, when there is none.
+    static EngineDevice* forBenchmark(benchmark::State& state) {
+        std::string error;
+        EngineDevice* d = get(error);
+        if (!d) {
+            state.SkipWithError(error.c_str());
+            return nullptr;
+        }
+        d->device().clear(0, nullptr, platform::gfx::CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        return d;
+    }
+
     platform::gfx::Device& device() { return *device_; }
     uint32_t width() const { return 640; }
     uint32_t height() const { return 480; }

@@ -33,16 +33,7 @@ Scene* scene(benchmark::State& state) {
         Orvo::D3DInterface::getInstance().getEngineSprites()->getSprite()->setEffect(effect);
         return s;
     }();
-    if (!made->engine) {
-        std::string error;
-        EngineDevice::get(error);
-        state.SkipWithError(error.c_str());
-        return nullptr;
-    }
-    // The device binds its back buffer for the clear; the raw draw then
-    // draws into it too.
-    made->engine->device().clear(0, nullptr, platform::gfx::CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
-    return made;
+    return EngineDevice::forBenchmark(state) ? made : nullptr;
 }
 
 void report(benchmark::State& state, const RawReference& raw, const FrameMeter& meter) {

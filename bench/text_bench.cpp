@@ -36,14 +36,7 @@ Fonts* fonts(benchmark::State& state) {
         Orvo::D3DXFontInterface::getInstance()->createAllFonts();
         return f;
     }();
-    if (!made->engine) {
-        std::string error;
-        EngineDevice::get(error);
-        state.SkipWithError(error.c_str());
-        return nullptr;
-    }
-    made->engine->device().clear(0, nullptr, platform::gfx::CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
-    return made;
+    return EngineDevice::forBenchmark(state) ? made : nullptr;
 }
 
 void BM_Text(benchmark::State& state, const wchar_t* font) {
