@@ -1,4 +1,4 @@
-#include "engine/scene/instancing.h"
+#include "engine/runtime/instancing.h"
 
 namespace Orvo {
 
