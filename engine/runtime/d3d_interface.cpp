@@ -345,6 +345,8 @@ bool D3DInterface::createDevice(D3DInitParams* params) {
     device_ = std::move(device);
     devicePointer_ = device_.get();
     takeAppliedMultiSampling();
+    // -DEBUG asks for the profiling markers (a debugger gets them anyway).
+    if (OrvoEngine::hasInstance() && OrvoEngine::getInstance()->isDebug()) device_->setMarkersEnabled(true);
     logMessage(100, LOG_KIND_INFO, L"Grafikgerät: " + platform::os::utf8ToWide(device_->description()) + L"\n");
 
     applyWindowState(params_->displayMode.width, params_->displayMode.height);

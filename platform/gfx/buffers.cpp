@@ -1,5 +1,7 @@
 #include "platform/gfx/buffers.h"
 
+#include <cstring>
+
 #include "platform/gfx/gl/gl_internal.h"
 
 namespace platform::gfx {
@@ -44,10 +46,23 @@ Result GpuBuffer::unlock() {
     if (lockFlags_ & LOCK_READONLY) return RESULT_OK;
     if (context_.expired()) return RESULT_INVALID_CALL;
     glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
-    if (lockFlags_ & LOCK_DISCARD) {
-        // Orphan the old storage so draws still using it need not finish first.
-        glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(bytes_.size()), bytes_.data(),
-                     (usage_ & USAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    if (lockSize_ > 0 && (lockFlags_ & (LOCK_DISCARD | LOCK_NOOVERWRITE))) {
+        // Streaming writes map the range instead of a plain upload, which a
+        // driver may have to wait for while earlier draws still read the
+        // buffer. Discard: the driver swaps in fresh storage only when the
+        // old one is still in use. No-overwrite: the writer promises not to
+        // touch what pending draws read, so there is nothing to wait for.
+        const GLbitfield access = GL_MAP_WRITE_BIT | ((lockFlags_ & LOCK_DISCARD)
+                                                          ? GL_MAP_INVALIDATE_BUFFER_BIT
+                                                          : GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+        void* mapped = glMapBufferRange(GL_COPY_WRITE_BUFFER, GLintptr(lockOffset_), GLsizeiptr(lockSize_), access);
+        if (mapped) {
+            std::memcpy(mapped, bytes_.data() + lockOffset_, lockSize_);
+            glUnmapBuffer(GL_COPY_WRITE_BUFFER);
+        } else {
+            glBufferSubData(GL_COPY_WRITE_BUFFER, GLintptr(lockOffset_), GLsizeiptr(lockSize_),
+                            bytes_.data() + lockOffset_);
+        }
     } else if (lockSize_ > 0) {
         glBufferSubData(GL_COPY_WRITE_BUFFER, GLintptr(lockOffset_), GLsizeiptr(lockSize_), bytes_.data() + lockOffset_);
     }

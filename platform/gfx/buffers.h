@@ -1,7 +1,11 @@
 #pragma once
 // Vertex and index buffers. Each keeps a CPU copy: a lock returns a pointer
-// into it and the unlock uploads the locked range (the whole buffer, orphaned,
-// for LOCK_DISCARD). Read-only locks upload nothing.
+// into it and the unlock uploads the locked range. After LOCK_DISCARD what
+// lies outside the locked range is undefined on the GPU (as with Direct3D);
+// LOCK_NOOVERWRITE promises that pending draws do not read the range, so the
+// upload need not wait for them. A streaming writer appends with
+// LOCK_NOOVERWRITE and discards only when it starts over. Read-only locks
+// upload nothing.
 
 #include <cstdint>
 #include <memory>

@@ -5,6 +5,7 @@
 
 #include "platform/gfx/gl/device_impl.h"
 #include "platform/gfx/format.h"
+#include "platform/os/debugger.h"
 #include "platform/os/text.h"
 
 namespace platform::gfx {
@@ -97,6 +98,7 @@ Result Device::create(std::unique_ptr<PresentTarget> target, const DeviceParams&
     std::string log;
     if (!impl.fixed.build(log)) return fail(("built-in program: " + log).c_str());
 
+    device->markersEnabled_ = platform::os::debuggerAttached();
     device->params_ = params;
     Result r = device->createBackBuffer();
     if (failed(r)) return fail("back buffer could not be created");
@@ -561,7 +563,7 @@ Result Device::readPixels(const Surface& surface, std::vector<uint32_t>& out) {
 }
 
 void Device::beginEvent(uint32_t, const std::wstring& name) {
-    if (!impl_->context->hasDebugGroups) return;
+    if (!markersEnabled_ || !impl_->context->hasDebugGroups) return;
     std::string text = platform::os::wideToUtf8(name);
     glPushDebugGroup(GL_DEBUG_SOURCE_APPLICATION, 0, GLsizei(text.size()), text.c_str());
     ++impl_->debugDepth;
@@ -575,7 +577,7 @@ void Device::endEvent() {
 }
 
 void Device::setMarker(uint32_t, const std::wstring& name) {
-    if (!impl_->context->hasDebugGroups) return;
+    if (!markersEnabled_ || !impl_->context->hasDebugGroups) return;
     std::string text = platform::os::wideToUtf8(name);
     glDebugMessageInsert(GL_DEBUG_SOURCE_APPLICATION, GL_DEBUG_TYPE_MARKER, 0, GL_DEBUG_SEVERITY_NOTIFICATION,
                          GLsizei(text.size()), text.c_str());

@@ -164,6 +164,7 @@ public:
     // STREAMSOURCE_INSTANCEDATA | 1 on per-instance streams; 1 for plain data.
     Result setStreamSourceFreq(uint32_t stream, uint32_t setting);
     Result setIndices(std::shared_ptr<IndexBuffer> indices);
+    std::shared_ptr<IndexBuffer> getIndices() const { return state_.indices; }
 
     // Draws.
     Result drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount);
@@ -195,10 +196,16 @@ public:
     // forgets the uniform locations it looked up in it (GL reuses names).
     void forgetProgram(uint32_t glProgram);
 
-    // Profiling markers (GL debug groups when the context has them).
+    // Profiling markers (GL debug groups when the context has them), only
+    // while markers are enabled: a debug group costs a driver call and a
+    // name conversion, far more than the sprite it would mark. On at creation
+    // when a debugger is attached; the engine turns them on for -DEBUG.
     void beginEvent(uint32_t argb, const std::wstring& name);
     void endEvent();
     void setMarker(uint32_t argb, const std::wstring& name);
+    void setMarkersEnabled(bool enabled) { markersEnabled_ = enabled; }
+    // Callers with a name to build check this first.
+    bool markersEnabled() const { return markersEnabled_; }
 
     // Reads a render target or texture level into 0xAARRGGBB pixels, row 0 on
     // top (tests, screenshots).
@@ -218,11 +225,14 @@ private:
     // Whether draws go to the multisampled buffers (back buffer bound).
     bool drawsMultisampled() const;
     Result prepareDraw();
+    // The user-memory vertex stream, grown to hold at least `bytes`.
+    Result userVertexStream(uint32_t bytes, std::shared_ptr<VertexBuffer>& out);
     Result bindFramebuffer();
     void applyStates();
     Result drawArrays(PrimitiveType type, uint32_t first, uint32_t count, uint32_t instances);
 
     std::unique_ptr<Impl> impl_;
+    bool markersEnabled_ = false;
     std::unique_ptr<PresentTarget> target_;
     DeviceParams params_;
     TrackedState state_;

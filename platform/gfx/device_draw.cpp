@@ -225,8 +225,8 @@ Result Device::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t 
     return RESULT_OK;
 }
 
-Result Device::drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t, uint32_t, uint32_t startIndex,
-                                    uint32_t primitiveCount) {
+Result Device::drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t minIndex, uint32_t vertexCount,
+                                    uint32_t startIndex, uint32_t primitiveCount) {
     uint32_t count = vertexCountOf(type, primitiveCount);
     if (count == 0 || !state_.indices) return RESULT_INVALID_CALL;
     uint32_t indexSize = state_.indices->format() == FMT_INDEX32 ? 4 : 2;
@@ -234,10 +234,18 @@ Result Device::drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint
     Result r = prepareDraw();
     if (failed(r)) return r;
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, state_.indices->glName());
-    glDrawElementsInstancedBaseVertex(glPrimitive(type), GLsizei(count),
-                                      indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                                      reinterpret_cast<const void*>(uintptr_t(startIndex) * indexSize),
-                                      GLsizei(instanceCount(state_.streams)), baseVertex);
+    const GLenum indexType = indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+    const void* first = reinterpret_cast<const void*>(uintptr_t(startIndex) * indexSize);
+    const uint32_t instances = instanceCount(state_.streams);
+    if (instances == 1 && vertexCount > 0) {
+        // The vertex range the indices use: a driver that transforms vertices
+        // on the CPU (llvmpipe) then fetches those, not the whole buffer.
+        glDrawRangeElementsBaseVertex(glPrimitive(type), minIndex, minIndex + vertexCount - 1, GLsizei(count),
+                                      indexType, first, baseVertex);
+    } else {
+        glDrawElementsInstancedBaseVertex(glPrimitive(type), GLsizei(count), indexType, first, GLsizei(instances),
+                                          baseVertex);
+    }
     markTargets(renderTargets_, depthStencil_);
     return RESULT_OK;
 }
@@ -246,28 +254,56 @@ namespace {
 
 uint32_t grownSize(uint32_t needed) { return std::max<uint32_t>(needed, 64 * 1024); }
 
+// Puts `bytes` into a user-memory stream and returns where they went: after
+// what earlier draws used (LOCK_NOOVERWRITE), or at the start of fresh storage
+// (LOCK_DISCARD) once they no longer fit. A run of small draws so uploads only
+// what each one brings and never waits for an earlier draw.
+uint32_t appendToStream(GpuBuffer& buffer, uint32_t& used, const void* data, uint32_t bytes, uint32_t align) {
+    uint32_t at = (used + align - 1) / align * align;
+    uint32_t flags = LOCK_NOOVERWRITE;
+    if (uint64_t(at) + bytes > buffer.size()) {
+        at = 0;
+        flags = LOCK_DISCARD;
+    }
+    void* bits = nullptr;
+    buffer.lock(at, bytes, bits, flags);
+    std::memcpy(bits, data, bytes);
+    buffer.unlock();
+    used = at + bytes;
+    return at;
+}
+
+// Vertex data starts on this boundary inside a stream (any attribute type is aligned then).
+constexpr uint32_t VERTEX_ALIGN = 16;
+
 }  // namespace
 
-Result Device::drawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices, uint32_t stride) {
-    uint32_t count = vertexCountOf(type, primitiveCount);
-    if (count == 0 || !vertices || stride == 0 || recording_) return RESULT_INVALID_CALL;
-    uint32_t bytes = count * stride;
+Result Device::userVertexStream(uint32_t bytes, std::shared_ptr<VertexBuffer>& out) {
     auto& vb = impl_->userVertices;
     if (!vb || vb->size() < bytes) {
         vb = std::shared_ptr<VertexBuffer>(new VertexBuffer());
+        impl_->userVerticesUsed = 0;
         Result r = vb->init(impl_->context, GL_ARRAY_BUFFER, grownSize(bytes), USAGE_DYNAMIC, POOL_DEFAULT);
         if (failed(r)) {
             vb.reset();
             return r;
         }
     }
-    void* bits = nullptr;
-    vb->lock(0, bytes, bits, LOCK_DISCARD);
-    std::memcpy(bits, vertices, bytes);
-    vb->unlock();
+    out = vb;
+    return RESULT_OK;
+}
+
+Result Device::drawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices, uint32_t stride) {
+    uint32_t count = vertexCountOf(type, primitiveCount);
+    if (count == 0 || !vertices || stride == 0 || recording_) return RESULT_INVALID_CALL;
+    uint32_t bytes = count * stride;
+    std::shared_ptr<VertexBuffer> vb;
+    Result r = userVertexStream(bytes, vb);
+    if (failed(r)) return r;
+    const uint32_t at = appendToStream(*vb, impl_->userVerticesUsed, vertices, bytes, VERTEX_ALIGN);
     // The stream stands in for stream 0 during the draw and is unset afterwards.
-    setStreamSource(0, vb, 0, stride);
-    Result r = drawPrimitive(type, 0, primitiveCount);
+    setStreamSource(0, vb, at, stride);
+    r = drawPrimitive(type, 0, primitiveCount);
     setStreamSource(0, nullptr, 0, 0);
     return r;
 }
@@ -280,32 +316,23 @@ Result Device::drawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uin
         (indexFormat != FMT_INDEX16 && indexFormat != FMT_INDEX32))
         return RESULT_INVALID_CALL;
     uint32_t vertexBytes = (minIndex + vertexCount) * stride;
-    uint32_t indexBytes = count * (indexFormat == FMT_INDEX32 ? 4 : 2);
-    auto& vb = impl_->userVertices;
-    if (!vb || vb->size() < vertexBytes) {
-        vb = std::shared_ptr<VertexBuffer>(new VertexBuffer());
-        Result r = vb->init(impl_->context, GL_ARRAY_BUFFER, grownSize(vertexBytes), USAGE_DYNAMIC, POOL_DEFAULT);
-        if (failed(r)) {
-            vb.reset();
-            return r;
-        }
-    }
+    const uint32_t indexSize = indexFormat == FMT_INDEX32 ? 4 : 2;
+    uint32_t indexBytes = count * indexSize;
+    std::shared_ptr<VertexBuffer> vb;
+    Result r = userVertexStream(vertexBytes, vb);
+    if (failed(r)) return r;
     auto& ib = impl_->userIndices;
     if (!ib || ib->size() < indexBytes || ib->format() != indexFormat) {
         ib.reset();
-        Result r = createIndexBuffer(grownSize(indexBytes), USAGE_DYNAMIC, indexFormat, POOL_DEFAULT, ib);
+        impl_->userIndicesUsed = 0;
+        r = createIndexBuffer(grownSize(indexBytes), USAGE_DYNAMIC, indexFormat, POOL_DEFAULT, ib);
         if (failed(r)) return r;
     }
-    void* bits = nullptr;
-    vb->lock(0, vertexBytes, bits, LOCK_DISCARD);
-    std::memcpy(bits, vertices, vertexBytes);
-    vb->unlock();
-    ib->lock(0, indexBytes, bits, LOCK_DISCARD);
-    std::memcpy(bits, indices, indexBytes);
-    ib->unlock();
-    setStreamSource(0, vb, 0, stride);
+    const uint32_t vertexAt = appendToStream(*vb, impl_->userVerticesUsed, vertices, vertexBytes, VERTEX_ALIGN);
+    const uint32_t indexAt = appendToStream(*ib, impl_->userIndicesUsed, indices, indexBytes, indexSize);
+    setStreamSource(0, vb, vertexAt, stride);
     setIndices(ib);
-    Result r = drawIndexedPrimitive(type, 0, minIndex, vertexCount, 0, primitiveCount);
+    r = drawIndexedPrimitive(type, 0, minIndex, vertexCount, indexAt / indexSize, primitiveCount);
     setStreamSource(0, nullptr, 0, 0);
     setIndices(nullptr);
     return r;

@@ -1,8 +1,10 @@
 #include "platform/gfx/sprite.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
+#include "platform/gfx/buffers.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/texture.h"
 #include "platform/gfx/vertex_layout.h"
@@ -139,38 +141,89 @@ Result Sprite::flush() {
         std::stable_sort(queue_.begin(), queue_.end(), [](const Queued& a, const Queued& b) { return a.depth < b.depth; });
     }
 
+    Result result = RESULT_OK;
+    if (!ring_) result = createRing();
+    if (failed(result)) {
+        queue_.clear();
+        return result;
+    }
     const bool objectSpace = (flags_ & (SPRITE_OBJECTSPACE | SPRITE_BILLBOARD)) != 0;
     const uint32_t previousProgram = device_.getProgram();
     const Matrix previousWorld = device_.getTransform(TS_WORLD);
     const std::shared_ptr<Texture> previousTexture = device_.getTexture(0);
+    const std::shared_ptr<IndexBuffer> previousIndices = device_.getIndices();
     device_.setProgram(0);
     if (objectSpace) device_.setTransform(TS_WORLD, Matrix());
     device_.setFvf((objectSpace ? FVF_XYZW : FVF_XYZRHW) | FVF_DIFFUSE | fvfTex(1));
+    device_.setStreamSource(0, ring_, 0, sizeof(Vertex));
+    device_.setIndices(ringIndices_);
 
-    Result result = RESULT_OK;
-    std::vector<Vertex> vertices;
-    size_t i = 0;
-    while (i < queue_.size()) {
-        // One draw per run of quads sharing a texture.
-        size_t j = i;
-        vertices.clear();
-        while (j < queue_.size() && queue_[j].texture == queue_[i].texture) {
-            const Vertex* c = queue_[j].corners;
-            vertices.insert(vertices.end(), {c[0], c[1], c[2], c[1], c[3], c[2]});
-            ++j;
+    // All quads go up in one write per ring's worth; texture changes only
+    // split the draws.
+    for (size_t first = 0; first < queue_.size();) {
+        const uint32_t chunk = uint32_t(std::min<size_t>(queue_.size() - first, RING_QUADS));
+        uint32_t lockFlags = LOCK_NOOVERWRITE;
+        if (ringUsed_ + chunk > RING_QUADS) {
+            ringUsed_ = 0;
+            lockFlags = LOCK_DISCARD;
         }
-        device_.setTexture(0, queue_[i].texture);
-        Result r = device_.drawPrimitiveUP(PT_TRIANGLELIST, uint32_t(vertices.size() / 3), vertices.data(),
-                                           sizeof(Vertex));
-        if (failed(r)) result = r;
-        i = j;
+        void* bits = nullptr;
+        Result r = ring_->lock(ringUsed_ * QUAD_BYTES, chunk * QUAD_BYTES, bits, lockFlags);
+        if (failed(r)) {
+            result = r;
+            break;
+        }
+        auto* out = static_cast<Vertex*>(bits);
+        for (uint32_t k = 0; k < chunk; ++k) std::memcpy(out + 4 * k, queue_[first + k].corners, QUAD_BYTES);
+        ring_->unlock();
+        for (uint32_t i = 0; i < chunk;) {
+            const Queued& run = queue_[first + i];
+            uint32_t j = i + 1;
+            while (j < chunk && queue_[first + j].texture == run.texture) ++j;
+            device_.setTexture(0, run.texture);
+            r = device_.drawIndexedPrimitive(PT_TRIANGLELIST, 0, (ringUsed_ + i) * 4, (j - i) * 4, (ringUsed_ + i) * 6,
+                                             (j - i) * 2);
+            if (failed(r)) result = r;
+            i = j;
+        }
+        ringUsed_ += chunk;
+        first += chunk;
     }
     queue_.clear();
 
+    // Stream 0 is left unset, as after a draw from user memory.
+    device_.setStreamSource(0, nullptr, 0, 0);
+    device_.setIndices(previousIndices);
     device_.setTexture(0, previousTexture);
     if (objectSpace) device_.setTransform(TS_WORLD, previousWorld);
     device_.setProgram(previousProgram);
     return result;
+}
+
+Result Sprite::createRing() {
+    std::shared_ptr<VertexBuffer> vertices;
+    std::shared_ptr<IndexBuffer> indices;
+    Result r = device_.createVertexBuffer(RING_QUADS * QUAD_BYTES, USAGE_DYNAMIC | USAGE_WRITEONLY, 0, POOL_DEFAULT,
+                                          vertices);
+    if (failed(r)) return r;
+    r = device_.createIndexBuffer(RING_QUADS * 6 * sizeof(uint16_t), USAGE_WRITEONLY, FMT_INDEX16, POOL_DEFAULT,
+                                  indices);
+    if (failed(r)) return r;
+    void* bits = nullptr;
+    r = indices->lock(0, 0, bits, 0);
+    if (failed(r)) return r;
+    auto* out = static_cast<uint16_t*>(bits);
+    for (uint32_t q = 0; q < RING_QUADS; ++q) {
+        // Corners top-left, top-right, bottom-left, bottom-right.
+        const uint16_t v = uint16_t(q * 4);
+        const uint16_t six[6] = {v, uint16_t(v + 1), uint16_t(v + 2), uint16_t(v + 1), uint16_t(v + 3), uint16_t(v + 2)};
+        std::memcpy(out + q * 6, six, sizeof six);
+    }
+    indices->unlock();
+    ring_ = std::move(vertices);
+    ringIndices_ = std::move(indices);
+    ringUsed_ = 0;
+    return RESULT_OK;
 }
 
 Result Sprite::end() {
@@ -185,7 +238,12 @@ Result Sprite::end() {
     return r;
 }
 
-Result Sprite::onLostDevice() { return RESULT_OK; }
+Result Sprite::onLostDevice() {
+    // Default-pool buffers go with a lost device; the next flush makes them again.
+    ring_.reset();
+    ringIndices_.reset();
+    return RESULT_OK;
+}
 
 Result Sprite::onResetDevice() { return RESULT_OK; }
 

@@ -25,7 +25,9 @@
 namespace platform::gfx {
 
 class Device;
+class IndexBuffer;
 class Texture;
+class VertexBuffer;
 
 enum SpriteBeginFlags : uint32_t {
     SPRITE_DONOTSAVESTATE = 0x001,            // end does not restore the device states
@@ -66,8 +68,7 @@ public:
     Result draw(std::shared_ptr<Texture> texture, const Rect* source, const platform::math::Vector3* center,
                 const platform::math::Vector3* position, uint32_t argb);
 
-    // Device loss is emulated by the device; nothing here depends on the
-    // back buffer, but the calls are kept for the holders' signals.
+    // Drops the vertex ring (made again by the next flush).
     Result onLostDevice();
     Result onResetDevice();
 
@@ -87,8 +88,14 @@ private:
         float depth = 0.0f;
     };
 
+    // Quads a flush writes into the streaming vertex ring before it starts
+    // over; their 16,384 corners are all reachable with 16-bit indices.
+    static constexpr uint32_t RING_QUADS = 4096;
+    static constexpr uint32_t QUAD_BYTES = 4 * sizeof(Vertex);
+
     explicit Sprite(Device& device);
     void setRenderStates();
+    Result createRing();
 
     Device& device_;
     bool inBegin_ = false;
@@ -96,6 +103,11 @@ private:
     platform::math::Matrix transform_;
     std::vector<Queued> queue_;
     StateBlock saved_;
+    // The vertex ring: each flush appends (no-overwrite) after what earlier
+    // flushes wrote and discards only when it starts over.
+    std::shared_ptr<VertexBuffer> ring_;
+    std::shared_ptr<IndexBuffer> ringIndices_;
+    uint32_t ringUsed_ = 0;
 };
 
 }  // namespace platform::gfx

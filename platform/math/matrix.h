@@ -62,6 +62,16 @@ Matrix matrixTransformation(const Vector3* scalingCenter, const Quaternion* scal
 Matrix matrixTransformation2D(const Vector2* scalingCenter, float scalingRotation,
                               const Vector2* scaling, const Vector2* rotationCenter,
                               float rotation, const Vector2* translation);
+// What matrixTransformation2D builds without a scaling centre or scaling
+// rotation, as the six numbers a 2D point needs: x' = x a + y c + tx,
+// y' = x b + y d + ty. Sprites are placed with it, many per frame, where the
+// full 4 x 4 product and a transformed point with a divide cost far more.
+struct Affine2D {
+    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    Vector2 apply(float x, float y) const { return {x * a + y * c + tx, x * b + y * d + ty}; }
+};
+Affine2D affineTransformation2D(const Vector2* scaling, const Vector2* rotationCenter, float rotation,
+                                const Vector2* translation);
 // Splits a scale * rotation * translation matrix. False when a scale is zero.
 // A mirroring matrix reports a negative x scale so the rotation stays proper.
 bool matrixDecompose(const Matrix& m, Vector3& scale, Quaternion& rotation, Vector3& translation);

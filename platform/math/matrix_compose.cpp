@@ -50,6 +50,35 @@ Matrix matrixTransformation2D(const Vector2* scalingCenter, float scalingRotatio
                    lift(rotationCenter), &rotationMatrix, translation ? &translation3 : nullptr);
 }
 
+Affine2D affineTransformation2D(const Vector2* scaling, const Vector2* rotationCenter, float rotation,
+                                const Vector2* translation) {
+    // The same steps as the matrix product: scale, move the rotation centre
+    // to the origin, turn, move it back, translate.
+    Affine2D m;
+    if (scaling) {
+        m.a = scaling->x;
+        m.d = scaling->y;
+    }
+    if (rotation != 0.0f) {
+        const Vector2 centre = rotationCenter ? *rotationCenter : Vector2();
+        const float co = std::cos(rotation), si = std::sin(rotation);
+        m.tx -= centre.x;
+        m.ty -= centre.y;
+        const Affine2D s = m;
+        m.a = s.a * co - s.b * si;
+        m.b = s.a * si + s.b * co;
+        m.c = s.c * co - s.d * si;
+        m.d = s.c * si + s.d * co;
+        m.tx = s.tx * co - s.ty * si + centre.x;
+        m.ty = s.tx * si + s.ty * co + centre.y;
+    }
+    if (translation) {
+        m.tx += translation->x;
+        m.ty += translation->y;
+    }
+    return m;
+}
+
 bool matrixDecompose(const Matrix& m, Vector3& scale, Quaternion& rotation, Vector3& translation) {
     Vector3 rows[3];
     for (int i = 0; i < 3; ++i) {

@@ -40,10 +40,12 @@ constexpr uint32_t RS_RANGEFOGENABLE = 48;
 constexpr uint32_t SHADE_GOURAUD = 2;
 constexpr uint32_t MCS_COLOR1 = 1;
 
-// A profiling event closed on every path out of a scope.
+// A profiling event closed on every path out of a scope; nothing at all
+// (not even the name's conversion) unless the device wants markers.
 class ProfileEvent {
 public:
-    ProfileEvent(gfx::Device* device, const wchar_t* name) : device_(device) {
+    ProfileEvent(gfx::Device* device, const wchar_t* name)
+        : device_(device && device->markersEnabled() ? device : nullptr) {
         if (device_) device_->beginEvent(0xFFFFFFFFu, name);
     }
     ~ProfileEvent() {
@@ -151,8 +153,7 @@ bool Sprite::Begin(uint32_t flags, Effect* effect) {
     batchEffect_ = chosen;
     batchFlags_ = flags;
     textureSlotCount_ = DEFAULT_TEXTURE_SLOTS;
-    list2D_.clear();
-    list3D_.clear();
+    clearLists();
     if (!(flags & D3DXSPRITE_DONOTSAVESTATE) && stateBlock_) d->captureStateBlock(*stateBlock_);
     if (!(flags & D3DXSPRITE_DONOTMODIFY_RENDERSTATE)) setRenderStates();
     return true;
@@ -193,10 +194,25 @@ bool Sprite::End() {
     beginCount_ = 0;
     flush(false);
     if (stateBlock_ && device()) device()->applyStateBlock(*stateBlock_);
-    // The quads hold their textures: let them go once drawn.
+    // Let the textures go once drawn.
+    clearLists();
+    return false;
+}
+
+void Sprite::clearLists() {
     list2D_.clear();
     list3D_.clear();
-    return false;
+    held_.clear();
+}
+
+uint32_t Sprite::hold(const DeviceTexturePtr& texture) {
+    // Runs of one texture, and a few textures taking turns (cards, glyph
+    // pages), find it among the last ones held.
+    const size_t n = held_.size(), back = std::min<size_t>(n, MAX_TEXTURE_SLOTS);
+    for (size_t k = 1; k <= back; ++k)
+        if (held_[n - k] == texture) return uint32_t(n - k);
+    held_.push_back(texture);
+    return uint32_t(n);
 }
 
 bool Sprite::drawTexture2D(Texture2D* texture, const Rect* source, const Vector2* scaling,
@@ -213,19 +229,12 @@ bool Sprite::DrawSprite2D(const DeviceTexturePtr& texture, const Rect* source, c
                           const uint32_t* color) {
     if (!texture || !source || beginCount_ == 0) return false;
     gfx::Device* d = device();
-    ProfileEvent event(d, L"Sprite::DrawSprite2D()");
-    const Matrix m = platform::math::matrixTransformation2D(nullptr, 0.0f, scaling, rotationCenter, rotation,
-                                                            translation);
+    const platform::math::Affine2D m =
+        platform::math::affineTransformation2D(scaling, rotationCenter, rotation, translation);
     const float w = float(source->right - source->left), h = float(source->bottom - source->top);
-    const Vector2 corners[4] = {
-        platform::math::vec2TransformCoord({0.0f, 0.0f}, m),
-        platform::math::vec2TransformCoord({w, 0.0f}, m),
-        platform::math::vec2TransformCoord({0.0f, h}, m),
-        platform::math::vec2TransformCoord({w, h}, m),
-    };
+    const Vector2 corners[4] = {m.apply(0.0f, 0.0f), m.apply(w, 0.0f), m.apply(0.0f, h), m.apply(w, h)};
 
     if ((batchFlags_ & SPRITE_CULLING) && d) {
-        ProfileEvent culling(d, L"CULLING");
         if (std::shared_ptr<gfx::Surface> target = d->getRenderTarget(0)) {
             FRect box(corners[0].x, corners[0].y, corners[0].x, corners[0].y);
             for (const Vector2& c : corners) {
@@ -235,7 +244,7 @@ bool Sprite::DrawSprite2D(const DeviceTexturePtr& texture, const Rect* source, c
                 box.y_max = std::max(box.y_max, c.y);
             }
             if (!box.intersects(FRect(0.0f, 0.0f, float(target->width()), float(target->height())))) {
-                d->setMarker(0xFFFFFFFFu, L"OUTSIDE_RENDERTARGET");
+                if (d->markersEnabled()) d->setMarker(0xFFFFFFFFu, L"OUTSIDE_RENDERTARGET");
                 return false;
             }
         }
@@ -246,22 +255,21 @@ bool Sprite::DrawSprite2D(const DeviceTexturePtr& texture, const Rect* source, c
     const float u[2] = {float(source->left) / tw, float(source->right) / tw};
     const float v[2] = {float(source->top) / th, float(source->bottom) / th};
     const uint32_t argb = colorOf(color);
-    SpriteQuad quad;
+    SpriteQuad& quad = list2D_.emplace_back();
     for (int i = 0; i < 4; ++i) {
         SpriteVertex& vertex = quad.vertices[i];
         vertex.x = corners[i].x;
         vertex.y = corners[i].y;
-        vertex.z = 0.0f;
-        vertex.w = 1.0f;
         vertex.color = argb;
         vertex.u = u[i & 1];
         vertex.v = v[i >> 1];
     }
-    quad.texture = texture;
-    list2D_.push_back(std::move(quad));
+    quad.texture = texture.get();
+    quad.held = hold(texture);
     if (batchFlags_ & SPRITE_IMMEDIATE) {
         flush(true);
         list2D_.clear();
+        if (list3D_.empty()) held_.clear();
     }
     return true;
 }
@@ -282,7 +290,7 @@ bool Sprite::drawTransformed(const DeviceTexturePtr& texture, const Rect* source
     const float u[2] = {float(source->left) / tw, float(source->right) / tw};
     const float v[2] = {float(source->top) / th, float(source->bottom) / th};
     const uint32_t argb = colorOf(color);
-    SpriteQuad quad;
+    SpriteQuad& quad = list3D_.emplace_back();
     for (int i = 0; i < 4; ++i) {
         SpriteVertex& vertex = quad.vertices[i];
         vertex.x = transformed_[i].x;
@@ -297,8 +305,8 @@ bool Sprite::drawTransformed(const DeviceTexturePtr& texture, const Rect* source
         vertex.cz = middle.z;
         vertex.cw = 0.0f;
     }
-    quad.texture = texture;
-    list3D_.push_back(std::move(quad));
+    quad.texture = texture.get();
+    quad.held = hold(texture);
     return true;
 }
 
@@ -306,9 +314,9 @@ void Sprite::sortByTexture(std::vector<SpriteQuad>& list) const {
     // Textures rank by first appearance, which is reproducible (addresses are
     // not); quads of one texture keep the order they were drawn in.
     std::map<const gfx::Texture*, size_t> rank;
-    for (const SpriteQuad& q : list) rank.emplace(q.texture.get(), rank.size());
+    for (const SpriteQuad& q : list) rank.emplace(q.texture, rank.size());
     std::stable_sort(list.begin(), list.end(), [&rank](const SpriteQuad& a, const SpriteQuad& b) {
-        return rank.at(a.texture.get()) < rank.at(b.texture.get());
+        return rank.at(a.texture) < rank.at(b.texture);
     });
 }
 
@@ -386,11 +394,14 @@ void Sprite::drawQuadList(std::vector<SpriteQuad>& list) {
     uint32_t passes = 0;
     if (gfx::failed(e->begin(passes, 0))) return;
     uint32_t lockMode = gfx::LOCK_NOOVERWRITE;
+    // Each slot's texture, and where the batch holds it.
     std::vector<gfx::Texture*> slots;
+    std::vector<uint32_t> slotHolders;
     size_t groupStart = 0;
     uint32_t length = 0;
     auto startGroup = [&](size_t first) {
-        slots.assign(1, list[first].texture.get());
+        slots.assign(1, list[first].texture);
+        slotHolders.assign(1, list[first].held);
         list[first].slot = 0;
         groupStart = first;
         length = 1;
@@ -408,20 +419,13 @@ void Sprite::drawQuadList(std::vector<SpriteQuad>& list) {
             }
             vertexBuffer_->unlock();
         }
-        for (uint32_t k = 0; k < slots.size() && k < MAX_TEXTURE_SLOTS; ++k) {
-            // The slot table holds raw pointers; the quads hold the textures.
-            for (uint32_t q = 0; q < length; ++q) {
-                const SpriteQuad& quad = list[groupStart + q];
-                if (quad.texture.get() == slots[k]) {
-                    e->setTexture(textureParameters[k], quad.texture);
-                    break;
-                }
-            }
-        }
+        for (uint32_t k = 0; k < slots.size() && k < MAX_TEXTURE_SLOTS; ++k)
+            e->setTexture(textureParameters[k], held_[slotHolders[k]]);
         e->commitChanges();
         for (uint32_t p = 0; p < passes; ++p) {
             e->beginPass(p);
-            d->drawIndexedPrimitive(gfx::PT_TRIANGLELIST, 0, 0, RING_QUADS * 4, writePosition_ * 6, length * 2);
+            d->drawIndexedPrimitive(gfx::PT_TRIANGLELIST, 0, writePosition_ * 4, length * 4, writePosition_ * 6,
+                                    length * 2);
             ++drawCount_;
             e->endPass();
         }
@@ -435,7 +439,7 @@ void Sprite::drawQuadList(std::vector<SpriteQuad>& list) {
         const size_t n = i + 1;
         bool ends = n >= list.size() || writePosition_ + length >= RING_QUADS;
         if (!ends) {
-            gfx::Texture* texture = list[n].texture.get();
+            gfx::Texture* texture = list[n].texture;
             auto found = std::find(slots.begin(), slots.end(), texture);
             if (found != slots.end()) {
                 list[n].slot = uint8_t(found - slots.begin());
@@ -443,6 +447,7 @@ void Sprite::drawQuadList(std::vector<SpriteQuad>& list) {
             } else if (slots.size() < slotCount) {
                 list[n].slot = uint8_t(slots.size());
                 slots.push_back(texture);
+                slotHolders.push_back(list[n].held);
                 ++length;
             } else {
                 ends = true;

@@ -36,10 +36,13 @@ struct SpriteVertex {
 static_assert(sizeof(SpriteVertex) == 48);
 
 // One queued quad: corners top-left, top-right, bottom-left, bottom-right of
-// the source image. The texture is held until the batch is drawn.
+// the source image. The batch holds the texture until it is drawn (one
+// reference per texture in a row, not one per quad): `held` is its place in
+// the batch's list of held textures.
 struct SpriteQuad {
     SpriteVertex vertices[4];
-    DeviceTexturePtr texture;
+    platform::gfx::Texture* texture = nullptr;
+    uint32_t held = 0;
     uint8_t slot = 0;
     float sortKey = 0.0f;
 };
@@ -108,6 +111,10 @@ private:
     // Sorts a list by a key, keeping the order of equal keys.
     void sortByTexture(std::vector<SpriteQuad>& list) const;
     void drawQuadList(std::vector<SpriteQuad>& list);
+    // Keeps `texture` alive until the batch is drawn; returns its place in held_.
+    uint32_t hold(const DeviceTexturePtr& texture);
+    // Drops the queued quads and the textures they hold.
+    void clearLists();
 
     int32_t beginCount_ = 0;
     Effect* batchEffect_ = nullptr;
@@ -117,6 +124,7 @@ private:
     uint32_t batchFlags_ = 0;
     std::vector<SpriteQuad> list2D_;
     std::vector<SpriteQuad> list3D_;
+    std::vector<DeviceTexturePtr> held_;
     uint32_t writePosition_ = 0;
     platform::math::Vector3 unitCorners_[4];
     platform::math::Vector3 transformed_[4];

@@ -585,3 +585,41 @@ TEST_F(SpriteBatchTest, D3DXRendererWithoutItsSpriteObjectRefuses) {
 
 }  // namespace
 }  // namespace resourcetest
+
+namespace resourcetest {
+namespace {
+
+// The batch holds one reference per texture in a row, not one per quad: a
+// texture its caller lets go of while queued must still be drawn.
+TEST_F(SpriteBatchTest, QueuedSpritesKeepTheirTexturesAliveUntilDrawn) {
+    const uint32_t colours[12] = {0xFF0000u, 0x00FF00u, 0x0000FFu, 0xFFFF00u, 0x00FFFFu, 0xFF00FFu,
+                                  0x800000u, 0x008000u, 0x000080u, 0x808000u, 0x008080u, 0x800080u};
+    std::vector<std::weak_ptr<gfx::Texture>> watched;
+    ASSERT_TRUE(batcher->Begin(0));
+    // Twelve textures, more than the ones a quad is matched against, each
+    // drawn twice in a row and then again later, and only referenced here.
+    for (uint32_t round = 0; round < 2; ++round) {
+        for (uint32_t i = 0; i < 12; ++i) {
+            DeviceTexturePtr t = round == 0 ? solid(0xFF000000u | colours[i]) : watched[i].lock();
+            ASSERT_NE(t, nullptr);
+            if (round == 0) watched.push_back(t);
+            ASSERT_TRUE(draw(t, float(i), float(round * 2)));
+            ASSERT_TRUE(draw(t, float(i), float(round * 2 + 1)));
+        }
+    }
+    // A world-space quad holds its texture as well.
+    {
+        DeviceTexturePtr t = solid(0xFFFFFFFFu);
+        watched.push_back(t);
+        const Rect source{0, 0, 1, 1};
+        ASSERT_TRUE(batcher->drawTransformed(t, &source, nullptr, nullptr, nullptr, nullptr, nullptr));
+    }
+    for (const auto& w : watched) EXPECT_FALSE(w.expired());
+    batcher->End();
+    const std::vector<uint32_t> p = pixels();
+    for (uint32_t row = 0; row < 4; ++row)
+        for (uint32_t i = 0; i < 12; ++i) EXPECT_EQ(p[row * WIDTH + i] & 0xFFFFFFu, colours[i]) << i << "," << row;
+}
+
+}  // namespace
+}  // namespace resourcetest

@@ -34,9 +34,11 @@ struct Device::Impl {
     // Multisampled colour and depth behind the back buffer (0 when off).
     GLuint msColor = 0, msDepth = 0;
     GLenum msDepthAttachment = GL_DEPTH_STENCIL_ATTACHMENT;
-    // Streams for draws from user memory, grown on demand and orphaned per draw.
+    // Streams for draws from user memory, grown on demand; each draw appends
+    // after the bytes used so far and starts over (orphaning) when full.
     std::shared_ptr<VertexBuffer> userVertices;
     std::shared_ptr<IndexBuffer> userIndices;
+    uint32_t userVerticesUsed = 0, userIndicesUsed = 0;
     std::array<GLuint, SAMPLER_COUNT> samplers{};
     FixedFunctionProgram fixed;
     GLuint commonProgram = 0;

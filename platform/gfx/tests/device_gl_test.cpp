@@ -3,6 +3,7 @@
 #include <string>
 
 #include "gl_fixture.h"
+#include "platform/os/debugger.h"
 
 namespace platform::gfx::test {
 namespace {
@@ -142,10 +143,35 @@ TEST_F(DeviceTest, ResetRebuildsBackBufferAndTellsListeners) {
 }
 
 TEST_F(DeviceTest, MarkersBalanceAndToleratesExtraEnd) {
+    device->setMarkersEnabled(true);
     device->beginEvent(0xFFFFFFFFu, L"RenderToTexture");
     device->setMarker(0xFFFFFFFFu, L"mark");
     device->endEvent();
     device->endEvent();  // unbalanced: ignored
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(DeviceTest, MarkersPushDebugGroupsOnlyWhileEnabled) {
+    if (!epoxy_has_gl_extension("GL_KHR_debug") && epoxy_gl_version() < 43) GTEST_SKIP() << "no debug groups";
+    auto depth = [] {
+        GLint d = 0;
+        glGetIntegerv(GL_DEBUG_GROUP_STACK_DEPTH, &d);
+        return d;
+    };
+    const GLint base = depth();
+    // Off unless a debugger is attached.
+    EXPECT_EQ(device->markersEnabled(), platform::os::debuggerAttached());
+    device->setMarkersEnabled(false);
+    device->beginEvent(0xFFFFFFFFu, L"off");
+    EXPECT_EQ(depth(), base);
+    device->endEvent();
+    device->setMarkersEnabled(true);
+    device->beginEvent(0xFFFFFFFFu, L"on");
+    EXPECT_EQ(depth(), base + 1);
+    // Turned off inside a group: the group still closes.
+    device->setMarkersEnabled(false);
+    device->endEvent();
+    EXPECT_EQ(depth(), base);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 

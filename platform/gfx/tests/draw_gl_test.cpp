@@ -483,3 +483,45 @@ TEST_F(DrawTest, MultisampledBackBufferResolvesAtPresentAndOnRead) {
 
 }  // namespace
 }  // namespace platform::gfx::test
+
+namespace platform::gfx::test {
+namespace {
+
+// Draws from user memory share one stream: each appends after the last and
+// the stream starts over (discarding) when one no longer fits. Draws made
+// before the restart must still show what they were given, and so must the
+// ones after it.
+TEST_F(DrawTest, DrawsFromUserMemoryKeepTheirDataAcrossTheStreamsRestart) {
+    device->setFvf(TL_FVF);
+    device->setRenderState(RS_LIGHTING, 0);
+    device->setTexture(0, nullptr);
+    device->clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    // Each draw brings about 28 KB: a visible quad padded with empty
+    // triangles, so the third and later ones do not fit the 64 KB stream.
+    const uint32_t colours[6] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u, 0xFF00FFFFu, 0xFFFF00FFu};
+    for (uint32_t k = 0; k < 6; ++k) {
+        std::vector<TlVertex> vertices = quad(float(k * 4), 0, float(k * 4 + 4), 4, colours[k]);
+        vertices.resize(1002, TlVertex{0, 0, 0, 1, 0, 0, 0});
+        ASSERT_EQ(device->drawPrimitiveUP(PT_TRIANGLELIST, uint32_t(vertices.size() / 3), vertices.data(),
+                                          sizeof(TlVertex)),
+                  RESULT_OK);
+    }
+    for (uint32_t k = 0; k < 6; ++k) EXPECT_EQ(pixel(k * 4 + 2, 2), colours[k]) << k;
+
+    // Indexed draws from user memory append to their own index stream too.
+    device->clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    const uint16_t indices[6] = {0, 1, 2, 1, 3, 2};
+    for (uint32_t k = 0; k < 3; ++k) {
+        const TlVertex corners[4] = {{float(k * 4), 8, 0, 1, colours[k], 0, 0},
+                                     {float(k * 4 + 4), 8, 0, 1, colours[k], 0, 0},
+                                     {float(k * 4), 12, 0, 1, colours[k], 0, 0},
+                                     {float(k * 4 + 4), 12, 0, 1, colours[k], 0, 0}};
+        ASSERT_EQ(device->drawIndexedPrimitiveUP(PT_TRIANGLELIST, 0, 4, 2, indices, FMT_INDEX16, corners,
+                                                 sizeof(TlVertex)),
+                  RESULT_OK);
+    }
+    for (uint32_t k = 0; k < 3; ++k) EXPECT_EQ(pixel(k * 4 + 2, 10), colours[k]) << k;
+}
+
+}  // namespace
+}  // namespace platform::gfx::test

@@ -242,3 +242,34 @@ TEST_F(SpriteTest, ObjectSpaceUsesTheDevicesViewAndProjection) {
 
 }  // namespace
 }  // namespace platform::gfx::test
+
+namespace platform::gfx::test {
+namespace {
+
+TEST_F(SpriteTest, EveryQuadIsDrawnWhileTheVertexRingWraps) {
+    // Two textures taking turns split the draws; the colour tells the quads apart.
+    auto a = solid(0xFFFFFFFFu), b = solid(0xFFFFFFFFu);
+    auto colourOf = [](uint32_t k) { return (k * 2654435761u) & 0xFFFFFFu; };
+    constexpr uint32_t PIXELS = 32 * 16;
+    // Batches of 500 wrap the ring of 4,096 quads on the ninth; one of 9,000
+    // spans it more than twice in one flush.
+    const uint32_t batches[] = {500, 500, 500, 500, 500, 500, 500, 500, 500, 500, 9000, 500};
+    uint32_t first = 0;
+    for (uint32_t quads : batches) {
+        SCOPED_TRACE(first);
+        ASSERT_EQ(sprite->begin(0), RESULT_OK);
+        for (uint32_t k = 0; k < quads; ++k)
+            drawAt(k % 3 ? a : b, float(k % 32), float(k / 32 % 16), 0xFF000000u | colourOf(first + k));
+        ASSERT_EQ(sprite->end(), RESULT_OK);
+        const std::vector<uint32_t> p = backBufferPixels();
+        for (uint32_t i = 0; i < PIXELS && i < quads; ++i) {
+            // The last quad drawn on a pixel shows.
+            const uint32_t last = i + (quads - 1 - i) / PIXELS * PIXELS;
+            ASSERT_EQ(p[i] & 0xFFFFFFu, colourOf(first + last)) << i;
+        }
+        first += quads;
+    }
+}
+
+}  // namespace
+}  // namespace platform::gfx::test

@@ -85,3 +85,43 @@ TEST(MatrixDecomposeTest, ZeroScaleFails) {
 
 }  // namespace
 }  // namespace platform::math
+
+namespace platform::math {
+namespace {
+
+TEST(AffineTransformation2DTest, PlacesPointsAsTheMatrixDoes) {
+    const Vector2 scaling(2.0f, -0.5f), centre(3.0f, 4.0f), translation(100.5f, -7.25f);
+    const struct {
+        const char* name;
+        const Vector2* scaling;
+        const Vector2* centre;
+        float rotation;
+        const Vector2* translation;
+    } cases[] = {
+        {"nothing", nullptr, nullptr, 0.0f, nullptr},
+        {"translation", nullptr, nullptr, 0.0f, &translation},
+        {"scaling (a mirror in y)", &scaling, nullptr, 0.0f, nullptr},
+        {"rotation about the origin", nullptr, nullptr, 0.7f, nullptr},
+        {"rotation about a centre", nullptr, &centre, -2.1f, nullptr},
+        {"a centre without rotation", nullptr, &centre, 0.0f, &translation},
+        {"everything", &scaling, &centre, 1.3f, &translation},
+    };
+    const Vector2 points[] = {{0, 0}, {16, 0}, {0, 16}, {16, 16}, {-3.5f, 9.25f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Matrix m = matrixTransformation2D(nullptr, 0.0f, c.scaling, c.centre, c.rotation, c.translation);
+        const Affine2D a = affineTransformation2D(c.scaling, c.centre, c.rotation, c.translation);
+        for (const Vector2& p : points) {
+            const Vector2 expected = vec2TransformCoord(p, m), got = a.apply(p.x, p.y);
+            EXPECT_NEAR(got.x, expected.x, 1e-4f) << p.x << ", " << p.y;
+            EXPECT_NEAR(got.y, expected.y, 1e-4f) << p.x << ", " << p.y;
+        }
+    }
+    // Without a rotation, whole pixel positions stay exact (1:1 blits rely on it).
+    const Affine2D exact = affineTransformation2D(nullptr, &centre, 0.0f, &translation);
+    EXPECT_EQ(exact.apply(16, 16).x, 116.5f);
+    EXPECT_EQ(exact.apply(16, 16).y, 8.75f);
+}
+
+}  // namespace
+}  // namespace platform::math
