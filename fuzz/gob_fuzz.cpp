@@ -27,9 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         std::vector<std::wstring> names;
         archive.listFiles(L"*", names);
         for (const std::wstring& name : names) {
-            std::FILE* handle = nullptr;
             int32_t start = 0, end = 0;
-            if (!archive.find(name, handle, start, end)) continue;
+            if (!archive.find(name, start, end)) continue;
             std::vector<uint8_t> bytes(static_cast<std::size_t>(end - start) < 4096 ? end - start : 4096);
             archive.readAt(start, bytes.data(), bytes.size());
         }

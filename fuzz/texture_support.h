@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/file_system.h"
-#include "engine/resources/textures/texture_params.h"
+#include "engine/runtime/texture_params.h"
 #include "platform/gfx/image.h"
 
 namespace fuzz {
