@@ -1,10 +1,18 @@
 #include "engine/core/logger.h"
 
+#include <atomic>
 #include <system_error>
 
 #include "platform/os/text.h"
+#include "platform/os/test_reset.h"
 
 namespace Orvo {
+
+namespace {
+// A reset for tests must not make the logger: its first use opens the
+// default file in the working folder, which a test may want to see happen.
+std::atomic<bool> loggerCreated{false};
+}  // namespace
 
 MyLogger_buff::MyLogger_buff(const std::filesystem::path& logFile) : putArea_(PUT_AREA_SIZE) {
     setp(putArea_.data(), putArea_.data() + putArea_.size());
@@ -23,7 +31,10 @@ std::filesystem::path MyLogger_buff::defaultLogFile() {
 MyLogger_buff& MyLogger_buff::getInstance() {
     // Never destroyed: objects torn down at exit may still log, and every
     // message is flushed, so nothing is lost by leaving the file to the OS.
-    static MyLogger_buff* instance = new MyLogger_buff();
+    static MyLogger_buff* instance = [] {
+        loggerCreated = true;
+        return new MyLogger_buff();
+    }();
     return *instance;
 }
 
@@ -32,6 +43,13 @@ void MyLogger_buff::resetForTests(const std::filesystem::path& logFile) {
     logger.closeFile();
     logger.resetState();
     logger.openFile(logFile);
+}
+
+void MyLogger_buff::resetForTests() {
+    if (!loggerCreated) return;
+    MyLogger_buff& logger = getInstance();
+    logger.closeFile();
+    logger.resetState();
 }
 
 void MyLogger_buff::resetState() {
@@ -156,3 +174,5 @@ void logMessage(int32_t priority, int32_t kind, const std::wstring& text) {
 }
 
 }  // namespace Orvo
+
+ORVO_REGISTER_TEST_RESET(EngineState, [] { Orvo::MyLogger_buff::resetForTests(); })

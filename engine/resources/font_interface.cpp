@@ -12,6 +12,7 @@
 #include "platform/gfx/font.h"
 #include "platform/gfx/sprite.h"
 #include "platform/os/clock.h"
+#include "platform/os/test_reset.h"
 
 namespace Orvo {
 
@@ -227,3 +228,5 @@ bool D3DXFontInterface::ownsFontText(const FontText* text) const {
 }
 
 }  // namespace Orvo
+
+ORVO_REGISTER_TEST_RESET(Managers, Orvo::D3DXFontInterface::resetForTests)

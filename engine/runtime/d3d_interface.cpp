@@ -17,6 +17,7 @@
 #include "platform/os/numbers.h"
 #include "platform/os/text.h"
 #include "platform/window/window.h"
+#include "platform/os/test_reset.h"
 
 namespace Orvo {
 
@@ -363,3 +364,5 @@ void D3DInterface::toggleCullMode() {
 }
 
 }  // namespace Orvo
+
+ORVO_REGISTER_TEST_RESET(Device, Orvo::D3DInterface::resetForTests)

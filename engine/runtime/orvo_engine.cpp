@@ -23,6 +23,7 @@
 #include "engine/scene/scene_graph.h"
 #include "platform/os/clock.h"
 #include "platform/window/window.h"
+#include "platform/os/test_reset.h"
 
 namespace Orvo {
 
@@ -179,3 +180,5 @@ bool OrvoEngine::init() {
 }
 
 }  // namespace Orvo
+
+ORVO_REGISTER_TEST_RESET(EngineObject, Orvo::OrvoEngine::resetForTests)

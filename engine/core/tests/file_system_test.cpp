@@ -7,7 +7,7 @@
 #include "engine/core/gob_writer.h"
 #include "engine/core/logger.h"
 #include "engine/core/xml_node.h"
-#include "file_test_helpers.h"
+#include "testing/file_test_helpers.h"
 
 namespace Orvo {
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/core/gob_format.h"
 #include "engine/core/gob_writer.h"
 #include "engine/core/logger.h"
-#include "file_test_helpers.h"
+#include "testing/file_test_helpers.h"
 
 namespace Orvo {
 namespace {

@@ -12,7 +12,7 @@
 #include "engine/runtime/orvo_engine.h"
 #include "platform/media/audio_output.h"
 #include "platform/media/media_result.h"
-#include "platform/media/tests/media_fixtures.h"
+#include "testing/media_fixtures.h"
 #include "platform/window/window.h"
 
 namespace {
