@@ -54,11 +54,13 @@ function(orvo_unity_sources name out_var)
 endfunction()
 
 # orvo_library(<target> [DEPS <libs...>] [FRESH_PROCESS <Suite.Case...>])
-# Builds every .cpp of the calling folder into a static library; its tests
-# as orvo_tests says.
+# Builds every .cpp of the calling folder and its subfolders (grouped by
+# concern) into a static library; tests/ folders hold the test programs
+# (see orvo_tests).
 function(orvo_library target)
   cmake_parse_arguments(ARG "" "" "DEPS;FRESH_PROCESS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/tests/")
   if(NOT sources)
     # A folder whose first sources are still to come: an empty unit keeps the
     # library a real static library, so cyclic links between folders work.

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/resources/texture_device.h"
-#include "engine/resources/texture_params.h"
+#include "engine/resources/textures/texture_device.h"
+#include "engine/resources/textures/texture_params.h"
 #include "engine/runtime/app_window.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/orvo_engine.h"

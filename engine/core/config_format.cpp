@@ -1,6 +1,10 @@
 #include "engine/core/config_format.h"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
 #include <ostream>
 
 #include "engine/core/file.h"
@@ -13,23 +17,368 @@ namespace Orvo {
 
 namespace {
 
-// Removes every open .. close span, searching again from the start after each
-// cut (a cut can join two halves into a new opener).
-void cutSpans(std::wstring& text, const std::wstring& open, const std::wstring& close) {
-    std::size_t from = 0;
-    while (true) {
-        const std::size_t start = text.find(open, from);
-        if (start == std::wstring::npos) return;
-        const std::size_t end = text.find(close, start);
-        if (end == std::wstring::npos) {
-            text.erase(start);
-            return;
+// Line breaks that a cut took out of the text, just before offset `at` of
+// the text that remained; line numbers count them back in.
+struct CutLines {
+    std::size_t at;
+    uint32_t lines;
+};
+
+// Removes every open .. close span of the n characters at `in` in one
+// pass, writing the rest to `out` (which may be `in` itself: the writing
+// never overtakes the reading) and returning its length. After a cut the
+// text on both sides joins, and an opener formed across the join counts:
+// the kept text is checked character by character until the join lies
+// behind it. An unterminated span removes the rest. inCuts (offsets into
+// `in`) are carried over into outCuts (offsets into `out`), and each cut
+// that removed line breaks adds an entry.
+std::size_t cutSpans(const wchar_t* inData, std::size_t n, std::wstring_view open, std::wstring_view close,
+                     const std::vector<CutLines>& inCuts, wchar_t* out, std::vector<CutLines>& outCuts) {
+    const std::wstring_view in(inData, n);
+    std::size_t written = 0;
+    std::vector<CutLines> carried;
+    std::size_t nextCut = 0;
+    auto copy = [&](std::size_t from, std::size_t to) {
+        for (; nextCut < inCuts.size() && inCuts[nextCut].at < to; ++nextCut) {
+            carried.push_back({written + inCuts[nextCut].at - from, inCuts[nextCut].lines});
         }
-        text.erase(start, end + close.size() - start);
-        from = start >= open.size() - 1 ? start - (open.size() - 1) : 0;
+        if (out + written != inData + from) std::copy(inData + from, inData + to, out + written);
+        written += to - from;
+    };
+    auto endsWithOpener = [&] {
+        return written >= open.size() && std::wstring_view(out + written - open.size(), open.size()) == open;
+    };
+    std::size_t pos = 0;
+    std::size_t joinLeft = 0;
+    while (pos < n) {
+        // An opener has its '<' only in front, so none formed across the
+        // join can reach a '<' after it.
+        if (joinLeft > 0 && in[pos] == open.front()) joinLeft = 0;
+        if (joinLeft > 0) {
+            copy(pos, pos + 1);
+            ++pos;
+            --joinLeft;
+            if (!endsWithOpener()) continue;
+        } else {
+            const std::size_t lt = in.find(open.front(), pos);
+            if (lt == std::wstring_view::npos) {
+                copy(pos, n);
+                break;
+            }
+            const bool opener = in.substr(lt, open.size()) == open;
+            const std::size_t stop = opener ? lt + open.size() : lt + 1;
+            copy(pos, stop);
+            pos = stop;
+            if (!opener) continue;
+        }
+        // The kept text ends with an opener; its closer may begin inside it
+        // ("<!-->" is a whole comment).
+        std::size_t closeEnd = std::wstring_view::npos;
+        for (std::size_t k = 1; k < open.size() && closeEnd == std::wstring_view::npos; ++k) {
+            const std::wstring_view tail = open.substr(k);
+            if (tail.size() < close.size() && close.starts_with(tail) &&
+                in.substr(pos).starts_with(close.substr(tail.size()))) {
+                closeEnd = pos + close.size() - tail.size();
+            }
+        }
+        if (closeEnd == std::wstring_view::npos) {
+            const std::size_t found = in.find(close, pos);
+            if (found != std::wstring_view::npos) closeEnd = found + close.size();
+        }
+        written -= open.size();
+        for (auto it = carried.rbegin(); it != carried.rend() && it->at > written; ++it) it->at = written;
+        if (closeEnd == std::wstring_view::npos) break;
+        for (; nextCut < inCuts.size() && inCuts[nextCut].at < closeEnd; ++nextCut) {
+            carried.push_back({written, inCuts[nextCut].lines});
+        }
+        const auto lines = std::count(in.begin() + static_cast<std::ptrdiff_t>(pos),
+                                      in.begin() + static_cast<std::ptrdiff_t>(closeEnd), L'\n');
+        if (lines > 0) carried.push_back({written, static_cast<uint32_t>(lines)});
+        pos = closeEnd;
+        joinLeft = open.size() - 1;
     }
+    outCuts = std::move(carried);
+    return written;
 }
 
+// The text with declarations and then comments cut out. Declarations go in
+// a pass of their own first: cutting one can form a comment opener. Text
+// without either is read where it lies; otherwise one copy is made and the
+// second pass works inside it.
+struct CutText {
+    std::wstring_view text;
+    std::unique_ptr<wchar_t[]> kept;
+    std::vector<CutLines> cuts;
+};
+
+void cutConfig(std::wstring_view original, CutText& result) {
+    result.text = original;
+    const bool declarations = original.find(L"<?xml") != std::wstring_view::npos;
+    if (!declarations && original.find(L"<!--") == std::wstring_view::npos) return;
+    result.kept.reset(new wchar_t[original.size()]);
+    wchar_t* buffer = result.kept.get();
+    if (declarations) {
+        const std::size_t size =
+            cutSpans(original.data(), original.size(), L"<?xml", L"?>", {}, buffer, result.cuts);
+        result.text = std::wstring_view(buffer, size);
+        if (result.text.find(L"<!--") == std::wstring_view::npos) return;
+    }
+    const std::size_t size =
+        cutSpans(result.text.data(), result.text.size(), L"<!--", L"-->", result.cuts, buffer, result.cuts);
+    result.text = std::wstring_view(buffer, size);
+}
+
+bool isCloserOf(std::wstring_view text, const std::wstring& name) {
+    return text.size() == name.size() + 1 && text.front() == L'/' && text.substr(1) == name;
+}
+
+// Places tokens in the tree as they come, with the open nodes on a stack of
+// its own, so the depth of a file never reaches the call stack. A node ends
+// at a token that reads "/" and its name; a self-closing node also ends at
+// the first token that is not an attribute, and that token then goes to
+// the node around it.
+class TreeBuilder {
+public:
+    TreeBuilder(XMLNode& root, bool rootSelfClosing) { open_.push_back({&root, rootSelfClosing}); }
+
+    // The node that takes a token, after ending the nodes the token ends.
+    // Null when the token ended a node itself (consumed is then true) or
+    // when the root has ended before it (consumed is false).
+    XMLNode* route(std::wstring_view text, int32_t kind, bool& consumed) {
+        while (!open_.empty()) {
+            const Open top = open_.back();
+            if (isCloserOf(text, top.node->name)) {
+                open_.pop_back();
+                if (top.selfClosing) continue;
+                consumed = true;
+                return nullptr;
+            }
+            if (top.selfClosing && kind != XML_TOKEN_ATTRIBUTE) {
+                open_.pop_back();
+                continue;
+            }
+            consumed = true;
+            return top.node;
+        }
+        consumed = false;
+        return nullptr;
+    }
+
+    // Unnamed tags and closing tags that match no open node are skipped.
+    static bool opensNode(std::wstring_view name) { return !name.empty() && name.front() != L'/'; }
+
+    // A new last child of parent, now the innermost open node. Null when it
+    // would nest deeper than CONFIG_MAX_DEPTH.
+    XMLNode* openChild(XMLNode& parent, std::wstring_view name, bool selfClosing) {
+        if (open_.size() >= CONFIG_MAX_DEPTH) return nullptr;
+        parent.children.push_back(std::make_unique<XMLNode>());
+        XMLNode* child = parent.children.back().get();
+        child->name.assign(name);
+        open_.push_back({child, selfClosing});
+        return child;
+    }
+
+    bool done() const { return open_.empty(); }
+
+private:
+    struct Open {
+        XMLNode* node;
+        bool selfClosing;
+    };
+    std::vector<Open> open_;
+};
+
+void logTooDeep(const std::wstring& file, uint32_t line) {
+    logMessage(1000, LOG_KIND_ERROR,
+               L"Configuration " + (file.empty() ? std::wstring(L"text") : L"\"" + file + L"\"") + L" nests deeper than " +
+                   std::to_wstring(CONFIG_MAX_DEPTH) + L" levels at line " + std::to_wstring(line) +
+                   L"; nothing of it is read\n");
+}
+
+// Reads cut text straight into a tree in one pass: tags, attributes and
+// values are taken as views of the text and copied once, into the node
+// that keeps them. The tokens it recognises and where they go are exactly
+// those of tokenizeConfigText and buildConfigTree.
+class ConfigReader {
+public:
+    ConfigReader(const CutText& cut, uint32_t fileId) : text_(cut.text), cuts_(cut.cuts), fileId_(fileId) {}
+
+    enum class Outcome { Read, NoRoot, TooDeep };
+
+    Outcome read(XMLNode& root) {
+        const std::size_t n = text_.size();
+        std::size_t i = 0;
+        while (i < n && !finished_) {
+            while (i < n && text_[i] != L'<' && text_[i] != L'"') ++i;
+            if (i == n) break;
+            if (text_[i] == L'<') {
+                const std::size_t close = text_.find(L'>', i + 1);
+                if (close == std::wstring_view::npos) break;  // an unfinished tag at the end
+                tag(root, text_.substr(i + 1, close - i - 1), i);
+                i = close + 1;
+            } else if (i + 1 < n && text_[i + 1] == L'|') {
+                i = value(i + 2);
+            } else {
+                i += 2;  // a quote not followed by a bar takes the next character with it
+            }
+            if (tooDeep_) return Outcome::TooDeep;
+            if (noRoot_) return Outcome::NoRoot;
+        }
+        return builder_ ? Outcome::Read : Outcome::NoRoot;
+    }
+
+    uint32_t failedLine() const { return failedLine_; }
+
+private:
+    uint32_t lineAt(std::size_t pos) {
+        line_ += static_cast<uint32_t>(std::count(text_.begin() + static_cast<std::ptrdiff_t>(linePos_),
+                                                  text_.begin() + static_cast<std::ptrdiff_t>(pos), L'\n'));
+        linePos_ = pos;
+        for (; nextCut_ < cuts_.size() && cuts_[nextCut_].at <= pos; ++nextCut_) line_ += cuts_[nextCut_].lines;
+        return line_;
+    }
+
+    // The node that takes a token; once the root has ended, reading stops.
+    XMLNode* route(std::wstring_view text, int32_t kind) {
+        bool consumed = false;
+        XMLNode* target = builder_->route(text, kind, consumed);
+        if (builder_->done()) finished_ = true;
+        return target;
+    }
+
+    void tag(XMLNode& root, std::wstring_view tag, std::size_t at) {
+        const std::size_t blank = tag.find(L' ');
+        std::wstring_view name = tag.substr(0, blank);
+        const std::size_t last = tag.find_last_not_of(L" \t");
+        const bool selfClosing = last != std::wstring_view::npos && tag[last] == L'/';
+        // Only the name's last character goes, so "A/\t" keeps its slash.
+        if (selfClosing && blank == std::wstring_view::npos) name.remove_suffix(1);
+        const int32_t kind = selfClosing ? XML_TOKEN_SELF_CLOSING : XML_TOKEN_TAG;
+
+        if (!builder_) {
+            root.name.assign(name);
+            root.setSource(fileId_, lineAt(at));
+            builder_.emplace(root, selfClosing);
+        } else if (XMLNode* parent = route(name, kind)) {
+            if (TreeBuilder::opensNode(name)) {
+                XMLNode* child = builder_->openChild(*parent, name, selfClosing);
+                if (!child) {
+                    tooDeep_ = true;
+                    failedLine_ = lineAt(at);
+                    return;
+                }
+                child->setSource(fileId_, lineAt(at));
+            }
+        }
+        if (blank == std::wstring_view::npos || finished_) return;
+
+        std::wstring_view rest = tag.substr(blank);
+        while (!rest.empty() && !finished_) {
+            const std::size_t equals = rest.find(L'=');
+            if (equals == std::wstring_view::npos) break;
+            const std::size_t space = rest.substr(0, equals).find(L' ');
+            const std::size_t start = space == std::wstring_view::npos ? 0 : space + 1;
+            const std::size_t quote1 = rest.find(L'"', equals + 1);
+            if (quote1 == std::wstring_view::npos) break;
+            const std::size_t quote2 = rest.find(L'"', quote1 + 1);
+            if (quote2 == std::wstring_view::npos) break;
+            if (XMLNode* owner = route(rest.substr(start, quote2 + 1 - start), XML_TOKEN_ATTRIBUTE)) {
+                std::wstring_view attributeName = rest.substr(start, equals - start);
+                const std::size_t first = attributeName.find_first_not_of(L' ');
+                attributeName = first == std::wstring_view::npos
+                                    ? std::wstring_view()
+                                    : attributeName.substr(first, attributeName.find_last_not_of(L' ') - first + 1);
+                std::wstring_view value = rest.substr(equals + 1, quote2 - equals - 1);
+                if (!value.empty() && value.front() == L'"') value.remove_prefix(1);
+                if (owner->attributes.size() == owner->attributes.capacity()) {
+                    // Room for every attribute the tag can still hold, at once.
+                    owner->attributes.reserve(owner->attributes.size() +
+                                              static_cast<std::size_t>(std::count(rest.begin(), rest.end(), L'=')));
+                }
+                auto attribute = std::make_unique<XMLAttribute>();
+                attribute->name.assign(attributeName);
+                attribute->value.assign(value);
+                owner->attributes.push_back(std::move(attribute));
+            }
+            rest.remove_prefix(quote2 + 1);
+        }
+    }
+
+    // A value from `from` (just after its opening quote and bar) to the
+    // first bar run followed by a quote; inside, a run of k bars stands for
+    // k - 1. Returns where reading goes on; an unfinished value takes the rest.
+    std::size_t value(std::size_t from) {
+        const std::size_t n = text_.size();
+        valueText_.clear();
+        std::size_t i = from;
+        while (true) {
+            const std::size_t bar = text_.find(L'|', i);
+            if (bar == std::wstring_view::npos) return n;
+            valueText_.append(text_.substr(i, bar - i));
+            std::size_t end = bar;
+            while (end < n && text_[end] == L'|') ++end;
+            if (end == n) return n;
+            valueText_.append(end - bar - 1, L'|');
+            if (text_[end] == L'"') {
+                if (!builder_) {
+                    noRoot_ = true;  // a value before any tag
+                } else if (XMLNode* owner = route(valueText_, XML_TOKEN_VALUE)) {
+                    owner->values.push_back(std::make_unique<XMLProperty>(valueText_));
+                }
+                return end + 1;
+            }
+            i = end;
+        }
+    }
+
+    std::wstring_view text_;
+    const std::vector<CutLines>& cuts_;
+    uint32_t fileId_;
+    std::optional<TreeBuilder> builder_;
+    std::wstring valueText_;
+    std::size_t linePos_ = 0;
+    uint32_t line_ = 1;
+    std::size_t nextCut_ = 0;
+    uint32_t failedLine_ = 0;
+    bool finished_ = false;
+    bool tooDeep_ = false;
+    bool noRoot_ = false;
+};
+
+// Reads text into node as loadConfig describes; fileName only names the
+// source in the nodes and in log lines.
+bool readConfigText(XMLNode& node, std::wstring_view text, const std::wstring& fileName) {
+    CutText cut;
+    cutConfig(text, cut);
+    XMLNode read;
+    ConfigReader reader(cut, fileName.empty() ? 0 : internConfigFileName(fileName));
+    switch (reader.read(read)) {
+    case ConfigReader::Outcome::NoRoot:
+        return false;
+    case ConfigReader::Outcome::TooDeep:
+        logTooDeep(fileName, reader.failedLine());
+        return false;
+    case ConfigReader::Outcome::Read:
+        break;
+    }
+    node.name = std::move(read.name);
+    node.setSource(read.getFileId(), read.getLine());
+    auto append = [](auto& to, auto& from) {
+        if (to.empty()) {
+            to = std::move(from);
+            return;
+        }
+        to.reserve(to.size() + from.size());
+        for (auto& item : from) to.push_back(std::move(item));
+    };
+    append(node.attributes, read.attributes);
+    append(node.values, read.values);
+    append(node.children, read.children);
+    return true;
+}
+
+// The token form of one tag's text: the name (up to the first blank), then
+// one attribute token per name="value" found after it.
 void processTagText(const std::wstring& tag, XMLTokenList& tokens) {
     const std::size_t blank = tag.find(L' ');
     std::wstring name = blank == std::wstring::npos ? tag : tag.substr(0, blank);
@@ -59,35 +408,89 @@ void processTagText(const std::wstring& tag, XMLTokenList& tokens) {
     }
 }
 
-void appendConfigText(const XMLNode& node, std::wstring& out, uint32_t depth) {
-    const std::wstring indent(depth, L'\t');
-    out += indent;
-    out += L'<';
-    out += node.name;
+// UTF-16LE bytes written straight from the tree's text, without a wide
+// copy of the whole file in between.
+class Utf16Writer {
+public:
+    explicit Utf16Writer(std::string& bytes) : bytes_(bytes) {}
+
+    void put(std::wstring_view text) {
+        const std::size_t start = bytes_.size();
+        bytes_.resize(start + 2 * text.size());
+        char* p = bytes_.data() + start;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const auto unit = static_cast<uint32_t>(text[i]);
+            if (unit > 0xFFFF) {
+                // Beyond 16 bits: the general conversion writes a pair.
+                bytes_.resize(static_cast<std::size_t>(p - bytes_.data()));
+                platform::os::appendUtf16le(bytes_, text.substr(i));
+                return;
+            }
+            *p++ = static_cast<char>(unit & 0xFF);
+            *p++ = static_cast<char>(unit >> 8);
+        }
+    }
+    void put(wchar_t c) { put(std::wstring_view(&c, 1)); }
+    void repeat(wchar_t c, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) put(c);
+    }
+
+    // "|value|" in quotes; the reader turns a run of k bars inside a value
+    // into k - 1, so every run gets one bar more, except a run at the very
+    // end, for which the closing bar is that one.
+    void putValue(std::wstring_view value) {
+        put(L"\"|");
+        std::size_t i = 0;
+        while (i < value.size()) {
+            const std::size_t bar = value.find(L'|', i);
+            if (bar == std::wstring_view::npos) {
+                put(value.substr(i));
+                break;
+            }
+            put(value.substr(i, bar - i));
+            std::size_t end = bar;
+            while (end < value.size() && value[end] == L'|') ++end;
+            repeat(L'|', end - bar + (end < value.size() ? 1 : 0));
+            i = end;
+        }
+        put(L"|\"");
+    }
+
+private:
+    std::string& bytes_;
+};
+
+void appendConfigText(const XMLNode& node, Utf16Writer& out, uint32_t depth) {
+    out.repeat(L'\t', depth);
+    out.put(L'<');
+    out.put(node.name);
     for (const auto& attribute : node.attributes) {
-        out += L' ';
-        out += attribute->toString();
+        out.put(L' ');
+        out.put(attribute->name);
+        out.put(L"=\"");
+        out.put(attribute->value);
+        out.put(L'"');
     }
     const bool hasChildren = !node.children.empty();
     const bool hasValues = !node.values.empty();
     if (!hasChildren && !hasValues && !node.attributes.empty()) {
-        out += L"/>";
+        out.put(L"/>");
         return;
     }
-    out += hasChildren ? L">\n" : L"> ";
-    if (hasValues && hasChildren) out += indent;
+    out.put(hasChildren ? L">\n" : L"> ");
+    if (hasValues && hasChildren) out.repeat(L'\t', depth);
     for (std::size_t i = 0; i < node.values.size(); ++i) {
-        out += node.values[i]->toString();
-        out += (i + 1 == node.values.size() && hasChildren) ? L'\n' : L' ';
+        out.putValue(node.values[i]->value);
+        out.put((i + 1 == node.values.size() && hasChildren) ? L'\n' : L' ');
     }
     for (const auto& child : node.children) {
         appendConfigText(*child, out, depth + 1);
-        out += L'\n';
+        out.put(L'\n');
     }
-    if (hasChildren) out += indent;
-    out += L"</";
-    out += node.name;
-    out += L'>';
+    if (hasChildren) out.repeat(L'\t', depth);
+    out.put(L"</");
+    out.put(node.name);
+    out.put(L'>');
 }
 
 // What the reader cannot carry back, checked per text. Empty when fine.
@@ -132,21 +535,34 @@ std::wstring valueProblem(const std::wstring& value) {
     return textProblem(value);
 }
 
-std::wstring nodeProblem(const XMLNode& node, bool isRoot, const std::wstring& path) {
-    const std::wstring where = path.empty() ? L"<" + node.name + L">" : path + L" <" + node.name + L">";
-    if (std::wstring p = nodeNameProblem(node.name, isRoot); !p.empty()) return L"node name " + where + L" " + p;
+// The chain of nodes from the root, to name the place of a problem; only
+// put into words when there is one.
+struct NodePath {
+    const NodePath* parent;
+    const XMLNode* node;
+    std::wstring describe() const {
+        const std::wstring here = L"<" + node->name + L">";
+        return parent ? parent->describe() + L" " + here : here;
+    }
+};
+
+std::wstring nodeProblem(const XMLNode& node, bool isRoot, const NodePath* parent) {
+    const NodePath where{parent, &node};
+    if (std::wstring p = nodeNameProblem(node.name, isRoot); !p.empty()) {
+        return L"node name " + where.describe() + L" " + p;
+    }
     for (const auto& attribute : node.attributes) {
         if (std::wstring p = attributeProblem(*attribute); !p.empty()) {
-            return L"attribute \"" + attribute->name + L"\" of " + where + L": " + p;
+            return L"attribute \"" + attribute->name + L"\" of " + where.describe() + L": " + p;
         }
     }
     for (std::size_t i = 0; i < node.values.size(); ++i) {
         if (std::wstring p = valueProblem(node.values[i]->value); !p.empty()) {
-            return L"value " + std::to_wstring(i) + L" of " + where + L" " + p;
+            return L"value " + std::to_wstring(i) + L" of " + where.describe() + L" " + p;
         }
     }
     for (const auto& child : node.children) {
-        if (std::wstring p = nodeProblem(*child, false, where); !p.empty()) return p;
+        if (std::wstring p = nodeProblem(*child, false, &where); !p.empty()) return p;
     }
     return {};
 }
@@ -154,10 +570,9 @@ std::wstring nodeProblem(const XMLNode& node, bool isRoot, const std::wstring& p
 }  // namespace
 
 std::wstring cutConfigText(const std::wstring& text) {
-    std::wstring result = text;
-    cutSpans(result, L"<?xml", L"?>");
-    cutSpans(result, L"<!--", L"-->");
-    return result;
+    CutText cut;
+    cutConfig(text, cut);
+    return std::wstring(cut.text);
 }
 
 XMLTokenList tokenizeConfigText(const std::wstring& text) {
@@ -213,105 +628,97 @@ bool buildConfigTree(XMLNode& node, const XMLTokenList& tokens, uint32_t& index)
     if (tag.kind != XML_TOKEN_TAG && tag.kind != XML_TOKEN_SELF_CLOSING) return false;
 
     node.name = tag.text;
-    const bool selfClosing = tag.kind == XML_TOKEN_SELF_CLOSING;
-    const std::wstring closer = L"/" + node.name;
-    ++index;
+    TreeBuilder builder(node, tag.kind == XML_TOKEN_SELF_CLOSING);
     bool result = true;
-    while (index < tokens.size()) {
-        const XMLToken& token = tokens[index];
-        if (token.text == closer) {
-            if (selfClosing) --index;
-            break;
+    uint32_t i = index + 1;
+    for (; i < tokens.size(); ++i) {
+        const XMLToken& token = tokens[i];
+        bool consumed = false;
+        XMLNode* target = builder.route(token.text, token.kind, consumed);
+        if (builder.done()) {
+            index = consumed ? i : i - 1;
+            return result;
         }
-        if (selfClosing && token.kind != XML_TOKEN_ATTRIBUTE) {
-            --index;
-            break;
-        }
+        if (!target) continue;
         switch (token.kind) {
         case XML_TOKEN_TAG:
         case XML_TOKEN_SELF_CLOSING:
-            // Unnamed tags and closing tags that match no open node are skipped.
-            if (!token.text.empty() && token.text.front() != L'/') {
-                auto child = std::make_unique<XMLNode>();
-                result = buildConfigTree(*child, tokens, index) && result;
-                node.children.push_back(std::move(child));
+            if (TreeBuilder::opensNode(token.text) &&
+                !builder.openChild(*target, token.text, token.kind == XML_TOKEN_SELF_CLOSING)) {
+                logTooDeep({}, 0);
+                index = i;
+                return false;
             }
             break;
         case XML_TOKEN_VALUE: {
             auto value = std::make_unique<XMLProperty>();
-            result = value->parse(tokens, index) && result;
-            node.values.push_back(std::move(value));
+            result = value->parse(tokens, i) && result;
+            target->values.push_back(std::move(value));
             break;
         }
         case XML_TOKEN_ATTRIBUTE: {
             auto attribute = std::make_unique<XMLAttribute>();
-            result = attribute->parse(tokens, index) && result;
-            node.attributes.push_back(std::move(attribute));
+            result = attribute->parse(tokens, i) && result;
+            target->attributes.push_back(std::move(attribute));
             break;
         }
         default:
             break;
         }
-        ++index;
     }
+    index = i;
     return result;
 }
 
-bool loadConfigText(XMLNode& node, const std::wstring& text) {
-    const XMLTokenList tokens = tokenizeConfigText(cutConfigText(text));
-    if (tokens.empty()) return false;
-    if (tokens[0].kind != XML_TOKEN_TAG && tokens[0].kind != XML_TOKEN_SELF_CLOSING) return false;
-    // Tokens after the root's end are ignored.
-    uint32_t index = 0;
-    return buildConfigTree(node, tokens, index);
-}
+bool loadConfigText(XMLNode& node, const std::wstring& text) { return readConfigText(node, text, {}); }
 
 bool loadConfig(XMLNode& node, const std::wstring& source, int kind) {
     switch (kind) {
     case CONFIG_SOURCE_TEXT:
-        return loadConfigText(node, source);
+        return readConfigText(node, source, {});
     case CONFIG_SOURCE_FILE: {
         File file(L"OrvoXMLNode_" + source);
         if (!file.open(source, getFileSystem().findOrder(L"DEFAULT"))) return false;
         const std::wstring text = file.readText();
         file.close();
-        return loadConfigText(node, text);
+        return readConfigText(node, text, source);
     }
     case CONFIG_SOURCE_MEMORY_FILE: {
         File* file = findByName(getMemoryFileList(), source);
         if (file == nullptr || !file->isOpen()) return false;
-        return loadConfigText(node, file->readText());
+        return readConfigText(node, file->readText(), source);
     }
     default:
         return false;
     }
 }
 
+void appendConfigUTF16(const XMLNode& node, std::string& bytes, uint32_t depth) {
+    Utf16Writer out(bytes);
+    appendConfigText(node, out, depth);
+}
+
 bool writeConfigUTF16(const XMLNode& node, std::ostream& out, uint32_t depth) {
-    std::wstring text;
-    appendConfigText(node, text, depth);
     std::string bytes;
-    platform::os::appendUtf16le(bytes, text);
+    appendConfigUTF16(node, bytes, depth);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return true;
 }
 
-std::wstring findConfigSaveProblem(const XMLNode& node) { return nodeProblem(node, true, {}); }
+std::wstring findConfigSaveProblem(const XMLNode& node) { return nodeProblem(node, true, nullptr); }
 
 // Text that the reader would not give back unchanged (a "<!--" inside a
 // value, a double quote in an attribute value, ...) is refused rather than
 // written: a saved file must always load into the tree that was saved.
 bool saveConfig(const XMLNode& node, const std::wstring& path, bool /*utf16*/) {
     if (const std::wstring problem = findConfigSaveProblem(node); !problem.empty()) {
-        logMessage(100, LOG_KIND_ERROR, L"Cannot save configuration \"" + path + L"\": " + problem + L"\n");
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR, L"Cannot save configuration \"" + path + L"\": " + problem + L"\n");
         return false;
     }
-    std::wstring text;
-    appendConfigText(node, text, 0);
     std::string bytes = "\xFF\xFE";
-    platform::os::appendUtf16le(bytes, text);
+    appendConfigUTF16(node, bytes, 0);
     if (!platform::os::writeFileAtomically(path, bytes)) {
-        logMessage(100, LOG_KIND_ERROR, L"Cannot write configuration file \"" + path + L"\"\n");
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR, L"Cannot write configuration file \"" + path + L"\"\n");
         return false;
     }
     return true;

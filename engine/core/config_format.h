@@ -16,9 +16,15 @@ constexpr int CONFIG_SOURCE_FILE = 0;         // a file found through "DEFAULT"
 constexpr int CONFIG_SOURCE_TEXT = 1;         // the text itself
 constexpr int CONFIG_SOURCE_MEMORY_FILE = 2;  // a file of the in-memory list
 
+// Deepest nesting of tags the reader takes, the root counting as one. A
+// deeper file is refused whole, with a log line, rather than read in part:
+// no data the game ships nests more than a handful of levels.
+constexpr uint32_t CONFIG_MAX_DEPTH = 1000;
+
 // Reads source into node. The node is not cleared first: the root tag's name
 // replaces its name and everything read is appended. True when a root tag was
-// found; on false the node is left as it was.
+// found; on false the node is left as it was. Every node read carries the
+// line of its tag and, for the file kinds, the file's name (source).
 bool loadConfig(XMLNode& node, const std::wstring& source, int kind);
 
 // Kind 1 of loadConfig: parses the text itself.
@@ -32,13 +38,16 @@ std::wstring cutConfigText(const std::wstring& text);
 XMLTokenList tokenizeConfigText(const std::wstring& text);
 
 // Builds node from tokens[index] onward; index is left at the last token the
-// node consumed. False when tokens[index] is not a tag or when some part of
-// the subtree did not parse.
+// node consumed. False when tokens[index] is not a tag, when some part of
+// the subtree did not parse or when it nests deeper than CONFIG_MAX_DEPTH.
 bool buildConfigTree(XMLNode& node, const XMLTokenList& tokens, uint32_t& index);
 
 // Writes node and its subtree as UTF-16LE code units (no byte-order mark),
 // tab-indented by depth. Always true.
 bool writeConfigUTF16(const XMLNode& node, std::ostream& out, uint32_t depth);
+
+// The same, appended to a byte buffer.
+void appendConfigUTF16(const XMLNode& node, std::string& bytes, uint32_t depth);
 
 // Empty when the tree reads back equal after saving; otherwise a description
 // of the first name or value that the format cannot carry.

@@ -1,6 +1,7 @@
 #include "engine/core/file.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/core/file_path.h"
 #include "engine/core/file_system.h"
@@ -38,15 +39,15 @@ File::~File() {
 }
 
 void File::close() {
-    if (handle_ != nullptr && ownsHandle_) std::fclose(handle_);
-    handle_ = nullptr;
+    if (descriptor_ >= 0 && ownsHandle_) ::close(descriptor_);
+    descriptor_ = -1;
     ownsHandle_ = false;
     if (archive_ != nullptr) {
         GOBFile* archive = archive_;
         archive_ = nullptr;
         archive->release();
     }
-    utf16_ = false;
+    mark_ = Mark::Unknown;
     start_ = -1;
     end_ = -1;
 }
@@ -62,11 +63,16 @@ bool File::open(const std::wstring& name, GOBOrder* order) {
         found = source == nullptr ? openPlain(name) : openInArchive(*source, name);
         if (found) break;
     }
-    if (!found) return false;
+    return found;
+}
 
-    unsigned char mark[2] = {0, 0};
-    utf16_ = end_ - start_ >= 2 && readRange(start_, mark, 2) && mark[0] == 0xFF && mark[1] == 0xFE;
-    return true;
+bool File::isUTF16() const {
+    if (mark_ == Mark::Unknown && isOpen()) {
+        unsigned char mark[2] = {0, 0};
+        const bool utf16 = end_ - start_ >= 2 && readRange(start_, mark, 2) && mark[0] == 0xFF && mark[1] == 0xFE;
+        mark_ = utf16 ? Mark::Utf16 : Mark::Other;
+    }
+    return mark_ == Mark::Utf16;
 }
 
 bool File::openPlain(const std::wstring& name) {
@@ -75,26 +81,22 @@ bool File::openPlain(const std::wstring& name) {
         candidates.push_back(collapseBackslashes(folder + L"\\" + name));
     }
     for (const std::wstring& candidate : candidates) {
-        std::optional<std::string> native = resolveNativePath(candidate);
-        if (!native) continue;
-        std::FILE* handle = std::fopen(native->c_str(), "rb");
-        if (handle == nullptr) continue;
+        const int descriptor = openNativeFile(candidate);
+        if (descriptor < 0) continue;
         struct stat info {};
         // Folders open for reading on Linux, but they are not data files.
-        if (fstat(fileno(handle), &info) != 0 || !S_ISREG(info.st_mode)) {
-            std::fclose(handle);
+        if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(descriptor);
             continue;
         }
         if (info.st_size > INT32_MAX) {
             logMessage(LOG_PRIORITY, LOG_KIND_ERROR, L"File \"" + candidate + L"\" is larger than 2 GiB\n");
-            std::fclose(handle);
+            ::close(descriptor);
             continue;
         }
-        // Files are read whole in one call, so a buffer gains nothing, and
-        // without one a file that shrank since opening shows as a short read
-        // instead of as stale buffered bytes.
-        std::setvbuf(handle, nullptr, _IONBF, 0);
-        handle_ = handle;
+        // Reads go straight to the descriptor: a file that shrank since
+        // opening shows as a short read, never as stale buffered bytes.
+        descriptor_ = descriptor;
         ownsHandle_ = true;
         start_ = 0;
         end_ = static_cast<int32_t>(info.st_size);
@@ -104,11 +106,10 @@ bool File::openPlain(const std::wstring& name) {
 }
 
 bool File::openInArchive(GOBFile& archive, const std::wstring& name) {
-    std::FILE* handle = nullptr;
     int32_t start = 0;
     int32_t end = 0;
-    if (!archive.find(name, handle, start, end)) return false;
-    // The archive's stream is shared; holding a reference keeps it open for
+    if (!archive.find(name, start, end)) return false;
+    // The archive's descriptor is shared; holding a reference keeps it open for
     // as long as this File reads from it.
     archive.addRef();
     archive_ = &archive;
@@ -118,11 +119,10 @@ bool File::openInArchive(GOBFile& archive, const std::wstring& name) {
     return true;
 }
 
-bool File::readRange(int64_t offset, void* buffer, std::size_t size) {
+bool File::readRange(int64_t offset, void* buffer, std::size_t size) const {
     if (archive_ != nullptr) return archive_->readAt(offset, buffer, size);
-    if (handle_ == nullptr) return false;
-    if (fseeko(handle_, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
-    return size == 0 || std::fread(buffer, 1, size, handle_) == size;
+    if (descriptor_ < 0) return false;
+    return readFully(descriptor_, offset, buffer, size);
 }
 
 bool File::readAll(std::vector<uint8_t>& data) {
@@ -136,6 +136,9 @@ bool File::readAll(std::vector<uint8_t>& data) {
                                                      L" bytes of \"" + path_ + L"\"\n");
         data.clear();
         return false;
+    }
+    if (mark_ == Mark::Unknown) {
+        mark_ = data.size() >= 2 && data[0] == 0xFF && data[1] == 0xFE ? Mark::Utf16 : Mark::Other;
     }
     return true;
 }
@@ -153,7 +156,7 @@ std::wstring File::readText() {
     std::vector<uint8_t> bytes;
     if (!readAll(bytes)) return {};
     std::wstring text;
-    if (utf16_) {
+    if (isUTF16()) {
         text.resize(bytes.size() / 2);
         for (std::size_t i = 0; i < text.size(); ++i) {
             text[i] = static_cast<wchar_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));

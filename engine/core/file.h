@@ -1,9 +1,8 @@
 #pragma once
 // A read-only data file found through a search order: either a plain file on
-// disk (the File owns its stream) or an entry of a .gob archive (the File
-// reads through the archive's shared stream and keeps the archive alive).
+// disk (the File owns its descriptor) or an entry of a .gob archive (the File
+// reads through the archive's shared descriptor and keeps the archive alive).
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,7 +32,7 @@ public:
     // True when one of them has the file. A null order is the default order.
     bool open(const std::wstring& name, GOBOrder* order);
     void close();
-    bool isOpen() const { return handle_ != nullptr || archive_ != nullptr; }
+    bool isOpen() const { return descriptor_ >= 0 || archive_ != nullptr; }
 
     // The whole file. False when not open or when fewer bytes than the file's
     // size could be read (then data is left empty).
@@ -47,7 +46,8 @@ public:
     std::wstring readText();
 
     const std::wstring& getPath() const { return path_; }
-    bool isUTF16() const { return utf16_; }
+    // Whether the file starts with FF FE; read on first use (or by readAll).
+    bool isUTF16() const;
     bool ownsHandle() const { return ownsHandle_; }
     // The archive the file was found in, null for a plain file.
     GOBFile* getArchive() const { return archive_; }
@@ -59,12 +59,14 @@ public:
 private:
     bool openPlain(const std::wstring& name);
     bool openInArchive(GOBFile& archive, const std::wstring& name);
-    bool readRange(int64_t offset, void* buffer, std::size_t size);
+    bool readRange(int64_t offset, void* buffer, std::size_t size) const;
 
     std::wstring path_;
-    bool utf16_ = false;
+    // Known once the first two bytes were read: most files are read whole
+    // right away, which answers it without a read of its own.
+    mutable enum class Mark { Unknown, Utf16, Other } mark_ = Mark::Unknown;
     bool ownsHandle_ = false;
-    std::FILE* handle_ = nullptr;   // plain files only
+    int descriptor_ = -1;           // plain files only
     GOBFile* archive_ = nullptr;    // archive entries: one reference held
     int32_t start_ = -1;
     int32_t end_ = -1;

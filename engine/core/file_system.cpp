@@ -72,6 +72,7 @@ void resetFileSystem() {
     fileSystemInstance().reset();
     searchFolders().clear();
     getMemoryFileList().clear();
+    forgetNativeFolders();
 }
 
 std::vector<std::wstring>& searchFolders() {
@@ -86,10 +87,21 @@ std::vector<File*>& getMemoryFileList() {
 
 namespace {
 
-bool existsOnDisk(const std::wstring& name) {
-    if (!findNativeEntries(name, true).empty()) return true;
-    for (const std::wstring& folder : searchFolders()) {
-        if (!findNativeEntries(collapseBackslashes(folder + L"\\" + name), true).empty()) return true;
+bool existsOnDisk(const std::wstring& path) {
+    // A plain name needs no folder read: the look-up that opening uses says
+    // it. Names ending in a separator, "." or ".." are never listed.
+    const std::size_t separator = path.find_last_of(L"\\/");
+    const std::wstring last = separator == std::wstring::npos ? path : path.substr(separator + 1);
+    if (path.find_first_of(L"*?") == std::wstring::npos) {
+        return !last.empty() && last != L"." && last != L".." && resolveNativePath(path).has_value();
+    }
+    return !findNativeEntries(path, true).empty();
+}
+
+bool existsOnDisk(const std::wstring& name, const std::vector<std::wstring>& folders) {
+    if (existsOnDisk(name)) return true;
+    for (const std::wstring& folder : folders) {
+        if (existsOnDisk(collapseBackslashes(folder + L"\\" + name))) return true;
     }
     return false;
 }
@@ -111,7 +123,7 @@ uint32_t listOnDisk(const std::wstring& pattern, std::vector<std::wstring>& list
 bool fileExists(const std::wstring& name, GOBOrder* order) {
     if (order == nullptr) order = &getFileSystem().getDefaultOrder();
     for (GOBFile* source : order->getSources()) {
-        if (source == nullptr ? existsOnDisk(name) : source->contains(name)) return true;
+        if (source == nullptr ? existsOnDisk(name, searchFolders()) : source->contains(name)) return true;
     }
     return false;
 }

@@ -1,10 +1,13 @@
 #include "engine/core/gob_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 
-#include "engine/core/file_path.h"
 #include "engine/core/gob_format.h"
 #include "engine/core/logger.h"
 #include "engine/core/native_files.h"
@@ -33,19 +36,16 @@ GOBFile::~GOBFile() {
 }
 
 void GOBFile::close() {
-    if (handle_ != nullptr) std::fclose(handle_);
-    handle_ = nullptr;
+    if (descriptor_ >= 0) ::close(descriptor_);
+    descriptor_ = -1;
+    index_.clear();
     directory_.clear();
 }
 
 bool GOBFile::open(const std::wstring& archivePath) {
     close();
-    std::optional<std::string> native = resolveNativePath(archivePath);
-    if (!native) return false;
-    handle_ = std::fopen(native->c_str(), "rb");
-    if (handle_ == nullptr) return false;
-    // Unbuffered: every read is one whole entry or the whole directory.
-    std::setvbuf(handle_, nullptr, _IONBF, 0);
+    descriptor_ = openNativeFile(archivePath);
+    if (descriptor_ < 0) return false;
     if (!readDirectory(archivePath)) {
         close();
         return false;
@@ -56,7 +56,7 @@ bool GOBFile::open(const std::wstring& archivePath) {
 
 bool GOBFile::readDirectory(const std::wstring& archivePath) {
     struct stat info {};
-    if (fstat(fileno(handle_), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if (::fstat(descriptor_, &info) != 0 || !S_ISREG(info.st_mode)) return false;
     const int64_t archiveSize = info.st_size;
     if (archiveSize > gob::MAX_ARCHIVE_SIZE) {
         logDamage(archivePath, L"larger than 2 GiB");
@@ -117,33 +117,42 @@ bool GOBFile::readDirectory(const std::wstring& archivePath) {
         entries.push_back(std::move(entry));
     }
     directory_ = std::move(entries);
+    index_.reserve(directory_.size());
+    for (std::size_t i = 0; i < directory_.size(); ++i) index_.emplace(directory_[i].name, i);  // first one wins
     return true;
 }
 
 std::string GOBFile::lookupKey(const std::wstring& path) {
-    std::wstring unified = path;
-    for (wchar_t& c : unified) {
-        if (c == L'/') c = L'\\';
+    // One pass into a buffer of the final size: every look-up pays for this.
+    std::string key(std::min<std::size_t>(path.size(), 1024), '\0');
+    std::size_t length = 0;
+    for (wchar_t c : path) {
+        if (length == key.size()) break;
+        char byte;
+        if (c == L'/' || c == L'\\') {
+            if (length > 0 && key[length - 1] == '\\') continue;
+            byte = '\\';
+        } else if (c > 0 && c < 0x80) {
+            byte = platform::os::asciiToLower(static_cast<char>(c));
+        } else {
+            const unsigned char ansi = platform::os::wideCharToAnsi(c);
+            byte = (ansi != 0 || c == 0) ? static_cast<char>(ansi) : ' ';
+        }
+        key[length++] = byte;
     }
-    std::string key = platform::os::wideToAnsi(collapseBackslashes(unified));
-    if (key.size() > 1024) key.resize(1024);
-    for (char& c : key) c = platform::os::asciiToLower(c);
+    key.resize(length);
     return key;
 }
 
 const GOBFile::Entry* GOBFile::findEntry(const std::wstring& path) const {
-    const std::string key = lookupKey(path);
-    for (const Entry& entry : directory_) {
-        if (entry.name == key) return &entry;
-    }
-    return nullptr;
+    if (index_.empty()) return nullptr;
+    auto it = index_.find(lookupKey(path));
+    return it == index_.end() ? nullptr : &directory_[it->second];
 }
 
-bool GOBFile::find(const std::wstring& path, std::FILE*& handle, int32_t& start, int32_t& end) {
+bool GOBFile::find(const std::wstring& path, int32_t& start, int32_t& end) const {
     const Entry* entry = findEntry(path);
-    if (entry == nullptr || handle_ == nullptr) return false;
-    std::fseek(handle_, entry->offset, SEEK_SET);
-    handle = handle_;
+    if (entry == nullptr || descriptor_ < 0) return false;
     start = entry->offset;
     end = entry->offset + entry->size;
     return true;
@@ -181,11 +190,9 @@ uint32_t GOBFile::listFiles(const std::wstring& pattern, std::vector<std::wstrin
     return added;
 }
 
-bool GOBFile::readAt(int64_t offset, void* buffer, std::size_t size) {
-    if (handle_ == nullptr || offset < 0) return false;
-    if (fseeko(handle_, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
-    if (size == 0) return true;
-    return std::fread(buffer, 1, size, handle_) == size;
+bool GOBFile::readAt(int64_t offset, void* buffer, std::size_t size) const {
+    if (descriptor_ < 0 || offset < 0) return false;
+    return readFully(descriptor_, offset, buffer, size);
 }
 
 }  // namespace Orvo

@@ -2,9 +2,13 @@
 // A read-only .gob archive (format in gob_format.h). The directory is read
 // once when the archive is opened and checked against the archive's size, so
 // a damaged archive is refused as a whole instead of handing out bad ranges.
+// Names are found through a hash of their look-up keys; reads go to absolute
+// offsets of one shared descriptor, so threads reading entries at the same
+// time never move each other's position.
 #include <cstdint>
-#include <cstdio>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/named_object.h"
@@ -31,25 +35,26 @@ public:
     // damaged; damage is logged.
     bool open(const std::wstring& archivePath);
     void close();
-    bool isOpen() const { return handle_ != nullptr; }
+    bool isOpen() const { return descriptor_ >= 0; }
 
     // Looks the path up ("/" and "\" alike, runs of separators collapsed,
     // A-Z compared without case); the first matching entry wins. On success
-    // the stream is positioned at the entry and start/end are its byte range.
-    bool find(const std::wstring& path, std::FILE*& handle, int32_t& start, int32_t& end);
+    // start/end are its byte range within the archive.
+    bool find(const std::wstring& path, int32_t& start, int32_t& end) const;
     bool contains(const std::wstring& path) const;
     // Appends every entry name containing all "*"-separated pieces of the
     // pattern (case-insensitive, anywhere, in any order); returns how many.
     uint32_t listFiles(const std::wstring& pattern, std::vector<std::wstring>& list) const;
 
     // Reads size bytes at an absolute archive offset; false on a short read.
-    bool readAt(int64_t offset, void* buffer, std::size_t size);
+    // Safe to call from several threads at once.
+    bool readAt(int64_t offset, void* buffer, std::size_t size) const;
 
     uint32_t getPriority() const { return priority_; }
     void setPriority(uint32_t priority) { priority_ = priority; }
     const std::wstring& getArchivePath() const { return archivePath_; }
     const std::vector<Entry>& getDirectory() const { return directory_; }
-    std::FILE* getHandle() const { return handle_; }
+    int getDescriptor() const { return descriptor_; }
 
     // The key an archive path is compared by: separators unified and
     // collapsed, Windows-1252, A-Z lower-cased, at most 1024 bytes.
@@ -59,10 +64,13 @@ private:
     const Entry* findEntry(const std::wstring& path) const;
     bool readDirectory(const std::wstring& archivePath);
 
-    std::FILE* handle_ = nullptr;
+    int descriptor_ = -1;
     std::wstring archivePath_;
     uint32_t priority_ = 0;
     std::vector<Entry> directory_;
+    // Look-up key -> index of the first entry with that name; the keys view
+    // the names held by directory_.
+    std::unordered_map<std::string_view, std::size_t> index_;
 };
 
 }  // namespace Orvo

@@ -1,6 +1,5 @@
 #include "engine/core/logger.h"
 
-#include <atomic>
 #include <system_error>
 
 #include "platform/os/text.h"
@@ -8,11 +7,6 @@
 
 namespace Orvo {
 
-namespace {
-// A reset for tests must not make the logger: its first use opens the
-// default file in the working folder, which a test may want to see happen.
-std::atomic<bool> loggerCreated{false};
-}  // namespace
 
 MyLogger_buff::MyLogger_buff(const std::filesystem::path& logFile) : putArea_(PUT_AREA_SIZE) {
     setp(putArea_.data(), putArea_.data() + putArea_.size());
@@ -28,15 +22,21 @@ std::filesystem::path MyLogger_buff::defaultLogFile() {
     return std::filesystem::path("logs") / "logfile.log";
 }
 
+namespace {
+
+// Never destroyed: objects torn down at exit may still log, and every
+// message is flushed, so nothing is lost by leaving the file to the OS.
+MyLogger_buff* processLogger = nullptr;
+
+}  // namespace
+
 MyLogger_buff& MyLogger_buff::getInstance() {
-    // Never destroyed: objects torn down at exit may still log, and every
-    // message is flushed, so nothing is lost by leaving the file to the OS.
-    static MyLogger_buff* instance = [] {
-        loggerCreated = true;
-        return new MyLogger_buff();
-    }();
-    return *instance;
+    if (processLogger == nullptr)
+        processLogger = new MyLogger_buff();
+    return *processLogger;
 }
+
+bool MyLogger_buff::hasInstance() { return processLogger != nullptr; }
 
 void MyLogger_buff::resetForTests(const std::filesystem::path& logFile) {
     MyLogger_buff& logger = getInstance();
@@ -46,8 +46,10 @@ void MyLogger_buff::resetForTests(const std::filesystem::path& logFile) {
 }
 
 void MyLogger_buff::resetForTests() {
-    if (!loggerCreated) return;
-    MyLogger_buff& logger = getInstance();
+    // Making the logger here would open the default file in the working
+    // folder, which a test may want to see happen itself.
+    if (processLogger == nullptr) return;
+    MyLogger_buff& logger = *processLogger;
     logger.closeFile();
     logger.resetState();
 }

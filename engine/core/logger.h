@@ -2,6 +2,17 @@
 // The process-wide logger. Every module logs through Orvo::logMessage; a
 // message is written when its priority reaches the threshold of its kind.
 // Messages get no time stamp and no line break: end log texts with L"\n".
+//
+// What a priority means (the command line sets every threshold to 200, so
+// everything from LOG_PRIORITY_ERROR up reaches the file of a normal run):
+// - LOG_PRIORITY_FATAL (1000): the program cannot go on as meant, or stored
+//   data is damaged (an archive, a file that cannot be read whole).
+// - LOG_PRIORITY_ERROR (200): a failure that loses or refuses data: a file
+//   not written or not found, a save refused, an entry skipped, a value cut.
+//   Every such failure logs at least here, whatever its kind.
+// - LOG_PRIORITY_NOTICE (100): worth knowing when looking for a fault, no
+//   data lost: a fallback taken, an optional file absent, a device named.
+// Below 100: tracing, for the developer.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +29,10 @@ inline constexpr int32_t LOG_KIND_ERROR = 0;
 inline constexpr int32_t LOG_KIND_WARNING = 1;
 inline constexpr int32_t LOG_KIND_INFO = 2;
 inline constexpr int32_t LOG_KIND_MISC = 3;
+
+inline constexpr int32_t LOG_PRIORITY_FATAL = 1000;
+inline constexpr int32_t LOG_PRIORITY_ERROR = 200;
+inline constexpr int32_t LOG_PRIORITY_NOTICE = 100;
 
 // Bits of the mask given to MyLogger_buff::setOutputPriority.
 inline constexpr int32_t LOG_MASK_ERROR = 1;
@@ -61,8 +76,12 @@ public:
     static std::filesystem::path defaultLogFile();
 
     // The process-wide logger, created on first use and kept until the
-    // process ends, so that objects destroyed late can still log.
+    // process ends, so that objects destroyed late can still log. The engine
+    // makes it when it starts, so the last run's file is emptied even when
+    // this run logs nothing.
     static MyLogger_buff& getInstance();
+    // True once getInstance has made the logger.
+    static bool hasInstance();
     // Points the process-wide logger's file sink at a fresh (truncated) file
     // and restores the start state: thresholds and indent 0, logging on, no
     // console, empty put area.

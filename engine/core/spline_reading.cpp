@@ -156,7 +156,7 @@ bool Spline::readAverage(XMLNode& averageNode)
             count = platform::os::parseInt32(numbers[1]);
     }
     if (count > MAX_AVERAGED_POINTS) {
-        logMessage(100, LOG_KIND_WARNING,
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING,
                    L"Spline " + getName() + L": NUMPTS " + std::to_wstring(count) + L" is too large, using " +
                        std::to_wstring(MAX_AVERAGED_POINTS) + L"\n");
         count = MAX_AVERAGED_POINTS;
@@ -190,7 +190,7 @@ void Spline::readAseShape(XMLNode& node, const std::wstring& fileName)
 {
     File file(fileName);
     if (!file.open(fileName, nullptr)) {
-        logMessage(100, LOG_KIND_WARNING, L"Spline " + getName() + L": ASE file " + fileName + L" not found\n");
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING, L"Spline " + getName() + L": ASE file " + fileName + L" not found\n");
         return;
     }
     takeShapeFrom(file.readText(), node);
@@ -220,7 +220,7 @@ void Spline::takeShapeFrom(const std::wstring& fullText, XMLNode& node)
         pos = text.find(keyword, lineEnd);
 
         if (tokens.size() < 5) {
-            logMessage(100, LOG_KIND_WARNING,
+            logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING,
                        L"Spline " + getName() + L": ASE vertex line without index and x, y, z skipped\n");
             continue;
         }

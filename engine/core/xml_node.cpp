@@ -1,6 +1,9 @@
 #include "engine/core/xml_node.h"
 
 #include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <unordered_map>
 #include <ostream>
 
 #include "platform/os/numbers.h"
@@ -164,7 +167,9 @@ std::wstring XMLAttribute::toString() const { return name + L"=\"" + value + L"\
 
 XMLNode::XMLNode(const std::wstring& n) : name(n) {}
 
-XMLNode::XMLNode(const XMLNode& other) : name(other.name) { copyContentFrom(other); }
+XMLNode::XMLNode(const XMLNode& other) : name(other.name), fileId_(other.fileId_), line_(other.line_) {
+    copyContentFrom(other);
+}
 
 XMLNode& XMLNode::operator=(const XMLNode& other) {
     if (this == &other) return *this;
@@ -175,6 +180,8 @@ XMLNode& XMLNode::operator=(const XMLNode& other) {
     attributes = std::move(copy.attributes);
     values = std::move(copy.values);
     children = std::move(copy.children);
+    fileId_ = copy.fileId_;
+    line_ = copy.line_;
     return *this;
 }
 
@@ -196,6 +203,34 @@ void XMLNode::clear() {
     values.clear();
     attributes.clear();
     name.clear();
+}
+
+XMLNode& XMLNode::addChild(const std::wstring& childName) { return addChild(std::make_unique<XMLNode>(childName)); }
+
+XMLNode& XMLNode::addChild(std::unique_ptr<XMLNode> child) {
+    if (!child) child = std::make_unique<XMLNode>();
+    children.push_back(std::move(child));
+    return *children.back();
+}
+
+XMLAttribute& XMLNode::addAttribute(std::unique_ptr<XMLAttribute> attribute) {
+    if (!attribute) attribute = std::make_unique<XMLAttribute>();
+    attributes.push_back(std::move(attribute));
+    return *attributes.back();
+}
+
+XMLProperty& XMLNode::addValue(std::unique_ptr<XMLProperty> value) {
+    if (!value) value = std::make_unique<XMLProperty>();
+    values.push_back(std::move(value));
+    return *values.back();
+}
+
+const std::wstring& XMLNode::getFile() const { return configFileName(fileId_); }
+
+std::wstring XMLNode::describeSource() const {
+    if (line_ == 0) return getFile();
+    const std::wstring line = L"line " + std::to_wstring(line_);
+    return fileId_ == 0 ? line : getFile() + L", " + line;
 }
 
 void XMLNode::addAttribute(XMLAttribute* attribute) {
@@ -291,6 +326,40 @@ void XMLValueList::writeBack() {
         if (i + 1 < items.size()) joined += separator;
     }
     *target = std::move(joined);
+}
+
+// ------------------------------------------------------------- source files
+
+namespace {
+
+// Names are never removed: a process reads a few dozen files, and a node
+// may outlive any loader.
+struct FileNames {
+    std::mutex mutex;
+    std::deque<std::wstring> names{std::wstring()};
+    std::unordered_map<std::wstring, uint32_t> ids{{std::wstring(), 0u}};
+};
+
+FileNames& fileNames() {
+    static FileNames table;
+    return table;
+}
+
+}  // namespace
+
+uint32_t internConfigFileName(const std::wstring& fileName) {
+    FileNames& table = fileNames();
+    std::lock_guard lock(table.mutex);
+    const auto [it, added] = table.ids.try_emplace(fileName, static_cast<uint32_t>(table.names.size()));
+    if (added) table.names.push_back(fileName);
+    return it->second;
+}
+
+const std::wstring& configFileName(uint32_t fileId) {
+    FileNames& table = fileNames();
+    std::lock_guard lock(table.mutex);
+    // Elements of a deque stay in place as it grows.
+    return fileId < table.names.size() ? table.names[fileId] : table.names.front();
 }
 
 // ------------------------------------------------------------ text conversion

@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace Orvo {
@@ -119,10 +120,40 @@ public:
     void clear();
     void setName(const std::wstring& newName) { name = newName; }
 
-    // The node takes ownership of what it is given.
+    // Each adds a new last item and returns it; the node owns it. New code
+    // builds trees with these.
+    XMLNode& addChild(const std::wstring& childName);
+    XMLNode& addChild(std::unique_ptr<XMLNode> child);
+    template <class T>
+        requires std::is_constructible_v<XMLAttribute, const std::wstring&, T>
+    XMLAttribute& addAttribute(const std::wstring& attributeName, T value) {
+        return addAttribute(std::make_unique<XMLAttribute>(attributeName, value));
+    }
+    XMLAttribute& addAttribute(std::unique_ptr<XMLAttribute> attribute);
+    template <class T>
+        requires(std::is_constructible_v<XMLProperty, T> && !std::is_convertible_v<T, XMLProperty*>)
+    XMLProperty& addValue(T value) {
+        return addValue(std::make_unique<XMLProperty>(value));
+    }
+    XMLProperty& addValue(std::unique_ptr<XMLProperty> value);
+    // Older form: the node takes ownership of the raw pointer; null is ignored.
     void addAttribute(XMLAttribute* attribute);
     void addValue(XMLProperty* value);
     void addChild(XMLNode* child);
+
+    // Where the node was read from, so loaders can name the place of wrong
+    // data: the file (empty for text read directly or a node made in code)
+    // and the line of its tag (0 when made in code). Copies keep it.
+    const std::wstring& getFile() const;
+    uint32_t getLine() const { return line_; }
+    uint32_t getFileId() const { return fileId_; }
+    // fileId from internConfigFileName, 0 for none.
+    void setSource(uint32_t fileId, uint32_t line) {
+        fileId_ = fileId;
+        line_ = line;
+    }
+    // "file, line 12" / "line 12"; empty for a node made in code.
+    std::wstring describeSource() const;
 
     // First attribute with exactly this name, or null.
     XMLAttribute* findAttribute(const std::wstring& attributeName);
@@ -146,7 +177,16 @@ public:
 
 private:
     void copyContentFrom(const XMLNode& other);
+
+    uint32_t fileId_ = 0;
+    uint32_t line_ = 0;
 };
+
+// A small number standing for a file name, the same for equal names for the
+// life of the process, so nodes carry their file in four bytes. 0 is the
+// empty name.
+uint32_t internConfigFileName(const std::wstring& fileName);
+const std::wstring& configFileName(uint32_t fileId);
 
 // A value split at a separator into its non-empty pieces. On destruction the
 // pieces are joined back into the target, so "a  b" viewed at ' ' becomes

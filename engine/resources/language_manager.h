@@ -7,7 +7,7 @@
 
 #include "engine/core/named_object.h"
 #include "engine/core/sigslot.h"
-#include "engine/resources/text.h"
+#include "engine/resources/fonts/text.h"
 
 namespace Orvo {
 

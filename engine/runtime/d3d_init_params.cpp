@@ -2,7 +2,7 @@
 
 #include "engine/core/logger.h"
 #include "engine/core/xml_node.h"
-#include "engine/resources/pixel_format.h"
+#include "engine/resources/textures/pixel_format.h"
 #include "engine/runtime/app_window.h"
 
 namespace Orvo {
@@ -28,7 +28,7 @@ std::vector<uint32_t> readFormatList(XMLAttribute& attribute) {
         const std::wstring& name = list.getItem(i)->getValue();
         const uint32_t format = d3dFormatFromName(name);
         if (format == D3DFMT_UNKNOWN) {
-            logMessage(100, LOG_KIND_WARNING, L"D3DINITPARAMS: unbekanntes Format " + name + L" ignoriert\n");
+            logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING, L"D3DINITPARAMS: unbekanntes Format " + name + L" ignoriert\n");
             continue;
         }
         formats.push_back(format);

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "engine/core/logger.h"
-#include "engine/resources/effect_manager.h"
-#include "engine/resources/engine_sprites.h"
-#include "engine/resources/texture_manager.h"
+#include "engine/resources/effects/effect_manager.h"
+#include "engine/resources/sprites/engine_sprites.h"
+#include "engine/resources/textures/texture_manager.h"
 #include "engine/runtime/app_window.h"
 #include "engine/runtime/mesh_store.h"
 #include "engine/runtime/orvo_engine.h"

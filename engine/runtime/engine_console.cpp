@@ -12,11 +12,11 @@
 #include "engine/core/console_command.h"
 #include "engine/core/logger.h"
 #include "engine/core/typed_console_command.h"
-#include "engine/runtime/direct_input_interface.h"
-#include "engine/runtime/key_state.h"
+#include "engine/runtime/input/direct_input_interface.h"
+#include "engine/runtime/input/key_state.h"
 #include "engine/runtime/orvo_engine.h"
-#include "engine/runtime/tastatur_layout.h"
-#include "engine/runtime/tastatur_layout_manager.h"
+#include "engine/runtime/input/tastatur_layout.h"
+#include "engine/runtime/input/tastatur_layout_manager.h"
 #include "platform/input/key_codes.h"
 
 namespace Orvo {

@@ -10,14 +10,14 @@
 #include "engine/core/typed_console_command.h"
 #include "engine/gui/gui_system.h"
 #include "engine/render/render_manager.h"
-#include "engine/resources/font_interface.h"
+#include "engine/resources/fonts/font_interface.h"
 #include "engine/resources/language_manager.h"
 #include "engine/runtime/app_window.h"
 #include "engine/runtime/d3d_interface.h"
-#include "engine/runtime/direct_input_interface.h"
-#include "engine/runtime/input_manager.h"
+#include "engine/runtime/input/direct_input_interface.h"
+#include "engine/runtime/input/input_manager.h"
 #include "engine/runtime/object_registry.h"
-#include "engine/runtime/sound_interface.h"
+#include "engine/runtime/sound/sound_interface.h"
 #include "engine/scene/camera_manager.h"
 #include "engine/scene/objekt_manager.h"
 #include "engine/scene/scene_graph.h"
@@ -84,6 +84,9 @@ bool OrvoEngine::hasInstance() { return engineInstance != nullptr; }
 
 OrvoEngine::OrvoEngine() : initParams(nullptr), sleepFunction(platform::os::sleepMs) {
     engineInstance = this;
+    // The logger starts with the engine: its file is emptied now, not at the
+    // first message, so a run that logs nothing leaves no stale log behind.
+    MyLogger_buff::getInstance();
     deviceSteps_ = std::make_unique<EngineDeviceSteps>();
 
     d3d_ = &D3DInterface::getInstance();
@@ -127,6 +130,11 @@ OrvoEngine::~OrvoEngine() {
     currentLine_ = nullptr;
     consoleLines_.clear();
     if (D3DInterface* d3d = D3DInterface::peekInstance()) d3d->releaseDevice();
+    // The engine owns the sound object: its device is closed here, at the
+    // engine's shutdown, not left open for the process's end.
+    if (sound_) onWindowActive.disconnect(sound_);
+    sound_ = nullptr;
+    SoundInterface::resetInstance();
     window_.reset();
     texts_.reset();
     if (getTermTimer() == &timer_) setTermTimer(nullptr);
@@ -161,7 +169,7 @@ bool OrvoEngine::init() {
         logMessage(200, LOG_KIND_WARNING, L"OrvoEngine::init: kein Sound-Geraet, das Spiel laeuft ohne Ton\n");
 
     if (ok) {
-        if (!steps.createAllFonts()) logMessage(100, LOG_KIND_WARNING, L"OrvoEngine::init: nicht alle Fonts erzeugt\n");
+        if (!steps.createAllFonts()) logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING, L"OrvoEngine::init: nicht alle Fonts erzeugt\n");
         steps.createBoundingBoxMesh(objektManager_.get());
         steps.setSceneGraph(renderManager_.get(), sceneGraph_.get());
     }

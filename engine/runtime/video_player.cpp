@@ -6,7 +6,7 @@
 #include "engine/runtime/app_window.h"
 #include "engine/runtime/media_file_source.h"
 #include "engine/runtime/orvo_engine.h"
-#include "engine/runtime/virtual_key_codes.h"
+#include "engine/runtime/input/virtual_key_codes.h"
 #include "platform/media/media_result.h"
 #include "platform/media/video_playback.h"
 #include "platform/os/clock.h"
@@ -26,7 +26,7 @@ VideoPlayer::VideoPlayer(const std::wstring& fileName, std::shared_ptr<platform:
 
 VideoPlayer::~VideoPlayer() = default;
 
-bool VideoPlayer::pumpMessages(bool& escapeDown) {
+bool VideoPlayer::pumpMessages(bool& escapePressed) {
     namespace win = platform::window;
     const WindowHandle window = engine_->getWindow()->getWindowHandle();
     bool closed = false;
@@ -40,9 +40,10 @@ bool VideoPlayer::pumpMessages(bool& escapeDown) {
             playing_ = 0;
         }
         // Escape is watched through the window's key messages: the video
-        // plays before the input devices exist.
-        if (message.message == win::WM_KEYDOWN && message.wParam == VK_ESCAPE) escapeDown = true;
-        if (message.message == win::WM_KEYUP && message.wParam == VK_ESCAPE) escapeDown = false;
+        // plays before the input devices exist. A press counts even when its
+        // release waits in the same batch (a quick tap, or one made before
+        // the video started): it skips the video.
+        if (message.message == win::WM_KEYDOWN && message.wParam == VK_ESCAPE) escapePressed = true;
         // Dispatched in every case, so that closing destroys the window.
         win::translateMessage(message);
         win::dispatchMessage(message);
@@ -80,7 +81,7 @@ std::pair<bool, int32_t> VideoPlayer::play() {
     }
     playing_ = 1;
 
-    bool escapeDown = false;
+    bool escapePressed = false;
     while (playing_ != 0) {
         if (!playback_->update()) {
             playing_ = 0;
@@ -88,8 +89,8 @@ std::pair<bool, int32_t> VideoPlayer::play() {
             const double nap = std::min(playback_->secondsToNextFrame(), LONGEST_NAP);
             platform::os::sleepMs(static_cast<uint32_t>(std::max(1.0, std::floor(nap * 1000.0))));
         }
-        if (pumpMessages(escapeDown)) closed = true;
-        if (escapeDown) {
+        if (pumpMessages(escapePressed)) closed = true;
+        if (escapePressed) {
             if (playing_ != 0) playback_->stop();
             break;
         }

@@ -35,7 +35,8 @@ public:
 
 private:
     // Handles the window's waiting messages; true when it was closed.
-    bool pumpMessages(bool& escapeDown);
+    // Sets escapePressed when an Escape press was among them.
+    bool pumpMessages(bool& escapePressed);
 
     OrvoEngine* engine_ = nullptr;
     std::shared_ptr<platform::media::AudioOutput> output_;

@@ -6,10 +6,10 @@
 #include "engine/core/file.h"
 #include "engine/core/logger.h"
 #include "engine/runtime/engine_init_params.h"
-#include "engine/resources/texture_2d.h"
-#include "engine/resources/texture_description.h"
-#include "engine/resources/texture_manager.h"
-#include "engine/runtime/sound_interface.h"
+#include "engine/resources/textures/texture_2d.h"
+#include "engine/resources/textures/texture_description.h"
+#include "engine/resources/textures/texture_manager.h"
+#include "engine/runtime/sound/sound_interface.h"
 
 namespace Solitaire {
 
@@ -55,7 +55,7 @@ bool MyGlobals::preInit(Orvo::EngineInitParams& params) {
     Orvo::File file(Orvo::GLOBAL_SETTINGS_FILE);
     std::vector<uint8_t> data;
     if (!file.open(Orvo::GLOBAL_SETTINGS_FILE, nullptr) || !file.readAll(data)) {
-        Orvo::logMessage(100, Orvo::LOG_KIND_WARNING,
+        Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_WARNING,
                          std::wstring(L"Globale Sound-Einstellungen fehlen: ") + Orvo::GLOBAL_SETTINGS_FILE + L"\n");
         return true;
     }
@@ -79,7 +79,7 @@ bool MyGlobals::postInit(Orvo::EngineInitParams&) {
     if (Orvo::loadConfig(description, FRAME_TEXTURE_FILE, Orvo::CONFIG_SOURCE_FILE))
         textures.loadTextures(description, Orvo::TextureSizeLimits(0, 0, true, false));
     if (!textures.findTexture2D(FRAME_TEXTURE_NAME, frameTexture_)) {
-        Orvo::logMessage(100, Orvo::LOG_KIND_WARNING,
+        Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_WARNING,
                          std::wstring(L"Rahmen-Textur fehlt: ") + FRAME_TEXTURE_NAME + L" in " + FRAME_TEXTURE_FILE +
                              L"\n");
     }

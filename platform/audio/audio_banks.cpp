@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/audio/audio_state.h"
+#include "platform/audio/openal/audio_state.h"
 
 namespace platform::audio {
 

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "platform/audio/audio_state.h"
+#include "platform/audio/openal/audio_state.h"
 
 namespace platform::audio {
 

@@ -1,6 +1,6 @@
 #include "platform/gfx/buffers.h"
 
-#include "platform/gfx/gl_internal.h"
+#include "platform/gfx/gl/gl_internal.h"
 
 namespace platform::gfx {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/gfx/device_impl.h"
+#include "platform/gfx/gl/device_impl.h"
 #include "platform/gfx/format.h"
 #include "platform/os/text.h"
 
@@ -447,6 +447,10 @@ Result Device::readPixels(const Surface& surface, std::vector<uint32_t>& out) {
     out.clear();
     const FormatInfo* info = formatInfo(surface.format());
     if (!info || info->depth || info->compressed) return RESULT_INVALID_CALL;
+    // The read waits for every queued draw: after the window and the back
+    // buffer changed size, llvmpipe handed out frames drawn a few presents
+    // earlier (a black splash frame mid-fade).
+    glFinish();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->readFbo);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
     attachSurface(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, &surface);

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "platform/gfx/device_impl.h"
+#include "platform/gfx/gl/device_impl.h"
 #include "platform/gfx/format.h"
 
 namespace platform::gfx {

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cmath>
 
-#include "platform/gfx/device_impl.h"
+#include "platform/gfx/gl/device_impl.h"
 #include "platform/gfx/format.h"
 
 namespace platform::gfx {

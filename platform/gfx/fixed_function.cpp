@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/gfx/device_impl.h"
+#include "platform/gfx/gl/device_impl.h"
 
 namespace platform::gfx {
 namespace {

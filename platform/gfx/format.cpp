@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/gfx/gl_internal.h"
+#include "platform/gfx/gl/gl_internal.h"
 
 namespace platform::gfx {
 namespace {

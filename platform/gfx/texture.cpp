@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/gfx/format.h"
-#include "platform/gfx/gl_internal.h"
+#include "platform/gfx/gl/gl_internal.h"
 
 namespace platform::gfx {
 namespace {
@@ -266,6 +266,8 @@ void Texture::readBack(uint32_t face, uint32_t l) {
     glFormatOf(format_, gl);
     const FormatInfo* info = formatInfo(format_);
     GLenum target = glTarget();
+    // As Device::readPixels: the CPU copy waits for the queued drawing.
+    glFinish();
     glActiveTexture(SCRATCH_TEXTURE_UNIT);
     glBindTexture(target, name_);
     PixelStore store(0, 0);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/math/glm_bridge.h"
+#include "platform/math/glm/glm_bridge.h"
 
 namespace platform::math {
 

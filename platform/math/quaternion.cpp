@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/math/glm_bridge.h"
+#include "platform/math/glm/glm_bridge.h"
 #include "platform/math/matrix.h"
 
 namespace platform::math {

@@ -1,6 +1,6 @@
 #include "platform/math/vector.h"
 
-#include "platform/math/glm_bridge.h"
+#include "platform/math/glm/glm_bridge.h"
 
 namespace platform::math {
 

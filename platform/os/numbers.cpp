@@ -25,21 +25,6 @@ int digitValue(Char c) {
 }
 
 template <typename Char>
-Char asciiLower(Char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<Char>(c - 'A' + 'a') : c;
-}
-
-// True when text continues at pos with word (lower case ASCII), in any case.
-template <typename Char>
-bool matchesNoCase(std::basic_string_view<Char> text, std::size_t pos, std::string_view word) {
-    if (text.size() - pos < word.size()) return false;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        if (asciiLower(text[pos + i]) != static_cast<Char>(word[i])) return false;
-    }
-    return true;
-}
-
-template <typename Char>
 std::size_t skipSpaceAndSign(std::basic_string_view<Char> text, bool& negative) {
     std::size_t i = 0;
     while (i < text.size() && isCSpace(text[i])) ++i;
@@ -169,45 +154,31 @@ double parseDoubleImpl(std::basic_string_view<Char> text, std::size_t* end) {
     bool negative = false;
     std::size_t i = skipSpaceAndSign(text, negative);
     double value = 0.0;
-    if (matchesNoCase(text, i, "inf")) {
-        i += matchesNoCase(text, i, "infinity") ? 8 : 3;
-        value = std::numeric_limits<double>::infinity();
-    } else if (matchesNoCase(text, i, "nan")) {
-        i += 3;
-        // "nan(chars)" takes the bracket only when it is closed.
-        if (i < text.size() && text[i] == '(') {
-            std::size_t j = i + 1;
-            while (j < text.size() && (digitValue(text[j]) < 36 || text[j] == '_')) ++j;
-            if (j < text.size() && text[j] == ')') i = j + 1;
-        }
-        value = std::numeric_limits<double>::quiet_NaN();
-    } else {
-        const std::size_t start = i;
-        std::size_t digits = 0;
+    const std::size_t start = i;
+    std::size_t digits = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
         for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) ++digits;
-        if (i < text.size() && text[i] == '.') {
-            ++i;
-            for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) ++digits;
+    }
+    if (digits == 0) return 0.0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+        if (j < text.size() && text[j] >= '0' && text[j] <= '9') {
+            while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
+            i = j;
         }
-        if (digits == 0) return 0.0;
-        if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-            std::size_t j = i + 1;
-            if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-            if (j < text.size() && text[j] >= '0' && text[j] <= '9') {
-                while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
-                i = j;
-            }
-        }
-        std::string literal;
-        literal.reserve(i - start);
-        for (std::size_t k = start; k < i; ++k) literal += static_cast<char>(text[k]);
-        const auto result = std::from_chars(literal.data(), literal.data() + literal.size(), value,
-                                            std::chars_format::general);
-        if (result.ec == std::errc::result_out_of_range) {
-            value = decimalMagnitude(literal) >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
-        } else if (result.ec != std::errc()) {
-            value = 0.0;  // cannot happen after the scan above; stay safe anyway
-        }
+    }
+    std::string literal;
+    literal.reserve(i - start);
+    for (std::size_t k = start; k < i; ++k) literal += static_cast<char>(text[k]);
+    const auto result = std::from_chars(literal.data(), literal.data() + literal.size(), value,
+                                        std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range) {
+        value = decimalMagnitude(literal) >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    } else if (result.ec != std::errc()) {
+        value = 0.0;  // cannot happen after the scan above; stay safe anyway
     }
     if (end) *end = i;
     return negative ? -value : value;

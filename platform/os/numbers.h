@@ -20,8 +20,11 @@ int32_t parseInt32(std::wstring_view text, int base = 10, std::size_t* end = nul
 uint32_t parseUInt32(std::wstring_view text, int base = 10, std::size_t* end = nullptr);
 // Like atoi/_wtoi of a 32-bit program: digits accumulate with 32-bit wrap.
 int32_t parseIntWrap(std::wstring_view text);
-// Like wcstod: white space, sign, digits, optional "." and fraction, optional
-// exponent; "inf"/"nan" as the C library accepts them. Correctly rounded.
+// Like wcstod of the C runtime the game's data was written for: white space,
+// sign, digits, optional "." and fraction, optional exponent. "inf", "nan" and
+// "infinity" are words, not numbers: they read as 0 with nothing consumed, so
+// data, console arguments and terms can never bring a NaN or an infinity in
+// by name (an exponent too large still gives an infinity). Correctly rounded.
 double parseDouble(std::wstring_view text, std::size_t* end = nullptr);
 
 // printf-style conversions of the C library, locale-independent. A negative

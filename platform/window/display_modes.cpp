@@ -3,7 +3,7 @@
 #include <tuple>
 
 #include "platform/window/window.h"
-#include "platform/window/window_state.h"
+#include "platform/window/sdl/window_state.h"
 
 namespace platform::window {
 

@@ -1,8 +1,8 @@
 // SDL events as the window messages the engine's window procedure expects.
 
-#include "platform/window/key_codes.h"
+#include "platform/window/sdl/key_codes.h"
 #include "platform/window/window.h"
-#include "platform/window/window_state.h"
+#include "platform/window/sdl/window_state.h"
 
 namespace platform::window::detail {
 

@@ -1,4 +1,4 @@
-#include "platform/window/key_codes.h"
+#include "platform/window/sdl/key_codes.h"
 
 #include <array>
 

@@ -2,7 +2,7 @@
 
 #include "platform/os/clock.h"
 #include "platform/window/window.h"
-#include "platform/window/window_state.h"
+#include "platform/window/sdl/window_state.h"
 
 namespace platform::window {
 

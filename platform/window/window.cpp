@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "platform/os/text.h"
-#include "platform/window/window_state.h"
+#include "platform/window/sdl/window_state.h"
 #include "platform/os/test_reset.h"
 
 namespace platform::window {

@@ -57,6 +57,22 @@ TEST_F(ConfigFileTest, FileSourceReadsThroughTheDefaultOrder) {
     EXPECT_EQ(packed.findAttribute(L"Y")->getValue(), L"\u00e4");  // 8-bit text, byte for byte
 }
 
+TEST_F(ConfigFileTest, NodesNameTheirFileAndLine) {
+    folder.write("work/data/lines.cfg", utf16File(L"<ROOT>\r\n<!-- two\r\nlines -->\r\n\t<ITEM KEY=\"1\"/>\r\n</ROOT>"));
+    XMLNode root;
+    ASSERT_TRUE(loadConfig(root, L"data\\lines.cfg", CONFIG_SOURCE_FILE));
+    const XMLNode* item = root.getChild(L"ITEM");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->getFile(), L"data\\lines.cfg");
+    EXPECT_EQ(item->getLine(), 4u);
+    EXPECT_EQ(item->describeSource(), L"data\\lines.cfg, line 4");
+    EXPECT_EQ(root.describeSource(), L"data\\lines.cfg, line 1");
+
+    XMLNode packed;
+    ASSERT_TRUE(loadConfig(packed, L"data/packed.cfg", CONFIG_SOURCE_FILE));
+    EXPECT_EQ(packed.describeSource(), L"data/packed.cfg, line 1");
+}
+
 TEST_F(ConfigFileTest, MissingOrEmptyFileFailsAndLeavesTheNode) {
     folder.write("work/data/empty.cfg", "");
     for (const wchar_t* source : {L"data\\missing.cfg", L"data\\empty.cfg", L""}) {

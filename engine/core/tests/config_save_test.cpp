@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <random>
 #include <sstream>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "config_tree_util.h"
@@ -328,6 +330,54 @@ TEST(ConfigSave, FailsWhenTheTargetCannotBeWritten) {
     EXPECT_FALSE(Orvo::saveConfig(node, folder.enginePath("dir.cfg"), true));
     EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "dir.cfg" / "inside"));
     EXPECT_EQ(config_test::readBytes(folder.path() / "file"), "not a folder");
+}
+
+// Makes every write past `bytes` bytes of a file fail (EFBIG) while it
+// lives; this stops root as well as anyone else, so the failing write is
+// tested in every environment.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        active_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    bool active() const { return active_; }
+
+private:
+    rlimit saved_{};
+    void (*previousHandler_)(int) = nullptr;
+    bool active_ = false;
+};
+
+TEST(ConfigSave, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
+    TempFolder folder;
+    const std::string old = config_test::utf16File(L"<OLD> </OLD>");
+    config_test::writeBytes(folder.path() / "c.cfg", old);
+    XMLNode big(L"NEW");
+    for (int i = 0; i < 200; ++i) big.addValue(L"a value long enough to pass the limit");
+    for (rlim_t limit : {rlim_t{0}, rlim_t{1}, rlim_t{100}, rlim_t{4096}}) {
+        bool saved = true;
+        {
+            FileSizeLimit failingWrites(limit);
+            ASSERT_TRUE(failingWrites.active());
+            saved = Orvo::saveConfig(big, folder.enginePath("c.cfg"), true);
+        }
+        EXPECT_FALSE(saved) << limit;
+        EXPECT_EQ(config_test::readBytes(folder.path() / "c.cfg"), old) << limit;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1) << "temporary left";
+    }
+    // The same save succeeds once writes work again.
+    ASSERT_TRUE(Orvo::saveConfig(big, folder.enginePath("c.cfg"), true));
+    XMLNode loaded;
+    ASSERT_TRUE(config_test::loadFile(loaded, folder.path() / "c.cfg"));
+    EXPECT_TRUE(sameTree(loaded, big));
 }
 
 TEST(ConfigSave, UnwritableFolderKeepsTheOldFile) {

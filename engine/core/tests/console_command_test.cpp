@@ -185,6 +185,13 @@ TEST(TypedConsoleCommandTest, ArgumentsConvertLikeConfigurationValues) {
         EXPECT_EQ(line.getArgFloat(c.index), static_cast<float>(c.value));
     }
     EXPECT_EQ(TypedConsoleCommand(L"X 0.1").getArgFloat(0), 0.1f);
+    // Infinities and NaNs by name are no numbers.
+    const TypedConsoleCommand words(L"X inf -INF nan NaN(1) infinity");
+    for (int32_t i = 0; i < words.getArgCount(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(words.getArgDouble(i), 0.0);
+        EXPECT_EQ(words.getArgFloat(i), 0.0f);
+    }
 
     struct HexCase { int32_t index; uint32_t value; };
     for (const HexCase& c : {HexCase{FF_UP, 255u}, {FF_LOW, 255u}, {HEX_PREFIX, 255u}, {G, 0u}, {MIXED, 0x1A2Bu},

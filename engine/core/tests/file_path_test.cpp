@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
+#include <optional>
 
 #include "engine/core/file_path.h"
 #include "engine/core/native_files.h"
@@ -148,6 +152,48 @@ TEST(NativeFiles, ResolvesEachComponentExactlyFirstThenWithoutCase) {
     test::CurrentFolderGuard inFolder(folder.path());
     EXPECT_EQ(resolveNativePath(L"DATA\\MENU\\x.tex"), "Data/Menu/X.tex");
     EXPECT_EQ(resolveNativePath(L"data\\..\\Data\\menu"), "data/../Data/Menu");
+}
+
+// Look-ups keep folder listings; changes on disk between look-ups must show
+// in the next answer as they would without them.
+TEST(NativeFiles, LookUpsFollowChangesOnDisk) {
+    test::TempFolder folder;
+    folder.write("Data/Menu/X.tex", "x");
+    const std::string root = folder.path().string();
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::wstring path;
+        std::optional<std::string> expected;
+    };
+    const Step steps[] = {
+        {"listed once", [] {}, L"\\data\\menu\\x.tex", "/Data/Menu/X.tex"},
+        {"missing", [] {}, L"\\data\\menu\\y.tex", std::nullopt},
+        {"created after the miss", [&] { folder.write("Data/Menu/Y.TEX", "y"); }, L"\\data\\menu\\y.tex",
+         "/Data/Menu/Y.TEX"},
+        {"replaced by another case",
+         [&] {
+             std::filesystem::remove(folder.path() / "Data/Menu/X.tex");
+             folder.write("Data/Menu/x.TEX", "x");
+         },
+         L"\\data\\menu\\x.tex", "/Data/Menu/x.TEX"},
+        {"removed", [&] { std::filesystem::remove(folder.path() / "Data/Menu/x.TEX"); }, L"\\DATA\\MENU\\X.TEX",
+         std::nullopt},
+        // Only the folders of the path changed: the listing of the first
+        // folder, which did have a match, is stale too.
+        {"new folder beside a listed one", [&] { folder.write("data/menu/z.tex", "z"); }, L"\\DATA\\MENU\\z.tex",
+         "/data/menu/z.tex"},
+        {"below the second of two folders", [] {}, L"\\DATA\\Menu\\Z.tex", "/data/menu/z.tex"},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        std::optional<std::string> expected;
+        if (step.expected) expected = root + *step.expected;
+        EXPECT_EQ(resolveNativePath(folder.engine() + step.path), expected) << step.what;
+        const int descriptor = openNativeFile(folder.engine() + step.path);
+        EXPECT_EQ(descriptor >= 0, expected.has_value()) << step.what;
+        if (descriptor >= 0) ::close(descriptor);
+    }
 }
 
 TEST(NativeFiles, FindsEntriesByWildcardInTheLastComponent) {

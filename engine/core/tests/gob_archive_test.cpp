@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "engine/core/file.h"
 #include "engine/core/file_system.h"
@@ -52,16 +54,15 @@ TEST_F(GobArchiveTest, WrittenArchiveReadsBackWithLowerCaseNames) {
     EXPECT_EQ(archive.getDirectory()[0].name, "data\\gui\\menus.mnu");
     EXPECT_EQ(archive.getDirectory()[1].name, "data\\x.bin");
 
-    std::FILE* handle = nullptr;
     int32_t start = -1;
     int32_t end = -1;
-    ASSERT_TRUE(archive.find(L"DATA/GUI//Menus.mnu", handle, start, end));
-    EXPECT_EQ(handle, archive.getHandle());
+    ASSERT_TRUE(archive.find(L"DATA/GUI//Menus.mnu", start, end));
     EXPECT_EQ(start, int32_t(gob::HEADER_SIZE + 2 * gob::ENTRY_SIZE));
     EXPECT_EQ(end, start + 5);
     char bytes[5];
-    ASSERT_EQ(std::fread(bytes, 1, 5, handle), 5u);  // positioned at the entry
+    ASSERT_TRUE(archive.readAt(start, bytes, 5));
     EXPECT_EQ(std::string(bytes, 5), "menus");
+    EXPECT_FALSE(archive.readAt(end + 1, bytes, 5));  // past the end of the archive
 
     EXPECT_TRUE(archive.contains(L"\\\\data\\x.bin") == false);
     EXPECT_TRUE(archive.contains(L"data\\\\x.BIN"));
@@ -83,10 +84,9 @@ TEST_F(GobArchiveTest, TheFirstOfTwoEqualNamesWins) {
     std::string bytes = archiveOf({{L"a.txt", "first"}, {L"b.txt", "second"}});
     bytes[gob::HEADER_SIZE + gob::ENTRY_SIZE + gob::ENTRY_NAME_FIELD] = 'A';  // "b.txt" -> "A.txt"
     GOBFile archive(L"A", writeArchive(bytes), 0);
-    std::FILE* handle = nullptr;
     int32_t start = 0;
     int32_t end = 0;
-    ASSERT_TRUE(archive.find(L"a.txt", handle, start, end));
+    ASSERT_TRUE(archive.find(L"a.txt", start, end));
     EXPECT_EQ(end - start, 5);
 }
 
@@ -175,6 +175,41 @@ TEST_F(GobArchiveTest, ListFilesMatchesEveryPieceAnywhere) {
     EXPECT_EQ(archive.listFiles(L"", list), 5u);
     EXPECT_EQ(archive.listFiles(L"nothing*", list), 0u);
     EXPECT_EQ(list.size(), 10u);
+}
+
+// The music worker streams an entry while the main thread loads others from
+// the same archive: reads must not share a file position.
+TEST_F(GobArchiveTest, TwoThreadsReadTheirOwnEntriesAtOnce) {
+    const std::string first(4096, 'a');
+    const std::string second(4096, 'b');
+    GOBFile archive(L"A", writeArchive(archiveOf({{L"a.bin", first}, {L"b.bin", second}})), 0);
+    ASSERT_TRUE(archive.isOpen());
+    GOBOrder order(L"ARCHIVE");
+    order.setSources({&archive});
+
+    constexpr int ROUNDS = 3000;
+    std::atomic<int> wrong{0};
+    auto reader = [&](const wchar_t* name, const std::string& expected) {
+        File file(L"f");
+        if (!file.open(name, &order)) {
+            wrong += ROUNDS;
+            return;
+        }
+        std::vector<uint8_t> bytes;
+        for (int i = 0; i < ROUNDS; ++i) {
+            // Also small reads at offsets, as the media stream does.
+            char piece[7];
+            const bool pieceRead = archive.readAt(file.getStart() + (i % 4000), piece, sizeof piece);
+            if (!file.readAll(bytes) || std::string(bytes.begin(), bytes.end()) != expected || !pieceRead ||
+                std::string(piece, sizeof piece) != expected.substr(0, sizeof piece)) {
+                ++wrong;
+            }
+        }
+    };
+    std::thread music(reader, L"b.bin", second);
+    reader(L"a.bin", first);
+    music.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(GobWriter, RefusesWhatTheReaderCouldNotFind) {

@@ -97,6 +97,11 @@ const ValueCase kValueCases[] = {
     {L"1 + +", 1.0},  // 1 + ("+" alone)
     {L"( )", 0.0},
     {L"sin[\t1]", std::sin(1.0)},  // the tab stays in the token; the number reader skips it
+    // Infinities and NaNs by name are no numbers: they count as 0.
+    {L"inf", 0.0},
+    {L"nan + 2", 2.0},
+    {L"3 * INFINITY", 0.0},
+    {L"sin[ nan ]", 0.0},
 };
 
 TEST_F(TermTest, ValuesOfTexts) {

@@ -87,6 +87,8 @@ TEST(XMLPropertyGetDouble, ReadsDecimalFloatingPointWithDot) {
         {L"1.5", 1.5},     {L"  -2.5e3x", -2500.0}, {L".5", 0.5},   {L"5.", 5.0},
         {L"1e", 1.0},      {L"1e+", 1.0},           {L"2E-2", 0.02}, {L"abc", 0.0},
         {L"", 0.0},        {L"3,5", 3.0},           {L"+7", 7.0},   {L"12px", 12.0},
+        // Infinities and NaNs by name are no numbers in data.
+        {L"inf", 0.0},     {L"-INF", 0.0},          {L"nan", 0.0},  {L"Infinity", 0.0},
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_DOUBLE_EQ(XMLProperty(std::wstring(text)).getDouble(), expected) << text;

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "animation_test_support.h"
-#include "engine/resources/base_sprite.h"
-#include "engine/resources/sprite_draw_params.h"
-#include "engine/resources/texture_2d_animation.h"
+#include "engine/resources/sprites/base_sprite.h"
+#include "engine/resources/sprites/sprite_draw_params.h"
+#include "engine/resources/animations/texture_2d_animation.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "animation_test_support.h"
-#include "engine/resources/texture_2d_animation.h"
+#include "engine/resources/animations/texture_2d_animation.h"
 #include "platform/os/text.h"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include "engine/core/config_format.h"
 #include "engine/core/xml_node.h"
-#include "engine/resources/texture_2d.h"
-#include "engine/resources/texture_manager.h"
-#include "engine/resources/texture_params.h"
+#include "engine/resources/textures/texture_2d.h"
+#include "engine/resources/textures/texture_manager.h"
+#include "engine/resources/textures/texture_params.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/orvo_engine.h"
 

@@ -6,14 +6,14 @@
 
 #include "engine/core/config_format.h"
 #include "engine/core/xml_node.h"
-#include "engine/resources/bitmap_font.h"
-#include "engine/resources/bitmap_font_data.h"
-#include "engine/resources/engine_sprites.h"
-#include "engine/resources/font_interface.h"
+#include "engine/resources/fonts/bitmap_font.h"
+#include "engine/resources/fonts/bitmap_font_data.h"
+#include "engine/resources/sprites/engine_sprites.h"
+#include "engine/resources/fonts/font_interface.h"
 #include "engine/resources/tests/font_device_test.h"
-#include "engine/resources/texture_2d.h"
-#include "engine/resources/texture_manager.h"
-#include "platform/gfx/text_layout.h"
+#include "engine/resources/textures/texture_2d.h"
+#include "engine/resources/textures/texture_manager.h"
+#include "platform/gfx/text/text_layout.h"
 #include "platform/gfx/texture.h"
 
 namespace Orvo {

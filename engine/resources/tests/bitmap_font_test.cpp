@@ -6,14 +6,14 @@
 #include "engine/core/config_format.h"
 #include "engine/core/logger.h"
 #include "engine/core/xml_node.h"
-#include "engine/resources/bitmap_font.h"
-#include "engine/resources/bitmap_font_data.h"
-#include "engine/resources/bitmap_font_generator.h"
-#include "engine/resources/bitmap_font_interface.h"
-#include "engine/resources/font_interface.h"
+#include "engine/resources/fonts/bitmap_font.h"
+#include "engine/resources/fonts/bitmap_font_data.h"
+#include "engine/resources/fonts/bitmap_font_generator.h"
+#include "engine/resources/fonts/bitmap_font_interface.h"
+#include "engine/resources/fonts/font_interface.h"
 #include "engine/runtime/d3d_interface.h"
-#include "engine/runtime/tastatur_layout_manager.h"
-#include "platform/gfx/text_layout.h"
+#include "engine/runtime/input/tastatur_layout_manager.h"
+#include "platform/gfx/text/text_layout.h"
 
 namespace Orvo {
 namespace {

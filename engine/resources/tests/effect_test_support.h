@@ -17,7 +17,7 @@
 #include "engine/core/config_format.h"
 #include "engine/core/console_command.h"
 #include "engine/core/file_system.h"
-#include "engine/resources/effect_manager.h"
+#include "engine/resources/effects/effect_manager.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/present_target.h"
 #include "platform/os/folders.h"

@@ -7,8 +7,8 @@
 #include "engine/core/file_system.h"
 #include "engine/core/gob_file.h"
 #include "testing/file_test_helpers.h"
-#include "platform/gfx/font_face.h"
-#include "platform/gfx/font_registry.h"
+#include "platform/gfx/text/font_face.h"
+#include "platform/gfx/text/font_registry.h"
 #include "platform/os/folders.h"
 #include "platform/os/text.h"
 

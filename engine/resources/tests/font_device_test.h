@@ -1,7 +1,7 @@
 #pragma once
 // A graphics device with a fresh font manager: the manager (and with it
 // every glyph page) goes before the device does.
-#include "engine/resources/font_interface.h"
+#include "engine/resources/fonts/font_interface.h"
 #include "testing/gl_engine_device.h"
 
 namespace resourcetest {

@@ -7,11 +7,11 @@
 #include "engine/core/gob_file.h"
 #include "testing/file_test_helpers.h"
 #include "engine/core/xml_node.h"
-#include "engine/resources/font.h"
-#include "engine/resources/font_interface.h"
-#include "engine/resources/font_resource.h"
+#include "engine/resources/fonts/font.h"
+#include "engine/resources/fonts/font_interface.h"
+#include "engine/resources/fonts/font_resource.h"
 #include "engine/runtime/d3d_interface.h"
-#include "platform/gfx/font_registry.h"
+#include "platform/gfx/text/font_registry.h"
 #include "platform/os/folders.h"
 
 namespace Orvo {

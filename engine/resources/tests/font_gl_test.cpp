@@ -5,13 +5,13 @@
 
 #include "engine/core/config_format.h"
 #include "engine/core/xml_node.h"
-#include "engine/resources/engine_sprites.h"
-#include "engine/resources/font.h"
-#include "engine/resources/font_interface.h"
+#include "engine/resources/sprites/engine_sprites.h"
+#include "engine/resources/fonts/font.h"
+#include "engine/resources/fonts/font_interface.h"
 #include "engine/resources/tests/font_device_test.h"
-#include "platform/gfx/font.h"
+#include "platform/gfx/text/font.h"
 #include "platform/gfx/sprite.h"
-#include "platform/gfx/text_layout.h"
+#include "platform/gfx/text/text_layout.h"
 
 namespace Orvo {
 namespace {

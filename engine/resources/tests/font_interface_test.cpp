@@ -6,9 +6,9 @@
 
 #include "engine/core/config_format.h"
 #include "engine/core/xml_node.h"
-#include "engine/resources/font.h"
-#include "engine/resources/font_interface.h"
-#include "engine/resources/font_resource.h"
+#include "engine/resources/fonts/font.h"
+#include "engine/resources/fonts/font_interface.h"
+#include "engine/resources/fonts/font_resource.h"
 #include "engine/runtime/d3d_interface.h"
 
 namespace Orvo {

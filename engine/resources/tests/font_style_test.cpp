@@ -5,7 +5,7 @@
 
 #include "engine/core/config_format.h"
 #include "engine/core/xml_node.h"
-#include "engine/resources/font_style.h"
+#include "engine/resources/fonts/font_style.h"
 
 namespace Orvo {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/resources/frect.h"
+#include "engine/resources/sprites/frect.h"
 
 #include <gtest/gtest.h>
 

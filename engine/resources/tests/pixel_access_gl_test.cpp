@@ -6,8 +6,8 @@
 #include <cmath>
 #include <set>
 
-#include "engine/resources/pixel_format.h"
-#include "engine/resources/texture_2d.h"
+#include "engine/resources/textures/pixel_format.h"
+#include "engine/resources/textures/texture_2d.h"
 #include "platform/gfx/texture.h"
 #include "platform/os/crt_random.h"
 #include "texture_test_support.h"

@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "engine/resources/pixel_format.h"
+#include "engine/resources/textures/pixel_format.h"
 #include "platform/gfx/types.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/resources/render_to_texture.h"
+#include "engine/resources/textures/render_to_texture.h"
 #include "testing/gl_engine_device.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/resources/shapes_2d.h"
+#include "engine/resources/sprites/shapes_2d.h"
 
 #include <gtest/gtest.h>
 

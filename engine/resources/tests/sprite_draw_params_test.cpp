@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/resources/sprite_draw_params.h"
+#include "engine/resources/sprites/sprite_draw_params.h"
 
 namespace Orvo {
 namespace {

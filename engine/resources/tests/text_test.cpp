@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/config_format.h"
-#include "engine/resources/text.h"
+#include "engine/resources/fonts/text.h"
 
 namespace Orvo {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "animation_test_support.h"
-#include "engine/resources/texture_2d_animation_360.h"
+#include "engine/resources/animations/texture_2d_animation_360.h"
 #include "texture_files.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // textures, suspension and rebuild, device loss and copies.
 #include <gtest/gtest.h>
 
-#include "engine/resources/texture_2d.h"
+#include "engine/resources/textures/texture_2d.h"
 #include "platform/gfx/texture.h"
 #include "texture_test_support.h"
 

@@ -1,8 +1,8 @@
 // Volume and cube textures: loading, empty textures, copies and device loss.
 #include <gtest/gtest.h>
 
-#include "engine/resources/texture_3d.h"
-#include "engine/resources/texture_cube.h"
+#include "engine/resources/textures/texture_3d.h"
+#include "engine/resources/textures/texture_cube.h"
 #include "platform/gfx/texture.h"
 #include "texture_test_support.h"
 

@@ -2,11 +2,11 @@
 // device.
 #include <gtest/gtest.h>
 
-#include "engine/resources/texture_2d.h"
-#include "engine/resources/texture_3d.h"
-#include "engine/resources/texture_cube.h"
-#include "engine/resources/texture_description.h"
-#include "engine/resources/texture_params.h"
+#include "engine/resources/textures/texture_2d.h"
+#include "engine/resources/textures/texture_3d.h"
+#include "engine/resources/textures/texture_cube.h"
+#include "engine/resources/textures/texture_description.h"
+#include "engine/resources/textures/texture_params.h"
 #include "texture_test_support.h"
 
 namespace {

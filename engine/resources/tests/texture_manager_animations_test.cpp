@@ -11,7 +11,7 @@
 #include "animation_test_support.h"
 #include "engine/core/file_system.h"
 #include "engine/core/gob_file.h"
-#include "engine/resources/texture_2d_animation.h"
+#include "engine/resources/animations/texture_2d_animation.h"
 #include "platform/os/folders.h"
 
 namespace {

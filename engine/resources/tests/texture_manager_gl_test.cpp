@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/resources/texture_2d.h"
-#include "engine/resources/texture_3d.h"
-#include "engine/resources/texture_cube.h"
-#include "engine/resources/texture_manager.h"
-#include "engine/resources/texture_params.h"
+#include "engine/resources/textures/texture_2d.h"
+#include "engine/resources/textures/texture_3d.h"
+#include "engine/resources/textures/texture_cube.h"
+#include "engine/resources/textures/texture_manager.h"
+#include "engine/resources/textures/texture_params.h"
 #include "engine/runtime/second_ticker.h"
 #include "testing/gl_engine_device.h"
 #include "texture_files.h"

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "engine/core/xml_node.h"
-#include "engine/resources/texture_2d.h"
-#include "engine/resources/texture_3d.h"
-#include "engine/resources/texture_cube.h"
-#include "engine/resources/texture_manager.h"
-#include "engine/resources/texture_params.h"
+#include "engine/resources/textures/texture_2d.h"
+#include "engine/resources/textures/texture_3d.h"
+#include "engine/resources/textures/texture_cube.h"
+#include "engine/resources/textures/texture_manager.h"
+#include "engine/resources/textures/texture_params.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/orvo_engine.h"
 #include "texture_files.h"

@@ -2,8 +2,8 @@
 // a rebuild.
 #include <gtest/gtest.h>
 
-#include "engine/resources/texture_2d.h"
-#include "engine/resources/texture_params.h"
+#include "engine/resources/textures/texture_2d.h"
+#include "engine/resources/textures/texture_params.h"
 #include "testing/engine_test_support.h"
 
 namespace {
@@ -66,9 +66,9 @@ TEST_F(TextureSecondTickTest, TheAutoSuspendDefaultRegistersNewTextures) {
     Texture2D texture;
     EXPECT_TRUE(texture.isAutoSuspend());
     EXPECT_EQ(texture.getAutoSuspendTime(), 100u);
-    // Its last use is the system tick count, so the clock at 0 looks far
-    // away in unsigned arithmetic: suspended at the next tick unless used.
-    texture.setLastUse(platform::os::tickCount() | 0x1000u);
+    // A last use far ahead of the clock looks long ago in unsigned
+    // arithmetic: suspended at the next tick unless used.
+    texture.setLastUse(0x1000u);
     engine.onSecondTick();
     EXPECT_TRUE(texture.isSuspended());
 
@@ -84,6 +84,33 @@ TEST_F(TextureSecondTickTest, TheAutoSuspendDefaultRegistersNewTextures) {
     engine.onSecondTick();
     EXPECT_TRUE(copy.isSuspended());
     EXPECT_TRUE(fresh.isSuspended());
+}
+
+// New textures and copies start their idle time on the texture clock, not
+// on the system tick: with the clock far behind the tick (a saved
+// ACTUAL_TICKCOUNT, a clock that ran slower), a texture loaded a moment ago
+// must not count as idle for ages.
+TEST_F(TextureSecondTickTest, NewTexturesAndCopiesStartIdleOnTheTextureClock) {
+    OrvoEngine& engine = *OrvoEngine::getInstance();
+    platform::os::setTickSource([] { return 0x80000000u; });
+    Orvo::TexInitParams params;
+    params.autoSuspend = true;
+    params.autoSuspendTime = 5000;
+    params.startTick = 1000;
+    params.apply();
+
+    Texture2D original;
+    Texture2D copy(original);
+    for (Texture2D* texture : {&original, &copy}) EXPECT_EQ(texture->getLastUse(), 1000u);
+    engine.onSecondTick();
+    EXPECT_FALSE(original.isSuspended());
+    EXPECT_FALSE(copy.isSuspended());
+
+    // Idle longer than the auto-suspend time on the texture clock: both go.
+    textureClock = 6001;
+    engine.onSecondTick();
+    EXPECT_TRUE(original.isSuspended());
+    EXPECT_TRUE(copy.isSuspended());
 }
 
 }  // namespace

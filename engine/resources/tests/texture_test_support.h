@@ -18,9 +18,9 @@
 
 #include "engine/core/config_format.h"
 #include "engine/core/xml_node.h"
-#include "engine/resources/texture_description.h"
-#include "engine/resources/texture_device.h"
-#include "engine/resources/texture_params.h"
+#include "engine/resources/textures/texture_description.h"
+#include "engine/resources/textures/texture_device.h"
+#include "engine/resources/textures/texture_params.h"
 #include "engine/runtime/d3d_interface.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/image.h"

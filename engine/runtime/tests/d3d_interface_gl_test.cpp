@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/resources/texture_2d.h"
-#include "engine/resources/texture_description.h"
+#include "engine/resources/textures/texture_2d.h"
+#include "engine/resources/textures/texture_description.h"
 #include "engine/runtime/app_window.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/orvo_engine.h"

@@ -11,9 +11,9 @@
 
 #include "engine/core/console_command.h"
 #include "engine/core/xml_node.h"
-#include "engine/resources/effect_manager.h"
-#include "engine/resources/engine_sprites.h"
-#include "engine/resources/texture_manager.h"
+#include "engine/resources/effects/effect_manager.h"
+#include "engine/resources/sprites/engine_sprites.h"
+#include "engine/resources/textures/texture_manager.h"
 #include "engine/runtime/app_window.h"
 #include "engine/runtime/mesh_store.h"
 #include "testing/engine_test_support.h"

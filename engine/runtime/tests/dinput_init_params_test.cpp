@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/xml_node.h"
-#include "engine/runtime/dinput_init_params.h"
-#include "engine/runtime/direct_input_interface.h"
+#include "engine/runtime/input/dinput_init_params.h"
+#include "engine/runtime/input/direct_input_interface.h"
 
 namespace Orvo {
 namespace {

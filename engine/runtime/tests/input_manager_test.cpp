@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/runtime/direct_input_state.h"
-#include "engine/runtime/input_manager.h"
+#include "engine/runtime/input/direct_input_state.h"
+#include "engine/runtime/input/input_manager.h"
 #include "platform/input/key_codes.h"
 #include "platform/os/clock.h"
 

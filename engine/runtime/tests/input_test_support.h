@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/runtime/direct_input_interface.h"
+#include "engine/runtime/input/direct_input_interface.h"
 #include "platform/input/input_system.h"
 #include "platform/os/clock.h"
 

@@ -3,8 +3,8 @@
 #include <set>
 #include <string>
 
-#include "engine/runtime/key_names.h"
-#include "engine/runtime/virtual_key_codes.h"
+#include "engine/runtime/input/key_names.h"
+#include "engine/runtime/input/virtual_key_codes.h"
 #include "layout_test_support.h"
 #include "platform/input/key_codes.h"
 

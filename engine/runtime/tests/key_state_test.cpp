@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/runtime/key_state.h"
-#include "engine/runtime/mouse_state.h"
+#include "engine/runtime/input/key_state.h"
+#include "engine/runtime/input/mouse_state.h"
 #include "platform/input/key_codes.h"
 
 namespace Orvo {

@@ -9,9 +9,9 @@
 
 #include "engine/core/config_format.h"
 #include "engine/core/xml_node.h"
-#include "engine/runtime/key_state.h"
-#include "engine/runtime/tastatur_layout.h"
-#include "engine/runtime/tastatur_layout_manager.h"
+#include "engine/runtime/input/key_state.h"
+#include "engine/runtime/input/tastatur_layout.h"
+#include "engine/runtime/input/tastatur_layout_manager.h"
 #include "platform/input/keyboard_layout.h"
 
 namespace Orvo::testing_layout {

@@ -1,4 +1,4 @@
-#include "engine/runtime/music_player.h"
+#include "engine/runtime/sound/music_player.h"
 
 #include <gtest/gtest.h>
 

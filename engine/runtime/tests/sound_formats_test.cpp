@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/runtime/sound_formats.h"
+#include "engine/runtime/sound/sound_formats.h"
 
 namespace {
 

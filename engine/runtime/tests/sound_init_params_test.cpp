@@ -2,7 +2,7 @@
 
 #include "engine/core/config_format.h"
 #include "engine/core/xml_node.h"
-#include "engine/runtime/sound_interface.h"
+#include "engine/runtime/sound/sound_interface.h"
 
 namespace {
 

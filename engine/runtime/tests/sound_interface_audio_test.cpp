@@ -11,10 +11,11 @@
 #include "engine/core/file_system.h"
 #include "engine/core/logger.h"
 #include "engine/core/xml_node.h"
-#include "engine/runtime/playing_sound_cue.h"
-#include "engine/runtime/sound_banks.h"
-#include "engine/runtime/sound_interface.h"
-#include "engine/runtime/sound_variables.h"
+#include "engine/runtime/orvo_engine.h"
+#include "engine/runtime/sound/playing_sound_cue.h"
+#include "engine/runtime/sound/sound_banks.h"
+#include "engine/runtime/sound/sound_interface.h"
+#include "engine/runtime/sound/sound_variables.h"
 #include "platform/audio/audio_engine.h"
 #include "testing/audio_test_data.h"
 
@@ -26,6 +27,9 @@ using namespace Orvo;
 const char* const SETTINGS = R"(<GLOBAL_SETTINGS>
   <VARIABLE NAME="SoundVolume" VALUE="1"/>
   <VARIABLE NAME="MusicVolume" VALUE="1"/>
+  <VARIABLE NAME="Distance" VALUE="0" MIN="0" MAX="1000" SCOPE="CUE"/>
+  <VARIABLE NAME="DopplerPitchScalar" VALUE="0" MIN="0" MAX="4" SCOPE="CUE"/>
+  <VARIABLE NAME="OrientationAngle" VALUE="-1" MIN="-1" MAX="180" SCOPE="CUE"/>
   <CATEGORY NAME="Effects" VARIABLE="SoundVolume"><POINT VALUE="0" GAIN="0"/><POINT VALUE="1" GAIN="1"/></CATEGORY>
 </GLOBAL_SETTINGS>)";
 
@@ -270,6 +274,52 @@ TEST_F(SoundInterfaceTest, PositionedCuesAreHeldByTheBankUntilTheyStop) {
     EXPECT_TRUE(cue->isStopped());
     EXPECT_TRUE(bank->getPlaying3DCues().empty());
     EXPECT_EQ(cue->getRefCount(), 1);
+    cue->release();
+}
+
+TEST_F(SoundInterfaceTest, PositionedCuesGetTheirDistanceAngleAndDopplerVariablesEveryUpdate) {
+    start();
+    struct Case {
+        const char* what;
+        platform::math::Vector3 position;
+        float distance, angle;
+    };
+    const Case cases[] = {
+        {"ahead", {0.0f, 0.0f, 2.0f}, 2.0f, 0.0f},
+        {"ahead and right", {3.0f, 0.0f, 4.0f}, 5.0f, 36.8699f},
+        {"to the left", {-2.0f, 0.0f, 0.0f}, 2.0f, 90.0f},
+        {"above", {0.0f, 7.0f, 0.0f}, 7.0f, 90.0f},
+        {"behind", {0.0f, 0.0f, -1.0f}, 1.0f, 180.0f},
+        {"at the listener", {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f},
+    };
+    Playing3DSoundCue* cue = bank->play3DCue(L"LOOP", cases[0].position);
+    ASSERT_NE(cue, nullptr);
+    platform::audio::Cue* voice = cue->getPlatformCue();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cue->setPosition(c.position);
+        sound->update();
+        float distance = -5.0f, doppler = -5.0f, angle = -5.0f;
+        ASSERT_EQ(voice->getVariable("Distance", distance), 0);
+        ASSERT_EQ(voice->getVariable("DopplerPitchScalar", doppler), 0);
+        ASSERT_EQ(voice->getVariable("OrientationAngle", angle), 0);
+        EXPECT_NEAR(distance, c.distance, 1e-4);
+        EXPECT_NEAR(angle, c.angle, 1e-3);
+        EXPECT_FLOAT_EQ(doppler, 1.0f) << "nothing moves, so no Doppler shift";
+    }
+    cue->stop();
+    cue->release();
+}
+
+TEST_F(SoundInterfaceTest, EngineShutdownClosesTheSoundInterface) {
+    OrvoEngine::resetForTests();
+    OrvoEngine::getInstance();
+    start();
+    PlayingSoundCue* cue = bank->playCue(L"LOOP", true);
+    ASSERT_NE(cue, nullptr);
+    ASSERT_EQ(SoundInterface::existingInstance(), sound);
+    OrvoEngine::resetForTests();
+    EXPECT_EQ(SoundInterface::existingInstance(), nullptr) << "the engine's shutdown closes the sound device";
     cue->release();
 }
 

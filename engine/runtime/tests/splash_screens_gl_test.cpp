@@ -110,4 +110,25 @@ TEST_F(SplashGlTest, ImageFillsTheScreenTintedByTheFade) {
     EXPECT_NEAR(static_cast<int>(red), 0xF0 / 2, 3);
 }
 
+// Every frame read back is the one just drawn, also after the back buffer
+// was rebuilt for other sizes (llvmpipe handed out frames drawn earlier when
+// a read did not wait for the drawing).
+TEST_F(SplashGlTest, FramesAfterBackBufferRebuildsAreCurrent) {
+    Orvo::D3DInterface& d3d = Orvo::D3DInterface::getInstance();
+    for (auto [w, h] : {std::pair<uint32_t, uint32_t>{800, 600}, {WIDTH, HEIGHT}, {800, 600}, {WIDTH, HEIGHT}}) {
+        const Orvo::DisplayMode mode{w, h, 60, Orvo::D3DFMT_X8R8G8B8};
+        ASSERT_TRUE(d3d.changeDisplayMode(&mode, -1));
+    }
+    for (int run = 0; run < 3; ++run) {
+        frames.clear();
+        start = now;
+        Orvo::OrvoEngine::getInstance()->showSplashScreens(L"branding\\", 1000, 500, 500);
+        ASSERT_EQ(frames.size(), 4u);
+        const uint32_t expected[] = {0, 0x784020u, 0xF08040u, 0x784020u};
+        for (size_t i = 0; i < frames.size(); ++i)
+            EXPECT_NEAR(static_cast<int>(frames[i].at(WIDTH / 2, HEIGHT / 2) >> 16), static_cast<int>(expected[i] >> 16), 3)
+                << "run " << run << " frame " << i;
+    }
+}
+
 }  // namespace

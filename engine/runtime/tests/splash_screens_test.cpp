@@ -14,7 +14,7 @@
 #include "engine/core/file.h"
 #include "engine/core/gob_file.h"
 #include "engine/core/gob_writer.h"
-#include "engine/resources/texture_2d.h"
+#include "engine/resources/textures/texture_2d.h"
 #include "engine/runtime/app_window.h"
 #include "testing/engine_test_support.h"
 #include "platform/gfx/image.h"

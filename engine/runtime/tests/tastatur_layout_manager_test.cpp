@@ -6,7 +6,7 @@
 
 #include "engine/core/file_system.h"
 #include "engine/core/gob_file.h"
-#include "engine/runtime/text_input.h"
+#include "engine/runtime/input/text_input.h"
 #include "layout_test_support.h"
 #include "platform/input/key_codes.h"
 #include "platform/os/folders.h"

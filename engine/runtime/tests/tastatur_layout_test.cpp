@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/runtime/key_names.h"
+#include "engine/runtime/input/key_names.h"
 #include "layout_test_support.h"
 #include "platform/input/key_codes.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/runtime/text_input.h"
+#include "engine/runtime/input/text_input.h"
 #include "layout_test_support.h"
 #include "platform/input/key_codes.h"
 

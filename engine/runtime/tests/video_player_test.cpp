@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <optional>
+#include <tuple>
+#include <vector>
 
 #include "engine/core/file_system.h"
 #include "engine/core/gob_file.h"
@@ -12,6 +16,7 @@
 #include "engine/runtime/orvo_engine.h"
 #include "platform/media/audio_output.h"
 #include "platform/media/media_result.h"
+#include "platform/os/folders.h"
 #include "testing/media_fixtures.h"
 #include "platform/window/window.h"
 
@@ -113,26 +118,42 @@ TEST_F(VideoPlayerTest, WhatCannotPlayIsSkippedSilently) {
     }
 }
 
-TEST_F(VideoPlayerTest, EscapeHeldAtTheStartStopsAfterTheFirstPoll) {
-    pw::postMessage(window, pw::WM_KEYDOWN, VK_ESCAPE, 1);
-    double seconds = 0.0;
-    const auto [closed, result] = play(L"long.wmv", seconds);
-    EXPECT_FALSE(closed);
-    EXPECT_EQ(result, platform::media::MEDIA_OK);
-    EXPECT_LT(seconds, 1.5) << "the 3 s video was skipped";
-    EXPECT_EQ(engine->getState(), 0);
-    EXPECT_EQ(pw::cursorShowCount(), cursorBefore);
-    EXPECT_EQ(pw::queuedMessageCount(), 0u);
-}
-
-TEST_F(VideoPlayerTest, OtherKeysDoNotSkip) {
-    pw::postMessage(window, pw::WM_KEYDOWN, 0x20, 1);
-    pw::postMessage(window, pw::WM_KEYDOWN, VK_ESCAPE, 1);
-    pw::postMessage(window, pw::WM_KEYUP, VK_ESCAPE, 1);
-    double seconds = 0.0;
-    const auto [closed, result] = play(L"silent.wmv", seconds);
-    EXPECT_FALSE(closed);
-    EXPECT_GE(seconds, 0.25) << "Escape was let go before it was polled";
+TEST_F(VideoPlayerTest, EscapePressedBeforeTheStartSkipsAndOtherKeysDoNot) {
+    struct Message {
+        uint32_t message;
+        pw::WParam key;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Message> before;
+        bool skipped;
+    };
+    const Case cases[] = {
+        {"Escape held", {{pw::WM_KEYDOWN, VK_ESCAPE}}, true},
+        // Pressed and let go before the video started: still a press.
+        {"Escape tapped", {{pw::WM_KEYDOWN, VK_ESCAPE}, {pw::WM_KEYUP, VK_ESCAPE}}, true},
+        {"Escape tapped after another key", {{pw::WM_KEYDOWN, 0x20}, {pw::WM_KEYDOWN, VK_ESCAPE}, {pw::WM_KEYUP, VK_ESCAPE}}, true},
+        {"only Escape let go", {{pw::WM_KEYUP, VK_ESCAPE}}, false},
+        {"other keys", {{pw::WM_KEYDOWN, 0x20}, {pw::WM_KEYDOWN, 0x0D}, {pw::WM_KEYUP, 0x0D}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        for (const Message& m : c.before) pw::postMessage(window, m.message, m.key, 1);
+        double seconds = 0.0;
+        const auto [closed, result] = play(c.skipped ? L"long.wmv" : L"silent.wmv", seconds);
+        EXPECT_FALSE(closed);
+        EXPECT_EQ(result, platform::media::MEDIA_OK);
+        if (c.skipped) {
+            EXPECT_LT(seconds, 1.5) << "the 3 s video was skipped";
+        } else {
+            EXPECT_GE(seconds, 0.25) << "the whole video was played";
+        }
+        EXPECT_EQ(engine->getState(), 0);
+        EXPECT_EQ(pw::cursorShowCount(), cursorBefore);
+        EXPECT_EQ(pw::queuedMessageCount(), 0u);
+        TearDown();
+    }
 }
 
 TEST_F(VideoPlayerTest, ClosingTheWindowQuits) {
@@ -171,3 +192,29 @@ TEST_F(VideoPlayerTest, ClosingTheWindowQuits) {
 }
 
 }  // namespace
+
+// The intro the data build makes (run/intro.wmv, next to the archive), found
+// through the engine's search folders as the game finds it.
+TEST_F(VideoPlayerTest, ShippedIntroPlaysWholeAndEscapeSkipsIt) {
+    const std::optional<std::string> run = platform::os::getEnvironment("ORVO_TEST_DATA");
+    ASSERT_TRUE(run.has_value()) << "ORVO_TEST_DATA is not set";
+    ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(*run) / "intro.wmv")) << "the data build made no intro";
+    Orvo::searchFolders().push_back(platform::os::fromNativePath(*run));
+    Orvo::getFileSystem().buildDefaultOrder(0);
+
+    double seconds = 0.0;
+    auto [closed, result] = play(L"intro.wmv", seconds);
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(result, platform::media::MEDIA_OK);
+    EXPECT_GE(seconds, 2.5) << "the 3 s intro was played to its end";
+    EXPECT_LT(seconds, 10.0);
+    EXPECT_TRUE(pw::isWindowVisible(window));
+
+    pw::postMessage(window, pw::WM_KEYDOWN, VK_ESCAPE, 1);
+    pw::postMessage(window, pw::WM_KEYUP, VK_ESCAPE, 1);
+    std::tie(closed, result) = play(L"intro.wmv", seconds);
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(result, platform::media::MEDIA_OK);
+    EXPECT_LT(seconds, 1.5) << "Escape skipped the intro";
+    EXPECT_EQ(engine->getState(), 0);
+}

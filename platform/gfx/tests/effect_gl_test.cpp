@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "gl_fixture.h"
-#include "platform/gfx/effect.h"
+#include "platform/gfx/effect/effect.h"
 #include "platform/math/matrix.h"
 
 namespace platform::gfx::test {

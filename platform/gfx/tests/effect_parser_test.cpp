@@ -7,8 +7,8 @@
 #include <bit>
 #include <map>
 
-#include "platform/gfx/effect_parser.h"
-#include "platform/gfx/effect_preprocessor.h"
+#include "platform/gfx/effect/effect_parser.h"
+#include "platform/gfx/effect/effect_preprocessor.h"
 
 namespace platform::gfx::effectsrc {
 namespace {

@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/gfx/font_face.h"
-#include "platform/gfx/font_registry.h"
+#include "platform/gfx/text/font_face.h"
+#include "platform/gfx/text/font_registry.h"
 
 namespace platform::gfx {
 namespace {

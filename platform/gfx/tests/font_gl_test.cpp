@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "gl_fixture.h"
-#include "platform/gfx/font.h"
-#include "platform/gfx/font_draw.h"
-#include "platform/gfx/font_registry.h"
+#include "platform/gfx/text/font.h"
+#include "platform/gfx/text/font_draw.h"
+#include "platform/gfx/text/font_registry.h"
 
 namespace platform::gfx::test {
 namespace {

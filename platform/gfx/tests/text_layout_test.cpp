@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx/text_layout.h"
+#include "platform/gfx/text/text_layout.h"
 
 namespace platform::gfx {
 namespace {

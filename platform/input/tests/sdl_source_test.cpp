@@ -3,7 +3,7 @@
 
 #include "platform/input/input_system.h"
 #include "platform/input/key_codes.h"
-#include "platform/window/sdl_events.h"
+#include "platform/window/sdl/sdl_events.h"
 
 namespace platform::input {
 namespace {

@@ -136,9 +136,13 @@ TEST(ParseDouble, ReadsAPrefixCorrectlyRounded) {
         {L"0.000000000000000000000000000001e330", 1e300, 36},
         {L"1e99999999999999999999", inf, 22},
         {L"1e-99999999999999999999", 0.0, 23},
-        {L"inf", inf, 3},
-        {L"-Infinity!", -inf, 9},
-        {L"infinit", inf, 3},
+        // Spelled-out infinities and NaNs are words, not numbers.
+        {L"inf", 0.0, 0},
+        {L"-Infinity!", 0.0, 0},
+        {L" INF", 0.0, 0},
+        {L"nan", 0.0, 0},
+        {L"-NaN(123)x", 0.0, 0},
+        {L"infinit", 0.0, 0},
     };
     for (const auto& c : cases) {
         std::size_t end = 99;
@@ -154,19 +158,11 @@ TEST(ParseDouble, RoundsHalfwayCasesToEven) {
     EXPECT_EQ(parseDouble(L"2.2250738585072011e-308"), 2.2250738585072011e-308);
 }
 
-TEST(ParseDouble, KeepsTheSignOfZeroAndReadsNan) {
+TEST(ParseDouble, KeepsTheSignOfZero) {
     const double negativeZero = parseDouble(L"-0");
     EXPECT_EQ(negativeZero, 0.0);
     EXPECT_TRUE(std::signbit(negativeZero));
     EXPECT_TRUE(std::signbit(parseDouble(L"-1e-400")));
-
-    std::size_t end = 0;
-    EXPECT_TRUE(std::isnan(parseDouble(L"nan", &end)));
-    EXPECT_EQ(end, 3u);
-    EXPECT_TRUE(std::isnan(parseDouble(L"NaN(123)x", &end)));
-    EXPECT_EQ(end, 8u);
-    EXPECT_TRUE(std::isnan(parseDouble(L"nan(12", &end)));  // unclosed bracket is not part of it
-    EXPECT_EQ(end, 3u);
 }
 
 struct FormatCase {

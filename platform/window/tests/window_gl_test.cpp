@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "platform/window/sdl_events.h"
+#include "platform/window/sdl/sdl_events.h"
 #include "platform/window/window.h"
 
 namespace pw = platform::window;

@@ -1,0 +1,194 @@
+// The one-pass reader against the staged reading (cut, tokens, tree) on
+// generated text, the line numbers it gives nodes, and its depth cap.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "config_tree_util.h"
+#include "engine/core/config_format.h"
+
+using Orvo::XMLNode;
+using config_test::dumpTree;
+
+namespace {
+
+// The cut as first written: erase each span and search again a little
+// before it. Slow, but plainly right.
+void referenceCutSpans(std::wstring& text, const std::wstring& open, const std::wstring& close) {
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t start = text.find(open, from);
+        if (start == std::wstring::npos) return;
+        const std::size_t end = text.find(close, start);
+        if (end == std::wstring::npos) {
+            text.erase(start);
+            return;
+        }
+        text.erase(start, end + close.size() - start);
+        from = start >= open.size() - 1 ? start - (open.size() - 1) : 0;
+    }
+}
+
+std::wstring referenceCut(std::wstring text) {
+    referenceCutSpans(text, L"<?xml", L"?>");
+    referenceCutSpans(text, L"<!--", L"-->");
+    return text;
+}
+
+// What the staged reading gives for text, "FAILED" without a root tag.
+std::wstring stagedDump(const std::wstring& text) {
+    const Orvo::XMLTokenList tokens = Orvo::tokenizeConfigText(referenceCut(text));
+    if (tokens.empty() || (tokens[0].kind != Orvo::XML_TOKEN_TAG && tokens[0].kind != Orvo::XML_TOKEN_SELF_CLOSING)) {
+        return L"FAILED";
+    }
+    XMLNode node;
+    uint32_t index = 0;
+    Orvo::buildConfigTree(node, tokens, index);
+    return dumpTree(node);
+}
+
+// Pieces weighted towards what the format treats specially, so generated
+// text is full of tags, values, comments and their broken forms.
+const wchar_t* const kPieces[] = {
+    L"<A>", L"</A>", L"<B>", L"</B>", L"<A/>", L"<B X=\"1\">", L"<A X=\"a b\" Y=\"2\"/>", L"\"|", L"|\"", L"|",
+    L"||", L"\"", L"<", L">", L"/", L"=", L" ", L"\t", L"\n", L"a", L"X=\"", L"<!--", L"-->", L"<!", L"--",
+    L"-", L"<?xml", L"?>", L"<?", L"xml", L"?", L"\"|/A|\"", L"</ A>", L"<>", L"</>", L"\xFEFF", L"\u20AC",
+};
+
+TEST(ConfigReader, AgreesWithTheStagedReadingOnGeneratedText) {
+    std::mt19937 random(20261214u);
+    int rooted = 0;
+    for (int round = 0; round < 4000; ++round) {
+        std::wstring text;
+        for (uint32_t i = random() % 40; i > 0; --i) text += kPieces[random() % std::size(kPieces)];
+        ASSERT_EQ(Orvo::cutConfigText(text), referenceCut(text)) << text;
+        const std::wstring expected = stagedDump(text);
+        ASSERT_EQ(config_test::parseDump(text), expected) << text;
+        if (expected != L"FAILED") ++rooted;
+    }
+    EXPECT_GT(rooted, 1000);  // the trees, not only the failures, were compared
+}
+
+// ------------------------------------------------------------ lines
+
+// The line of the node at path (child indexes from the root).
+uint32_t lineOf(const XMLNode& root, std::initializer_list<int> path) {
+    const XMLNode* node = &root;
+    for (int index : path) {
+        node = node->getChild(L"", index);
+        if (!node) return 9999;
+    }
+    return node->getLine();
+}
+
+TEST(ConfigReaderLines, NodesKnowTheLineOfTheirTag) {
+    struct Case {
+        const char* what;
+        const wchar_t* text;
+        std::initializer_list<int> path;
+        uint32_t line;
+    };
+    const Case cases[] = {
+        {"root on the first line", L"<R>\n<A/>\n</R>", {}, 1},
+        {"child below", L"<R>\n<A/>\n</R>", {0}, 2},
+        {"root after blank lines", L"\n\n  <R/>", {}, 3},
+        {"carriage returns do not count", L"<R>\r\n\r\n<A/></R>", {0}, 3},
+        {"line breaks inside a value", L"<R>\"|a\nb\nc|\"<A/></R>", {0}, 3},
+        {"line breaks inside a tag", L"<R\nX=\"1\"\n>\n<A/></R>", {0}, 4},
+        {"comment over lines", L"<R>\n<!-- one\ntwo\nthree -->\n<A/></R>", {0}, 5},
+        {"node right after a comment", L"<R><!--\n\n--><A/></R>", {0}, 3},
+        {"declaration over lines", L"<?xml\n\n?><R/>", {}, 3},
+        {"declaration inside a comment", L"<R><!-- <?xml\n?> \n --><A/></R>", {0}, 3},
+        {"comment formed by cutting a declaration", L"<R><!<?xml\n?>--\n--><A/></R>", {0}, 3},
+        {"comment formed by cutting a comment", L"<R><!<!--\n-->--\n--><A/></R>", {0}, 3},
+        {"second child after two comments", L"<R>\n<A/><!--\n--><!--\n\n-->\n<B/></R>", {1}, 6},
+        {"nested child", L"<R>\n<A>\n\t<B/>\n</A></R>", {0, 0}, 3},
+    };
+    for (const Case& c : cases) {
+        XMLNode root;
+        ASSERT_TRUE(Orvo::loadConfigText(root, c.text)) << c.what;
+        EXPECT_EQ(lineOf(root, c.path), c.line) << c.what;
+    }
+}
+
+TEST(ConfigReaderLines, TextHasNoFileAndCopiesKeepTheSource) {
+    XMLNode root;
+    ASSERT_TRUE(Orvo::loadConfigText(root, L"<R>\n\n<A/></R>"));
+    const XMLNode copy(*root.getChild(L"A"));
+    EXPECT_EQ(copy.getFile(), L"");
+    EXPECT_EQ(copy.describeSource(), L"line 3");
+    XMLNode assigned;
+    assigned = root;
+    EXPECT_EQ(assigned.getChild(L"A")->getLine(), 3u);
+    EXPECT_EQ(XMLNode(L"MADE").describeSource(), L"");
+}
+
+// ------------------------------------------------------------ depth
+
+std::wstring nested(uint32_t depth) {
+    std::wstring text;
+    for (uint32_t i = 0; i < depth; ++i) text += L"<A>";
+    return text;
+}
+
+TEST(ConfigReaderDepth, NestingUpToTheCapIsRead) {
+    XMLNode root;
+    ASSERT_TRUE(Orvo::loadConfigText(root, nested(Orvo::CONFIG_MAX_DEPTH) + L"\"|deep|\""));
+    const XMLNode* node = &root;
+    uint32_t depth = 1;
+    while (!node->children.empty()) {
+        node = node->children.front().get();
+        ++depth;
+    }
+    EXPECT_EQ(depth, Orvo::CONFIG_MAX_DEPTH);
+    ASSERT_EQ(node->getValueCount(), 1u);
+    EXPECT_EQ(node->getValue(0)->getValue(), L"deep");
+}
+
+TEST(ConfigReaderDepth, DeeperTextIsRefusedWholeAndTheNodeKept) {
+    // A hostile file nested far beyond the cap must fail cleanly, not
+    // overflow the stack, however the tags are spelled.
+    const std::wstring cases[] = {
+        nested(Orvo::CONFIG_MAX_DEPTH + 1),
+        nested(200000),
+        L"<R><B/>" + nested(Orvo::CONFIG_MAX_DEPTH) + L"</R>",
+    };
+    for (const std::wstring& text : cases) {
+        XMLNode node(L"KEEP");
+        node.addAttribute(L"X", L"1");
+        EXPECT_FALSE(Orvo::loadConfigText(node, text)) << text.size();
+        EXPECT_EQ(dumpTree(node), L"KEEP{@X=1}");
+    }
+}
+
+TEST(ConfigReaderDepth, TokenTreesAreCappedToo) {
+    Orvo::XMLTokenList tokens(100000, Orvo::XMLToken{L"A", Orvo::XML_TOKEN_TAG});
+    XMLNode node;
+    uint32_t index = 0;
+    EXPECT_FALSE(Orvo::buildConfigTree(node, tokens, index));
+
+    tokens.resize(Orvo::CONFIG_MAX_DEPTH);
+    index = 0;
+    XMLNode capped;
+    EXPECT_TRUE(Orvo::buildConfigTree(capped, tokens, index));
+    EXPECT_EQ(index, tokens.size());
+}
+
+// ------------------------------------------------------------ building
+
+TEST(XMLNodeBuilding, AddersReturnTheNewLastItem) {
+    XMLNode root(L"R");
+    XMLNode& child = root.addChild(L"C");
+    child.addAttribute(L"N", 3).setInt(4);
+    child.addAttribute(L"S", L"text");
+    child.addValue(2.5f);
+    root.addChild(std::make_unique<XMLNode>(L"D")).addValue(L"v");
+    root.addAttribute(std::make_unique<Orvo::XMLAttribute>(L"Z", true));
+    root.addValue(std::make_unique<Orvo::XMLProperty>(L"w"));
+    // Null ownership is replaced by an empty item rather than left dangling.
+    root.addChild(std::unique_ptr<XMLNode>()).name = L"E";
+    EXPECT_EQ(dumpTree(root), L"R{@Z=1 'w' C{@N=4 @S=text '2.5'} D{'v'} E{}}");
+}
+
+}  // namespace

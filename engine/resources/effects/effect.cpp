@@ -1,0 +1,214 @@
+// Loading, compiling and reloading one effect.
+#include "engine/resources/effects/effect.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/core/app_info.h"
+#include "engine/core/file.h"
+#include "engine/core/file_path.h"
+#include "engine/core/logger.h"
+#include "engine/resources/effects/effect_include.h"
+#include "engine/resources/effects/effect_manager.h"
+#include "engine/resources/effects/effect_pool.h"
+#include "engine/runtime/d3d_interface.h"
+#include "platform/os/folders.h"
+#include "platform/os/text.h"
+#include "platform/window/window.h"
+
+namespace Orvo {
+namespace {
+
+const wchar_t* const kCacheFolder = L"FXCache";
+
+}  // namespace
+
+Effect::Effect(bool shaderDebugging) : shaderDebugging_(shaderDebugging) {}
+
+Effect::~Effect() { unload(); }
+
+void Effect::unload() {
+    effect_.reset();
+    loaded_ = false;
+    parameterMap_.clear();
+    parameters_.clear();
+    techniqueMap_.clear();
+    techniques_.clear();
+}
+
+std::wstring Effect::cachePathFor(const std::wstring& effectName, const std::wstring& sourcePath,
+                                  const EffectMacroList& macros) {
+    std::wstring path = getAppInfo().getUserPath() + L"\\" + kCacheFolder + L"\\" + effectName + L"_" +
+                        getFileName(sourcePath, true);
+    if (!macros.empty()) {
+        std::string joined;
+        for (size_t i = 0; i < macros.size(); ++i) {
+            if (i > 0) joined += "_";
+            joined += macros[i].first + "_" + macros[i].second;
+        }
+        path += L"_(" + toWide(joined) + L")";
+    }
+    return path + L".fxo";
+}
+
+void Effect::fail(const std::wstring& path, const std::wstring& step, const std::string& text) {
+    lastError_ = toWide(text);
+    logMessage(200, LOG_KIND_ERROR, L"Effect \"" + getName() + L"\": " + step + platform::os::utf8ToWide(text) + L"\n");
+    // Without text from the compiler the step fails silently.
+    if (text.empty()) return;
+    platform::window::messageBox(nullptr, path + L"\n" + step + platform::os::utf8ToWide(text), L"Fehler!",
+                                 platform::window::MB_ICONHAND);
+}
+
+bool Effect::compile(const std::wstring& path, const std::vector<uint8_t>& source) {
+    platform::gfx::Device* device = EffectManager::getDevice();
+    if (!device) {
+        fail(path, L"D3DXCreateEffect() schlug fehl\n", std::string());
+        return false;
+    }
+    platform::gfx::EffectCompileOptions options;
+    for (const auto& [name, definition] : macros_) options.macros.push_back({name, definition});
+    EffectInclude include(getDirectoryPart(path));
+    options.include = [&include](const std::string& name, std::string& contents) {
+        return include.openText(name, contents);
+    };
+    if (pool_) options.pool = pool_->getD3DXPool();
+    options.sourceName = platform::os::wideToUtf8(path);
+    options.debug = shaderDebugging_;
+    std::string errors;
+    if (platform::gfx::Effect::create(*device, effectSourceText(source), options, effect_, errors) < 0) {
+        effect_.reset();
+        fail(path, L"CompileEffect() schlug fehl\n", errors);
+        return false;
+    }
+    return true;
+}
+
+bool Effect::load(XMLNode& node) {
+    unload();
+    lastError_.clear();
+    if (const XMLAttribute* name = node.findAttribute(L"NAME")) setName(name->getValue());
+    if (const XMLAttribute* pre = node.findAttribute(L"PRE_COMPILE")) preCompile_ = pre->getBool();
+    if (const XMLAttribute* pool = node.findAttribute(L"EFFECT_POOL"))
+        pool_ = EffectManager::getInstance().getEffectPool(pool->getValue());
+    if (const XMLNode* macros = node.getChild(L"MACROS")) macros_ = readMacros(*macros);
+
+    XMLNode* fileNode = node.getChild(L"FILE");
+    if (!fileNode) return false;
+    std::vector<uint8_t> bytes;
+    std::wstring path;
+    {
+        File file(*fileNode);
+        if (!file.isOpen() || !file.readAll(bytes)) return false;
+        const XMLAttribute* fileName = fileNode->findAttribute(L"FILENAME");
+        path = fileName ? fileName->getValue() : file.getPath();
+    }
+
+    onLoading(*this);
+
+    cachePath_ = cachePathFor(getName(), path, macros_);
+    const bool useCache = EffectManager::getCacheUse() && preCompile_;
+    std::vector<uint8_t> compiled;
+    bool fromCache = false;
+    if (useCache && platform::os::fileExists(cachePath_)) {
+        // The driver compiles GLSL at load, so the cache keeps the source the
+        // effect was built from; a cache file that cannot be read fails the load.
+        File cache(L"cache");
+        if (!cache.open(cachePath_, nullptr) || !cache.readAll(compiled)) return false;
+        fromCache = true;
+    }
+    if (!compile(path, fromCache ? compiled : bytes)) return false;
+    if (!fromCache && useCache && EffectManager::getCacheWrite()) {
+        platform::os::createFolders(getAppInfo().getUserPath() + L"\\" + kCacheFolder);
+        platform::os::writeFileAtomically(cachePath_, std::string(bytes.begin(), bytes.end()));
+    }
+
+    loaded_ = true;
+    if (D3DInterface* d3d = D3DInterface::peekInstance()) {
+        d3d->onDeviceLost.disconnect(this);
+        d3d->onDeviceReset.disconnect(this);
+        d3d->onDeviceLost.connect(this, &Effect::onLostDevice);
+        d3d->onDeviceReset.connect(this, &Effect::onResetDevice);
+    }
+    if (&node != &description_) description_ = node;
+
+    const uint32_t techniqueCount = effect_->techniqueCount();
+    for (uint32_t i = 0; i < techniqueCount; ++i) {
+        auto record = std::make_unique<TechniqueRecord>();
+        record->handle = effect_->getTechnique(i);
+        record->desc = *effect_->getTechniqueDesc(record->handle);
+        record->name = toWide(record->desc.name);
+        techniqueMap_.emplace(record->name, record.get());
+        techniques_.push_back(std::move(record));
+    }
+    const uint32_t parameterCount = effect_->parameterCount();
+    for (uint32_t i = 0; i < parameterCount; ++i) {
+        auto record = std::make_unique<ParameterRecord>();
+        record->handle = effect_->getParameter(i);
+        record->desc = *effect_->getParameterDesc(record->handle);
+        record->name = toWide(record->desc.name);
+        for (const auto& technique : techniques_)
+            record->usedByTechnique.push_back(effect_->isParameterUsed(record->handle, technique->handle));
+        parameterMap_.emplace(record->name, record.get());
+        parameters_.push_back(std::move(record));
+    }
+
+    auto rename = [&node](const wchar_t* childName, auto& map) {
+        for (int32_t n = 0; XMLNode* child = node.getChild(childName, n); ++n) {
+            const XMLAttribute* from = child->findAttribute(L"NAME");
+            const XMLAttribute* to = child->findAttribute(L"USER_NAME");
+            if (!from || !to) continue;
+            auto it = map.find(from->getValue());
+            if (it == map.end()) continue;
+            auto* record = it->second;
+            map.erase(it);
+            record->name = to->getValue();
+            map[record->name] = record;
+        }
+    };
+    rename(L"HANDLE_USERNAME", parameterMap_);
+    rename(L"TECHNIQUE_USERNAME", techniqueMap_);
+    return true;
+}
+
+void Effect::reload() {
+    if (!loaded_) return;
+    effect_.reset();
+    XMLNode node = description_;
+    if (load(node)) {
+        description_ = node;
+        onReloaded(*this);
+    }
+}
+
+platform::gfx::ParameterHandle Effect::getParameterHandle(const std::wstring& name) const {
+    auto it = parameterMap_.find(name);
+    return it == parameterMap_.end() ? platform::gfx::ParameterHandle{} : it->second->handle;
+}
+
+platform::gfx::TechniqueHandle Effect::getTechniqueHandle(const uint32_t& index) const {
+    return index < techniques_.size() ? techniques_[index]->handle : platform::gfx::TechniqueHandle{};
+}
+
+platform::gfx::TechniqueHandle Effect::getTechniqueHandleByName(const std::wstring& name) const {
+    auto it = techniqueMap_.find(name);
+    return it == techniqueMap_.end() ? platform::gfx::TechniqueHandle{} : it->second->handle;
+}
+
+void Effect::addMacros(const EffectMacroList& macros) {
+    macros_.insert(macros_.end(), macros.begin(), macros.end());
+    EffectMacroList kept;
+    for (size_t i = 0; i < macros_.size(); ++i) {
+        bool repeatedLater = false;
+        for (size_t j = i + 1; j < macros_.size() && !repeatedLater; ++j)
+            repeatedLater = macros_[j].first == macros_[i].first;
+        if (!repeatedLater) kept.push_back(macros_[i]);
+    }
+    macros_ = std::move(kept);
+}
+
+void Effect::onLostDevice() {}
+
+void Effect::onResetDevice() {}
+
+}  // namespace Orvo

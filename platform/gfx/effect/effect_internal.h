@@ -1,0 +1,50 @@
+#pragma once
+// Inside platform/gfx only: the records of a compiled effect.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/effect/effect.h"
+#include "platform/gfx/effect/effect_parser.h"
+
+namespace platform::gfx {
+
+struct Effect::Parameter {
+    ParameterDesc desc;
+    std::string glslType;
+    // Non-texture parameters: std140 place in the uniform buffer.
+    uint32_t offset = 0;
+    uint32_t arrayStride = 0;
+    uint32_t matrixStride = 16;
+    // Texture parameters: their texture unit.
+    uint32_t unit = 0;
+    std::vector<effectsrc::SamplerStateValue> samplerStates;
+    // Values in the packed layout, here or in the pool's slot.
+    std::vector<uint8_t> ownBytes;
+    std::shared_ptr<Texture> ownTexture;
+    EffectPool::Slot* slot = nullptr;
+    std::vector<bool> usedBy;  // per technique
+
+    bool isTexture() const { return desc.parameterClass == ParameterClass::Object; }
+    uint32_t scalarCount() const { return desc.rows * desc.columns * std::max(1u, desc.elements); }
+    uint8_t* bytes() { return slot ? slot->bytes.data() : ownBytes.data(); }
+    const uint8_t* bytes() const { return slot ? slot->bytes.data() : ownBytes.data(); }
+    std::shared_ptr<Texture>& texture() { return slot ? slot->texture : ownTexture; }
+    const std::shared_ptr<Texture>& texture() const { return slot ? slot->texture : ownTexture; }
+};
+
+struct Effect::Pass {
+    PassDesc desc;
+    uint32_t program = 0;  // 0: the device's built-in program
+    std::vector<effectsrc::RenderStateValue> renderStates;
+    // Texture unit and state, the parameter's defaults merged with the pass's.
+    std::vector<std::pair<uint32_t, effectsrc::SamplerStateValue>> samplerStates;
+};
+
+struct Effect::Technique {
+    TechniqueDesc desc;
+    std::vector<Pass> passes;
+};
+
+}  // namespace platform::gfx

@@ -1,0 +1,48 @@
+#pragma once
+// GL objects the device owns (inside the platform layer only).
+
+#include <array>
+#include <memory>
+
+#include "platform/gfx/device.h"
+#include "platform/gfx/gl/gl_internal.h"
+
+namespace platform::gfx {
+
+struct FixedFunctionProgram {
+    GLuint program = 0;
+    GLint pretransformed = -1, viewportRect = -1, world = -1, viewProjection = -1;
+    GLint hasColor = -1, lighting = -1, materialDiffuse = -1, hasTexture = -1, texture0 = -1;
+    GLint colorOp = -1, alphaOp = -1;
+
+    // False with the log in `error` when the program does not build.
+    bool build(std::string& error);
+    void destroy();
+};
+
+// The uniforms the device fills in any program that declares them.
+struct CommonUniforms {
+    GLint alphaFunc = -1, alphaRef = -1, clipPlanes = -1;
+    // Effect programs: the viewport (x, y, width, height) for pre-transformed positions.
+    GLint viewportRect = -1;
+};
+
+struct Device::Impl {
+    std::shared_ptr<GlContextState> context = std::make_shared<GlContextState>();
+    GLuint vao = 0;
+    GLuint drawFbo = 0, readFbo = 0, copyFbo = 0;
+    // Streams for draws from user memory, grown on demand and orphaned per draw.
+    std::shared_ptr<VertexBuffer> userVertices;
+    std::shared_ptr<IndexBuffer> userIndices;
+    std::array<GLuint, SAMPLER_COUNT> samplers{};
+    FixedFunctionProgram fixed;
+    GLuint commonProgram = 0;
+    CommonUniforms common;
+    uint32_t enabledAttributes = 0;
+    int debugDepth = 0;
+};
+
+// Compiles and links a program from GLSL sources; 0 with the log in `error`.
+GLuint buildGlProgram(const char* vertexSource, const char* fragmentSource, std::string& error);
+
+}  // namespace platform::gfx

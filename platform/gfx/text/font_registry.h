@@ -1,0 +1,86 @@
+#pragma once
+// Where font faces come from: font files registered from memory for the
+// process (the engine's font resources), then the fonts installed on the
+// system, found through fontconfig. One registry per process; tests reset it.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform::gfx {
+
+// A registration of font file bytes; 0 means nothing was registered.
+using FontMemoryHandle = uint32_t;
+
+enum class FontSource {
+    Memory,     // a registered font file of the requested family
+    Installed,  // an installed font of the family, or a metric-compatible substitute
+    Fallback,   // fontconfig's best guess for an unknown family
+};
+
+// The face a font request resolved to. `bytes` is set for memory fonts (and
+// keeps them alive for the face, also after they are unregistered); `path`
+// for installed ones.
+struct ResolvedFace {
+    FontSource source = FontSource::Fallback;
+    std::string family;  // UTF-8, as the face names itself
+    std::string path;
+    uint32_t faceIndex = 0;
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
+    int32_t weight = 400;  // of the face itself (100..900)
+    bool italic = false;   // the face is italic or oblique itself
+};
+
+class FontRegistry {
+public:
+    static FontRegistry& instance();
+    // Drops every memory registration. Tests.
+    static void resetForTests();
+
+    // Registers a font file (TrueType, OpenType, a collection) from memory;
+    // the bytes are copied. Returns 0 when FreeType cannot read it; else
+    // `faceCount` is the number of faces it holds.
+    FontMemoryHandle addMemoryFont(const void* data, size_t size, uint32_t& faceCount);
+    // The same, keeping the given bytes instead of a copy.
+    FontMemoryHandle addMemoryFont(std::vector<uint8_t>&& data, uint32_t& faceCount);
+    // False for 0 or an unknown handle. Fonts already made from it stay usable.
+    bool removeMemoryFont(FontMemoryHandle handle);
+    size_t memoryFontCount() const { return memory_.size(); }
+
+    // Resolves a family name (UTF-16 as the engine holds it, compared
+    // without regard to A-Z case) for a weight (100..900) and italic: the
+    // memory fonts first (the family itself, then its metric-compatible
+    // substitutes, e.g. "Liberation Sans" for "Arial"), then fontconfig.
+    // Among faces of a family the closest weight and matching slant win.
+    // False only when no face at all can be found.
+    bool resolve(const std::wstring& family, int32_t weight, bool italic, ResolvedFace& out);
+
+    // Families known to share metrics with `family` (lower-case ASCII),
+    // nearest first; empty for others.
+    static std::vector<std::string> metricSubstitutes(const std::string& family);
+
+private:
+    struct MemoryFace {
+        std::string family;  // lower case, for matching
+        std::string displayFamily;
+        uint32_t faceIndex = 0;
+        int32_t weight = 400;
+        bool italic = false;
+    };
+    struct MemoryFont {
+        FontMemoryHandle handle = 0;
+        std::shared_ptr<const std::vector<uint8_t>> bytes;
+        std::vector<MemoryFace> faces;
+    };
+    FontRegistry() = default;
+    bool resolveMemory(const std::string& family, int32_t weight, bool italic, ResolvedFace& out) const;
+    bool resolveInstalled(const std::string& family, int32_t weight, bool italic, ResolvedFace& out,
+                          bool& exact) const;
+
+    std::vector<MemoryFont> memory_;
+    FontMemoryHandle nextHandle_ = 1;
+};
+
+}  // namespace platform::gfx
