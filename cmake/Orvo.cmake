@@ -123,7 +123,8 @@ set(ORVO_TEST_REPEAT 3 CACHE STRING "Times a GL test program runs whole in one p
 # <library>_audio_test for *_audio_test.cpp files (label <library>_audio).
 # Fewer, larger programs keep the link work of a clean build small. The
 # sanitizer options of a program are in tests/sanitizer_options.cpp (plain),
-# tests/sanitizer_options_gl.cpp or tests/sanitizer_options_audio.cpp.
+# tests/sanitizer_options_gl.cpp (else testing/sanitizer_options_gl.cpp) or
+# tests/sanitizer_options_audio.cpp.
 function(orvo_tests library)
   cmake_parse_arguments(ARG "" "" "FRESH_PROCESS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
@@ -158,6 +159,10 @@ function(orvo_tests library)
       set(options_source ${CMAKE_CURRENT_SOURCE_DIR}/tests/sanitizer_options_${kind}.cpp)
     endif()
     set(sources ${${kind}_sources} ${helpers})
+    if(NOT EXISTS ${options_source} AND kind STREQUAL "gl")
+      # Most GL programs share the options for Mesa's llvmpipe.
+      set(options_source ${PROJECT_SOURCE_DIR}/testing/sanitizer_options_gl.cpp)
+    endif()
     if(EXISTS ${options_source})
       list(APPEND sources ${options_source})
     endif()

@@ -16,16 +16,11 @@
 #include "platform/gfx/device.h"
 #include "platform/os/clock.h"
 #include "platform/window/window.h"
+#include "testing/reset.h"
 
 namespace resourcetest {
 
-inline void resetTextureState() {
-    Orvo::OrvoEngine::resetForTests();
-    Orvo::D3DInterface::resetForTests();
-    Orvo::TextureDefaults::resetForTests();
-    Orvo::setTextureDeviceForTests(nullptr);
-    platform::os::setTickSource({});
-}
+inline void resetTextureState() { orvo::testing::resetAllForTests(); }
 
 class EngineDeviceTest : public ::testing::Test {
 protected:

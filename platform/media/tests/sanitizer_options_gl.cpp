@@ -1,8 +1,0 @@
-// Sanitizer options of this test program (read by the sanitizer runtime
-// before main; without a sanitizer build nothing calls them).
-// Mesa's llvmpipe keeps allocations that only its generated machine code
-// refers to; LeakSanitizer cannot attribute them (no symbols, no frames), so
-// this GL program runs without leak checking. The other sanitizer checks
-// stay on, and the same code paths are leak-checked without GL where a
-// plain test covers them.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
