@@ -9,6 +9,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/Warnings.cmake)
 # folder. -DORVO_UNITY=OFF compiles file by file.
 option(ORVO_UNITY "Compile each library's sources in batches" ON)
 set(ORVO_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity build (0: the whole library)")
+# Test programs too, once the helper names of every tests/ folder are unique
+# within their program (not yet: several folders still repeat them).
+option(ORVO_UNITY_TESTS "Compile each test program's sources in batches" OFF)
 
 # orvo_unity_sources(<name> <out-var> <sources...>)
 # Writes the batch files of a unity build and returns them (with the original
@@ -166,7 +169,7 @@ function(orvo_tests library)
     if(EXISTS ${options_source})
       list(APPEND sources ${options_source})
     endif()
-    if(ORVO_UNITY)
+    if(ORVO_UNITY_TESTS)
       # Test files are most of the compile work: they are batched like the
       # libraries' sources, so helper names in anonymous namespaces must be
       # unique within a program.

@@ -12,11 +12,6 @@
 namespace Orvo {
 namespace {
 
-std::string readWhole(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::string contentOf(File& file) {
     std::vector<uint8_t> bytes;
     if (!file.readAll(bytes)) return "<unreadable>";
@@ -52,7 +47,7 @@ protected:
         inFolder.reset();
         MyLogger_buff::resetForTests(MyLogger_buff::defaultLogFile());
     }
-    std::string log() { return readWhole(folder.path() / "log.txt"); }
+    std::string log() { return test::readWhole(folder.path() / "log.txt"); }
 
     test::TempFolder folder;
     test::FileSystemGuard fileSystemGuard;
