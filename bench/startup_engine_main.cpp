@@ -11,6 +11,7 @@
 #include "engine/resources/fonts/font_interface.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/orvo_engine.h"
+#include "engine/setup/engine_setup.h"
 #include "platform/gfx/device.h"
 #include "platform/os/folders.h"
 
@@ -33,6 +34,8 @@ struct FirstFrame : sigslot::has_slots<> {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A program fills the engine's slots before it first uses the engine.
+    Orvo::installEngineParts();
     const std::string data = argc > 1 ? argv[1] : "";
     if (!data.empty()) {
         Orvo::getFileSystem().addGOB(

@@ -56,20 +56,27 @@ function(orvo_unity_sources name out_var)
   set(${out_var} ${result} PARENT_SCOPE)
 endfunction()
 
-# orvo_library(<target> [DEPS <libs...>] [FRESH_PROCESS <Suite.Case...>])
+# orvo_library(<target> [DEPS <libs...>] [PRIVATE_DEPS <libs...>]
+#              [TEST_DEPS <libs...>] [ENGINE_PARTS] [FRESH_PROCESS <Suite.Case...>])
 # Builds every .cpp of the calling folder and its subfolders (grouped by
-# concern) into a static library; tests/ folders hold the test programs
-# (see orvo_tests).
+# concern) into a static library; tests/ folders hold the test programs.
+# DEPS are the libraries of lower layers it builds on: dependencies point one
+# way, so no library lists one that lists it. TEST_DEPS are linked only into
+# its test programs; with ENGINE_PARTS the test programs also fill the
+# engine's slots for the layers above the runtime (engine/setup) before
+# main, as a program does, so tests meet the engine a program meets.
 function(orvo_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS;FRESH_PROCESS" ${ARGN})
+  cmake_parse_arguments(ARG "ENGINE_PARTS" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;FRESH_PROCESS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/tests/")
   if(NOT sources)
-    # A folder whose first sources are still to come: an empty unit keeps the
-    # library a real static library, so cyclic links between folders work.
-    set(empty ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp)
-    file(WRITE ${empty} "")
-    set(sources ${empty})
+    # A folder whose first sources are still to come.
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+    string(JOIN " " graph_line ${target} ${ARG_DEPS})
+    set_property(GLOBAL APPEND PROPERTY ORVO_LIBRARY_GRAPH "${graph_line}")
+    return()
   endif()
   if(ORVO_UNITY)
     orvo_unity_sources(${target} sources ${sources})
@@ -77,11 +84,29 @@ function(orvo_library target)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_compile_options(${target} PRIVATE ${ORVO_WARNINGS})
-  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  string(JOIN " " graph_line ${target} ${ARG_DEPS} ${ARG_PRIVATE_DEPS})
+  set_property(GLOBAL APPEND PROPERTY ORVO_LIBRARY_GRAPH "${graph_line}")
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-    orvo_tests(${target} FRESH_PROCESS ${ARG_FRESH_PROCESS})
+    set(test_deps ${ARG_TEST_DEPS})
+    set(test_sources)
+    if(ARG_ENGINE_PARTS)
+      list(APPEND test_deps orvo_setup)
+      list(APPEND test_sources ${ORVO_TEST_ENGINE_PARTS_SOURCE})
+    endif()
+    orvo_tests(${target} "${test_deps}" "${test_sources}" FRESH_PROCESS ${ARG_FRESH_PROCESS})
   endif()
 endfunction()
+
+# Test programs of ENGINE_PARTS libraries: the engine's slots are filled
+# before main, like the program does first thing.
+set(ORVO_TEST_ENGINE_PARTS_SOURCE ${PROJECT_BINARY_DIR}/generated/test_engine_parts.cpp)
+file(CONFIGURE OUTPUT ${ORVO_TEST_ENGINE_PARTS_SOURCE} CONTENT [=[
+#include "engine/setup/engine_setup.h"
+namespace {
+const bool engineParts = (Orvo::installEngineParts(), true);
+}  // namespace
+]=])
 
 # Every test program starts headless with the built data folder known, also
 # when it is run by hand: the environment defaults are set before main unless
@@ -94,6 +119,8 @@ struct TestEnvironment {
     TestEnvironment()
     {
         setenv("ORVO_TEST_DATA", "@PROJECT_BINARY_DIR@/run", 0);
+        // Golden pictures of the tests live in the source tree.
+        setenv("ORVO_SOURCE_DIR", "@PROJECT_SOURCE_DIR@", 0);
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("ALSOFT_DRIVERS", "null", 0);
     }
@@ -119,7 +146,7 @@ set(ORVO_TEST_PROCESSES mixed CACHE STRING "How CTest runs test programs: mixed,
 set_property(CACHE ORVO_TEST_PROCESSES PROPERTY STRINGS mixed case program)
 set(ORVO_TEST_REPEAT 3 CACHE STRING "Times a GL test program runs whole in one process")
 
-# orvo_tests(<library> [FRESH_PROCESS <Suite.Case...>])
+# orvo_tests(<library> <extra libraries> <extra sources> [FRESH_PROCESS <Suite.Case...>])
 # The tests/*_test.cpp files of a folder become up to three executables, one
 # per label: <library>_test (label <library>), <library>_gl_test for
 # *_gl_test.cpp files (label <library>_gl, they need a GL context) and
@@ -128,7 +155,7 @@ set(ORVO_TEST_REPEAT 3 CACHE STRING "Times a GL test program runs whole in one p
 # sanitizer options of a program are in tests/sanitizer_options.cpp (plain),
 # tests/sanitizer_options_gl.cpp (else testing/sanitizer_options_gl.cpp) or
 # tests/sanitizer_options_audio.cpp.
-function(orvo_tests library)
+function(orvo_tests library extra_libraries extra_sources)
   cmake_parse_arguments(ARG "" "" "FRESH_PROCESS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
   file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_support.cpp)
@@ -175,7 +202,7 @@ function(orvo_tests library)
       # unique within a program.
       orvo_unity_sources(${exe} sources ${sources})
     endif()
-    add_executable(${exe} ${sources} ${ORVO_TEST_ENVIRONMENT_SOURCE})
+    add_executable(${exe} ${sources} ${ORVO_TEST_ENVIRONMENT_SOURCE} ${extra_sources})
     # Test programs are compiled without optimisation: they spend their time
     # in the libraries, and optimising every test file costs more build time
     # than it would save. On CI (variable CI set) they carry line tables
@@ -254,3 +281,42 @@ function(orvo_tests_depend_on_data)
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL orvo_tests_depend_on_data)
+
+# The layering holds by test: the library graph written here is checked for
+# cycles, and for FFmpeg below the engine's core; engine and game sources
+# are checked for includes that reach past platform/.
+function(orvo_layering_tests)
+  get_property(graph GLOBAL PROPERTY ORVO_LIBRARY_GRAPH)
+  string(REPLACE ";" "\n" text "${graph}")
+  set(graph_file ${PROJECT_BINARY_DIR}/layering/library_graph.txt)
+  file(CONFIGURE OUTPUT ${graph_file} CONTENT "${text}\n")
+  add_test(NAME layering.LibrariesLinkOneWay
+    COMMAND ${CMAKE_COMMAND} -DGRAPH=${graph_file} "-DPLAIN=orvo_core;platform_os;platform_math"
+      -P ${PROJECT_SOURCE_DIR}/cmake/check_layers.cmake)
+  add_test(NAME layering.NoThirdPartyIncludeAbovePlatform
+    COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/check_includes.cmake)
+  add_test(NAME layering.IncludeCheckCases
+    COMMAND ${CMAKE_COMMAND} -DSELF_TEST=ON -DWORK=${PROJECT_BINARY_DIR}/layering/include_cases
+      -P ${PROJECT_SOURCE_DIR}/cmake/check_includes.cmake)
+  set_tests_properties(layering.LibrariesLinkOneWay layering.NoThirdPartyIncludeAbovePlatform
+    layering.IncludeCheckCases PROPERTIES LABELS layering)
+  # The graph check itself, on small graphs it has to refuse: a cycle
+  # through three libraries, a library that lists itself, and FFmpeg reached
+  # from the core through a lower library.
+  set(bad_graphs
+    "Cycle|a b\nb c\nc a\n"
+    "SelfLink|a a\n"
+    "FfmpegBelowCore|orvo_core low\nlow PkgConfig::FFMPEG\nplatform_os\nplatform_math\n")
+  foreach(case IN LISTS bad_graphs)
+    string(REPLACE "|" ";" fields "${case}")
+    list(GET fields 0 name)
+    list(GET fields 1 content)
+    set(case_file ${PROJECT_BINARY_DIR}/layering/graph_${name}.txt)
+    file(CONFIGURE OUTPUT ${case_file} CONTENT "${content}")
+    add_test(NAME layering.GraphCheckRefuses${name}
+      COMMAND ${CMAKE_COMMAND} -DGRAPH=${case_file} "-DPLAIN=orvo_core;platform_os;platform_math"
+        -P ${PROJECT_SOURCE_DIR}/cmake/check_layers.cmake)
+    set_tests_properties(layering.GraphCheckRefuses${name} PROPERTIES LABELS layering WILL_FAIL TRUE)
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL orvo_layering_tests)

@@ -78,9 +78,7 @@ vec4 sampleSlot(int slot, vec2 uv) {
     return texture(g_Textur7, uv);
 }
 void main() {
-    vec4 c = sampleSlot(vSlot, vUv) * vColor;
-    orvoAlphaTest(c.a);
-    color = c;
+    color = sampleSlot(vSlot, vUv) * vColor;
 }
 }
 

@@ -103,20 +103,25 @@ std::size_t cutSpans(const wchar_t* inData, std::size_t n, std::wstring_view ope
 
 // The text with declarations and then comments cut out. Declarations go in
 // a pass of their own first: cutting one can form a comment opener. Text
-// without either is read where it lies; otherwise one copy is made and the
-// second pass works inside it.
+// without either is read where it lies; otherwise one copy is made (none for
+// text the reader may overwrite) and the second pass works inside it.
 struct CutText {
     std::wstring_view text;
     std::unique_ptr<wchar_t[]> kept;
     std::vector<CutLines> cuts;
 };
 
-void cutConfig(std::wstring_view original, CutText& result) {
+// With `writable` (the text's own characters, which the caller gives up)
+// the cuts happen in place and no copy is made.
+void cutConfig(std::wstring_view original, CutText& result, wchar_t* writable = nullptr) {
     result.text = original;
     const bool declarations = original.find(L"<?xml") != std::wstring_view::npos;
     if (!declarations && original.find(L"<!--") == std::wstring_view::npos) return;
-    result.kept.reset(new wchar_t[original.size()]);
-    wchar_t* buffer = result.kept.get();
+    wchar_t* buffer = writable;
+    if (!buffer) {
+        result.kept.reset(new wchar_t[original.size()]);
+        buffer = result.kept.get();
+    }
     if (declarations) {
         const std::size_t size =
             cutSpans(original.data(), original.size(), L"<?xml", L"?>", {}, buffer, result.cuts);
@@ -189,7 +194,7 @@ private:
 };
 
 void logTooDeep(const std::wstring& file, uint32_t line) {
-    logMessage(1000, LOG_KIND_ERROR,
+    logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR,
                L"Configuration " + (file.empty() ? std::wstring(L"text") : L"\"" + file + L"\"") + L" nests deeper than " +
                    std::to_wstring(CONFIG_MAX_DEPTH) + L" levels at line " + std::to_wstring(line) +
                    L"; nothing of it is read\n");
@@ -347,9 +352,10 @@ private:
 
 // Reads text into node as loadConfig describes; fileName only names the
 // source in the nodes and in log lines.
-bool readConfigText(XMLNode& node, std::wstring_view text, const std::wstring& fileName) {
+bool readConfigText(XMLNode& node, std::wstring_view text, const std::wstring& fileName,
+                    wchar_t* writable = nullptr) {
     CutText cut;
-    cutConfig(text, cut);
+    cutConfig(text, cut, writable);
     XMLNode read;
     ConfigReader reader(cut, fileName.empty() ? 0 : internConfigFileName(fileName));
     switch (reader.read(read)) {
@@ -679,14 +685,15 @@ bool loadConfig(XMLNode& node, const std::wstring& source, int kind) {
     case CONFIG_SOURCE_FILE: {
         File file(L"OrvoXMLNode_" + source);
         if (!file.open(source, getFileSystem().findOrder(L"DEFAULT"))) return false;
-        const std::wstring text = file.readText();
+        std::wstring text = file.readText();
         file.close();
-        return readConfigText(node, text, source);
+        return readConfigText(node, text, source, text.data());
     }
     case CONFIG_SOURCE_MEMORY_FILE: {
         File* file = findByName(getMemoryFileList(), source);
         if (file == nullptr || !file->isOpen()) return false;
-        return readConfigText(node, file->readText(), source);
+        std::wstring text = file->readText();
+        return readConfigText(node, text, source, text.data());
     }
     default:
         return false;

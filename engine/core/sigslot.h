@@ -212,6 +212,9 @@ public:
         }
     }
 
+    // How many connections the signal has (tests check that receivers leave).
+    std::size_t connection_count() const noexcept { return m_connections.size(); }
+
     // Removes every connection to the receiver, whatever slot it calls; the
     // remaining connections keep their order.
     void disconnect(has_slots<mt_policy>* receiver)

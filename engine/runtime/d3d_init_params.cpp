@@ -2,7 +2,7 @@
 
 #include "engine/core/logger.h"
 #include "engine/core/xml_node.h"
-#include "engine/resources/textures/pixel_format.h"
+#include "engine/runtime/pixel_format.h"
 #include "engine/runtime/app_window.h"
 
 namespace Orvo {

@@ -6,10 +6,8 @@
 #include <string>
 
 #include "engine/core/logger.h"
-#include "engine/resources/effects/effect_manager.h"
-#include "engine/resources/sprites/engine_sprites.h"
-#include "engine/resources/textures/texture_manager.h"
 #include "engine/runtime/app_window.h"
+#include "engine/runtime/engine_parts.h"
 #include "engine/runtime/mesh_store.h"
 #include "engine/runtime/orvo_engine.h"
 #include "platform/gfx/device.h"
@@ -79,10 +77,11 @@ D3DInterface* D3DInterface::peekInstance() { return d3dInterfaceSlot().get(); }
 
 D3DInterface::D3DInterface() {
     refreshDesktopClientSize();
-    EffectManager::getInstance();
-    textureManager_ = std::make_unique<TextureManager>();
+    const EngineParts& parts = engineParts();
+    if (parts.effectManager) parts.effectManager();
+    if (parts.makeTextureManager) textureManager_ = parts.makeTextureManager();
     meshStore_ = std::make_unique<MeshStore>();
-    engineSprites_ = std::make_unique<EngineSprites>(this);
+    if (parts.makeEngineSprites) engineSprites_ = parts.makeEngineSprites(*this);
     connectToEngine();
     registerCommands();
 }
@@ -104,7 +103,8 @@ void D3DInterface::releaseDevice() {
 
 EffectManager* D3DInterface::getEffectManager() const {
     // Looked up each time: tests replace the manager.
-    return &EffectManager::getInstance();
+    const EngineParts& parts = engineParts();
+    return parts.effectManager ? parts.effectManager() : nullptr;
 }
 
 platform::gfx::Rect* D3DInterface::getScreenRect(platform::gfx::Rect& out) const {
@@ -254,20 +254,33 @@ platform::gfx::DeviceParams D3DInterface::toDeviceParams(const PresentParams& pr
     params.autoDepthStencil = present.enableAutoDepthStencil;
     params.depthStencilFormat = static_cast<platform::gfx::Format>(present.autoDepthStencilFormat);
     params.presentationInterval = present.presentationInterval;
+    params.multiSampleCount = present.multiSampleType > 1 ? present.multiSampleType : 0;
     return params;
 }
 
 void D3DInterface::chooseMultiSampling(PresentParams& present) {
-    // The device's back buffer and depth buffer are single-sampled textures:
-    // only "no multisampling" (one quality level) passes the check, anything
-    // else is switched off as a failed check would be.
-    if (present.multiSampleType != 0) {
-        logMessage(100, LOG_KIND_WARNING,
+    // Types 2 to 16 are sample counts; the device clamps them to what the
+    // driver offers. The non-maskable type (1) and quality levels have no GL
+    // counterpart: off, and quality 0.
+    if (present.multiSampleType == 1 || present.multiSampleType > 16) {
+        logMessage(200, LOG_KIND_WARNING,
                    L"Multisampling " + platform::os::formatUInt(present.multiSampleType) +
                        L" wird vom Gerät nicht unterstützt, ausgeschaltet\n");
+        present.multiSampleType = 0;
     }
-    present.multiSampleType = 0;
     present.multiSampleQuality = 0;
+}
+
+void D3DInterface::takeAppliedMultiSampling() {
+    if (!device_ || !params_) return;
+    PresentParams& present = params_->presentParams;
+    const uint32_t applied = device_->params().multiSampleCount;
+    if (present.multiSampleType > 1 && applied != present.multiSampleType) {
+        logMessage(200, LOG_KIND_WARNING,
+                   L"Multisampling " + platform::os::formatUInt(present.multiSampleType) + L" nicht verfügbar, " +
+                       platform::os::formatUInt(applied) + L" verwendet\n");
+    }
+    present.multiSampleType = applied > 1 ? applied : 0;
 }
 
 bool D3DInterface::createWindow() {
@@ -332,6 +345,7 @@ bool D3DInterface::createDevice(D3DInitParams* params) {
     }
     device_ = std::move(device);
     devicePointer_ = device_.get();
+    takeAppliedMultiSampling();
     logMessage(100, LOG_KIND_INFO, L"Grafikgerät: " + platform::os::utf8ToWide(device_->description()) + L"\n");
 
     applyWindowState(params_->displayMode.width, params_->displayMode.height);
@@ -341,7 +355,8 @@ bool D3DInterface::createDevice(D3DInitParams* params) {
     }
     deviceCreated_ = true;
     onDeviceCreated();
-    if (engineSprites_) engineSprites_->init();
+    const EngineParts& parts = engineParts();
+    if (engineSprites_ && parts.initEngineSprites) parts.initEngineSprites(*engineSprites_);
     return true;
 }
 

@@ -34,7 +34,7 @@ class TextureManager;
 class D3DInterface : public ConsoleCommandReceiver {
 public:
     // Constructed on the first call, together with the engine's texture
-    // manager, mesh store and sprites.
+    // manager, mesh store and sprites (those of engineParts()).
     static D3DInterface& getInstance();
     // Destroys the instance (and its device); the next getInstance builds a
     // fresh one. Tests.
@@ -151,6 +151,8 @@ private:
     void revertToPreviousMode();
     // Multisampling as far as the device layer can honour it.
     static void chooseMultiSampling(PresentParams& present);
+    // Writes the sample count the device applied back into the parameters.
+    void takeAppliedMultiSampling();
     static platform::gfx::DeviceParams toDeviceParams(const PresentParams& present);
     // Listens to the engine's window messages (once).
     void connectToEngine();
@@ -160,8 +162,10 @@ private:
     std::unique_ptr<platform::gfx::Device> device_;
     platform::gfx::Device* devicePointer_ = nullptr;
     D3DInitParams* params_ = nullptr;
-    std::unique_ptr<TextureManager> textureManager_;
-    std::unique_ptr<EngineSprites> engineSprites_;
+    // Made by the layers above through engineParts(); shared pointers, so
+    // this layer can drop them without knowing their types.
+    std::shared_ptr<TextureManager> textureManager_;
+    std::shared_ptr<EngineSprites> engineSprites_;
     std::unique_ptr<MeshStore> meshStore_;
     bool deviceCreated_ = false;
     int32_t desktopClientWidth_ = 0;

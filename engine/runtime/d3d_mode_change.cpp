@@ -11,7 +11,11 @@
 namespace Orvo {
 
 bool D3DInterface::resetOnce() {
-    if (device_) return device_->reset(toDeviceParams(params_->presentParams)) >= 0;
+    if (device_) {
+        const bool reset = device_->reset(toDeviceParams(params_->presentParams)) >= 0;
+        if (reset) takeAppliedMultiSampling();
+        return reset;
+    }
     if (resetHook_) return resetHook_(params_->presentParams) >= 0;
     return false;
 }

@@ -7,7 +7,7 @@
 #include "engine/core/logger.h"
 #include "engine/runtime/app_window.h"
 #include "engine/runtime/orvo_engine.h"
-#include "engine/scene/instancing.h"
+#include "engine/runtime/instancing.h"
 #include "platform/os/numbers.h"
 #include "platform/os/text.h"
 

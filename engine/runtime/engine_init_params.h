@@ -3,7 +3,7 @@
 // device, the sound, the input and the textures, and the signals around the
 // engine's start-up.
 #include "engine/core/sigslot.h"
-#include "engine/resources/textures/texture_params.h"
+#include "engine/runtime/texture_params.h"
 #include "engine/runtime/d3d_init_params.h"
 #include "engine/runtime/input/dinput_init_params.h"
 #include "engine/runtime/sound/sound_interface.h"

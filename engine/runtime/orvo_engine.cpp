@@ -8,19 +8,13 @@
 #include "engine/core/spline_manager.h"
 #include "engine/core/term.h"
 #include "engine/core/typed_console_command.h"
-#include "engine/gui/gui_system.h"
-#include "engine/render/render_manager.h"
-#include "engine/resources/fonts/font_interface.h"
-#include "engine/resources/language_manager.h"
 #include "engine/runtime/app_window.h"
 #include "engine/runtime/d3d_interface.h"
+#include "engine/runtime/engine_parts.h"
 #include "engine/runtime/input/direct_input_interface.h"
 #include "engine/runtime/input/input_manager.h"
 #include "engine/runtime/object_registry.h"
 #include "engine/runtime/sound/sound_interface.h"
-#include "engine/scene/camera_manager.h"
-#include "engine/scene/objekt_manager.h"
-#include "engine/scene/scene_graph.h"
 #include "platform/os/clock.h"
 #include "platform/window/window.h"
 #include "platform/os/test_reset.h"
@@ -41,14 +35,19 @@ bool EngineDeviceSteps::initInput(DInputInitParams& params) { return DirectInput
 
 bool EngineDeviceSteps::initSound(SoundInitParams& params) { return SoundInterface::getInstance()->init(&params); }
 
-bool EngineDeviceSteps::createAllFonts() { return D3DXFontInterface::getInstance()->createAllFonts(); }
+bool EngineDeviceSteps::createAllFonts() {
+    const EngineParts& parts = engineParts();
+    return parts.createAllFonts ? parts.createAllFonts() : true;
+}
 
 void EngineDeviceSteps::createBoundingBoxMesh(ObjektManager* objektManager) {
-    if (objektManager) objektManager->createBoundingBoxMesh();
+    const EngineParts& parts = engineParts();
+    if (objektManager && parts.createBoundingBoxMesh) parts.createBoundingBoxMesh(*objektManager);
 }
 
 void EngineDeviceSteps::setSceneGraph(RenderManager* renderManager, SceneGraph* sceneGraph) {
-    if (renderManager) renderManager->setSceneGraph(sceneGraph);
+    const EngineParts& parts = engineParts();
+    if (renderManager && parts.setSceneGraph) parts.setSceneGraph(*renderManager, sceneGraph);
 }
 
 bool EngineDeviceSteps::isDeviceReady() { return D3DInterface::getInstance().isDeviceReady(); }
@@ -93,17 +92,18 @@ OrvoEngine::OrvoEngine() : initParams(nullptr), sleepFunction(platform::os::slee
     directInput_ = &DirectInputInterface::getInstance();
     inputManager_ = Inputmanager::getInstance();
     sound_ = SoundInterface::getInstance();
-    texts_ = std::make_unique<LanguageManager>();
-    gui_ = GUISystem::getInstance();
-    fonts_ = D3DXFontInterface::getInstance();
-    objektManager_ = std::make_unique<ObjektManager>();
-    sceneGraph_ = std::make_unique<SceneGraph>();
-    const int32_t backBufferSize = -1;
-    renderManager_ = std::make_unique<RenderManager>(backBufferSize, backBufferSize);
+    // The managers of the layers above come through their slots.
+    const EngineParts& parts = engineParts();
+    if (parts.makeLanguageManager) texts_ = parts.makeLanguageManager();
+    if (parts.guiSystem) gui_ = parts.guiSystem();
+    if (parts.fontInterface) fonts_ = parts.fontInterface();
+    if (parts.makeObjektManager) objektManager_ = parts.makeObjektManager();
+    if (parts.makeSceneGraph) sceneGraph_ = parts.makeSceneGraph();
+    if (parts.makeRenderManager) renderManager_ = parts.makeRenderManager();
     splineManager_ = std::make_unique<SplineManager>();
     appInfo_ = &Orvo::getAppInfo();
     measureManager_ = &getMeasureManager();
-    cameraManager_ = CameraManager::getInstance();
+    if (parts.cameraManager) cameraManager_ = parts.cameraManager();
     window_ = std::make_unique<AppWindow>();
     // The parameter blocks were built before the window existed.
     initParams.getD3DParams().window = window_.get();

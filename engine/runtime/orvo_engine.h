@@ -1,6 +1,7 @@
 #pragma once
 // The engine's central object and the program's service locator: it creates
-// or looks up every engine manager, owns the engine parameters, the loop
+// or looks up every engine manager (those of the layers above the runtime
+// through engineParts()), owns the engine parameters, the loop
 // signals, the application window and the game's hook object, and runs the
 // main loop.
 #include <cstdint>
@@ -215,12 +216,14 @@ private:
     Inputmanager* inputManager_ = nullptr;
     SoundInterface* sound_ = nullptr;
     PerfTimer timer_;
-    std::unique_ptr<LanguageManager> texts_;
+    // Managers of the layers above (engineParts()): shared pointers, so the
+    // engine can drop them without knowing their types.
+    std::shared_ptr<LanguageManager> texts_;
     GUISystem* gui_ = nullptr;
     D3DXFontInterface* fonts_ = nullptr;
-    std::unique_ptr<ObjektManager> objektManager_;
-    std::unique_ptr<SceneGraph> sceneGraph_;
-    std::unique_ptr<RenderManager> renderManager_;
+    std::shared_ptr<ObjektManager> objektManager_;
+    std::shared_ptr<SceneGraph> sceneGraph_;
+    std::shared_ptr<RenderManager> renderManager_;
     std::unique_ptr<SplineManager> splineManager_;
     AppInfo* appInfo_ = nullptr;
     MeasureManager* measureManager_ = nullptr;

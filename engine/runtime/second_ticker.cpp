@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "engine/resources/textures/texture_params.h"
+#include "engine/runtime/texture_params.h"
 
 namespace Orvo {
 

@@ -7,13 +7,8 @@
 
 #include "engine/core/file_system.h"
 #include "engine/core/multi_interpolation.h"
-#include "engine/resources/sprites/engine_sprites.h"
-#include "engine/resources/sprites/frect.h"
-#include "engine/resources/sprites/sprite_draw_params.h"
-#include "engine/resources/textures/texture_2d.h"
-#include "engine/runtime/d3d_interface.h"
+#include "engine/runtime/engine_parts.h"
 #include "engine/runtime/orvo_engine.h"
-#include "platform/gfx/device.h"
 #include "platform/math/color.h"
 #include "platform/os/clock.h"
 #include "platform/window/window.h"
@@ -77,22 +72,8 @@ void skipToFadeOut(SplashFade& fade) {
 }  // namespace
 
 void EngineDeviceSteps::drawSplashFrame(Texture2D& image, uint32_t color) {
-    D3DInterface& d3d = D3DInterface::getInstance();
-    platform::gfx::Device* device = d3d.getDevice();
-    if (!device) return;
-    device->clear(0, nullptr, platform::gfx::CLEAR_TARGET | platform::gfx::CLEAR_ZBUFFER | platform::gfx::CLEAR_STENCIL,
-                  0xFF000000u, 1.0f, 0);
-    device->beginScene();
-    if (EngineSprites* sprites = d3d.getEngineSprites()) {
-        sprites->Begin(0, nullptr);
-        const TexRect source = image.getRect();
-        platform::gfx::Rect screen;
-        const FRect target(*d3d.getScreenRect(screen));
-        sprites->drawTextureInRect(&image, &source, &target, SDP_SCALE, SDP_SCALE, &color);
-        sprites->End();
-    }
-    device->endScene();
-    device->present();
+    const EngineParts& parts = engineParts();
+    if (parts.drawSplashFrame) parts.drawSplashFrame(image, color);
 }
 
 void OrvoEngine::showSplashScreens(const std::wstring& folder, const uint32_t& timePerImage, const uint32_t& fadeIn,
@@ -103,19 +84,15 @@ void OrvoEngine::showSplashScreens(const std::wstring& folder, const uint32_t& t
     if (quitting()) return;
 
     const std::vector<std::wstring> names = listSplashImages(folder);
+    const EngineParts& parts = engineParts();
     if (names.empty()) return;
     SplashFade fade;
     buildFade(fade, timePerImage, fadeIn, fadeOut);
 
     for (const std::wstring& name : names) {
-        auto* image = new Texture2D();
-        // A file that is no image: refused by the device, or (while loading
-        // is deferred by suspension) without a size.
-        if (!image->loadFromFile(name, TextureSizeLimits(), Texture2DCreateParams()) ||
-            image->getRect().width() <= 0 || image->getRect().height() <= 0) {
-            image->release();
-            continue;
-        }
+        // Files that are no image are skipped.
+        Texture2D* image = parts.loadSplashImage ? parts.loadSplashImage(name) : nullptr;
+        if (!image) continue;
 
         fade.setTime(0.0f);
         uint32_t lastTick = platform::os::tickCount();
@@ -139,7 +116,7 @@ void OrvoEngine::showSplashScreens(const std::wstring& folder, const uint32_t& t
             fade.step(static_cast<float>(now - lastTick));
             lastTick = now;
         }
-        image->release();
+        if (parts.releaseSplashImage) parts.releaseSplashImage(image);
         if (quitting()) return;
     }
 }

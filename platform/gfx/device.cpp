@@ -54,6 +54,7 @@ Device::~Device() {
     backBuffer_.reset();
     autoDepth_.reset();
     impl_->fixed.destroy();
+    releaseMultisampleBuffers();
     glDeleteSamplers(GLsizei(impl_->samplers.size()), impl_->samplers.data());
     GLuint fbos[] = {impl_->drawFbo, impl_->readFbo, impl_->copyFbo};
     glDeleteFramebuffers(3, fbos);
@@ -131,6 +132,12 @@ Result Device::createBackBuffer() {
         r = createDepthStencilSurface(w, h, df, autoDepth_);
         if (failed(r)) return r;
     }
+    releaseMultisampleBuffers();
+    if (params_.multiSampleCount > 1 && failed(createMultisampleBuffers(w, h))) {
+        // Not available in this size or format: draw single-sampled.
+        releaseMultisampleBuffers();
+        params_.multiSampleCount = 0;
+    }
     renderTargets_ = {};
     renderTargets_[0] = backBuffer_;
     depthStencil_ = autoDepth_;
@@ -140,6 +147,71 @@ Result Device::createBackBuffer() {
     framebufferDirty_ = true;
     statesDirty_ = true;
     return RESULT_OK;
+}
+
+void Device::releaseMultisampleBuffers() {
+    GLuint buffers[] = {impl_->msColor, impl_->msDepth};
+    glDeleteRenderbuffers(2, buffers);
+    impl_->msColor = impl_->msDepth = 0;
+    multisampleDirty_ = false;
+}
+
+Result Device::createMultisampleBuffers(uint32_t width, uint32_t height) {
+    GlFormat color, depth;
+    if (!glFormatOf(params_.backBufferFormat, color)) return RESULT_INVALID_CALL;
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    const uint32_t samples = std::min<uint32_t>(params_.multiSampleCount, uint32_t(std::max(maxSamples, 0)));
+    if (samples < 2) return RESULT_NOT_AVAILABLE;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glGenRenderbuffers(1, &impl_->msColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, impl_->msColor);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, GLsizei(samples), GLenum(color.internalFormat),
+                                     GLsizei(width), GLsizei(height));
+    if (autoDepth_) {
+        glFormatOf(autoDepth_->format(), depth);
+        const FormatInfo* info = formatInfo(autoDepth_->format());
+        impl_->msDepthAttachment = info->stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+        glGenRenderbuffers(1, &impl_->msDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, impl_->msDepth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, GLsizei(samples), GLenum(depth.internalFormat),
+                                         GLsizei(width), GLsizei(height));
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    if (glGetError() != GL_NO_ERROR) return RESULT_OUT_OF_MEMORY;
+    params_.multiSampleCount = samples;
+    return RESULT_OK;
+}
+
+bool Device::drawsMultisampled() const {
+    if (!impl_->msColor || renderTargets_[0] != backBuffer_) return false;
+    for (uint32_t i = 1; i < MAX_RENDER_TARGETS; ++i)
+        if (renderTargets_[i]) return false;
+    return true;
+}
+
+void Device::resolveBackBuffer() {
+    if (!impl_->msColor || !multisampleDirty_ || !backBuffer_) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->readFbo);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+    glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, impl_->msColor);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, impl_->copyFbo);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+    attachSurface(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, backBuffer_.get());
+    GLenum drawBuffer = GL_COLOR_ATTACHMENT0;
+    glDrawBuffers(1, &drawBuffer);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const GLint w = GLint(params_.backBufferWidth), h = GLint(params_.backBufferHeight);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    // The renderbuffer stays attached to the draw framebuffer only.
+    glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+    backBuffer_->texture()->markGpuNewer(0);
+    multisampleDirty_ = false;
+    framebufferDirty_ = true;
+    statesDirty_ = true;
 }
 
 Result Device::reset(const DeviceParams& params) {
@@ -190,6 +262,7 @@ Rect Device::letterBox(uint32_t backWidth, uint32_t backHeight, uint32_t windowW
 
 Result Device::present() {
     if (!backBuffer_) return RESULT_INVALID_CALL;
+    resolveBackBuffer();
     uint32_t ww = 0, wh = 0;
     target_->drawableSize(ww, wh);
     presentRect_ = letterBox(params_.backBufferWidth, params_.backBufferHeight, ww, wh);
@@ -217,12 +290,20 @@ Result Device::bindFramebuffer() {
     glBindFramebuffer(GL_FRAMEBUFFER, impl_->drawFbo);
     if (!framebufferDirty_) return RESULT_OK;
     GLenum drawBuffers[MAX_RENDER_TARGETS];
+    const bool multisampled = drawsMultisampled();
     for (uint32_t i = 0; i < MAX_RENDER_TARGETS; ++i) {
-        attachSurface(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, renderTargets_[i].get());
+        attachSurface(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, multisampled ? nullptr : renderTargets_[i].get());
         drawBuffers[i] = renderTargets_[i] ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
     }
+    // (Attaching a texture replaces a renderbuffer there, and the other way round.)
+    if (multisampled) glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, impl_->msColor);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
-    if (depthStencil_) attachSurface(GL_FRAMEBUFFER, attachmentOf(*depthStencil_), depthStencil_.get());
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+    if (multisampled && impl_->msDepth && depthStencil_ == autoDepth_)
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, impl_->msDepthAttachment, GL_RENDERBUFFER, impl_->msDepth);
+    else if (depthStencil_)
+        attachSurface(GL_FRAMEBUFFER, attachmentOf(*depthStencil_), depthStencil_.get());
     glDrawBuffers(MAX_RENDER_TARGETS, drawBuffers);
     framebufferDirty_ = false;
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
@@ -235,6 +316,7 @@ Result Device::bindFramebuffer() {
 Result Device::clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
     Result r = bindFramebuffer();
     if (failed(r)) return r;
+    if (drawsMultisampled()) multisampleDirty_ = true;
     const Viewport& vp = state_.viewport;
     Rect area{int32_t(vp.x), int32_t(vp.y), int32_t(vp.x + vp.width), int32_t(vp.y + vp.height)};
     if (state_.renderStates[RS_SCISSORTESTENABLE]) {
@@ -375,6 +457,10 @@ Result Device::stretchRect(const Surface& source, const Rect* sourceRect, Surfac
         d.left < 0 || d.top < 0 || uint32_t(s.right) > source.width() || uint32_t(s.bottom) > source.height() ||
         uint32_t(d.right) > destination.width() || uint32_t(d.bottom) > destination.height())
         return RESULT_INVALID_CALL;
+    // Copies cannot write into a multisampled picture; reading the back
+    // buffer reads what was drawn so far.
+    if (impl_->msColor && &destination == backBuffer_.get()) return RESULT_INVALID_CALL;
+    if (&source == backBuffer_.get()) resolveBackBuffer();
     GLenum sa = attachmentOf(source), da = attachmentOf(destination);
     if ((sa == GL_COLOR_ATTACHMENT0) != (da == GL_COLOR_ATTACHMENT0)) return RESULT_INVALID_CALL;
     if (!formatInfo(source.format())->renderable && sa == GL_COLOR_ATTACHMENT0) return RESULT_INVALID_CALL;
@@ -426,9 +512,12 @@ Result Device::colorFill(Surface& surface, const Rect* rect, uint32_t argb) {
         area = Rect{std::max(0, rect->left), std::max(0, rect->top), std::min(area.right, rect->right),
                     std::min(area.bottom, rect->bottom)};
     if (area.width() <= 0 || area.height() <= 0) return RESULT_INVALID_CALL;
+    // A multisampled back buffer is filled in its samples.
+    const bool samples = impl_->msColor && &surface == backBuffer_.get();
     glBindFramebuffer(GL_FRAMEBUFFER, impl_->copyFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
-    attachSurface(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, &surface);
+    attachSurface(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, samples ? nullptr : &surface);
+    if (samples) glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, impl_->msColor);
     GLenum drawBuffer = GL_COLOR_ATTACHMENT0;
     glDrawBuffers(1, &drawBuffer);
     glEnable(GL_SCISSOR_TEST);
@@ -437,6 +526,10 @@ Result Device::colorFill(Surface& surface, const Rect* rect, uint32_t argb) {
     glClearColor(float((argb >> 16) & 255) / 255.0f, float((argb >> 8) & 255) / 255.0f, float(argb & 255) / 255.0f,
                  float(argb >> 24) / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT);
+    if (samples) {
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+        multisampleDirty_ = true;
+    }
     surface.texture()->markGpuNewer(surface.level(), surface.face());
     framebufferDirty_ = true;
     statesDirty_ = true;
@@ -447,6 +540,7 @@ Result Device::readPixels(const Surface& surface, std::vector<uint32_t>& out) {
     out.clear();
     const FormatInfo* info = formatInfo(surface.format());
     if (!info || info->depth || info->compressed) return RESULT_INVALID_CALL;
+    if (&surface == backBuffer_.get()) resolveBackBuffer();
     // The read waits for every queued draw: after the window and the back
     // buffer changed size, llvmpipe handed out frames drawn a few presents
     // earlier (a black splash frame mid-fade).

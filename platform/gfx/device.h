@@ -36,6 +36,11 @@ struct DeviceParams {
     bool autoDepthStencil = true;
     Format depthStencilFormat = FMT_D24S8;
     uint32_t presentationInterval = PRESENT_INTERVAL_IMMEDIATE;
+    // Samples per pixel of the back buffer (and its automatic depth buffer);
+    // 0 or 1 draws single-sampled. Clamped to what the driver offers; the
+    // multisampled picture is resolved into the back buffer at present and
+    // before the back buffer is read or copied.
+    uint32_t multiSampleCount = 0;
 };
 
 enum class DeviceEvent { Lost, Reset };
@@ -204,6 +209,14 @@ private:
     Device();
     TrackedState& target() { return recording_ ? *recording_ : state_; }
     Result createBackBuffer();
+    // Drops / makes the multisampled buffers behind the back buffer.
+    void releaseMultisampleBuffers();
+    Result createMultisampleBuffers(uint32_t width, uint32_t height);
+    // Copies the multisampled picture into the back buffer when it was drawn
+    // to since the last resolve.
+    void resolveBackBuffer();
+    // Whether draws go to the multisampled buffers (back buffer bound).
+    bool drawsMultisampled() const;
     Result prepareDraw();
     Result bindFramebuffer();
     void applyStates();
@@ -224,6 +237,7 @@ private:
     bool needsReset_ = false;
     bool statesDirty_ = true;
     bool framebufferDirty_ = true;
+    bool multisampleDirty_ = false;
     Rect presentRect_;
     std::vector<std::pair<ListenerId, std::function<void(DeviceEvent)>>> listeners_;
     ListenerId nextListener_ = 1;

@@ -103,6 +103,7 @@ Result Device::prepareDraw() {
     if (!layout || layout->elements().empty()) return RESULT_INVALID_CALL;
     Result r = bindFramebuffer();
     if (failed(r)) return r;
+    if (drawsMultisampled()) multisampleDirty_ = true;
     applyStates();
     glBindVertexArray(impl_->vao);
 
@@ -157,6 +158,7 @@ Result Device::prepareDraw() {
         impl_->commonProgram = program;
         impl_->common.alphaFunc = glGetUniformLocation(program, "orvo_AlphaFunc");
         impl_->common.alphaRef = glGetUniformLocation(program, "orvo_AlphaRef");
+        impl_->common.srgbWrite = glGetUniformLocation(program, "orvo_SrgbWrite");
         impl_->common.clipPlanes = glGetUniformLocation(program, "orvo_ClipPlanes");
         impl_->common.viewportRect = glGetUniformLocation(program, "orvo_ViewportRect");
     }
@@ -167,6 +169,7 @@ Result Device::prepareDraw() {
     if (impl_->common.alphaFunc >= 0)
         glUniform1i(impl_->common.alphaFunc, rs[RS_ALPHATESTENABLE] ? GLint(rs[RS_ALPHAFUNC]) : 0);
     if (impl_->common.alphaRef >= 0) glUniform1f(impl_->common.alphaRef, float(rs[RS_ALPHAREF] & 255) / 255.0f);
+    if (impl_->common.srgbWrite >= 0) glUniform1i(impl_->common.srgbWrite, rs[RS_SRGBWRITEENABLE] ? 1 : 0);
     if (impl_->common.clipPlanes >= 0) {
         // Disabled planes go up as (0, 0, 0, 1), which keeps everything: some
         // drivers clip by a written distance even with its enable off.

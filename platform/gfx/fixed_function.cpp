@@ -64,7 +64,7 @@ void main() {
         result = vec4(combine(uColorOp, t, vColor).rgb, combine(uAlphaOp, t, vColor).a);
     }
     orvoAlphaTest(result.a);
-    fragColor = result;
+    fragColor = orvoSrgbWrite(result);
 }
 )";
 
@@ -102,6 +102,16 @@ void orvoAlphaTest(float alpha) {
     else if (orvo_AlphaFunc == 6) pass = a != r;
     else if (orvo_AlphaFunc == 7) pass = a >= r;
     if (!pass) discard;
+}
+// The sRGB write state (RS_SRGBWRITEENABLE): the colour leaves the stage
+// encoded for an sRGB display. Our targets store plain 8-bit values, so the
+// encoding happens here rather than in the framebuffer.
+uniform bool orvo_SrgbWrite;
+vec4 orvoSrgbWrite(vec4 c) {
+    if (!orvo_SrgbWrite) return c;
+    vec3 l = clamp(c.rgb, 0.0, 1.0);
+    vec3 encoded = mix(l * 12.92, 1.055 * pow(l, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), l));
+    return vec4(encoded, c.a);
 }
 )";
 }

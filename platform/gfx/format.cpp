@@ -8,7 +8,7 @@
 namespace platform::gfx {
 namespace {
 
-constexpr std::array<FormatInfo, 30> kFormats = {{
+constexpr std::array<FormatInfo, 31> kFormats = {{
     {FMT_R8G8B8, 3, false, false, false, false},
     {FMT_A8R8G8B8, 4, false, false, false, true},
     {FMT_X8R8G8B8, 4, false, false, false, true},
@@ -19,6 +19,8 @@ constexpr std::array<FormatInfo, 30> kFormats = {{
     {FMT_X4R4G4B4, 2, false, false, false, true},
     {FMT_A8, 1, false, false, false, true},
     {FMT_G16R16, 4, false, false, false, true},
+    // Signed pairs (bump maps); GL need not render into snorm formats.
+    {FMT_V16U16, 4, false, false, false, false},
     {FMT_A2R10G10B10, 4, false, false, false, true},
     {FMT_A16B16G16R16, 8, false, false, false, true},
     {FMT_L8, 1, false, false, false, true},
@@ -135,6 +137,11 @@ bool glFormatOf(Format format, GlFormat& out) {
         break;
     case FMT_G16R16:
         set(GL_RG16, GL_RG, GL_UNSIGNED_SHORT);
+        swizzle(GL_RED, GL_GREEN, GL_ONE, GL_ONE);
+        break;
+    case FMT_V16U16:
+        // U in the low word, V in the high one: red and green in -1..1.
+        set(GL_RG16_SNORM, GL_RG, GL_SHORT);
         swizzle(GL_RED, GL_GREEN, GL_ONE, GL_ONE);
         break;
     case FMT_A2R10G10B10: set(GL_RGB10_A2, GL_BGRA, GL_UNSIGNED_INT_2_10_10_10_REV); break;

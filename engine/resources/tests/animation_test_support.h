@@ -10,7 +10,7 @@
 #include "engine/core/xml_node.h"
 #include "engine/resources/textures/texture_2d.h"
 #include "engine/resources/textures/texture_manager.h"
-#include "engine/resources/textures/texture_params.h"
+#include "engine/runtime/texture_params.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/orvo_engine.h"
 

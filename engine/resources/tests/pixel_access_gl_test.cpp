@@ -6,7 +6,7 @@
 #include <cmath>
 #include <set>
 
-#include "engine/resources/textures/pixel_format.h"
+#include "engine/runtime/pixel_format.h"
 #include "engine/resources/textures/texture_2d.h"
 #include "platform/gfx/texture.h"
 #include "platform/os/crt_random.h"

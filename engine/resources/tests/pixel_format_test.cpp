@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "engine/resources/textures/pixel_format.h"
+#include "engine/runtime/pixel_format.h"
 #include "platform/gfx/types.h"
 
 namespace {

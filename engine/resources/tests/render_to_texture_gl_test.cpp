@@ -263,11 +263,23 @@ TEST_F(RenderToTextureGlTest, FailedCreationLeavesTheTargetNotReady) {
 }
 
 TEST_F(RenderToTextureGlTest, DestroyedTargetNoLongerListensToTheDevice) {
+    Orvo::D3DInterface& d3d = Orvo::D3DInterface::getInstance();
+    const size_t lostBefore = d3d.onDeviceLost.connection_count();
+    const size_t resetBefore = d3d.onDeviceReset.connection_count();
     auto target = std::make_unique<Orvo::RenderToTexture>(Rect{0, 0, 16, 16}, Orvo::D3DFMT_A8R8G8B8, 0, false);
     target->reset();
+    // The target and its texture listen while they live...
+    EXPECT_GT(d3d.onDeviceLost.connection_count(), lostBefore);
+    EXPECT_GT(d3d.onDeviceReset.connection_count(), resetBefore);
     target.reset();
+    // ...and not a single connection outlives them.
+    EXPECT_EQ(d3d.onDeviceLost.connection_count(), lostBefore);
+    EXPECT_EQ(d3d.onDeviceReset.connection_count(), resetBefore);
+    // A loss and reset afterwards still rebuild what lives.
+    Orvo::RenderToTexture other(Rect{0, 0, 16, 16}, Orvo::D3DFMT_A8R8G8B8, 0, false);
+    other.reset();
     loseAndResetDevice();
-    SUCCEED();
+    EXPECT_TRUE(other.isReady());
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "engine/resources/textures/texture_3d.h"
 #include "engine/resources/textures/texture_cube.h"
 #include "engine/resources/textures/texture_description.h"
-#include "engine/resources/textures/texture_params.h"
+#include "engine/runtime/texture_params.h"
 #include "texture_test_support.h"
 
 namespace {

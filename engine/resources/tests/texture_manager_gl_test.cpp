@@ -11,7 +11,7 @@
 #include "engine/resources/textures/texture_3d.h"
 #include "engine/resources/textures/texture_cube.h"
 #include "engine/resources/textures/texture_manager.h"
-#include "engine/resources/textures/texture_params.h"
+#include "engine/runtime/texture_params.h"
 #include "engine/runtime/second_ticker.h"
 #include "testing/gl_engine_device.h"
 #include "texture_files.h"
@@ -258,20 +258,28 @@ TEST_F(TextureManagerGlTest, OverrideSwitchesFromTheConfiguration) {
     EXPECT_TRUE(texture->isSuspended());
 }
 
-TEST_F(TextureManagerGlTest, ClockStartingAtZeroSuspendsUnusedNewTexturesAtTheNextTick) {
+// A texture clock far behind the system tick (here it starts at 0): new
+// textures carry the texture clock as their last use, so none is suspended
+// at the next tick; the unused one goes once it idled on the texture clock.
+TEST_F(TextureManagerGlTest, ClockStartingAtZeroKeepsNewTexturesUntilTheyIdleOnIt) {
     platform::os::setTickSource([] { return 100000u; });
     Orvo::TexInitParams params;
     params.startTick = 0;
     params.autoSuspend = true;
+    params.autoSuspendTime = 5000;
     params.apply();
     EXPECT_EQ(Orvo::textureClock, 0u);
 
-    // Both carry the system tick count as last use; only the one drawn
-    // before the tick is stamped with the texture clock.
     auto unused = loadFile(L"red.png");
     auto used = loadFile(L"blue.png");
-    EXPECT_EQ(unused->getLastUse(), 100000u);
+    EXPECT_EQ(unused->getLastUse(), 0u);
+    tick();
+    EXPECT_FALSE(unused->isSuspended());
+    EXPECT_FALSE(used->isSuspended());
+
+    Orvo::textureClock = 4000;
     used->getD3DTexture();
+    Orvo::textureClock = 5001;
     tick();
     EXPECT_TRUE(unused->isSuspended());
     EXPECT_FALSE(used->isSuspended());

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/xml_node.h"
-#include "engine/resources/textures/texture_params.h"
+#include "engine/runtime/texture_params.h"
 #include "platform/os/clock.h"
 
 namespace {

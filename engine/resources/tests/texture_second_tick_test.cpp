@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/resources/textures/texture_2d.h"
-#include "engine/resources/textures/texture_params.h"
+#include "engine/runtime/texture_params.h"
 #include "testing/engine_test_support.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "engine/core/xml_node.h"
 #include "engine/resources/textures/texture_description.h"
 #include "engine/resources/textures/texture_device.h"
-#include "engine/resources/textures/texture_params.h"
+#include "engine/runtime/texture_params.h"
 #include "engine/runtime/d3d_interface.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/image.h"

@@ -2,7 +2,7 @@
 
 #include "engine/core/file.h"
 #include "engine/resources/textures/texture_device.h"
-#include "engine/resources/textures/texture_params.h"
+#include "engine/runtime/texture_params.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/orvo_engine.h"
 

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "engine/core/math_helpers.h"
-#include "engine/resources/textures/pixel_format.h"
+#include "engine/runtime/pixel_format.h"
 #include "engine/resources/textures/texture_2d.h"
-#include "engine/resources/textures/texture_params.h"
+#include "engine/runtime/texture_params.h"
 #include "platform/gfx/texture.h"
 #include "platform/math/vector.h"
 #include "platform/os/crt_random.h"

@@ -4,7 +4,7 @@
 
 #include "engine/core/file.h"
 #include "engine/resources/textures/texture_device.h"
-#include "engine/resources/textures/texture_params.h"
+#include "engine/runtime/texture_params.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/image.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/xml_node.h"
-#include "engine/resources/textures/pixel_format.h"
+#include "engine/runtime/pixel_format.h"
 #include "platform/os/test_reset.h"
 
 namespace Orvo {

@@ -9,7 +9,7 @@
 #include "engine/core/file_system.h"
 #include "engine/core/logger.h"
 #include "engine/runtime/app_window.h"
-#include "engine/scene/instancing.h"
+#include "engine/runtime/instancing.h"
 #include "testing/engine_test_support.h"
 
 using enginetest::EngineTest;

@@ -164,17 +164,27 @@ TEST_F(D3DInterfaceGlTest, PresentMapsTheMouseIntoTheBackBuffer) {
     EXPECT_EQ(point.y, 240);
 }
 
-// The device layer has single-sampled back buffers only: a configured
-// multisample type is switched off instead of failing the device. Without
-// AUTO_DEPTH_STENCIL the device has no depth buffer.
-TEST_F(D3DInterfaceGlTest, MultisamplingOffAndDepthBufferAsConfigured) {
-    params->presentParams.multiSampleType = 4;
-    params->presentParams.multiSampleQuality = 2;
-    params->presentParams.enableAutoDepthStencil = false;
-    D3DInterface& d3d = createDevice();
-    EXPECT_EQ(params->presentParams.multiSampleType, 0u);
-    EXPECT_EQ(params->presentParams.multiSampleQuality, 0u);
-    EXPECT_EQ(d3d.getDevice()->getAutoDepthStencil(), nullptr);
+// A configured multisample type becomes the back buffer's sample count (the
+// quality level has no GL counterpart); the non-maskable type is switched
+// off instead of failing the device. Without AUTO_DEPTH_STENCIL the device
+// has no depth buffer.
+TEST_F(D3DInterfaceGlTest, MultisamplingAsConfiguredAndDepthBufferAsConfigured) {
+    struct Case {
+        uint32_t type;
+        uint32_t applied;
+    };
+    for (const Case& c : {Case{4, 4}, Case{1, 0}, Case{0, 0}}) {
+        SCOPED_TRACE(c.type);
+        params->presentParams.multiSampleType = c.type;
+        params->presentParams.multiSampleQuality = 2;
+        params->presentParams.enableAutoDepthStencil = false;
+        D3DInterface& d3d = createDevice();
+        EXPECT_EQ(params->presentParams.multiSampleType, c.applied);
+        EXPECT_EQ(params->presentParams.multiSampleQuality, 0u);
+        EXPECT_EQ(d3d.getDevice()->params().multiSampleCount, c.applied);
+        EXPECT_EQ(d3d.getDevice()->getAutoDepthStencil(), nullptr);
+        D3DInterface::resetForTests();
+    }
 }
 
 TEST_F(D3DInterfaceGlTest, ToggleCullModeSwapsTheWinding) {

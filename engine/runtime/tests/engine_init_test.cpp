@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/app_info.h"
-#include "engine/resources/textures/texture_params.h"
+#include "engine/runtime/texture_params.h"
 #include "engine/runtime/app_window.h"
 #include "testing/engine_test_support.h"
 

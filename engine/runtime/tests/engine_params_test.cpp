@@ -7,7 +7,7 @@
 
 #include "engine/core/config_format.h"
 #include "engine/core/xml_node.h"
-#include "engine/resources/textures/pixel_format.h"
+#include "engine/runtime/pixel_format.h"
 #include "engine/runtime/app_window.h"
 #include "engine/runtime/startup_params.h"
 #include "testing/engine_test_support.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/sigslot.h"
-#include "engine/resources/textures/texture_params.h"
+#include "engine/runtime/texture_params.h"
 #include "engine/runtime/second_ticker.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <regex>
 #include <set>
 
 #include "platform/gfx/gl/device_impl.h"
@@ -60,6 +61,23 @@ void orvoNoClip() {
     for (int i = 0; i < 6; ++i) gl_ClipDistance[i] = 1.0;
 }
 )";
+
+// The colour output the alpha test reads: the fragment stage's `vec4` output
+// at location 0 (or its only one without a location); empty when there is none.
+std::string colorOutputOf(const std::vector<SourceLine>& lines) {
+    std::string text;
+    for (const SourceLine& l : lines) text += l.text + '\n';
+    static const std::regex output(
+        R"((?:layout\s*\(\s*location\s*=\s*(\d+)\s*\)\s*)?\bout\s+(?:(?:highp|mediump|lowp)\s+)?vec4\s+(\w+)\s*;)");
+    std::string unplaced;
+    int outputs = 0;
+    for (std::sregex_iterator it(text.begin(), text.end(), output), end; it != end; ++it) {
+        ++outputs;
+        if ((*it)[1].matched && (*it)[1].str() == "0") return (*it)[2].str();
+        if (!(*it)[1].matched) unplaced = (*it)[2].str();
+    }
+    return outputs == 1 ? unplaced : std::string();
+}
 
 std::string lineDirective(const SourceLine& l) {
     return "#line " + std::to_string(l.line) + " " + std::to_string(l.file) + "\n";
@@ -272,9 +290,17 @@ private:
         s += "#line 1000 " + std::to_string(kGeneratedSource) + "\n";
         s += vertex ? kVertexPrologue : Device::alphaTestGlsl();
         s += declarations_;
+        // Every fragment stage runs the pass's alpha test and sRGB write on
+        // its colour output after its own main, so no effect can forget them.
+        if (!vertex) s += "#define main orvo_stageMain\n";
         for (const ShaderBlock& b : tree_.blocks)
             if (b.kind == BlockKind::Shared) appendLines(s, b.lines);
         appendLines(s, block.lines);
+        if (!vertex) {
+            const std::string output = colorOutputOf(block.lines);
+            s += "#line 2000 " + std::to_string(kGeneratedSource) + "\n#undef main\n";
+            s += "void main() {\n    orvo_stageMain();\n    orvoAlphaTest(" + output + ".a);\n    " + output + " = orvoSrgbWrite(" + output + ");\n}\n";
+        }
         return s;
     }
 
@@ -282,6 +308,12 @@ private:
         auto key = std::make_pair(int(block.kind), block.name);
         auto it = shaders_.find(key);
         if (it != shaders_.end()) return it->second;
+        if (block.kind == BlockKind::Fragment && colorOutputOf(block.lines).empty()) {
+            fail(block.where, "fragment shader " + block.name +
+                                  " needs its colour output for the alpha test: declare `out vec4 name;` (or one "
+                                  "at location 0)");
+            return shaders_[key] = 0;
+        }
         std::string what = (block.kind == BlockKind::Vertex ? "vertex shader " : "fragment shader ") + block.name;
         GLuint shader = compileStage(block.kind == BlockKind::Vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER,
                                      stageSource(block), src_.files, errors_, what);

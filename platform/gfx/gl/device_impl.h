@@ -22,7 +22,7 @@ struct FixedFunctionProgram {
 
 // The uniforms the device fills in any program that declares them.
 struct CommonUniforms {
-    GLint alphaFunc = -1, alphaRef = -1, clipPlanes = -1;
+    GLint alphaFunc = -1, alphaRef = -1, clipPlanes = -1, srgbWrite = -1;
     // Effect programs: the viewport (x, y, width, height) for pre-transformed positions.
     GLint viewportRect = -1;
 };
@@ -31,6 +31,9 @@ struct Device::Impl {
     std::shared_ptr<GlContextState> context = std::make_shared<GlContextState>();
     GLuint vao = 0;
     GLuint drawFbo = 0, readFbo = 0, copyFbo = 0;
+    // Multisampled colour and depth behind the back buffer (0 when off).
+    GLuint msColor = 0, msDepth = 0;
+    GLenum msDepthAttachment = GL_DEPTH_STENCIL_ATTACHMENT;
     // Streams for draws from user memory, grown on demand and orphaned per draw.
     std::shared_ptr<VertexBuffer> userVertices;
     std::shared_ptr<IndexBuffer> userIndices;

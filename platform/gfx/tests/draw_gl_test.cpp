@@ -404,5 +404,82 @@ TEST_F(DrawTest, StageOperationsCombineTextureAndDiffuse) {
     }
 }
 
+// The sRGB write state encodes the colour on its way into the target, in
+// the built-in program as in every effect (effect_gl_test); off, values pass
+// unchanged.
+TEST_F(DrawTest, SrgbWriteEncodesTheColour) {
+    struct Case {
+        uint32_t srgb;
+        uint32_t input;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {0, 0xFF808080u, 0x808080u},
+        {1, 0xFF808080u, 0xBCBCBCu},  // 0.502 linear is 0.737 in sRGB
+        {1, 0xFF000000u, 0x000000u},
+        {1, 0xFFFFFFFFu, 0xFFFFFFu},
+        {1, 0xFF020202u, 0x161616u},  // dark values rise steeply
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.input << " srgb " << c.srgb);
+        device->clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        device->setRenderState(RS_SRGBWRITEENABLE, c.srgb);
+        draw(quad(0, 0, 32, 16, c.input));
+        EXPECT_TRUE(near(pixel(5, 5) & 0xFFFFFFu, c.expected, 1)) << std::hex << pixel(5, 5);
+    }
+}
+
+// A multisampled back buffer smooths edges: a diagonal edge leaves pixels
+// partly covered, which a single-sampled one never does. The resolve happens
+// at present and before a read or copy of the back buffer.
+TEST_F(DrawTest, MultisampledBackBufferResolvesAtPresentAndOnRead) {
+    auto partlyCovered = [&] {
+        std::vector<uint32_t> pixels = backBufferPixels();
+        int count = 0;
+        for (uint32_t p : pixels) {
+            const uint32_t red = (p >> 16) & 0xFF;
+            if (red != 0 && red != 0xFF) ++count;
+        }
+        return count;
+    };
+    auto drawTriangle = [&] {
+        device->clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        const TlVertex triangle[3] = {{0, 0, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
+                                      {32, 0, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
+                                      {0, 16, 0.5f, 1, 0xFFFFFFFFu, 0, 0}};
+        draw(std::vector<TlVertex>(triangle, triangle + 3));
+    };
+    drawTriangle();
+    EXPECT_EQ(partlyCovered(), 0);
+
+    DeviceParams params = device->params();
+    params.multiSampleCount = 4;
+    ASSERT_EQ(device->reset(params), RESULT_OK);
+    ASSERT_GE(device->params().multiSampleCount, 2u);
+    device->setRenderState(RS_ZENABLE, 1);
+    drawTriangle();
+    // Read before any present: resolved for the read.
+    EXPECT_GT(partlyCovered(), 0);
+    ASSERT_EQ(device->present(), RESULT_OK);
+    EXPECT_GT(partlyCovered(), 0);
+    // The window shows the resolved picture too.
+    EXPECT_EQ(capture->windowPixel(2, 10) & 0xFFFFFF, 0xFFFFFFu);
+
+    // A colour fill of the back buffer lands in the samples; a copy into it is refused.
+    ASSERT_EQ(device->colorFill(*device->getBackBuffer(), nullptr, 0xFF0000FFu), RESULT_OK);
+    EXPECT_EQ(pixel(20, 12), 0xFF0000FFu);
+    std::shared_ptr<Surface> other;
+    ASSERT_EQ(device->createRenderTarget(32, 16, FMT_A8R8G8B8, other), RESULT_OK);
+    EXPECT_LT(device->stretchRect(*other, nullptr, *device->getBackBuffer(), nullptr, TEXF_POINT), 0);
+    EXPECT_EQ(device->stretchRect(*device->getBackBuffer(), nullptr, *other, nullptr, TEXF_POINT), RESULT_OK);
+
+    // Back to one sample on request.
+    params.multiSampleCount = 0;
+    ASSERT_EQ(device->reset(params), RESULT_OK);
+    EXPECT_EQ(device->params().multiSampleCount, 0u);
+    drawTriangle();
+    EXPECT_EQ(partlyCovered(), 0);
+}
+
 }  // namespace
 }  // namespace platform::gfx::test

@@ -429,6 +429,82 @@ technique CullCCW { pass { VertexShader = VS; PixelShader = FS; CullMode = CCW; 
     EXPECT_EQ(rgb(20, 5), 0u);
 }
 
+// The alpha test needs no call in the shader: the compiler runs it on the
+// colour output (location 0) of every fragment stage.
+TEST_F(EffectTest, AlphaTestAppliesWithoutTheShaderAskingForIt) {
+    struct Case {
+        const char* name;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {"plain output", "out vec4 color; void main() { color = vec4(1.0, 1.0, 1.0, g_Alpha); }"},
+        {"precision and early return",
+         "out highp vec4 color; void main() { color = vec4(1.0, 1.0, 1.0, g_Alpha); if (g_Alpha > 0.0) return; "
+         "color = vec4(0.0); }"},
+        {"location 0 of several",
+         "layout(location = 1) out vec4 other; layout(location = 0) out vec4 color;\n"
+         "void main() { other = vec4(1.0); color = vec4(1.0, 1.0, 1.0, g_Alpha); }"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto effect = compile(std::string("param float g_Alpha;\nfragment FS {\n") + c.fragment +
+                              "\n}\ntechnique T { pass { VertexShader = VS; PixelShader = FS; AlphaTestEnable = true; "
+                              "AlphaFunc = Greater; AlphaRef = 128; } }\n");
+        ASSERT_TRUE(effect);
+        for (float a : {0.4f, 0.6f}) {
+            device->clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+            effect->setFloat(effect->getParameterByName("g_Alpha"), a);
+            drawWith(*effect);
+            EXPECT_EQ(rgb(5, 5), a > 0.5f ? 0xFFFFFFu : 0u) << a;
+        }
+    }
+}
+
+// A pass's SRGBWriteEnable encodes the colour output like the built-in
+// program does (draw_gl_test); the state is restored after the technique.
+TEST_F(EffectTest, SrgbWriteStateEncodesTheOutput) {
+    auto effect = compile(R"(
+fragment FS { out vec4 color; void main() { color = vec4(128.0 / 255.0, 0.0, 1.0, 1.0); } }
+technique Plain { pass { VertexShader = VS; PixelShader = FS; } }
+technique Srgb { pass { VertexShader = VS; PixelShader = FS; SRGBWriteEnable = true; } }
+)");
+    ASSERT_TRUE(effect);
+    const std::pair<const char*, uint32_t> cases[] = {{"Plain", 0x8000FFu}, {"Srgb", 0xBC00FFu}};
+    for (const auto& [technique, expected] : cases) {
+        device->clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        ASSERT_EQ(effect->setTechnique(effect->getTechniqueByName(technique)), RESULT_OK);
+        drawWith(*effect);
+        EXPECT_TRUE(near(rgb(5, 5), expected, 1)) << technique << " " << std::hex << rgb(5, 5);
+    }
+    EXPECT_EQ(device->getRenderState(RS_SRGBWRITEENABLE), 0u);
+}
+
+// A fragment stage whose colour output cannot be told is refused rather than
+// drawn without the alpha test.
+TEST_F(EffectTest, FragmentStageWithoutAColourOutputIsRefused) {
+    const char* sources[] = {
+        "fragment FS { out vec3 color; void main() { color = vec3(1.0); } }\n",
+        "fragment FS { layout(location = 1) out vec4 a; layout(location = 2) out vec4 b; void main() { a = b = "
+        "vec4(1.0); } }\n",
+    };
+    for (const char* source : sources) {
+        SCOPED_TRACE(source);
+        std::unique_ptr<Effect> effect;
+        std::string errors;
+        EffectCompileOptions options;
+        options.sourceName = "test.fx";
+        EXPECT_LT(Effect::create(*device,
+                                 std::string(kQuadShaders) + source +
+                                     "technique T { pass { VertexShader = VS; PixelShader = FS; } }\n",
+                                 options, effect, errors),
+                  0);
+        EXPECT_EQ(effect, nullptr);
+        EXPECT_NE(errors.find("test.fx(15): fragment shader FS needs its colour output for the alpha test"),
+                  std::string::npos)
+            << errors;
+    }
+}
+
 TEST_F(EffectTest, SeveralRenderTargetsAtOnce) {
     auto effect = compile(R"(
 fragment FS {
@@ -579,11 +655,22 @@ fragment FS { out vec4 color; void main() { color = vec4(1.0); } }
 technique T { pass { VertexShader = VS; PixelShader = FS; } }
 )");
     ASSERT_TRUE(effect);
-    device.reset();
+    makeDevice(32, 16);
     uint32_t passes = 0;
     EXPECT_LT(effect->begin(passes, 0), 0);
     EXPECT_EQ(effect->setFloat(ParameterHandle{}, 1.0f) < 0, true);
-    effect.reset();  // no GL calls into a context that is gone
+
+    // The next device's effect gets the same program names (GL numbers them
+    // per context): deleting the old effect must not delete those.
+    auto fresh = compile(R"(
+fragment FS { out vec4 color; void main() { color = vec4(0.0, 1.0, 0.0, 1.0); } }
+technique T { pass { VertexShader = VS; PixelShader = FS; } }
+)");
+    ASSERT_TRUE(fresh);
+    effect.reset();
+    device->clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    drawWith(*fresh);
+    EXPECT_EQ(rgb(5, 5), 0x00FF00u);
 }
 
 }  // namespace

@@ -154,6 +154,9 @@ TEST_F(TextureTest, SamplingSwizzlesLuminanceAndAlphaFormats) {
         {FMT_R5G6B5, {0x00, 0xF8}, 0xFFFF0000u},
         {FMT_A1R5G5B5, {0x1F, 0x00}, 0x000000FFu},
         {FMT_A4R4G4B4, {0x0F, 0xF0}, 0xFF0000FFu},
+        // Signed pairs: U (low word) in red, V in green, negatives clamp to 0 in the target.
+        {FMT_V16U16, {0x00, 0x40, 0x00, 0xC0}, 0xFF8000FFu},
+        {FMT_V16U16, {0x01, 0x80, 0xFF, 0x7F}, 0xFF00FFFFu},
     };
     auto target = argbTarget(4, 4);
     for (const Case& c : cases) {
@@ -318,16 +321,36 @@ TEST_F(TextureTest, StretchRectAndRenderTargetData) {
     EXPECT_EQ(pixels[1], 0xFF0000FFu);
 }
 
+// Objects that outlive their device make no GL calls: GL hands out the same
+// names in the next context, so a late delete would destroy the next
+// device's texture or buffer of that name.
 TEST_F(TextureTest, ObjectsOutlivingTheDeviceAreSafe) {
     std::shared_ptr<Texture> t;
     ASSERT_EQ(device->createTexture(4, 4, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, t), RESULT_OK);
     std::shared_ptr<VertexBuffer> vb;
     ASSERT_EQ(device->createVertexBuffer(64, 0, 0, POOL_MANAGED, vb), RESULT_OK);
-    device.reset();
+    const uint32_t oldTextureName = t->glName();
+    makeDevice(32, 16);
     LockedRect locked;
     EXPECT_LT(t->lockRect(0, locked, nullptr, 0), 0);
+
+    // The next device's objects, made the same way, get the same names.
+    std::shared_ptr<Texture> fresh;
+    ASSERT_EQ(device->createTexture(4, 4, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, fresh), RESULT_OK);
+    EXPECT_EQ(fresh->glName(), oldTextureName);
+    ASSERT_EQ(fresh->lockRect(0, locked, nullptr, 0), RESULT_OK);
+    for (uint32_t i = 0; i < 16; ++i) static_cast<uint32_t*>(locked.bits)[i] = 0xFF336699u;
+    ASSERT_EQ(fresh->unlockRect(0), RESULT_OK);
+    std::shared_ptr<VertexBuffer> freshBuffer;
+    ASSERT_EQ(device->createVertexBuffer(64, 0, 0, POOL_MANAGED, freshBuffer), RESULT_OK);
+
     t.reset();
     vb.reset();
+    EXPECT_TRUE(glIsTexture(fresh->glName()));
+    EXPECT_TRUE(glIsBuffer(freshBuffer->glName()));
+    std::vector<uint32_t> pixels;
+    ASSERT_EQ(device->readPixels(*fresh->getSurfaceLevel(0), pixels), RESULT_OK);
+    EXPECT_EQ(pixels[5], 0xFF336699u);
 }
 
 

@@ -1,4 +1,4 @@
-#include "engine/resources/textures/texture_params.h"
+#include "engine/runtime/texture_params.h"
 
 #include "engine/core/xml_node.h"
 #include "platform/os/clock.h"

@@ -1,4 +1,4 @@
-#include "engine/scene/instancing.h"
+#include "engine/runtime/instancing.h"
 #include "platform/os/test_reset.h"
 
 namespace Orvo {

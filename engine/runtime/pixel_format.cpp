@@ -1,4 +1,4 @@
-#include "engine/resources/textures/pixel_format.h"
+#include "engine/runtime/pixel_format.h"
 
 #include <algorithm>
 #include <bit>

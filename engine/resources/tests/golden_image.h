@@ -1,0 +1,84 @@
+#pragma once
+// Pictures compared with golden PNGs in engine/resources/tests/golden/.
+//
+// Regenerate after a deliberate change of the drawing (or of Debian's
+// FreeType or fonts) with
+//     ORVO_UPDATE_GOLDEN=1 build/engine/resources/orvo_resources_gl_test --gtest_filter='TextGolden*'
+// and look at the new files before committing them. A mismatch writes the
+// picture drawn as <name>.actual.png into the working folder.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/image.h"
+
+namespace resourcetest {
+
+struct Picture {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint32_t> argb;  // 0xAARRGGBB, row 0 on top
+};
+
+// The rectangle (x, y, w, h) of a picture whose rows are `stride` pixels long.
+inline Picture cropPicture(const std::vector<uint32_t>& pixels, uint32_t stride, uint32_t x, uint32_t y, uint32_t w,
+                           uint32_t h) {
+    Picture out{w, h, {}};
+    out.argb.reserve(size_t(w) * h);
+    for (uint32_t row = 0; row < h; ++row)
+        for (uint32_t col = 0; col < w; ++col) out.argb.push_back(pixels[size_t(y + row) * stride + x + col] | 0xFF000000u);
+    return out;
+}
+
+inline std::filesystem::path goldenPath(const std::string& name) {
+    const char* source = std::getenv("ORVO_SOURCE_DIR");
+    return std::filesystem::path(source ? source : ".") / "engine/resources/tests/golden" / (name + ".png");
+}
+
+// Same size, and no more than `allowed` pixels whose channels differ by more
+// than `tolerance` (anti-aliasing may move a little between FreeType builds;
+// a missing outline, a shifted line or another glyph moves far more).
+inline ::testing::AssertionResult matchesGolden(const std::string& name, const Picture& picture,
+                                                int tolerance = 40, size_t allowed = 12) {
+    const std::filesystem::path path = goldenPath(name);
+    const char* update = std::getenv("ORVO_UPDATE_GOLDEN");
+    if (update && std::string(update) == "1") {
+        if (!platform::gfx::writePng(path.string(), picture.width, picture.height, picture.argb))
+            return ::testing::AssertionFailure() << "cannot write " << path;
+        return ::testing::AssertionSuccess() << "updated " << path;
+    }
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    platform::gfx::Image golden;
+    if (bytes.empty() || platform::gfx::failed(platform::gfx::decodeImage(bytes.data(), bytes.size(), golden)))
+        return ::testing::AssertionFailure() << "no golden image " << path << " (ORVO_UPDATE_GOLDEN=1 makes it)";
+    const auto fail = [&]() {
+        const std::string actual = name + ".actual.png";
+        platform::gfx::writePng(actual, picture.width, picture.height, picture.argb);
+        return ::testing::AssertionFailure() << "differs from " << path << "; drawn: " << actual << "; ";
+    };
+    if (golden.info.width != picture.width || golden.info.height != picture.height)
+        return fail() << "size " << picture.width << "x" << picture.height << " instead of " << golden.info.width
+                      << "x" << golden.info.height;
+    const auto* expected = reinterpret_cast<const uint32_t*>(golden.levels[0].data());
+    size_t differing = 0;
+    for (size_t i = 0; i < picture.argb.size(); ++i) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int a = int((picture.argb[i] >> shift) & 0xFFu), b = int((expected[i] >> shift) & 0xFFu);
+            if (a - b > tolerance || b - a > tolerance) {
+                ++differing;
+                break;
+            }
+        }
+    }
+    if (differing > allowed) return fail() << differing << " pixels differ, " << allowed << " allowed";
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace resourcetest
