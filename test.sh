@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test.
-#   BUILD_DIR   build folder (default: build)
-#   SKIP_ASAN=1 skip the sanitizer pass over the foundation
+#   BUILD_DIR            build folder (default: build)
+#   SKIP_ASAN=1          skip the sanitizer pass
+#   ORVO_FORMAT_CHECK=1  also fail when a source differs from .clang-format
+#                        (scripts/format.sh --check); off until the tree has
+#                        been formatted once
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -10,26 +13,45 @@ cd "$(dirname "$0")"
 jobs=$(nproc)
 build=${BUILD_DIR:-build}
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+if [ "${ORVO_FORMAT_CHECK:-0}" = "1" ]; then
+  ./scripts/format.sh --check
+fi
+
+# Warnings in our code fail the build here, so none can land.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_WERROR=ON >/dev/null
 cmake --build "$build" -j"$jobs"
 ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300
 
-# The foundation (platform and engine core) once more under AddressSanitizer
-# and UndefinedBehaviorSanitizer: signals, node trees and archives are where
+# The foundation, the resources and the engine runtime (their GL tests
+# included: llvmpipe runs under AddressSanitizer) once more under
+# AddressSanitizer and UndefinedBehaviorSanitizer, each test program whole:
+# signals, node trees, archives, device loss and destroyed objects are where
 # lifetime mistakes hide.
 if [ "${SKIP_ASAN:-0}" != "1" ]; then
   asan=${build}-asan
-  cmake -S . -B "$asan" -DCMAKE_BUILD_TYPE=Debug -DORVO_SANITIZE=ON >/dev/null
+  cmake -S . -B "$asan" -DCMAKE_BUILD_TYPE=Debug -DORVO_SANITIZE=ON -DORVO_TEST_PROCESSES=program >/dev/null
   available=$(cmake --build "$asan" --target help)
   targets=()
+  labels=()
+  for library in platform_os platform_math orvo_core orvo_resources orvo_runtime; do
+    for t in "${library}_test" "${library}_gl_test"; do
+      if grep -qx "\.\.\. $t" <<<"$available"; then targets+=(--target "$t"); fi
+    done
+    labels+=("$library" "${library}_gl")
+  done
   # The fuzz replays too: a kept input that once wrote past a buffer fails
   # only where the sanitizers watch.
-  for t in platform_os_tests platform_math_tests orvo_core_tests fuzzers; do
-    if grep -qx "\.\.\. $t" <<<"$available"; then targets+=(--target "$t"); fi
-  done
+  if grep -qx "\.\.\. fuzzers" <<<"$available"; then
+    targets+=(--target fuzzers)
+    labels+=(fuzz)
+  fi
   if [ ${#targets[@]} -gt 0 ]; then
+    # The data the tests read comes with the programs (they depend on it).
     cmake --build "$asan" -j"$jobs" "${targets[@]}"
-    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-      ctest --test-dir "$asan" --output-on-failure -j"$jobs" --timeout 300 -L '^(platform_os|platform_math|orvo_core|fuzz)$'
+    label_regex="^($(IFS='|'; echo "${labels[*]}"))\$"
+    # Leak checking is on by default; GL programs turn it off in their own
+    # options (Mesa), so it is not forced here.
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+      ctest --test-dir "$asan" --output-on-failure -j"$jobs" --timeout 900 -L "$label_regex"
   fi
 fi

@@ -1,7 +1,7 @@
 # Helpers shared by every subsystem folder: one static library per folder,
 # its tests in one executable per label.
 
-set(ORVO_WARNINGS -Wall -Wextra)
+include(${CMAKE_CURRENT_LIST_DIR}/Warnings.cmake)
 
 # Libraries compile their sources in batches (unity build): the shared
 # headers are parsed once per batch, which keeps clean builds short on small
@@ -9,6 +9,9 @@ set(ORVO_WARNINGS -Wall -Wextra)
 # folder. -DORVO_UNITY=OFF compiles file by file.
 option(ORVO_UNITY "Compile each library's sources in batches" ON)
 set(ORVO_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity build (0: the whole library)")
+# Test programs too, once the helper names of every tests/ folder are unique
+# within their program (not yet: several folders still repeat them).
+option(ORVO_UNITY_TESTS "Compile each test program's sources in batches" OFF)
 
 # orvo_unity_sources(<name> <out-var> <sources...>)
 # Writes the batch files of a unity build and returns them (with the original
@@ -54,7 +57,7 @@ function(orvo_unity_sources name out_var)
 endfunction()
 
 # orvo_library(<target> [DEPS <libs...>] [PRIVATE_DEPS <libs...>]
-#              [TEST_DEPS <libs...>] [ENGINE_PARTS])
+#              [TEST_DEPS <libs...>] [ENGINE_PARTS] [FRESH_PROCESS <Suite.Case...>])
 # Builds every .cpp of the calling folder and its subfolders (grouped by
 # concern) into a static library; tests/ folders hold the test programs.
 # DEPS are the libraries of lower layers it builds on: dependencies point one
@@ -63,7 +66,7 @@ endfunction()
 # engine's slots for the layers above the runtime (engine/setup) before
 # main, as a program does, so tests meet the engine a program meets.
 function(orvo_library target)
-  cmake_parse_arguments(ARG "ENGINE_PARTS" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "ENGINE_PARTS" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;FRESH_PROCESS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/tests/")
   if(NOT sources)
@@ -91,7 +94,7 @@ function(orvo_library target)
       list(APPEND test_deps orvo_setup)
       list(APPEND test_sources ${ORVO_TEST_ENGINE_PARTS_SOURCE})
     endif()
-    orvo_tests(${target} "${test_deps}" "${test_sources}")
+    orvo_tests(${target} "${test_deps}" "${test_sources}" FRESH_PROCESS ${ARG_FRESH_PROCESS})
   endif()
 endfunction()
 
@@ -127,14 +130,33 @@ const TestEnvironment testEnvironment;
 ]=])
 configure_file(${ORVO_TEST_ENVIRONMENT_SOURCE}.in ${ORVO_TEST_ENVIRONMENT_SOURCE} @ONLY)
 
-# orvo_tests(<library> <extra libraries> <extra sources>)
+# How CTest runs the test programs:
+#   mixed    (default) a program of plain tests runs whole, as one entry; GL
+#            and audio programs run each case in a process of its own and,
+#            once more, whole (GL ones ORVO_TEST_REPEAT times in one
+#            process), so state that one case leaves for the next cannot
+#            hide behind a process per case.
+#   case     every case in a process of its own (for developers: ctest -R
+#            picks single cases).
+#   program  every program runs whole, once (the sanitizer pass).
+# A case that needs a fresh process of its own is named in the folder's
+# FRESH_PROCESS list (orvo_library): whole runs leave it out and it gets an
+# entry of its own.
+set(ORVO_TEST_PROCESSES mixed CACHE STRING "How CTest runs test programs: mixed, case or program")
+set_property(CACHE ORVO_TEST_PROCESSES PROPERTY STRINGS mixed case program)
+set(ORVO_TEST_REPEAT 3 CACHE STRING "Times a GL test program runs whole in one process")
+
+# orvo_tests(<library> <extra libraries> <extra sources> [FRESH_PROCESS <Suite.Case...>])
 # The tests/*_test.cpp files of a folder become up to three executables, one
 # per label: <library>_test (label <library>), <library>_gl_test for
 # *_gl_test.cpp files (label <library>_gl, they need a GL context) and
 # <library>_audio_test for *_audio_test.cpp files (label <library>_audio).
-# CTest still runs every test case in a process of its own. Fewer, larger
-# programs keep the link work of a clean build small.
+# Fewer, larger programs keep the link work of a clean build small. The
+# sanitizer options of a program are in tests/sanitizer_options.cpp (plain),
+# tests/sanitizer_options_gl.cpp (else testing/sanitizer_options_gl.cpp) or
+# tests/sanitizer_options_audio.cpp.
 function(orvo_tests library extra_libraries extra_sources)
+  cmake_parse_arguments(ARG "" "" "FRESH_PROCESS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
   file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_support.cpp)
   set(plain_sources)
@@ -160,27 +182,91 @@ function(orvo_tests library extra_libraries extra_sources)
     if(kind STREQUAL "plain")
       set(exe ${library}_test)
       set(label ${library})
+      set(options_source ${CMAKE_CURRENT_SOURCE_DIR}/tests/sanitizer_options.cpp)
     else()
       set(exe ${library}_${kind}_test)
       set(label ${library}_${kind})
+      set(options_source ${CMAKE_CURRENT_SOURCE_DIR}/tests/sanitizer_options_${kind}.cpp)
     endif()
-    add_executable(${exe} ${${kind}_sources} ${helpers} ${ORVO_TEST_ENVIRONMENT_SOURCE} ${extra_sources})
+    set(sources ${${kind}_sources} ${helpers})
+    if(NOT EXISTS ${options_source} AND kind STREQUAL "gl")
+      # Most GL programs share the options for Mesa's llvmpipe.
+      set(options_source ${PROJECT_SOURCE_DIR}/testing/sanitizer_options_gl.cpp)
+    endif()
+    if(EXISTS ${options_source})
+      list(APPEND sources ${options_source})
+    endif()
+    if(ORVO_UNITY_TESTS)
+      # Test files are most of the compile work: they are batched like the
+      # libraries' sources, so helper names in anonymous namespaces must be
+      # unique within a program.
+      orvo_unity_sources(${exe} sources ${sources})
+    endif()
+    add_executable(${exe} ${sources} ${ORVO_TEST_ENVIRONMENT_SOURCE} ${extra_sources})
     # Test programs are compiled without optimisation: they spend their time
     # in the libraries, and optimising every test file costs more build time
-    # than it would save.
+    # than it would save. On CI (variable CI set) they carry line tables
+    # only: full debug information of test files is most of the objects'
+    # size and nobody debugs there.
     target_compile_options(${exe} PRIVATE ${ORVO_WARNINGS} -O0)
+    if(DEFINED ENV{CI})
+      target_compile_options(${exe} PRIVATE -g1)
+    endif()
     target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-    target_link_libraries(${exe} PRIVATE ${library} ${extra_libraries} GTest::gtest_main GTest::gmock)
-    gtest_discover_tests(${exe}
-      DISCOVERY_MODE PRE_TEST
-      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      TEST_PREFIX "${library}."
-      PROPERTIES LABELS ${label})
+    target_link_libraries(${exe} PRIVATE ${library} orvo_test_support)
+    orvo_register_tests(${exe} ${library} ${label} ${kind} "${ARG_FRESH_PROCESS}")
     list(APPEND all_tests ${exe})
     set_property(GLOBAL APPEND PROPERTY ORVO_TEST_EXECUTABLES ${exe})
   endforeach()
   if(all_tests)
     add_custom_target(${library}_tests DEPENDS ${all_tests})
+  endif()
+endfunction()
+
+# Registers the cases of one test program with CTest as ORVO_TEST_PROCESSES
+# says.
+function(orvo_register_tests exe library label kind fresh)
+  set(per_case OFF)
+  set(whole OFF)
+  set(repeat 1)
+  if(ORVO_TEST_PROCESSES STREQUAL "case")
+    set(per_case ON)
+  elseif(ORVO_TEST_PROCESSES STREQUAL "program" OR kind STREQUAL "plain")
+    set(whole ON)
+  else()
+    set(per_case ON)
+    if(kind STREQUAL "gl")
+      set(whole ON)
+      set(repeat ${ORVO_TEST_REPEAT})
+    endif()
+  endif()
+  if(per_case)
+    gtest_discover_tests(${exe}
+      DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      TEST_PREFIX "${library}."
+      PROPERTIES LABELS ${label})
+  endif()
+  if(whole)
+    set(filter "*")
+    if(fresh)
+      list(JOIN fresh ":" fresh_filter)
+      set(filter "*-${fresh_filter}")
+    endif()
+    set(name ${exe})
+    if(per_case)
+      set(name ${exe}.whole)
+    endif()
+    add_test(NAME ${name} COMMAND ${exe} --gtest_filter=${filter} --gtest_repeat=${repeat}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES LABELS ${label})
+    if(NOT per_case)
+      foreach(case ${fresh})
+        add_test(NAME ${library}.${case} COMMAND ${exe} --gtest_filter=${case}
+          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+        set_tests_properties(${library}.${case} PROPERTIES LABELS ${label})
+      endforeach()
+    endif()
   endif()
 endfunction()
 

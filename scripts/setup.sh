@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   build-essential cmake pkg-config ccache git
+  # formatting check (scripts/format.sh)
+  clang-format
   # tests
   googletest libgtest-dev libgmock-dev
   # benchmarks and their reference libraries

@@ -5,6 +5,7 @@
 #include "engine/core/logger.h"
 #include "platform/os/folders.h"
 #include "platform/os/version_info.h"
+#include "platform/os/test_reset.h"
 
 namespace Orvo {
 
@@ -141,3 +142,5 @@ AppInfo& getAppInfo() {
 void resetAppInfo() { appInfoSlot().reset(); }
 
 }  // namespace Orvo
+
+ORVO_REGISTER_TEST_RESET(EngineState, Orvo::resetAppInfo)

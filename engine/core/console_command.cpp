@@ -1,6 +1,7 @@
 #include "engine/core/console_command.h"
 
 #include "platform/os/text.h"
+#include "platform/os/test_reset.h"
 
 namespace Orvo {
 
@@ -112,3 +113,5 @@ ConsoleCommandRegistry& getConsoleCommandRegistry() {
 }
 
 }  // namespace Orvo
+
+ORVO_REGISTER_TEST_RESET(EngineState, Orvo::ConsoleCommandRegistry::resetForTests)

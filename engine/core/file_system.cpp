@@ -7,6 +7,7 @@
 #include "engine/core/file_path.h"
 #include "engine/core/gob_file.h"
 #include "engine/core/native_files.h"
+#include "platform/os/test_reset.h"
 
 namespace Orvo {
 
@@ -137,3 +138,5 @@ uint32_t listFiles(const std::wstring& pattern, std::vector<std::wstring>& list,
 }
 
 }  // namespace Orvo
+
+ORVO_REGISTER_TEST_RESET(EngineState, Orvo::resetFileSystem)

@@ -3,8 +3,10 @@
 #include <system_error>
 
 #include "platform/os/text.h"
+#include "platform/os/test_reset.h"
 
 namespace Orvo {
+
 
 MyLogger_buff::MyLogger_buff(const std::filesystem::path& logFile) : putArea_(PUT_AREA_SIZE) {
     setp(putArea_.data(), putArea_.data() + putArea_.size());
@@ -41,6 +43,15 @@ void MyLogger_buff::resetForTests(const std::filesystem::path& logFile) {
     logger.closeFile();
     logger.resetState();
     logger.openFile(logFile);
+}
+
+void MyLogger_buff::resetForTests() {
+    // Making the logger here would open the default file in the working
+    // folder, which a test may want to see happen itself.
+    if (processLogger == nullptr) return;
+    MyLogger_buff& logger = *processLogger;
+    logger.closeFile();
+    logger.resetState();
 }
 
 void MyLogger_buff::resetState() {
@@ -165,3 +176,5 @@ void logMessage(int32_t priority, int32_t kind, const std::wstring& text) {
 }
 
 }  // namespace Orvo
+
+ORVO_REGISTER_TEST_RESET(EngineState, [] { Orvo::MyLogger_buff::resetForTests(); })

@@ -86,6 +86,9 @@ public:
     // and restores the start state: thresholds and indent 0, logging on, no
     // console, empty put area.
     static void resetForTests(const std::filesystem::path& logFile);
+    // Back to the start state without a file: the log goes nowhere until a
+    // test gives it one. Does not make the logger if it was never used.
+    static void resetForTests();
 
     void log(int32_t priority, int32_t kind, std::wstring_view text, bool indent = false);
     void log(int32_t priority, int32_t kind, const std::wstringstream& text, bool indent = false);

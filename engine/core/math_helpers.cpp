@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "platform/os/test_reset.h"
 
 namespace Orvo {
 
@@ -84,3 +85,5 @@ double roundTo(const double& x, const int& n) {
 }
 
 }  // namespace Orvo
+
+ORVO_REGISTER_TEST_RESET(EngineState, Orvo::resetRandomGenerator)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/os/clock.h"
+#include "platform/os/test_reset.h"
 
 namespace Orvo {
 
@@ -174,3 +175,5 @@ void resetMeasureManager() {
 }
 
 }  // namespace Orvo
+
+ORVO_REGISTER_TEST_RESET(EngineState, Orvo::resetMeasureManager)

@@ -1,12 +1,14 @@
 #include "engine/core/named_object.h"
 
 #include "engine/core/xml_node.h"
+#include "platform/os/test_reset.h"
 
 namespace Orvo {
 
 namespace {
 
-// Process-wide and never reset, so ids are never reused.
+// Process-wide, so ids are never reused within a run; only tests start it
+// again, so every case sees the same ids whatever ran before it.
 uint32_t nextId = 0;
 
 uint32_t takeId()
@@ -87,3 +89,5 @@ bool NamedObject::lessByName(const NamedObject* a, const NamedObject* b)
 }
 
 }  // namespace Orvo
+
+ORVO_REGISTER_TEST_RESET(EngineState, [] { Orvo::nextId = 0; })

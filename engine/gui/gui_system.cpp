@@ -1,6 +1,7 @@
 #include "engine/gui/gui_system.h"
 
 #include <memory>
+#include "platform/os/test_reset.h"
 
 namespace Orvo {
 
@@ -20,3 +21,5 @@ GUISystem* GUISystem::getInstance() {
 void GUISystem::resetForTests() { guiSystemSlot().reset(); }
 
 }  // namespace Orvo
+
+ORVO_REGISTER_TEST_RESET(Managers, Orvo::GUISystem::resetForTests)

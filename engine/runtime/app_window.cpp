@@ -5,6 +5,7 @@
 #include "engine/core/xml_node.h"
 #include "engine/runtime/orvo_engine.h"
 #include "platform/window/window.h"
+#include "platform/os/test_reset.h"
 
 namespace Orvo {
 
@@ -217,3 +218,5 @@ void AppWindow::resetProcedureState() {
 }
 
 }  // namespace Orvo
+
+ORVO_REGISTER_TEST_RESET(Managers, Orvo::AppWindow::resetProcedureState)

@@ -15,6 +15,7 @@
 #include "platform/os/numbers.h"
 #include "platform/os/text.h"
 #include "platform/window/window.h"
+#include "platform/os/test_reset.h"
 
 namespace Orvo {
 
@@ -380,3 +381,5 @@ void D3DInterface::toggleCullMode() {
 }
 
 }  // namespace Orvo
+
+ORVO_REGISTER_TEST_RESET(Device, Orvo::D3DInterface::resetForTests)

@@ -1,4 +1,5 @@
 #include "engine/runtime/instancing.h"
+#include "platform/os/test_reset.h"
 
 namespace Orvo {
 
@@ -10,3 +11,5 @@ bool isInstancingEnabled() { return instancing; }
 void setInstancingEnabled(bool enabled) { instancing = enabled; }
 
 }  // namespace Orvo
+
+ORVO_REGISTER_TEST_RESET(EngineState, [] { Orvo::setInstancingEnabled(false); })

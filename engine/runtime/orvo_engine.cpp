@@ -17,6 +17,7 @@
 #include "engine/runtime/sound/sound_interface.h"
 #include "platform/os/clock.h"
 #include "platform/window/window.h"
+#include "platform/os/test_reset.h"
 
 namespace Orvo {
 
@@ -187,3 +188,5 @@ bool OrvoEngine::init() {
 }
 
 }  // namespace Orvo
+
+ORVO_REGISTER_TEST_RESET(EngineObject, Orvo::OrvoEngine::resetForTests)

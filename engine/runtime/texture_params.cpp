@@ -2,6 +2,7 @@
 
 #include "engine/core/xml_node.h"
 #include "platform/os/clock.h"
+#include "platform/os/test_reset.h"
 
 namespace Orvo {
 
@@ -44,3 +45,5 @@ void TexInitParams::apply() const {
 }
 
 }  // namespace Orvo
+
+ORVO_REGISTER_TEST_RESET(EngineState, Orvo::TextureDefaults::resetForTests)

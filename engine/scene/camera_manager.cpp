@@ -1,6 +1,7 @@
 #include "engine/scene/camera_manager.h"
 
 #include <memory>
+#include "platform/os/test_reset.h"
 
 namespace Orvo {
 
@@ -20,3 +21,5 @@ CameraManager* CameraManager::getInstance() {
 void CameraManager::resetForTests() { cameraManagerSlot().reset(); }
 
 }  // namespace Orvo
+
+ORVO_REGISTER_TEST_RESET(Managers, Orvo::CameraManager::resetForTests)

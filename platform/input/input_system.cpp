@@ -1,6 +1,7 @@
 #include "platform/input/input_system.h"
 
 #include <algorithm>
+#include "platform/os/test_reset.h"
 
 namespace platform::input {
 
@@ -141,3 +142,5 @@ void InputSystem::setDeviceChangeListener(DeviceChangeListener listener)
 }
 
 } // namespace platform::input
+
+ORVO_REGISTER_TEST_RESET(Platform, platform::input::InputSystem::reset)

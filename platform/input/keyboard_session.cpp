@@ -6,6 +6,7 @@
 
 #include "platform/input/keyboard_layout.h"
 #include "platform/os/folders.h"
+#include "platform/os/test_reset.h"
 
 namespace platform::input {
 
@@ -118,3 +119,5 @@ void resetSessionKeyboardLayout()
 }
 
 }  // namespace platform::input
+
+ORVO_REGISTER_TEST_RESET(Platform, platform::input::resetSessionKeyboardLayout)

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 #include <utility>
+#include "platform/os/test_reset.h"
 
 namespace platform::os {
 
@@ -48,3 +49,8 @@ double preciseSeconds() {
 void setPreciseSource(std::function<double()> source) { preciseSource() = std::move(source); }
 
 }  // namespace platform::os
+
+ORVO_REGISTER_TEST_RESET(Platform, [] {
+    platform::os::setTickSource({});
+    platform::os::setPreciseSource({});
+})

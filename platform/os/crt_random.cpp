@@ -1,4 +1,5 @@
 #include "platform/os/crt_random.h"
+#include "platform/os/test_reset.h"
 
 namespace platform::os {
 
@@ -15,3 +16,5 @@ int crtRand() {
 }
 
 }  // namespace platform::os
+
+ORVO_REGISTER_TEST_RESET(Platform, [] { platform::os::crtSrand(1); })

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/os/text.h"
+#include "platform/os/test_reset.h"
 
 namespace platform::os {
 
@@ -183,3 +184,5 @@ bool writeFileAtomically(const std::wstring& enginePath, const std::string& byte
 }
 
 }  // namespace platform::os
+
+ORVO_REGISTER_TEST_RESET(Platform, [] { platform::os::setEnvironmentSource({}); })

@@ -5,6 +5,7 @@
 
 #include "platform/os/text.h"
 #include "platform/window/sdl/window_state.h"
+#include "platform/os/test_reset.h"
 
 namespace platform::window {
 
@@ -326,3 +327,5 @@ void resetForTests() {
 }
 
 }  // namespace platform::window
+
+ORVO_REGISTER_TEST_RESET(Platform, platform::window::resetForTests)

@@ -4,7 +4,7 @@
 #include "engine/core/file.h"
 #include "engine/core/file_system.h"
 #include "engine/core/gob_file.h"
-#include "file_test_helpers.h"
+#include "testing/file_test_helpers.h"
 #include "platform/os/folders.h"
 
 namespace Orvo {

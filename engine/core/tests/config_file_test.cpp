@@ -5,7 +5,7 @@
 #include "engine/core/file_system.h"
 #include "engine/core/gob_file.h"
 #include "engine/core/gob_writer.h"
-#include "file_test_helpers.h"
+#include "testing/file_test_helpers.h"
 
 namespace Orvo {
 namespace {

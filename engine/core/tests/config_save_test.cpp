@@ -162,7 +162,7 @@ TEST(ConfigRoundTrip, UnnamedRootReadsBack) {
 
 // Pieces that random text is built from: plain letters plus everything the
 // format treats specially.
-const wchar_t* const kPieces[] = {
+const wchar_t* const kSavedTextFragments[] = {
     L"a", L"Z", L"7", L" ", L"\t", L"\n", L"|", L"||", L"\"", L"<", L">", L"/", L"=", L"!", L"-",
     L"?", L"xml", L"<!--", L"-->", L"<?xml", L"?>", L"\u00E9", L"\u20AC", L"\xFEFF", L"'", L"\\",
 };
@@ -173,7 +173,7 @@ struct RandomText {
     std::wstring text(uint32_t maxPieces) {
         std::wstring out;
         const uint32_t count = below(maxPieces + 1);
-        for (uint32_t i = 0; i < count; ++i) out += kPieces[below(std::size(kPieces))];
+        for (uint32_t i = 0; i < count; ++i) out += kSavedTextFragments[below(std::size(kSavedTextFragments))];
         return out;
     }
     std::wstring name() {

@@ -11,7 +11,7 @@
 #include "engine/core/config_format.h"
 #include "engine/core/logger.h"
 #include "engine/core/spline.h"
-#include "file_test_helpers.h"
+#include "testing/file_test_helpers.h"
 
 namespace {
 

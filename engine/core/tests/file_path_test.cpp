@@ -6,7 +6,7 @@
 
 #include "engine/core/file_path.h"
 #include "engine/core/native_files.h"
-#include "file_test_helpers.h"
+#include "testing/file_test_helpers.h"
 #include "platform/os/folders.h"
 
 namespace Orvo {

@@ -7,15 +7,10 @@
 #include "engine/core/gob_writer.h"
 #include "engine/core/logger.h"
 #include "engine/core/xml_node.h"
-#include "file_test_helpers.h"
+#include "testing/file_test_helpers.h"
 
 namespace Orvo {
 namespace {
-
-std::string readWhole(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string contentOf(File& file) {
     std::vector<uint8_t> bytes;
@@ -52,7 +47,7 @@ protected:
         inFolder.reset();
         MyLogger_buff::resetForTests(MyLogger_buff::defaultLogFile());
     }
-    std::string log() { return readWhole(folder.path() / "log.txt"); }
+    std::string log() { return test::readWhole(folder.path() / "log.txt"); }
 
     test::TempFolder folder;
     test::FileSystemGuard fileSystemGuard;

@@ -11,7 +11,7 @@
 #include "engine/core/gob_format.h"
 #include "engine/core/gob_writer.h"
 #include "engine/core/logger.h"
-#include "file_test_helpers.h"
+#include "testing/file_test_helpers.h"
 
 namespace Orvo {
 namespace {
@@ -23,11 +23,6 @@ std::string archiveOf(const std::vector<gob::ArchiveFile>& files) {
     return archive;
 }
 
-std::string readWhole(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 class GobArchiveTest : public ::testing::Test {
 protected:
     void SetUp() override { MyLogger_buff::resetForTests(folder.path() / "log.txt"); }
@@ -37,7 +32,7 @@ protected:
         folder.write(name, bytes);
         return folder.engine(name);
     }
-    std::string log() { return readWhole(folder.path() / "log.txt"); }
+    std::string log() { return test::readWhole(folder.path() / "log.txt"); }
 
     test::TempFolder folder;
     test::FileSystemGuard fileSystem;

@@ -7,7 +7,7 @@
 #include "engine/core/config_format.h"
 #include "engine/core/file_system.h"
 #include "engine/core/spline.h"
-#include "file_test_helpers.h"
+#include "testing/file_test_helpers.h"
 
 namespace {
 

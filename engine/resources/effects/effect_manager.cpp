@@ -5,6 +5,7 @@
 
 #include "engine/runtime/d3d_interface.h"
 #include "platform/os/folders.h"
+#include "platform/os/test_reset.h"
 
 namespace Orvo {
 namespace {
@@ -153,3 +154,5 @@ void EffectManager::completeCommand(const TypedConsoleCommand& line, std::vector
 }
 
 }  // namespace Orvo
+
+ORVO_REGISTER_TEST_RESET(Managers, Orvo::EffectManager::resetForTests)

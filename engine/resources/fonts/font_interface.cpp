@@ -11,6 +11,7 @@
 #include "engine/runtime/d3d_interface.h"
 #include "platform/gfx/text/font.h"
 #include "platform/gfx/sprite.h"
+#include "platform/os/test_reset.h"
 
 namespace Orvo {
 
@@ -225,3 +226,5 @@ bool D3DXFontInterface::ownsFontText(const FontText* text) const {
 }
 
 }  // namespace Orvo
+
+ORVO_REGISTER_TEST_RESET(Managers, Orvo::D3DXFontInterface::resetForTests)

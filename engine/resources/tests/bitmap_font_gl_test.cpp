@@ -16,8 +16,6 @@
 #include "platform/gfx/text/text_layout.h"
 #include "platform/gfx/texture.h"
 
-extern "C" __attribute__((weak)) const char* __lsan_default_options() { return "detect_leaks=0"; }
-
 namespace Orvo {
 namespace {
 

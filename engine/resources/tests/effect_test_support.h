@@ -23,10 +23,6 @@
 #include "platform/os/folders.h"
 #include "platform/window/window.h"
 
-// Mesa's llvmpipe keeps allocations only its generated code refers to; the GL
-// test programs run without leak checking (see platform/gfx/tests/gl_fixture.h).
-extern "C" __attribute__((weak)) const char* __asan_default_options() { return "detect_leaks=0"; }
-
 namespace effecttest {
 
 class EffectFixture : public ::testing::Test {

@@ -6,15 +6,11 @@
 #include "engine/core/file.h"
 #include "engine/core/file_system.h"
 #include "engine/core/gob_file.h"
-#include "engine/core/tests/file_test_helpers.h"
+#include "testing/file_test_helpers.h"
 #include "platform/gfx/text/font_face.h"
 #include "platform/gfx/text/font_registry.h"
 #include "platform/os/folders.h"
 #include "platform/os/text.h"
-
-// Fontconfig 2.14 loses a few bytes while it parses its configuration files
-// (inside the library, on first use); everything else stays leak-checked.
-extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace Orvo {
 namespace {

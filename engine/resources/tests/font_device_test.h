@@ -2,7 +2,7 @@
 // A graphics device with a fresh font manager: the manager (and with it
 // every glyph page) goes before the device does.
 #include "engine/resources/fonts/font_interface.h"
-#include "engine/resources/tests/gl_engine_device.h"
+#include "testing/gl_engine_device.h"
 
 namespace resourcetest {
 

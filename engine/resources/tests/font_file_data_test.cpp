@@ -5,7 +5,7 @@
 #include "engine/core/config_format.h"
 #include "engine/core/file_system.h"
 #include "engine/core/gob_file.h"
-#include "engine/core/tests/file_test_helpers.h"
+#include "testing/file_test_helpers.h"
 #include "engine/core/xml_node.h"
 #include "engine/resources/fonts/font.h"
 #include "engine/resources/fonts/font_interface.h"
@@ -13,9 +13,6 @@
 #include "engine/runtime/d3d_interface.h"
 #include "platform/gfx/text/font_registry.h"
 #include "platform/os/folders.h"
-
-// Fontconfig 2.14 loses a few bytes while it parses its configuration files.
-extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace Orvo {
 namespace {

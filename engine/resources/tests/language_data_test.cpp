@@ -6,7 +6,7 @@
 #include "engine/core/config_format.h"
 #include "engine/core/file_system.h"
 #include "engine/core/gob_file.h"
-#include "engine/core/tests/file_test_helpers.h"
+#include "testing/file_test_helpers.h"
 #include "engine/resources/language_manager.h"
 #include "platform/os/folders.h"
 

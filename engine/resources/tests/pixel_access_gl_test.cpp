@@ -12,10 +12,6 @@
 #include "platform/os/crt_random.h"
 #include "texture_test_support.h"
 
-// Mesa keeps allocations that LeakSanitizer cannot attribute; GL test
-// programs run without leak checking (the other checks stay on).
-extern "C" __attribute__((weak)) const char* __lsan_default_options() { return "detect_leaks=0"; }
-
 namespace {
 
 using namespace Orvo;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/resources/textures/render_to_texture.h"
-#include "gl_engine_device.h"
+#include "testing/gl_engine_device.h"
 
 namespace {
 

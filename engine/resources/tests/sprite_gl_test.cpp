@@ -19,7 +19,7 @@
 #include "engine/resources/effects/effect_manager.h"
 #include "engine/resources/sprites/engine_sprites.h"
 #include "engine/resources/textures/texture_2d.h"
-#include "gl_engine_device.h"
+#include "testing/gl_engine_device.h"
 #include "platform/gfx/sprite.h"
 #include "platform/math/matrix.h"
 #include "platform/os/folders.h"

@@ -15,7 +15,6 @@
 #include "engine/resources/tests/golden_image.h"
 #include "platform/gfx/text/text_layout.h"
 
-extern "C" __attribute__((weak)) const char* __lsan_default_options() { return "detect_leaks=0"; }
 
 namespace Orvo {
 namespace {

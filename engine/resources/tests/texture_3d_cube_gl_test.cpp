@@ -6,10 +6,6 @@
 #include "platform/gfx/texture.h"
 #include "texture_test_support.h"
 
-// Mesa keeps allocations that LeakSanitizer cannot attribute; GL test
-// programs run without leak checking (the other checks stay on).
-extern "C" __attribute__((weak)) const char* __lsan_default_options() { return "detect_leaks=0"; }
-
 namespace {
 
 using namespace Orvo;

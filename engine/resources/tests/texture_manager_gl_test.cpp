@@ -13,7 +13,7 @@
 #include "engine/resources/textures/texture_manager.h"
 #include "engine/runtime/texture_params.h"
 #include "engine/runtime/second_ticker.h"
-#include "gl_engine_device.h"
+#include "testing/gl_engine_device.h"
 #include "texture_files.h"
 #include "texture_test_support.h"
 

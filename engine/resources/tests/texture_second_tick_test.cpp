@@ -4,7 +4,7 @@
 
 #include "engine/resources/textures/texture_2d.h"
 #include "engine/runtime/texture_params.h"
-#include "engine/runtime/tests/engine_test_support.h"
+#include "testing/engine_test_support.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/xml_node.h"
 #include "engine/runtime/pixel_format.h"
+#include "platform/os/test_reset.h"
 
 namespace Orvo {
 
@@ -159,3 +160,5 @@ uint32_t roundUpToPowerOfTwo(uint32_t value) {
 }
 
 }  // namespace Orvo
+
+ORVO_REGISTER_TEST_RESET(EngineState, Orvo::TextureQualityOverrides::resetForTests)

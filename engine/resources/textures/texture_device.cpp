@@ -1,6 +1,7 @@
 #include "engine/resources/textures/texture_device.h"
 
 #include "engine/runtime/d3d_interface.h"
+#include "platform/os/test_reset.h"
 
 namespace Orvo {
 
@@ -17,3 +18,5 @@ platform::gfx::Device* textureDevice() {
 void setTextureDeviceForTests(platform::gfx::Device* device) { textureDeviceOverride = device; }
 
 }  // namespace Orvo
+
+ORVO_REGISTER_TEST_RESET(Device, [] { Orvo::setTextureDeviceForTests(nullptr); })

@@ -7,6 +7,7 @@
 #include "engine/resources/textures/texture_description.h"
 #include "engine/runtime/texture_params.h"
 #include "engine/runtime/d3d_interface.h"
+#include "platform/os/test_reset.h"
 
 namespace Orvo {
 
@@ -167,3 +168,5 @@ void TextureManager::releaseAll() {
 }
 
 }  // namespace Orvo
+
+ORVO_REGISTER_TEST_RESET(Managers, Orvo::TextureManager::resetForTests)

@@ -6,6 +6,7 @@
 #include "engine/runtime/orvo_engine.h"
 #include "platform/input/input_system.h"
 #include "platform/os/clock.h"
+#include "platform/os/test_reset.h"
 
 namespace Orvo {
 
@@ -313,3 +314,5 @@ void DirectInputInterface::deviceChanged(const platform::input::JoystickInfo& in
 }
 
 } // namespace Orvo
+
+ORVO_REGISTER_TEST_RESET(Managers, Orvo::DirectInputInterface::resetForTests)

@@ -8,6 +8,7 @@
 #include "engine/runtime/input/direct_input_state.h"
 #include "engine/runtime/orvo_engine.h"
 #include "platform/os/clock.h"
+#include "platform/os/test_reset.h"
 
 namespace Orvo {
 
@@ -190,3 +191,5 @@ bool Inputmanager::removeInput(Input* input)
 }
 
 } // namespace Orvo
+
+ORVO_REGISTER_TEST_RESET(Managers, Orvo::Inputmanager::resetForTests)

@@ -4,6 +4,7 @@
 #include "engine/core/logger.h"
 #include "engine/core/xml_node.h"
 #include "engine/runtime/input/tastatur_layout.h"
+#include "platform/os/test_reset.h"
 
 namespace Orvo {
 
@@ -88,3 +89,5 @@ void TastaturLayoutManager::setActiveLayout(TastaturLayout* layout)
 }
 
 }  // namespace Orvo
+
+ORVO_REGISTER_TEST_RESET(Managers, Orvo::TastaturLayoutManager::resetInstance)

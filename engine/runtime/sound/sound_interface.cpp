@@ -12,6 +12,7 @@
 #include "platform/audio/audio_engine.h"
 #include "platform/os/clock.h"
 #include "platform/os/text.h"
+#include "platform/os/test_reset.h"
 
 namespace Orvo {
 
@@ -208,3 +209,5 @@ void SoundInterface::onWindowActive(const bool& active) {
 }
 
 }  // namespace Orvo
+
+ORVO_REGISTER_TEST_RESET(Managers, Orvo::SoundInterface::resetInstance)

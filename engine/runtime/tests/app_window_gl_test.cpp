@@ -10,11 +10,6 @@
 namespace pw = platform::window;
 using Orvo::AppWindow;
 
-// The GL driver that SDL loads keeps allocations for the process's life, and
-// the program's other GL tests switch leak checking off for that reason too
-// (a full unwinder on every allocation would make them crawl).
-extern "C" __attribute__((weak)) const char* __asan_default_options() { return "detect_leaks=0"; }
-
 namespace {
 
 class AppWindowGlTest : public ::testing::Test {

@@ -10,7 +10,7 @@
 #include "engine/core/logger.h"
 #include "engine/runtime/app_window.h"
 #include "engine/runtime/instancing.h"
-#include "engine_test_support.h"
+#include "testing/engine_test_support.h"
 
 using enginetest::EngineTest;
 using Orvo::OrvoEngine;

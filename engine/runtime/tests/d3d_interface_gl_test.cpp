@@ -17,10 +17,6 @@
 #include "platform/os/clock.h"
 #include "platform/window/window.h"
 
-// Mesa keeps allocations that only its generated code refers to; the GL test
-// programs run without leak checking (the other sanitizer checks stay on).
-extern "C" __attribute__((weak)) const char* __asan_default_options() { return "detect_leaks=0"; }
-
 namespace {
 
 using Orvo::D3DFMT_X8R8G8B8;

@@ -16,7 +16,7 @@
 #include "engine/resources/textures/texture_manager.h"
 #include "engine/runtime/app_window.h"
 #include "engine/runtime/mesh_store.h"
-#include "engine_test_support.h"
+#include "testing/engine_test_support.h"
 #include "platform/os/numbers.h"
 #include "platform/os/text.h"
 

@@ -16,7 +16,7 @@
 #include "engine/core/gob_file.h"
 #include "engine/core/logger.h"
 #include "engine/core/typed_console_command.h"
-#include "engine_test_support.h"
+#include "testing/engine_test_support.h"
 #include "layout_test_support.h"
 #include "platform/input/key_codes.h"
 #include "platform/os/folders.h"

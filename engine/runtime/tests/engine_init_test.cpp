@@ -6,7 +6,7 @@
 #include "engine/core/app_info.h"
 #include "engine/runtime/texture_params.h"
 #include "engine/runtime/app_window.h"
-#include "engine_test_support.h"
+#include "testing/engine_test_support.h"
 
 using enginetest::EngineTest;
 using enginetest::Log;

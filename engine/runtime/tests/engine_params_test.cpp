@@ -10,7 +10,7 @@
 #include "engine/runtime/pixel_format.h"
 #include "engine/runtime/app_window.h"
 #include "engine/runtime/startup_params.h"
-#include "engine_test_support.h"
+#include "testing/engine_test_support.h"
 #include "platform/os/text.h"
 
 using enginetest::EngineTest;

@@ -9,7 +9,7 @@
 #include "engine/resources/textures/texture_manager.h"
 #include "engine/runtime/engine_parts.h"
 #include "engine/scene/scene_graph.h"
-#include "engine_test_support.h"
+#include "testing/engine_test_support.h"
 
 namespace {
 

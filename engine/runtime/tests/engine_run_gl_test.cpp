@@ -3,14 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/runtime/app_window.h"
-#include "engine_test_support.h"
+#include "testing/engine_test_support.h"
 #include "platform/gfx/device.h"
 #include "platform/os/text.h"
-
-// Mesa's llvmpipe keeps a few allocations that only its generated code refers
-// to; LeakSanitizer cannot attribute them, so this GL program runs without
-// leak checking (the other sanitizer checks stay on).
-extern "C" __attribute__((weak)) const char* __asan_default_options() { return "detect_leaks=0"; }
 
 using enginetest::EngineTest;
 using Orvo::OrvoEngine;

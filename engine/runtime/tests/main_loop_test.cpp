@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine_test_support.h"
+#include "testing/engine_test_support.h"
 
 using enginetest::EngineTest;
 using Orvo::OrvoEngine;

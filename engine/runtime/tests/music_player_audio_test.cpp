@@ -11,7 +11,7 @@
 #include "engine/core/logger.h"
 #include "platform/media/audio_output.h"
 #include "platform/media/media_result.h"
-#include "platform/media/tests/media_fixtures.h"
+#include "testing/media_fixtures.h"
 
 namespace {
 

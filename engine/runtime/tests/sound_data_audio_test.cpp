@@ -8,14 +8,14 @@
 #include "engine/core/file.h"
 #include "engine/core/file_system.h"
 #include "engine/core/gob_file.h"
-#include "engine/core/tests/file_test_helpers.h"
+#include "testing/file_test_helpers.h"
 #include "engine/core/xml_node.h"
 #include "engine/runtime/sound/playing_sound_cue.h"
 #include "engine/runtime/sound/sound_banks.h"
 #include "engine/runtime/sound/sound_interface.h"
 #include "engine/runtime/sound/sound_variables.h"
 #include "platform/audio/audio_engine.h"
-#include "platform/audio/tests/audio_test_data.h"
+#include "testing/audio_test_data.h"
 #include "platform/os/folders.h"
 
 namespace Orvo {

@@ -17,7 +17,7 @@
 #include "engine/runtime/sound/sound_interface.h"
 #include "engine/runtime/sound/sound_variables.h"
 #include "platform/audio/audio_engine.h"
-#include "platform/audio/tests/audio_test_data.h"
+#include "testing/audio_test_data.h"
 
 namespace {
 

@@ -10,13 +10,9 @@
 #include "engine/core/gob_file.h"
 #include "engine/core/gob_writer.h"
 #include "engine/runtime/app_window.h"
-#include "engine_test_support.h"
+#include "testing/engine_test_support.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/image.h"
-
-// Mesa keeps allocations that only its generated code refers to; this GL
-// program runs without leak checking (the other sanitizer checks stay on).
-extern "C" __attribute__((weak)) const char* __asan_default_options() { return "detect_leaks=0"; }
 
 using enginetest::EngineTest;
 namespace pw = platform::window;

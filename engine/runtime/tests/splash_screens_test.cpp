@@ -16,7 +16,7 @@
 #include "engine/core/gob_writer.h"
 #include "engine/resources/textures/texture_2d.h"
 #include "engine/runtime/app_window.h"
-#include "engine_test_support.h"
+#include "testing/engine_test_support.h"
 #include "platform/gfx/image.h"
 #include "platform/os/folders.h"
 

@@ -17,7 +17,7 @@
 #include "platform/media/audio_output.h"
 #include "platform/media/media_result.h"
 #include "platform/os/folders.h"
-#include "platform/media/tests/media_fixtures.h"
+#include "testing/media_fixtures.h"
 #include "platform/window/window.h"
 
 namespace {

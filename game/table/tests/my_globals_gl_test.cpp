@@ -6,7 +6,7 @@
 
 #include "engine/core/file_system.h"
 #include "engine/core/gob_file.h"
-#include "engine/resources/tests/gl_engine_device.h"
+#include "testing/gl_engine_device.h"
 #include "engine/resources/textures/texture_2d.h"
 #include "engine/resources/textures/texture_manager.h"
 #include "engine/runtime/engine_init_params.h"

@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "audio_test_data.h"
+#include "testing/audio_test_data.h"
 #include "platform/audio/audio_engine.h"
 
 namespace {

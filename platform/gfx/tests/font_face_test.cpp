@@ -15,10 +15,6 @@
 #include "platform/gfx/text/font_face.h"
 #include "platform/gfx/text/font_registry.h"
 
-// Fontconfig 2.14 loses a few bytes while it parses its configuration files
-// (inside the library, on first use); everything else stays leak-checked.
-extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 namespace platform::gfx {
 namespace {
 

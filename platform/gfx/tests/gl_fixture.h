@@ -12,14 +12,6 @@
 
 #include "platform/gfx/device.h"
 
-// Mesa's llvmpipe keeps a few allocations for partial clears and scaled
-// blits that only its generated machine code refers to; LeakSanitizer cannot
-// attribute them (no symbols, no frames), so the GL test programs run without
-// leak checking. AddressSanitizer's other checks and UBSan stay on, and the
-// tests without GL keep leak checking. (One test source per program includes
-// this header, so the hook is defined once.)
-extern "C" __attribute__((weak)) const char* __asan_default_options() { return "detect_leaks=0"; }
-
 namespace platform::gfx::test {
 
 // Wraps the SDL target and captures the window's pixels at every swap, so a

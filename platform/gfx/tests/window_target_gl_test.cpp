@@ -8,8 +8,6 @@
 #include "platform/gfx/window_target.h"
 #include "platform/window/window.h"
 
-extern "C" __attribute__((weak)) const char* __asan_default_options() { return "detect_leaks=0"; }
-
 namespace platform::gfx {
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "platform/gfx/text/freetype/font_freetype.h"
 #include "platform/os/text.h"
+#include "platform/os/test_reset.h"
 
 namespace platform::gfx {
 
@@ -260,3 +261,5 @@ bool FontRegistry::resolve(const std::wstring& family, int32_t weight, bool ital
 }
 
 }  // namespace platform::gfx
+
+ORVO_REGISTER_TEST_RESET(Platform, platform::gfx::FontRegistry::resetForTests)

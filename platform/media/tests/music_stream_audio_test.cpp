@@ -6,7 +6,7 @@
 #include <cmath>
 #include <thread>
 
-#include "media_fixtures.h"
+#include "testing/media_fixtures.h"
 #include "platform/media/audio_output.h"
 #include "platform/media/audio_stream.h"
 #include "platform/media/media_result.h"

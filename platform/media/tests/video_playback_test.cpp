@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "media_fixtures.h"
+#include "testing/media_fixtures.h"
 #include "platform/media/audio_output.h"
 #include "platform/media/media_result.h"
 #include "platform/os/clock.h"

@@ -1,20 +1,12 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
-#include "media_fixtures.h"
+#include "testing/media_fixtures.h"
 #include "platform/media/audio_output.h"
 #include "platform/media/media_result.h"
 #include "platform/media/video_playback.h"
 #include "platform/os/clock.h"
 #include "platform/window/window.h"
-
-// The GL driver that SDL loads keeps allocations for the process's life and
-// is unloaded before the leak check, so its leaks cannot even be named for a
-// suppression (and slow unwinding deadlocks inside the driver). Leaks are
-// checked without GL: the same playback runs in video_playback_test.
-extern "C" __attribute__((weak)) const char* __lsan_default_options() {
-    return "detect_leaks=0";
-}
 
 namespace platform::media {
 namespace {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -78,5 +79,11 @@ public:
     FileSystemGuard(const FileSystemGuard&) = delete;
     FileSystemGuard& operator=(const FileSystemGuard&) = delete;
 };
+
+// The whole content of a file as bytes (empty when it cannot be read).
+inline std::string readWhole(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 }  // namespace Orvo::test

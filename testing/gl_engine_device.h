@@ -16,20 +16,11 @@
 #include "platform/gfx/device.h"
 #include "platform/os/clock.h"
 #include "platform/window/window.h"
-
-// Mesa keeps allocations that only its generated code refers to; the GL test
-// programs run without leak checking (the other sanitizer checks stay on).
-extern "C" __attribute__((weak)) const char* __asan_default_options() { return "detect_leaks=0"; }
+#include "testing/reset.h"
 
 namespace resourcetest {
 
-inline void resetTextureState() {
-    Orvo::OrvoEngine::resetForTests();
-    Orvo::D3DInterface::resetForTests();
-    Orvo::TextureDefaults::resetForTests();
-    Orvo::setTextureDeviceForTests(nullptr);
-    platform::os::setTickSource({});
-}
+inline void resetTextureState() { orvo::testing::resetAllForTests(); }
 
 class EngineDeviceTest : public ::testing::Test {
 protected:

@@ -30,6 +30,7 @@
 #include "engine/runtime/instancing.h"
 #include "platform/os/clock.h"
 #include "platform/window/window.h"
+#include "testing/reset.h"
 
 namespace enginetest {
 
@@ -91,24 +92,7 @@ private:
 };
 
 // Puts every singleton the engine touches back to its start state.
-inline void resetProcessState() {
-    Orvo::OrvoEngine::resetForTests();
-    Orvo::D3DInterface::resetForTests();
-    Orvo::DirectInputInterface::resetForTests();
-    Orvo::Inputmanager::resetForTests();
-    Orvo::SoundInterface::resetInstance();
-    Orvo::GUISystem::resetForTests();
-    Orvo::D3DXFontInterface::resetForTests();
-    Orvo::CameraManager::resetForTests();
-    Orvo::TextureDefaults::resetForTests();
-    Orvo::resetMeasureManager();
-    Orvo::resetAppInfo();
-    Orvo::resetFileSystem();
-    Orvo::setInstancingEnabled(false);
-    platform::window::resetForTests();
-    platform::os::setTickSource({});
-    platform::os::setPreciseSource({});
-}
+inline void resetProcessState() { orvo::testing::resetAllForTests(); }
 
 class EngineTest : public ::testing::Test {
 protected:
@@ -119,8 +103,8 @@ protected:
                    ("orvo_engine_test_" + std::to_string(::getpid()) + "_" +
                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(tempDir_);
-        Orvo::MyLogger_buff::resetForTests(tempDir_ / "logfile.log");
         resetProcessState();
+        Orvo::MyLogger_buff::resetForTests(tempDir_ / "logfile.log");
         platform::window::setHeadlessMode(true);
         platform::window::setMessageBoxHandler([this](const platform::window::MessageBoxRequest& request) {
             messageBoxes.push_back(request.text);
