@@ -49,6 +49,8 @@ function(orvo_include_problem file spec out)
     set(problem "private platform header \"${name}\" above platform/")
   elseif(name MATCHES "^(engine|platform|game)/")
     # Our own headers.
+  elseif(name MATCHES "^testing/" AND file MATCHES "/tests/")
+    # The shared test support, in tests only.
   elseif(NOT name MATCHES "/")
     get_filename_component(folder "${file}" DIRECTORY)
     if(NOT EXISTS "${folder}/${name}")
@@ -99,6 +101,7 @@ if(SELF_TEST)
     "#include <glm/glm.hpp>|bad|bad"
     "#include <stb_image.h>|bad|bad"
     "#include <gtest/gtest.h>|bad|ok"
+    "#include \"testing/reset.h\"|bad|ok"
     "#include \"engine/core/logger.h\"|ok|ok"
     "#include \"platform/gfx/device.h\"|ok|ok"
     "#include \"platform/window/sdl/window_state.h\"|bad|bad"
