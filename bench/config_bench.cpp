@@ -143,8 +143,8 @@ void addSample(Corpus& corpus, std::wstring text) {
 }
 
 void writeFiles(Corpus& corpus, const std::string& label) {
-    corpus.folder = std::filesystem::temp_directory_path() /
-                    ("orvo_config_bench_" + label + "_" + std::to_string(::getpid()));
+    corpus.folder =
+        std::filesystem::temp_directory_path() / ("orvo_config_bench_" + label + "_" + std::to_string(::getpid()));
     std::filesystem::create_directories(corpus.folder);
     for (std::size_t i = 0; i < corpus.samples.size(); ++i) {
         const std::string ours = "s" + std::to_string(i) + ".cfg";
@@ -241,8 +241,7 @@ void compare(benchmark::State& state, std::size_t ourBytes, const std::function<
     int referencePasses = 0;
     const double referenceSeconds = secondsOf(reference, referencePasses);
     const double ourRate = static_cast<double>(ourBytes) * static_cast<double>(passes) / ourSeconds / 1e6;
-    const double referenceRate =
-        static_cast<double>(referenceBytes) * referencePasses / referenceSeconds / 1e6;
+    const double referenceRate = static_cast<double>(referenceBytes) * referencePasses / referenceSeconds / 1e6;
     state.SetBytesProcessed(static_cast<int64_t>(ourBytes) * passes);
     state.counters["MB/s"] = ourRate;
     state.counters["pugixml_MB/s"] = referenceRate;

@@ -63,8 +63,8 @@ public:
 
     std::shared_ptr<platform::gfx::Texture> solidTexture(uint32_t argb, uint32_t size) {
         std::shared_ptr<platform::gfx::Texture> t;
-        if (platform::gfx::failed(device_->createTexture(size, size, 1, 0, platform::gfx::FMT_A8R8G8B8,
-                                                         platform::gfx::POOL_MANAGED, t)))
+        if (platform::gfx::failed(
+                device_->createTexture(size, size, 1, 0, platform::gfx::FMT_A8R8G8B8, platform::gfx::POOL_MANAGED, t)))
             return nullptr;
         platform::gfx::LockedRect locked;
         if (platform::gfx::failed(t->lockRect(0, locked, nullptr, 0))) return nullptr;
@@ -121,9 +121,9 @@ inline double threadCpuNs() {
 }
 
 inline double wallNs() {
-    return double(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                      std::chrono::steady_clock::now().time_since_epoch())
-                      .count());
+    return double(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
 }
 
 }  // namespace bench

@@ -32,9 +32,7 @@ constexpr int FILE_COUNT = 200;
 constexpr std::size_t FILE_SIZE = 4096;
 constexpr int LARGE_ARCHIVE_ENTRIES = 10000;
 
-std::string fileName(int i) {
-    return "Data/Menu/Part" + std::to_string(i / 50) + "/file" + std::to_string(i) + ".tex";
-}
+std::string fileName(int i) { return "Data/Menu/Part" + std::to_string(i / 50) + "/file" + std::to_string(i) + ".tex"; }
 
 // A data folder and the same files in an archive, in a fresh temporary
 // folder that is the current folder while the benchmarks run.
@@ -42,8 +40,8 @@ class DataFolder {
 public:
     DataFolder() {
         static std::atomic<unsigned> counter{0};
-        root_ = fs::temp_directory_path() / ("orvo_files_bench_" + std::to_string(::getpid()) + "_" +
-                                             std::to_string(counter++));
+        root_ = fs::temp_directory_path() /
+                ("orvo_files_bench_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
         fs::create_directories(root_ / "disk");
         std::vector<Orvo::gob::ArchiveFile> packed;
         for (int i = 0; i < FILE_COUNT; ++i) {
@@ -164,8 +162,7 @@ void FilesRead(benchmark::State& state, Sources sources, bool otherCase) {
         // Names the disk lacks, so every look-up asks the disk in vain first.
         for (std::wstring& name : names) name = L"Packed\\" + name;
         std::vector<Orvo::gob::ArchiveFile> packed;
-        for (int i = 0; i < FILE_COUNT; ++i)
-            packed.push_back({names[std::size_t(i)], std::string(FILE_SIZE, 'p')});
+        for (int i = 0; i < FILE_COUNT; ++i) packed.push_back({names[std::size_t(i)], std::string(FILE_SIZE, 'p')});
         std::string bytes;
         std::wstring error;
         Orvo::gob::buildArchive(packed, bytes, error);

@@ -66,8 +66,7 @@ void ImageDecode(benchmark::State& state, bool jpeg) {
             },
             [&] {
                 int width = 0, height = 0, channels = 0;
-                stbi_uc* pixels =
-                    stbi_load_from_memory(file.data(), int(file.size()), &width, &height, &channels, 4);
+                stbi_uc* pixels = stbi_load_from_memory(file.data(), int(file.size()), &width, &height, &channels, 4);
                 benchmark::DoNotOptimize(pixels);
                 stbi_image_free(pixels);
             });

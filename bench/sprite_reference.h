@@ -91,7 +91,8 @@ uniform sampler2D uTexture;
 out vec4 color;
 void main() { color = texture(uTexture, vUv) * vColor; })";
         program_ = glCreateProgram();
-        for (auto [type, source] : {std::pair{GLenum(GL_VERTEX_SHADER), vs}, std::pair{GLenum(GL_FRAGMENT_SHADER), fs}}) {
+        for (auto [type, source] :
+             {std::pair{GLenum(GL_VERTEX_SHADER), vs}, std::pair{GLenum(GL_FRAGMENT_SHADER), fs}}) {
             const GLuint shader = glCreateShader(type);
             glShaderSource(shader, 1, &source, nullptr);
             glCompileShader(shader);
@@ -116,8 +117,8 @@ void main() { color = texture(uTexture, vUv) * vColor; })";
         std::vector<uint16_t> indices;
         for (uint32_t q = 0; q < SPRITES; ++q) {
             const uint16_t v = uint16_t(q * 4);
-            indices.insert(indices.end(), {v, uint16_t(v + 1), uint16_t(v + 2), uint16_t(v + 1), uint16_t(v + 3),
-                                           uint16_t(v + 2)});
+            indices.insert(indices.end(),
+                           {v, uint16_t(v + 1), uint16_t(v + 2), uint16_t(v + 1), uint16_t(v + 3), uint16_t(v + 2)});
         }
         glGenBuffers(1, &ibo_);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);

@@ -22,9 +22,7 @@ struct ChildRun {
     bool ok = false;
 };
 
-std::filesystem::path benchFolder() {
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path();
-}
+std::filesystem::path benchFolder() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
 
 ChildRun runChild(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;

@@ -29,7 +29,8 @@ Fonts* fonts(benchmark::State& state) {
         if (!f->engine) return f;
         f->white = f->engine->solidTexture(0xFFFFFFFFu, 64);
         Orvo::XMLNode root;
-        Orvo::loadConfigText(root, LR"(<FONTS><FONTSTYLE NAME="White"/>
+        Orvo::loadConfigText(root,
+                             LR"(<FONTS><FONTSTYLE NAME="White"/>
             <D3DXFONT NAME="Device" HEIGHT="20" SCALE_WITH_SCREEN="0"/>
             <BITMAPFONT NAME="Bitmap" HEIGHT="20" SCALE_WITH_SCREEN="0" CREATE_BITMAP_FONT_DATA="1"/></FONTS>)");
         Orvo::D3DXFontInterface::getInstance()->loadFonts(root);

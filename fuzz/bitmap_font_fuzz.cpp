@@ -3,8 +3,7 @@
 #include "fuzz_support.h"
 #include "texture_support.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static const bool setUp = (fuzz::silenceLogger(), fuzz::prepareTextureFiles(), true);
     (void)setUp;
     Orvo::XMLNode root;

@@ -14,13 +14,11 @@ namespace {
 
 class Receiver : public Orvo::ConsoleCommandReceiver {
 public:
-    Receiver()
-    {
+    Receiver() {
         addCommand(L"echo", 0, L"echo Text; answers the text");
         addCommand(L"SET_Value", 2, L"SET_Value Name Number; stores a number");
     }
-    void handleCommand(Orvo::ConsoleCommand&, Orvo::TypedConsoleCommand& line) override
-    {
+    void handleCommand(Orvo::ConsoleCommand&, Orvo::TypedConsoleCommand& line) override {
         std::wstring answer;
         for (int32_t i = -1; i <= line.getArgCount(); ++i) {
             answer += line.getArg(i) + line.getArgLower(i);
@@ -34,8 +32,7 @@ public:
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static const bool quiet = (fuzz::silenceLogger(), true);
     (void)quiet;
     static Receiver receiver;
@@ -49,10 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 
     const std::wstring wide = L"wide";
     const std::string narrow = "narrow";
-    const std::array<Orvo::FormatArg, 8> all = {Orvo::FormatArg(-42), Orvo::FormatArg(3.5e300),
-                                                Orvo::FormatArg(wide),  Orvo::FormatArg(narrow),
-                                                Orvo::FormatArg(L'x'),  Orvo::FormatArg(uint64_t(1) << 63),
-                                                Orvo::FormatArg(nullptr), Orvo::FormatArg(-0.0)};
+    const std::array<Orvo::FormatArg, 8> all = {
+        Orvo::FormatArg(-42),  Orvo::FormatArg(3.5e300),           Orvo::FormatArg(wide),    Orvo::FormatArg(narrow),
+        Orvo::FormatArg(L'x'), Orvo::FormatArg(uint64_t(1) << 63), Orvo::FormatArg(nullptr), Orvo::FormatArg(-0.0)};
     std::vector<Orvo::FormatArg> args;
     for (int bit = 0; bit < 8; ++bit)
         if (data[0] & (1 << bit)) args.push_back(all[static_cast<std::size_t>(bit)]);

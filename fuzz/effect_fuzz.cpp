@@ -7,8 +7,7 @@
 #include "platform/gfx/effect/effect_parser.h"
 #include "platform/gfx/effect/effect_preprocessor.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string source(reinterpret_cast<const char*>(data), size);
     platform::gfx::EffectCompileOptions options;
     options.sourceName = "fuzz.fx";
@@ -19,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         else if (name == "missing.fxh")
             return false;
         else
-            contents = "#pragma once\n#define HEADER_" + std::to_string(name.size()) + " 1\nparam float headerValue = 1;\n";
+            contents =
+                "#pragma once\n#define HEADER_" + std::to_string(name.size()) + " 1\nparam float headerValue = 1;\n";
         return true;
     };
     platform::gfx::effectsrc::PreprocessedSource preprocessed;

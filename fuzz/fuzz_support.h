@@ -13,8 +13,7 @@ namespace fuzz {
 
 // UTF-16LE after an FF FE mark, otherwise one character per byte, as File
 // reads a text file.
-inline std::wstring textOf(const uint8_t* data, std::size_t size)
-{
+inline std::wstring textOf(const uint8_t* data, std::size_t size) {
     std::wstring text;
     if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
         for (std::size_t i = 2; i + 1 < size; i += 2)
@@ -26,16 +25,12 @@ inline std::wstring textOf(const uint8_t* data, std::size_t size)
 }
 
 // The configuration tree of the bytes; false when they hold no root tag.
-inline bool parseTree(const uint8_t* data, std::size_t size, Orvo::XMLNode& root)
-{
+inline bool parseTree(const uint8_t* data, std::size_t size, Orvo::XMLNode& root) {
     return Orvo::loadConfigText(root, textOf(data, size));
 }
 
 // Log lines of refused input would fill the fuzzer's output; the readers
 // still build every line, so the logging paths are exercised.
-inline void silenceLogger()
-{
-    Orvo::MyLogger_buff::resetForTests("/dev/null");
-}
+inline void silenceLogger() { Orvo::MyLogger_buff::resetForTests("/dev/null"); }
 
 }  // namespace fuzz

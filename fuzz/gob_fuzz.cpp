@@ -9,8 +9,7 @@
 #include "engine/core/gob_file.h"
 #include "fuzz_support.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static const bool quiet = (fuzz::silenceLogger(), true);
     (void)quiet;
     // Archives are read from a file: one per process, rewritten per input.

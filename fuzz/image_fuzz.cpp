@@ -2,8 +2,7 @@
 // information and the decoded pixels (stb_image formats and DDS).
 #include "platform/gfx/image.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     platform::gfx::ImageInfo info;
     platform::gfx::getImageInfo(data, size, info);
     platform::gfx::Image image;

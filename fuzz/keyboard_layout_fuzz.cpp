@@ -6,13 +6,12 @@
 #include "fuzz_support.h"
 #include "platform/input/keyboard_layout.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // The built-in German keyboard in place of the session's, so that runs
     // do not depend on the machine.
-    static const bool setUp = (fuzz::silenceLogger(),
-                               platform::input::setSessionKeyboardLayout(platform::input::KeyboardLayout::builtInGerman()),
-                               true);
+    static const bool setUp =
+        (fuzz::silenceLogger(),
+         platform::input::setSessionKeyboardLayout(platform::input::KeyboardLayout::builtInGerman()), true);
     (void)setUp;
     Orvo::XMLNode root;
     if (!fuzz::parseTree(data, size, root)) return 0;

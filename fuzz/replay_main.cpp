@@ -31,8 +31,7 @@ constexpr long kPeakMegabytes = 2048;
 constexpr long kPeakMegabytes = 1024;
 #endif
 
-long peakMegabytes()
-{
+long peakMegabytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024;
@@ -40,8 +39,7 @@ long peakMegabytes()
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
     std::vector<std::filesystem::path> files;
     for (int i = 1; i < argc; ++i) {

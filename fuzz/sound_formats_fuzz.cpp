@@ -5,8 +5,7 @@
 #include "fuzz_support.h"
 #include "platform/audio/audio_types.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static const bool quiet = (fuzz::silenceLogger(), true);
     (void)quiet;
     const std::vector<uint8_t> bytes(data, data + size);

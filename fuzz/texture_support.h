@@ -14,8 +14,7 @@
 
 namespace fuzz {
 
-inline void prepareTextureFiles()
-{
+inline void prepareTextureFiles() {
     static const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("orvo_fuzz_textures_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);

@@ -16,7 +16,9 @@ inline void putU16(std::vector<uint8_t>& out, uint16_t value) {
     out.push_back(static_cast<uint8_t>(value));
     out.push_back(static_cast<uint8_t>(value >> 8));
 }
-inline void putText(std::vector<uint8_t>& out, const std::string& text) { out.insert(out.end(), text.begin(), text.end()); }
+inline void putText(std::vector<uint8_t>& out, const std::string& text) {
+    out.insert(out.end(), text.begin(), text.end());
+}
 
 // A mono 16-bit WAV file of a sine tone.
 inline std::vector<uint8_t> sineWav(float frequency, float seconds, float amplitude = 0.5f, int rate = 48000) {

@@ -99,9 +99,9 @@ protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("ALSOFT_DRIVERS", "null", 0);
-        tempDir_ = std::filesystem::temp_directory_path() /
-                   ("orvo_engine_test_" + std::to_string(::getpid()) + "_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        tempDir_ =
+            std::filesystem::temp_directory_path() / ("orvo_engine_test_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(tempDir_);
         resetProcessState();
         Orvo::MyLogger_buff::resetForTests(tempDir_ / "logfile.log");

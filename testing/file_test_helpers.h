@@ -21,9 +21,8 @@ public:
     TempFolder() {
         static std::atomic<unsigned> counter{0};
         const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        path_ = std::filesystem::temp_directory_path() /
-                ("orvo_files_" + std::to_string(::getpid()) + "_" + std::to_string(stamp) + "_" +
-                 std::to_string(counter++));
+        path_ = std::filesystem::temp_directory_path() / ("orvo_files_" + std::to_string(::getpid()) + "_" +
+                                                          std::to_string(stamp) + "_" + std::to_string(counter++));
         std::filesystem::create_directories(path_);
     }
     ~TempFolder() {

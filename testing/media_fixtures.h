@@ -78,8 +78,8 @@ inline std::string makeTone(const TempFolder& folder, const std::string& contain
 
 // A WMV (ASF, wmv2 + wmav2) video of frameCount frames at 10 per second,
 // painted with paintHalves, with a tone as long as the pictures when asked.
-inline std::string makeVideo(const TempFolder& folder, int32_t frameCount, bool withSound = true,
-                             int32_t width = 64, int32_t height = 48) {
+inline std::string makeVideo(const TempFolder& folder, int32_t frameCount, bool withSound = true, int32_t width = 64,
+                             int32_t height = 48) {
     platform::media::ClipDescription clip;
     clip.container = "asf";
     clip.videoCodec = "wmv2";

@@ -16,28 +16,23 @@ namespace {
 constexpr int32_t kUserPathLogPriority = 200;
 
 std::optional<std::wstring> presentText(const wchar_t* text) {
-    if (text == nullptr || *text == L'\0')
-        return std::nullopt;
+    if (text == nullptr || *text == L'\0') return std::nullopt;
     return std::wstring(text);
 }
 
-std::array<int32_t, 4> toNumbers(const int (&numbers)[4]) {
-    return {numbers[0], numbers[1], numbers[2], numbers[3]};
-}
+std::array<int32_t, 4> toNumbers(const int (&numbers)[4]) { return {numbers[0], numbers[1], numbers[2], numbers[3]}; }
 
 std::wstring joinVersion(const std::array<int32_t, 4>& numbers) {
     std::wstring text;
     for (size_t i = 0; i < numbers.size(); ++i) {
-        if (i != 0)
-            text += L'.';
+        if (i != 0) text += L'.';
         text += std::to_wstring(numbers[i]);
     }
     return text;
 }
 
 void take(std::wstring& field, const std::optional<std::wstring>& value) {
-    if (value)
-        field = *value;
+    if (value) field = *value;
 }
 
 std::unique_ptr<AppInfo>& appInfoSlot() {
@@ -106,14 +101,11 @@ std::wstring AppInfo::getUserPath() const {
         const std::wstring base = platform::os::userBaseFolder(userPathMode_);
         // Without a base folder the path would hang off the file-system root;
         // the current folder is the safer home for the files.
-        if (base.empty())
-            return currentFolder_;
+        if (base.empty()) return currentFolder_;
         return base + L"\\" + savePath_;
     }
-    case CURRENT_FOLDER:
-        return currentFolder_;
-    default:
-        return std::wstring();
+    case CURRENT_FOLDER: return currentFolder_;
+    default: return std::wstring();
     }
 }
 
@@ -124,8 +116,7 @@ bool AppInfo::createUserPath() const {
                    L"No user folder for user path mode " + std::to_wstring(userPathMode_) + L"\n");
         return false;
     }
-    if (platform::os::createFolders(path))
-        return true;
+    if (platform::os::createFolders(path)) return true;
     logMessage(kUserPathLogPriority, LOG_KIND_ERROR, L"Could not create the user folder \"" + path + L"\"\n");
     return false;
 }

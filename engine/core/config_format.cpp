@@ -123,8 +123,7 @@ void cutConfig(std::wstring_view original, CutText& result, wchar_t* writable = 
         buffer = result.kept.get();
     }
     if (declarations) {
-        const std::size_t size =
-            cutSpans(original.data(), original.size(), L"<?xml", L"?>", {}, buffer, result.cuts);
+        const std::size_t size = cutSpans(original.data(), original.size(), L"<?xml", L"?>", {}, buffer, result.cuts);
         result.text = std::wstring_view(buffer, size);
         if (result.text.find(L"<!--") == std::wstring_view::npos) return;
     }
@@ -195,9 +194,9 @@ private:
 
 void logTooDeep(const std::wstring& file, uint32_t line) {
     logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR,
-               L"Configuration " + (file.empty() ? std::wstring(L"text") : L"\"" + file + L"\"") + L" nests deeper than " +
-                   std::to_wstring(CONFIG_MAX_DEPTH) + L" levels at line " + std::to_wstring(line) +
-                   L"; nothing of it is read\n");
+               L"Configuration " + (file.empty() ? std::wstring(L"text") : L"\"" + file + L"\"") +
+                   L" nests deeper than " + std::to_wstring(CONFIG_MAX_DEPTH) + L" levels at line " +
+                   std::to_wstring(line) + L"; nothing of it is read\n");
 }
 
 // Reads cut text straight into a tree in one pass: tags, attributes and
@@ -352,20 +351,15 @@ private:
 
 // Reads text into node as loadConfig describes; fileName only names the
 // source in the nodes and in log lines.
-bool readConfigText(XMLNode& node, std::wstring_view text, const std::wstring& fileName,
-                    wchar_t* writable = nullptr) {
+bool readConfigText(XMLNode& node, std::wstring_view text, const std::wstring& fileName, wchar_t* writable = nullptr) {
     CutText cut;
     cutConfig(text, cut, writable);
     XMLNode read;
     ConfigReader reader(cut, fileName.empty() ? 0 : internConfigFileName(fileName));
     switch (reader.read(read)) {
-    case ConfigReader::Outcome::NoRoot:
-        return false;
-    case ConfigReader::Outcome::TooDeep:
-        logTooDeep(fileName, reader.failedLine());
-        return false;
-    case ConfigReader::Outcome::Read:
-        break;
+    case ConfigReader::Outcome::NoRoot: return false;
+    case ConfigReader::Outcome::TooDeep: logTooDeep(fileName, reader.failedLine()); return false;
+    case ConfigReader::Outcome::Read: break;
     }
     node.name = std::move(read.name);
     node.setSource(read.getFileId(), read.getLine());
@@ -668,8 +662,7 @@ bool buildConfigTree(XMLNode& node, const XMLTokenList& tokens, uint32_t& index)
             target->attributes.push_back(std::move(attribute));
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     index = i;
@@ -680,8 +673,7 @@ bool loadConfigText(XMLNode& node, const std::wstring& text) { return readConfig
 
 bool loadConfig(XMLNode& node, const std::wstring& source, int kind) {
     switch (kind) {
-    case CONFIG_SOURCE_TEXT:
-        return readConfigText(node, source, {});
+    case CONFIG_SOURCE_TEXT: return readConfigText(node, source, {});
     case CONFIG_SOURCE_FILE: {
         File file(L"OrvoXMLNode_" + source);
         if (!file.open(source, getFileSystem().findOrder(L"DEFAULT"))) return false;
@@ -695,8 +687,7 @@ bool loadConfig(XMLNode& node, const std::wstring& source, int kind) {
         std::wstring text = file->readText();
         return readConfigText(node, text, source, text.data());
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -719,7 +710,8 @@ std::wstring findConfigSaveProblem(const XMLNode& node) { return nodeProblem(nod
 // written: a saved file must always load into the tree that was saved.
 bool saveConfig(const XMLNode& node, const std::wstring& path, bool /*utf16*/) {
     if (const std::wstring problem = findConfigSaveProblem(node); !problem.empty()) {
-        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR, L"Cannot save configuration \"" + path + L"\": " + problem + L"\n");
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR,
+                   L"Cannot save configuration \"" + path + L"\": " + problem + L"\n");
         return false;
     }
     std::string bytes = "\xFF\xFE";

@@ -10,13 +10,9 @@ using platform::os::asciiToLower;
 ConsoleCommand::ConsoleCommand(const std::wstring& name, int32_t minArgs, const std::wstring& help)
     : name_(name), lowerName_(asciiToLower(name)), minArgs_(minArgs), help_(help) {}
 
-ConsoleCommand::~ConsoleCommand() {
-    disconnect_all();
-}
+ConsoleCommand::~ConsoleCommand() { disconnect_all(); }
 
-bool ConsoleCommand::isName(const std::wstring& name) const {
-    return asciiToLower(name) == lowerName_;
-}
+bool ConsoleCommand::isName(const std::wstring& name) const { return asciiToLower(name) == lowerName_; }
 
 ConsoleCommandReceiver::ConsoleCommandReceiver() {
     ConsoleCommandRegistry& registry = getConsoleCommandRegistry();
@@ -30,11 +26,9 @@ ConsoleCommandReceiver::~ConsoleCommandReceiver() {
 }
 
 ConsoleCommand* ConsoleCommandReceiver::addCommand(std::unique_ptr<ConsoleCommand> command) {
-    if (!command)
-        return nullptr;
+    if (!command) return nullptr;
     auto [it, inserted] = commands_.try_emplace(command->getLowerName());
-    if (inserted)
-        it->second = std::move(command);
+    if (inserted) it->second = std::move(command);
     return it->second.get();
 }
 
@@ -54,8 +48,7 @@ void ConsoleCommandReceiver::completeCommand(const TypedConsoleCommand&, std::ve
 
 void ConsoleCommandReceiver::onExecute(TypedConsoleCommand& line, bool& handled) {
     auto it = commands_.find(line.getLowerName());
-    if (it == commands_.end())
-        return;
+    if (it == commands_.end()) return;
     handled = true;
     ConsoleCommand& command = *it->second;
     if (line.getArgCount() >= command.getMinArgs()) {
@@ -66,23 +59,19 @@ void ConsoleCommandReceiver::onExecute(TypedConsoleCommand& line, bool& handled)
     }
 }
 
-void ConsoleCommandReceiver::onComplete(const TypedConsoleCommand& line,
-                                        std::vector<std::wstring>& completions) {
+void ConsoleCommandReceiver::onComplete(const TypedConsoleCommand& line, std::vector<std::wstring>& completions) {
     const std::wstring& typed = line.getLowerName();
     for (const auto& [lowerName, command] : commands_) {
-        if (lowerName.compare(0, typed.size(), typed) != 0)
-            continue;
+        if (lowerName.compare(0, typed.size(), typed) != 0) continue;
         const bool exact = lowerName.size() == typed.size();
-        if (line.getArgCount() > 0 && !exact)
-            continue;
+        if (line.getArgCount() > 0 && !exact) continue;
         if (!exact) {
             completions.push_back(command->getName());
             continue;
         }
         std::vector<std::wstring> candidates;
         completeCommand(line, candidates);
-        for (const std::wstring& candidate : candidates)
-            completions.push_back(command->getName() + L" " + candidate);
+        for (const std::wstring& candidate : candidates) completions.push_back(command->getName() + L" " + candidate);
     }
 }
 
@@ -96,8 +85,7 @@ void ConsoleCommandRegistry::run(TypedConsoleCommand& line) {
     execute(line);
 }
 
-void ConsoleCommandRegistry::complete(const TypedConsoleCommand& line,
-                                      std::vector<std::wstring>& completions) {
+void ConsoleCommandRegistry::complete(const TypedConsoleCommand& line, std::vector<std::wstring>& completions) {
     completionSignal.emit(line, completions);
 }
 

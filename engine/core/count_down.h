@@ -6,8 +6,7 @@ namespace Orvo {
 
 class CountDown {
 public:
-    explicit CountDown(double remainingSeconds, double speed = 1.0)
-        : speed_(speed), remaining_(remainingSeconds) {}
+    explicit CountDown(double remainingSeconds, double speed = 1.0) : speed_(speed), remaining_(remainingSeconds) {}
     CountDown(const CountDown&) = delete;
     CountDown& operator=(const CountDown&) = delete;
 

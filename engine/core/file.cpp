@@ -34,9 +34,7 @@ File::File(XMLNode& node) : NamedObject(node) {
     }
 }
 
-File::~File() {
-    close();
-}
+File::~File() { close(); }
 
 void File::close() {
     if (descriptor_ >= 0 && ownsHandle_) ::close(descriptor_);
@@ -132,8 +130,8 @@ bool File::readAll(std::vector<uint8_t>& data) {
     if (!readRange(start_, data.data(), data.size())) {
         // The file shrank since it was opened, or the device failed: never
         // hand on bytes that were not read.
-        logMessage(LOG_PRIORITY, LOG_KIND_ERROR, L"Could not read all " + std::to_wstring(data.size()) +
-                                                     L" bytes of \"" + path_ + L"\"\n");
+        logMessage(LOG_PRIORITY, LOG_KIND_ERROR,
+                   L"Could not read all " + std::to_wstring(data.size()) + L" bytes of \"" + path_ + L"\"\n");
         data.clear();
         return false;
     }

@@ -66,8 +66,8 @@ private:
     // right away, which answers it without a read of its own.
     mutable enum class Mark { Unknown, Utf16, Other } mark_ = Mark::Unknown;
     bool ownsHandle_ = false;
-    int descriptor_ = -1;           // plain files only
-    GOBFile* archive_ = nullptr;    // archive entries: one reference held
+    int descriptor_ = -1;         // plain files only
+    GOBFile* archive_ = nullptr;  // archive entries: one reference held
     int32_t start_ = -1;
     int32_t end_ = -1;
 };

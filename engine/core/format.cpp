@@ -48,8 +48,7 @@ struct Conversion {
 };
 
 // Digits of a width or precision, saturating instead of overflowing.
-int readNumber(std::wstring_view format, std::size_t& pos)
-{
+int readNumber(std::wstring_view format, std::size_t& pos) {
     int64_t value = 0;
     while (pos < format.size() && format[pos] >= L'0' && format[pos] <= L'9') {
         value = std::min<int64_t>(value * 10 + (format[pos] - L'0'), std::numeric_limits<int>::max());
@@ -58,23 +57,27 @@ int readNumber(std::wstring_view format, std::size_t& pos)
     return static_cast<int>(value);
 }
 
-bool startsWith(std::wstring_view format, std::size_t pos, std::wstring_view prefix)
-{
+bool startsWith(std::wstring_view format, std::size_t pos, std::wstring_view prefix) {
     return format.substr(pos, prefix.size()) == prefix;
 }
 
 // Reads flags, width, precision and size prefix after the '%'; false when the
 // format ends first.
-bool parseConversion(std::wstring_view format, std::size_t& pos, Conversion& conv)
-{
+bool parseConversion(std::wstring_view format, std::size_t& pos, Conversion& conv) {
     for (; pos < format.size(); ++pos) {
         const wchar_t c = format[pos];
-        if (c == L'-') conv.left = true;
-        else if (c == L'+') conv.plus = true;
-        else if (c == L' ') conv.space = true;
-        else if (c == L'#') conv.alternate = true;
-        else if (c == L'0') conv.zero = true;
-        else break;
+        if (c == L'-')
+            conv.left = true;
+        else if (c == L'+')
+            conv.plus = true;
+        else if (c == L' ')
+            conv.space = true;
+        else if (c == L'#')
+            conv.alternate = true;
+        else if (c == L'0')
+            conv.zero = true;
+        else
+            break;
     }
     if (pos < format.size() && format[pos] == L'*') {
         conv.widthFromArg = true;
@@ -91,42 +94,54 @@ bool parseConversion(std::wstring_view format, std::size_t& pos, Conversion& con
             conv.precision = readNumber(format, pos);
         }
     }
-    if (startsWith(format, pos, L"hh")) { conv.integerBits = 8; conv.textWidth = -1; pos += 2; }
-    else if (startsWith(format, pos, L"h")) { conv.integerBits = 16; conv.textWidth = -1; pos += 1; }
-    else if (startsWith(format, pos, L"ll")) { conv.integerBits = 64; conv.textWidth = 1; pos += 2; }
-    else if (startsWith(format, pos, L"l") || startsWith(format, pos, L"w")) { conv.textWidth = 1; pos += 1; }
-    else if (startsWith(format, pos, L"I64")) { conv.integerBits = 64; pos += 3; }
-    else if (startsWith(format, pos, L"I32")) { pos += 3; }
-    else if (startsWith(format, pos, L"j")) { conv.integerBits = 64; pos += 1; }
-    else if (startsWith(format, pos, L"I") || startsWith(format, pos, L"z") || startsWith(format, pos, L"t") ||
-             startsWith(format, pos, L"L")) { pos += 1; }
-    if (pos >= format.size())
-        return false;
+    if (startsWith(format, pos, L"hh")) {
+        conv.integerBits = 8;
+        conv.textWidth = -1;
+        pos += 2;
+    } else if (startsWith(format, pos, L"h")) {
+        conv.integerBits = 16;
+        conv.textWidth = -1;
+        pos += 1;
+    } else if (startsWith(format, pos, L"ll")) {
+        conv.integerBits = 64;
+        conv.textWidth = 1;
+        pos += 2;
+    } else if (startsWith(format, pos, L"l") || startsWith(format, pos, L"w")) {
+        conv.textWidth = 1;
+        pos += 1;
+    } else if (startsWith(format, pos, L"I64")) {
+        conv.integerBits = 64;
+        pos += 3;
+    } else if (startsWith(format, pos, L"I32")) {
+        pos += 3;
+    } else if (startsWith(format, pos, L"j")) {
+        conv.integerBits = 64;
+        pos += 1;
+    } else if (startsWith(format, pos, L"I") || startsWith(format, pos, L"z") || startsWith(format, pos, L"t") ||
+               startsWith(format, pos, L"L")) {
+        pos += 1;
+    }
+    if (pos >= format.size()) return false;
     conv.conversion = format[pos++];
     return true;
 }
 
-bool isIntegerArg(const FormatArg& arg)
-{
+bool isIntegerArg(const FormatArg& arg) {
     return arg.kind == FormatArg::Kind::Integer || arg.kind == FormatArg::Kind::WideChar ||
            arg.kind == FormatArg::Kind::NarrowChar;
 }
 
 // The argument as the conversion's integer type reads it, widened back to 64 bits.
-uint64_t integerBits(const FormatArg& arg, int bits, bool isSigned)
-{
+uint64_t integerBits(const FormatArg& arg, int bits, bool isSigned) {
     const auto raw = static_cast<uint64_t>(arg.integer);
-    if (bits == 64)
-        return raw;
+    if (bits == 64) return raw;
     const uint64_t mask = (uint64_t{1} << bits) - 1;
     uint64_t value = raw & mask;
-    if (isSigned && (value >> (bits - 1)) != 0)
-        value |= ~mask;
+    if (isSigned && (value >> (bits - 1)) != 0) value |= ~mask;
     return value;
 }
 
-void pad(Output& out, const Conversion& conv, std::wstring_view prefix, std::wstring_view body, bool zeroPadding)
-{
+void pad(Output& out, const Conversion& conv, std::wstring_view prefix, std::wstring_view body, bool zeroPadding) {
     const std::size_t length = prefix.size() + body.size();
     const std::size_t fill = static_cast<std::size_t>(conv.width) > length ? conv.width - length : 0;
     if (conv.left) {
@@ -144,16 +159,14 @@ void pad(Output& out, const Conversion& conv, std::wstring_view prefix, std::wst
     }
 }
 
-std::wstring_view signPrefix(bool negative, const Conversion& conv)
-{
+std::wstring_view signPrefix(bool negative, const Conversion& conv) {
     if (negative) return L"-";
     if (conv.plus) return L"+";
     if (conv.space) return L" ";
     return L"";
 }
 
-void formatInteger(Output& out, const Conversion& conv, const FormatArg& arg)
-{
+void formatInteger(Output& out, const Conversion& conv, const FormatArg& arg) {
     const wchar_t c = conv.conversion;
     const bool isSigned = c == L'd' || c == L'i';
     const uint64_t value = integerBits(arg, conv.integerBits, isSigned);
@@ -180,54 +193,45 @@ void formatInteger(Output& out, const Conversion& conv, const FormatArg& arg)
             digits.insert(0, *conv.precision - digits.size(), L'0');
     }
     std::wstring_view prefix = isSigned ? signPrefix(negative, conv) : L"";
-    if (conv.alternate && value != 0 && (c == L'x' || c == L'X'))
-        prefix = c == L'x' ? L"0x" : L"0X";
-    if (conv.alternate && c == L'o' && (digits.empty() || digits[0] != L'0'))
-        digits.insert(0, 1, L'0');
+    if (conv.alternate && value != 0 && (c == L'x' || c == L'X')) prefix = c == L'x' ? L"0x" : L"0X";
+    if (conv.alternate && c == L'o' && (digits.empty() || digits[0] != L'0')) digits.insert(0, 1, L'0');
     pad(out, conv, prefix, digits, conv.zero && !conv.left && !conv.precision);
 }
 
-void toUpper(std::wstring& text)
-{
+void toUpper(std::wstring& text) {
     for (wchar_t& ch : text) {
         if (ch >= L'a' && ch <= L'z') ch = static_cast<wchar_t>(ch - L'a' + L'A');
     }
 }
 
 // Digits past what the number library prints are zeros.
-std::wstring fixedDigits(double magnitude, int decimals)
-{
+std::wstring fixedDigits(double magnitude, int decimals) {
     std::wstring text = platform::os::formatFixed(magnitude, std::min(decimals, MAX_LIBRARY_DIGITS));
-    if (decimals > MAX_LIBRARY_DIGITS)
-        text.append(decimals - MAX_LIBRARY_DIGITS, L'0');
+    if (decimals > MAX_LIBRARY_DIGITS) text.append(decimals - MAX_LIBRARY_DIGITS, L'0');
     return text;
 }
 
-std::wstring exponentDigits(double magnitude, int decimals)
-{
+std::wstring exponentDigits(double magnitude, int decimals) {
     std::wstring text = platform::os::formatExponent(magnitude, std::min(decimals, MAX_LIBRARY_DIGITS));
-    if (decimals > MAX_LIBRARY_DIGITS)
-        text.insert(text.find(L'e'), decimals - MAX_LIBRARY_DIGITS, L'0');
+    if (decimals > MAX_LIBRARY_DIGITS) text.insert(text.find(L'e'), decimals - MAX_LIBRARY_DIGITS, L'0');
     return text;
 }
 
-int decimalExponent(double magnitude, int significantDigits)
-{
+int decimalExponent(double magnitude, int significantDigits) {
     if (magnitude == 0.0) return 0;
-    const std::wstring text = platform::os::formatExponent(magnitude, std::min(significantDigits - 1, MAX_LIBRARY_DIGITS));
+    const std::wstring text =
+        platform::os::formatExponent(magnitude, std::min(significantDigits - 1, MAX_LIBRARY_DIGITS));
     return platform::os::parseInt32(std::wstring_view(text).substr(text.find(L'e') + 1));
 }
 
-void addPointIfMissing(std::wstring& text)
-{
+void addPointIfMissing(std::wstring& text) {
     const auto end = text.find(L'e');
     const std::wstring_view mantissa = std::wstring_view(text).substr(0, end);
     if (mantissa.find(L'.') == std::wstring_view::npos)
         text.insert(end == std::wstring::npos ? text.size() : end, 1, L'.');
 }
 
-void stripTrailingZeros(std::wstring& text)
-{
+void stripTrailingZeros(std::wstring& text) {
     const auto end = std::min(text.find(L'e'), text.size());
     const auto point = text.find(L'.');
     if (point == std::wstring::npos || point > end) return;
@@ -237,8 +241,7 @@ void stripTrailingZeros(std::wstring& text)
     text.erase(last, end - last);
 }
 
-void formatFloat(Output& out, const Conversion& conv, double value)
-{
+void formatFloat(Output& out, const Conversion& conv, double value) {
     const wchar_t c = conv.conversion;
     const bool upper = c == L'F' || c == L'E' || c == L'G';
     const wchar_t lower = static_cast<wchar_t>(upper ? c - L'A' + L'a' : c);
@@ -270,27 +273,23 @@ void formatFloat(Output& out, const Conversion& conv, double value)
     pad(out, conv, signPrefix(negative, conv), body, conv.zero && !conv.left && std::isfinite(value));
 }
 
-std::wstring_view stringText(const FormatArg& arg, std::wstring& converted)
-{
+std::wstring_view stringText(const FormatArg& arg, std::wstring& converted) {
     if (arg.isNull) return L"(null)";
     if (arg.kind == FormatArg::Kind::WideString) return arg.wide;
     converted = platform::os::ansiToWide(arg.narrow);
     return converted;
 }
 
-void formatString(Output& out, const Conversion& conv, const FormatArg& arg)
-{
+void formatString(Output& out, const Conversion& conv, const FormatArg& arg) {
     std::wstring converted;
     std::wstring_view text = stringText(arg, converted);
     // A C string ends at its terminator.
     text = text.substr(0, text.find(L'\0'));
-    if (conv.precision)
-        text = text.substr(0, static_cast<std::size_t>(*conv.precision));
+    if (conv.precision) text = text.substr(0, static_cast<std::size_t>(*conv.precision));
     pad(out, conv, L"", text, false);
 }
 
-void formatChar(Output& out, const Conversion& conv, const FormatArg& arg, bool narrowConversion)
-{
+void formatChar(Output& out, const Conversion& conv, const FormatArg& arg, bool narrowConversion) {
     wchar_t ch = 0;
     if (arg.kind == FormatArg::Kind::WideChar)
         ch = static_cast<wchar_t>(arg.integer);
@@ -301,8 +300,7 @@ void formatChar(Output& out, const Conversion& conv, const FormatArg& arg, bool 
     pad(out, conv, L"", std::wstring_view(&ch, 1), false);
 }
 
-void formatPointer(Output& out, const Conversion& conv, const FormatArg& arg)
-{
+void formatPointer(Output& out, const Conversion& conv, const FormatArg& arg) {
     std::wstring digits = platform::os::formatHex(static_cast<uint64_t>(arg.integer), true);
     const std::size_t size = sizeof(void*) * 2;
     if (digits.size() < size) digits.insert(0, size - digits.size(), L'0');
@@ -311,26 +309,36 @@ void formatPointer(Output& out, const Conversion& conv, const FormatArg& arg)
 
 enum class ArgNeed { None, Integer, Double, String, Char, Pointer, Unknown };
 
-ArgNeed needOf(wchar_t conversion)
-{
+ArgNeed needOf(wchar_t conversion) {
     switch (conversion) {
-    case L'd': case L'i': case L'u': case L'o': case L'x': case L'X': return ArgNeed::Integer;
-    case L'f': case L'F': case L'e': case L'E': case L'g': case L'G': return ArgNeed::Double;
-    case L's': case L'S': return ArgNeed::String;
-    case L'c': case L'C': return ArgNeed::Char;
+    case L'd':
+    case L'i':
+    case L'u':
+    case L'o':
+    case L'x':
+    case L'X': return ArgNeed::Integer;
+    case L'f':
+    case L'F':
+    case L'e':
+    case L'E':
+    case L'g':
+    case L'G': return ArgNeed::Double;
+    case L's':
+    case L'S': return ArgNeed::String;
+    case L'c':
+    case L'C': return ArgNeed::Char;
     case L'p': return ArgNeed::Pointer;
     case L'%': return ArgNeed::None;
     default: return ArgNeed::Unknown;  // "%n" among them: never writes through a pointer
     }
 }
 
-bool fits(ArgNeed need, const FormatArg& arg)
-{
+bool fits(ArgNeed need, const FormatArg& arg) {
     switch (need) {
-    case ArgNeed::Integer: case ArgNeed::Char: return isIntegerArg(arg);
+    case ArgNeed::Integer:
+    case ArgNeed::Char: return isIntegerArg(arg);
     case ArgNeed::Double: return arg.kind == FormatArg::Kind::Double;
-    case ArgNeed::String:
-        return arg.kind == FormatArg::Kind::WideString || arg.kind == FormatArg::Kind::NarrowString;
+    case ArgNeed::String: return arg.kind == FormatArg::Kind::WideString || arg.kind == FormatArg::Kind::NarrowString;
     case ArgNeed::Pointer: return arg.kind == FormatArg::Kind::Pointer;
     default: return false;
     }
@@ -340,19 +348,16 @@ bool fits(ArgNeed need, const FormatArg& arg)
 // the cap keeps such text from being built. It stays above every exponent a
 // double can have, so "%g" still chooses the notation as with the full
 // precision. Widths need no cap: padding is appended only up to the limit.
-void limitPrecision(Conversion& conv, std::size_t maxLength)
-{
+void limitPrecision(Conversion& conv, std::size_t maxLength) {
     if (!conv.precision) return;
     const std::size_t cap = maxLength >= static_cast<std::size_t>(std::numeric_limits<int>::max())
                                 ? std::numeric_limits<int>::max()
                                 : std::max<std::size_t>(maxLength + 1, MAX_LIBRARY_DIGITS + 100);
-    if (static_cast<std::size_t>(*conv.precision) > cap)
-        conv.precision = static_cast<int>(cap);
+    if (static_cast<std::size_t>(*conv.precision) > cap) conv.precision = static_cast<int>(cap);
 }
 
 std::wstring formatImpl(std::wstring_view format, std::span<const FormatArg> args, std::size_t maxLength,
-                        bool formatIsWide)
-{
+                        bool formatIsWide) {
     Output out(maxLength);
     std::size_t nextArg = 0;
     std::size_t pos = 0;
@@ -423,13 +428,11 @@ std::wstring formatImpl(std::wstring_view format, std::span<const FormatArg> arg
 
 }  // namespace
 
-std::wstring vformatWide(std::wstring_view format, std::span<const FormatArg> args, std::size_t maxLength)
-{
+std::wstring vformatWide(std::wstring_view format, std::span<const FormatArg> args, std::size_t maxLength) {
     return formatImpl(format, args, maxLength, true);
 }
 
-std::string vformatNarrow(std::string_view format, std::span<const FormatArg> args, std::size_t maxLength)
-{
+std::string vformatNarrow(std::string_view format, std::span<const FormatArg> args, std::size_t maxLength) {
     return platform::os::wideToAnsi(formatImpl(platform::os::ansiToWide(format), args, maxLength, false));
 }
 

@@ -34,25 +34,23 @@ public:
     FormatArg(wchar_t value) : kind(Kind::WideChar), integer(static_cast<uint16_t>(value)) {}
     FormatArg(char16_t value) : kind(Kind::WideChar), integer(value) {}
     template <std::integral T>
-    FormatArg(T value) : kind(Kind::Integer), integer(static_cast<int64_t>(value)), isUnsigned(std::is_unsigned_v<T>)
-    {
-    }
+    FormatArg(T value) : kind(Kind::Integer), integer(static_cast<int64_t>(value)), isUnsigned(std::is_unsigned_v<T>) {}
     template <class T>
-        requires std::is_enum_v<T>
-    FormatArg(T value) : FormatArg(static_cast<std::underlying_type_t<T>>(value))
-    {
-    }
+    requires std::is_enum_v<T> FormatArg(T value) : FormatArg(static_cast<std::underlying_type_t<T>>(value)) {}
     FormatArg(float value) : kind(Kind::Double), real(value) {}
     FormatArg(double value) : kind(Kind::Double), real(value) {}
     FormatArg(long double value) : kind(Kind::Double), real(static_cast<double>(value)) {}
     // A null pointer prints as "(null)", as the Windows run-time library does.
-    FormatArg(const wchar_t* text) : kind(Kind::WideString), wide(text ? std::wstring_view(text) : std::wstring_view()), isNull(!text) {}
+    FormatArg(const wchar_t* text)
+        : kind(Kind::WideString), wide(text ? std::wstring_view(text) : std::wstring_view()), isNull(!text) {}
     FormatArg(const std::wstring& text) : kind(Kind::WideString), wide(text) {}
     FormatArg(std::wstring_view text) : kind(Kind::WideString), wide(text) {}
-    FormatArg(const char* text) : kind(Kind::NarrowString), narrow(text ? std::string_view(text) : std::string_view()), isNull(!text) {}
+    FormatArg(const char* text)
+        : kind(Kind::NarrowString), narrow(text ? std::string_view(text) : std::string_view()), isNull(!text) {}
     FormatArg(const std::string& text) : kind(Kind::NarrowString), narrow(text) {}
     FormatArg(std::string_view text) : kind(Kind::NarrowString), narrow(text) {}
-    FormatArg(const void* pointer) : kind(Kind::Pointer), integer(static_cast<int64_t>(reinterpret_cast<uintptr_t>(pointer))), isUnsigned(true) {}
+    FormatArg(const void* pointer)
+        : kind(Kind::Pointer), integer(static_cast<int64_t>(reinterpret_cast<uintptr_t>(pointer))), isUnsigned(true) {}
     FormatArg(std::nullptr_t) : kind(Kind::Pointer), isUnsigned(true), isNull(true) {}
 
     Kind kind;
@@ -77,15 +75,13 @@ std::string vformatNarrow(std::string_view format, std::span<const FormatArg> ar
                           std::size_t maxLength = FORMAT_MAX_LENGTH);
 
 template <class... Args>
-std::wstring formatWide(std::wstring_view format, const Args&... args)
-{
+std::wstring formatWide(std::wstring_view format, const Args&... args) {
     const std::array<FormatArg, sizeof...(Args)> list{FormatArg(args)...};
     return vformatWide(format, list);
 }
 
 template <class... Args>
-std::string formatNarrow(std::string_view format, const Args&... args)
-{
+std::string formatNarrow(std::string_view format, const Args&... args) {
     const std::array<FormatArg, sizeof...(Args)> list{FormatArg(args)...};
     return vformatNarrow(format, list);
 }

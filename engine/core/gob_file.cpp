@@ -31,9 +31,7 @@ GOBFile::GOBFile(const std::wstring& name, const std::wstring& archivePath, uint
     open(archivePath);
 }
 
-GOBFile::~GOBFile() {
-    close();
-}
+GOBFile::~GOBFile() { close(); }
 
 void GOBFile::close() {
     if (descriptor_ >= 0) ::close(descriptor_);
@@ -81,8 +79,8 @@ bool GOBFile::readDirectory(const std::wstring& archivePath) {
     // into a huge directory.
     const int64_t directoryEnd = int64_t(gob::HEADER_SIZE) + int64_t(count) * int64_t(gob::ENTRY_SIZE);
     if (directoryEnd > archiveSize) {
-        logDamage(archivePath, std::to_wstring(count) + L" entries do not fit into " +
-                                   std::to_wstring(archiveSize) + L" bytes");
+        logDamage(archivePath,
+                  std::to_wstring(count) + L" entries do not fit into " + std::to_wstring(archiveSize) + L" bytes");
         return false;
     }
 
@@ -108,9 +106,8 @@ bool GOBFile::readDirectory(const std::wstring& archivePath) {
                              int64_t(entry.offset) + int64_t(entry.size) > archiveSize ||
                              (entry.size > 0 && entry.offset < directoryEnd);
         if (outside) {
-            logDamage(archivePath, L"entry " + std::to_wstring(i) + L" (\"" +
-                                       platform::os::ansiToWide(entry.name) + L"\", offset " +
-                                       std::to_wstring(entry.offset) + L", size " +
+            logDamage(archivePath, L"entry " + std::to_wstring(i) + L" (\"" + platform::os::ansiToWide(entry.name) +
+                                       L"\", offset " + std::to_wstring(entry.offset) + L", size " +
                                        std::to_wstring(entry.size) + L") lies outside the file data");
             return false;
         }
@@ -158,9 +155,7 @@ bool GOBFile::find(const std::wstring& path, int32_t& start, int32_t& end) const
     return true;
 }
 
-bool GOBFile::contains(const std::wstring& path) const {
-    return findEntry(path) != nullptr;
-}
+bool GOBFile::contains(const std::wstring& path) const { return findEntry(path) != nullptr; }
 
 uint32_t GOBFile::listFiles(const std::wstring& pattern, std::vector<std::wstring>& list) const {
     std::vector<std::wstring> pieces;

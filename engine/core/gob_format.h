@@ -27,13 +27,11 @@ inline constexpr std::size_t NAME_SIZE = 260;
 inline constexpr int64_t MAX_ARCHIVE_SIZE = INT32_MAX;
 
 inline uint32_t readU32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
 }
 
-inline int32_t readI32(const unsigned char* p) {
-    return static_cast<int32_t>(readU32(p));
-}
+inline int32_t readI32(const unsigned char* p) { return static_cast<int32_t>(readU32(p)); }
 
 inline void writeU32(unsigned char* p, uint32_t v) {
     p[0] = static_cast<unsigned char>(v);

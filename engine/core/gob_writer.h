@@ -10,7 +10,7 @@
 namespace Orvo::gob {
 
 struct ArchiveFile {
-    std::wstring path;   // archive path; "/" is stored as "\"
+    std::wstring path;  // archive path; "/" is stored as "\"
     std::string bytes;
 };
 

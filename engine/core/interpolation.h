@@ -9,8 +9,7 @@
 namespace Orvo {
 
 template <class T, class TIME>
-class Interpolation
-    : public interpolation_detail::InterpolationCore<Interpolation<T, TIME>, T, TIME> {
+class Interpolation : public interpolation_detail::InterpolationCore<Interpolation<T, TIME>, T, TIME> {
     using Core = interpolation_detail::InterpolationCore<Interpolation, T, TIME>;
     friend Core;
 
@@ -18,36 +17,27 @@ public:
     using Core::Core;
 
     // Setting the progress it already has only re-evaluates the value.
-    void setProgress(const TIME& t)
-    {
+    void setProgress(const TIME& t) {
         const TIME target = t;
         const TIME old = this->progress;
         this->progress = target;
         evaluate(target);
-        if (target == old)
-            return;
+        if (target == old) return;
         this->progress = interpolation_detail::clampUnit(target);
-        if (this->progress <= TIME(0) && old > TIME(0))
-            this->reachedStart.emit(*this);
-        if (this->progress >= TIME(1) && old < TIME(1))
-            this->reachedEnd.emit(*this);
+        if (this->progress <= TIME(0) && old > TIME(0)) this->reachedStart.emit(*this);
+        if (this->progress >= TIME(1) && old < TIME(1)) this->reachedEnd.emit(*this);
         this->changed.emit(*this);
     }
 
     // Stores the four as given, without clamping or evaluation.
-    void setValues(const T& start, const T& end, const T& current, const TIME& newProgress,
-                   const bool& emitSignals)
-    {
+    void setValues(const T& start, const T& end, const T& current, const TIME& newProgress, const bool& emitSignals) {
         this->startValue = start;
         this->endValue = end;
         this->value = current;
         this->progress = newProgress;
-        if (!emitSignals)
-            return;
-        if (this->progress >= TIME(1))
-            this->reachedEnd.emit(*this);
-        if (this->progress <= TIME(0))
-            this->reachedStart.emit(*this);
+        if (!emitSignals) return;
+        if (this->progress >= TIME(1)) this->reachedEnd.emit(*this);
+        if (this->progress <= TIME(0)) this->reachedStart.emit(*this);
         this->changed.emit(*this);
     }
 
@@ -57,8 +47,7 @@ public:
     void setActive(const bool& on) { this->active = on; }
 
 private:
-    void evaluate(TIME at)
-    {
+    void evaluate(TIME at) {
         this->value = interpolation_detail::blend(this->startValue, this->endValue,
                                                   interpolation_detail::easedFactor(at, this->exponent));
     }
@@ -66,17 +55,16 @@ private:
     void valueForStep() { evaluate(this->progress); }
 
     // setRange blends with the unclamped power, unlike a step.
-    void valueForRange()
-    {
-        this->value = interpolation_detail::blend(
-            this->startValue, this->endValue, interpolation_detail::power(this->progress, this->exponent));
+    void valueForRange() {
+        this->value = interpolation_detail::blend(this->startValue, this->endValue,
+                                                  interpolation_detail::power(this->progress, this->exponent));
     }
 };
 
 template <class T, class TIME>
 struct InterpolationKey {
     T value{};
-    TIME duration = 0; // time to the next key; unused on the last key
+    TIME duration = 0;  // time to the next key; unused on the last key
 };
 
-} // namespace Orvo
+}  // namespace Orvo

@@ -29,10 +29,7 @@ public:
 
     InterpolationCore() = default;
 
-    explicit InterpolationCore(const T& initial)
-        : startValue(initial), endValue(initial), value(initial)
-    {
-    }
+    explicit InterpolationCore(const T& initial) : startValue(initial), endValue(initial), value(initial) {}
 
     // The signals are copied with their connections.
     InterpolationCore(const InterpolationCore&) = default;
@@ -42,22 +39,17 @@ public:
 
     virtual ~InterpolationCore() = default;
 
-    virtual int update(const TIME& dt)
-    {
-        if (!active)
-            return 0;
+    virtual int update(const TIME& dt) {
+        if (!active) return 0;
         return step(speed * dt);
     }
 
     // Returns 0 when nothing moved, 1 inside the range, 3 on arriving at an end.
-    int step(const TIME& dt)
-    {
-        if (dt == TIME(0))
-            return 0;
+    int step(const TIME& dt) {
+        if (dt == TIME(0)) return 0;
         const TIME old = progress;
         progress = clampUnit(static_cast<TIME>(old + dt));
-        if (progress == old)
-            return 0;
+        if (progress == old) return 0;
         self().valueForStep();
         int result = 0;
         if (progress <= TIME(0) && old > TIME(0)) {
@@ -74,17 +66,14 @@ public:
     }
 
     // Loads a segment; the end signals follow t, not the previous state.
-    void setRange(const T& from, const T& to, const TIME& t)
-    {
+    void setRange(const T& from, const T& to, const TIME& t) {
         const TIME target = t;
         startValue = from;
         endValue = to;
         progress = clampUnit(target);
         self().valueForRange();
-        if (target >= TIME(1))
-            reachedEnd.emit(self());
-        if (target <= TIME(0))
-            reachedStart.emit(self());
+        if (target >= TIME(1)) reachedEnd.emit(self());
+        if (target <= TIME(0)) reachedStart.emit(self());
         changed.emit(self());
     }
 
@@ -92,4 +81,4 @@ protected:
     Derived& self() { return static_cast<Derived&>(*this); }
 };
 
-} // namespace Orvo::interpolation_detail
+}  // namespace Orvo::interpolation_detail

@@ -17,19 +17,16 @@ using KeyList = std::vector<InterpolationKey<T, TIME>>;
 
 // Sum of the durations of all keys but the last.
 template <class T, class TIME>
-TIME totalDuration(const KeyList<T, TIME>& keys)
-{
+TIME totalDuration(const KeyList<T, TIME>& keys) {
     TIME sum = 0;
-    for (std::size_t i = 0; i + 1 < keys.size(); ++i)
-        sum += keys[i].duration;
+    for (std::size_t i = 0; i + 1 < keys.size(); ++i) sum += keys[i].duration;
     return sum;
 }
 
 // Segment index for a time and the position inside it. A key boundary belongs
 // to the later segment, and zero-length segments are never chosen.
 template <class T, class TIME>
-int findKeySegment(const KeyList<T, TIME>& keys, TIME& local, const TIME& time)
-{
+int findKeySegment(const KeyList<T, TIME>& keys, TIME& local, const TIME& time) {
     const TIME at = time;
     const int count = static_cast<int>(keys.size());
     if (count < 2) {
@@ -52,12 +49,10 @@ int findKeySegment(const KeyList<T, TIME>& keys, TIME& local, const TIME& time)
 // Appending gives the previous last key the duration to the new one;
 // prepending gives the new first key the duration to the old first one.
 template <class T, class TIME>
-void addKeyTo(KeyList<T, TIME>& keys, const T& value, const TIME& duration, bool append)
-{
+void addKeyTo(KeyList<T, TIME>& keys, const T& value, const TIME& duration, bool append) {
     if (append) {
         keys.push_back(InterpolationKey<T, TIME>{value, TIME(0)});
-        if (keys.size() >= 2)
-            keys[keys.size() - 2].duration = duration;
+        if (keys.size() >= 2) keys[keys.size() - 2].duration = duration;
     } else {
         keys.insert(keys.begin(), InterpolationKey<T, TIME>{value, duration});
     }
@@ -65,32 +60,26 @@ void addKeyTo(KeyList<T, TIME>& keys, const T& value, const TIME& duration, bool
 
 // The time of a point inside segment index at the given (unclamped) fraction.
 template <class T, class TIME>
-TIME timeInSegment(const KeyList<T, TIME>& keys, int index, TIME fraction, TIME total)
-{
+TIME timeInSegment(const KeyList<T, TIME>& keys, int index, TIME fraction, TIME total) {
     const int count = static_cast<int>(keys.size());
-    if (count < 2 || index < 0)
-        return 0;
-    if (index >= count - 1)
-        return total;
+    if (count < 2 || index < 0) return 0;
+    if (index >= count - 1) return total;
     TIME sum = 0;
-    for (int i = 0; i < index; ++i)
-        sum += keys[i].duration;
+    for (int i = 0; i < index; ++i) sum += keys[i].duration;
     return sum + keys[index].duration * fraction;
 }
 
 // setTime of both multi-interpolation kinds: evaluates without end signals
 // and marks the object dirty so that the next step re-evaluates.
 template <class Multi, class TIME>
-void setKeyedTime(Multi& self, const TIME& t)
-{
+void setKeyedTime(Multi& self, const TIME& t) {
     const TIME old = self.time;
     self.time = clampRange(static_cast<TIME>(t), self.totalTime);
     TIME local = 0;
     const int index = findKeySegment(self.keys, local, self.time);
     if (self.keys.size() >= 2) {
         self.segment.setRange(self.keys[index].value, self.keys[index + 1].value, local);
-        if (self.time != old)
-            self.changed.emit(self);
+        if (self.time != old) self.changed.emit(self);
     }
     self.dirty = true;
 }
@@ -98,18 +87,15 @@ void setKeyedTime(Multi& self, const TIME& t)
 // step of both multi-interpolation kinds. The end signals carry the part of
 // the step that did not fit and run before the value is re-evaluated.
 template <class Multi, class TIME>
-int stepKeyed(Multi& self, const TIME& dt)
-{
+int stepKeyed(Multi& self, const TIME& dt) {
     const TIME old = self.time;
     const TIME sum = static_cast<TIME>(old + dt);
     self.time = clampRange(sum, self.totalTime);
-    if (self.time == old && !self.dirty)
-        return 0;
+    if (self.time == old && !self.dirty) return 0;
     self.dirty = false;
     TIME local = 0;
     const int index = findKeySegment(self.keys, local, self.time);
-    if (index >= static_cast<int>(self.keys.size()) - 1)
-        return 0;
+    if (index >= static_cast<int>(self.keys.size()) - 1) return 0;
     int result = 0;
     if (self.time <= TIME(0)) {
         self.time = 0;
@@ -141,14 +127,14 @@ public:
 
     Signal reachedEnd;
     Signal reachedStart;
-    LeftoverSignal passedEnd;   // leftover of the step, negative: beyond the end
-    LeftoverSignal passedStart; // leftover of the step, positive: below the start
+    LeftoverSignal passedEnd;    // leftover of the step, negative: beyond the end
+    LeftoverSignal passedStart;  // leftover of the step, positive: below the start
     Signal changed;
 
     TIME totalTime = 0;
     TIME time = 0;
     std::vector<Key> keys;
-    Segment segment; // declared after the signals, so destroyed before them
+    Segment segment;  // declared after the signals, so destroyed before them
     bool active = false;
     TIME speed = 1;
     bool dirty = true;
@@ -159,8 +145,7 @@ public:
     const T& getValue() const { return segment.value; }
 
     // Leaves time, segment and dirty alone; call setTime to evaluate.
-    void addKey(const T& value, const TIME& duration, const bool& append)
-    {
+    void addKey(const T& value, const TIME& duration, const bool& append) {
         addKeyTo(keys, value, duration, append);
         calcTotalTime();
     }
@@ -172,8 +157,7 @@ public:
     void setTime(const TIME& t) { setKeyedTime(self(), t); }
 
     // Jumps without evaluating; the next non-zero step evaluates from there.
-    void setTimeInSegment(const int& index, const TIME& fraction)
-    {
+    void setTimeInSegment(const int& index, const TIME& fraction) {
         time = timeInSegment(keys, index, static_cast<TIME>(fraction), totalTime);
     }
 
@@ -184,16 +168,17 @@ protected:
     KeyedInterpolationCore() = default;
 
     KeyedInterpolationCore(std::vector<Key> initialKeys, const T& segmentValue)
-        : keys(std::move(initialKeys)), segment(segmentValue)
-    {
-    }
+        : keys(std::move(initialKeys)), segment(segmentValue) {}
 
     // The copy's own signals start empty; the segment keeps its connections.
     KeyedInterpolationCore(const KeyedInterpolationCore& other)
-        : totalTime(other.totalTime), time(other.time), keys(other.keys), segment(other.segment),
-          active(other.active), speed(other.speed), dirty(other.dirty)
-    {
-    }
+        : totalTime(other.totalTime),
+          time(other.time),
+          keys(other.keys),
+          segment(other.segment),
+          active(other.active),
+          speed(other.speed),
+          dirty(other.dirty) {}
 
     // Values only: assigning a signal leaves its connections alone.
     KeyedInterpolationCore& operator=(const KeyedInterpolationCore&) = default;
@@ -201,4 +186,4 @@ protected:
     Derived& self() { return static_cast<Derived&>(*this); }
 };
 
-} // namespace Orvo::interpolation_detail
+}  // namespace Orvo::interpolation_detail

@@ -11,22 +11,19 @@
 namespace Orvo {
 
 template <class T, class TIME>
-class InterpolationUser
-    : public interpolation_detail::InterpolationCore<InterpolationUser<T, TIME>, T, TIME> {
+class InterpolationUser : public interpolation_detail::InterpolationCore<InterpolationUser<T, TIME>, T, TIME> {
     using Core = interpolation_detail::InterpolationCore<InterpolationUser, T, TIME>;
     friend Core;
 
 public:
-    using InterpolateSignal =
-        sigslot::signal5<InterpolationUser&, const T&, const T&, const TIME&, T&>;
+    using InterpolateSignal = sigslot::signal5<InterpolationUser&, const T&, const T&, const TIME&, T&>;
 
-    InterpolateSignal interpolate; // start, end, factor, out current value
+    InterpolateSignal interpolate;  // start, end, factor, out current value
 
 private:
     // Asked for before the end signals fire. The factor is deliberately not
     // clamped: the receiver decides.
-    void requestValue()
-    {
+    void requestValue() {
         const TIME factor = interpolation_detail::power(this->progress, this->exponent);
         interpolate.emit(*this, this->startValue, this->endValue, factor, this->value);
     }
@@ -35,4 +32,4 @@ private:
     void valueForRange() { requestValue(); }
 };
 
-} // namespace Orvo
+}  // namespace Orvo

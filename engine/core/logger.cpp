@@ -7,7 +7,6 @@
 
 namespace Orvo {
 
-
 MyLogger_buff::MyLogger_buff(const std::filesystem::path& logFile) : putArea_(PUT_AREA_SIZE) {
     setp(putArea_.data(), putArea_.data() + putArea_.size());
     openFile(logFile);
@@ -18,9 +17,7 @@ MyLogger_buff::~MyLogger_buff() {
     flushPutArea();
 }
 
-std::filesystem::path MyLogger_buff::defaultLogFile() {
-    return std::filesystem::path("logs") / "logfile.log";
-}
+std::filesystem::path MyLogger_buff::defaultLogFile() { return std::filesystem::path("logs") / "logfile.log"; }
 
 namespace {
 
@@ -31,8 +28,7 @@ MyLogger_buff* processLogger = nullptr;
 }  // namespace
 
 MyLogger_buff& MyLogger_buff::getInstance() {
-    if (processLogger == nullptr)
-        processLogger = new MyLogger_buff();
+    if (processLogger == nullptr) processLogger = new MyLogger_buff();
     return *processLogger;
 }
 
@@ -67,8 +63,7 @@ void MyLogger_buff::resetState() {
 void MyLogger_buff::openFile(const std::filesystem::path& logFile) {
     logFile_ = logFile;
     std::error_code error;
-    if (logFile.has_parent_path())
-        std::filesystem::create_directories(logFile.parent_path(), error);
+    if (logFile.has_parent_path()) std::filesystem::create_directories(logFile.parent_path(), error);
     // Binary: we write UTF-8 bytes ourselves, so no locale can drop text.
     file_ = std::fopen(logFile.c_str(), "wb");
 }
@@ -81,23 +76,20 @@ void MyLogger_buff::closeFile() {
 }
 
 bool MyLogger_buff::accepts(int32_t priority, int32_t kind) const {
-    if (loggingSwitch_ <= 0)
-        return false;
+    if (loggingSwitch_ <= 0) return false;
     switch (kind) {
-        case LOG_KIND_ERROR: return priority >= errorThreshold_;
-        case LOG_KIND_WARNING: return priority >= warningThreshold_;
-        case LOG_KIND_INFO:
-        case LOG_KIND_MISC: return priority >= infoThreshold_;
-        default: return true;
+    case LOG_KIND_ERROR: return priority >= errorThreshold_;
+    case LOG_KIND_WARNING: return priority >= warningThreshold_;
+    case LOG_KIND_INFO:
+    case LOG_KIND_MISC: return priority >= infoThreshold_;
+    default: return true;
     }
 }
 
 void MyLogger_buff::log(int32_t priority, int32_t kind, std::wstring_view text, bool indent) {
-    if (!accepts(priority, kind))
-        return;
+    if (!accepts(priority, kind)) return;
     if (console_ != nullptr && kind >= LOG_KIND_ERROR && kind <= LOG_KIND_MISC) {
-        static constexpr uint16_t colours[] = {LOG_COLOUR_ERROR, LOG_COLOUR_WARNING,
-                                               LOG_COLOUR_INFO, LOG_COLOUR_MISC};
+        static constexpr uint16_t colours[] = {LOG_COLOUR_ERROR, LOG_COLOUR_WARNING, LOG_COLOUR_INFO, LOG_COLOUR_MISC};
         flushPutArea();
         console_->setTextAttribute(colours[kind]);
     }
@@ -122,23 +114,18 @@ void MyLogger_buff::log(int32_t priority, int32_t kind, const std::wstringstream
 }
 
 int32_t MyLogger_buff::setOutputPriority(int32_t threshold, const int32_t& mask) {
-    if (mask & LOG_MASK_ERROR)
-        errorThreshold_ = threshold;
-    if (mask & LOG_MASK_WARNING)
-        warningThreshold_ = threshold;
-    if (mask & LOG_MASK_INFO)
-        infoThreshold_ = threshold;
+    if (mask & LOG_MASK_ERROR) errorThreshold_ = threshold;
+    if (mask & LOG_MASK_WARNING) warningThreshold_ = threshold;
+    if (mask & LOG_MASK_INFO) infoThreshold_ = threshold;
     return threshold;
 }
 
 void MyLogger_buff::showConsole(const bool& show) {
-    if (console_ != nullptr)
-        console_->show(show);
+    if (console_ != nullptr) console_->show(show);
 }
 
 void MyLogger_buff::writeFile(std::wstring_view text) {
-    if (file_ == nullptr || text.empty())
-        return;
+    if (file_ == nullptr || text.empty()) return;
     const std::string bytes = platform::os::wideToUtf8(text);
     std::fwrite(bytes.data(), 1, bytes.size(), file_);
     // Flushed per message so that the file is complete if the program dies.
@@ -152,8 +139,7 @@ void MyLogger_buff::writeConsole(std::wstring_view text) {
 
 void MyLogger_buff::flushPutArea() {
     const std::wstring_view pending(pbase(), static_cast<std::size_t>(pptr() - pbase()));
-    if (console_ != nullptr && !pending.empty())
-        console_->write(pending);
+    if (console_ != nullptr && !pending.empty()) console_->write(pending);
     setp(putArea_.data(), putArea_.data() + putArea_.size());
 }
 

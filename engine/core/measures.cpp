@@ -44,8 +44,7 @@ Measures::Measures(const std::wstring& name, const std::wstring& parentPath, int
 Measures::~Measures() = default;
 
 void Measures::start() {
-    if (nesting_ == 0)
-        stopwatch_.getElapsed();
+    if (nesting_ == 0) stopwatch_.getElapsed();
     ++nesting_;
 }
 
@@ -53,8 +52,7 @@ void Measures::stop() {
     if (nesting_ == 1) {
         const double elapsed = stopwatch_.getElapsed();
         totals_[current_] += elapsed;
-        if (isMeasureHistoryEnabled())
-            history_[current_].push_back(elapsed);
+        if (isMeasureHistoryEnabled()) history_[current_].push_back(elapsed);
         ++counts_[current_];
     }
     --nesting_;
@@ -65,8 +63,7 @@ void Measures::rollOver() {
     history_[current_].clear();
     const int16_t last = static_cast<int16_t>(1 - current_);
     const int16_t before = current_;
-    if (counts_[last] != 0 && counts_[before] != 0)
-        detectExtremes(totals_[last], totals_[before]);
+    if (counts_[last] != 0 && counts_[before] != 0) detectExtremes(totals_[last], totals_[before]);
     totals_[current_] = 0.0;
     counts_[current_] = 0;
     nesting_ = 0;
@@ -80,25 +77,21 @@ void Measures::detectExtremes(double last, double before) {
         spike_ = {now, before, true};
         dip_.active = false;
     }
-    if (spike_.active && (last <= 2.0 * spike_.base || now - spike_.tick >= holdTime))
-        spike_.active = false;
+    if (spike_.active && (last <= 2.0 * spike_.base || now - spike_.tick >= holdTime)) spike_.active = false;
 
     if (!dip_.active && before * 0.5 > last) {
         dip_ = {now, before, true};
         spike_.active = false;
     }
-    if (dip_.active && (dip_.base * 0.5 <= last || now - dip_.tick >= holdTime))
-        dip_.active = false;
+    if (dip_.active && (dip_.base * 0.5 <= last || now - dip_.tick >= holdTime)) dip_.active = false;
 }
 
 void Measures::update(const int32_t& stepKind) {
     const bool close = stepKind == 0 ? ownStep_ : stepKind == 2 ? !ownStep_ : true;
-    if (!close)
-        return;
+    if (!close) return;
     rollOver();
     const int32_t subKind = 2;
-    for (auto& entry : subMeasures_)
-        entry.second->update(subKind);
+    for (auto& entry : subMeasures_) entry.second->update(subKind);
 }
 
 Measures* Measures::rollOverMeasure(const std::wstring& name) {
@@ -109,10 +102,8 @@ Measures* Measures::rollOverMeasure(const std::wstring& name) {
 
 Measures* Measures::findOrCreate(const std::wstring& name, bool create) {
     auto found = subMeasures_.find(name);
-    if (found != subMeasures_.end())
-        return found->second.get();
-    if (!create)
-        return nullptr;
+    if (found != subMeasures_.end()) return found->second.get();
+    if (!create) return nullptr;
     // Directly below the root and one level further the parent path is the
     // parent's bare name; deeper down it is the parent's dotted label.
     const std::wstring parentPath = depth_ <= 1 ? getName() : getLabel();
@@ -123,22 +114,17 @@ Measures* Measures::findOrCreate(const std::wstring& name, bool create) {
 
 Measures* Measures::getMeasure(const std::wstring& path, const bool& create) {
     const size_t dot = path.find(L'.');
-    if (dot == std::wstring::npos)
-        return findOrCreate(path, create);
+    if (dot == std::wstring::npos) return findOrCreate(path, create);
     Measures* head = findOrCreate(path.substr(0, dot), create);
-    if (head == nullptr)
-        return nullptr;
+    if (head == nullptr) return nullptr;
     return head->getMeasure(path.substr(dot + 1), create);
 }
 
 void Measures::collectMeasures(std::vector<Measures*>& list, const int32_t& depth, const bool& sort) {
-    if (depth == 0)
-        return;
-    for (auto& entry : subMeasures_)
-        list.push_back(entry.second.get());
+    if (depth == 0) return;
+    for (auto& entry : subMeasures_) list.push_back(entry.second.get());
     const int32_t subDepth = depth - 1;
-    for (auto& entry : subMeasures_)
-        entry.second->collectMeasures(list, subDepth, sort);
+    for (auto& entry : subMeasures_) entry.second->collectMeasures(list, subDepth, sort);
     if (sort) {
         std::stable_sort(list.begin(), list.end(),
                          [](const Measures* a, const Measures* b) { return a->getLabel() < b->getLabel(); });
@@ -150,8 +136,7 @@ std::wstring Measures::getLabel() const { return parentPath_ + L"." + getName();
 MeasureManager::MeasureManager() : Measures(L"MeasureManager", L"", 0) {}
 
 void MeasureManager::update(const int32_t& stepKind) {
-    if (isMeasuringEnabled())
-        Measures::update(stepKind);
+    if (isMeasuringEnabled()) Measures::update(stepKind);
 }
 
 Measures* MeasureManager::rollOverMeasure(const std::wstring& name) {
@@ -164,8 +149,7 @@ Measures* MeasureManager::getMeasure(const std::wstring& path, const bool& creat
 
 MeasureManager& getMeasureManager() {
     auto& slot = managerSlot();
-    if (!slot)
-        slot = std::make_unique<MeasureManager>();
+    if (!slot) slot = std::make_unique<MeasureManager>();
     return *slot;
 }
 

@@ -9,11 +9,9 @@
 namespace Orvo {
 
 template <class T, class TIME>
-class MultiInterpolation
-    : public interpolation_detail::KeyedInterpolationCore<MultiInterpolation<T, TIME>, T, TIME,
-                                                          Interpolation<T, TIME>> {
-    using Core = interpolation_detail::KeyedInterpolationCore<MultiInterpolation, T, TIME,
-                                                              Interpolation<T, TIME>>;
+class MultiInterpolation : public interpolation_detail::KeyedInterpolationCore<MultiInterpolation<T, TIME>, T, TIME,
+                                                                               Interpolation<T, TIME>> {
+    using Core = interpolation_detail::KeyedInterpolationCore<MultiInterpolation, T, TIME, Interpolation<T, TIME>>;
 
 public:
     using Key = typename Core::Key;
@@ -21,11 +19,10 @@ public:
     MultiInterpolation() { this->setTime(TIME(0)); }
 
     MultiInterpolation(const T& start, const T& end, const TIME& duration)
-        : Core({Key{start, duration}, Key{end, TIME(0)}}, start)
-    {
+        : Core({Key{start, duration}, Key{end, TIME(0)}}, start) {
         this->setTime(TIME(0));
         this->totalTime = duration;
     }
 };
 
-} // namespace Orvo
+}  // namespace Orvo

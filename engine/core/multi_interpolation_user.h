@@ -12,23 +12,20 @@
 namespace Orvo {
 
 template <class T, class TIME>
-class MultiInterpolationUser
-    : public sigslot::has_slots<sigslot::single_threaded>,
-      public interpolation_detail::KeyedInterpolationCore<MultiInterpolationUser<T, TIME>, T, TIME,
-                                                          InterpolationUser<T, TIME>> {
-    using Core = interpolation_detail::KeyedInterpolationCore<MultiInterpolationUser, T, TIME,
-                                                              InterpolationUser<T, TIME>>;
+class MultiInterpolationUser : public sigslot::has_slots<sigslot::single_threaded>,
+                               public interpolation_detail::KeyedInterpolationCore<MultiInterpolationUser<T, TIME>, T,
+                                                                                   TIME, InterpolationUser<T, TIME>> {
+    using Core =
+        interpolation_detail::KeyedInterpolationCore<MultiInterpolationUser, T, TIME, InterpolationUser<T, TIME>>;
 
 public:
-    using InterpolateSignal =
-        sigslot::signal5<MultiInterpolationUser&, const T&, const T&, const TIME&, T&>;
+    using InterpolateSignal = sigslot::signal5<MultiInterpolationUser&, const T&, const T&, const TIME&, T&>;
     using Key = typename Core::Key;
     using Segment = InterpolationUser<T, TIME>;
 
-    InterpolateSignal interpolate; // start, end, factor, out current value
+    InterpolateSignal interpolate;  // start, end, factor, out current value
 
-    MultiInterpolationUser()
-    {
+    MultiInterpolationUser() {
         this->segment.interpolate.connect(this, &MultiInterpolationUser::onInterpolate);
         this->setTime(TIME(0));
         this->calcTotalTime();
@@ -37,8 +34,7 @@ public:
     // Nothing of the source's connections is taken over except the segment's
     // own end and change signals; the segment relays to this copy only.
     MultiInterpolationUser(const MultiInterpolationUser& other)
-        : sigslot::has_slots<sigslot::single_threaded>(), Core(other)
-    {
+        : sigslot::has_slots<sigslot::single_threaded>(), Core(other) {
         this->segment.interpolate.disconnect_all();
         this->segment.interpolate.connect(this, &MultiInterpolationUser::onInterpolate);
     }
@@ -49,10 +45,9 @@ public:
     std::vector<Key> getKeys() const { return this->keys; }
 
     // current stays a reference to the segment's value.
-    void onInterpolate(Segment&, const T& start, const T& end, const TIME& factor, T& current)
-    {
+    void onInterpolate(Segment&, const T& start, const T& end, const TIME& factor, T& current) {
         interpolate.emit(*this, start, end, factor, current);
     }
 };
 
-} // namespace Orvo
+}  // namespace Orvo

@@ -11,25 +11,18 @@ namespace {
 // again, so every case sees the same ids whatever ran before it.
 uint32_t nextId = 0;
 
-uint32_t takeId()
-{
-    return nextId++;
-}
+uint32_t takeId() { return nextId++; }
 
 }  // namespace
 
-NamedObject::NamedObject(XMLNode& node) : id(takeId())
-{
+NamedObject::NamedObject(XMLNode& node) : id(takeId()) {
     const XMLAttribute* nameAttribute = node.findAttribute(L"NAME");
     name = nameAttribute ? nameAttribute->getValue() : std::to_wstring(id);
 }
 
 NamedObject::NamedObject(const std::wstring& name) : name(name), id(takeId()) {}
 
-NamedObject::NamedObject() : id(takeId())
-{
-    name = std::to_wstring(id);
-}
+NamedObject::NamedObject() : id(takeId()) { name = std::to_wstring(id); }
 
 NamedObject::NamedObject(const NamedObject& other)
     : sigslot::has_slots<sigslot::single_threaded>(other),
@@ -37,23 +30,16 @@ NamedObject::NamedObject(const NamedObject& other)
       nameChanged(),
       words(other.words),
       name(other.name),
-      id(takeId())
-{
-}
+      id(takeId()) {}
 
-NamedObject& NamedObject::operator=(const NamedObject& other)
-{
+NamedObject& NamedObject::operator=(const NamedObject& other) {
     name = other.name;
     return *this;
 }
 
-NamedObject::~NamedObject()
-{
-    destroyed.emit(this);
-}
+NamedObject::~NamedObject() { destroyed.emit(this); }
 
-void NamedObject::setName(const std::wstring& newName)
-{
+void NamedObject::setName(const std::wstring& newName) {
     // Slots get copies: one of them may rename the object again.
     const std::wstring oldName = name;
     const std::wstring currentName = newName;
@@ -61,10 +47,8 @@ void NamedObject::setName(const std::wstring& newName)
     nameChanged.emit(this, currentName, oldName);
 }
 
-int32_t NamedObject::release()
-{
-    if (refCount == 0)
-        return 0;
+int32_t NamedObject::release() {
+    if (refCount == 0) return 0;
     if (--refCount == 0) {
         delete this;
         return 0;
@@ -72,21 +56,13 @@ int32_t NamedObject::release()
     return refCount;
 }
 
-void NamedObject::readConfig(XMLNode& node)
-{
-    if (const XMLAttribute* nameAttribute = node.findAttribute(L"NAME"))
-        name = nameAttribute->getValue();
+void NamedObject::readConfig(XMLNode& node) {
+    if (const XMLAttribute* nameAttribute = node.findAttribute(L"NAME")) name = nameAttribute->getValue();
 }
 
-void NamedObject::writeConfig(XMLNode& node)
-{
-    node.addAttribute(new XMLAttribute(L"NAME", name));
-}
+void NamedObject::writeConfig(XMLNode& node) { node.addAttribute(new XMLAttribute(L"NAME", name)); }
 
-bool NamedObject::lessByName(const NamedObject* a, const NamedObject* b)
-{
-    return a->name < b->name;
-}
+bool NamedObject::lessByName(const NamedObject* a, const NamedObject* b) { return a->name < b->name; }
 
 }  // namespace Orvo
 

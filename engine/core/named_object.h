@@ -67,13 +67,10 @@ private:
 // none does. Works on any range of pointers to NamedObject or a derived class
 // and returns the element's own pointer type.
 template <class List>
-    requires std::is_pointer_v<std::remove_cvref_t<decltype(*std::begin(std::declval<const List&>()))>>
-auto findByName(const List& list, const std::wstring& key)
-    -> std::remove_cvref_t<decltype(*std::begin(list))>
-{
+requires std::is_pointer_v<std::remove_cvref_t<decltype(*std::begin(std::declval<const List&>()))>>
+auto findByName(const List& list, const std::wstring& key) -> std::remove_cvref_t<decltype(*std::begin(list))> {
     for (const auto& object : list) {
-        if (object && object->getName() == key)
-            return object;
+        if (object && object->getName() == key) return object;
     }
     return nullptr;
 }

@@ -33,9 +33,7 @@ std::string foldCase(std::string_view name) {
     return folded;
 }
 
-bool isDotName(const std::string& name) {
-    return name == "." || name == "..";
-}
+bool isDotName(const std::string& name) { return name == "." || name == ".."; }
 
 // What a folder looked like when it was listed; a folder whose stamp differs
 // now has gained or lost entries since.
@@ -218,8 +216,8 @@ std::string currentFolderNative() {
 // listings are read again: a candidate the OS refuses drops them all, and a
 // miss checks those the search used.
 template <typename Accept>
-std::optional<std::string> resolveCaseInsensitive(const std::string& native,
-                                                  const std::vector<std::string>& components, Accept&& accept) {
+std::optional<std::string> resolveCaseInsensitive(const std::string& native, const std::vector<std::string>& components,
+                                                  Accept&& accept) {
     const bool absolutePath = native[0] == '/';
     FolderCache& cache = folderCache();
     std::lock_guard<std::mutex> lock(cache.mutex());
@@ -274,10 +272,11 @@ int openNativeFile(const std::wstring& enginePath) {
     int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) return fd;
     if (errno != ENOENT && errno != ENOTDIR) return -1;
-    std::optional<std::string> resolved = resolveCaseInsensitive(native, splitComponents(native), [&fd](const std::string& path) {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        return fd >= 0;
-    });
+    std::optional<std::string> resolved =
+        resolveCaseInsensitive(native, splitComponents(native), [&fd](const std::string& path) {
+            fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            return fd >= 0;
+        });
     return resolved ? fd : -1;
 }
 
@@ -311,9 +310,8 @@ bool matchesWildcard(std::wstring_view pattern, std::wstring_view name) {
         if (p < pattern.size() && pattern[p] == L'*') {
             starP = p++;
             starN = n;
-        } else if (p < pattern.size() &&
-                   (pattern[p] == L'?' ||
-                    platform::os::asciiToLower(pattern[p]) == platform::os::asciiToLower(name[n]))) {
+        } else if (p < pattern.size() && (pattern[p] == L'?' || platform::os::asciiToLower(pattern[p]) ==
+                                                                    platform::os::asciiToLower(name[n]))) {
             ++p;
             ++n;
         } else if (starP != std::wstring_view::npos) {
@@ -330,8 +328,7 @@ bool matchesWildcard(std::wstring_view pattern, std::wstring_view name) {
 std::vector<std::wstring> findNativeEntries(const std::wstring& enginePattern, bool firstOnly) {
     std::vector<std::wstring> names;
     std::size_t separator = enginePattern.find_last_of(L"\\/");
-    std::wstring namePattern =
-        separator == std::wstring::npos ? enginePattern : enginePattern.substr(separator + 1);
+    std::wstring namePattern = separator == std::wstring::npos ? enginePattern : enginePattern.substr(separator + 1);
     if (namePattern.empty()) return names;
 
     std::string folder = ".";

@@ -78,25 +78,21 @@ public:
 
     // Bookkeeping for the signals; each signal is held once however many
     // connections it has to this receiver.
-    void signal_connect(_signal_base<mt_policy>* sender)
-    {
+    void signal_connect(_signal_base<mt_policy>* sender) {
         lock_block<mt_policy> lock(this);
         m_senders.insert(sender);
     }
 
-    void signal_disconnect(_signal_base<mt_policy>* sender)
-    {
+    void signal_disconnect(_signal_base<mt_policy>* sender) {
         lock_block<mt_policy> lock(this);
         m_senders.erase(sender);
     }
 
-    void disconnect_all()
-    {
+    void disconnect_all() {
         lock_block<mt_policy> lock(this);
         std::set<_signal_base<mt_policy>*> senders;
         senders.swap(m_senders);
-        for (_signal_base<mt_policy>* sender : senders)
-            sender->slot_disconnect(this);
+        for (_signal_base<mt_policy>* sender : senders) sender->slot_disconnect(this);
     }
 
 private:
@@ -111,9 +107,7 @@ template <class mt_policy, class... Args>
 class _connection_base {
 public:
     _connection_base(has_slots<mt_policy>* receiver, uint64_t serial) noexcept
-        : m_receiver(receiver), m_serial(serial)
-    {
-    }
+        : m_receiver(receiver), m_serial(serial) {}
     virtual ~_connection_base() = default;
     _connection_base(const _connection_base&) = delete;
     _connection_base& operator=(const _connection_base&) = delete;
@@ -138,19 +132,13 @@ public:
     using Method = void (Owner::*)(Args...);
 
     _connection(Dest* object, Method method, uint64_t serial) noexcept
-        : _connection_base<mt_policy, Args...>(object, serial), m_object(object), m_method(method)
-    {
-    }
+        : _connection_base<mt_policy, Args...>(object, serial), m_object(object), m_method(method) {}
 
     // The slot may delete this connection (by disconnecting or destroying
     // its receiver), so nothing of it is touched once the call has begun.
-    void emit(Args... args) override
-    {
-        (static_cast<Owner*>(m_object)->*m_method)(std::forward<Args>(args)...);
-    }
+    void emit(Args... args) override { (static_cast<Owner*>(m_object)->*m_method)(std::forward<Args>(args)...); }
 
-    std::unique_ptr<_connection_base<mt_policy, Args...>> clone(uint64_t serial) const override
-    {
+    std::unique_ptr<_connection_base<mt_policy, Args...>> clone(uint64_t serial) const override {
         return std::make_unique<_connection>(m_object, m_method, serial);
     }
 
@@ -167,8 +155,7 @@ public:
 
     // The copy calls the same slots in the same order; every receiver learns
     // about the copy, so its destruction disconnects it from both.
-    _signal_impl(const _signal_impl& other) : _signal_base<mt_policy>()
-    {
+    _signal_impl(const _signal_impl& other) : _signal_base<mt_policy>() {
         lock_block<mt_policy> lock(this);
         try {
             m_connections.reserve(other.m_connections.size());
@@ -185,20 +172,16 @@ public:
     // Assignment never touches connections: owners copy values only.
     _signal_impl& operator=(const _signal_impl&) noexcept { return *this; }
 
-    ~_signal_impl() override
-    {
+    ~_signal_impl() override {
         // A slot destroyed this signal while it was emitting: tell every
         // running emission to stop instead of reading freed memory.
-        for (Emission* emission = m_emitting; emission; emission = emission->outer)
-            emission->signalGone = true;
+        for (Emission* emission = m_emitting; emission; emission = emission->outer) emission->signalGone = true;
         disconnect_all();
     }
 
     template <class Dest, class Owner>
-    void connect(Dest* receiver, void (Owner::*method)(Args...))
-    {
-        static_assert(std::is_base_of_v<has_slots<mt_policy>, Dest>,
-                      "a receiver derives from sigslot::has_slots");
+    void connect(Dest* receiver, void (Owner::*method)(Args...)) {
+        static_assert(std::is_base_of_v<has_slots<mt_policy>, Dest>, "a receiver derives from sigslot::has_slots");
         static_assert(std::is_base_of_v<Owner, Dest>, "the slot is a member of the receiver");
         assert(receiver);
         lock_block<mt_policy> lock(this);
@@ -217,56 +200,44 @@ public:
 
     // Removes every connection to the receiver, whatever slot it calls; the
     // remaining connections keep their order.
-    void disconnect(has_slots<mt_policy>* receiver)
-    {
+    void disconnect(has_slots<mt_policy>* receiver) {
         lock_block<mt_policy> lock(this);
-        const auto removed = std::erase_if(m_connections, [receiver](const auto& connection) {
-            return connection->getdest() == receiver;
-        });
-        if (removed > 0)
-            receiver->signal_disconnect(this);
+        const auto removed = std::erase_if(
+            m_connections, [receiver](const auto& connection) { return connection->getdest() == receiver; });
+        if (removed > 0) receiver->signal_disconnect(this);
     }
 
-    void disconnect_all()
-    {
+    void disconnect_all() {
         lock_block<mt_policy> lock(this);
         std::vector<std::unique_ptr<Connection>> connections;
         connections.swap(m_connections);
-        for (const auto& connection : connections)
-            connection->getdest()->signal_disconnect(this);
+        for (const auto& connection : connections) connection->getdest()->signal_disconnect(this);
     }
 
-    void slot_disconnect(has_slots<mt_policy>* receiver) override
-    {
+    void slot_disconnect(has_slots<mt_policy>* receiver) override {
         lock_block<mt_policy> lock(this);
-        std::erase_if(m_connections, [receiver](const auto& connection) {
-            return connection->getdest() == receiver;
-        });
+        std::erase_if(m_connections, [receiver](const auto& connection) { return connection->getdest() == receiver; });
     }
 
     // Calls, in connection order, every connection that exists now and still
     // exists when its turn comes. All slots get the same argument objects, so
     // what one slot writes through a reference the next slot and the caller see.
-    void emit(Args... args)
-    {
-        if (m_connections.empty())
-            return;
+    void emit(Args... args) {
+        if (m_connections.empty()) return;
         Emission emission(*this);
         const uint64_t lastSerial = m_connections.back()->serial();
         uint64_t calledSerial = 0;
         for (;;) {
             // The live list is sorted by serial: the next connection due is
             // the first one after the last called.
-            const auto next = std::upper_bound(
-                m_connections.begin(), m_connections.end(), calledSerial,
-                [](uint64_t serial, const auto& connection) { return serial < connection->serial(); });
-            if (next == m_connections.end() || (*next)->serial() > lastSerial)
-                break;
+            const auto next =
+                std::upper_bound(m_connections.begin(), m_connections.end(), calledSerial,
+                                 [](uint64_t serial, const auto& connection) { return serial < connection->serial(); });
+            if (next == m_connections.end() || (*next)->serial() > lastSerial) break;
             Connection* connection = next->get();
             calledSerial = connection->serial();
             connection->emit(args...);
-            if (emission.signalGone)
-                return;
+            if (emission.signalGone) return;
         }
     }
 
@@ -278,15 +249,12 @@ private:
     // One running emission; nested emissions form a chain so that the
     // destructor can reach all of them.
     struct Emission {
-        explicit Emission(_signal_impl& signal) : signal(signal), outer(signal.m_emitting)
-        {
+        explicit Emission(_signal_impl& signal) : signal(signal), outer(signal.m_emitting) {
             signal.lock();
             signal.m_emitting = this;
         }
-        ~Emission()
-        {
-            if (signalGone)
-                return;
+        ~Emission() {
+            if (signalGone) return;
             signal.m_emitting = outer;
             signal.unlock();
         }
@@ -321,8 +289,7 @@ class signal4 : public _signal_impl<mt_policy, A1, A2, A3, A4> {};
 template <class A1, class A2, class A3, class A4, class A5, class mt_policy = single_threaded>
 class signal5 : public _signal_impl<mt_policy, A1, A2, A3, A4, A5> {};
 
-template <class A1, class A2, class A3, class A4, class A5, class A6,
-          class mt_policy = single_threaded>
+template <class A1, class A2, class A3, class A4, class A5, class A6, class mt_policy = single_threaded>
 class signal6 : public _signal_impl<mt_policy, A1, A2, A3, A4, A5, A6> {};
 
-} // namespace sigslot
+}  // namespace sigslot

@@ -27,10 +27,10 @@ public:
 
     // Type codes of the interpolators, as descriptions name them.
     static constexpr int32_t INTERPOL_NONE = 0;
-    static constexpr int32_t INTERPOL_LINEAR = 1;       // "LINEAR"
-    static constexpr int32_t INTERPOL_LINEAR_PLUS = 2;  // "LINEAR+"
-    static constexpr int32_t INTERPOL_CATMULL = 3;      // "CATMULL"
-    static constexpr int32_t INTERPOL_CATMULL_PLUS = 4; // "CATMULL+"
+    static constexpr int32_t INTERPOL_LINEAR = 1;        // "LINEAR"
+    static constexpr int32_t INTERPOL_LINEAR_PLUS = 2;   // "LINEAR+"
+    static constexpr int32_t INTERPOL_CATMULL = 3;       // "CATMULL"
+    static constexpr int32_t INTERPOL_CATMULL_PLUS = 4;  // "CATMULL+"
 
     // Component bits of the masks: position 0-2, direction 3-5, normal 6-8,
     // binormal 9-11, user data 12-14.
@@ -145,4 +145,4 @@ private:
     XMLNode description;
 };
 
-} // namespace Orvo
+}  // namespace Orvo

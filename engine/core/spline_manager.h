@@ -34,4 +34,4 @@ private:
     std::vector<Spline*> splines;
 };
 
-} // namespace Orvo
+}  // namespace Orvo

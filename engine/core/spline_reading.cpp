@@ -22,44 +22,36 @@ namespace {
 // instead of exhausting memory.
 constexpr int32_t MAX_AVERAGED_POINTS = 1 << 20;
 
-std::vector<std::wstring> splitWords(std::wstring_view text)
-{
+std::vector<std::wstring> splitWords(std::wstring_view text) {
     std::vector<std::wstring> words;
     std::size_t pos = 0;
     while (pos < text.size()) {
-        while (pos < text.size() && (text[pos] == L' ' || text[pos] == L'\t'))
-            ++pos;
+        while (pos < text.size() && (text[pos] == L' ' || text[pos] == L'\t')) ++pos;
         std::size_t end = pos;
-        while (end < text.size() && text[end] != L' ' && text[end] != L'\t')
-            ++end;
-        if (end > pos)
-            words.emplace_back(text.substr(pos, end - pos));
+        while (end < text.size() && text[end] != L' ' && text[end] != L'\t') ++end;
+        if (end > pos) words.emplace_back(text.substr(pos, end - pos));
         pos = end;
     }
     return words;
 }
 
-std::vector<std::wstring> attributeWords(const XMLNode& node, const wchar_t* name)
-{
+std::vector<std::wstring> attributeWords(const XMLNode& node, const wchar_t* name) {
     const XMLAttribute* attribute = node.findAttribute(name);
     return attribute ? splitWords(attribute->getValue()) : std::vector<std::wstring>();
 }
 
-bool attributeBool(const XMLNode& node, const wchar_t* name, bool fallback)
-{
+bool attributeBool(const XMLNode& node, const wchar_t* name, bool fallback) {
     const XMLAttribute* attribute = node.findAttribute(name);
     return attribute ? attribute->getBool() : fallback;
 }
 
-float attributeFloat(const XMLNode& node, const wchar_t* name, float fallback)
-{
+float attributeFloat(const XMLNode& node, const wchar_t* name, float fallback) {
     const XMLAttribute* attribute = node.findAttribute(name);
     return attribute ? attribute->getFloat() : fallback;
 }
 
 // Up to three numbers of an attribute over the defaults.
-Vector3 attributeTriple(const XMLNode& node, const wchar_t* name, Vector3 value)
-{
+Vector3 attributeTriple(const XMLNode& node, const wchar_t* name, Vector3 value) {
     const std::vector<std::wstring> words = attributeWords(node, name);
     float* parts[] = {&value.x, &value.y, &value.z};
     for (std::size_t k = 0; k < words.size() && k < 3; ++k)
@@ -67,14 +59,10 @@ Vector3 attributeTriple(const XMLNode& node, const wchar_t* name, Vector3 value)
     return value;
 }
 
-Vector3 midpoint(const Vector3& a, const Vector3& b)
-{
-    return (a + b) / 2.0f;
-}
+Vector3 midpoint(const Vector3& a, const Vector3& b) { return (a + b) / 2.0f; }
 
 // The first "*SHAPEOBJECT" block naming the shape, or the whole text.
-std::wstring_view selectShape(std::wstring_view text, const std::wstring& shapeName)
-{
+std::wstring_view selectShape(std::wstring_view text, const std::wstring& shapeName) {
     static constexpr std::wstring_view blockStart = L"*SHAPEOBJECT";
     const std::wstring nameTag = L"*NODE_NAME \"" + shapeName + L"\"";
     std::size_t start = text.find(blockStart);
@@ -82,20 +70,17 @@ std::wstring_view selectShape(std::wstring_view text, const std::wstring& shapeN
         const std::size_t next = text.find(blockStart, start + blockStart.size());
         const std::wstring_view block =
             text.substr(start, next == std::wstring_view::npos ? std::wstring_view::npos : next - start);
-        if (block.find(nameTag) != std::wstring_view::npos)
-            return block;
+        if (block.find(nameTag) != std::wstring_view::npos) return block;
         start = next;
     }
     return text;
 }
 
-} // namespace
+}  // namespace
 
-void Spline::readDescription(XMLNode& node)
-{
+void Spline::readDescription(XMLNode& node) {
     if (XMLNode* averageNode = node.getChild(L"AVERAGE")) {
-        if (readAverage(*averageNode))
-            return;
+        if (readAverage(*averageNode)) return;
     }
 
     loop = attributeBool(node, L"LOOP", loop);
@@ -103,21 +88,17 @@ void Spline::readDescription(XMLNode& node)
 
     XMLNode* defaults = node.getChild(L"DEFAULT");
     for (const auto& child : node.children) {
-        if (child->name != L"CONTROLPOINT")
-            continue;
+        if (child->name != L"CONTROLPOINT") continue;
         ControlPoint point;
-        if (defaults)
-            point.readConfig(*defaults);
+        if (defaults) point.readConfig(*defaults);
         point.readConfig(*child);
         points.push_back(point);
     }
 
-    if (const XMLAttribute* aseFile = node.findAttribute(L"CREATE_FROM_ASE"))
-        readAseShape(node, aseFile->getValue());
+    if (const XMLAttribute* aseFile = node.findAttribute(L"CREATE_FROM_ASE")) readAseShape(node, aseFile->getValue());
 
     for (const auto& child : node.children) {
-        if (child->name != L"PARAM_GROUP")
-            continue;
+        if (child->name != L"PARAM_GROUP") continue;
         for (const std::wstring& word : attributeWords(*child, L"CONTROL_POINTS")) {
             const int32_t index = platform::os::parseInt32(word);
             if (index >= 0 && static_cast<std::size_t>(index) < points.size())
@@ -126,8 +107,7 @@ void Spline::readDescription(XMLNode& node)
     }
 }
 
-bool Spline::readAverage(XMLNode& averageNode)
-{
+bool Spline::readAverage(XMLNode& averageNode) {
     XMLNode* firstNode = averageNode.getChild(L"SPLINE1");
     XMLNode* secondNode = averageNode.getChild(L"SPLINE2");
     const std::unique_ptr<Spline> first = firstNode ? std::make_unique<Spline>(*firstNode) : nullptr;
@@ -139,8 +119,7 @@ bool Spline::readAverage(XMLNode& averageNode)
     const Spline* selected = takeFirst ? first.get() : second.get();
     loop = selected ? selected->loop : false;
     average = selected ? selected->average : true;
-    if (!first || !second)
-        return false;
+    if (!first || !second) return false;
 
     const int32_t firstCount = static_cast<int32_t>(first->points.size());
     const int32_t secondCount = static_cast<int32_t>(second->points.size());
@@ -186,26 +165,24 @@ bool Spline::readAverage(XMLNode& averageNode)
     return true;
 }
 
-void Spline::readAseShape(XMLNode& node, const std::wstring& fileName)
-{
+void Spline::readAseShape(XMLNode& node, const std::wstring& fileName) {
     File file(fileName);
     if (!file.open(fileName, nullptr)) {
-        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING, L"Spline " + getName() + L": ASE file " + fileName + L" not found\n");
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING,
+                   L"Spline " + getName() + L": ASE file " + fileName + L" not found\n");
         return;
     }
     takeShapeFrom(file.readText(), node);
 }
 
-void Spline::takeShapeFrom(const std::wstring& fullText, XMLNode& node)
-{
+void Spline::takeShapeFrom(const std::wstring& fullText, XMLNode& node) {
     const Vector3 scale = attributeTriple(node, L"ASE_FAKTOR", Vector3(1.0f, 1.0f, 1.0f));
     const Vector3 offset = attributeTriple(node, L"ASE_DISPLACE", Vector3(0.0f, 0.0f, 0.0f));
     const XMLAttribute* shape = node.findAttribute(L"USE_SHAPE");
     const bool withInterpolationVertices = attributeBool(node, L"LOAD_INTERP_TOO", false);
 
     std::wstring_view text = fullText;
-    if (shape)
-        text = selectShape(text, shape->getValue());
+    if (shape) text = selectShape(text, shape->getValue());
     const std::wstring_view keyword = withInterpolationVertices ? L"*SHAPE_VERTEX_" : L"*SHAPE_VERTEX_KNOT";
 
     XMLNode* defaults = node.getChild(L"DEFAULT");
@@ -214,8 +191,7 @@ void Spline::takeShapeFrom(const std::wstring& fullText, XMLNode& node)
     std::size_t pos = text.find(keyword);
     while (pos != std::wstring_view::npos) {
         std::size_t lineEnd = text.find(L'\n', pos);
-        if (lineEnd == std::wstring_view::npos)
-            lineEnd = text.size();
+        if (lineEnd == std::wstring_view::npos) lineEnd = text.size();
         const std::vector<std::wstring> tokens = splitWords(text.substr(pos, lineEnd - pos));
         pos = text.find(keyword, lineEnd);
 
@@ -229,19 +205,17 @@ void Spline::takeShapeFrom(const std::wstring& fullText, XMLNode& node)
         const float fileY = static_cast<float>(platform::os::parseDouble(tokens[3]));
         const float fileZ = static_cast<float>(platform::os::parseDouble(tokens[4]));
         // The file's second and third axes are the engine's z and y.
-        const Vector3 position(fileX * scale.x + offset.x, fileZ * scale.z + offset.z,
-                               fileY * scale.y + offset.y);
+        const Vector3 position(fileX * scale.x + offset.x, fileZ * scale.z + offset.z, fileY * scale.y + offset.y);
         if (movesExisting) {
             if (index >= 0 && static_cast<std::size_t>(index) < existing)
                 points[static_cast<std::size_t>(index)].position = position;
             continue;
         }
         ControlPoint point;
-        if (defaults)
-            point.readConfig(*defaults);
+        if (defaults) point.readConfig(*defaults);
         point.position = position;
         points.push_back(point);
     }
 }
 
-} // namespace Orvo
+}  // namespace Orvo

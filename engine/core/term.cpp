@@ -132,9 +132,7 @@ void build(Term& node, Tokens tokens, int depth) {
 
 double valueOf(const Term* term) { return term ? term->evaluate() : 0.0; }
 
-double timerValue(const double& (PerfTimer::*reading)() const) {
-    return termTimer ? (termTimer->*reading)() : 0.0;
-}
+double timerValue(const double& (PerfTimer::*reading)() const) { return termTimer ? (termTimer->*reading)() : 0.0; }
 
 }  // namespace
 
@@ -205,16 +203,20 @@ std::vector<std::wstring> tokenizeTerm(const std::wstring& text) {
     spaced.reserve(text.size() * 3);
     for (wchar_t c : text) {
         switch (c) {
-        case L'(': case L')': case L'+': case L'-': case L'*': case L'/': case L']': case L',':
+        case L'(':
+        case L')':
+        case L'+':
+        case L'-':
+        case L'*':
+        case L'/':
+        case L']':
+        case L',':
             spaced += L' ';
             spaced += c;
             spaced += L' ';
             break;
-        case L'[':
-            spaced += L"[ ";
-            break;
-        default:
-            spaced += c;
+        case L'[': spaced += L"[ "; break;
+        default: spaced += c;
         }
     }
 

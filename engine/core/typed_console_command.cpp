@@ -7,9 +7,7 @@ namespace Orvo {
 
 using platform::os::asciiToLower;
 
-TypedConsoleCommand::TypedConsoleCommand(const std::wstring& line) {
-    setLine(line);
-}
+TypedConsoleCommand::TypedConsoleCommand(const std::wstring& line) { setLine(line); }
 
 void TypedConsoleCommand::setLine(const std::wstring& line) {
     line_ = line;
@@ -21,11 +19,9 @@ void TypedConsoleCommand::setLine(const std::wstring& line) {
     std::size_t pos = 0;
     while (pos < line.size()) {
         const std::size_t start = line.find_first_not_of(L' ', pos);
-        if (start == std::wstring::npos)
-            break;
+        if (start == std::wstring::npos) break;
         std::size_t end = line.find(L' ', start);
-        if (end == std::wstring::npos)
-            end = line.size();
+        if (end == std::wstring::npos) end = line.size();
         std::wstring word = line.substr(start, end - start);
         if (!haveName) {
             name_ = std::move(word);
@@ -39,23 +35,18 @@ void TypedConsoleCommand::setLine(const std::wstring& line) {
     lowerLine_ = asciiToLower(line_);
     lowerName_ = asciiToLower(name_);
     lowerArgs_.reserve(args_.size());
-    for (const std::wstring& arg : args_)
-        lowerArgs_.push_back(asciiToLower(arg));
+    for (const std::wstring& arg : args_) lowerArgs_.push_back(asciiToLower(arg));
 }
 
-bool TypedConsoleCommand::isCommand(const std::wstring& name) const {
-    return asciiToLower(name) == lowerName_;
-}
+bool TypedConsoleCommand::isCommand(const std::wstring& name) const { return asciiToLower(name) == lowerName_; }
 
 const std::wstring* TypedConsoleCommand::lowerArg(int32_t index) const {
-    if (index < 0 || index >= getArgCount())
-        return nullptr;
+    if (index < 0 || index >= getArgCount()) return nullptr;
     return &lowerArgs_[static_cast<std::size_t>(index)];
 }
 
 std::wstring TypedConsoleCommand::getArg(int32_t index) const {
-    if (index < 0 || index >= getArgCount())
-        return std::wstring();
+    if (index < 0 || index >= getArgCount()) return std::wstring();
     return args_[static_cast<std::size_t>(index)];
 }
 
@@ -64,18 +55,14 @@ std::wstring TypedConsoleCommand::getArgLower(int32_t index) const {
     return arg != nullptr ? *arg : std::wstring();
 }
 
-bool TypedConsoleCommand::getArgBool(int32_t index) const {
-    return getArgInt(index) != 0;
-}
+bool TypedConsoleCommand::getArgBool(int32_t index) const { return getArgInt(index) != 0; }
 
 int32_t TypedConsoleCommand::getArgInt(int32_t index) const {
     const std::wstring* arg = lowerArg(index);
     return arg != nullptr ? platform::os::parseInt32(*arg, 10) : 0;
 }
 
-float TypedConsoleCommand::getArgFloat(int32_t index) const {
-    return static_cast<float>(getArgDouble(index));
-}
+float TypedConsoleCommand::getArgFloat(int32_t index) const { return static_cast<float>(getArgDouble(index)); }
 
 double TypedConsoleCommand::getArgDouble(int32_t index) const {
     const std::wstring* arg = lowerArg(index);

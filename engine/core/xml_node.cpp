@@ -280,9 +280,7 @@ uint32_t XMLNode::countChildren(const std::wstring& childName) const {
     return count;
 }
 
-XMLProperty* XMLNode::getValue(uint32_t index) {
-    return index < values.size() ? values[index].get() : nullptr;
-}
+XMLProperty* XMLNode::getValue(uint32_t index) { return index < values.size() ? values[index].get() : nullptr; }
 
 const XMLProperty* XMLNode::getValue(uint32_t index) const {
     return index < values.size() ? values[index].get() : nullptr;

@@ -125,14 +125,14 @@ public:
     XMLNode& addChild(const std::wstring& childName);
     XMLNode& addChild(std::unique_ptr<XMLNode> child);
     template <class T>
-        requires std::is_constructible_v<XMLAttribute, const std::wstring&, T>
-    XMLAttribute& addAttribute(const std::wstring& attributeName, T value) {
+    requires std::is_constructible_v<XMLAttribute, const std::wstring&, T> XMLAttribute& addAttribute(
+        const std::wstring& attributeName, T value) {
         return addAttribute(std::make_unique<XMLAttribute>(attributeName, value));
     }
     XMLAttribute& addAttribute(std::unique_ptr<XMLAttribute> attribute);
     template <class T>
-        requires(std::is_constructible_v<XMLProperty, T> && !std::is_convertible_v<T, XMLProperty*>)
-    XMLProperty& addValue(T value) {
+    requires(std::is_constructible_v<XMLProperty, T> &&
+             !std::is_convertible_v<T, XMLProperty*>) XMLProperty& addValue(T value) {
         return addValue(std::make_unique<XMLProperty>(value));
     }
     XMLProperty& addValue(std::unique_ptr<XMLProperty> value);

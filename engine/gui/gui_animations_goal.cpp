@@ -2,10 +2,7 @@
 
 namespace Orvo {
 
-GUIAnimationsGoal::GUIAnimationsGoal()
-    : layoutManagerName(L"NULL"), speed(1.0f)
-{
-}
+GUIAnimationsGoal::GUIAnimationsGoal() : layoutManagerName(L"NULL"), speed(1.0f) {}
 
 GUIAnimationsGoal::GUIAnimationsGoal(const GUIAnimationsGoal& other) = default;
 
@@ -13,4 +10,4 @@ GUIAnimationsGoal& GUIAnimationsGoal::operator=(const GUIAnimationsGoal& other) 
 
 GUIAnimationsGoal::~GUIAnimationsGoal() = default;
 
-} // namespace Orvo
+}  // namespace Orvo

@@ -32,4 +32,4 @@ private:
     float speed;
 };
 
-} // namespace Orvo
+}  // namespace Orvo

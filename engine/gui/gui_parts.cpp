@@ -5,6 +5,8 @@
 
 namespace Orvo {
 
-void installGuiParts() { engineParts().guiSystem = [] { return GUISystem::getInstance(); }; }
+void installGuiParts() {
+    engineParts().guiSystem = [] { return GUISystem::getInstance(); };
+}
 
 }  // namespace Orvo

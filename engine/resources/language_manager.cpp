@@ -9,48 +9,39 @@ namespace Orvo {
 
 Language::Language(const std::wstring& code) : NamedObject(code) {}
 
-Language::~Language()
-{
-    for (auto& [id, text] : texts)
-        text->release();
+Language::~Language() {
+    for (auto& [id, text] : texts) text->release();
 }
 
-Text* Language::find(const std::wstring& id) const
-{
+Text* Language::find(const std::wstring& id) const {
     const auto it = texts.find(id);
     return it == texts.end() ? nullptr : it->second;
 }
 
-bool Language::add(Text* text)
-{
+bool Language::add(Text* text) {
     const auto [it, inserted] = texts.emplace(text->getName(), text);
-    if (inserted)
-        text->addRef();
+    if (inserted) text->addRef();
     return inserted;
 }
 
 LanguageManager::LanguageManager()
-    : languageChanged(*this), fallbackText(new Text(L"Default_Error", std::wstring(), {}))
-{
-}
+    : languageChanged(*this), fallbackText(new Text(L"Default_Error", std::wstring(), {})) {}
 
-LanguageManager::~LanguageManager()
-{
+LanguageManager::~LanguageManager() {
     currentLanguage = nullptr;
     languages.clear();
     fallbackText->release();
 }
 
-void LanguageManager::loadTexts(XMLNode& root)
-{
+void LanguageManager::loadTexts(XMLNode& root) {
     for (const auto& child : root.children) {
-        if (!child || child->name != L"TEXT")
-            continue;
+        if (!child || child->name != L"TEXT") continue;
         auto* text = new Text(*child);
         auto it = languages.find(text->getLanguage());
         if (it == languages.end()) {
-            it = languages.emplace(std::piecewise_construct, std::forward_as_tuple(text->getLanguage()),
-                                   std::forward_as_tuple(text->getLanguage()))
+            it = languages
+                     .emplace(std::piecewise_construct, std::forward_as_tuple(text->getLanguage()),
+                              std::forward_as_tuple(text->getLanguage()))
                      .first;
         }
         it->second.add(text);
@@ -63,37 +54,29 @@ void LanguageManager::loadTexts(XMLNode& root)
 
     if (const XMLAttribute* defLanguage = root.findAttribute(L"DEF_LANGUAGE")) {
         const auto it = languages.find(defLanguage->getValue());
-        if (it != languages.end())
-            makeCurrent(it->second);
+        if (it != languages.end()) makeCurrent(it->second);
     }
-    if (!currentLanguage && !languages.empty())
-        makeCurrent(languages.begin()->second);
+    if (!currentLanguage && !languages.empty()) makeCurrent(languages.begin()->second);
 }
 
-Text* LanguageManager::getText(const std::wstring& id)
-{
-    if (!currentLanguage)
-        return fallbackText;
+Text* LanguageManager::getText(const std::wstring& id) {
+    if (!currentLanguage) return fallbackText;
     return currentLanguage->find(id);
 }
 
-std::wstring LanguageManager::getTextString(const std::wstring& id)
-{
+std::wstring LanguageManager::getTextString(const std::wstring& id) {
     const Text* text = getText(id);
     return text ? text->getString() : std::wstring();
 }
 
-bool LanguageManager::setLanguage(const std::wstring& code)
-{
+bool LanguageManager::setLanguage(const std::wstring& code) {
     const auto it = languages.find(code);
-    if (it == languages.end())
-        return false;
+    if (it == languages.end()) return false;
     makeCurrent(it->second);
     return true;
 }
 
-void LanguageManager::makeCurrent(Language& language)
-{
+void LanguageManager::makeCurrent(Language& language) {
     currentLanguage = &language;
     currentLanguageCode = language.getName();
     // A copy: a listener could load texts while it runs.
@@ -101,8 +84,7 @@ void LanguageManager::makeCurrent(Language& language)
     emit(code);
 }
 
-void LanguageManager::rebuildUsedCharacters()
-{
+void LanguageManager::rebuildUsedCharacters() {
     usedCharacters.clear();
     // Marks instead of searching the list: the same order, without a search
     // per character of every text.

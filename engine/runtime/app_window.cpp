@@ -169,8 +169,7 @@ bool AppWindow::writeConfig(XMLNode* node) {
     return true;
 }
 
-pw::LResult AppWindow::windowProcedure(WindowHandle window, uint32_t message, pw::WParam wParam,
-                                       pw::LParam lParam) {
+pw::LResult AppWindow::windowProcedure(WindowHandle window, uint32_t message, pw::WParam wParam, pw::LParam lParam) {
     OrvoEngine* engine = engineOrNull();
     if (engine && engine->isRunning()) {
         MessageCode code = message;
@@ -178,11 +177,8 @@ pw::LResult AppWindow::windowProcedure(WindowHandle window, uint32_t message, pw
         message = code;
     }
     switch (message) {
-    case pw::WM_CREATE:
-        return 0;
-    case pw::WM_DESTROY:
-        pw::postQuitMessage(0);
-        return 0;
+    case pw::WM_CREATE: return 0;
+    case pw::WM_DESTROY: pw::postQuitMessage(0); return 0;
     case pw::WM_ACTIVATE: {
         bool active = pw::loWord(wParam) != 0;
         emitActive(active);
@@ -197,17 +193,14 @@ pw::LResult AppWindow::windowProcedure(WindowHandle window, uint32_t message, pw
         emitActive(false);
         titleBarHeld = true;
         break;
-    case pw::WM_NCLBUTTONUP:
-        emitActive(lastActive);
-        break;
+    case pw::WM_NCLBUTTONUP: emitActive(lastActive); break;
     case pw::WM_NCMOUSEMOVE:
         if (titleBarHeld) {
             if (lastActive) emitActive(true);
             titleBarHeld = false;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return pw::defWindowProc(window, message, wParam, lParam);
 }

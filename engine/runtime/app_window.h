@@ -65,8 +65,7 @@ public:
 
     // The window procedure of every AppWindow.
     static platform::window::LResult windowProcedure(WindowHandle window, uint32_t message,
-                                                     platform::window::WParam wParam,
-                                                     platform::window::LParam lParam);
+                                                     platform::window::WParam wParam, platform::window::LParam lParam);
     // The procedure's process-wide state (last activation, title bar held)
     // back to its start values; for tests.
     static void resetProcedureState();

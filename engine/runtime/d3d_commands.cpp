@@ -11,8 +11,7 @@ void D3DInterface::registerCommands() {
     addCommand(L"D3D_setFullscreen", 1, L"D3D_setFullscreen 0/1; Vollbildmodus an/aus");
     addCommand(L"D3D_setMinScreenSize", 2, L"D3D_setMinScreenSize x y; minimalen Screensize setzen");
     addCommand(L"D3D_setMaxScreenSize", 2, L"D3D_setMaxScreenSize x y; maximalen Screensize setzen");
-    addCommand(L"D3D_autodegrade", 2,
-               L"D3D_autodegrade 0/1 0/1; autmatisches anpassen der max. Auflösung an /aus");
+    addCommand(L"D3D_autodegrade", 2, L"D3D_autodegrade 0/1 0/1; autmatisches anpassen der max. Auflösung an /aus");
 }
 
 void D3DInterface::handleCommand(ConsoleCommand& command, TypedConsoleCommand& line) {

@@ -28,7 +28,8 @@ std::vector<uint32_t> readFormatList(XMLAttribute& attribute) {
         const std::wstring& name = list.getItem(i)->getValue();
         const uint32_t format = d3dFormatFromName(name);
         if (format == D3DFMT_UNKNOWN) {
-            logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING, L"D3DINITPARAMS: unbekanntes Format " + name + L" ignoriert\n");
+            logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING,
+                       L"D3DINITPARAMS: unbekanntes Format " + name + L" ignoriert\n");
             continue;
         }
         formats.push_back(format);
@@ -202,8 +203,8 @@ bool D3DInitParams::writeConfig(XMLNode* node) const {
     misc->addAttribute(new XMLAttribute(L"MIN_RES_Y", asStored(minHeight)));
     misc->addAttribute(new XMLAttribute(L"MAX_RES_X", asStored(maxWidth)));
     misc->addAttribute(new XMLAttribute(L"MAX_RES_Y", asStored(maxHeight)));
-    misc->addAttribute(new XMLAttribute(L"AUTO_DEGRADE", std::wstring(autoDegrade ? L"1" : L"0") + L" " +
-                                                             (degradeOnDisplayChange ? L"1" : L"0")));
+    misc->addAttribute(new XMLAttribute(
+        L"AUTO_DEGRADE", std::wstring(autoDegrade ? L"1" : L"0") + L" " + (degradeOnDisplayChange ? L"1" : L"0")));
     node->addChild(misc);
     return true;
 }

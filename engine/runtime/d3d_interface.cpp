@@ -34,15 +34,12 @@ void showError(const std::wstring& text) {
 // The display reports bits per pixel; the mode list speaks in formats.
 bool platformModeHasFormat(const platform::window::DisplayMode& mode, uint32_t format) {
     switch (format) {
-        case D3DFMT_X8R8G8B8:
-        case D3DFMT_A8R8G8B8:
-            return mode.bitsPerPixel == 32;
-        case D3DFMT_R5G6B5:
-        case D3DFMT_X1R5G5B5:
-        case D3DFMT_A1R5G5B5:
-            return mode.bitsPerPixel == 16;
-        default:
-            return false;
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_A8R8G8B8: return mode.bitsPerPixel == 32;
+    case D3DFMT_R5G6B5:
+    case D3DFMT_X1R5G5B5:
+    case D3DFMT_A1R5G5B5: return mode.bitsPerPixel == 16;
+    default: return false;
     }
 }
 
@@ -232,9 +229,12 @@ const DisplayMode* D3DInterface::findBestMode(const DisplayMode* request) const 
 
 std::wstring D3DInterface::formatDisplayMode(const DisplayMode& mode, const std::wstring& separator) {
     std::wstring text = platform::os::formatUInt(mode.width) + L"x" + platform::os::formatUInt(mode.height);
-    if (mode.format == D3DFMT_A8R8G8B8 || mode.format == D3DFMT_X8R8G8B8) text += L" 32 bit";
-    else if (mode.format == D3DFMT_R5G6B5) text += L" 16 bit";
-    else if (mode.format == D3DFMT_A2R10G10B10) text += L" A2R10G10B10";
+    if (mode.format == D3DFMT_A8R8G8B8 || mode.format == D3DFMT_X8R8G8B8)
+        text += L" 32 bit";
+    else if (mode.format == D3DFMT_R5G6B5)
+        text += L" 16 bit";
+    else if (mode.format == D3DFMT_A2R10G10B10)
+        text += L" A2R10G10B10";
     return text + separator + platform::os::formatUInt(mode.refreshRate) + L" Hz";
 }
 

@@ -22,7 +22,7 @@
 namespace platform::gfx {
 class Device;
 struct DeviceParams;
-}
+}  // namespace platform::gfx
 
 namespace Orvo {
 

@@ -86,8 +86,10 @@ bool D3DInterface::changeDisplayMode(const DisplayMode* request, int32_t windowM
         present.backBufferWidth = chosen->width;
         present.backBufferHeight = chosen->height;
         present.backBufferFormat = chosen->format;
-        if (windowMode == 0) present.windowed = true;
-        else if (windowMode > 0) present.windowed = false;
+        if (windowMode == 0)
+            present.windowed = true;
+        else if (windowMode > 0)
+            present.windowed = false;
         present.fullScreenRefreshRate = present.windowed ? 0 : chosen->refreshRate;
         params_->displayMode = *chosen;
         if (resetDeviceWithSignals(present)) {

@@ -45,7 +45,8 @@ bool OrvoEngine::parseCommandLine(const std::string& commandLine) {
         if (start == std::string_view::npos) break;
         // A value cannot hold a dash: the next one starts a new switch.
         const size_t next = rest.find('-', start + 1);
-        std::string_view text = rest.substr(start, next == std::string_view::npos ? std::string_view::npos : next - start);
+        std::string_view text =
+            rest.substr(start, next == std::string_view::npos ? std::string_view::npos : next - start);
         rest = next == std::string_view::npos ? std::string_view() : rest.substr(next);
 
         const size_t keyStart = text.find_first_not_of("- ");

@@ -107,16 +107,12 @@ void OrvoEngine::onConsoleKey(KeyState& keys, const unsigned char& key) {
 
     const int type = layout->getKeyType(key, &keys);
     switch (type) {
-        case KT_LETTER:
-        case KT_NUMBER:
-        case KT_SONDER:
-        case KT_BACKSPACE:
-        case KT_DEL:
-            editConsoleLine(*layout, keys, key, type);
-            break;
-        default:
-            handleConsoleControlKey(key);
-            break;
+    case KT_LETTER:
+    case KT_NUMBER:
+    case KT_SONDER:
+    case KT_BACKSPACE:
+    case KT_DEL: editConsoleLine(*layout, keys, key, type); break;
+    default: handleConsoleControlKey(key); break;
     }
     trimConsoleHistory();
 }
@@ -154,80 +150,78 @@ void OrvoEngine::editConsoleLine(const TastaturLayout& layout, KeyState& keys, u
 void OrvoEngine::handleConsoleControlKey(unsigned char key) {
     TypedConsoleCommand& line = *currentLine_;
     switch (key) {
-        case DIK_TAB: {
-            line.setEditText(std::wstring());
-            std::vector<std::wstring> candidates;
-            getConsoleCommandRegistry().complete(line, candidates);
-            std::wstring list;
-            size_t shortest = std::numeric_limits<size_t>::max();
-            for (const std::wstring& candidate : candidates) {
-                if (!list.empty()) list += L'\n';
-                list += candidate;
-                shortest = std::min(shortest, candidate.size());
-            }
-            line.setEditText(list);
-            if (!candidates.empty()) {
-                // The line keeps the typed length, in the candidates' spelling,
-                // and grows while every candidate agrees on the next character.
-                const std::wstring& first = candidates.front();
-                std::wstring completed = first.substr(0, std::min(line.getLine().size(), first.size()));
-                while (completed.size() < shortest) {
-                    const wchar_t next = first[completed.size()];
-                    const bool shared = std::all_of(candidates.begin(), candidates.end(), [&](const std::wstring& c) {
-                        return c[completed.size()] == next;
-                    });
-                    if (!shared) break;
-                    completed += next;
-                }
-                line.setLine(completed);
-            }
-            line.setCursor(static_cast<int32_t>(line.getLine().size()));
-            onConsoleLineChanged.emit(&line);
-            break;
+    case DIK_TAB: {
+        line.setEditText(std::wstring());
+        std::vector<std::wstring> candidates;
+        getConsoleCommandRegistry().complete(line, candidates);
+        std::wstring list;
+        size_t shortest = std::numeric_limits<size_t>::max();
+        for (const std::wstring& candidate : candidates) {
+            if (!list.empty()) list += L'\n';
+            list += candidate;
+            shortest = std::min(shortest, candidate.size());
         }
-        case DIK_RETURN:
-        case DIK_NUMPADENTER:
-            if (line.getLine().empty()) break;
-            line.setLine(line.getLine());
-            line.setEditText(std::wstring());
-            line.setCursor(-1);
-            // Starts the answer as "Befehl nicht gefunden!"; a receiver that
-            // takes the line replaces it.
-            getConsoleCommandRegistry().run(line);
-            onConsoleLineChanged.emit(&line);
-            newConsoleLine();
-            consoleHistoryIndex_ = 0;
-            break;
-        case DIK_UP:
-        case DIK_DOWN: {
-            const int32_t count = static_cast<int32_t>(consoleLines_.size());
-            consoleHistoryIndex_ += key == DIK_UP ? 1 : -1;
-            if (consoleHistoryIndex_ > count - 1) consoleHistoryIndex_ = count - 1;
-            if (consoleHistoryIndex_ < 1) consoleHistoryIndex_ = 0;
-            std::wstring text;
-            if (consoleHistoryIndex_ > 0) {
-                auto earlier = consoleLines_.end();
-                std::advance(earlier, -(consoleHistoryIndex_ + 1));
-                text = (*earlier)->getLine();
+        line.setEditText(list);
+        if (!candidates.empty()) {
+            // The line keeps the typed length, in the candidates' spelling,
+            // and grows while every candidate agrees on the next character.
+            const std::wstring& first = candidates.front();
+            std::wstring completed = first.substr(0, std::min(line.getLine().size(), first.size()));
+            while (completed.size() < shortest) {
+                const wchar_t next = first[completed.size()];
+                const bool shared = std::all_of(candidates.begin(), candidates.end(),
+                                                [&](const std::wstring& c) { return c[completed.size()] == next; });
+                if (!shared) break;
+                completed += next;
             }
-            line.setLine(text);
-            line.setCursor(static_cast<int32_t>(text.size()));
-            onConsoleLineChanged.emit(&line);
-            break;
+            line.setLine(completed);
         }
-        case DIK_LEFT:
-        case DIK_RIGHT: {
-            const int32_t length = static_cast<int32_t>(line.getLine().size());
-            int32_t cursor = static_cast<int32_t>(cursorIn(line.getLine(), line.getCursor()));
-            cursor += key == DIK_LEFT ? -1 : 1;
-            if (cursor > length) cursor = length;
-            if (cursor < 1) cursor = 0;
-            line.setCursor(cursor);
-            onConsoleLineChanged.emit(&line);
-            break;
+        line.setCursor(static_cast<int32_t>(line.getLine().size()));
+        onConsoleLineChanged.emit(&line);
+        break;
+    }
+    case DIK_RETURN:
+    case DIK_NUMPADENTER:
+        if (line.getLine().empty()) break;
+        line.setLine(line.getLine());
+        line.setEditText(std::wstring());
+        line.setCursor(-1);
+        // Starts the answer as "Befehl nicht gefunden!"; a receiver that
+        // takes the line replaces it.
+        getConsoleCommandRegistry().run(line);
+        onConsoleLineChanged.emit(&line);
+        newConsoleLine();
+        consoleHistoryIndex_ = 0;
+        break;
+    case DIK_UP:
+    case DIK_DOWN: {
+        const int32_t count = static_cast<int32_t>(consoleLines_.size());
+        consoleHistoryIndex_ += key == DIK_UP ? 1 : -1;
+        if (consoleHistoryIndex_ > count - 1) consoleHistoryIndex_ = count - 1;
+        if (consoleHistoryIndex_ < 1) consoleHistoryIndex_ = 0;
+        std::wstring text;
+        if (consoleHistoryIndex_ > 0) {
+            auto earlier = consoleLines_.end();
+            std::advance(earlier, -(consoleHistoryIndex_ + 1));
+            text = (*earlier)->getLine();
         }
-        default:
-            break;
+        line.setLine(text);
+        line.setCursor(static_cast<int32_t>(text.size()));
+        onConsoleLineChanged.emit(&line);
+        break;
+    }
+    case DIK_LEFT:
+    case DIK_RIGHT: {
+        const int32_t length = static_cast<int32_t>(line.getLine().size());
+        int32_t cursor = static_cast<int32_t>(cursorIn(line.getLine(), line.getCursor()));
+        cursor += key == DIK_LEFT ? -1 : 1;
+        if (cursor > length) cursor = length;
+        if (cursor < 1) cursor = 0;
+        line.setCursor(cursor);
+        onConsoleLineChanged.emit(&line);
+        break;
+    }
+    default: break;
     }
 }
 

@@ -29,9 +29,13 @@ void destroyEngineAtExit() { OrvoEngine::resetForTests(); }
 
 }  // namespace
 
-bool EngineDeviceSteps::createDevice(D3DInitParams& params) { return D3DInterface::getInstance().createDevice(&params); }
+bool EngineDeviceSteps::createDevice(D3DInitParams& params) {
+    return D3DInterface::getInstance().createDevice(&params);
+}
 
-bool EngineDeviceSteps::initInput(DInputInitParams& params) { return DirectInputInterface::getInstance().init(&params); }
+bool EngineDeviceSteps::initInput(DInputInitParams& params) {
+    return DirectInputInterface::getInstance().init(&params);
+}
 
 bool EngineDeviceSteps::initSound(SoundInitParams& params) { return SoundInterface::getInstance()->init(&params); }
 
@@ -57,7 +61,8 @@ void EngineDeviceSteps::updateSound() { SoundInterface::getInstance()->update();
 void EngineDeviceSteps::checkPendingModeChange() { D3DInterface::getInstance().checkPendingModeChange(); }
 
 void EngineDeviceSteps::showMainWindow(AppWindow* window) {
-    if (window && window->getWindowHandle()) platform::window::showWindow(window->getWindowHandle(), platform::window::SW_SHOW);
+    if (window && window->getWindowHandle())
+        platform::window::showWindow(window->getWindowHandle(), platform::window::SW_SHOW);
 }
 
 OrvoEngine* OrvoEngine::getInstance() {
@@ -169,7 +174,8 @@ bool OrvoEngine::init() {
         logMessage(200, LOG_KIND_WARNING, L"OrvoEngine::init: kein Sound-Geraet, das Spiel laeuft ohne Ton\n");
 
     if (ok) {
-        if (!steps.createAllFonts()) logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING, L"OrvoEngine::init: nicht alle Fonts erzeugt\n");
+        if (!steps.createAllFonts())
+            logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING, L"OrvoEngine::init: nicht alle Fonts erzeugt\n");
         steps.createBoundingBoxMesh(objektManager_.get());
         steps.setSceneGraph(renderManager_.get(), sceneGraph_.get());
     }

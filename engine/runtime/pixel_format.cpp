@@ -153,9 +153,7 @@ uint32_t pixelAccessBytes(uint32_t format) {
 bool decodePixel(uint32_t format, const uint8_t* p, platform::math::Color& out) {
     constexpr float BYTE = 1.0f / 255.0f;
     switch (format) {
-    case FMT_R8G8B8:
-        out = {p[2] / 255.0f, p[1] / 255.0f, p[0] / 255.0f, 1.0f};
-        return true;
+    case FMT_R8G8B8: out = {p[2] / 255.0f, p[1] / 255.0f, p[0] / 255.0f, 1.0f}; return true;
     case FMT_A8R8G8B8:
     case FMT_X8R8G8B8: {
         const uint32_t d = load<uint32_t>(p);
@@ -179,16 +177,12 @@ bool decodePixel(uint32_t format, const uint8_t* p, platform::math::Color& out) 
         out = {(p[1] & 15) / 15.0f, (p[0] >> 4) / 15.0f, (p[0] & 15) / 15.0f, (p[1] >> 4) / 15.0f};
         if (format == FMT_X4R4G4B4) out.a = 1.0f;
         return true;
-    case FMT_G16R16:
-        out = {load<uint16_t>(p, 0) / 65535.0f, load<uint16_t>(p, 1) / 65535.0f, 0.0f, 1.0f};
-        return true;
+    case FMT_G16R16: out = {load<uint16_t>(p, 0) / 65535.0f, load<uint16_t>(p, 1) / 65535.0f, 0.0f, 1.0f}; return true;
     case FMT_A16B16G16R16:
         out = {load<uint16_t>(p, 0) / 65535.0f, load<uint16_t>(p, 1) / 65535.0f, load<uint16_t>(p, 2) / 65535.0f,
                load<uint16_t>(p, 3) / 65535.0f};
         return true;
-    case FMT_A8L8:
-        out = {p[0] / 255.0f, p[0] / 255.0f, p[0] / 255.0f, p[1] / 255.0f};
-        return true;
+    case FMT_A8L8: out = {p[0] / 255.0f, p[0] / 255.0f, p[0] / 255.0f, p[1] / 255.0f}; return true;
     case FMT_V16U16:
         out = {load<int16_t>(p, 0) / 65535.0f + 0.5f, load<int16_t>(p, 1) / 65535.0f + 0.5f, 0.0f, 1.0f};
         return true;
@@ -206,8 +200,8 @@ bool decodePixel(uint32_t format, const uint8_t* p, platform::math::Color& out) 
         out = {halfToFloat(load<uint16_t>(p, 0)), halfToFloat(load<uint16_t>(p, 1)), 0.0f, 1.0f};
         return true;
     case FMT_A16B16G16R16F:
-        out = {halfToFloat(load<uint16_t>(p, 0)), halfToFloat(load<uint16_t>(p, 1)),
-               halfToFloat(load<uint16_t>(p, 2)), halfToFloat(load<uint16_t>(p, 3))};
+        out = {halfToFloat(load<uint16_t>(p, 0)), halfToFloat(load<uint16_t>(p, 1)), halfToFloat(load<uint16_t>(p, 2)),
+               halfToFloat(load<uint16_t>(p, 3))};
         return true;
     case FMT_R32F: {
         const float f = load<float>(p);
@@ -230,16 +224,15 @@ bool encodePixel(uint32_t format, uint8_t* p, const platform::math::Color& c) {
         return true;
     case FMT_A8R8G8B8:
     case FMT_X8R8G8B8:
-        store<uint32_t>(p, argbChannel(c.a) << 24 | argbChannel(c.r) << 16 | argbChannel(c.g) << 8 |
-                               argbChannel(c.b));
+        store<uint32_t>(p, argbChannel(c.a) << 24 | argbChannel(c.r) << 16 | argbChannel(c.g) << 8 | argbChannel(c.b));
         return true;
     case FMT_R5G6B5:
-        store<uint16_t>(p, static_cast<uint16_t>(((unorm(c.r, 31.0f) << 6 | unorm(c.g, 63.0f)) << 5) |
-                                                 unorm(c.b, 31.0f)));
+        store<uint16_t>(p,
+                        static_cast<uint16_t>(((unorm(c.r, 31.0f) << 6 | unorm(c.g, 63.0f)) << 5) | unorm(c.b, 31.0f)));
         return true;
     case FMT_X1R5G5B5:
-        store<uint16_t>(p, static_cast<uint16_t>(((unorm(c.r, 31.0f) << 5 | unorm(c.g, 31.0f)) << 5) |
-                                                 unorm(c.b, 31.0f)));
+        store<uint16_t>(p,
+                        static_cast<uint16_t>(((unorm(c.r, 31.0f) << 5 | unorm(c.g, 31.0f)) << 5) | unorm(c.b, 31.0f)));
         return true;
     case FMT_A4R4G4B4:
     case FMT_X4R4G4B4:
@@ -265,12 +258,8 @@ bool encodePixel(uint32_t format, uint8_t* p, const platform::math::Color& c) {
         store<int16_t>(p, static_cast<int16_t>(truncateToInt((c.r - 0.5f) * 65535.0f)), 0);
         store<int16_t>(p, static_cast<int16_t>(truncateToInt((c.g - 0.5f) * 65535.0f)), 1);
         return true;
-    case FMT_L16:
-        store<uint16_t>(p, static_cast<uint16_t>(unorm(c.r, 65535.0f)));
-        return true;
-    case FMT_R16F:
-        store<uint16_t>(p, floatToHalf(c.r));
-        return true;
+    case FMT_L16: store<uint16_t>(p, static_cast<uint16_t>(unorm(c.r, 65535.0f))); return true;
+    case FMT_R16F: store<uint16_t>(p, floatToHalf(c.r)); return true;
     case FMT_G16R16F:
         store<uint16_t>(p, floatToHalf(c.r), 0);
         store<uint16_t>(p, floatToHalf(c.g), 1);
@@ -281,9 +270,7 @@ bool encodePixel(uint32_t format, uint8_t* p, const platform::math::Color& c) {
         store<uint16_t>(p, floatToHalf(c.b), 2);
         store<uint16_t>(p, floatToHalf(c.a), 3);
         return true;
-    case FMT_R32F:
-        store<float>(p, c.r);
-        return true;
+    case FMT_R32F: store<float>(p, c.r); return true;
     case FMT_A32B32G32R32F:
         store<float>(p, c.r, 0);
         store<float>(p, c.g, 1);

@@ -19,8 +19,7 @@ class OrvoEngine;
 class VideoPlayer {
 public:
     // A null output plays the sound on the shared default device.
-    explicit VideoPlayer(const std::wstring& fileName,
-                         std::shared_ptr<platform::media::AudioOutput> output = nullptr);
+    explicit VideoPlayer(const std::wstring& fileName, std::shared_ptr<platform::media::AudioOutput> output = nullptr);
     ~VideoPlayer();
     VideoPlayer(const VideoPlayer&) = delete;
     VideoPlayer& operator=(const VideoPlayer&) = delete;

@@ -68,9 +68,9 @@ bool MyGlobals::postInit(Orvo::EngineInitParams&) {
     // The pieces of design cell (0, 0): a 3 x 3 grid of squares.
     for (int32_t row = 0; row < 3; ++row) {
         for (int32_t column = 0; column < 3; ++column) {
-            framePieces_[static_cast<size_t>(row * 3 + column)] = {
-                column * FRAME_PIECE_SIZE, row * FRAME_PIECE_SIZE, (column + 1) * FRAME_PIECE_SIZE,
-                (row + 1) * FRAME_PIECE_SIZE};
+            framePieces_[static_cast<size_t>(row * 3 + column)] = {column * FRAME_PIECE_SIZE, row * FRAME_PIECE_SIZE,
+                                                                   (column + 1) * FRAME_PIECE_SIZE,
+                                                                   (row + 1) * FRAME_PIECE_SIZE};
         }
     }
     frameTexture_ = nullptr;
@@ -79,9 +79,9 @@ bool MyGlobals::postInit(Orvo::EngineInitParams&) {
     if (Orvo::loadConfig(description, FRAME_TEXTURE_FILE, Orvo::CONFIG_SOURCE_FILE))
         textures.loadTextures(description, Orvo::TextureSizeLimits(0, 0, true, false));
     if (!textures.findTexture2D(FRAME_TEXTURE_NAME, frameTexture_)) {
-        Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_WARNING,
-                         std::wstring(L"Rahmen-Textur fehlt: ") + FRAME_TEXTURE_NAME + L" in " + FRAME_TEXTURE_FILE +
-                             L"\n");
+        Orvo::logMessage(
+            Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_WARNING,
+            std::wstring(L"Rahmen-Textur fehlt: ") + FRAME_TEXTURE_NAME + L" in " + FRAME_TEXTURE_FILE + L"\n");
     }
     return true;
 }

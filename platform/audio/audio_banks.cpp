@@ -80,8 +80,8 @@ WaveData::~WaveData() {
     if (buffer != 0 && engine && engine->makeCurrent()) alDeleteBuffers(1, &buffer);
 }
 
-std::shared_ptr<WaveData> decodeWave(const std::shared_ptr<EngineState>& engine, const uint8_t* data,
-                                     std::size_t size, std::string& error) {
+std::shared_ptr<WaveData> decodeWave(const std::shared_ptr<EngineState>& engine, const uint8_t* data, std::size_t size,
+                                     std::string& error) {
     MemoryFile file{data, static_cast<sf_count_t>(size), 0};
     SF_VIRTUAL_IO io{memoryLength, memorySeek, memoryRead, memoryWrite, memoryTell};
     SF_INFO info{};
@@ -198,8 +198,9 @@ std::shared_ptr<Cue> SoundBank::prepare(uint16_t cueIndex, std::string* error) {
             }
         }
     }
-    if (!wave) return fail("cue \"" + desc.name + "\": wave \"" + desc.wave + "\" of wave bank \"" + desc.waveBank +
-                           "\" is not loaded");
+    if (!wave)
+        return fail("cue \"" + desc.name + "\": wave \"" + desc.wave + "\" of wave bank \"" + desc.waveBank +
+                    "\" is not loaded");
     std::shared_ptr<Cue> cue(new Cue());
     cue->engine_ = engine_;
     cue->bank_ = data_;

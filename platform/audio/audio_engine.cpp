@@ -143,8 +143,7 @@ std::unique_ptr<Engine> Engine::createLoopback(const RuntimeParams& params, uint
     }
     auto openLoopback =
         reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-    auto renderSamples =
-        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    auto renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     if (!openLoopback || !renderSamples) {
         setError(error, "OpenAL has no loopback device");
         return nullptr;
@@ -158,8 +157,15 @@ std::unique_ptr<Engine> Engine::createLoopback(const RuntimeParams& params, uint
         setError(error, "cannot open the loopback device");
         return nullptr;
     }
-    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                 ALC_FREQUENCY, sampleRate, ALC_HRTF_SOFT, ALC_FALSE, 0};
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                 ALC_STEREO_SOFT,
+                                 ALC_FORMAT_TYPE_SOFT,
+                                 ALC_FLOAT_SOFT,
+                                 ALC_FREQUENCY,
+                                 sampleRate,
+                                 ALC_HRTF_SOFT,
+                                 ALC_FALSE,
+                                 0};
     state->context = alcCreateContext(state->device, attributes);
     std::unique_ptr<Engine> engine(new Engine());
     engine->state_ = state;
@@ -269,8 +275,6 @@ void Engine::doWork() {
 }
 
 uint32_t Engine::getVoiceCount() const { return state_ ? static_cast<uint32_t>(state_->voices.size()) : 0; }
-uint32_t Engine::getFreeVoiceCount() const {
-    return state_ ? static_cast<uint32_t>(state_->freeVoices.size()) : 0;
-}
+uint32_t Engine::getFreeVoiceCount() const { return state_ ? static_cast<uint32_t>(state_->freeVoices.size()) : 0; }
 
 }  // namespace platform::audio

@@ -10,8 +10,8 @@ GpuBuffer::~GpuBuffer() {
     if (name_ && !context_.expired()) glDeleteBuffers(1, &name_);
 }
 
-Result GpuBuffer::init(const std::shared_ptr<GlContextState>& context, uint32_t target, uint32_t size,
-                       uint32_t usage, Pool pool) {
+Result GpuBuffer::init(const std::shared_ptr<GlContextState>& context, uint32_t target, uint32_t size, uint32_t usage,
+                       Pool pool) {
     if (!context || size == 0) return RESULT_INVALID_CALL;
     context_ = context;
     target_ = target;
@@ -52,9 +52,9 @@ Result GpuBuffer::unlock() {
         // buffer. Discard: the driver swaps in fresh storage only when the
         // old one is still in use. No-overwrite: the writer promises not to
         // touch what pending draws read, so there is nothing to wait for.
-        const GLbitfield access = GL_MAP_WRITE_BIT | ((lockFlags_ & LOCK_DISCARD)
-                                                          ? GL_MAP_INVALIDATE_BUFFER_BIT
-                                                          : GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+        const GLbitfield access =
+            GL_MAP_WRITE_BIT | ((lockFlags_ & LOCK_DISCARD) ? GL_MAP_INVALIDATE_BUFFER_BIT
+                                                            : GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
         void* mapped = glMapBufferRange(GL_COPY_WRITE_BUFFER, GLintptr(lockOffset_), GLsizeiptr(lockSize_), access);
         if (mapped) {
             std::memcpy(mapped, bytes_.data() + lockOffset_, lockSize_);
@@ -64,7 +64,8 @@ Result GpuBuffer::unlock() {
                             bytes_.data() + lockOffset_);
         }
     } else if (lockSize_ > 0) {
-        glBufferSubData(GL_COPY_WRITE_BUFFER, GLintptr(lockOffset_), GLsizeiptr(lockSize_), bytes_.data() + lockOffset_);
+        glBufferSubData(GL_COPY_WRITE_BUFFER, GLintptr(lockOffset_), GLsizeiptr(lockSize_),
+                        bytes_.data() + lockOffset_);
     }
     glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
     (void)target_;

@@ -169,8 +169,8 @@ Result Device::createMultisampleBuffers(uint32_t width, uint32_t height) {
     }
     glGenRenderbuffers(1, &impl_->msColor);
     glBindRenderbuffer(GL_RENDERBUFFER, impl_->msColor);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, GLsizei(samples), GLenum(color.internalFormat),
-                                     GLsizei(width), GLsizei(height));
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, GLsizei(samples), GLenum(color.internalFormat), GLsizei(width),
+                                     GLsizei(height));
     if (autoDepth_) {
         glFormatOf(autoDepth_->format(), depth);
         const FormatInfo* info = formatInfo(autoDepth_->format());
@@ -278,9 +278,8 @@ Result Device::present() {
     const Rect& d = presentRect_;
     bool same = uint32_t(d.width()) == params_.backBufferWidth && uint32_t(d.height()) == params_.backBufferHeight;
     // The window's framebuffer has its origin at the bottom: flip while copying.
-    glBlitFramebuffer(0, 0, GLint(params_.backBufferWidth), GLint(params_.backBufferHeight), d.left,
-                      GLint(wh) - d.top, d.right, GLint(wh) - d.bottom, GL_COLOR_BUFFER_BIT,
-                      same ? GL_NEAREST : GL_LINEAR);
+    glBlitFramebuffer(0, 0, GLint(params_.backBufferWidth), GLint(params_.backBufferHeight), d.left, GLint(wh) - d.top,
+                      d.right, GLint(wh) - d.bottom, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
     target_->swapBuffers();
     target_->presented(params_.backBufferWidth, params_.backBufferHeight, d.left, d.top, d.right, d.bottom);
     framebufferDirty_ = true;
@@ -384,16 +383,15 @@ Result Device::setDepthStencilSurface(std::shared_ptr<Surface> surface) {
     return RESULT_OK;
 }
 
-Result Device::createTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format,
-                             Pool pool, std::shared_ptr<Texture>& out) {
+Result Device::createTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool,
+                             std::shared_ptr<Texture>& out) {
     return Texture::create(impl_->context, RTYPE_TEXTURE, width, height, 1, levels, usage, format, pool, out);
 }
 
 Result Device::createVolumeTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels, uint32_t usage,
                                    Format format, Pool pool, std::shared_ptr<Texture>& out) {
     if (usage & (USAGE_RENDERTARGET | USAGE_DEPTHSTENCIL)) return RESULT_INVALID_CALL;
-    return Texture::create(impl_->context, RTYPE_VOLUMETEXTURE, width, height, depth, levels, usage, format, pool,
-                           out);
+    return Texture::create(impl_->context, RTYPE_VOLUMETEXTURE, width, height, depth, levels, usage, format, pool, out);
 }
 
 Result Device::createCubeTexture(uint32_t size, uint32_t levels, uint32_t usage, Format format, Pool pool,
@@ -485,7 +483,7 @@ Result Device::stretchRect(const Surface& source, const Rect* sourceRect, Surfac
     } else {
         glDisable(GL_SCISSOR_TEST);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        GLbitfield bits = da == GL_COLOR_ATTACHMENT0 ? GL_COLOR_BUFFER_BIT
+        GLbitfield bits = da == GL_COLOR_ATTACHMENT0  ? GL_COLOR_BUFFER_BIT
                           : da == GL_DEPTH_ATTACHMENT ? GL_DEPTH_BUFFER_BIT
                                                       : GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
         bool linear = filter == TEXF_LINEAR && bits == GL_COLOR_BUFFER_BIT;

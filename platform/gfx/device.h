@@ -172,9 +172,8 @@ public:
                                 uint32_t startIndex, uint32_t primitiveCount);
     // From user memory; stream 0 and the index buffer are unset afterwards.
     Result drawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices, uint32_t stride);
-    Result drawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uint32_t vertexCount,
-                                  uint32_t primitiveCount, const void* indices, Format indexFormat,
-                                  const void* vertices, uint32_t stride);
+    Result drawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uint32_t vertexCount, uint32_t primitiveCount,
+                                  const void* indices, Format indexFormat, const void* vertices, uint32_t stride);
 
     // A program of the platform's effects in place of the built-in one (0
     // returns to it). Such a program takes its attributes at

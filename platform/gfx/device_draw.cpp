@@ -36,22 +36,76 @@ GLenum glPrimitive(PrimitiveType type) {
 void attributeFormat(DeclType type, GLint& size, GLenum& glType, GLboolean& normalized) {
     normalized = GL_FALSE;
     switch (type) {
-    case DECLTYPE_FLOAT1: size = 1; glType = GL_FLOAT; break;
-    case DECLTYPE_FLOAT2: size = 2; glType = GL_FLOAT; break;
-    case DECLTYPE_FLOAT3: size = 3; glType = GL_FLOAT; break;
-    case DECLTYPE_FLOAT4: size = 4; glType = GL_FLOAT; break;
-    case DECLTYPE_COLOR: size = GL_BGRA; glType = GL_UNSIGNED_BYTE; normalized = GL_TRUE; break;
-    case DECLTYPE_UBYTE4: size = 4; glType = GL_UNSIGNED_BYTE; break;
-    case DECLTYPE_UBYTE4N: size = 4; glType = GL_UNSIGNED_BYTE; normalized = GL_TRUE; break;
-    case DECLTYPE_SHORT2: size = 2; glType = GL_SHORT; break;
-    case DECLTYPE_SHORT4: size = 4; glType = GL_SHORT; break;
-    case DECLTYPE_SHORT2N: size = 2; glType = GL_SHORT; normalized = GL_TRUE; break;
-    case DECLTYPE_SHORT4N: size = 4; glType = GL_SHORT; normalized = GL_TRUE; break;
-    case DECLTYPE_USHORT2N: size = 2; glType = GL_UNSIGNED_SHORT; normalized = GL_TRUE; break;
-    case DECLTYPE_USHORT4N: size = 4; glType = GL_UNSIGNED_SHORT; normalized = GL_TRUE; break;
-    case DECLTYPE_FLOAT16_2: size = 2; glType = GL_HALF_FLOAT; break;
-    case DECLTYPE_FLOAT16_4: size = 4; glType = GL_HALF_FLOAT; break;
-    default: size = 0; glType = GL_FLOAT; break;
+    case DECLTYPE_FLOAT1:
+        size = 1;
+        glType = GL_FLOAT;
+        break;
+    case DECLTYPE_FLOAT2:
+        size = 2;
+        glType = GL_FLOAT;
+        break;
+    case DECLTYPE_FLOAT3:
+        size = 3;
+        glType = GL_FLOAT;
+        break;
+    case DECLTYPE_FLOAT4:
+        size = 4;
+        glType = GL_FLOAT;
+        break;
+    case DECLTYPE_COLOR:
+        size = GL_BGRA;
+        glType = GL_UNSIGNED_BYTE;
+        normalized = GL_TRUE;
+        break;
+    case DECLTYPE_UBYTE4:
+        size = 4;
+        glType = GL_UNSIGNED_BYTE;
+        break;
+    case DECLTYPE_UBYTE4N:
+        size = 4;
+        glType = GL_UNSIGNED_BYTE;
+        normalized = GL_TRUE;
+        break;
+    case DECLTYPE_SHORT2:
+        size = 2;
+        glType = GL_SHORT;
+        break;
+    case DECLTYPE_SHORT4:
+        size = 4;
+        glType = GL_SHORT;
+        break;
+    case DECLTYPE_SHORT2N:
+        size = 2;
+        glType = GL_SHORT;
+        normalized = GL_TRUE;
+        break;
+    case DECLTYPE_SHORT4N:
+        size = 4;
+        glType = GL_SHORT;
+        normalized = GL_TRUE;
+        break;
+    case DECLTYPE_USHORT2N:
+        size = 2;
+        glType = GL_UNSIGNED_SHORT;
+        normalized = GL_TRUE;
+        break;
+    case DECLTYPE_USHORT4N:
+        size = 4;
+        glType = GL_UNSIGNED_SHORT;
+        normalized = GL_TRUE;
+        break;
+    case DECLTYPE_FLOAT16_2:
+        size = 2;
+        glType = GL_HALF_FLOAT;
+        break;
+    case DECLTYPE_FLOAT16_4:
+        size = 4;
+        glType = GL_HALF_FLOAT;
+        break;
+    default:
+        size = 0;
+        glType = GL_FLOAT;
+        break;
     }
 }
 
@@ -121,9 +175,8 @@ Result Device::prepareDraw() {
         glBindBuffer(GL_ARRAY_BUFFER, stream.buffer->glName());
         glVertexAttribPointer(GLuint(location), size, type, normalized, GLsizei(stream.stride),
                               reinterpret_cast<const void*>(uintptr_t(stream.offset + e.offset)));
-        glVertexAttribDivisor(GLuint(location), (stream.frequency & STREAMSOURCE_INSTANCEDATA)
-                                                    ? (stream.frequency & 0x3FFFFFFFu)
-                                                    : 0);
+        glVertexAttribDivisor(GLuint(location),
+                              (stream.frequency & STREAMSOURCE_INSTANCEDATA) ? (stream.frequency & 0x3FFFFFFFu) : 0);
         wanted |= 1u << location;
     }
     for (uint32_t i = 0; i < 16; ++i) {

@@ -136,9 +136,18 @@ std::shared_ptr<Texture> Device::getTexture(uint32_t sampler) const {
 Result Device::setTransform(TransformType type, const platform::math::Matrix& matrix) {
     StateBlock::Item item;
     switch (type) {
-    case TS_WORLD: target().world = matrix; item = StateBlock::ITEM_WORLD; break;
-    case TS_VIEW: target().view = matrix; item = StateBlock::ITEM_VIEW; break;
-    case TS_PROJECTION: target().projection = matrix; item = StateBlock::ITEM_PROJECTION; break;
+    case TS_WORLD:
+        target().world = matrix;
+        item = StateBlock::ITEM_WORLD;
+        break;
+    case TS_VIEW:
+        target().view = matrix;
+        item = StateBlock::ITEM_VIEW;
+        break;
+    case TS_PROJECTION:
+        target().projection = matrix;
+        item = StateBlock::ITEM_PROJECTION;
+        break;
     default: return RESULT_INVALID_CALL;
     }
     if (recording_) recordMask_.items.set(item);
@@ -280,8 +289,9 @@ void Device::applyStates() {
         break;
     default: glDisable(GL_CULL_FACE); break;
     }
-    glPolygonMode(GL_FRONT_AND_BACK,
-                  rs[RS_FILLMODE] == FILL_POINT ? GL_POINT : rs[RS_FILLMODE] == FILL_WIREFRAME ? GL_LINE : GL_FILL);
+    glPolygonMode(GL_FRONT_AND_BACK, rs[RS_FILLMODE] == FILL_POINT       ? GL_POINT
+                                     : rs[RS_FILLMODE] == FILL_WIREFRAME ? GL_LINE
+                                                                         : GL_FILL);
 
     const RenderState writeStates[] = {RS_COLORWRITEENABLE, RS_COLORWRITEENABLE1, RS_COLORWRITEENABLE2,
                                        RS_COLORWRITEENABLE3};

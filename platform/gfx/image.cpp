@@ -67,8 +67,7 @@ void jpegWarning(j_common_ptr, int) {}
 // A progressive file of thousands of tiny scans costs quadratic time.
 constexpr int kMaxJpegScans = 500;
 void jpegProgress(j_common_ptr info) {
-    if (info->is_decompressor &&
-        reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxJpegScans)
+    if (info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxJpegScans)
         jpegFail(info);
 }
 
@@ -205,9 +204,9 @@ Result createTextureFromMemory(Device& device, const void* data, size_t size, co
     uint32_t fileLevels = image.info.mipLevels;
     uint32_t full = fullMipCount(width, height, image.info.resourceType == RTYPE_VOLUMETEXTURE ? depth : 1);
     uint32_t levels = options.mipLevels == 0 || options.mipLevels == -1 ? full
-                      : options.mipLevels == -3                        ? fileLevels
-                      : options.mipLevels > 0                          ? std::min(uint32_t(options.mipLevels), full)
-                                                                       : 1;
+                      : options.mipLevels == -3                         ? fileLevels
+                      : options.mipLevels > 0                           ? std::min(uint32_t(options.mipLevels), full)
+                                                                        : 1;
     if (options.usage & USAGE_AUTOGENMIPMAP) levels = 1;
     std::shared_ptr<Texture> texture;
     switch (image.info.resourceType) {

@@ -65,8 +65,7 @@ Result createTextureFromMemory(Device& device, const void* data, size_t size, co
 
 // Converts pixels between the formats with a CPU layout of 8-bit or float
 // channels (not block formats); false when either is not convertible.
-bool convertPixels(const void* source, Format sourceFormat, void* destination, Format destFormat,
-                   uint32_t pixelCount);
+bool convertPixels(const void* source, Format sourceFormat, void* destination, Format destFormat, uint32_t pixelCount);
 
 // PNG of 0xAARRGGBB pixels, row 0 on top.
 bool writePng(const std::string& path, uint32_t width, uint32_t height, const std::vector<uint32_t>& argb);

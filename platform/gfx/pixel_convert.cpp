@@ -100,9 +100,7 @@ bool decode(Format f, const uint8_t* p, Rgba& c) {
              float(d >> 30) / 3};
         return true;
     }
-    case FMT_G16R16:
-        c = {float(load<uint16_t>(p)) / 65535, float(load<uint16_t>(p + 2)) / 65535, 1, 1};
-        return true;
+    case FMT_G16R16: c = {float(load<uint16_t>(p)) / 65535, float(load<uint16_t>(p + 2)) / 65535, 1, 1}; return true;
     case FMT_A16B16G16R16:
         c = {float(load<uint16_t>(p)) / 65535, float(load<uint16_t>(p + 2)) / 65535,
              float(load<uint16_t>(p + 4)) / 65535, float(load<uint16_t>(p + 6)) / 65535};
@@ -115,7 +113,9 @@ bool decode(Format f, const uint8_t* p, Rgba& c) {
         return true;
     case FMT_R32F: c = {load<float>(p), 1, 1, 1}; return true;
     case FMT_G32R32F: c = {load<float>(p), load<float>(p + 4), 1, 1}; return true;
-    case FMT_A32B32G32R32F: c = {load<float>(p), load<float>(p + 4), load<float>(p + 8), load<float>(p + 12)}; return true;
+    case FMT_A32B32G32R32F:
+        c = {load<float>(p), load<float>(p + 4), load<float>(p + 8), load<float>(p + 12)};
+        return true;
     default: return false;
     }
 }
@@ -135,7 +135,9 @@ bool encode(Format f, const Rgba& c, uint8_t* p) {
         p[1] = uint8_t(unorm(c.g, 255));
         p[2] = uint8_t(unorm(c.r, 255));
         return true;
-    case FMT_R5G6B5: store<uint16_t>(p, uint16_t(unorm(c.r, 31) << 11 | unorm(c.g, 63) << 5 | unorm(c.b, 31))); return true;
+    case FMT_R5G6B5:
+        store<uint16_t>(p, uint16_t(unorm(c.r, 31) << 11 | unorm(c.g, 63) << 5 | unorm(c.b, 31)));
+        return true;
     case FMT_X1R5G5B5:
     case FMT_A1R5G5B5: {
         uint32_t a = f == FMT_X1R5G5B5 ? 1 : (c.a >= 0.5f ? 1 : 0);
@@ -196,8 +198,7 @@ bool encode(Format f, const Rgba& c, uint8_t* p) {
 
 }  // namespace
 
-bool convertPixels(const void* source, Format sourceFormat, void* destination, Format destFormat,
-                   uint32_t pixelCount) {
+bool convertPixels(const void* source, Format sourceFormat, void* destination, Format destFormat, uint32_t pixelCount) {
     const FormatInfo* si = formatInfo(sourceFormat);
     const FormatInfo* di = formatInfo(destFormat);
     if (!si || !di || si->compressed || di->compressed || si->depth || di->depth) return false;

@@ -26,7 +26,8 @@ private:
 }  // namespace
 
 std::unique_ptr<PresentTarget> makeSdlPresentTarget(void* sdlWindow, void* glContext) {
-    return std::make_unique<SdlPresentTarget>(static_cast<SDL_Window*>(sdlWindow), static_cast<SDL_GLContext>(glContext));
+    return std::make_unique<SdlPresentTarget>(static_cast<SDL_Window*>(sdlWindow),
+                                              static_cast<SDL_GLContext>(glContext));
 }
 
 }  // namespace platform::gfx

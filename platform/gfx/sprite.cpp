@@ -136,9 +136,11 @@ Result Sprite::flush() {
         });
     }
     if (flags_ & SPRITE_SORT_DEPTH_BACKTOFRONT) {
-        std::stable_sort(queue_.begin(), queue_.end(), [](const Queued& a, const Queued& b) { return a.depth > b.depth; });
+        std::stable_sort(queue_.begin(), queue_.end(),
+                         [](const Queued& a, const Queued& b) { return a.depth > b.depth; });
     } else if (flags_ & SPRITE_SORT_DEPTH_FRONTTOBACK) {
-        std::stable_sort(queue_.begin(), queue_.end(), [](const Queued& a, const Queued& b) { return a.depth < b.depth; });
+        std::stable_sort(queue_.begin(), queue_.end(),
+                         [](const Queued& a, const Queued& b) { return a.depth < b.depth; });
     }
 
     Result result = RESULT_OK;
@@ -203,8 +205,8 @@ Result Sprite::flush() {
 Result Sprite::createRing() {
     std::shared_ptr<VertexBuffer> vertices;
     std::shared_ptr<IndexBuffer> indices;
-    Result r = device_.createVertexBuffer(RING_QUADS * QUAD_BYTES, USAGE_DYNAMIC | USAGE_WRITEONLY, 0, POOL_DEFAULT,
-                                          vertices);
+    Result r =
+        device_.createVertexBuffer(RING_QUADS * QUAD_BYTES, USAGE_DYNAMIC | USAGE_WRITEONLY, 0, POOL_DEFAULT, vertices);
     if (failed(r)) return r;
     r = device_.createIndexBuffer(RING_QUADS * 6 * sizeof(uint16_t), USAGE_WRITEONLY, FMT_INDEX16, POOL_DEFAULT,
                                   indices);
@@ -216,7 +218,8 @@ Result Sprite::createRing() {
     for (uint32_t q = 0; q < RING_QUADS; ++q) {
         // Corners top-left, top-right, bottom-left, bottom-right.
         const uint16_t v = uint16_t(q * 4);
-        const uint16_t six[6] = {v, uint16_t(v + 1), uint16_t(v + 2), uint16_t(v + 1), uint16_t(v + 3), uint16_t(v + 2)};
+        const uint16_t six[6] = {
+            v, uint16_t(v + 1), uint16_t(v + 2), uint16_t(v + 1), uint16_t(v + 3), uint16_t(v + 2)};
         std::memcpy(out + q * 6, six, sizeof six);
     }
     indices->unlock();

@@ -30,15 +30,15 @@ class Texture;
 class VertexBuffer;
 
 enum SpriteBeginFlags : uint32_t {
-    SPRITE_DONOTSAVESTATE = 0x001,            // end does not restore the device states
-    SPRITE_DONOTMODIFY_RENDERSTATE = 0x002,   // begin leaves the render states alone
-    SPRITE_OBJECTSPACE = 0x004,               // world space with the device's view and projection
-    SPRITE_BILLBOARD = 0x008,                 // object space, each sprite turned to face the camera
+    SPRITE_DONOTSAVESTATE = 0x001,           // end does not restore the device states
+    SPRITE_DONOTMODIFY_RENDERSTATE = 0x002,  // begin leaves the render states alone
+    SPRITE_OBJECTSPACE = 0x004,              // world space with the device's view and projection
+    SPRITE_BILLBOARD = 0x008,                // object space, each sprite turned to face the camera
     SPRITE_ALPHABLEND = 0x010,
     SPRITE_SORT_TEXTURE = 0x020,
     SPRITE_SORT_DEPTH_FRONTTOBACK = 0x040,
     SPRITE_SORT_DEPTH_BACKTOFRONT = 0x080,
-    SPRITE_DO_NOT_ADDREF_TEXTURE = 0x100,     // accepted; queued textures are always held until drawn
+    SPRITE_DO_NOT_ADDREF_TEXTURE = 0x100,  // accepted; queued textures are always held until drawn
 };
 
 class Sprite {

@@ -102,8 +102,8 @@ Result Texture::create(const std::shared_ptr<GlContextState>& context, ResourceT
                 glCompressedTexImage2D(ft, GLint(l), GLenum(gl.internalFormat), GLsizei(lv.width), GLsizei(lv.height),
                                        0, GLsizei(lv.bytes.size()), lv.bytes.data());
             else if (type == RTYPE_VOLUMETEXTURE)
-                glTexImage3D(ft, GLint(l), gl.internalFormat, GLsizei(lv.width), GLsizei(lv.height),
-                             GLsizei(lv.depth), 0, gl.format, gl.type, lv.bytes.data());
+                glTexImage3D(ft, GLint(l), gl.internalFormat, GLsizei(lv.width), GLsizei(lv.height), GLsizei(lv.depth),
+                             0, gl.format, gl.type, lv.bytes.data());
             else
                 glTexImage2D(ft, GLint(l), gl.internalFormat, GLsizei(lv.width), GLsizei(lv.height), 0, gl.format,
                              gl.type, lv.bytes.data());
@@ -251,8 +251,8 @@ void Texture::upload(uint32_t face, uint32_t l, const Box& box) {
             lv->bytes.data() + box.front * slice + size_t(box.top) * rp + size_t(box.left) * info->bytes;
         if (type_ == RTYPE_VOLUMETEXTURE)
             glTexSubImage3D(ft, GLint(l), GLint(box.left), GLint(box.top), GLint(box.front),
-                            GLsizei(box.right - box.left), GLsizei(box.bottom - box.top),
-                            GLsizei(box.back - box.front), gl.format, gl.type, src);
+                            GLsizei(box.right - box.left), GLsizei(box.bottom - box.top), GLsizei(box.back - box.front),
+                            gl.format, gl.type, src);
         else
             glTexSubImage2D(ft, GLint(l), GLint(box.left), GLint(box.top), GLsizei(box.right - box.left),
                             GLsizei(box.bottom - box.top), gl.format, gl.type, src);

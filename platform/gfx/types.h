@@ -79,9 +79,22 @@ enum LockFlags : uint32_t {
     LOCK_DISCARD = 0x2000,
 };
 
-enum ResourceType : uint32_t { RTYPE_SURFACE = 1, RTYPE_VOLUME = 2, RTYPE_TEXTURE = 3, RTYPE_VOLUMETEXTURE = 4, RTYPE_CUBETEXTURE = 5 };
+enum ResourceType : uint32_t {
+    RTYPE_SURFACE = 1,
+    RTYPE_VOLUME = 2,
+    RTYPE_TEXTURE = 3,
+    RTYPE_VOLUMETEXTURE = 4,
+    RTYPE_CUBETEXTURE = 5
+};
 
-enum CubeFace : uint32_t { FACE_POSITIVE_X = 0, FACE_NEGATIVE_X, FACE_POSITIVE_Y, FACE_NEGATIVE_Y, FACE_POSITIVE_Z, FACE_NEGATIVE_Z };
+enum CubeFace : uint32_t {
+    FACE_POSITIVE_X = 0,
+    FACE_NEGATIVE_X,
+    FACE_POSITIVE_Y,
+    FACE_NEGATIVE_Y,
+    FACE_POSITIVE_Z,
+    FACE_NEGATIVE_Z
+};
 
 // Left, top inclusive; right, bottom exclusive (like a Win32 RECT).
 struct Rect {
@@ -228,7 +241,13 @@ enum Blend : uint32_t {
     BLEND_BLENDFACTOR = 14,
     BLEND_INVBLENDFACTOR = 15,
 };
-enum BlendOp : uint32_t { BLENDOP_ADD = 1, BLENDOP_SUBTRACT = 2, BLENDOP_REVSUBTRACT = 3, BLENDOP_MIN = 4, BLENDOP_MAX = 5 };
+enum BlendOp : uint32_t {
+    BLENDOP_ADD = 1,
+    BLENDOP_SUBTRACT = 2,
+    BLENDOP_REVSUBTRACT = 3,
+    BLENDOP_MIN = 4,
+    BLENDOP_MAX = 5
+};
 enum CompareFunc : uint32_t {
     CMP_NEVER = 1,
     CMP_LESS = 2,
@@ -269,7 +288,13 @@ enum SamplerState : uint32_t {
 };
 inline constexpr uint32_t SAMPLER_STATE_COUNT = 12;
 inline constexpr uint32_t SAMPLER_COUNT = 16;
-enum TextureAddress : uint32_t { TADDRESS_WRAP = 1, TADDRESS_MIRROR = 2, TADDRESS_CLAMP = 3, TADDRESS_BORDER = 4, TADDRESS_MIRRORONCE = 5 };
+enum TextureAddress : uint32_t {
+    TADDRESS_WRAP = 1,
+    TADDRESS_MIRROR = 2,
+    TADDRESS_CLAMP = 3,
+    TADDRESS_BORDER = 4,
+    TADDRESS_MIRRORONCE = 5
+};
 enum TextureFilter : uint32_t { TEXF_NONE = 0, TEXF_POINT = 1, TEXF_LINEAR = 2, TEXF_ANISOTROPIC = 3 };
 
 // How the built-in program combines texture and diffuse colour (stage 0).

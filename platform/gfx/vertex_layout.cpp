@@ -84,7 +84,10 @@ std::shared_ptr<VertexLayout> VertexLayout::fromFvf(uint32_t fvf) {
     uint32_t sets = (fvf & FVF_TEXCOUNT_MASK) >> FVF_TEXCOUNT_SHIFT;
     for (uint32_t set = 0; set < sets && set < 8; ++set) {
         uint32_t code = (fvf >> (set * 2 + 16)) & 3;
-        DeclType type = code == 0 ? DECLTYPE_FLOAT2 : code == 1 ? DECLTYPE_FLOAT3 : code == 2 ? DECLTYPE_FLOAT4 : DECLTYPE_FLOAT1;
+        DeclType type = code == 0   ? DECLTYPE_FLOAT2
+                        : code == 1 ? DECLTYPE_FLOAT3
+                        : code == 2 ? DECLTYPE_FLOAT4
+                                    : DECLTYPE_FLOAT1;
         add(type, DECLUSAGE_TEXCOORD, uint8_t(set));
     }
     auto layout = std::make_shared<VertexLayout>(std::move(elements));

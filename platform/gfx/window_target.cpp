@@ -18,8 +18,7 @@ public:
     bool setSwapInterval(int interval) override { return SDL_GL_SetSwapInterval(interval) == 0; }
     void presented(uint32_t backWidth, uint32_t backHeight, int32_t left, int32_t top, int32_t right,
                    int32_t bottom) override {
-        platform::window::setBackBufferMapping(window_,
-                                               platform::window::Size{int32_t(backWidth), int32_t(backHeight)},
+        platform::window::setBackBufferMapping(window_, platform::window::Size{int32_t(backWidth), int32_t(backHeight)},
                                                platform::window::Rect{left, top, right, bottom});
     }
 

@@ -86,4 +86,4 @@ private:
     std::deque<BufferedEvent> buffer;
 };
 
-} // namespace platform::input
+}  // namespace platform::input

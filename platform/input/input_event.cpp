@@ -2,24 +2,21 @@
 
 namespace platform::input {
 
-InputEvent InputEvent::keyDown(uint8_t key)
-{
+InputEvent InputEvent::keyDown(uint8_t key) {
     InputEvent e;
     e.type = EventType::KeyDown;
     e.key = key;
     return e;
 }
 
-InputEvent InputEvent::keyUp(uint8_t key)
-{
+InputEvent InputEvent::keyUp(uint8_t key) {
     InputEvent e;
     e.type = EventType::KeyUp;
     e.key = key;
     return e;
 }
 
-InputEvent InputEvent::mouseMotion(int32_t dx, int32_t dy)
-{
+InputEvent InputEvent::mouseMotion(int32_t dx, int32_t dy) {
     InputEvent e;
     e.type = EventType::MouseMotion;
     e.dx = dx;
@@ -27,16 +24,14 @@ InputEvent InputEvent::mouseMotion(int32_t dx, int32_t dy)
     return e;
 }
 
-InputEvent InputEvent::mouseWheel(int32_t wheel)
-{
+InputEvent InputEvent::mouseWheel(int32_t wheel) {
     InputEvent e;
     e.type = EventType::MouseWheel;
     e.wheel = wheel;
     return e;
 }
 
-InputEvent InputEvent::mouseButton(int32_t button, bool down)
-{
+InputEvent InputEvent::mouseButton(int32_t button, bool down) {
     InputEvent e;
     e.type = down ? EventType::MouseButtonDown : EventType::MouseButtonUp;
     e.index = button;
@@ -44,8 +39,7 @@ InputEvent InputEvent::mouseButton(int32_t button, bool down)
 }
 
 InputEvent InputEvent::joystickAdded(uint32_t id, const std::wstring& name, int32_t axes, int32_t buttons,
-                                     int32_t hats)
-{
+                                     int32_t hats) {
     InputEvent e;
     e.type = EventType::JoystickAdded;
     e.joystick = id;
@@ -56,16 +50,14 @@ InputEvent InputEvent::joystickAdded(uint32_t id, const std::wstring& name, int3
     return e;
 }
 
-InputEvent InputEvent::joystickRemoved(uint32_t id)
-{
+InputEvent InputEvent::joystickRemoved(uint32_t id) {
     InputEvent e;
     e.type = EventType::JoystickRemoved;
     e.joystick = id;
     return e;
 }
 
-InputEvent InputEvent::joystickAxis(uint32_t id, int32_t axis, int32_t value)
-{
+InputEvent InputEvent::joystickAxis(uint32_t id, int32_t axis, int32_t value) {
     InputEvent e;
     e.type = EventType::JoystickAxis;
     e.joystick = id;
@@ -74,8 +66,7 @@ InputEvent InputEvent::joystickAxis(uint32_t id, int32_t axis, int32_t value)
     return e;
 }
 
-InputEvent InputEvent::joystickButton(uint32_t id, int32_t button, bool down)
-{
+InputEvent InputEvent::joystickButton(uint32_t id, int32_t button, bool down) {
     InputEvent e;
     e.type = down ? EventType::JoystickButtonDown : EventType::JoystickButtonUp;
     e.joystick = id;
@@ -83,8 +74,7 @@ InputEvent InputEvent::joystickButton(uint32_t id, int32_t button, bool down)
     return e;
 }
 
-InputEvent InputEvent::joystickHat(uint32_t id, int32_t hat, int32_t bits)
-{
+InputEvent InputEvent::joystickHat(uint32_t id, int32_t hat, int32_t bits) {
     InputEvent e;
     e.type = EventType::JoystickHat;
     e.joystick = id;
@@ -93,11 +83,10 @@ InputEvent InputEvent::joystickHat(uint32_t id, int32_t hat, int32_t bits)
     return e;
 }
 
-InputEvent InputEvent::focus(bool gained)
-{
+InputEvent InputEvent::focus(bool gained) {
     InputEvent e;
     e.type = gained ? EventType::FocusGained : EventType::FocusLost;
     return e;
 }
 
-} // namespace platform::input
+}  // namespace platform::input

@@ -61,8 +61,8 @@ struct InputEvent {
     static InputEvent mouseMotion(int32_t dx, int32_t dy);
     static InputEvent mouseWheel(int32_t wheel);
     static InputEvent mouseButton(int32_t button, bool down);
-    static InputEvent joystickAdded(uint32_t id, const std::wstring& name, int32_t axes = 6,
-                                    int32_t buttons = 32, int32_t hats = 1);
+    static InputEvent joystickAdded(uint32_t id, const std::wstring& name, int32_t axes = 6, int32_t buttons = 32,
+                                    int32_t hats = 1);
     static InputEvent joystickRemoved(uint32_t id);
     static InputEvent joystickAxis(uint32_t id, int32_t axis, int32_t value);
     static InputEvent joystickButton(uint32_t id, int32_t button, bool down);
@@ -70,4 +70,4 @@ struct InputEvent {
     static InputEvent focus(bool gained);
 };
 
-} // namespace platform::input
+}  // namespace platform::input

@@ -76,4 +76,4 @@ private:
 // there is no such desktop-wide setting here, so false.
 bool systemSwapsMouseButtons();
 
-} // namespace platform::input
+}  // namespace platform::input

@@ -4,8 +4,7 @@ namespace platform::input {
 
 namespace {
 
-uint32_t hatAngle(int32_t bits)
-{
+uint32_t hatAngle(int32_t bits) {
     switch (bits & (HAT_UP | HAT_RIGHT | HAT_DOWN | HAT_LEFT)) {
     case HAT_UP: return 0;
     case HAT_UP | HAT_RIGHT: return 4500;
@@ -19,8 +18,7 @@ uint32_t hatAngle(int32_t bits)
     }
 }
 
-int32_t* axisField(JoystickData& data, int32_t index)
-{
+int32_t* axisField(JoystickData& data, int32_t index) {
     switch (index) {
     case 0: return &data.x;
     case 1: return &data.y;
@@ -34,36 +32,28 @@ int32_t* axisField(JoystickData& data, int32_t index)
     }
 }
 
-} // namespace
+}  // namespace
 
-JoystickDevice::JoystickDevice(InputSystem& system, const JoystickInfo& info) : Device(system), info(info)
-{
-    for (int32_t i = 0; i < JOYSTICK_AXIS_COUNT; ++i)
-        *axisField(state, i) = scale(0);
+JoystickDevice::JoystickDevice(InputSystem& system, const JoystickInfo& info) : Device(system), info(info) {
+    for (int32_t i = 0; i < JOYSTICK_AXIS_COUNT; ++i) *axisField(state, i) = scale(0);
 }
 
-int32_t JoystickDevice::setAxisRange(int32_t min, int32_t max)
-{
-    if (min >= max)
-        return INPUT_ERR_INVALID_PARAM;
+int32_t JoystickDevice::setAxisRange(int32_t min, int32_t max) {
+    if (min >= max) return INPUT_ERR_INVALID_PARAM;
     rangeMin = min;
     rangeMax = max;
-    for (int32_t i = 0; i < JOYSTICK_AXIS_COUNT; ++i)
-        *axisField(state, i) = scale(rawAxes[static_cast<size_t>(i)]);
+    for (int32_t i = 0; i < JOYSTICK_AXIS_COUNT; ++i) *axisField(state, i) = scale(rawAxes[static_cast<size_t>(i)]);
     return INPUT_OK;
 }
 
-int32_t JoystickDevice::getState(JoystickData& out) const
-{
+int32_t JoystickDevice::getState(JoystickData& out) const {
     const int32_t status = readStatus();
-    if (status < 0)
-        return status;
+    if (status < 0) return status;
     out = state;
     return INPUT_OK;
 }
 
-int32_t JoystickDevice::scale(int32_t raw) const
-{
+int32_t JoystickDevice::scale(int32_t raw) const {
     // -32768 ... 32767 onto min ... max, rounded so that the rest position
     // lands on the middle of the range.
     const int64_t span = static_cast<int64_t>(rangeMax) - rangeMin;
@@ -71,40 +61,32 @@ int32_t JoystickDevice::scale(int32_t raw) const
     return static_cast<int32_t>(rangeMin + (shifted * span + 32767) / 65535);
 }
 
-void JoystickDevice::axis(int32_t index, int32_t value)
-{
+void JoystickDevice::axis(int32_t index, int32_t value) {
     int32_t* field = axisField(state, index);
-    if (!field)
-        return;
+    if (!field) return;
     rawAxes[static_cast<size_t>(index)] = value;
     *field = scale(value);
     push(JOYSTICK_OFFSET_AXIS0 + 4u * static_cast<uint32_t>(index), static_cast<uint32_t>(*field));
 }
 
-void JoystickDevice::button(int32_t index, bool down)
-{
-    if (index < 0 || index >= JOYSTICK_BUTTON_COUNT)
-        return;
+void JoystickDevice::button(int32_t index, bool down) {
+    if (index < 0 || index >= JOYSTICK_BUTTON_COUNT) return;
     const uint8_t value = down ? 0x80 : 0;
     auto& byte = state.buttons[static_cast<size_t>(index)];
-    if (byte == value)
-        return;
+    if (byte == value) return;
     byte = value;
     push(JOYSTICK_OFFSET_BUTTON0 + static_cast<uint32_t>(index), value);
 }
 
-void JoystickDevice::hat(int32_t index, int32_t bits)
-{
-    if (index < 0 || index >= JOYSTICK_HAT_COUNT)
-        return;
+void JoystickDevice::hat(int32_t index, int32_t bits) {
+    if (index < 0 || index >= JOYSTICK_HAT_COUNT) return;
     state.hats[static_cast<size_t>(index)] = hatAngle(bits);
     push(JOYSTICK_OFFSET_HAT0 + 4u * static_cast<uint32_t>(index), state.hats[static_cast<size_t>(index)]);
 }
 
-void JoystickDevice::detach()
-{
+void JoystickDevice::detach() {
     attached = false;
     loseInput();
 }
 
-} // namespace platform::input
+}  // namespace platform::input

@@ -71,4 +71,4 @@ private:
     JoystickData state;
 };
 
-} // namespace platform::input
+}  // namespace platform::input

@@ -159,4 +159,4 @@ uint8_t keyCodeFromScancode(int32_t scancode);
 // The scancode of the key at that position; 0 when no key has the code.
 int32_t scancodeFromKeyCode(uint8_t keyCode);
 
-} // namespace platform::input
+}  // namespace platform::input

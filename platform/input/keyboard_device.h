@@ -26,4 +26,4 @@ private:
     KeyBytes keys;
 };
 
-} // namespace platform::input
+}  // namespace platform::input

@@ -23,80 +23,64 @@ struct StateDeleter {
 // What a key types as one engine character: nothing for characters outside
 // the 16-bit range (they would need two) and for DEL, which Windows layouts
 // never type.
-wchar_t engineCharacter(uint32_t codePoint)
-{
-    if (codePoint == 0x7F || codePoint > 0xFFFF)
-        return 0;
+wchar_t engineCharacter(uint32_t codePoint) {
+    if (codePoint == 0x7F || codePoint > 0xFFFF) return 0;
     return static_cast<wchar_t>(codePoint);
 }
 
-std::unique_ptr<xkb_state, StateDeleter> stateWith(xkb_keymap* keymap, const char* modifier)
-{
+std::unique_ptr<xkb_state, StateDeleter> stateWith(xkb_keymap* keymap, const char* modifier) {
     std::unique_ptr<xkb_state, StateDeleter> state(xkb_state_new(keymap));
-    if (!state || modifier == nullptr)
-        return state;
+    if (!state || modifier == nullptr) return state;
     const xkb_mod_index_t index = xkb_keymap_mod_get_index(keymap, modifier);
-    if (index != XKB_MOD_INVALID)
-        xkb_state_update_mask(state.get(), 1u << index, 0, 0, 0, 0, 0);
+    if (index != XKB_MOD_INVALID) xkb_state_update_mask(state.get(), 1u << index, 0, 0, 0, 0, 0);
     return state;
 }
 
 }  // namespace
 
-KeyboardLayout::KeyboardLayout(std::string layoutName, Source from)
-    : name(std::move(layoutName)), source(from)
-{
-}
+KeyboardLayout::KeyboardLayout(std::string layoutName, Source from) : name(std::move(layoutName)), source(from) {}
 
-KeyboardLayout KeyboardLayout::builtInUs()
-{
+KeyboardLayout KeyboardLayout::builtInUs() {
     KeyboardLayout layout("us", Source::BuiltIn);
     fillBuiltInCharacters(layout, false);
     layout.deriveVirtualKeys();
     return layout;
 }
 
-KeyboardLayout KeyboardLayout::builtInGerman()
-{
+KeyboardLayout KeyboardLayout::builtInGerman() {
     KeyboardLayout layout("de", Source::BuiltIn);
     fillBuiltInCharacters(layout, true);
     layout.deriveVirtualKeys();
     return layout;
 }
 
-KeyboardLayout KeyboardLayout::builtIn(const std::string& layoutName)
-{
+KeyboardLayout KeyboardLayout::builtIn(const std::string& layoutName) {
     const std::string first = layoutName.substr(0, layoutName.find(','));
     return first == "de" ? builtInGerman() : builtInUs();
 }
 
-std::optional<KeyboardLayout> KeyboardLayout::fromXkb(const KeymapNames& names)
-{
+std::optional<KeyboardLayout> KeyboardLayout::fromXkb(const KeymapNames& names) {
     std::unique_ptr<xkb_context, ContextDeleter> context(xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
-    if (!context)
-        return std::nullopt;
+    if (!context) return std::nullopt;
     // A keymap that does not compile is an expected answer here (no XKB data
     // on the machine); the caller falls back without xkbcommon's complaints.
     xkb_context_set_log_level(context.get(), XKB_LOG_LEVEL_CRITICAL);
-    const xkb_rule_names rule{names.rules.c_str(), names.model.c_str(), names.layout.c_str(),
-                              names.variant.c_str(), names.options.c_str()};
+    const xkb_rule_names rule{names.rules.c_str(), names.model.c_str(), names.layout.c_str(), names.variant.c_str(),
+                              names.options.c_str()};
     std::unique_ptr<xkb_keymap, KeymapDeleter> keymap(
         xkb_keymap_new_from_names(context.get(), &rule, XKB_KEYMAP_COMPILE_NO_FLAGS));
-    if (!keymap)
-        return std::nullopt;
+    if (!keymap) return std::nullopt;
 
     auto plain = stateWith(keymap.get(), nullptr);
     auto shift = stateWith(keymap.get(), XKB_MOD_NAME_SHIFT);
     // The standard keymaps put the third level (AltGr) on Mod5.
     auto altGr = stateWith(keymap.get(), "Mod5");
-    if (!plain || !shift || !altGr)
-        return std::nullopt;
+    if (!plain || !shift || !altGr) return std::nullopt;
 
     KeyboardLayout layout(names.layout, Source::Xkb);
     for (int key = 0; key < 256; ++key) {
         const uint32_t keycode = xkbKeycodeFromKeyCode(static_cast<uint8_t>(key));
-        if (keycode == 0 || xkb_keymap_num_layouts_for_key(keymap.get(), keycode) == 0)
-            continue;
+        if (keycode == 0 || xkb_keymap_num_layouts_for_key(keymap.get(), keycode) == 0) continue;
         const uint8_t code = static_cast<uint8_t>(key);
         layout.setCharacter(code, KeyLevel::Normal, engineCharacter(xkb_state_key_get_utf32(plain.get(), keycode)));
         layout.setCharacter(code, KeyLevel::Shift, engineCharacter(xkb_state_key_get_utf32(shift.get(), keycode)));
@@ -104,33 +88,27 @@ std::optional<KeyboardLayout> KeyboardLayout::fromXkb(const KeymapNames& names)
         // as a Windows layout does with Ctrl+Alt.
         const xkb_level_index_t baseLevel = xkb_state_key_get_level(plain.get(), keycode, 0);
         if (xkb_state_key_get_level(altGr.get(), keycode, 0) != baseLevel) {
-            layout.setCharacter(code, KeyLevel::AltGr,
-                                engineCharacter(xkb_state_key_get_utf32(altGr.get(), keycode)));
+            layout.setCharacter(code, KeyLevel::AltGr, engineCharacter(xkb_state_key_get_utf32(altGr.get(), keycode)));
         }
     }
     layout.deriveVirtualKeys();
     return layout;
 }
 
-wchar_t KeyboardLayout::character(uint8_t keyCode, KeyLevel level) const
-{
+wchar_t KeyboardLayout::character(uint8_t keyCode, KeyLevel level) const {
     const int32_t index = static_cast<int32_t>(level);
-    if (index < 0 || index > 2)
-        return 0;
+    if (index < 0 || index > 2) return 0;
     return characters[keyCode][static_cast<size_t>(index)];
 }
 
 uint32_t KeyboardLayout::virtualKey(uint8_t keyCode) const { return virtualKeys[keyCode]; }
 
-void KeyboardLayout::setCharacter(uint8_t keyCode, KeyLevel level, wchar_t c)
-{
+void KeyboardLayout::setCharacter(uint8_t keyCode, KeyLevel level, wchar_t c) {
     const int32_t index = static_cast<int32_t>(level);
-    if (index >= 0 && index <= 2)
-        characters[keyCode][static_cast<size_t>(index)] = c;
+    if (index >= 0 && index <= 2) characters[keyCode][static_cast<size_t>(index)] = c;
 }
 
-void KeyboardLayout::deriveVirtualKeys()
-{
+void KeyboardLayout::deriveVirtualKeys() {
     // Windows names a letter key after the letter it types, wherever it
     // sits; every other key keeps the code of its US position.
     for (int key = 0; key < 0x80; ++key) {

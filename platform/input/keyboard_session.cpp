@@ -17,23 +17,20 @@ struct SessionState {
     std::unique_ptr<KeyboardLayout> layout;
 };
 
-SessionState& session()
-{
+SessionState& session() {
     static SessionState state;
     return state;
 }
 
 // Debian keeps the console's and the default session's keyboard in
 // /etc/default/keyboard as shell assignments (XKBLAYOUT="de").
-KeymapNames readSystemKeyboardFile()
-{
+KeymapNames readSystemKeyboardFile() {
     KeymapNames names;
     std::ifstream in("/etc/default/keyboard");
     std::string line;
     while (std::getline(in, line)) {
         const size_t equals = line.find('=');
-        if (equals == std::string::npos)
-            continue;
+        if (equals == std::string::npos) continue;
         const std::string key = line.substr(0, equals);
         std::string value = line.substr(equals + 1);
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
@@ -50,24 +47,18 @@ KeymapNames readSystemKeyboardFile()
     return names;
 }
 
-void fillFrom(std::string& field, const std::string& value)
-{
-    if (field.empty())
-        field = value;
+void fillFrom(std::string& field, const std::string& value) {
+    if (field.empty()) field = value;
 }
 
-void fillFromEnvironment(std::string& field, const char* variable)
-{
-    if (!field.empty())
-        return;
-    if (const std::optional<std::string> value = os::getEnvironment(variable))
-        field = *value;
+void fillFromEnvironment(std::string& field, const char* variable) {
+    if (!field.empty()) return;
+    if (const std::optional<std::string> value = os::getEnvironment(variable)) field = *value;
 }
 
 }  // namespace
 
-KeymapNames sessionKeymapNames()
-{
+KeymapNames sessionKeymapNames() {
     KeymapNames names = session().overrides;
     fillFromEnvironment(names.rules, "XKB_DEFAULT_RULES");
     fillFromEnvironment(names.model, "XKB_DEFAULT_MODEL");
@@ -89,31 +80,27 @@ KeymapNames sessionKeymapNames()
     return names;
 }
 
-void setSessionKeymapNames(const KeymapNames& names)
-{
+void setSessionKeymapNames(const KeymapNames& names) {
     session().overrides = names;
     session().layout.reset();
 }
 
-const KeyboardLayout& sessionKeyboardLayout()
-{
+const KeyboardLayout& sessionKeyboardLayout() {
     SessionState& state = session();
     if (!state.layout) {
         const KeymapNames names = sessionKeymapNames();
         std::optional<KeyboardLayout> compiled = KeyboardLayout::fromXkb(names);
-        state.layout = std::make_unique<KeyboardLayout>(compiled ? std::move(*compiled)
-                                                                 : KeyboardLayout::builtIn(names.layout));
+        state.layout =
+            std::make_unique<KeyboardLayout>(compiled ? std::move(*compiled) : KeyboardLayout::builtIn(names.layout));
     }
     return *state.layout;
 }
 
-void setSessionKeyboardLayout(const KeyboardLayout& layout)
-{
+void setSessionKeyboardLayout(const KeyboardLayout& layout) {
     session().layout = std::make_unique<KeyboardLayout>(layout);
 }
 
-void resetSessionKeyboardLayout()
-{
+void resetSessionKeyboardLayout() {
     session().overrides = KeymapNames{};
     session().layout.reset();
 }

@@ -6,27 +6,22 @@
 
 namespace platform::input {
 
-int32_t MouseDevice::getState(MouseData& out)
-{
+int32_t MouseDevice::getState(MouseData& out) {
     const int32_t status = readStatus();
-    if (status < 0)
-        return status;
+    if (status < 0) return status;
     out = state;
     state.x = state.y = state.z = 0;
     return INPUT_OK;
 }
 
-void MouseDevice::onAcquired()
-{
+void MouseDevice::onAcquired() {
     // Counts are relative to the previous read; movement before the device
     // was ours does not count.
     state.x = state.y = state.z = 0;
 }
 
-void MouseDevice::motion(int32_t dx, int32_t dy)
-{
-    if (!isAcquired())
-        return;
+void MouseDevice::motion(int32_t dx, int32_t dy) {
+    if (!isAcquired()) return;
     if (dx != 0) {
         state.x += dx;
         push(MOUSE_OFFSET_X, static_cast<uint32_t>(dx));
@@ -37,30 +32,22 @@ void MouseDevice::motion(int32_t dx, int32_t dy)
     }
 }
 
-void MouseDevice::wheel(int32_t dz)
-{
+void MouseDevice::wheel(int32_t dz) {
     // A zero count is passed on as the source reported it.
-    if (!isAcquired())
-        return;
+    if (!isAcquired()) return;
     state.z += dz;
     push(MOUSE_OFFSET_Z, static_cast<uint32_t>(dz));
 }
 
-void MouseDevice::button(int32_t index, bool down)
-{
-    if (index < 0 || index >= MOUSE_BUTTON_COUNT)
-        return;
+void MouseDevice::button(int32_t index, bool down) {
+    if (index < 0 || index >= MOUSE_BUTTON_COUNT) return;
     const uint8_t value = down ? 0x80 : 0;
     auto& byte = state.buttons[static_cast<size_t>(index)];
-    if (byte == value)
-        return;
+    if (byte == value) return;
     byte = value;
     push(MOUSE_OFFSET_BUTTON0 + static_cast<uint32_t>(index), value);
 }
 
-void MouseDevice::releaseAll()
-{
-    state = MouseData{};
-}
+void MouseDevice::releaseAll() { state = MouseData{}; }
 
-} // namespace platform::input
+}  // namespace platform::input

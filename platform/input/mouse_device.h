@@ -41,4 +41,4 @@ private:
     MouseData state;
 };
 
-} // namespace platform::input
+}  // namespace platform::input

@@ -14,33 +14,26 @@ namespace platform::input {
 namespace {
 
 // Open SDL joysticks by instance id; closed when they go or SDL is left.
-std::map<SDL_JoystickID, SDL_Joystick*>& openJoysticks()
-{
+std::map<SDL_JoystickID, SDL_Joystick*>& openJoysticks() {
     static std::map<SDL_JoystickID, SDL_Joystick*> joysticks;
     return joysticks;
 }
 
-int32_t mouseButtonIndex(uint8_t sdlButton)
-{
+int32_t mouseButtonIndex(uint8_t sdlButton) {
     switch (sdlButton) {
     case SDL_BUTTON_LEFT: return 0;
     case SDL_BUTTON_RIGHT: return 1;
     case SDL_BUTTON_MIDDLE: return 2;
-    default: return sdlButton - 1; // X1 = 3, X2 = 4, ...
+    default: return sdlButton - 1;  // X1 = 3, X2 = 4, ...
     }
 }
 
-int32_t hatBits(uint8_t value)
-{
+int32_t hatBits(uint8_t value) {
     int32_t bits = 0;
-    if (value & SDL_HAT_UP)
-        bits |= HAT_UP;
-    if (value & SDL_HAT_RIGHT)
-        bits |= HAT_RIGHT;
-    if (value & SDL_HAT_DOWN)
-        bits |= HAT_DOWN;
-    if (value & SDL_HAT_LEFT)
-        bits |= HAT_LEFT;
+    if (value & SDL_HAT_UP) bits |= HAT_UP;
+    if (value & SDL_HAT_RIGHT) bits |= HAT_RIGHT;
+    if (value & SDL_HAT_DOWN) bits |= HAT_DOWN;
+    if (value & SDL_HAT_LEFT) bits |= HAT_LEFT;
     return bits;
 }
 
@@ -49,22 +42,18 @@ int32_t hatBits(uint8_t value)
 // remembers each axis's first value; one that began at the low end is a
 // trigger, and its travel is folded onto the upper half of the range so that
 // rest reads as rest (the middle) and a full press as the end.
-int32_t axisValue(SDL_JoystickID id, uint8_t axis, int32_t value)
-{
+int32_t axisValue(SDL_JoystickID id, uint8_t axis, int32_t value) {
     const auto found = openJoysticks().find(id);
-    if (found == openJoysticks().end())
-        return value;
+    if (found == openJoysticks().end()) return value;
     Sint16 initial = 0;
-    if (SDL_JoystickGetAxisInitialState(found->second, axis, &initial) != SDL_TRUE || initial > -32767)
-        return value;
+    if (SDL_JoystickGetAxisInitialState(found->second, axis, &initial) != SDL_TRUE || initial > -32767) return value;
     return (value + 32768) / 2;
 }
 
-} // namespace
+}  // namespace
 
 struct SdlTranslator {
-    static void translate(InputSystem& system, const SDL_Event& e)
-    {
+    static void translate(InputSystem& system, const SDL_Event& e) {
         switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
@@ -73,17 +62,13 @@ struct SdlTranslator {
                 system.feed(e.type == SDL_KEYDOWN ? InputEvent::keyDown(key) : InputEvent::keyUp(key));
             }
             break;
-        case SDL_MOUSEMOTION:
-            system.feed(InputEvent::mouseMotion(e.motion.xrel, e.motion.yrel));
-            break;
+        case SDL_MOUSEMOTION: system.feed(InputEvent::mouseMotion(e.motion.xrel, e.motion.yrel)); break;
         case SDL_MOUSEWHEEL: {
             // One notch is 120 counts, as the wheel messages have it.
             // Sideways scrolling has no wheel of ours.
-            if (e.wheel.y == 0)
-                break;
+            if (e.wheel.y == 0) break;
             int32_t notches = e.wheel.y;
-            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
-                notches = -notches;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
             system.feed(InputEvent::mouseWheel(notches * 120));
             break;
         }
@@ -99,15 +84,13 @@ struct SdlTranslator {
             break;
         case SDL_JOYDEVICEADDED: {
             SDL_Joystick* joystick = SDL_JoystickOpen(e.jdevice.which);
-            if (!joystick)
-                break;
+            if (!joystick) break;
             const SDL_JoystickID id = SDL_JoystickInstanceID(joystick);
             openJoysticks()[id] = joystick;
             const char* name = SDL_JoystickName(joystick);
-            system.feed(InputEvent::joystickAdded(static_cast<uint32_t>(id),
-                                                  platform::os::utf8ToWide(name ? name : "Joystick"),
-                                                  SDL_JoystickNumAxes(joystick), SDL_JoystickNumButtons(joystick),
-                                                  SDL_JoystickNumHats(joystick)));
+            system.feed(InputEvent::joystickAdded(
+                static_cast<uint32_t>(id), platform::os::utf8ToWide(name ? name : "Joystick"),
+                SDL_JoystickNumAxes(joystick), SDL_JoystickNumButtons(joystick), SDL_JoystickNumHats(joystick)));
             break;
         }
         case SDL_JOYDEVICEREMOVED: {
@@ -129,46 +112,35 @@ struct SdlTranslator {
                                                    e.type == SDL_JOYBUTTONDOWN));
             break;
         case SDL_JOYHATMOTION:
-            system.feed(InputEvent::joystickHat(static_cast<uint32_t>(e.jhat.which), e.jhat.hat,
-                                                hatBits(e.jhat.value)));
+            system.feed(
+                InputEvent::joystickHat(static_cast<uint32_t>(e.jhat.which), e.jhat.hat, hatBits(e.jhat.value)));
             break;
-        default:
-            break;
+        default: break;
         }
     }
 };
 
-bool InputSystem::connectSdl()
-{
-    if (sdlConnected || !sdlAllowed)
-        return true;
-    if (!platform::window::ensureSdlVideo())
-        return false;
+bool InputSystem::connectSdl() {
+    if (sdlConnected || !sdlAllowed) return true;
+    if (!platform::window::ensureSdlVideo()) return false;
     // Without joystick support keyboard and mouse still work.
-    if (SDL_WasInit(SDL_INIT_JOYSTICK) == 0)
-        SDL_InitSubSystem(SDL_INIT_JOYSTICK);
+    if (SDL_WasInit(SDL_INIT_JOYSTICK) == 0) SDL_InitSubSystem(SDL_INIT_JOYSTICK);
     sdlObserver = platform::window::addSdlEventObserver(
         [this](const SDL_Event& event, platform::window::WindowHandle) { SdlTranslator::translate(*this, event); });
     sdlConnected = true;
     return true;
 }
 
-void InputSystem::disconnectSdl()
-{
-    if (!sdlConnected)
-        return;
+void InputSystem::disconnectSdl() {
+    if (!sdlConnected) return;
     platform::window::removeSdlEventObserver(sdlObserver);
     sdlObserver = -1;
     sdlConnected = false;
     if (SDL_WasInit(SDL_INIT_JOYSTICK) != 0)
-        for (auto& [id, joystick] : openJoysticks())
-            SDL_JoystickClose(joystick);
+        for (auto& [id, joystick] : openJoysticks()) SDL_JoystickClose(joystick);
     openJoysticks().clear();
 }
 
-bool systemSwapsMouseButtons()
-{
-    return false;
-}
+bool systemSwapsMouseButtons() { return false; }
 
-} // namespace platform::input
+}  // namespace platform::input

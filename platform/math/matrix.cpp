@@ -57,28 +57,19 @@ Matrix matrixScaling(float x, float y, float z) {
 Matrix matrixRotationX(float angle) {
     const float c = std::cos(angle);
     const float s = std::sin(angle);
-    return {1, 0, 0, 0,
-            0, c, s, 0,
-            0, -s, c, 0,
-            0, 0, 0, 1};
+    return {1, 0, 0, 0, 0, c, s, 0, 0, -s, c, 0, 0, 0, 0, 1};
 }
 
 Matrix matrixRotationY(float angle) {
     const float c = std::cos(angle);
     const float s = std::sin(angle);
-    return {c, 0, -s, 0,
-            0, 1, 0, 0,
-            s, 0, c, 0,
-            0, 0, 0, 1};
+    return {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1};
 }
 
 Matrix matrixRotationZ(float angle) {
     const float c = std::cos(angle);
     const float s = std::sin(angle);
-    return {c, s, 0, 0,
-            -s, c, 0, 0,
-            0, 0, 1, 0,
-            0, 0, 0, 1};
+    return {c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 }
 
 Matrix matrixRotationAxis(const Vector3& axis, float angle) {
@@ -86,10 +77,22 @@ Matrix matrixRotationAxis(const Vector3& axis, float angle) {
     const float c = std::cos(angle);
     const float s = std::sin(angle);
     const float t = 1.0f - c;
-    return {t * n.x * n.x + c, t * n.x * n.y + s * n.z, t * n.x * n.z - s * n.y, 0,
-            t * n.x * n.y - s * n.z, t * n.y * n.y + c, t * n.y * n.z + s * n.x, 0,
-            t * n.x * n.z + s * n.y, t * n.y * n.z - s * n.x, t * n.z * n.z + c, 0,
-            0, 0, 0, 1};
+    return {t * n.x * n.x + c,
+            t * n.x * n.y + s * n.z,
+            t * n.x * n.z - s * n.y,
+            0,
+            t * n.x * n.y - s * n.z,
+            t * n.y * n.y + c,
+            t * n.y * n.z + s * n.x,
+            0,
+            t * n.x * n.z + s * n.y,
+            t * n.y * n.z - s * n.x,
+            t * n.z * n.z + c,
+            0,
+            0,
+            0,
+            0,
+            1};
 }
 
 Matrix matrixRotationYawPitchRoll(float yaw, float pitch, float roll) {
@@ -100,10 +103,10 @@ Matrix matrixRotationQuaternion(const Quaternion& q) { return fromGlm(glm::mat4_
 
 Matrix matrixReflect(const Plane& plane) {
     const Plane p = planeNormalize(plane);
-    return {-2 * p.a * p.a + 1, -2 * p.b * p.a, -2 * p.c * p.a, 0,
-            -2 * p.a * p.b, -2 * p.b * p.b + 1, -2 * p.c * p.b, 0,
-            -2 * p.a * p.c, -2 * p.b * p.c, -2 * p.c * p.c + 1, 0,
-            -2 * p.a * p.d, -2 * p.b * p.d, -2 * p.c * p.d, 1};
+    return {-2 * p.a * p.a + 1, -2 * p.b * p.a,     -2 * p.c * p.a,     0,
+            -2 * p.a * p.b,     -2 * p.b * p.b + 1, -2 * p.c * p.b,     0,
+            -2 * p.a * p.c,     -2 * p.b * p.c,     -2 * p.c * p.c + 1, 0,
+            -2 * p.a * p.d,     -2 * p.b * p.d,     -2 * p.c * p.d,     1};
 }
 
 Vector2 vec2TransformCoord(const Vector2& v, const Matrix& m) {

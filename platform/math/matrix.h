@@ -18,10 +18,8 @@ struct Matrix {
     float m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
 
     constexpr Matrix() = default;
-    constexpr Matrix(float m00, float m01, float m02, float m03,
-                     float m10, float m11, float m12, float m13,
-                     float m20, float m21, float m22, float m23,
-                     float m30, float m31, float m32, float m33)
+    constexpr Matrix(float m00, float m01, float m02, float m03, float m10, float m11, float m12, float m13, float m20,
+                     float m21, float m22, float m23, float m30, float m31, float m32, float m33)
         : m{{m00, m01, m02, m03}, {m10, m11, m12, m13}, {m20, m21, m22, m23}, {m30, m31, m32, m33}} {}
 
     constexpr float& operator()(int row, int column) { return m[row][column]; }
@@ -55,13 +53,11 @@ Matrix matrixReflect(const Plane& plane);
 
 // Scaling about scalingCenter in the frame turned by scalingRotation, then rotation
 // about rotationCenter, then translation. Every null argument is left out.
-Matrix matrixTransformation(const Vector3* scalingCenter, const Quaternion* scalingRotation,
-                            const Vector3* scaling, const Vector3* rotationCenter,
-                            const Quaternion* rotation, const Vector3* translation);
+Matrix matrixTransformation(const Vector3* scalingCenter, const Quaternion* scalingRotation, const Vector3* scaling,
+                            const Vector3* rotationCenter, const Quaternion* rotation, const Vector3* translation);
 // The same in the xy plane; angles in radians about z, null vectors left out.
-Matrix matrixTransformation2D(const Vector2* scalingCenter, float scalingRotation,
-                              const Vector2* scaling, const Vector2* rotationCenter,
-                              float rotation, const Vector2* translation);
+Matrix matrixTransformation2D(const Vector2* scalingCenter, float scalingRotation, const Vector2* scaling,
+                              const Vector2* rotationCenter, float rotation, const Vector2* translation);
 // What matrixTransformation2D builds without a scaling centre or scaling
 // rotation, as the six numbers a 2D point needs: x' = x a + y c + tx,
 // y' = x b + y d + ty. Sprites are placed with it, many per frame, where the

@@ -30,19 +30,16 @@ Vector3 lift(const Vector2* v) { return v ? Vector3(v->x, v->y, 0.0f) : Vector3(
 
 }  // namespace
 
-Matrix matrixTransformation(const Vector3* scalingCenter, const Quaternion* scalingRotation,
-                            const Vector3* scaling, const Vector3* rotationCenter,
-                            const Quaternion* rotation, const Vector3* translation) {
+Matrix matrixTransformation(const Vector3* scalingCenter, const Quaternion* scalingRotation, const Vector3* scaling,
+                            const Vector3* rotationCenter, const Quaternion* rotation, const Vector3* translation) {
     const Matrix scalingFrame = scalingRotation ? matrixRotationQuaternion(*scalingRotation) : Matrix();
     const Matrix rotationMatrix = rotation ? matrixRotationQuaternion(*rotation) : Matrix();
     return compose(scalingCenter ? *scalingCenter : Vector3(), scalingFrame, scaling,
-                   rotationCenter ? *rotationCenter : Vector3(), rotation ? &rotationMatrix : nullptr,
-                   translation);
+                   rotationCenter ? *rotationCenter : Vector3(), rotation ? &rotationMatrix : nullptr, translation);
 }
 
-Matrix matrixTransformation2D(const Vector2* scalingCenter, float scalingRotation,
-                              const Vector2* scaling, const Vector2* rotationCenter,
-                              float rotation, const Vector2* translation) {
+Matrix matrixTransformation2D(const Vector2* scalingCenter, float scalingRotation, const Vector2* scaling,
+                              const Vector2* rotationCenter, float rotation, const Vector2* translation) {
     const Vector3 scaling3 = scaling ? Vector3(scaling->x, scaling->y, 1.0f) : Vector3();
     const Vector3 translation3 = lift(translation);
     const Matrix rotationMatrix = matrixRotationZ(rotation);

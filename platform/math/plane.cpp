@@ -39,8 +39,8 @@ bool planeIntersectLine(const Plane& p, const Vector3& start, const Vector3& end
     return true;
 }
 
-RayTriangleHit intersectRayTriangle(const Vector3& p0, const Vector3& p1, const Vector3& p2,
-                                    const Vector3& origin, const Vector3& direction) {
+RayTriangleHit intersectRayTriangle(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& origin,
+                                    const Vector3& direction) {
     // Moeller-Trumbore: solve origin + t*direction = p0 + u*e1 + v*e2 by Cramer's rule.
     const Vector3 e1 = p1 - p0;
     const Vector3 e2 = p2 - p0;

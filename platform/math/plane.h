@@ -13,7 +13,8 @@ struct Plane {
     float d = 0.0f;
 
     constexpr Plane() = default;
-    constexpr Plane(float aValue, float bValue, float cValue, float dValue) : a(aValue), b(bValue), c(cValue), d(dValue) {}
+    constexpr Plane(float aValue, float bValue, float cValue, float dValue)
+        : a(aValue), b(bValue), c(cValue), d(dValue) {}
     constexpr bool operator==(const Plane&) const = default;
 };
 
@@ -41,7 +42,7 @@ struct RayTriangleHit {
 };
 
 // Both faces count; hits behind the origin and rays parallel to the triangle miss.
-RayTriangleHit intersectRayTriangle(const Vector3& p0, const Vector3& p1, const Vector3& p2,
-                                    const Vector3& origin, const Vector3& direction);
+RayTriangleHit intersectRayTriangle(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& origin,
+                                    const Vector3& direction);
 
 }  // namespace platform::math

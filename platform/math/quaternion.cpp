@@ -46,9 +46,7 @@ Quaternion quaternionRotationYawPitchRoll(float yaw, float pitch, float roll) {
     return quaternionMultiply(quaternionMultiply(rollQ, pitchQ), yawQ);
 }
 
-Quaternion quaternionRotationMatrix(const Matrix& m) {
-    return fromGlm(glm::quat_cast(glm::mat3(toGlm(m))));
-}
+Quaternion quaternionRotationMatrix(const Matrix& m) { return fromGlm(glm::quat_cast(glm::mat3(toGlm(m)))); }
 
 Quaternion quaternionSlerp(const Quaternion& a, const Quaternion& b, float s) {
     // glm::slerp takes the shorter arc and falls back to a linear blend for

@@ -17,8 +17,8 @@ template <typename V>
 V hermite(const V& v1, const V& t1, const V& v2, const V& t2, float s) {
     const float s2 = s * s;
     const float s3 = s2 * s;
-    return v1 * (2.0f * s3 - 3.0f * s2 + 1.0f) + t1 * (s3 - 2.0f * s2 + s) +
-           v2 * (-2.0f * s3 + 3.0f * s2) + t2 * (s3 - s2);
+    return v1 * (2.0f * s3 - 3.0f * s2 + 1.0f) + t1 * (s3 - 2.0f * s2 + s) + v2 * (-2.0f * s3 + 3.0f * s2) +
+           t2 * (s3 - s2);
 }
 
 template <typename V>

@@ -47,8 +47,8 @@ struct MediaReader::Impl {
     AVChannelLayout resamplerLayout{};
     int outChannels = 0;
     int outRate = 0;
-    std::vector<int16_t> pcm;     // decoded, not yet taken
-    std::size_t pcmOffset = 0;    // samples of pcm already taken
+    std::vector<int16_t> pcm;   // decoded, not yet taken
+    std::size_t pcmOffset = 0;  // samples of pcm already taken
 
     int videoIndex = -1;
     AVCodecContext* video = nullptr;
@@ -92,7 +92,8 @@ struct MediaReader::Impl {
         whence &= ~AVSEEK_FORCE;
         if (whence == AVSEEK_SIZE) return size >= 0 ? size : AVERROR(ENOSYS);
         int64_t target = offset;
-        if (whence == SEEK_CUR) target = self.position + offset;
+        if (whence == SEEK_CUR)
+            target = self.position + offset;
         else if (whence == SEEK_END) {
             if (size < 0) return AVERROR(ENOSYS);
             target = size + offset;
@@ -130,8 +131,10 @@ struct MediaReader::Impl {
         AVChannelLayout outLayout{};
         av_channel_layout_default(&outLayout, outChannels);
         AVChannelLayout inLayout{};
-        if (input.ch_layout.nb_channels > 0) av_channel_layout_copy(&inLayout, &input.ch_layout);
-        else av_channel_layout_default(&inLayout, audio->ch_layout.nb_channels > 0 ? audio->ch_layout.nb_channels : 1);
+        if (input.ch_layout.nb_channels > 0)
+            av_channel_layout_copy(&inLayout, &input.ch_layout);
+        else
+            av_channel_layout_default(&inLayout, audio->ch_layout.nb_channels > 0 ? audio->ch_layout.nb_channels : 1);
         const int made = swr_alloc_set_opts2(&resampler, &outLayout, AV_SAMPLE_FMT_S16, outRate, &inLayout,
                                              static_cast<AVSampleFormat>(input.format), input.sample_rate, 0, nullptr);
         av_channel_layout_uninit(&outLayout);
@@ -314,9 +317,9 @@ bool MediaReader::readVideo(std::vector<uint8_t>& rgba, int32_t width, int32_t h
     ++d.picturesTaken;
 
     rgba.assign(static_cast<std::size_t>(width) * height * 4, 0);
-    d.scaler = sws_getCachedContext(d.scaler, picture->width, picture->height,
-                                    static_cast<AVPixelFormat>(picture->format), width, height, AV_PIX_FMT_RGBA,
-                                    SWS_BILINEAR, nullptr, nullptr, nullptr);
+    d.scaler =
+        sws_getCachedContext(d.scaler, picture->width, picture->height, static_cast<AVPixelFormat>(picture->format),
+                             width, height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     bool converted = false;
     if (d.scaler != nullptr) {
         uint8_t* planes[4] = {rgba.data(), nullptr, nullptr, nullptr};

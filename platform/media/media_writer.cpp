@@ -131,8 +131,8 @@ bool writeClip(const std::string& path, const ClipDescription& clip, std::string
         w.video.frame->width = c->width;
         w.video.frame->height = c->height;
         if (av_frame_get_buffer(w.video.frame, 0) < 0) return (error = "picture buffer", false);
-        w.scaler = sws_getContext(c->width, c->height, AV_PIX_FMT_RGBA, c->width, c->height, c->pix_fmt,
-                                  SWS_BILINEAR, nullptr, nullptr, nullptr);
+        w.scaler = sws_getContext(c->width, c->height, AV_PIX_FMT_RGBA, c->width, c->height, c->pix_fmt, SWS_BILINEAR,
+                                  nullptr, nullptr, nullptr);
         if (w.scaler == nullptr) return (error = "no colour conversion", false);
     }
     int frameSize = 0;

@@ -33,7 +33,6 @@ struct ClipDescription {
 bool writeClip(const std::string& path, const ClipDescription& clip, std::string& error);
 
 // A sine tone, interleaved over the channels, at the given amplitude (0..1).
-std::vector<int16_t> sineTone(int32_t sampleRate, int32_t channels, double seconds, double frequency,
-                              double amplitude);
+std::vector<int16_t> sineTone(int32_t sampleRate, int32_t channels, double seconds, double frequency, double amplitude);
 
 }  // namespace platform::media

@@ -81,9 +81,7 @@ int32_t VideoPlayback::start() {
     return MEDIA_OK;
 }
 
-double VideoPlayback::now() const {
-    return os::preciseSeconds();
-}
+double VideoPlayback::now() const { return os::preciseSeconds(); }
 
 void VideoPlayback::feedAudio() {
     if (!sound_) return;
@@ -107,8 +105,7 @@ bool VideoPlayback::update() {
 
     bool shown = false;
     while (!pictureEnded_) {
-        if (pendingTime_ < 0.0 &&
-            !reader_->readVideo(pending_, reader_->width(), reader_->height(), pendingTime_)) {
+        if (pendingTime_ < 0.0 && !reader_->readVideo(pending_, reader_->width(), reader_->height(), pendingTime_)) {
             pictureEnded_ = true;
             pendingTime_ = -1.0;
             // The last picture stays for one frame's time.

@@ -44,9 +44,7 @@ GLuint compile(GLenum kind, const char* text) {
 
 }  // namespace
 
-VideoRenderer::~VideoRenderer() {
-    release();
-}
+VideoRenderer::~VideoRenderer() { release(); }
 
 void VideoRenderer::release() {
     if (window_ == nullptr || !window::isWindow(window_) || !window::makeContextCurrent(window_)) {

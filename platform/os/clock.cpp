@@ -25,8 +25,8 @@ uint32_t tickCount() {
     if (const auto& source = tickSource()) return source();
     // The monotonic clock counts from boot, as the Windows tick count does;
     // truncation gives the same wrap at 2^32 ms.
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
     return static_cast<uint32_t>(static_cast<uint64_t>(ms.count()));
 }
 

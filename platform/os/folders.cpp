@@ -84,9 +84,7 @@ std::wstring currentFolder() {
     return fromNativePath(stripTrailingSlashes(path.string()));
 }
 
-bool setCurrentFolder(const std::wstring& enginePath) {
-    return ::chdir(toNativePath(enginePath).c_str()) == 0;
-}
+bool setCurrentFolder(const std::wstring& enginePath) { return ::chdir(toNativePath(enginePath).c_str()) == 0; }
 
 std::wstring programPath() {
     std::vector<char> buffer(4096);
@@ -112,25 +110,22 @@ void setEnvironmentSource(EnvironmentSource source) { environmentSource() = std:
 std::wstring userBaseFolder(int mode) {
     std::optional<std::string> folder;
     switch (mode) {
-        case 0:
-            folder = absoluteVariable("HOME");
-            break;
-        case 1:
-            folder = absoluteVariable("XDG_DATA_HOME");
-            if (!folder) {
-                if (auto home = absoluteVariable("HOME")) folder = stripTrailingSlashes(*home) + "/.local/share";
-            }
-            break;
-        case 2: {
-            if (auto dirs = getEnvironment("XDG_DATA_DIRS")) {
-                const std::string first = dirs->substr(0, dirs->find(':'));
-                if (!first.empty() && first.front() == '/') folder = first;
-            }
-            if (!folder) folder = "/usr/local/share";
-            break;
+    case 0: folder = absoluteVariable("HOME"); break;
+    case 1:
+        folder = absoluteVariable("XDG_DATA_HOME");
+        if (!folder) {
+            if (auto home = absoluteVariable("HOME")) folder = stripTrailingSlashes(*home) + "/.local/share";
         }
-        default:
-            break;
+        break;
+    case 2: {
+        if (auto dirs = getEnvironment("XDG_DATA_DIRS")) {
+            const std::string first = dirs->substr(0, dirs->find(':'));
+            if (!first.empty() && first.front() == '/') folder = first;
+        }
+        if (!folder) folder = "/usr/local/share";
+        break;
+    }
+    default: break;
     }
     if (!folder) return {};
     return fromNativePath(stripTrailingSlashes(*folder));

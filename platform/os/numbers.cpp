@@ -39,8 +39,8 @@ std::size_t skipSpaceAndSign(std::basic_string_view<Char> text, bool& negative) 
 struct IntegerScan {
     bool valid = false;
     bool negative = false;
-    bool overflow = false;     // the magnitude exceeded 32 bits
-    uint64_t magnitude = 0;    // exact when no overflow
+    bool overflow = false;   // the magnitude exceeded 32 bits
+    uint64_t magnitude = 0;  // exact when no overflow
     std::size_t end = 0;
 };
 
@@ -52,8 +52,8 @@ IntegerScan scanInteger(std::basic_string_view<Char> text, int base) {
     if (base != 0 && (base < 2 || base > 36)) return scan;
     std::size_t i = skipSpaceAndSign(text, scan.negative);
     const bool zeroFirst = i < text.size() && text[i] == '0';
-    const bool hexPrefix = zeroFirst && i + 2 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
-                           digitValue(text[i + 2]) < 16;
+    const bool hexPrefix =
+        zeroFirst && i + 2 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X') && digitValue(text[i + 2]) < 16;
     if ((base == 0 || base == 16) && hexPrefix) {
         base = 16;
         i += 2;
@@ -173,8 +173,8 @@ double parseDoubleImpl(std::basic_string_view<Char> text, std::size_t* end) {
     std::string literal;
     literal.reserve(i - start);
     for (std::size_t k = start; k < i; ++k) literal += static_cast<char>(text[k]);
-    const auto result = std::from_chars(literal.data(), literal.data() + literal.size(), value,
-                                        std::chars_format::general);
+    const auto result =
+        std::from_chars(literal.data(), literal.data() + literal.size(), value, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
         value = decimalMagnitude(literal) >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
     } else if (result.ec != std::errc()) {
@@ -204,12 +204,8 @@ std::wstring widen(const std::string& ascii) { return std::wstring(ascii.begin()
 int32_t parseInt32(std::wstring_view text, int base, std::size_t* end) { return parseInt32Impl(text, base, end); }
 int32_t parseInt32(std::string_view text, int base, std::size_t* end) { return parseInt32Impl(text, base, end); }
 
-uint32_t parseUInt32(std::wstring_view text, int base, std::size_t* end) {
-    return parseUInt32Impl(text, base, end);
-}
-uint32_t parseUInt32(std::string_view text, int base, std::size_t* end) {
-    return parseUInt32Impl(text, base, end);
-}
+uint32_t parseUInt32(std::wstring_view text, int base, std::size_t* end) { return parseUInt32Impl(text, base, end); }
+uint32_t parseUInt32(std::string_view text, int base, std::size_t* end) { return parseUInt32Impl(text, base, end); }
 
 int32_t parseIntWrap(std::wstring_view text) { return parseIntWrapImpl(text); }
 int32_t parseIntWrap(std::string_view text) { return parseIntWrapImpl(text); }
@@ -247,9 +243,7 @@ std::string formatGeneralNarrow(double value, int precision) {
 
 std::wstring formatFixed(double value, int decimals) { return widen(formatFixedNarrow(value, decimals)); }
 
-std::string formatFixedNarrow(double value, int decimals) {
-    return toChars(value, std::chars_format::fixed, decimals);
-}
+std::string formatFixedNarrow(double value, int decimals) { return toChars(value, std::chars_format::fixed, decimals); }
 
 std::wstring formatExponent(double value, int decimals) {
     return widen(toChars(value, std::chars_format::scientific, decimals));

@@ -30,8 +30,8 @@ double parseDouble(std::wstring_view text, std::size_t* end = nullptr);
 // printf-style conversions of the C library, locale-independent. A negative
 // precision means 6, as printf reads it. Infinities and NaNs print as "inf",
 // "-inf", "nan" ("-nan" when the sign bit is set).
-std::wstring formatInt(int64_t value);                 // %d
-std::wstring formatUInt(uint64_t value);               // %u
+std::wstring formatInt(int64_t value);                       // %d
+std::wstring formatUInt(uint64_t value);                     // %u
 std::wstring formatHex(uint64_t value, bool upper = false);  // %x / %X, no prefix
 // %.<precision>g (what a default wide stream writes for precision 6).
 std::wstring formatGeneral(double value, int precision = 6);

@@ -35,9 +35,8 @@ void resetAllForTests();
 // ORVO_REGISTER_TEST_RESET(order, hook) at global scope of the .cpp that owns
 // the state; hook is a function or a lambda without captures. The name is
 // made unique, as files are compiled in batches.
-#define ORVO_REGISTER_TEST_RESET(order, ...)                                                \
-    namespace {                                                                             \
-    [[maybe_unused]] const bool ORVO_TEST_RESET_CONCAT(testResetRegistered, __COUNTER__) =   \
-        ::platform::os::registerTestReset(::platform::os::ResetOrder::order, #__VA_ARGS__, \
-                                          __VA_ARGS__);                                     \
+#define ORVO_REGISTER_TEST_RESET(order, ...)                                                             \
+    namespace {                                                                                          \
+    [[maybe_unused]] const bool ORVO_TEST_RESET_CONCAT(testResetRegistered, __COUNTER__) =               \
+        ::platform::os::registerTestReset(::platform::os::ResetOrder::order, #__VA_ARGS__, __VA_ARGS__); \
     }

@@ -188,9 +188,7 @@ void appendUtf16le(std::string& out, std::wstring_view text) {
     }
 }
 
-wchar_t asciiToLower(wchar_t c) {
-    return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
-}
+wchar_t asciiToLower(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
 
 std::wstring asciiToLower(std::wstring_view text) {
     std::wstring out(text);

@@ -54,7 +54,7 @@ int32_t defaultMessageBox(const MessageBoxRequest& request) {
     data.front().flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
     data.back().flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
     uint32_t icon = request.type & 0xF0;
-    uint32_t flags = icon == MB_ICONHAND ? SDL_MESSAGEBOX_ERROR
+    uint32_t flags = icon == MB_ICONHAND          ? SDL_MESSAGEBOX_ERROR
                      : icon == MB_ICONEXCLAMATION ? SDL_MESSAGEBOX_WARNING
                                                   : SDL_MESSAGEBOX_INFORMATION;
     SDL_MessageBoxData box{flags,

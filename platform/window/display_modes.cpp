@@ -14,10 +14,9 @@ namespace {
 // Used when the driver offers a single mode, so menus still have a list.
 const std::vector<DisplayMode>& builtInFallback() {
     static const std::vector<DisplayMode> modes = {
-        {640, 480, 0, 32},   {800, 600, 0, 32},   {1024, 768, 0, 32},  {1152, 864, 0, 32},
-        {1280, 720, 0, 32},  {1280, 800, 0, 32},  {1280, 960, 0, 32},  {1280, 1024, 0, 32},
-        {1366, 768, 0, 32},  {1440, 900, 0, 32},  {1600, 900, 0, 32},  {1600, 1200, 0, 32},
-        {1680, 1050, 0, 32}, {1920, 1080, 0, 32}, {1920, 1200, 0, 32},
+        {640, 480, 0, 32},  {800, 600, 0, 32},   {1024, 768, 0, 32},  {1152, 864, 0, 32},  {1280, 720, 0, 32},
+        {1280, 800, 0, 32}, {1280, 960, 0, 32},  {1280, 1024, 0, 32}, {1366, 768, 0, 32},  {1440, 900, 0, 32},
+        {1600, 900, 0, 32}, {1600, 1200, 0, 32}, {1680, 1050, 0, 32}, {1920, 1080, 0, 32}, {1920, 1200, 0, 32},
     };
     return modes;
 }
@@ -27,7 +26,9 @@ constexpr int32_t kHeadlessRefresh = 60;
 
 bool sdlDesktop() { return !state().headless && ensureSdlVideo(); }
 
-int32_t bitsOf(uint32_t format) { return SDL_BYTESPERPIXEL(format) == 4 ? 32 : static_cast<int32_t>(SDL_BITSPERPIXEL(format)); }
+int32_t bitsOf(uint32_t format) {
+    return SDL_BYTESPERPIXEL(format) == 4 ? 32 : static_cast<int32_t>(SDL_BITSPERPIXEL(format));
+}
 
 }  // namespace
 

@@ -46,31 +46,18 @@ void translateWindowEvent(const SDL_WindowEvent& event) {
     WindowHandle window = windowFromSdlId(event.windowID);
     if (!window) return;
     switch (event.event) {
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-        postMessage(window, WM_ACTIVATE, makeWParam(WA_ACTIVE, 0), 0);
-        break;
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-        postMessage(window, WM_ACTIVATE, makeWParam(WA_INACTIVE, 0), 0);
-        break;
-    case SDL_WINDOWEVENT_CLOSE:
-        postMessage(window, WM_SYSCOMMAND, SC_CLOSE, cursorLParam());
-        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: postMessage(window, WM_ACTIVATE, makeWParam(WA_ACTIVE, 0), 0); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: postMessage(window, WM_ACTIVATE, makeWParam(WA_INACTIVE, 0), 0); break;
+    case SDL_WINDOWEVENT_CLOSE: postMessage(window, WM_SYSCOMMAND, SC_CLOSE, cursorLParam()); break;
     case SDL_WINDOWEVENT_LEAVE:
         // The input layer shows the system cursor again when the pointer
         // is outside the client area.
         postMessage(window, WM_NCMOUSEMOVE, HTNOWHERE, cursorLParam());
         break;
-    case SDL_WINDOWEVENT_MOVED:
-        postMessage(window, WM_MOVE, 0, makeLParam(event.data1, event.data2));
-        break;
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-        postMessage(window, WM_SIZE, 0, makeLParam(event.data1, event.data2));
-        break;
-    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-        displayChanged();
-        break;
-    default:
-        break;
+    case SDL_WINDOWEVENT_MOVED: postMessage(window, WM_MOVE, 0, makeLParam(event.data1, event.data2)); break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: postMessage(window, WM_SIZE, 0, makeLParam(event.data1, event.data2)); break;
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED: displayChanged(); break;
+    default: break;
     }
 }
 
@@ -114,9 +101,7 @@ void translateKey(const SDL_KeyboardEvent& event) {
 
 void translateEvent(const SDL_Event& event) {
     switch (event.type) {
-    case SDL_WINDOWEVENT:
-        translateWindowEvent(event.window);
-        break;
+    case SDL_WINDOWEVENT: translateWindowEvent(event.window); break;
     case SDL_MOUSEMOTION: {
         WindowHandle window = windowFromSdlId(event.motion.windowID);
         if (!window) break;
@@ -125,9 +110,7 @@ void translateEvent(const SDL_Event& event) {
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        translateButton(event.button);
-        break;
+    case SDL_MOUSEBUTTONUP: translateButton(event.button); break;
     case SDL_MOUSEWHEEL: {
         WindowHandle window = windowFromSdlId(event.wheel.windowID);
         int32_t notches = event.wheel.y;
@@ -138,18 +121,10 @@ void translateEvent(const SDL_Event& event) {
         break;
     }
     case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        translateKey(event.key);
-        break;
-    case SDL_DISPLAYEVENT:
-        displayChanged();
-        break;
-    case SDL_JOYDEVICEADDED:
-        broadcast(WM_DEVICECHANGE, DBT_DEVICEARRIVAL, event.jdevice.which);
-        break;
-    case SDL_JOYDEVICEREMOVED:
-        broadcast(WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, event.jdevice.which);
-        break;
+    case SDL_KEYUP: translateKey(event.key); break;
+    case SDL_DISPLAYEVENT: displayChanged(); break;
+    case SDL_JOYDEVICEADDED: broadcast(WM_DEVICECHANGE, DBT_DEVICEARRIVAL, event.jdevice.which); break;
+    case SDL_JOYDEVICEREMOVED: broadcast(WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, event.jdevice.which); break;
     case SDL_QUIT:
         // A termination request from outside: close every window as the
         // close button would, or quit at once when there is none.
@@ -158,8 +133,7 @@ void translateEvent(const SDL_Event& event) {
         else
             broadcast(WM_SYSCOMMAND, SC_CLOSE, cursorLParam());
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

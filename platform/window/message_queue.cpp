@@ -36,13 +36,18 @@ void pumpEvents() {
     while (SDL_PollEvent(&event)) {
         if (!s.observers.empty()) {
             WindowHandle window = nullptr;
-            if (event.type == SDL_WINDOWEVENT) window = windowFromSdlId(event.window.windowID);
-            else if (event.type == SDL_MOUSEMOTION) window = windowFromSdlId(event.motion.windowID);
+            if (event.type == SDL_WINDOWEVENT)
+                window = windowFromSdlId(event.window.windowID);
+            else if (event.type == SDL_MOUSEMOTION)
+                window = windowFromSdlId(event.motion.windowID);
             else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
                 window = windowFromSdlId(event.button.windowID);
-            else if (event.type == SDL_MOUSEWHEEL) window = windowFromSdlId(event.wheel.windowID);
-            else if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) window = windowFromSdlId(event.key.windowID);
-            else if (event.type == SDL_TEXTINPUT) window = windowFromSdlId(event.text.windowID);
+            else if (event.type == SDL_MOUSEWHEEL)
+                window = windowFromSdlId(event.wheel.windowID);
+            else if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP)
+                window = windowFromSdlId(event.key.windowID);
+            else if (event.type == SDL_TEXTINPUT)
+                window = windowFromSdlId(event.text.windowID);
             auto observers = s.observers;  // an observer may remove itself
             for (auto& [id, observer] : observers) observer(event, window);
         }
@@ -94,11 +99,8 @@ LResult defWindowProc(WindowHandle window, uint32_t message, WParam wParam, LPar
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_CLOSE) sendMessage(window, WM_CLOSE, 0, 0);
         return 0;
-    case WM_CLOSE:
-        destroyWindow(window);
-        return 0;
-    default:
-        return 0;
+    case WM_CLOSE: destroyWindow(window); return 0;
+    default: return 0;
     }
 }
 

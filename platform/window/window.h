@@ -130,7 +130,9 @@ constexpr uint32_t hiWord(std::uintptr_t value) { return static_cast<uint32_t>((
 // Signed coordinates of the mouse messages.
 constexpr int32_t xFromLParam(LParam l) { return static_cast<int16_t>(static_cast<uint16_t>(l & 0xFFFF)); }
 constexpr int32_t yFromLParam(LParam l) { return static_cast<int16_t>(static_cast<uint16_t>((l >> 16) & 0xFFFF)); }
-constexpr int32_t wheelDeltaFromWParam(WParam w) { return static_cast<int16_t>(static_cast<uint16_t>((w >> 16) & 0xFFFF)); }
+constexpr int32_t wheelDeltaFromWParam(WParam w) {
+    return static_cast<int16_t>(static_cast<uint16_t>((w >> 16) & 0xFFFF));
+}
 
 struct Point {
     int32_t x = 0;

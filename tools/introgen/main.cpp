@@ -19,9 +19,7 @@ constexpr double SECONDS = 3.0;
 constexpr int RATE = 44100;
 
 // 0 → 1 → 0 over the clip, with half-second ramps.
-double fade(double t) {
-    return std::clamp(std::min(t / 0.5, (SECONDS - t) / 0.5), 0.0, 1.0);
-}
+double fade(double t) { return std::clamp(std::min(t / 0.5, (SECONDS - t) / 0.5), 0.0, 1.0); }
 
 void paint(int frame, std::vector<uint8_t>& rgba) {
     const double t = double(frame) / FPS;
@@ -39,13 +37,17 @@ void paint(int frame, std::vector<uint8_t>& rgba) {
             double r = 20 * vignette, g = 110 * vignette, b = 45 * vignette;
             const bool inCard = x >= left && x < left + cardWidth && y >= top && y < top + cardHeight;
             if (inCard) {
-                const bool border = x < left + 6 || x >= left + cardWidth - 6 || y < top + 6 || y >= top + cardHeight - 6;
+                const bool border =
+                    x < left + 6 || x >= left + cardWidth - 6 || y < top + 6 || y >= top + cardHeight - 6;
                 // A red diamond in the middle of a white card.
                 const double cx = std::abs(x - (left + cardWidth / 2.0)) / (cardWidth * 0.3);
                 const double cy = std::abs(y - (top + cardHeight / 2.0)) / (cardHeight * 0.3);
-                if (border) r = g = b = 225;
-                else if (cx + cy < 1.0) r = 200, g = 20, b = 30;
-                else r = g = b = 250;
+                if (border)
+                    r = g = b = 225;
+                else if (cx + cy < 1.0)
+                    r = 200, g = 20, b = 30;
+                else
+                    r = g = b = 250;
             }
             uint8_t* p = &rgba[(std::size_t(y) * WIDTH + x) * 4];
             p[0] = uint8_t(std::clamp(r * light, 0.0, 255.0));

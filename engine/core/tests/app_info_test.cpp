@@ -32,8 +32,7 @@ public:
     explicit FakeEnvironment(std::map<std::string, std::string> values) : values_(std::move(values)) {
         platform::os::setEnvironmentSource([this](const std::string& name) -> std::optional<std::string> {
             auto found = values_.find(name);
-            if (found == values_.end())
-                return std::nullopt;
+            if (found == values_.end()) return std::nullopt;
             return found->second;
         });
     }
@@ -106,9 +105,9 @@ TEST(AppInfoTest, WithoutVersionInformationTextsAreEmptyAndNumbersZero) {
     EXPECT_EQ(info.getProgramFileName(), L"brannik.bin");
     EXPECT_EQ(info.getCurrentFolder(), kCurrent);
     EXPECT_EQ(info.getSavePath(), L"brannik");
-    for (const std::wstring* text : {&info.getProductVersionText(), &info.getFileVersionText(), &info.getProductName(),
-                                     &info.getFileDescription(), &info.getLegalCopyright(),
-                                     &info.getCompanyProductName(), &info.getHomepage(), &info.getUpdatePage()}) {
+    for (const std::wstring* text :
+         {&info.getProductVersionText(), &info.getFileVersionText(), &info.getProductName(), &info.getFileDescription(),
+          &info.getLegalCopyright(), &info.getCompanyProductName(), &info.getHomepage(), &info.getUpdatePage()}) {
         EXPECT_EQ(*text, L"");
     }
     int32_t v[4] = {9, 9, 9, 9};
@@ -145,8 +144,8 @@ TEST(AppInfoTest, VersionFieldsAreTakenAsGiven) {
 
 TEST(AppInfoTest, UserPathModesMapToTheUsersFolders) {
     FakeEnvironment environment(Env{{"HOME", "/home/tester"},
-                                 {"XDG_DATA_HOME", "/home/tester/.data"},
-                                 {"XDG_DATA_DIRS", "/usr/share/games:/usr/share"}});
+                                    {"XDG_DATA_HOME", "/home/tester/.data"},
+                                    {"XDG_DATA_DIRS", "/usr/share/games:/usr/share"}});
     VersionStrings version;
     version.savePath = L"Brannik";
     AppInfo info(version, kProgram, kCurrent);
@@ -189,7 +188,8 @@ class CreateUserPathTest : public ::testing::Test {
 protected:
     CreateUserPathTest() {
         const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        root_ = std::filesystem::temp_directory_path() / ("orvo_app_info_" + std::to_string(::getpid()) + "_" + std::to_string(stamp));
+        root_ = std::filesystem::temp_directory_path() /
+                ("orvo_app_info_" + std::to_string(::getpid()) + "_" + std::to_string(stamp));
         std::filesystem::create_directories(root_);
         logFile_ = root_ / "log.txt";
         Orvo::MyLogger_buff::resetForTests(logFile_);

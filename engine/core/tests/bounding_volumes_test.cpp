@@ -37,7 +37,7 @@ TEST(AABBTest, ContainsPointIncludesBounds) {
         bool inside;
     };
     const Case cases[] = {
-        {{0, 1, 1}, true},     {{-1, 0, 0}, true},    {{1, 2, 3}, true},    {{1.001f, 1, 1}, false},
+        {{0, 1, 1}, true},        {{-1, 0, 0}, true},    {{1, 2, 3}, true},     {{1.001f, 1, 1}, false},
         {{0, -0.001f, 1}, false}, {{0, 1, 3.5f}, false}, {{kNaN, 1, 1}, false},
     };
     for (const auto& c : cases) {

@@ -58,7 +58,8 @@ TEST_F(ConfigFileTest, FileSourceReadsThroughTheDefaultOrder) {
 }
 
 TEST_F(ConfigFileTest, NodesNameTheirFileAndLine) {
-    folder.write("work/data/lines.cfg", utf16File(L"<ROOT>\r\n<!-- two\r\nlines -->\r\n\t<ITEM KEY=\"1\"/>\r\n</ROOT>"));
+    folder.write("work/data/lines.cfg",
+                 utf16File(L"<ROOT>\r\n<!-- two\r\nlines -->\r\n\t<ITEM KEY=\"1\"/>\r\n</ROOT>"));
     XMLNode root;
     ASSERT_TRUE(loadConfig(root, L"data\\lines.cfg", CONFIG_SOURCE_FILE));
     const XMLNode* item = root.getChild(L"ITEM");

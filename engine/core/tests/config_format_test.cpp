@@ -4,11 +4,11 @@
 
 #include "config_tree_util.h"
 
+using config_test::dumpTree;
+using config_test::parseDump;
 using Orvo::XMLNode;
 using Orvo::XMLToken;
 using Orvo::XMLTokenList;
-using config_test::dumpTree;
-using config_test::parseDump;
 
 namespace {
 
@@ -49,7 +49,7 @@ TEST(ConfigParse, FreeValuesAndBars) {
         {L"<A>\"|a|||\"</A>", L"A{'a||'}"},  // a run before the closing quote loses one bar
         {L"<A>\"|||\"</A>", L"A{'|'}"},
         {L"<A>\"|a\"b|\"</A>", L"A{'a\"b'}"},  // a quote not after a bar stays
-        {L"<A>\"|a|\"b|\"</A>", L"A{'a'}"},     // the first bar-quote ends the value
+        {L"<A>\"|a|\"b|\"</A>", L"A{'a'}"},    // the first bar-quote ends the value
         {L"<A>\"x|\"</A>", L"A{}"},            // a quote not followed by a bar opens nothing
         {L"<A>\"|v</A>", L"A{}"},              // unfinished value, and it swallowed the closing tag
     };
@@ -75,10 +75,10 @@ TEST(ConfigParse, Attributes) {
         {L"<A X=\"<\">", L"A{@X=<}"},
         {L"<A X=\"\" Y=\"2\"/>", L"A{@X= @Y=2}"},
         {L"<A X=\"1\" Y=\"2\" Y=\"3\"/>", L"A{@X=1 @Y=2 @Y=3}"},
-        {L"<A X=\"1>", L"A{}"},               // no closing quote: dropped
+        {L"<A X=\"1>", L"A{}"},  // no closing quote: dropped
         {L"<A X=\"1\" Y=\"2>", L"A{@X=1}"},
-        {L"<A X>", L"A{}"},                   // no equals sign
-        {L"<A\tX=\"1\">", L"A\tX=\"1\"{}"},   // a tab does not end the name
+        {L"<A X>", L"A{}"},                  // no equals sign
+        {L"<A\tX=\"1\">", L"A\tX=\"1\"{}"},  // a tab does not end the name
         {L"<A\tX=\"1\" Y=\"2\">", L"A\tX=\"1\"{@Y=2}"},
         {L"<A X=\"1\">\"|v|\"</A>", L"A{@X=1 'v'}"},
     };
@@ -102,13 +102,13 @@ TEST(ConfigParse, SelfClosingTags) {
 
 TEST(ConfigParse, ClosingTags) {
     const ParseCase cases[] = {
-        {L"<A></A >\"|after|\"", L"A{}"},  // "</A >" closes A too
-        {L"<A></B>\"|v|\"</A>", L"A{'v'}"},  // unmatched closing tag skipped
-        {L"<A><B>\"|v|\"", L"A{B{'v'}}"},     // missing closing tags end with the text
+        {L"<A></A >\"|after|\"", L"A{}"},          // "</A >" closes A too
+        {L"<A></B>\"|v|\"</A>", L"A{'v'}"},        // unmatched closing tag skipped
+        {L"<A><B>\"|v|\"", L"A{B{'v'}}"},          // missing closing tags end with the text
         {L"<A><B></A>\"|v|\"</B>", L"A{B{'v'}}"},  // B only ends at its own closer
-        {L"<A>\"|v|\"<B", L"A{'v'}"},          // unfinished tag at the end
-        {L"<A><>\"|v|\"</></A>", L"A{'v'}"},   // unnamed tags are skipped
-        {L"<A>\"|v|\"</a></A>", L"A{'v'}"},    // names are case-sensitive
+        {L"<A>\"|v|\"<B", L"A{'v'}"},              // unfinished tag at the end
+        {L"<A><>\"|v|\"</></A>", L"A{'v'}"},       // unnamed tags are skipped
+        {L"<A>\"|v|\"</a></A>", L"A{'v'}"},        // names are case-sensitive
     };
     EXPECT_PARSES(cases);
 }
@@ -117,13 +117,13 @@ TEST(ConfigParse, CommentsAndDeclarationsAreCut) {
     const ParseCase cases[] = {
         {L"<?xml version=\"1.0\"?><A/>", L"A{}"},
         {L"<!-- head --><A><!-- <B/> --></A>", L"A{}"},
-        {L"<A><!-- x </A>", L"A{}"},       // unterminated comment: closing tag gone, still A
-        {L"<A><?xml x </A>", L"A{}"},      // the same for a declaration
+        {L"<A><!-- x </A>", L"A{}"},               // unterminated comment: closing tag gone, still A
+        {L"<A><?xml x </A>", L"A{}"},              // the same for a declaration
         {L"<A>\"|a<!--x-->b|\"</A>", L"A{'ab'}"},  // cut inside a value too
         {L"<A X=\"a<!--x-->b\"/>", L"A{@X=ab}"},
         {L"<A><!-- <!-- x --> \"|v|\" --></A>", L"A{'v'}"},  // no nesting: the first end wins
-        {L"<A><!-->\"|v|\"</A>", L"A{'v'}"},  // "-->" may overlap the opener
-        {L"<A/><!<?xml?>-- c -->", L"A{}"},   // declarations go first, then a new opener is found
+        {L"<A><!-->\"|v|\"</A>", L"A{'v'}"},                 // "-->" may overlap the opener
+        {L"<A/><!<?xml?>-- c -->", L"A{}"},                  // declarations go first, then a new opener is found
         {L"<!--x-->", L"FAILED"},
         {L"<?xml?>", L"FAILED"},
     };
@@ -135,7 +135,7 @@ TEST(ConfigParse, FailsWithoutARootTag) {
         {L"", L"FAILED"},
         {L"   \n\t", L"FAILED"},
         {L"no tags at all", L"FAILED"},
-        {L"\"|x|\"<A/>", L"FAILED"},    // a value before any tag
+        {L"\"|x|\"<A/>", L"FAILED"},  // a value before any tag
         {L"<!-- only -->", L"FAILED"},
         {L"<A", L"FAILED"},
     };
@@ -171,24 +171,25 @@ TEST(ConfigLoad, AppendsToTheGivenNodeAndLeavesItOnFailure) {
 // ------------------------------------------------------------ the stages
 
 TEST(ConfigCut, RemovesSpansAndUnterminatedTails) {
-    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
-        {L"a<?xml b?>c", L"ac"},
-        {L"a<?xml b", L"a"},
-        {L"a<!--b-->c<!--d-->e", L"ace"},
-        {L"a<!--b", L"a"},
-        {L"a<!-->b", L"ab"},
-        {L"a-->b?>c", L"a-->b?>c"},
-        {L"<!<!--x-->--y-->z", L"z"},  // a cut that joins a new opener is found again
-        {L"<?XML x?>", L"<?XML x?>"},  // exact case only
-    };
+    const std::pair<const wchar_t*, const wchar_t*> cases[] =
+        {
+            {L"a<?xml b?>c", L"ac"},
+            {L"a<?xml b", L"a"},
+            {L"a<!--b-->c<!--d-->e", L"ace"},
+            {L"a<!--b", L"a"},
+            {L"a<!-->b", L"ab"},
+            {L"a-->b?>c", L"a-->b?>c"},
+            {L"<!<!--x-->--y-->z", L"z"},  // a cut that joins a new opener is found again
+            {L"<?XML x?>", L"<?XML x?>"},  // exact case only
+        };
     for (const auto& [text, cut] : cases) EXPECT_EQ(Orvo::cutConfigText(text), cut) << text;
 }
 
 TEST(ConfigTokenize, ProducesTagValueAttributeAndSelfClosingTokens) {
     const XMLTokenList tokens = Orvo::tokenizeConfigText(L"<A X=\"1\" Y=\"2\">\"|v|\"<B/></A><C Z=\"3\"/></ C>");
     const XMLTokenList expected = {
-        {L"A", 0}, {L"X=\"1\"", 2}, {L"Y=\"2\"", 2}, {L"v", 1}, {L"B", 5}, {L"/A", 0},
-        {L"C", 5}, {L"Z=\"3\"", 2}, {L"/", 0},
+        {L"A", 0},  {L"X=\"1\"", 2}, {L"Y=\"2\"", 2}, {L"v", 1}, {L"B", 5},
+        {L"/A", 0}, {L"C", 5},       {L"Z=\"3\"", 2}, {L"/", 0},
     };
     ASSERT_EQ(tokens.size(), expected.size());
     for (std::size_t i = 0; i < tokens.size(); ++i) {
@@ -224,7 +225,7 @@ TEST(ConfigBuildTree, IndexEndsAtTheLastConsumedToken) {
     const Case cases[] = {
         {{{L"A", 5}, {L"X=\"1\"", 2}, {L"C", 5}}, 0, 1, L"A{@X=1}"},  // self-closing: before the next tag
         {{{L"A", 5}, {L"/A", 0}}, 0, 0, L"A{}"},
-        {{{L"A", 0}, {L"v", 1}}, 0, 2, L"A{'v'}"},                    // no closer: past the end
+        {{{L"A", 0}, {L"v", 1}}, 0, 2, L"A{'v'}"},  // no closer: past the end
         {{{L"R", 0}, {L"A", 0}, {L"/A", 0}, {L"/R", 0}}, 1, 2, L"A{}"},
     };
     for (const auto& c : cases) {

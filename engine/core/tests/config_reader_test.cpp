@@ -8,8 +8,8 @@
 #include "config_tree_util.h"
 #include "engine/core/config_format.h"
 
-using Orvo::XMLNode;
 using config_test::dumpTree;
+using Orvo::XMLNode;
 
 namespace {
 
@@ -51,9 +51,12 @@ std::wstring stagedDump(const std::wstring& text) {
 // Pieces weighted towards what the format treats specially, so generated
 // text is full of tags, values, comments and their broken forms.
 const wchar_t* const kReaderTextFragments[] = {
-    L"<A>", L"</A>", L"<B>", L"</B>", L"<A/>", L"<B X=\"1\">", L"<A X=\"a b\" Y=\"2\"/>", L"\"|", L"|\"", L"|",
-    L"||", L"\"", L"<", L">", L"/", L"=", L" ", L"\t", L"\n", L"a", L"X=\"", L"<!--", L"-->", L"<!", L"--",
-    L"-", L"<?xml", L"?>", L"<?", L"xml", L"?", L"\"|/A|\"", L"</ A>", L"<>", L"</>", L"\xFEFF", L"\u20AC",
+    L"<A>",    L"</A>",   L"<B>", L"</B>",     L"<A/>",  L"<B X=\"1\">", L"<A X=\"a b\" Y=\"2\"/>",
+    L"\"|",    L"|\"",    L"|",   L"||",       L"\"",    L"<",           L">",
+    L"/",      L"=",      L" ",   L"\t",       L"\n",    L"a",           L"X=\"",
+    L"<!--",   L"-->",    L"<!",  L"--",       L"-",     L"<?xml",       L"?>",
+    L"<?",     L"xml",    L"?",   L"\"|/A|\"", L"</ A>", L"<>",          L"</>",
+    L"\xFEFF", L"\u20AC",
 };
 
 TEST(ConfigReader, AgreesWithTheStagedReadingOnGeneratedText) {
@@ -61,7 +64,8 @@ TEST(ConfigReader, AgreesWithTheStagedReadingOnGeneratedText) {
     int rooted = 0;
     for (int round = 0; round < 4000; ++round) {
         std::wstring text;
-        for (uint32_t i = random() % 40; i > 0; --i) text += kReaderTextFragments[random() % std::size(kReaderTextFragments)];
+        for (uint32_t i = random() % 40; i > 0; --i)
+            text += kReaderTextFragments[random() % std::size(kReaderTextFragments)];
         ASSERT_EQ(Orvo::cutConfigText(text), referenceCut(text)) << text;
         const std::wstring expected = stagedDump(text);
         ASSERT_EQ(config_test::parseDump(text), expected) << text;

@@ -10,12 +10,12 @@
 #include "config_tree_util.h"
 #include "engine/core/config_format.h"
 
-using Orvo::XMLAttribute;
-using Orvo::XMLNode;
-using Orvo::XMLProperty;
 using config_test::dumpTree;
 using config_test::sameTree;
 using config_test::TempFolder;
+using Orvo::XMLAttribute;
+using Orvo::XMLNode;
+using Orvo::XMLProperty;
 
 namespace {
 
@@ -26,7 +26,8 @@ std::wstring written(const XMLNode& node, uint32_t depth = 0) {
     return platform::os::utf16leToWide(bytes.data(), bytes.size());
 }
 
-XMLNode withAttributes(const std::wstring& name, std::initializer_list<std::pair<const wchar_t*, const wchar_t*>> attributes) {
+XMLNode withAttributes(const std::wstring& name,
+                       std::initializer_list<std::pair<const wchar_t*, const wchar_t*>> attributes) {
     XMLNode node(name);
     for (const auto& [n, v] : attributes) node.addAttribute(new XMLAttribute(n, v));
     return node;
@@ -112,9 +113,35 @@ XMLNode saveAndLoad(const XMLNode& node, bool& saved) {
 
 TEST(ConfigRoundTrip, AwkwardButCarriableTextReadsBackEqual) {
     const wchar_t* values[] = {
-        L"", L" ", L"|", L"||", L"|||", L"a|", L"|a", L"a|b", L"a||b|", L"|a|b|",
-        L"||a", L"a|||b", L"\"", L"\"|", L"\"\"|", L"a\"|", L"<A>", L"</A>", L"<A/>", L"\"|x||x\"", L"-->", L"?>",
-        L"<!-", L"<?xm", L"line\nbreak", L"\ttab", L"=", L"\xFEFF", L"\u00FC\u20AC\u4E2D",
+        L"",
+        L" ",
+        L"|",
+        L"||",
+        L"|||",
+        L"a|",
+        L"|a",
+        L"a|b",
+        L"a||b|",
+        L"|a|b|",
+        L"||a",
+        L"a|||b",
+        L"\"",
+        L"\"|",
+        L"\"\"|",
+        L"a\"|",
+        L"<A>",
+        L"</A>",
+        L"<A/>",
+        L"\"|x||x\"",
+        L"-->",
+        L"?>",
+        L"<!-",
+        L"<?xm",
+        L"line\nbreak",
+        L"\ttab",
+        L"=",
+        L"\xFEFF",
+        L"\u00FC\u20AC\u4E2D",
     };
     XMLNode root(L"ROOT");
     root.addAttribute(new XMLAttribute(L"PLAIN", L"x"));
@@ -163,8 +190,8 @@ TEST(ConfigRoundTrip, UnnamedRootReadsBack) {
 // Pieces that random text is built from: plain letters plus everything the
 // format treats specially.
 const wchar_t* const kSavedTextFragments[] = {
-    L"a", L"Z", L"7", L" ", L"\t", L"\n", L"|", L"||", L"\"", L"<", L">", L"/", L"=", L"!", L"-",
-    L"?", L"xml", L"<!--", L"-->", L"<?xml", L"?>", L"\u00E9", L"\u20AC", L"\xFEFF", L"'", L"\\",
+    L"a", L"Z", L"7", L" ",   L"\t",   L"\n",  L"|",     L"||", L"\"",     L"<",      L">",      L"/", L"=",
+    L"!", L"-", L"?", L"xml", L"<!--", L"-->", L"<?xml", L"?>", L"\u00E9", L"\u20AC", L"\xFEFF", L"'", L"\\",
 };
 
 struct RandomText {
@@ -385,7 +412,8 @@ TEST(ConfigSave, UnwritableFolderKeepsTheOldFile) {
     TempFolder folder;
     const std::string old = config_test::utf16File(L"<OLD> </OLD>");
     config_test::writeBytes(folder.path() / "c.cfg", old);
-    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(folder.path(),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     EXPECT_FALSE(Orvo::saveConfig(XMLNode(L"NEW"), folder.enginePath("c.cfg"), true));
     std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
     EXPECT_EQ(config_test::readBytes(folder.path() / "c.cfg"), old);

@@ -23,8 +23,7 @@ public:
 
     void handleCommand(ConsoleCommand& command, TypedConsoleCommand& line) override {
         std::wstring entry = label_ + L":" + command.getName();
-        for (const std::wstring& arg : line.getArgs())
-            entry += L" " + arg;
+        for (const std::wstring& arg : line.getArgs()) entry += L" " + arg;
         journal_.push_back(entry);
         line.setResult(L"ran by " + label_);
     }
@@ -32,8 +31,7 @@ public:
     void completeCommand(const TypedConsoleCommand& line, Strings& candidates) override {
         asked.push_back(line.getLine());
         auto it = argumentCandidates.find(line.getLowerName());
-        if (it != argumentCandidates.end())
-            candidates.insert(candidates.end(), it->second.begin(), it->second.end());
+        if (it != argumentCandidates.end()) candidates.insert(candidates.end(), it->second.begin(), it->second.end());
     }
 
     std::map<std::wstring, Strings> argumentCandidates;  // by lower name
@@ -98,7 +96,10 @@ TEST(TypedConsoleCommandTest, LineSplitsIntoNameAndArgumentsAtBlanksOnly) {
         {L"TIME_Pause 3 1", L"TIME_Pause", {L"3", L"1"}, L"time_pause", {L"3", L"1"}},
         {L"  TIME_Pause   3  1 ", L"TIME_Pause", {L"3", L"1"}, L"time_pause", {L"3", L"1"}},
         {L"SPL_load \"two words\"", L"SPL_load", {L"\"two", L"words\""}, L"spl_load", {L"\"two", L"words\""}},
-        {L"FX_Reload Data\\FX\\Effecte.FXF", L"FX_Reload", {L"Data\\FX\\Effecte.FXF"}, L"fx_reload",
+        {L"FX_Reload Data\\FX\\Effecte.FXF",
+         L"FX_Reload",
+         {L"Data\\FX\\Effecte.FXF"},
+         L"fx_reload",
          {L"data\\fx\\effecte.fxf"}},
         {L"a\tb C", L"a\tb", {L"C"}, L"a\tb", {L"c"}},
         {L"ÄRGER Öl", L"ÄRGER", {L"Öl"}, L"Ärger", {L"Öl"}},
@@ -159,27 +160,74 @@ TEST(TypedConsoleCommandTest, NamesCompareWithoutCaseOfAsciiLettersOnly) {
 TEST(TypedConsoleCommandTest, ArgumentsConvertLikeConfigurationValues) {
     const TypedConsoleCommand line(
         L"CMD 1 yes 0 2 -7 12abc abc +5 0.5 1e3 2,5 FF ff 0xff g 1A2b Data\\Cards.GOB  -0.25");
-    enum { ONE, YES, ZERO, TWO, MINUS7, TRAILING, ABC, PLUS5, HALF, EXP, COMMA, FF_UP, FF_LOW, HEX_PREFIX, G,
-           MIXED, FILE, NEG_QUARTER, MISSING };
+    enum {
+        ONE,
+        YES,
+        ZERO,
+        TWO,
+        MINUS7,
+        TRAILING,
+        ABC,
+        PLUS5,
+        HALF,
+        EXP,
+        COMMA,
+        FF_UP,
+        FF_LOW,
+        HEX_PREFIX,
+        G,
+        MIXED,
+        FILE,
+        NEG_QUARTER,
+        MISSING
+    };
     ASSERT_EQ(line.getArgCount(), int32_t(MISSING));
 
-    struct BoolCase { int32_t index; bool value; };
-    for (const BoolCase& c : {BoolCase{ONE, true}, {YES, false}, {ZERO, false}, {TWO, true}, {MINUS7, true},
-                              {ABC, false}, {MISSING, false}, {-1, false}}) {
+    struct BoolCase {
+        int32_t index;
+        bool value;
+    };
+    for (const BoolCase& c : {BoolCase{ONE, true},
+                              {YES, false},
+                              {ZERO, false},
+                              {TWO, true},
+                              {MINUS7, true},
+                              {ABC, false},
+                              {MISSING, false},
+                              {-1, false}}) {
         SCOPED_TRACE(c.index);
         EXPECT_EQ(line.getArgBool(c.index), c.value);
     }
 
-    struct IntCase { int32_t index; int32_t value; };
-    for (const IntCase& c : {IntCase{ONE, 1}, {MINUS7, -7}, {TRAILING, 12}, {ABC, 0}, {PLUS5, 5}, {HALF, 0},
-                             {FF_UP, 0}, {MISSING, 0}, {-1, 0}}) {
+    struct IntCase {
+        int32_t index;
+        int32_t value;
+    };
+    for (const IntCase& c : {IntCase{ONE, 1},
+                             {MINUS7, -7},
+                             {TRAILING, 12},
+                             {ABC, 0},
+                             {PLUS5, 5},
+                             {HALF, 0},
+                             {FF_UP, 0},
+                             {MISSING, 0},
+                             {-1, 0}}) {
         SCOPED_TRACE(c.index);
         EXPECT_EQ(line.getArgInt(c.index), c.value);
     }
 
-    struct DoubleCase { int32_t index; double value; };
-    for (const DoubleCase& c : {DoubleCase{HALF, 0.5}, {EXP, 1000.0}, {COMMA, 2.0}, {ABC, 0.0}, {MINUS7, -7.0},
-                                {NEG_QUARTER, -0.25}, {MISSING, 0.0}, {-5, 0.0}}) {
+    struct DoubleCase {
+        int32_t index;
+        double value;
+    };
+    for (const DoubleCase& c : {DoubleCase{HALF, 0.5},
+                                {EXP, 1000.0},
+                                {COMMA, 2.0},
+                                {ABC, 0.0},
+                                {MINUS7, -7.0},
+                                {NEG_QUARTER, -0.25},
+                                {MISSING, 0.0},
+                                {-5, 0.0}}) {
         SCOPED_TRACE(c.index);
         EXPECT_EQ(line.getArgDouble(c.index), c.value);
         EXPECT_EQ(line.getArgFloat(c.index), static_cast<float>(c.value));
@@ -193,9 +241,17 @@ TEST(TypedConsoleCommandTest, ArgumentsConvertLikeConfigurationValues) {
         EXPECT_EQ(words.getArgFloat(i), 0.0f);
     }
 
-    struct HexCase { int32_t index; uint32_t value; };
-    for (const HexCase& c : {HexCase{FF_UP, 255u}, {FF_LOW, 255u}, {HEX_PREFIX, 255u}, {G, 0u}, {MIXED, 0x1A2Bu},
-                             {ONE, 1u}, {MISSING, 0u}}) {
+    struct HexCase {
+        int32_t index;
+        uint32_t value;
+    };
+    for (const HexCase& c : {HexCase{FF_UP, 255u},
+                             {FF_LOW, 255u},
+                             {HEX_PREFIX, 255u},
+                             {G, 0u},
+                             {MIXED, 0x1A2Bu},
+                             {ONE, 1u},
+                             {MISSING, 0u}}) {
         SCOPED_TRACE(c.index);
         EXPECT_EQ(line.getArgHex(c.index), c.value);
     }
@@ -326,8 +382,9 @@ TEST_F(CompletionTest, CandidatesComeInReceiverOrderThenNameOrder) {
     const Case cases[] = {
         {L"time_", {L"TIME_Info", L"TIME_Pause", L"TIME_UserTimeFaktor", L"TIME_SplineSpeed"}},
         {L"TIME_P", {L"TIME_Pause"}},
-        {L"", {L"E_Quit", L"TIME_Info", L"TIME_Pause", L"TIME_UserTimeFaktor", L"SPL_list", L"SPL_reload",
-               L"TIME_SplineSpeed"}},
+        {L"",
+         {L"E_Quit", L"TIME_Info", L"TIME_Pause", L"TIME_UserTimeFaktor", L"SPL_list", L"SPL_reload",
+          L"TIME_SplineSpeed"}},
         {L"SPL_reload x", {L"SPL_reload Kamera", L"SPL_reload alpha"}},
         // A full name asks for argument candidates even without arguments.
         {L"spl_RELOAD", {L"SPL_reload Kamera", L"SPL_reload alpha"}},

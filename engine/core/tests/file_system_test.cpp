@@ -128,7 +128,11 @@ TEST_F(FileSystemTest, Utf16IsDetectedByTheFirstTwoBytesOfTheFileOnly) {
         bool utf16;
     };
     const Case cases[] = {
-        {"mark and text", std::string("\xFF\xFE" "A\0", 4), true},
+        {"mark and text",
+         std::string("\xFF\xFE"
+                     "A\0",
+                     4),
+         true},
         {"mark alone", "\xFF\xFE", true},
         {"one byte", "\xFF", false},
         {"empty", "", false},
@@ -157,11 +161,15 @@ TEST_F(FileSystemTest, Utf16IsDetectedByTheFirstTwoBytesOfTheFileOnly) {
 }
 
 TEST_F(FileSystemTest, ReadTextKeepsTheMarkAndMapsBytesToTheirCodes) {
-    folder.write("work/utf16.txt", std::string("\xFF\xFE" "A\0\xE4\0\xAC\x20" "B", 9));
+    folder.write("work/utf16.txt", std::string("\xFF\xFE"
+                                               "A\0\xE4\0\xAC\x20"
+                                               "B",
+                                               9));
     folder.write("work/ansi.txt", "\xE4\x80z");
     File file(L"f");
     ASSERT_TRUE(file.open(L"utf16.txt", order));
-    EXPECT_EQ(file.readText(), std::wstring(L"\xFEFF" L"A\u00e4\u20ac"));  // odd last byte dropped
+    EXPECT_EQ(file.readText(), std::wstring(L"\xFEFF"
+                                            L"A\u00e4\u20ac"));  // odd last byte dropped
     ASSERT_TRUE(file.open(L"ansi.txt", order));
     EXPECT_EQ(file.readText(), std::wstring(L"\u00e4\u0080z"));  // no code-page conversion
 }
@@ -307,7 +315,7 @@ TEST(FileSystemOrder, BuildDefaultOrderPlacesThePlainFileSystemByRule) {
     struct Case {
         std::vector<uint32_t> priorities;  // registration order; archive i is named "a<i>"
         int32_t rule;
-        std::wstring expected;             // "-" is the plain file system
+        std::wstring expected;  // "-" is the plain file system
     };
     const Case cases[] = {
         {{0}, 0, L"- a0"},

@@ -70,13 +70,13 @@ TEST(FlagSetTest, ReadConfigSetsThenUnsets) {
     const Case cases[] = {
         {L"<FLAG> <SET> \"|0|\" \"|3|\" </SET> </FLAG>", 0, 0x9u},
         {L"<FLAG> <UNSET> \"|0|\" </UNSET> </FLAG>", 0x3u, 0x2u},
-        {L"<FLAG> <SET> \"|35|\" </SET> </FLAG>", 0, 0x8u},  // 35 mod 32
+        {L"<FLAG> <SET> \"|35|\" </SET> </FLAG>", 0, 0x8u},         // 35 mod 32
         {L"<FLAG> <SET> \"|-1|\" </SET> </FLAG>", 0, 0x80000000u},  // -1 as unsigned is flag 31
         {L"<FLAG> <SET> \"|2|\" </SET> <UNSET> \"|2|\" </UNSET> </FLAG>", 0, 0u},
         {L"<FLAG> <UNSET> \"|2|\" </UNSET> <SET> \"|2|\" </SET> </FLAG>", 0, 0u},  // UNSET wins in any order
-        {L"<FLAG> <OTHER> \"|4|\" </OTHER> </FLAG>", 0x40u, 0x40u},  // missing children change nothing
-        {L"<FLAG> <SET> \"|1|\" </SET> <SET> \"|2|\" </SET> </FLAG>", 0, 0x2u},  // only the first SET
-        {L"<FLAG> <SET> \"|abc|\" \"|4x|\" </SET> </FLAG>", 0, 0x11u},  // "abc" reads as 0, "4x" as 4
+        {L"<FLAG> <OTHER> \"|4|\" </OTHER> </FLAG>", 0x40u, 0x40u},                // missing children change nothing
+        {L"<FLAG> <SET> \"|1|\" </SET> <SET> \"|2|\" </SET> </FLAG>", 0, 0x2u},    // only the first SET
+        {L"<FLAG> <SET> \"|abc|\" \"|4x|\" </SET> </FLAG>", 0, 0x11u},             // "abc" reads as 0, "4x" as 4
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(toNarrow(c.text));

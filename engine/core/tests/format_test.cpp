@@ -17,14 +17,13 @@ struct Case {
     const wchar_t* expected;
 };
 
-void expectCases(const std::vector<Case>& cases)
-{
+void expectCases(const std::vector<Case>& cases) {
     for (const Case& c : cases)
-        EXPECT_EQ(vformatWide(c.format, c.args), c.expected) << "format: " << testing::PrintToString(std::wstring(c.format));
+        EXPECT_EQ(vformatWide(c.format, c.args), c.expected)
+            << "format: " << testing::PrintToString(std::wstring(c.format));
 }
 
-TEST(FormatTest, IntegerConversions)
-{
+TEST(FormatTest, IntegerConversions) {
     expectCases({
         {L"%d", {42}, L"42"},
         {L"%i", {-3}, L"-3"},
@@ -48,8 +47,7 @@ TEST(FormatTest, IntegerConversions)
     });
 }
 
-TEST(FormatTest, IntegerSizesFollowA32BitProgram)
-{
+TEST(FormatTest, IntegerSizesFollowA32BitProgram) {
     expectCases({
         {L"%lld", {std::numeric_limits<int64_t>::min()}, L"-9223372036854775808"},
         {L"%I64d", {int64_t{1} << 40}, L"1099511627776"},
@@ -67,8 +65,7 @@ TEST(FormatTest, IntegerSizesFollowA32BitProgram)
     });
 }
 
-TEST(FormatTest, FloatingConversions)
-{
+TEST(FormatTest, FloatingConversions) {
     const double inf = std::numeric_limits<double>::infinity();
     expectCases({
         {L"%f", {3.14159}, L"3.141590"},
@@ -102,8 +99,7 @@ TEST(FormatTest, FloatingConversions)
     });
 }
 
-TEST(FormatTest, TextConversionsFollowWindowsWideRules)
-{
+TEST(FormatTest, TextConversionsFollowWindowsWideRules) {
     const wchar_t* nullWide = nullptr;
     const char* nullNarrow = nullptr;
     expectCases({
@@ -112,7 +108,7 @@ TEST(FormatTest, TextConversionsFollowWindowsWideRules)
         {L"%ls %ws", {L"a", L"b"}, L"a b"},
         {L"%S %hs", {"narrow", "text"}, L"narrow text"},
         {L"%hs", {"\xE4\x80"}, L"\u00e4\u20ac"},  // Windows-1252 bytes
-        {L"%s", {"plain"}, L"plain"},              // the argument says what it is
+        {L"%s", {"plain"}, L"plain"},             // the argument says what it is
         {L"[%.2s]", {L"abcdef"}, L"[ab]"},
         {L"[%6s][%-6s]", {L"abc", L"abc"}, L"[   abc][abc   ]"},
         {L"%s|%hs", {nullWide, nullNarrow}, L"(null)|(null)"},
@@ -127,8 +123,7 @@ TEST(FormatTest, TextConversionsFollowWindowsWideRules)
     });
 }
 
-TEST(FormatTest, StarTakesWidthAndPrecisionFromTheArguments)
-{
+TEST(FormatTest, StarTakesWidthAndPrecisionFromTheArguments) {
     expectCases({
         {L"[%*d]", {5, 42}, L"[   42]"},
         {L"[%-*d]", {4, 7}, L"[7   ]"},
@@ -139,8 +134,7 @@ TEST(FormatTest, StarTakesWidthAndPrecisionFromTheArguments)
     });
 }
 
-TEST(FormatTest, MismatchesPrintTheConversionItself)
-{
+TEST(FormatTest, MismatchesPrintTheConversionItself) {
     expectCases({
         // Too few arguments.
         {L"%d and %d", {1}, L"1 and %d"},
@@ -171,8 +165,7 @@ TEST(FormatTest, MismatchesPrintTheConversionItself)
     });
 }
 
-TEST(FormatTest, HugeWidthsAndPrecisionsAreLimitedToTheOutput)
-{
+TEST(FormatTest, HugeWidthsAndPrecisionsAreLimitedToTheOutput) {
     // The width saturates; the number stands far beyond the output.
     const std::wstring wide = vformatWide(L"%999999999999d|", std::vector<FormatArg>{1});
     ASSERT_EQ(wide.size(), FORMAT_MAX_LENGTH);
@@ -203,17 +196,17 @@ TEST(FormatTest, HugeWidthsAndPrecisionsAreLimitedToTheOutput)
     EXPECT_EQ(vformatWide(L"abc", {}, 0), L"");
 }
 
-TEST(FormatTest, NarrowFormatsSwapTheTextWidths)
-{
+TEST(FormatTest, NarrowFormatsSwapTheTextWidths) {
     EXPECT_EQ(formatNarrow("%s/%S/%hs/%ls", "a", L"b", "c", L"d"), "a/b/c/d");
     EXPECT_EQ(formatNarrow("%s", L"\u20ac \u00e4"), "\x80 \xE4");
     EXPECT_EQ(formatNarrow("%c%C%lc", 0x80, L'\u20ac', L'\u00e4'), "\x80\x80\xE4");
     EXPECT_EQ(formatNarrow("%d %5.1f %s", 3, 2.25, 7), "3   2.2 %s");
-    EXPECT_EQ(formatNarrow("\xE4%d", 1), "\xE4" "1");
+    EXPECT_EQ(formatNarrow("\xE4%d", 1),
+              "\xE4"
+              "1");
 }
 
-TEST(FormatTest, VariadicHelpersTakeEveryKindOfArgument)
-{
+TEST(FormatTest, VariadicHelpersTakeEveryKindOfArgument) {
     const std::wstring owner = L"owned";
     const std::string narrowOwner = "narrow";
     const unsigned short small = 65535;
@@ -230,8 +223,7 @@ TEST(FormatTest, VariadicHelpersTakeEveryKindOfArgument)
 
 // Numeric conversions agree with the C library's narrow printf, which the
 // Windows run-time library matches for finite values.
-TEST(FormatTest, NumbersMatchTheCLibrary)
-{
+TEST(FormatTest, NumbersMatchTheCLibrary) {
     const char* flagSets[] = {"", "-", "+", " ", "#", "0", "-+", "+0", " #0"};
     const char* sizes[] = {"", "3", "12"};
     const char* precisions[] = {"", ".0", ".1", ".4", ".17"};

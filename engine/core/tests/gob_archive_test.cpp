@@ -119,7 +119,8 @@ TEST_F(GobArchiveTest, DamagedArchivesFailCleanly) {
         {"size past the end", [&](std::string& b) { setU32(b, entry1 + 4, 5); }},
         {"negative offset", [&](std::string& b) { setU32(b, entry0, 0xFFFFFFF0u); }},
         {"negative size", [&](std::string& b) { setU32(b, entry0 + 4, 0xFFFFFFFFu); }},
-        {"offset plus size beyond 2 GiB", [&](std::string& b) {
+        {"offset plus size beyond 2 GiB",
+         [&](std::string& b) {
              setU32(b, entry0, 0x7FFFFFF0u);
              setU32(b, entry0 + 4, 0x20u);
          }},
@@ -163,8 +164,8 @@ TEST_F(GobArchiveTest, ListFilesMatchesEveryPieceAnywhere) {
                     0);
     std::vector<std::wstring> list{L"kept"};
     EXPECT_EQ(archive.listFiles(L"MUSIK\\*.mp3", list), 3u);
-    EXPECT_EQ(list, (std::vector<std::wstring>{L"kept", L"musik\\track1.mp3", L"data\\musik\\x.mp3",
-                                               L"x.mp3\\musik\\y"}));
+    EXPECT_EQ(list,
+              (std::vector<std::wstring>{L"kept", L"musik\\track1.mp3", L"data\\musik\\x.mp3", L"x.mp3\\musik\\y"}));
     list.clear();
     EXPECT_EQ(archive.listFiles(L"*", list), 5u);
     EXPECT_EQ(archive.listFiles(L"", list), 5u);
@@ -254,13 +255,19 @@ TEST(GobWriter, ConvertsUtf8TextToUtf16WithAByteOrderMark) {
         std::string output;
     };
     const Case cases[] = {
-        {"umlaut and euro", "A\xC3\xA4\xE2\x82\xAC", true, std::string("\xFF\xFE" "A\0\xE4\0\xAC\x20", 8)},
+        {"umlaut and euro", "A\xC3\xA4\xE2\x82\xAC", true,
+         std::string("\xFF\xFE"
+                     "A\0\xE4\0\xAC\x20",
+                     8)},
         {"UTF-8 mark dropped", "\xEF\xBB\xBFx", true, std::string("\xFF\xFEx\0", 4)},
         {"empty", "", true, "\xFF\xFE"},
         {"already UTF-16", std::string("\xFF\xFEz\0", 4), true, std::string("\xFF\xFEz\0", 4)},
         {"outside the BMP", "\xF0\x9F\x83\x8F", true, std::string("\xFF\xFE\x3C\xD8\xCF\xDC", 6)},
         {"cut sequence", "a\xC3", false, ""},
-        {"Latin-1 byte", "Gr\xFC\xDF" "e", false, ""},
+        {"Latin-1 byte",
+         "Gr\xFC\xDF"
+         "e",
+         false, ""},
     };
     for (const Case& c : cases) {
         std::string output;

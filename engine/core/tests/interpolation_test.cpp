@@ -19,8 +19,7 @@ using FloatInterpolation = Interpolation<float, float>;
 template <class I>
 struct SignalLog : sigslot::has_slots<sigslot::single_threaded> {
     std::vector<std::string> events;
-    void watch(I& i)
-    {
+    void watch(I& i) {
         i.reachedEnd.connect(this, &SignalLog::onEnd);
         i.reachedStart.connect(this, &SignalLog::onStart);
         i.changed.connect(this, &SignalLog::onChanged);
@@ -32,12 +31,11 @@ struct SignalLog : sigslot::has_slots<sigslot::single_threaded> {
 
 using Events = std::vector<std::string>;
 
-FloatInterpolation make(float progress, float exponent = 1.0f)
-{
+FloatInterpolation make(float progress, float exponent = 1.0f) {
     FloatInterpolation i;
     i.startValue = 0.0f;
     i.endValue = 10.0f;
-    i.value = -1.0f; // sentinel: shows whether the value was re-evaluated
+    i.value = -1.0f;  // sentinel: shows whether the value was re-evaluated
     i.progress = progress;
     i.exponent = exponent;
     return i;
@@ -53,8 +51,7 @@ struct StepCase {
     Events events;
 };
 
-TEST(InterpolationStep, MovesClampsAndSignalsInOrder)
-{
+TEST(InterpolationStep, MovesClampsAndSignalsInOrder) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::vector<StepCase> cases = {
         {"zero step between the ends", 0.5f, 0.0f, 0, 0.5f, -1.0f, {}},
@@ -78,13 +75,15 @@ TEST(InterpolationStep, MovesClampsAndSignalsInOrder)
     }
 }
 
-TEST(InterpolationStep, EndTestReadsTheProgressAfterReachedStart)
-{
+TEST(InterpolationStep, EndTestReadsTheProgressAfterReachedStart) {
     // A reachedStart slot that moves the progress to 1 makes the same step
     // report the end as well.
     struct Bouncer : sigslot::has_slots<sigslot::single_threaded> {
         std::vector<std::string> events;
-        void onStart(FloatInterpolation& i) { events.push_back("start"); i.progress = 1.0f; }
+        void onStart(FloatInterpolation& i) {
+            events.push_back("start");
+            i.progress = 1.0f;
+        }
         void onEnd(FloatInterpolation&) { events.push_back("end"); }
     } bouncer;
     FloatInterpolation i = make(0.5f);
@@ -94,8 +93,7 @@ TEST(InterpolationStep, EndTestReadsTheProgressAfterReachedStart)
     EXPECT_EQ(bouncer.events, (Events{"start", "end"}));
 }
 
-TEST(InterpolationUpdate, StepsWithSpeedOnlyWhileActive)
-{
+TEST(InterpolationUpdate, StepsWithSpeedOnlyWhileActive) {
     FloatInterpolation i = make(0.0f);
     EXPECT_EQ(i.update(0.25f), 0);
     EXPECT_FLOAT_EQ(i.progress, 0.0f);
@@ -112,17 +110,14 @@ struct EaseCase {
     float value;
 };
 
-TEST(InterpolationEasing, PowerCurveWithClampedFactor)
-{
+TEST(InterpolationEasing, PowerCurveWithClampedFactor) {
     const std::vector<EaseCase> cases = {
-        {1.0f, 0.25f, 2.5f},  // linear
-        {2.0f, 0.5f, 2.5f},   // slow start
-        {3.0f, 0.5f, 1.25f},
-        {0.5f, 0.25f, 5.0f},  // fast start
-        {0.0f, 0.0f, 10.0f},  // exponent 0: factor 1 everywhere, 0 included
-        {0.0f, 0.7f, 10.0f},
-        {-1.0f, 0.0f, 10.0f}, // an infinite power is clamped to 1
-        {-1.0f, 0.5f, 10.0f}, // 2 is clamped to 1
+        {1.0f, 0.25f, 2.5f},                         // linear
+        {2.0f, 0.5f, 2.5f},                          // slow start
+        {3.0f, 0.5f, 1.25f},  {0.5f, 0.25f, 5.0f},   // fast start
+        {0.0f, 0.0f, 10.0f},                         // exponent 0: factor 1 everywhere, 0 included
+        {0.0f, 0.7f, 10.0f},  {-1.0f, 0.0f, 10.0f},  // an infinite power is clamped to 1
+        {-1.0f, 0.5f, 10.0f},                        // 2 is clamped to 1
         {2.0f, 1.0f, 10.0f},
     };
     for (const auto& c : cases) {
@@ -142,8 +137,7 @@ struct SetProgressCase {
     Events events;
 };
 
-TEST(InterpolationSetProgress, EvaluatesAndSignalsOnlyOnChange)
-{
+TEST(InterpolationSetProgress, EvaluatesAndSignalsOnlyOnChange) {
     const std::vector<SetProgressCase> cases = {
         {"to the end", 0.3f, 1.0f, 1.0f, 10.0f, {"end", "changed"}},
         {"to the start", 0.3f, 0.0f, 0.0f, 0.0f, {"start", "changed"}},
@@ -164,8 +158,7 @@ TEST(InterpolationSetProgress, EvaluatesAndSignalsOnlyOnChange)
     }
 }
 
-TEST(InterpolationSetProgress, AcceptsItsOwnProgressAsArgument)
-{
+TEST(InterpolationSetProgress, AcceptsItsOwnProgressAsArgument) {
     FloatInterpolation i = make(0.5f);
     SignalLog<FloatInterpolation> log;
     log.watch(i);
@@ -174,8 +167,7 @@ TEST(InterpolationSetProgress, AcceptsItsOwnProgressAsArgument)
     EXPECT_TRUE(log.events.empty());
 }
 
-TEST(InterpolationSetRange, SignalsFollowTheArgumentNotThePreviousState)
-{
+TEST(InterpolationSetRange, SignalsFollowTheArgumentNotThePreviousState) {
     FloatInterpolation i = make(1.0f);
     SignalLog<FloatInterpolation> log;
     log.watch(i);
@@ -197,8 +189,7 @@ TEST(InterpolationSetRange, SignalsFollowTheArgumentNotThePreviousState)
     EXPECT_FLOAT_EQ(i.value, 2.5f);
 }
 
-TEST(InterpolationSetValues, StoresUnclampedAndSignalsOnRequest)
-{
+TEST(InterpolationSetValues, StoresUnclampedAndSignalsOnRequest) {
     FloatInterpolation i = make(0.5f);
     SignalLog<FloatInterpolation> log;
     log.watch(i);
@@ -213,8 +204,7 @@ TEST(InterpolationSetValues, StoresUnclampedAndSignalsOnRequest)
     EXPECT_EQ(log.events, (Events{"end", "changed", "start", "changed", "changed"}));
 }
 
-TEST(InterpolationCopy, CopyKeepsConnectionsAssignmentDoesNot)
-{
+TEST(InterpolationCopy, CopyKeepsConnectionsAssignmentDoesNot) {
     FloatInterpolation source = make(0.0f);
     SignalLog<FloatInterpolation> sourceLog;
     sourceLog.watch(source);
@@ -235,8 +225,7 @@ TEST(InterpolationCopy, CopyKeepsConnectionsAssignmentDoesNot)
     EXPECT_EQ(assignedLog.events, (Events{"end", "changed"}));
 }
 
-TEST(InterpolationConstruction, InitialValueFillsAllThree)
-{
+TEST(InterpolationConstruction, InitialValueFillsAllThree) {
     const Interpolation<float, float> i(3.0f);
     EXPECT_FLOAT_EQ(i.startValue, 3.0f);
     EXPECT_FLOAT_EQ(i.endValue, 3.0f);
@@ -247,8 +236,7 @@ TEST(InterpolationConstruction, InitialValueFillsAllThree)
     EXPECT_FLOAT_EQ(i.speed, 1.0f);
 }
 
-TEST(InterpolationDoubleTime, ProgressAdvancesInDoublePrecision)
-{
+TEST(InterpolationDoubleTime, ProgressAdvancesInDoublePrecision) {
     Interpolation<float, double> precise(0.0f);
     precise.endValue = 10.0f;
     precise.progress = 0.5;
@@ -272,8 +260,7 @@ TEST(InterpolationDoubleTime, ProgressAdvancesInDoublePrecision)
     EXPECT_FLOAT_EQ(precise.value, 2.5f);
 }
 
-TEST(InterpolationValueTypes, BlendPerComponent)
-{
+TEST(InterpolationValueTypes, BlendPerComponent) {
     using platform::math::Color;
     using platform::math::Vector2;
     using platform::math::Vector4;
@@ -300,4 +287,4 @@ TEST(InterpolationValueTypes, BlendPerComponent)
     EXPECT_EQ(log.events, (Events{"changed", "end", "changed"}));
 }
 
-} // namespace
+}  // namespace

@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 
 TEST(LoggerDefaultFile, FirstUseEmptiesLogsLogfileInTheWorkingFolder) {
     std::random_device seed;
-    const fs::path folder = fs::temp_directory_path() / ("orvo_logger_cwd_" + std::to_string(seed()) + std::to_string(seed()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("orvo_logger_cwd_" + std::to_string(seed()) + std::to_string(seed()));
     fs::create_directories(folder / "logs");
     { std::ofstream(folder / "logs" / "logfile.log") << "left from the last run\n"; }
     const fs::path previous = fs::current_path();

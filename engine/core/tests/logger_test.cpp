@@ -46,8 +46,7 @@ public:
 
     std::wstring joined() const {
         std::wstring all;
-        for (const std::wstring& event : events)
-            all += event;
+        for (const std::wstring& event : events) all += event;
         return all;
     }
 
@@ -118,9 +117,12 @@ TEST_F(LoggerTest, NonAsciiTextIsWrittenAsUtf8) {
     logger.log(0, Orvo::LOG_KIND_INFO, std::wstring{L'a', wchar_t(0xD83D), wchar_t(0xDE00), L'b'});
     logger.log(0, Orvo::LOG_KIND_ERROR, L"Größe\n");
     EXPECT_EQ(readBytes(logFile()),
-              "Pr\xC3\xBC" "fung \xE2\x9C\x93\n"
-              "a\xF0\x9F\x98\x80" "b"
-              "ERROR Gr\xC3\xB6\xC3\x9F" "e\n");
+              "Pr\xC3\xBC"
+              "fung \xE2\x9C\x93\n"
+              "a\xF0\x9F\x98\x80"
+              "b"
+              "ERROR Gr\xC3\xB6\xC3\x9F"
+              "e\n");
 }
 
 TEST_F(LoggerTest, StreamOverloadWritesTheStreamsText) {
@@ -163,7 +165,7 @@ TEST_F(LoggerTest, SetOutputPrioritySetsTheThresholdsOfTheMaskBits) {
         int32_t error, warning, info;
     };
     const Case cases[] = {
-        {0, 1, 2, 3},   {1, 77, 2, 3},   {2, 1, 77, 3},  {4, 1, 2, 77},
+        {0, 1, 2, 3},   {1, 77, 2, 3},   {2, 1, 77, 3},    {4, 1, 2, 77},
         {6, 1, 77, 77}, {7, 77, 77, 77}, {-1, 77, 77, 77}, {8, 1, 2, 3},
     };
     for (const Case& c : cases) {

@@ -89,7 +89,7 @@ TEST(PowInt, RepeatedSquaring) {
         int n;
         double expected;
     } cases[] = {
-        {2.0, -2, 0.25}, {0.0, 0, 1.0}, {5.0, 0, 1.0}, {2.0, 10, 1024.0}, {-3.0, 3, -27.0},
+        {2.0, -2, 0.25}, {0.0, 0, 1.0},  {5.0, 0, 1.0},       {2.0, 10, 1024.0},   {-3.0, 3, -27.0},
         {0.5, -1, 2.0},  {10.0, 9, 1e9}, {1.0, INT_MIN, 1.0}, {2.0, INT_MIN, 0.0}, {-1.0, INT_MAX, -1.0},
     };
     for (const auto& c : cases) EXPECT_EQ(powInt(c.x, c.n), c.expected) << c.x << "^" << c.n;
@@ -101,9 +101,15 @@ TEST(RoundTo, HalvesAwayFromZero) {
         int n;
         double expected;
     } cases[] = {
-        {0.125, 2, 0.13}, {-2.5, 0, -3.0}, {2.5, 0, 3.0},      {3.14159, 3, 3.142}, {-0.125, 2, -0.13},
-        {1.4999, 0, 1.0}, {0.0, 5, 0.0},   {123.456789, 9, 123.456789},
-        {2.5, -1, 3.0},   // out-of-range decimals are clamped to 0..9
+        {0.125, 2, 0.13},
+        {-2.5, 0, -3.0},
+        {2.5, 0, 3.0},
+        {3.14159, 3, 3.142},
+        {-0.125, 2, -0.13},
+        {1.4999, 0, 1.0},
+        {0.0, 5, 0.0},
+        {123.456789, 9, 123.456789},
+        {2.5, -1, 3.0},  // out-of-range decimals are clamped to 0..9
         {1.23456789012, 12, 1.23456789},
     };
     for (const auto& c : cases) EXPECT_EQ(roundTo(c.x, c.n), c.expected) << c.x << " to " << c.n;

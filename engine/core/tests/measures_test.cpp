@@ -113,8 +113,7 @@ TEST_F(MeasuresTest, ClosedFrameUpdatesSubMeasuresWithKindTwo) {
     Measures* selfStepping = manager.getMeasure(L"Self", true);
     Measures* grandChild = manager.getMeasure(L"Follower.Deep", true);
     selfStepping->setOwnStep(true);
-    for (Measures* m : {follower, selfStepping, grandChild})
-        step(*m, 4);
+    for (Measures* m : {follower, selfStepping, grandChild}) step(*m, 4);
 
     manager.update(2);
     EXPECT_EQ(follower->getLastCount(), 1);
@@ -262,25 +261,22 @@ TEST_F(MeasuresTest, RollOverMeasureCreatesAndClosesTheFrame) {
 TEST_F(MeasuresTest, CollectMeasuresWalksDownToTheDepth) {
     Orvo::setMeasuringEnabled(true);
     Orvo::MeasureManager& manager = Orvo::getMeasureManager();
-    for (const wchar_t* path : {L"Zeta.Inner", L"Alpha.Inner.Core", L"Mid"})
-        manager.getMeasure(path, true);
+    for (const wchar_t* path : {L"Zeta.Inner", L"Alpha.Inner.Core", L"Mid"}) manager.getMeasure(path, true);
 
     auto labels = [&](int32_t depth, bool sort) {
         std::vector<Measures*> list;
         manager.collectMeasures(list, depth, sort);
         std::vector<std::wstring> result;
-        for (const Measures* m : list)
-            result.push_back(m->getLabel());
+        for (const Measures* m : list) result.push_back(m->getLabel());
         return result;
     };
     EXPECT_TRUE(labels(0, true).empty());
     // Unsorted: the children in map order, then each child's own list.
-    EXPECT_EQ(labels(2, false),
-              (std::vector<std::wstring>{L"MeasureManager.Alpha", L"MeasureManager.Mid", L"MeasureManager.Zeta",
-                                         L"Alpha.Inner", L"Zeta.Inner"}));
-    EXPECT_EQ(labels(2, true), (std::vector<std::wstring>{L"Alpha.Inner", L"MeasureManager.Alpha",
-                                                          L"MeasureManager.Mid", L"MeasureManager.Zeta",
-                                                          L"Zeta.Inner"}));
+    EXPECT_EQ(labels(2, false), (std::vector<std::wstring>{L"MeasureManager.Alpha", L"MeasureManager.Mid",
+                                                           L"MeasureManager.Zeta", L"Alpha.Inner", L"Zeta.Inner"}));
+    EXPECT_EQ(labels(2, true),
+              (std::vector<std::wstring>{L"Alpha.Inner", L"MeasureManager.Alpha", L"MeasureManager.Mid",
+                                         L"MeasureManager.Zeta", L"Zeta.Inner"}));
     // A negative depth never reaches 0: the whole tree.
     EXPECT_EQ(labels(-1, true).size(), 6u);
     EXPECT_EQ(labels(-1, true).front(), L"Alpha.Inner");

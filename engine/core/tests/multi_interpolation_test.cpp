@@ -29,16 +29,14 @@ using Events = std::vector<std::string>;
 // Records the signals of a multi-interpolation, with the value each slot sees.
 struct MultiLog : sigslot::has_slots<sigslot::single_threaded> {
     Events events;
-    void watch(Multi& m)
-    {
+    void watch(Multi& m) {
         m.reachedEnd.connect(this, &MultiLog::onEnd);
         m.reachedStart.connect(this, &MultiLog::onStart);
         m.passedEnd.connect(this, &MultiLog::onPassedEnd);
         m.passedStart.connect(this, &MultiLog::onPassedStart);
         m.changed.connect(this, &MultiLog::onChanged);
     }
-    static std::string show(float x)
-    {
+    static std::string show(float x) {
         char text[32];
         std::snprintf(text, sizeof text, "%g", x);
         return text;
@@ -50,13 +48,9 @@ struct MultiLog : sigslot::has_slots<sigslot::single_threaded> {
     void onChanged(Multi& m) { events.push_back("changed@" + show(m.getValue())); }
 };
 
-Multi zeroToTen()
-{
-    return Multi(0.0f, 10.0f, 1.0f);
-}
+Multi zeroToTen() { return Multi(0.0f, 10.0f, 1.0f); }
 
-TEST(MultiInterpolation, SetTimeEvaluatesThenStepOvershootsTheEnd)
-{
+TEST(MultiInterpolation, SetTimeEvaluatesThenStepOvershootsTheEnd) {
     Multi m = zeroToTen();
     MultiLog log;
     log.watch(m);
@@ -76,18 +70,17 @@ TEST(MultiInterpolation, SetTimeEvaluatesThenStepOvershootsTheEnd)
     EXPECT_EQ(log.events[2], "changed@10");
 }
 
-TEST(MultiInterpolation, RestsAtAnEndUntilSetTimeMarksItDirty)
-{
+TEST(MultiInterpolation, RestsAtAnEndUntilSetTimeMarksItDirty) {
     Multi m = zeroToTen();
     m.setTime(1.0f);
-    m.step(0.0f); // the dirty step after setTime
+    m.step(0.0f);  // the dirty step after setTime
     MultiLog log;
     log.watch(m);
 
     EXPECT_EQ(m.step(0.5f), 0);
     EXPECT_TRUE(log.events.empty());
 
-    m.setTime(1.0f); // same time: no changed, but dirty
+    m.setTime(1.0f);  // same time: no changed, but dirty
     EXPECT_TRUE(log.events.empty());
     EXPECT_EQ(m.step(0.0f), 3);
     EXPECT_EQ(log.events, (Events{"passedEnd 0", "end@10", "changed@10"}));
@@ -98,8 +91,7 @@ TEST(MultiInterpolation, RestsAtAnEndUntilSetTimeMarksItDirty)
     EXPECT_EQ(log.events, (Events{"changed@7.5"}));
 }
 
-TEST(MultiInterpolation, StepBelowTheStartReportsThePositiveLeftover)
-{
+TEST(MultiInterpolation, StepBelowTheStartReportsThePositiveLeftover) {
     Multi m = zeroToTen();
     m.setTime(0.5f);
     MultiLog log;
@@ -109,8 +101,7 @@ TEST(MultiInterpolation, StepBelowTheStartReportsThePositiveLeftover)
     EXPECT_EQ(log.events, (Events{"passedStart 1.5", "start@5", "changed@0"}));
 }
 
-TEST(MultiInterpolation, FirstStepAfterConstructionReportsTheStart)
-{
+TEST(MultiInterpolation, FirstStepAfterConstructionReportsTheStart) {
     Multi m = zeroToTen();
     MultiLog log;
     log.watch(m);
@@ -123,8 +114,7 @@ TEST(MultiInterpolation, FirstStepAfterConstructionReportsTheStart)
     EXPECT_TRUE(log.events.empty());
 }
 
-TEST(MultiInterpolation, ZeroTotalTimeFiresOnlyTheStartSignals)
-{
+TEST(MultiInterpolation, ZeroTotalTimeFiresOnlyTheStartSignals) {
     Multi m(1.0f, 2.0f, 0.0f);
     MultiLog log;
     log.watch(m);
@@ -133,8 +123,7 @@ TEST(MultiInterpolation, ZeroTotalTimeFiresOnlyTheStartSignals)
     EXPECT_EQ(log.events, (Events{"passedStart -1", "start@2", "changed@2"}));
 }
 
-TEST(MultiInterpolation, FewerThanTwoKeysNeverEvaluate)
-{
+TEST(MultiInterpolation, FewerThanTwoKeysNeverEvaluate) {
     Multi m;
     MultiLog log;
     log.watch(m);
@@ -148,8 +137,7 @@ TEST(MultiInterpolation, FewerThanTwoKeysNeverEvaluate)
     EXPECT_TRUE(log.events.empty());
 }
 
-TEST(MultiInterpolation, EndSlotThatClearsTheKeysIsSafe)
-{
+TEST(MultiInterpolation, EndSlotThatClearsTheKeysIsSafe) {
     struct Clearer : sigslot::has_slots<sigslot::single_threaded> {
         void onEnd(Multi& m) { m.keys.clear(); }
     } clearer;
@@ -166,8 +154,7 @@ struct AddKeyCase {
     std::vector<float> durations;
 };
 
-TEST(MultiInterpolation, AddKeyAppendsOrPrepends)
-{
+TEST(MultiInterpolation, AddKeyAppendsOrPrepends) {
     const float a = 1.0f, b = 2.0f, c = 3.0f;
     const std::vector<AddKeyCase> cases = {
         {true, {a, b, c}, {1.0f, 2.0f, 0.0f}},
@@ -192,13 +179,12 @@ TEST(MultiInterpolation, AddKeyAppendsOrPrepends)
     }
 }
 
-Multi fourKeys()
-{
+Multi fourKeys() {
     Multi m;
     m.addKey(0.0f, 0.0f, true);
     m.addKey(10.0f, 1.0f, true);
     m.addKey(20.0f, 0.0f, true);
-    m.addKey(40.0f, 2.0f, true); // durations 1, 0, 2, 0
+    m.addKey(40.0f, 2.0f, true);  // durations 1, 0, 2, 0
     return m;
 }
 
@@ -208,15 +194,12 @@ struct SegmentCase {
     float local;
 };
 
-TEST(MultiInterpolation, FindSegmentSkipsZeroLengthSegments)
-{
+TEST(MultiInterpolation, FindSegmentSkipsZeroLengthSegments) {
     const Multi m = fourKeys();
     EXPECT_FLOAT_EQ(m.totalTime, 3.0f);
     const std::vector<SegmentCase> cases = {
-        {0.0f, 0, 0.0f}, {0.5f, 0, 0.5f},
-        {1.0f, 2, 0.0f}, // a boundary belongs to the later segment
-        {2.0f, 2, 0.5f}, {3.0f, 2, 1.0f}, {7.0f, 2, 1.0f},
-        {-1.0f, 2, 1.0f}, // no segment matches
+        {0.0f, 0, 0.0f}, {0.5f, 0, 0.5f}, {1.0f, 2, 0.0f},                    // a boundary belongs to the later segment
+        {2.0f, 2, 0.5f}, {3.0f, 2, 1.0f}, {7.0f, 2, 1.0f}, {-1.0f, 2, 1.0f},  // no segment matches
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "time " << c.time);
@@ -229,12 +212,11 @@ TEST(MultiInterpolation, FindSegmentSkipsZeroLengthSegments)
     EXPECT_FLOAT_EQ(local, 0.0f);
 }
 
-TEST(MultiInterpolation, SetTimeClampsAndEvaluatesAcrossKeys)
-{
+TEST(MultiInterpolation, SetTimeClampsAndEvaluatesAcrossKeys) {
     Multi m = fourKeys();
     const std::vector<std::pair<float, float>> timeToValue = {
-        {0.5f, 5.0f}, {1.0f, 20.0f}, {2.0f, 30.0f}, {9.0f, 40.0f}, {-2.0f, 0.0f},
-        {std::numeric_limits<float>::quiet_NaN(), 40.0f},
+        {0.5f, 5.0f},  {1.0f, 20.0f}, {2.0f, 30.0f},
+        {9.0f, 40.0f}, {-2.0f, 0.0f}, {std::numeric_limits<float>::quiet_NaN(), 40.0f},
     };
     for (const auto& [time, value] : timeToValue) {
         SCOPED_TRACE(testing::Message() << "time " << time);
@@ -250,14 +232,13 @@ struct InSegmentCase {
     float time;
 };
 
-TEST(MultiInterpolation, SetTimeInSegmentJumpsWithoutEvaluating)
-{
+TEST(MultiInterpolation, SetTimeInSegmentJumpsWithoutEvaluating) {
     Multi m = fourKeys();
     MultiLog log;
     log.watch(m);
     const std::vector<InSegmentCase> cases = {
-        {0, 0.5f, 0.5f}, {2, 0.25f, 1.5f}, {2, 2.0f, 5.0f}, // the fraction is not clamped
-        {3, 0.5f, 3.0f}, {7, 0.0f, 3.0f}, {-1, 0.5f, 0.0f},
+        {0, 0.5f, 0.5f}, {2, 0.25f, 1.5f}, {2, 2.0f, 5.0f},  // the fraction is not clamped
+        {3, 0.5f, 3.0f}, {7, 0.0f, 3.0f},  {-1, 0.5f, 0.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "index " << c.index);
@@ -273,8 +254,7 @@ TEST(MultiInterpolation, SetTimeInSegmentJumpsWithoutEvaluating)
     EXPECT_FLOAT_EQ(single.time, 0.0f);
 }
 
-TEST(MultiInterpolation, CopyStartsUnconnectedButKeepsTheSegmentsConnections)
-{
+TEST(MultiInterpolation, CopyStartsUnconnectedButKeepsTheSegmentsConnections) {
     Multi source = zeroToTen();
     MultiLog sourceLog;
     sourceLog.watch(source);
@@ -304,11 +284,10 @@ TEST(MultiInterpolation, CopyStartsUnconnectedButKeepsTheSegmentsConnections)
     EXPECT_EQ(assigned.step(1.0f), 3);
     EXPECT_TRUE(sourceLog.events.empty());
     EXPECT_EQ(assignedLog.events.size(), 3u);
-    EXPECT_EQ(segmentWatch.calls, 1); // the assigned segment kept its own (no) connections
+    EXPECT_EQ(segmentWatch.calls, 1);  // the assigned segment kept its own (no) connections
 }
 
-TEST(MultiInterpolationValueTypes, ColourAndVectorsBlendAlongKeys)
-{
+TEST(MultiInterpolationValueTypes, ColourAndVectorsBlendAlongKeys) {
     using platform::math::Color;
     using platform::math::Vector2;
     using platform::math::Vector4;
@@ -328,4 +307,4 @@ TEST(MultiInterpolationValueTypes, ColourAndVectorsBlendAlongKeys)
     EXPECT_EQ(rect.getValue(), Vector4(5, 5, 20, 20));
 }
 
-} // namespace
+}  // namespace

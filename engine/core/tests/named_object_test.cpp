@@ -16,13 +16,11 @@ namespace {
 // Records what the signals of named objects report. While a destroyed
 // notification runs, the object must still be readable as a NamedObject.
 struct Watcher : sigslot::has_slots<> {
-    void onDestroyed(NamedObject* object)
-    {
+    void onDestroyed(NamedObject* object) {
         destroyedNames.push_back(object->getName());
         destroyedIds.push_back(object->getID());
     }
-    void onNameChanged(NamedObject* object, const std::wstring& newName, const std::wstring& oldName)
-    {
+    void onNameChanged(NamedObject* object, const std::wstring& newName, const std::wstring& oldName) {
         renamed.push_back(object);
         names.push_back(newName + L"<-" + oldName);
         nameAtEmission = object->getName();
@@ -47,13 +45,11 @@ struct Follower : NamedObject {
     int calls = 0;
 };
 
-TEST(NamedObjectTest, DefaultObjectsGetConsecutiveIdsAndTheirIdAsName)
-{
+TEST(NamedObjectTest, DefaultObjectsGetConsecutiveIdsAndTheirIdAsName) {
     NamedObject a, b, c;
     EXPECT_EQ(b.getID(), a.getID() + 1);
     EXPECT_EQ(c.getID(), b.getID() + 1);
-    for (const NamedObject* object : {&a, &b, &c})
-        EXPECT_EQ(object->getName(), std::to_wstring(object->getID()));
+    for (const NamedObject* object : {&a, &b, &c}) EXPECT_EQ(object->getName(), std::to_wstring(object->getID()));
     EXPECT_EQ(a.getRefCount(), 1);
 
     NamedObject named(L"Named");
@@ -61,8 +57,7 @@ TEST(NamedObjectTest, DefaultObjectsGetConsecutiveIdsAndTheirIdAsName)
     EXPECT_EQ(named.getID(), c.getID() + 1);
 }
 
-TEST(NamedObjectTest, NameFromNode)
-{
+TEST(NamedObjectTest, NameFromNode) {
     struct Case {
         const wchar_t* label;
         std::vector<std::pair<std::wstring, std::wstring>> attributes;
@@ -78,16 +73,14 @@ TEST(NamedObjectTest, NameFromNode)
     };
     for (const Case& c : cases) {
         XMLNode node(L"OBJECT");
-        for (const auto& [key, value] : c.attributes)
-            node.addAttribute(new XMLAttribute(key, value));
+        for (const auto& [key, value] : c.attributes) node.addAttribute(new XMLAttribute(key, value));
         NamedObject object(node);
         const std::wstring expected = c.expectId ? std::to_wstring(object.getID()) : c.expected;
         EXPECT_EQ(object.getName(), expected) << c.label;
     }
 }
 
-TEST(NamedObjectTest, CopyHasNewIdSameNameAndNoConnections)
-{
+TEST(NamedObjectTest, CopyHasNewIdSameNameAndNoConnections) {
     Watcher watcher;
     auto source = std::make_unique<Follower>();
     source->setName(L"Source");
@@ -119,8 +112,7 @@ TEST(NamedObjectTest, CopyHasNewIdSameNameAndNoConnections)
     EXPECT_EQ(watcher.destroyedNames, std::vector<std::wstring>{L"Source"});
 }
 
-TEST(NamedObjectTest, AssignmentCopiesTheNameOnly)
-{
+TEST(NamedObjectTest, AssignmentCopiesTheNameOnly) {
     Watcher watcher;
     NamedObject target(L"Target");
     NamedObject source(L"Source");
@@ -138,8 +130,7 @@ TEST(NamedObjectTest, AssignmentCopiesTheNameOnly)
     EXPECT_EQ(watcher.names.size(), 1u);
 }
 
-TEST(NamedObjectTest, LastReleaseDeletesAfterEveryDestroyedSlotHasRun)
-{
+TEST(NamedObjectTest, LastReleaseDeletesAfterEveryDestroyedSlotHasRun) {
     Watcher first, second;
     Thing* thing = new Thing(L"Karte");
     const uint32_t id = thing->getID();
@@ -162,11 +153,9 @@ TEST(NamedObjectTest, LastReleaseDeletesAfterEveryDestroyedSlotHasRun)
 
 // A holder that releases its reference when told of the destruction hits a
 // count of 0; that release must do nothing.
-TEST(NamedObjectTest, ReleaseOnCountZeroDoesNothing)
-{
+TEST(NamedObjectTest, ReleaseOnCountZeroDoesNothing) {
     struct Holder : sigslot::has_slots<> {
-        void onDestroyed(NamedObject* object)
-        {
+        void onDestroyed(NamedObject* object) {
             countSeen = object->getRefCount();
             result = object->release();
         }
@@ -181,8 +170,7 @@ TEST(NamedObjectTest, ReleaseOnCountZeroDoesNothing)
     EXPECT_EQ(holder.result, 0);
 }
 
-TEST(NamedObjectTest, SetNameEmitsNewAndOldNameEvenWhenEqual)
-{
+TEST(NamedObjectTest, SetNameEmitsNewAndOldNameEvenWhenEqual) {
     Watcher watcher;
     NamedObject object(L"Alt");
     object.nameChanged.connect(&watcher, &Watcher::onNameChanged);
@@ -194,8 +182,7 @@ TEST(NamedObjectTest, SetNameEmitsNewAndOldNameEvenWhenEqual)
     EXPECT_EQ(watcher.renamed, (std::vector<NamedObject*>{&object, &object}));
 }
 
-TEST(NamedObjectTest, ReadConfigTakesNameWithoutSignal)
-{
+TEST(NamedObjectTest, ReadConfigTakesNameWithoutSignal) {
     Watcher watcher;
     NamedObject object(L"Before");
     object.nameChanged.connect(&watcher, &Watcher::onNameChanged);
@@ -211,8 +198,7 @@ TEST(NamedObjectTest, ReadConfigTakesNameWithoutSignal)
     EXPECT_TRUE(watcher.names.empty());
 }
 
-TEST(NamedObjectTest, WriteConfigAppendsNameEvenWhenPresent)
-{
+TEST(NamedObjectTest, WriteConfigAppendsNameEvenWhenPresent) {
     NamedObject object(L"Mine");
     XMLNode node(L"OBJECT");
     node.addAttribute(new XMLAttribute(L"NAME", L"Older"));
@@ -231,8 +217,7 @@ TEST(NamedObjectTest, WriteConfigAppendsNameEvenWhenPresent)
 
 // As a receiver, a named object leaves every signal it listens to when it
 // goes, so the watched object's later destruction does not reach it.
-TEST(NamedObjectTest, DestroyedListenerIsDisconnected)
-{
+TEST(NamedObjectTest, DestroyedListenerIsDisconnected) {
     auto watched = std::make_unique<NamedObject>(L"Watched");
     auto follower = std::make_unique<Follower>();
     watched->destroyed.connect(follower.get(), &Follower::onDestroyed);
@@ -247,17 +232,15 @@ TEST(NamedObjectTest, DestroyedListenerIsDisconnected)
     EXPECT_EQ(survivor.calls, 1);
 }
 
-TEST(NamedObjectTest, LessByNameComparesCodeUnits)
-{
+TEST(NamedObjectTest, LessByNameComparesCodeUnits) {
     struct Case {
         const wchar_t* a;
         const wchar_t* b;
         bool less;
     };
     const Case cases[] = {
-        {L"a", L"b", true},       {L"b", L"a", false},   {L"ab", L"abc", true},
-        {L"abc", L"ab", false},   {L"a", L"a", false},   {L"", L"a", true},
-        {L"B", L"a", true},       {L"z", L"\u00e9", true}, {L"\u00e9", L"z", false},
+        {L"a", L"b", true}, {L"b", L"a", false}, {L"ab", L"abc", true},   {L"abc", L"ab", false},   {L"a", L"a", false},
+        {L"", L"a", true},  {L"B", L"a", true},  {L"z", L"\u00e9", true}, {L"\u00e9", L"z", false},
     };
     for (const Case& c : cases) {
         NamedObject a(c.a), b(c.b);
@@ -270,8 +253,7 @@ TEST(NamedObjectTest, LessByNameComparesCodeUnits)
     EXPECT_EQ(sorted, (std::vector<Thing*>{&x, &y, &z}));
 }
 
-TEST(FindByNameTest, FirstExactMatchOrNull)
-{
+TEST(FindByNameTest, FirstExactMatchOrNull) {
     Thing first(L"Pik"), second(L"Pik"), other(L"Herz");
     const std::vector<Thing*> list = {&other, nullptr, &first, &second};
 
@@ -280,8 +262,7 @@ TEST(FindByNameTest, FirstExactMatchOrNull)
         Thing* expected;
     };
     const Case cases[] = {
-        {L"Pik", &first},   {L"Herz", &other}, {L"pik", nullptr},
-        {L"Pi", nullptr},   {L"Pik ", nullptr}, {L"", nullptr},
+        {L"Pik", &first}, {L"Herz", &other}, {L"pik", nullptr}, {L"Pi", nullptr}, {L"Pik ", nullptr}, {L"", nullptr},
     };
     for (const Case& c : cases) {
         Thing* found = findByName(list, c.key);  // keeps the list's own pointer type
@@ -293,8 +274,7 @@ TEST(FindByNameTest, FirstExactMatchOrNull)
     EXPECT_EQ(findByName(baseList, L"Pik"), &second);
 }
 
-TEST(FindByNameTest, NameWithEmbeddedZeroMustMatchInFull)
-{
+TEST(FindByNameTest, NameWithEmbeddedZeroMustMatchInFull) {
     Thing withZero(std::wstring(L"ab\0c", 4));
     const std::vector<Thing*> list = {&withZero};
     EXPECT_EQ(findByName(list, L"ab"), nullptr);

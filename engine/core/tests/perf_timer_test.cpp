@@ -130,7 +130,7 @@ TEST_F(PerfTimerTest, PauseSlotSignalsFollowTheBitsAndTheOverallState) {
         {3, true, {"slot 3 some"}, (1u << 5) | (1u << 3)},
         {3, true, {}, (1u << 5) | (1u << 3)},  // already set
         {5, false, {"slot 5 some"}, 1u << 3},
-        {5, false, {}, 1u << 3},               // already clear
+        {5, false, {}, 1u << 3},  // already clear
         {3, false, {"slot 3 none", "paused 0"}, 0},
         {37, true, {"slot 37 some", "paused 1"}, 1u << 5},  // wraps to slot 5
         {5, false, {"slot 5 none", "paused 0"}, 0},
@@ -267,12 +267,9 @@ TEST_F(TimerCommandTest, PauseTakesTheFlagFirstAndTheSlotSecond) {
         uint32_t bitsAfter;
     };
     const std::vector<Case> cases = {
-        {L"TIME_Pause 1 3", 1u << 3},
-        {L"time_pause 7 1", (1u << 3) | (1u << 1)},  // any non-zero flag pauses
-        {L"TIME_PAUSE 0 3", 1u << 1},
-        {L"TIME_Pause 1 33", (1u << 1)},  // slot 33 wraps to 1, already set
-        {L"TIME_Pause 0 1", 0},
-        {L"TIME_Pause 1 -1", 1u << 31},  // the slot byte 255 wraps to 31
+        {L"TIME_Pause 1 3", 1u << 3}, {L"time_pause 7 1", (1u << 3) | (1u << 1)},  // any non-zero flag pauses
+        {L"TIME_PAUSE 0 3", 1u << 1}, {L"TIME_Pause 1 33", (1u << 1)},             // slot 33 wraps to 1, already set
+        {L"TIME_Pause 0 1", 0},       {L"TIME_Pause 1 -1", 1u << 31},              // the slot byte 255 wraps to 31
     };
     for (const Case& c : cases) {
         EXPECT_EQ(run(c.line), L"") << std::string(c.line.begin(), c.line.end());
@@ -300,9 +297,7 @@ TEST_F(TimerCommandTest, UserTimeFaktorHalvesTheFollowingGameDeltas) {
 }
 
 TEST_F(TimerCommandTest, DestroyedTimerNoLongerAnswers) {
-    {
-        PerfTimer timer;
-    }
+    { PerfTimer timer; }
     EXPECT_EQ(run(L"TIME_UserTimeFaktor 2"), Orvo::CONSOLE_COMMAND_NOT_FOUND);
 }
 

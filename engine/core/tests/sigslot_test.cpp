@@ -24,8 +24,7 @@ class Recorder : public has_slots<> {
 public:
     Recorder(std::vector<int>& log, int tag) : log(&log), tag(tag) {}
 
-    void onCall()
-    {
+    void onCall() {
         log->push_back(tag);
         if (action) {
             // The action may destroy this receiver: take it off the object first.
@@ -42,8 +41,7 @@ public:
 
 using Log = std::vector<int>;
 
-TEST(SignalTest, EmitsNothingWithoutConnections)
-{
+TEST(SignalTest, EmitsNothingWithoutConnections) {
     signal0<> signal;
     signal.emit();
     signal();
@@ -56,8 +54,7 @@ TEST(SignalTest, EmitsNothingWithoutConnections)
     EXPECT_TRUE(log.empty());
 }
 
-TEST(SignalTest, CallsSlotsInConnectionOrderIncludingRepeats)
-{
+TEST(SignalTest, CallsSlotsInConnectionOrderIncludingRepeats) {
     Log log;
     Recorder a(log, 1), b(log, 2);
     signal0<> signal;
@@ -73,8 +70,7 @@ TEST(SignalTest, CallsSlotsInConnectionOrderIncludingRepeats)
     EXPECT_EQ(log, (Log{1, 2, 1, -1}));
 }
 
-TEST(SignalTest, DisconnectRemovesEveryConnectionOfTheReceiverAndKeepsTheOrder)
-{
+TEST(SignalTest, DisconnectRemovesEveryConnectionOfTheReceiverAndKeepsTheOrder) {
     Log log;
     Recorder a(log, 1), b(log, 2), c(log, 3), stranger(log, 4);
     signal0<> signal;
@@ -91,8 +87,7 @@ TEST(SignalTest, DisconnectRemovesEveryConnectionOfTheReceiverAndKeepsTheOrder)
     EXPECT_EQ(log, (Log{2, 3, -2}));
 }
 
-TEST(SignalTest, ReceiverDisconnectAllLeavesEverySignal)
-{
+TEST(SignalTest, ReceiverDisconnectAllLeavesEverySignal) {
     Log log;
     Recorder a(log, 1), b(log, 2);
     signal0<> first, second;
@@ -114,8 +109,7 @@ struct RemovalCase {
 
 class RemovalDuringEmissionTest : public testing::TestWithParam<RemovalCase> {};
 
-TEST_P(RemovalDuringEmissionTest, LaterConnectionIsNotCalled)
-{
+TEST_P(RemovalDuringEmissionTest, LaterConnectionIsNotCalled) {
     Log log;
     signal0<> signal;
     Recorder first(log, 1);
@@ -137,15 +131,12 @@ TEST_P(RemovalDuringEmissionTest, LaterConnectionIsNotCalled)
 INSTANTIATE_TEST_SUITE_P(
     Removals, RemovalDuringEmissionTest,
     testing::Values(
-        RemovalCase{"SignalDisconnect",
-                    [](signal0<>& s, std::unique_ptr<Recorder>& r) { s.disconnect(r.get()); }},
-        RemovalCase{"ReceiverDisconnectAll",
-                    [](signal0<>&, std::unique_ptr<Recorder>& r) { r->disconnect_all(); }},
+        RemovalCase{"SignalDisconnect", [](signal0<>& s, std::unique_ptr<Recorder>& r) { s.disconnect(r.get()); }},
+        RemovalCase{"ReceiverDisconnectAll", [](signal0<>&, std::unique_ptr<Recorder>& r) { r->disconnect_all(); }},
         RemovalCase{"ReceiverDestroyed", [](signal0<>&, std::unique_ptr<Recorder>& r) { r.reset(); }}),
     [](const testing::TestParamInfo<RemovalCase>& info) { return std::string(info.param.name); });
 
-TEST(SignalTest, DisconnectAllDuringEmissionStopsIt)
-{
+TEST(SignalTest, DisconnectAllDuringEmissionStopsIt) {
     Log log;
     signal0<> signal;
     Recorder a(log, 1), b(log, 2);
@@ -156,8 +147,7 @@ TEST(SignalTest, DisconnectAllDuringEmissionStopsIt)
     EXPECT_EQ(log, (Log{1}));
 }
 
-TEST(SignalTest, ConnectionMadeDuringEmissionWaitsForTheNextOne)
-{
+TEST(SignalTest, ConnectionMadeDuringEmissionWaitsForTheNextOne) {
     Log log;
     signal0<> signal;
     Recorder a(log, 1), b(log, 2);
@@ -176,8 +166,7 @@ TEST(SignalTest, ConnectionMadeDuringEmissionWaitsForTheNextOne)
 
 // A replacement made in the same slot that removes a pending connection may
 // reuse the removed connection's memory; it still is a new connection.
-TEST(SignalTest, ReplacementOfARemovedConnectionIsNotTakenForIt)
-{
+TEST(SignalTest, ReplacementOfARemovedConnectionIsNotTakenForIt) {
     Log log;
     signal0<> signal;
     Recorder a(log, 1), b(log, 2), c(log, 3);
@@ -199,8 +188,7 @@ TEST(SignalTest, ReplacementOfARemovedConnectionIsNotTakenForIt)
     EXPECT_EQ(log, (Log{1, 3}));
 }
 
-TEST(SignalTest, SlotMayDisconnectOrDestroyItsOwnReceiver)
-{
+TEST(SignalTest, SlotMayDisconnectOrDestroyItsOwnReceiver) {
     Log log;
     signal0<> signal;
     Recorder keeper(log, 1);
@@ -226,8 +214,7 @@ TEST(SignalTest, SlotMayDisconnectOrDestroyItsOwnReceiver)
 
 // An owner holding a signal and the receivers connected to it; the first
 // receiver's slot throws all of the owner's receivers away, itself included.
-TEST(SignalTest, SlotMayDestroyTheOwnersOtherReceivers)
-{
+TEST(SignalTest, SlotMayDestroyTheOwnersOtherReceivers) {
     struct Owner {
         signal0<> changed;
         std::vector<std::unique_ptr<Recorder>> children;
@@ -238,8 +225,7 @@ TEST(SignalTest, SlotMayDestroyTheOwnersOtherReceivers)
     for (int tag = 1; tag <= 4; ++tag) {
         owner.children.push_back(std::make_unique<Recorder>(log, tag));
         owner.changed.connect(owner.children.back().get(), &Recorder::onCall);
-        if (tag == 2)
-            owner.changed.connect(&outsider, &Recorder::onCall);
+        if (tag == 2) owner.changed.connect(&outsider, &Recorder::onCall);
     }
     owner.children[1]->action = [&] { owner.children.clear(); };
 
@@ -250,8 +236,7 @@ TEST(SignalTest, SlotMayDestroyTheOwnersOtherReceivers)
     EXPECT_EQ(log, (Log{99}));
 }
 
-TEST(SignalTest, NestedEmissionSeesCurrentConnectionsThenOuterGoesOn)
-{
+TEST(SignalTest, NestedEmissionSeesCurrentConnectionsThenOuterGoesOn) {
     Log log;
     signal0<> signal;
     Recorder a(log, 1), b(log, 2), c(log, 3), d(log, 4);
@@ -274,11 +259,9 @@ TEST(SignalTest, NestedEmissionSeesCurrentConnectionsThenOuterGoesOn)
     EXPECT_EQ(log, (Log{1, 1, 2, 3, 4, 3}));
 }
 
-TEST(SignalTest, SlotWritesThroughReferenceArgumentsForLaterSlotsAndTheEmitter)
-{
+TEST(SignalTest, SlotWritesThroughReferenceArgumentsForLaterSlotsAndTheEmitter) {
     struct Handler : has_slots<> {
-        void handle(bool& handled, std::wstring& text)
-        {
+        void handle(bool& handled, std::wstring& text) {
             sawHandled = handled;
             handled = true;
             text += L"x";
@@ -299,11 +282,9 @@ TEST(SignalTest, SlotWritesThroughReferenceArgumentsForLaterSlotsAndTheEmitter)
     EXPECT_EQ(text, L"axx");
 }
 
-TEST(SignalTest, ValueArgumentsAreCopiesReferenceArgumentsAreTheCallersObjects)
-{
+TEST(SignalTest, ValueArgumentsAreCopiesReferenceArgumentsAreTheCallersObjects) {
     struct Sink : has_slots<> {
-        void take(int value, const std::wstring& text)
-        {
+        void take(int value, const std::wstring& text) {
             seen.push_back(value);
             value = -1;  // changes this slot's copy only
             textAddress = &text;
@@ -330,16 +311,14 @@ struct Arity : has_slots<> {
     void s3(int a, int b, int c) { got = {a, b, c}; }
     void s4(int a, int b, int c, int d) { got = {a, b, c, d}; }
     void s5(int a, int b, int c, int d, int e) { got = {a, b, c, d, e}; }
-    void s6(const bool& a, const float& b, const float& c, const unsigned long& d,
-            const unsigned long& e, const float& f)
-    {
+    void s6(const bool& a, const float& b, const float& c, const unsigned long& d, const unsigned long& e,
+            const float& f) {
         got = {a ? 1 : 0, int(b), int(c), int(d), int(e), int(f)};
     }
     std::vector<int> got;
 };
 
-TEST(SignalTest, EveryArgumentCountFromZeroToSix)
-{
+TEST(SignalTest, EveryArgumentCountFromZeroToSix) {
     Arity r;
     signal0<> s0;
     signal1<int> s1;
@@ -347,8 +326,7 @@ TEST(SignalTest, EveryArgumentCountFromZeroToSix)
     sigslot::signal3<int, int, int> s3;
     sigslot::signal4<int, int, int, int> s4;
     sigslot::signal5<int, int, int, int, int> s5;
-    sigslot::signal6<const bool&, const float&, const float&, const unsigned long&,
-                     const unsigned long&, const float&>
+    sigslot::signal6<const bool&, const float&, const float&, const unsigned long&, const unsigned long&, const float&>
         s6;
     s0.connect(&r, &Arity::s0);
     s1.connect(&r, &Arity::s1);
@@ -374,8 +352,7 @@ TEST(SignalTest, EveryArgumentCountFromZeroToSix)
     EXPECT_EQ(r.got, (std::vector<int>{1, 2, 3, 4, 5, 6}));
 }
 
-TEST(SignalTest, StaticSignalWorksWithoutConstruction)
-{
+TEST(SignalTest, StaticSignalWorksWithoutConstruction) {
     struct Quality : has_slots<> {
         void changed(const int& now, const int& before) { seen = now * 10 + before; }
         int seen = 0;
@@ -389,8 +366,7 @@ TEST(SignalTest, StaticSignalWorksWithoutConstruction)
 
 // Heap objects so that a stale pointer on either side would be a reported
 // use after free.
-TEST(SignalLifetimeTest, EitherSideMayBeDestroyedFirst)
-{
+TEST(SignalLifetimeTest, EitherSideMayBeDestroyedFirst) {
     Log log;
     for (bool signalFirst : {false, true}) {
         auto signal = std::make_unique<signal0<>>();
@@ -412,8 +388,7 @@ TEST(SignalLifetimeTest, EitherSideMayBeDestroyedFirst)
     EXPECT_TRUE(log.empty());
 }
 
-TEST(SignalLifetimeTest, ExplicitDisconnectsLeaveNoStaleSenderEntry)
-{
+TEST(SignalLifetimeTest, ExplicitDisconnectsLeaveNoStaleSenderEntry) {
     Log log;
     const std::vector<std::function<void(signal0<>&, Recorder&)>> disconnects = {
         [](signal0<>& s, Recorder& r) { s.disconnect(&r); },
@@ -430,8 +405,7 @@ TEST(SignalLifetimeTest, ExplicitDisconnectsLeaveNoStaleSenderEntry)
     EXPECT_TRUE(log.empty());
 }
 
-TEST(SignalLifetimeTest, SlotMayDestroyTheEmittingSignal)
-{
+TEST(SignalLifetimeTest, SlotMayDestroyTheEmittingSignal) {
     Log log;
     auto signal = std::make_unique<signal0<>>();
     Recorder a(log, 1), b(log, 2), c(log, 3);
@@ -450,8 +424,7 @@ TEST(SignalLifetimeTest, SlotMayDestroyTheEmittingSignal)
     EXPECT_EQ(signal, nullptr);
 }
 
-TEST(SignalLifetimeTest, ThrowingSlotLeavesTheSignalUsable)
-{
+TEST(SignalLifetimeTest, ThrowingSlotLeavesTheSignalUsable) {
     Log log;
     auto signal = std::make_unique<signal0<>>();
     Recorder a(log, 1), b(log, 2);
@@ -468,8 +441,7 @@ TEST(SignalLifetimeTest, ThrowingSlotLeavesTheSignalUsable)
     signal.reset();  // must not touch the frame of the aborted emission
 }
 
-TEST(SignalCopyTest, CopyCallsTheSameSlotsUntilTheReceiverGoes)
-{
+TEST(SignalCopyTest, CopyCallsTheSameSlotsUntilTheReceiverGoes) {
     Log log;
     auto receiver = std::make_unique<Recorder>(log, 1);
     Recorder other(log, 2);
@@ -499,8 +471,7 @@ TEST(SignalCopyTest, CopyCallsTheSameSlotsUntilTheReceiverGoes)
     EXPECT_EQ(log, (Log{2}));
 }
 
-TEST(SignalCopyTest, AssignmentLeavesBothSidesConnectionsAlone)
-{
+TEST(SignalCopyTest, AssignmentLeavesBothSidesConnectionsAlone) {
     Log log;
     Recorder a(log, 1), b(log, 2);
     signal0<> left, right;
@@ -512,8 +483,7 @@ TEST(SignalCopyTest, AssignmentLeavesBothSidesConnectionsAlone)
     EXPECT_EQ(log, (Log{1, 2}));
 }
 
-TEST(ReceiverCopyTest, CopyStartsUnconnected)
-{
+TEST(ReceiverCopyTest, CopyStartsUnconnected) {
     Log log;
     signal0<> signal;
     auto source = std::make_unique<Recorder>(log, 1);
@@ -536,8 +506,7 @@ TEST(ReceiverCopyTest, CopyStartsUnconnected)
     EXPECT_EQ(log, (Log{2}));
 }
 
-TEST(ReceiverCopyTest, AssignmentCopiesNoConnections)
-{
+TEST(ReceiverCopyTest, AssignmentCopiesNoConnections) {
     Log log;
     signal0<> first, second;
     auto a = std::make_unique<Recorder>(log, 1);
@@ -571,8 +540,7 @@ struct Composite : Padding, Listener, has_slots<> {
     int seen = 0;
 };
 
-TEST(SignalTest, ReceiverWithSeveralBases)
-{
+TEST(SignalTest, ReceiverWithSeveralBases) {
     auto composite = std::make_unique<Composite>();
     signal0<> heard;
     signal1<int> value;

@@ -23,8 +23,7 @@ protected:
     };
 
     // A reloadable spline of `count` points, registered with the manager.
-    Spline* add(const std::wstring& name, int count)
-    {
+    Spline* add(const std::wstring& name, int count) {
         std::wstring text = L"<SPLINE NAME=\"" + name + L"\">";
         for (int k = 0; k < count; ++k)
             text += L"<CONTROLPOINT> <POSITION X=\"" + std::to_wstring(k) + L"\"/> </CONTROLPOINT>";
@@ -32,12 +31,11 @@ protected:
         EXPECT_TRUE(Orvo::loadConfigText(node, text + L"</SPLINE>"));
         Spline* spline = new Spline(node);
         manager.addSpline(spline);
-        spline->release(); // the manager holds the only reference now
+        spline->release();  // the manager holds the only reference now
         return spline;
     }
 
-    static TypedConsoleCommand run(const std::wstring& line)
-    {
+    static TypedConsoleCommand run(const std::wstring& line) {
         TypedConsoleCommand command(line);
         Orvo::getConsoleCommandRegistry().execute(command);
         return command;
@@ -47,13 +45,12 @@ protected:
     SplineManager manager;
 };
 
-TEST_F(SplineManagerTest, ReloadByExactName)
-{
+TEST_F(SplineManagerTest, ReloadByExactName) {
     Spline* road = add(L"road", 3);
     road->getControlPoints().clear();
     road->updateEndPoints();
 
-    EXPECT_EQ(run(L"SPL_reload Road").getResult(), L""); // names are compared exactly
+    EXPECT_EQ(run(L"SPL_reload Road").getResult(), L"");  // names are compared exactly
     EXPECT_TRUE(road->getControlPoints().empty());
 
     EXPECT_EQ(run(L"spl_RELOAD road").getResult(), L"Spline reloaded!");
@@ -63,8 +60,7 @@ TEST_F(SplineManagerTest, ReloadByExactName)
     EXPECT_EQ(run(L"SPL_reload").getResult(), L"SPL_reload Name; l\u00e4dt das Objekt erneut");
 }
 
-TEST_F(SplineManagerTest, LookupAndCompletion)
-{
+TEST_F(SplineManagerTest, LookupAndCompletion) {
     Spline* first = add(L"path", 2);
     add(L"path", 2);
     add(L"pathB", 2);
@@ -74,12 +70,10 @@ TEST_F(SplineManagerTest, LookupAndCompletion)
 
     std::vector<std::wstring> completions;
     Orvo::getConsoleCommandRegistry().complete(TypedConsoleCommand(L"spl_reload pa"), completions);
-    EXPECT_EQ(completions, (std::vector<std::wstring>{L"SPL_reload path", L"SPL_reload path",
-                                                       L"SPL_reload pathB"}));
+    EXPECT_EQ(completions, (std::vector<std::wstring>{L"SPL_reload path", L"SPL_reload path", L"SPL_reload pathB"}));
 }
 
-TEST(SplineManager, ReleasesItsReferencesWhenDestroyed)
-{
+TEST(SplineManager, ReleasesItsReferencesWhenDestroyed) {
     Orvo::ConsoleCommandRegistry::resetForTests();
     Spline* spline = new Spline();
     {
@@ -94,4 +88,4 @@ TEST(SplineManager, ReleasesItsReferencesWhenDestroyed)
     Orvo::ConsoleCommandRegistry::resetForTests();
 }
 
-} // namespace
+}  // namespace

@@ -9,11 +9,11 @@
 
 #include "config_tree_util.h"
 
+using config_test::dumpTree;
 using Orvo::XMLAttribute;
 using Orvo::XMLNode;
 using Orvo::XMLProperty;
 using Orvo::XMLValueList;
-using config_test::dumpTree;
 
 namespace {
 
@@ -26,12 +26,22 @@ struct IntCase {
 
 TEST(XMLPropertyGetInt, ReadsLeadingDecimalInteger) {
     const IntCase cases[] = {
-        {L"42", 42},          {L"-17", -17},   {L"+5", 5},        {L"  \t\n7", 7},
-        {L"12px", 12},        {L"abc", 0},     {L"", 0},          {L"- 3", 0},
-        {L"3.9", 3},          {L"0x10", 0},    {L"007", 7},       {L"2147483647", INT32_MAX},
+        {L"42", 42},
+        {L"-17", -17},
+        {L"+5", 5},
+        {L"  \t\n7", 7},
+        {L"12px", 12},
+        {L"abc", 0},
+        {L"", 0},
+        {L"- 3", 0},
+        {L"3.9", 3},
+        {L"0x10", 0},
+        {L"007", 7},
+        {L"2147483647", INT32_MAX},
         {L"-2147483648", INT32_MIN},
         // Out of range saturates like the C library's conversion.
-        {L"2147483648", INT32_MAX}, {L"-99999999999", INT32_MIN},
+        {L"2147483648", INT32_MAX},
+        {L"-99999999999", INT32_MIN},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(XMLProperty(std::wstring(c.text)).getInt(), c.expected) << c.text;
@@ -40,8 +50,8 @@ TEST(XMLPropertyGetInt, ReadsLeadingDecimalInteger) {
 
 TEST(XMLPropertyGetBool, OnlyIntegersCount) {
     const std::pair<const wchar_t*, bool> cases[] = {
-        {L"1", true}, {L"2", true}, {L"-1", true}, {L"0", false},
-        {L"true", false}, {L"TRUE", false}, {L"", false}, {L"1abc", true},
+        {L"1", true},     {L"2", true},     {L"-1", true}, {L"0", false},
+        {L"true", false}, {L"TRUE", false}, {L"", false},  {L"1abc", true},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(XMLProperty(std::wstring(text)).getBool(), expected) << text;
 }
@@ -84,11 +94,23 @@ TEST(XMLPropertyGetUInt, FollowsUnsignedConversionRules) {
 
 TEST(XMLPropertyGetDouble, ReadsDecimalFloatingPointWithDot) {
     const std::pair<const wchar_t*, double> cases[] = {
-        {L"1.5", 1.5},     {L"  -2.5e3x", -2500.0}, {L".5", 0.5},   {L"5.", 5.0},
-        {L"1e", 1.0},      {L"1e+", 1.0},           {L"2E-2", 0.02}, {L"abc", 0.0},
-        {L"", 0.0},        {L"3,5", 3.0},           {L"+7", 7.0},   {L"12px", 12.0},
+        {L"1.5", 1.5},
+        {L"  -2.5e3x", -2500.0},
+        {L".5", 0.5},
+        {L"5.", 5.0},
+        {L"1e", 1.0},
+        {L"1e+", 1.0},
+        {L"2E-2", 0.02},
+        {L"abc", 0.0},
+        {L"", 0.0},
+        {L"3,5", 3.0},
+        {L"+7", 7.0},
+        {L"12px", 12.0},
         // Infinities and NaNs by name are no numbers in data.
-        {L"inf", 0.0},     {L"-INF", 0.0},          {L"nan", 0.0},  {L"Infinity", 0.0},
+        {L"inf", 0.0},
+        {L"-INF", 0.0},
+        {L"nan", 0.0},
+        {L"Infinity", 0.0},
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_DOUBLE_EQ(XMLProperty(std::wstring(text)).getDouble(), expected) << text;
@@ -146,8 +168,8 @@ TEST(XMLPropertySetters, FloatDigitsKeepsThePoint) {
         short digits;
         const wchar_t* expected;
     } cases[] = {
-        {2.0f, 3, L"2."},       {0.5f, 3, L"0.5"},       {0.1f, 3, L"0.1"},     {123.0f, 3, L"123."},
-        {1.23456f, 3, L"1.23"}, {-2.5f, 2, L"-2.5"},     {0.0f, 3, L"0."},      {99.96f, 3, L"100."},
+        {2.0f, 3, L"2."},          {0.5f, 3, L"0.5"},      {0.1f, 3, L"0.1"},     {123.0f, 3, L"123."},
+        {1.23456f, 3, L"1.23"},    {-2.5f, 2, L"-2.5"},    {0.0f, 3, L"0."},      {99.96f, 3, L"100."},
         {1234.0f, 3, L"1.23e+03"}, {999.9f, 3, L"1.e+03"}, {0.05f, 3, L"5.e-02"}, {1.5f, 1, L"2."},
         {1.5f, 0, L"2."},  // fewer than one digit is taken as one
     };
@@ -253,15 +275,11 @@ TEST(XMLAttributeParse, SplitsAtFirstEqualsAndStripsOneQuoteEachSide) {
         const wchar_t* name;
         const wchar_t* value;
     } cases[] = {
-        {L"X=\"1\"", L"X", L"1"},
-        {L"  X  =\"1\"", L"X", L"1"},
+        {L"X=\"1\"", L"X", L"1"},     {L"  X  =\"1\"", L"X", L"1"},
         {L"\tX=\"1\"", L"\tX", L"1"},  // only blanks are trimmed
-        {L"X= \"1\"", L"X", L" \"1"},
-        {L"X=1", L"X", L"1"},
-        {L"X=\"\"", L"X", L""},
-        {L"X=\"a=b\"", L"X", L"a=b"},
-        {L"X=\"\"\"", L"X", L"\""},
-        {L"=\"v\"", L"", L"v"},
+        {L"X= \"1\"", L"X", L" \"1"}, {L"X=1", L"X", L"1"},
+        {L"X=\"\"", L"X", L""},       {L"X=\"a=b\"", L"X", L"a=b"},
+        {L"X=\"\"\"", L"X", L"\""},   {L"=\"v\"", L"", L"v"},
     };
     for (const auto& c : cases) {
         XMLAttribute a;
@@ -294,8 +312,8 @@ TEST(XMLNodeLookup, GetChildByNameAndPosition) {
         int32_t n;
         const wchar_t* position;  // nullptr: no child
     } cases[] = {
-        {L"", 0, L"0"}, {L"", 1, L"1"}, {L"", 4, L"4"}, {L"", 5, nullptr}, {L"", -3, L"0"},
-        {L"A", 0, L"0"}, {L"A", 1, L"2"}, {L"A", 2, L"4"}, {L"A", 3, nullptr}, {L"A", -1, L"0"},
+        {L"", 0, L"0"},  {L"", 1, L"1"},     {L"", 4, L"4"},     {L"", 5, nullptr},  {L"", -3, L"0"},
+        {L"A", 0, L"0"}, {L"A", 1, L"2"},    {L"A", 2, L"4"},    {L"A", 3, nullptr}, {L"A", -1, L"0"},
         {L"B", 0, L"1"}, {L"B", 1, nullptr}, {L"a", 0, nullptr}, {L"D", 0, nullptr},
     };
     for (const auto& c : cases) {
@@ -406,12 +424,8 @@ TEST(XMLValueListTest, SplitsIntoNonEmptyPiecesAndNormalisesOnDestruction) {
         uint32_t count;
         const wchar_t* after;
     } cases[] = {
-        {L"1,,2,", L',', 2, L"1,2"},
-        {L"a  b ", L' ', 2, L"a b"},
-        {L",,,", L',', 0, L""},
-        {L"", L',', 0, L""},
-        {L"single", L',', 1, L"single"},
-        {L" x y z", L' ', 3, L"x y z"},
+        {L"1,,2,", L',', 2, L"1,2"}, {L"a  b ", L' ', 2, L"a b"},     {L",,,", L',', 0, L""},
+        {L"", L',', 0, L""},         {L"single", L',', 1, L"single"}, {L" x y z", L' ', 3, L"x y z"},
     };
     for (const auto& c : cases) {
         XMLProperty p{std::wstring(c.value)};
@@ -445,8 +459,12 @@ TEST(XMLValueListTest, ItemsInsertAndWriteBack) {
 // ------------------------------------------------------------ 8-bit text
 
 TEST(TextConversion, WindowsCodePageRoundTrip) {
-    EXPECT_EQ(Orvo::toNarrow(L"Gr\u00FC\u00DFe \u20AC"), "Gr\xFC\xDF" "e \x80");
-    EXPECT_EQ(Orvo::toWide("Gr\xFC\xDF" "e \x80"), L"Gr\u00FC\u00DFe \u20AC");
+    EXPECT_EQ(Orvo::toNarrow(L"Gr\u00FC\u00DFe \u20AC"),
+              "Gr\xFC\xDF"
+              "e \x80");
+    EXPECT_EQ(Orvo::toWide("Gr\xFC\xDF"
+                           "e \x80"),
+              L"Gr\u00FC\u00DFe \u20AC");
     EXPECT_EQ(Orvo::toNarrow(L"a\u4E2Db"), "a b");  // unmappable becomes a blank
     EXPECT_EQ(Orvo::toNarrow(L""), "");
     EXPECT_EQ(Orvo::toWide(""), L"");

@@ -20,21 +20,16 @@ using User = Orvo::InterpolationUser<GUIAnimationsGoal, float>;
 using MultiUser = Orvo::MultiInterpolationUser<GUIAnimationsGoal, float>;
 using Events = std::vector<std::string>;
 
-GUIAnimationsGoal goal(const wchar_t* name, float speed)
-{
+GUIAnimationsGoal goal(const wchar_t* name, float speed) {
     GUIAnimationsGoal g;
     g.setName(name);
     g.setSpeed(speed);
     return g;
 }
 
-std::string narrow(const std::wstring& text)
-{
-    return std::string(text.begin(), text.end());
-}
+std::string narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
-std::string show(float x)
-{
+std::string show(float x) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", x);
     return text;
@@ -45,17 +40,13 @@ std::string show(float x)
 struct Receiver : sigslot::has_slots<sigslot::single_threaded> {
     Events events;
 
-    void blend(const GUIAnimationsGoal& start, const GUIAnimationsGoal& end, float factor,
-               GUIAnimationsGoal& current)
-    {
-        events.push_back("interpolate " + narrow(start.getName()) + " " + narrow(end.getName()) + " " +
-                         show(factor));
+    void blend(const GUIAnimationsGoal& start, const GUIAnimationsGoal& end, float factor, GUIAnimationsGoal& current) {
+        events.push_back("interpolate " + narrow(start.getName()) + " " + narrow(end.getName()) + " " + show(factor));
         current.setName(start.getName() + L"-" + end.getName());
         current.setSpeed(start.getSpeed() + (end.getSpeed() - start.getSpeed()) * factor);
     }
 
-    void watch(MultiUser& m)
-    {
+    void watch(MultiUser& m) {
         m.interpolate.connect(this, &Receiver::onMultiInterpolate);
         m.reachedEnd.connect(this, &Receiver::onMultiEnd);
         m.reachedStart.connect(this, &Receiver::onMultiStart);
@@ -63,9 +54,8 @@ struct Receiver : sigslot::has_slots<sigslot::single_threaded> {
         m.passedStart.connect(this, &Receiver::onPassedStart);
         m.changed.connect(this, &Receiver::onMultiChanged);
     }
-    void onMultiInterpolate(MultiUser&, const GUIAnimationsGoal& s, const GUIAnimationsGoal& e,
-                            const float& f, GUIAnimationsGoal& current)
-    {
+    void onMultiInterpolate(MultiUser&, const GUIAnimationsGoal& s, const GUIAnimationsGoal& e, const float& f,
+                            GUIAnimationsGoal& current) {
         blend(s, e, f, current);
     }
     void onMultiEnd(MultiUser&) { events.push_back("end"); }
@@ -74,16 +64,14 @@ struct Receiver : sigslot::has_slots<sigslot::single_threaded> {
     void onPassedStart(MultiUser&, const float& left) { events.push_back("passedStart " + show(left)); }
     void onMultiChanged(MultiUser&) { events.push_back("changed"); }
 
-    void watch(User& u)
-    {
+    void watch(User& u) {
         u.interpolate.connect(this, &Receiver::onInterpolate);
         u.reachedEnd.connect(this, &Receiver::onEnd);
         u.reachedStart.connect(this, &Receiver::onStart);
         u.changed.connect(this, &Receiver::onChanged);
     }
     void onInterpolate(User&, const GUIAnimationsGoal& s, const GUIAnimationsGoal& e, const float& f,
-                       GUIAnimationsGoal& current)
-    {
+                       GUIAnimationsGoal& current) {
         blend(s, e, f, current);
     }
     void onEnd(User&) { events.push_back("end"); }
@@ -92,16 +80,14 @@ struct Receiver : sigslot::has_slots<sigslot::single_threaded> {
 };
 
 // Keys {A, 1}, {B, 0}, as a window sends itself to a goal.
-void sendToGoal(MultiUser& m)
-{
+void sendToGoal(MultiUser& m) {
     m.keys.clear();
     m.addKey(goal(L"A", 1.0f), 0.0f, true);
     m.addKey(goal(L"B", 3.0f), 1.0f, true);
     m.setTime(0.0f);
 }
 
-TEST(GUIAnimationsGoal, NeutralDefaultAndIndependentCopies)
-{
+TEST(GUIAnimationsGoal, NeutralDefaultAndIndependentCopies) {
     const GUIAnimationsGoal neutral;
     EXPECT_EQ(neutral.getName(), L"");
     EXPECT_EQ(neutral.getLayoutManagerName(), L"NULL");
@@ -121,8 +107,7 @@ TEST(GUIAnimationsGoal, NeutralDefaultAndIndependentCopies)
     }
 }
 
-TEST(MultiInterpolationUser, SetTimeAsksTheReceiverOnceThenReportsTheChange)
-{
+TEST(MultiInterpolationUser, SetTimeAsksTheReceiverOnceThenReportsTheChange) {
     MultiUser m;
     Receiver receiver;
     sendToGoal(m);
@@ -133,8 +118,7 @@ TEST(MultiInterpolationUser, SetTimeAsksTheReceiverOnceThenReportsTheChange)
     EXPECT_FLOAT_EQ(m.getValue().getSpeed(), 1.5f);
 }
 
-TEST(MultiInterpolationUser, StepPastTheEndSignalsBeforeTheEndValueIsAskedFor)
-{
+TEST(MultiInterpolationUser, StepPastTheEndSignalsBeforeTheEndValueIsAskedFor) {
     MultiUser m;
     Receiver receiver;
     sendToGoal(m);
@@ -149,8 +133,7 @@ TEST(MultiInterpolationUser, StepPastTheEndSignalsBeforeTheEndValueIsAskedFor)
     EXPECT_EQ(receiver.events, (Events{"passedStart 1", "start", "interpolate A B 0", "changed"}));
 }
 
-TEST(MultiInterpolationUser, FactorIsEasedButNotClamped)
-{
+TEST(MultiInterpolationUser, FactorIsEasedButNotClamped) {
     MultiUser m;
     Receiver receiver;
     sendToGoal(m);
@@ -162,8 +145,7 @@ TEST(MultiInterpolationUser, FactorIsEasedButNotClamped)
     EXPECT_EQ(receiver.events, (Events{"interpolate A B 0.25", "changed", "interpolate A B 4", "changed"}));
 }
 
-TEST(MultiInterpolationUser, NoReceiverKeepsTheValueAndFewKeysAskNothing)
-{
+TEST(MultiInterpolationUser, NoReceiverKeepsTheValueAndFewKeysAskNothing) {
     MultiUser m;
     Receiver receiver;
     receiver.watch(m);
@@ -179,8 +161,7 @@ TEST(MultiInterpolationUser, NoReceiverKeepsTheValueAndFewKeysAskNothing)
     EXPECT_EQ(silent.getValue().getName(), L"KEPT");
 }
 
-TEST(MultiInterpolationUser, GetKeysReturnsIndependentCopies)
-{
+TEST(MultiInterpolationUser, GetKeysReturnsIndependentCopies) {
     MultiUser m;
     sendToGoal(m);
     auto keys = m.getKeys();
@@ -191,8 +172,7 @@ TEST(MultiInterpolationUser, GetKeysReturnsIndependentCopies)
     EXPECT_EQ(m.keys[1].value.getName(), L"B");
 }
 
-TEST(MultiInterpolationUser, CopyRelaysOnlyToItsOwnReceiver)
-{
+TEST(MultiInterpolationUser, CopyRelaysOnlyToItsOwnReceiver) {
     MultiUser source;
     Receiver sourceReceiver;
     sendToGoal(source);
@@ -217,8 +197,7 @@ TEST(MultiInterpolationUser, CopyRelaysOnlyToItsOwnReceiver)
     EXPECT_EQ(copyReceiver.events.size(), 4u);
 }
 
-TEST(MultiInterpolationUser, AssignmentCopiesValuesAndKeepsConnections)
-{
+TEST(MultiInterpolationUser, AssignmentCopiesValuesAndKeepsConnections) {
     MultiUser source;
     sendToGoal(source);
     source.setTime(0.5f);
@@ -234,8 +213,7 @@ TEST(MultiInterpolationUser, AssignmentCopiesValuesAndKeepsConnections)
     EXPECT_TRUE(sourceReceiver.events.empty());
 }
 
-TEST(MultiInterpolationUser, DestroyedBeforeOrAfterItsReceiverLeavesNothingBehind)
-{
+TEST(MultiInterpolationUser, DestroyedBeforeOrAfterItsReceiverLeavesNothingBehind) {
     // Run under the address sanitizer: a stale sender entry or connection
     // would be touched by the later destruction or emission.
     {
@@ -261,8 +239,7 @@ TEST(MultiInterpolationUser, DestroyedBeforeOrAfterItsReceiverLeavesNothingBehin
     }
 }
 
-TEST(InterpolationUser, StepToTheEndAsksForTheValueBeforeReachedEnd)
-{
+TEST(InterpolationUser, StepToTheEndAsksForTheValueBeforeReachedEnd) {
     User u;
     Receiver receiver;
     receiver.watch(u);
@@ -279,12 +256,10 @@ TEST(InterpolationUser, StepToTheEndAsksForTheValueBeforeReachedEnd)
     u.exponent = 2.0f;
     EXPECT_EQ(u.step(-0.5f), 1);
     EXPECT_EQ(u.step(-1.0f), 3);
-    EXPECT_EQ(receiver.events,
-              (Events{"interpolate A B 0.25", "changed", "interpolate A B 0", "start", "changed"}));
+    EXPECT_EQ(receiver.events, (Events{"interpolate A B 0.25", "changed", "interpolate A B 0", "start", "changed"}));
 }
 
-TEST(InterpolationUser, UpdateAndSetRange)
-{
+TEST(InterpolationUser, UpdateAndSetRange) {
     User u;
     Receiver receiver;
     receiver.watch(u);
@@ -298,12 +273,11 @@ TEST(InterpolationUser, UpdateAndSetRange)
     u.setRange(goal(L"C", 0.0f), goal(L"D", 1.0f), 1.0f);
     u.setRange(goal(L"C", 0.0f), goal(L"D", 1.0f), 1.0f);
     u.setRange(goal(L"C", 0.0f), goal(L"D", 1.0f), -1.0f);
-    EXPECT_EQ(receiver.events, (Events{"interpolate C D 1", "end", "changed", "interpolate C D 1", "end",
-                                       "changed", "interpolate C D 0", "start", "changed"}));
+    EXPECT_EQ(receiver.events, (Events{"interpolate C D 1", "end", "changed", "interpolate C D 1", "end", "changed",
+                                       "interpolate C D 0", "start", "changed"}));
 }
 
-TEST(InterpolationUser, CopyCallsTheSameReceivers)
-{
+TEST(InterpolationUser, CopyCallsTheSameReceivers) {
     User u;
     Receiver receiver;
     receiver.watch(u);
@@ -315,4 +289,4 @@ TEST(InterpolationUser, CopyCallsTheSameReceivers)
     EXPECT_FLOAT_EQ(u.progress, 0.0f);
 }
 
-} // namespace
+}  // namespace

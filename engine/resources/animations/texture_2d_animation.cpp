@@ -169,8 +169,7 @@ void cutAxis(const AxisCut& cut, int32_t& sourceStart, int32_t& sourceEnd, float
         position += shift;
         centre -= shift;
     }
-    if (cut.partEnd > cut.pieceEnd)
-        sourceEnd -= truncateToInt((cut.partEnd - cut.pieceEnd) / partSpan * partExtent);
+    if (cut.partEnd > cut.pieceEnd) sourceEnd -= truncateToInt((cut.partEnd - cut.pieceEnd) / partSpan * partExtent);
 }
 
 }  // namespace
@@ -199,8 +198,8 @@ void Texture2DAnimation::draw(BaseSprite& sprite, const SpriteDrawParams& params
                     out.translation.y, out.rotationCenter.y);
             DeviceTexturePtr texture;
             if (part.texture) texture = *part.texture.get()->getD3DTexture();
-            sprite.DrawSprite2D(texture, &out.source, &out.scale, &out.rotationCenter, out.rotation,
-                                &out.translation, &color);
+            sprite.DrawSprite2D(texture, &out.source, &out.scale, &out.rotationCenter, out.rotation, &out.translation,
+                                &color);
         }
     }
 }

@@ -72,15 +72,16 @@ void appendCellGrid(Texture2D* texture, const CellGrid& grid, std::vector<Animat
     const int64_t w = static_cast<int64_t>(grid.cell.right) - grid.cell.left;
     const int64_t h = static_cast<int64_t>(grid.cell.bottom) - grid.cell.top;
     auto clamp32 = [](int64_t v) {
-        return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                        std::numeric_limits<int32_t>::max()));
+        return static_cast<int32_t>(
+            std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
     };
     // The set holds at most MAX_ANIMATION_FRAMES, whatever its grids ask for.
     const int32_t room =
         static_cast<int32_t>(MAX_ANIMATION_FRAMES - std::min(out.size() + elsewhere, MAX_ANIMATION_FRAMES));
     const int32_t count = std::min(grid.count, room);
     if (count < grid.count)
-        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR, L"Angle animation: more than 65536 frames in one angle; the rest is cut\n");
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR,
+                   L"Angle animation: more than 65536 frames in one angle; the rest is cut\n");
     for (int32_t k = 0; k < count; ++k) {
         const int32_t i = grid.reverse ? grid.count - 1 - k : k;
         const int64_t c = i % grid.columns;
@@ -105,8 +106,7 @@ uint32_t fileAngle(float angle) {
 }  // namespace
 
 Texture2DAnimation360::Texture2DAnimation360(XMLNode& node) : Texture2DAnimation(node) {
-    for (uint32_t i = 0; XMLNode* child = node.getChild(L"ANGLE", static_cast<int32_t>(i)); ++i)
-        readAngleSet(*child);
+    for (uint32_t i = 0; XMLNode* child = node.getChild(L"ANGLE", static_cast<int32_t>(i)); ++i) readAngleSet(*child);
     for (uint32_t i = 0; XMLNode* child = node.getChild(L"LOAD_PARAMS", static_cast<int32_t>(i)); ++i)
         loadAngleSeries(*child);
 
@@ -221,7 +221,8 @@ void Texture2DAnimation360::loadAngleSeries(XMLNode& node) {
                 } else {
                     const CellGrid grid = readCellGrid(*params, TexRect{});
                     const TexRect whole = texture->getRect();
-                    for (int32_t k = 0; k < grid.count && set->frames.size() + angleFrameCount() < MAX_ANIMATION_FRAMES; ++k)
+                    for (int32_t k = 0; k < grid.count && set->frames.size() + angleFrameCount() < MAX_ANIMATION_FRAMES;
+                         ++k)
                         set->frames.push_back(wholeRectFrame(texture, whole));
                 }
             }

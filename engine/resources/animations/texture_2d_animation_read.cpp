@@ -79,8 +79,7 @@ void Texture2DAnimation::readConfig(XMLNode& node) {
     if (speed.size() == 1) speed_ = toFloat(speed[0]);
     if (speed.size() > 1) speed_ = randomFloat(toFloat(speed[0]), toFloat(speed[1]));
 
-    if (const XMLAttribute* term = node.findAttribute(L"ANIMSPEED_TERM"))
-        speedTerm_.reset(parseTerm(term->getValue()));
+    if (const XMLAttribute* term = node.findAttribute(L"ANIMSPEED_TERM")) speedTerm_.reset(parseTerm(term->getValue()));
 
     reloadOnClone_ = attributeBool(node, L"RELOAD_ON_CLONE", false);
     if (reloadOnClone_) description_ = node;
@@ -144,7 +143,8 @@ void Texture2DAnimation::readFrame(XMLNode& node) {
     }
     frame.takeFirstPart();
     if (frames_.size() >= MAX_ANIMATION_FRAMES) {
-        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR, L"Animation \"" + getName() + L"\": more than 65536 frames; the rest is cut\n");
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR,
+                   L"Animation \"" + getName() + L"\": more than 65536 frames; the rest is cut\n");
         return;
     }
     frames_.push_back(std::move(frame));
@@ -288,7 +288,8 @@ void applyFrameOrder(const XMLNode& order, std::vector<AnimationFrame>& frames) 
         for (int32_t n = 0; n < count; ++n) {
             for (int64_t f = from; up ? f <= to : f >= to; f += up ? 1 : -1) {
                 if (result.size() >= MAX_ANIMATION_FRAMES) {
-                    logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR, L"Frame order makes more than 65536 frames; the rest is cut\n");
+                    logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR,
+                               L"Frame order makes more than 65536 frames; the rest is cut\n");
                     frames = std::move(result);
                     return;
                 }

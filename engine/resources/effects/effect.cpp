@@ -110,8 +110,8 @@ void Effect::unload() {
 
 std::wstring Effect::cachePathFor(const std::wstring& effectName, const std::wstring& sourcePath,
                                   const EffectMacroList& macros) {
-    std::wstring path = getAppInfo().getUserPath() + L"\\" + kCacheFolder + L"\\" + effectName + L"_" +
-                        getFileName(sourcePath, true);
+    std::wstring path =
+        getAppInfo().getUserPath() + L"\\" + kCacheFolder + L"\\" + effectName + L"_" + getFileName(sourcePath, true);
     if (!macros.empty()) {
         std::string joined;
         for (size_t i = 0; i < macros.size(); ++i) {

@@ -112,7 +112,8 @@ void BitmapFont::createBitmapFontData() {
     const platform::gfx::FontDesc desc = deviceDesc();
     std::unique_ptr<platform::gfx::FontFace> face;
     if (platform::gfx::failed(platform::gfx::FontFace::create(desc, face)) || !face) {
-        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR, L"BitmapFont \"" + getName() + L"\": no face \"" + faceName_ + L"\"\n");
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR,
+                   L"BitmapFont \"" + getName() + L"\": no face \"" + faceName_ + L"\"\n");
     } else {
         readGlyphMetrics(*face, table);
     }

@@ -60,7 +60,8 @@ BitmapFontData::BitmapFontData(XMLNode& node)
     : NamedObject(node), table_(TABLE_SIZE, 0), textures_(std::make_unique<TextureManager>()) {
     if (XMLNode* textures = node.getChild(L"TEXTUREN")) textures_->loadTextures(*textures, TextureSizeLimits());
     Texture2D* defaultTexture = nullptr;
-    if (const XMLAttribute* name = node.findAttribute(L"TEXTUR")) textures_->findTexture2D(name->getValue(), defaultTexture);
+    if (const XMLAttribute* name = node.findAttribute(L"TEXTUR"))
+        textures_->findTexture2D(name->getValue(), defaultTexture);
     if (const XMLAttribute* zero = node.findAttribute(L"ZERO_SIZE")) {
         const float size = zero->getFloat();
         // The reciprocal scales every quad; a size of 0 would make it infinite.
@@ -91,7 +92,8 @@ void BitmapFontData::readLetter(XMLNode& letter, Texture2D* defaultTexture) {
     BitmapGlyph glyph;
     glyph.texture = defaultTexture;
     // An unknown name keeps the default texture.
-    if (const XMLAttribute* name = letter.findAttribute(L"TEXTUR")) textures_->findTexture2D(name->getValue(), glyph.texture);
+    if (const XMLAttribute* name = letter.findAttribute(L"TEXTUR"))
+        textures_->findTexture2D(name->getValue(), glyph.texture);
     // Summed in 64 bits: absurd values give an absurd cell, not an overflow.
     const int64_t left = readInt(letter, L"L", 0);
     const int64_t top = readInt(letter, L"T", 0);
@@ -131,8 +133,6 @@ const BitmapGlyph* BitmapFontData::getGlyph(int32_t number) const {
     return &glyphs_[size_t(number)];
 }
 
-const BitmapGlyph* BitmapFontData::findGlyph(uint32_t character) const {
-    return getGlyph(getGlyphNumber(character));
-}
+const BitmapGlyph* BitmapFontData::findGlyph(uint32_t character) const { return getGlyph(getGlyphNumber(character)); }
 
 }  // namespace Orvo

@@ -48,9 +48,8 @@ public:
     // Renders the placed characters of a laid-out table into page textures
     // of the given size with the device font and style. naturalHeight is the
     // font height at which the glyph images have their natural size.
-    BitmapFontData(const std::wstring& name, const GeneratedCharacterTable& table, D3DXFont& font,
-                   float naturalHeight, uint32_t pageWidth, uint32_t pageHeight, int32_t lastPage,
-                   const FontStyle& style);
+    BitmapFontData(const std::wstring& name, const GeneratedCharacterTable& table, D3DXFont& font, float naturalHeight,
+                   uint32_t pageWidth, uint32_t pageHeight, int32_t lastPage, const FontStyle& style);
     ~BitmapFontData() override;
     BitmapFontData(const BitmapFontData&) = delete;
     BitmapFontData& operator=(const BitmapFontData&) = delete;

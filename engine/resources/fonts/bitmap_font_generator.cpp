@@ -52,8 +52,9 @@ GlyphGenerationParams readGenerationParams(XMLNode& createParams, GeneratedChara
     }
     if (const XMLAttribute* space = createParams.findAttribute(L"SPACE")) params.space = space->getInt();
     if (params.space < 0) {
-        logMessage(100, LOG_KIND_WARNING,
-                   L"BitmapFont: SPACE " + std::to_wstring(params.space) + L" is negative; cells are packed without space\n");
+        logMessage(
+            100, LOG_KIND_WARNING,
+            L"BitmapFont: SPACE " + std::to_wstring(params.space) + L" is negative; cells are packed without space\n");
         params.space = 0;
     }
     const uint32_t ranges = createParams.countChildren(L"RANGE");
@@ -152,7 +153,8 @@ bool fitPageToCells(const GeneratedCharacterTable& table, const GlyphCellBorder&
                     uint32_t& width, uint32_t& height) {
     uint32_t widest = 0;
     for (const GeneratedCharacter& character : table)
-        if (character.placed()) widest = std::max(widest, uint32_t(std::max(0, int32_t(glyphCellWidth(character, border)))));
+        if (character.placed())
+            widest = std::max(widest, uint32_t(std::max(0, int32_t(glyphCellWidth(character, border)))));
     const uint32_t tallest = uint32_t(std::max(cellHeight, 0));
     if (widest <= width && tallest <= height) return false;
     logMessage(100, LOG_KIND_WARNING,

@@ -65,7 +65,8 @@ void BitmapFontData::renderPages(const GeneratedCharacterTable& table, D3DXFont&
                                  uint32_t pageHeight, int32_t lastPage, const FontStyle& style) {
     platform::gfx::Device* device = textureDevice();
     if (!device || pageWidth == 0 || pageHeight == 0) {
-        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR, L"BitmapFontData \"" + getName() + L"\": no device to render glyphs on\n");
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR,
+                   L"BitmapFontData \"" + getName() + L"\": no device to render glyphs on\n");
         return;
     }
     RenderToTexture target(platform::gfx::Rect{0, 0, int32_t(pageWidth), int32_t(pageHeight)},
@@ -98,18 +99,17 @@ void BitmapFontData::renderPages(const GeneratedCharacterTable& table, D3DXFont&
         texture->setName(getName() + L"#" + std::to_wstring(page));
         texture->create(pageWidth, pageHeight, 1, 0, platform::gfx::FMT_A8R8G8B8, TEXPOOL_MANAGED);
         texture->setCanSuspend(false);
-        device->clear(0, nullptr, platform::gfx::CLEAR_TARGET | platform::gfx::CLEAR_ZBUFFER, kPageClearColor, 1.0f,
-                      0);
+        device->clear(0, nullptr, platform::gfx::CLEAR_TARGET | platform::gfx::CLEAR_ZBUFFER, kPageClearColor, 1.0f, 0);
         const bool began = sprite && sprite->Begin(D3DXSPRITE_ALPHABLEND);
         for (uint32_t c = 0; c < table.size(); ++c) {
             const GeneratedCharacter& character = table[c];
             if (!character.placed() || character.page != page) continue;
             const float lead = std::trunc(std::min(character.a, 0.0f));
-            platform::gfx::Rect rect{int32_t(float(character.cell.left) - lead - offsets_.left),
-                                     int32_t(float(character.cell.top) - offsets_.top),
-                                     int32_t(float(character.cell.left) - lead + character.b + character.c -
-                                             offsets_.right),
-                                     int32_t(float(character.cell.bottom) - offsets_.bottom)};
+            platform::gfx::Rect rect{
+                int32_t(float(character.cell.left) - lead - offsets_.left),
+                int32_t(float(character.cell.top) - offsets_.top),
+                int32_t(float(character.cell.left) - lead + character.b + character.c - offsets_.right),
+                int32_t(float(character.cell.bottom) - offsets_.bottom)};
             if (began) {
                 fonts->drawText(&font, std::wstring(1, wchar_t(c)), rect,
                                 platform::gfx::DT_NOCLIP | platform::gfx::DT_BOTTOM, &style);

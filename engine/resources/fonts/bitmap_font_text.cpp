@@ -63,8 +63,8 @@ BitmapGlyphQuad makeQuad(const BitmapGlyph* glyph, float scale) {
     BitmapGlyphQuad quad;
     quad.glyph = glyph;
     if (!glyph) return quad;
-    quad.source = FRect(float(glyph->cell.left), float(glyph->cell.top), float(glyph->cell.right),
-                        float(glyph->cell.bottom));
+    quad.source =
+        FRect(float(glyph->cell.left), float(glyph->cell.top), float(glyph->cell.right), float(glyph->cell.bottom));
     const float a = glyph->a * scale;
     const float b = glyph->b * scale;
     const float c = glyph->c * scale;

@@ -47,9 +47,7 @@ void Font::connectDevice() {
     d3d.onDeviceReset.connect(this, &Font::onResetDevice);
 }
 
-float Font::getHeight(const bool& scaled) const {
-    return float(scaled && scaleWithScreen_ ? scaledHeight() : height_);
-}
+float Font::getHeight(const bool& scaled) const { return float(scaled && scaleWithScreen_ ? scaledHeight() : height_); }
 
 int32_t Font::scaledHeight() const {
     const uint32_t display = D3DInterface::getInstance().getHeight();

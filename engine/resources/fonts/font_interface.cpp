@@ -138,13 +138,15 @@ void D3DXFontInterface::drawTextWithFont(Font* font, const std::wstring& text, p
 
 void D3DXFontInterface::drawTextWithFontName(const std::wstring& fontName, const std::wstring& text,
                                              platform::gfx::Rect& rect, uint32_t flags, const FontStyle* style) {
-    if (FontDrawInterface* holder = findHolder(fontName)) holder->drawTextByFontName(fontName, text, rect, flags, style);
+    if (FontDrawInterface* holder = findHolder(fontName))
+        holder->drawTextByFontName(fontName, text, rect, flags, style);
 }
 
 void D3DXFontInterface::drawTextWithStyleName(const std::wstring& fontName, const std::wstring& text,
                                               platform::gfx::Rect& rect, uint32_t flags,
                                               const std::wstring& styleName) {
-    if (FontDrawInterface* holder = findHolder(fontName)) holder->drawTextByNames(fontName, text, rect, flags, styleName);
+    if (FontDrawInterface* holder = findHolder(fontName))
+        holder->drawTextByNames(fontName, text, rect, flags, styleName);
 }
 
 bool D3DXFontInterface::addFontResource(FontResourceHandle* resource) {

@@ -58,9 +58,10 @@ void limitStyle(FontStyle& style) {
     if (!same(before.samples, style.samples) || !same(before.rings, style.rings) ||
         !same(before.radius, style.radius) || !same(before.shadowX, style.shadowX) ||
         !same(before.shadowY, style.shadowY)) {
-        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR,
-                   L"FontStyle \"" + style.getName() +
-                       L"\": SAMPLES, RINGS, RADIUS or SHADOW out of range; held at 64 samples, 16 rings, 256 pixels\n");
+        logMessage(
+            LOG_PRIORITY_ERROR, LOG_KIND_ERROR,
+            L"FontStyle \"" + style.getName() +
+                L"\": SAMPLES, RINGS, RADIUS or SHADOW out of range; held at 64 samples, 16 rings, 256 pixels\n");
     }
 }
 
@@ -134,8 +135,7 @@ std::vector<StyledTextDraw> planStyledDraws(const FontStyle& style) {
                 int32_t k = 1;
                 do {
                     draws.push_back({truncateToInt(float(k) * std::cos(angle) / steps * radius + shadowX),
-                                     truncateToInt(float(k) * std::sin(angle) / steps * radius + shadowY), argb,
-                                     true});
+                                     truncateToInt(float(k) * std::sin(angle) / steps * radius + shadowY), argb, true});
                 } while (rings > float(k++));
             }
         }

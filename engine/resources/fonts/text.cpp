@@ -6,38 +6,30 @@ namespace Orvo {
 
 namespace {
 
-std::vector<std::wstring> nodeLines(const XMLNode& node)
-{
+std::vector<std::wstring> nodeLines(const XMLNode& node) {
     std::vector<std::wstring> lines;
     lines.reserve(node.values.size());
-    for (const auto& value : node.values)
-        lines.push_back(value ? value->getValue() : std::wstring());
+    for (const auto& value : node.values) lines.push_back(value ? value->getValue() : std::wstring());
     return lines;
 }
 
-std::wstring nodeLanguage(const XMLNode& node)
-{
+std::wstring nodeLanguage(const XMLNode& node) {
     const XMLAttribute* lang = node.findAttribute(L"LANG");
     return lang ? lang->getValue() : std::wstring();
 }
 
 }  // namespace
 
-Text::Text(XMLNode& node) : NamedObject(node), lines(nodeLines(node)), language(nodeLanguage(node))
-{
-    for (const auto& line : lines)
-        string += line;
+Text::Text(XMLNode& node) : NamedObject(node), lines(nodeLines(node)), language(nodeLanguage(node)) {
+    for (const auto& line : lines) string += line;
 }
 
 Text::Text(const std::wstring& name, const std::wstring& language, std::vector<std::wstring> lines)
-    : NamedObject(name), lines(std::move(lines)), language(language)
-{
-    for (const auto& line : this->lines)
-        string += line;
+    : NamedObject(name), lines(std::move(lines)), language(language) {
+    for (const auto& line : this->lines) string += line;
 }
 
-std::size_t Text::outputLimit(std::size_t formatLength)
-{
+std::size_t Text::outputLimit(std::size_t formatLength) {
     std::size_t bufferSize = 2048;
     if (formatLength < 64)
         bufferSize = 256;
@@ -48,13 +40,11 @@ std::size_t Text::outputLimit(std::size_t formatLength)
     return bufferSize - 1;
 }
 
-std::wstring Text::formatArgs(int /*argCount*/, std::span<const FormatArg> args) const
-{
+std::wstring Text::formatArgs(int /*argCount*/, std::span<const FormatArg> args) const {
     std::wstring result = vformatWide(string, args, outputLimit(string.size()));
     // The text ends at its first terminator, as a C buffer would (a "%c" of 0).
     const auto terminator = result.find(L'\0');
-    if (terminator != std::wstring::npos)
-        result.resize(terminator);
+    if (terminator != std::wstring::npos) result.resize(terminator);
     return result;
 }
 

@@ -32,8 +32,7 @@ public:
     // characters give at most 255 characters, up to 255 at most 511, up to
     // 511 at most 1023, longer ones at most 2047.
     template <class... Args>
-    std::wstring format(int argCount, const Args&... args) const
-    {
+    std::wstring format(int argCount, const Args&... args) const {
         const std::array<FormatArg, sizeof...(Args)> list{FormatArg(args)...};
         return formatArgs(argCount, list);
     }

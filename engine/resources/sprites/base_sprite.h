@@ -66,8 +66,7 @@ public:
                              uint32_t modeX, uint32_t modeY, const uint32_t* color);
     // The same with a device texture; the source is required.
     virtual bool drawD3DTexture(const DeviceTexturePtr& texture, const platform::gfx::Rect* source,
-                                const SpriteDrawParams* params, uint32_t modeX, uint32_t modeY,
-                                const uint32_t* color);
+                                const SpriteDrawParams* params, uint32_t modeX, uint32_t modeY, const uint32_t* color);
     // Fills an axis-aligned rectangle after the draw modes.
     virtual bool drawTextureInRect(Texture2D* texture, const platform::gfx::Rect* source, const FRect* target,
                                    uint32_t modeX, uint32_t modeY, const uint32_t* color);
@@ -76,12 +75,10 @@ public:
     // Scaled, turned by `rotation` radians about the rotation centre, moved.
     virtual bool drawTexture2D(Texture2D* texture, const platform::gfx::Rect* source,
                                const platform::math::Vector2* scaling, const platform::math::Vector2* rotationCenter,
-                               float rotation, const platform::math::Vector2* translation,
-                               const uint32_t* color) = 0;
+                               float rotation, const platform::math::Vector2* translation, const uint32_t* color) = 0;
     virtual bool DrawSprite2D(const DeviceTexturePtr& texture, const platform::gfx::Rect* source,
                               const platform::math::Vector2* scaling, const platform::math::Vector2* rotationCenter,
-                              float rotation, const platform::math::Vector2* translation,
-                              const uint32_t* color) = 0;
+                              float rotation, const platform::math::Vector2* translation, const uint32_t* color) = 0;
     // A world-space quad (the batcher) or a transformed sprite (D3DX).
     virtual bool drawTransformed(const DeviceTexturePtr& texture, const platform::gfx::Rect* source,
                                  const platform::math::Vector3* scaling, const platform::math::Quaternion* rotation,

@@ -31,8 +31,10 @@ public:
     constexpr explicit FRect(const std::array<float, 4>& ltrb) : FRect(ltrb[0], ltrb[1], ltrb[2], ltrb[3]) {}
     // An integer Win32-style rectangle, taken over without reordering.
     constexpr explicit FRect(const platform::gfx::Rect& rect)
-        : x_min(static_cast<float>(rect.left)), x_max(static_cast<float>(rect.right)),
-          y_min(static_cast<float>(rect.top)), y_max(static_cast<float>(rect.bottom)) {}
+        : x_min(static_cast<float>(rect.left)),
+          x_max(static_cast<float>(rect.right)),
+          y_min(static_cast<float>(rect.top)),
+          y_max(static_cast<float>(rect.bottom)) {}
 
     constexpr float getWidth() const { return x_max - x_min; }
     constexpr float getHeight() const { return y_max - y_min; }

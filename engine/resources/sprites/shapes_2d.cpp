@@ -9,9 +9,7 @@ using platform::math::Vector3;
 
 namespace {
 
-float cross(const Vector2& u, const Vector2& v) {
-    return u.x * v.y - u.y * v.x;
-}
+float cross(const Vector2& u, const Vector2& v) { return u.x * v.y - u.y * v.x; }
 
 // Whether p lies on the same side of the line a-b as c, or on the line.
 // c2 is zero only for a zero-area triangle; such a triangle contains nothing,
@@ -53,13 +51,9 @@ My2DQuad::My2DQuad(const Vector2 (&corners)[4])
 My2DQuad::My2DQuad(const std::array<Vector2, 4>& corners)
     : first(corners[0], corners[1], corners[2]), second(corners[0], corners[2], corners[3]) {}
 
-bool My2DQuad::contains(const Vector2& point) const {
-    return first.contains(point) || second.contains(point);
-}
+bool My2DQuad::contains(const Vector2& point) const { return first.contains(point) || second.contains(point); }
 
-float My2DQuad::area() const {
-    return first.area() + second.area();
-}
+float My2DQuad::area() const { return first.area() + second.area(); }
 
 float My2DQuad::perimeter() const {
     using platform::math::vec2Length;

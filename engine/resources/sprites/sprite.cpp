@@ -24,10 +24,10 @@ using platform::math::Vector3;
 
 namespace {
 
-constexpr uint32_t FVF_2D = gfx::FVF_XYZRHW | gfx::FVF_DIFFUSE | gfx::fvfTex(3) | gfx::fvfTexCoordSize(1, 1) |
-                            gfx::fvfTexCoordSize(2, 4);
-constexpr uint32_t FVF_3D = gfx::FVF_XYZW | gfx::FVF_DIFFUSE | gfx::fvfTex(3) | gfx::fvfTexCoordSize(1, 1) |
-                            gfx::fvfTexCoordSize(2, 4);
+constexpr uint32_t FVF_2D =
+    gfx::FVF_XYZRHW | gfx::FVF_DIFFUSE | gfx::fvfTex(3) | gfx::fvfTexCoordSize(1, 1) | gfx::fvfTexCoordSize(2, 4);
+constexpr uint32_t FVF_3D =
+    gfx::FVF_XYZW | gfx::FVF_DIFFUSE | gfx::fvfTex(3) | gfx::fvfTexCoordSize(1, 1) | gfx::fvfTexCoordSize(2, 4);
 
 // Render-state codes the device stores without meaning on GL; kept so a
 // captured state block looks as the engine expects.
@@ -332,8 +332,8 @@ void Sprite::flush(bool only2D) {
     if (!only2D && !list3D_.empty()) {
         d->setFvf(FVF_3D);
         const char* technique = !(batchFlags_ & D3DXSPRITE_ALPHABLEND) ? "Render3D"
-                                : (batchFlags_ & SPRITE_ALPHATEST)      ? "Render3DAlphaTest"
-                                                                        : "Render3DAlpha";
+                                : (batchFlags_ & SPRITE_ALPHATEST)     ? "Render3DAlphaTest"
+                                                                       : "Render3DAlpha";
         e->setTechnique(e->getTechniqueByName(technique));
         const Matrix view = d->getTransform(gfx::TS_VIEW);
         Matrix inverse;
@@ -344,8 +344,9 @@ void Sprite::flush(bool only2D) {
             viewInverse.m[3][0] = viewInverse.m[3][1] = viewInverse.m[3][2] = 0.0f;
         }
         const bool backToFront = (batchFlags_ & D3DXSPRITE_SORT_DEPTH_BACKTOFRONT) != 0;
-        const bool sortDepth = (batchFlags_ & (D3DXSPRITE_SORT_DEPTH_BACKTOFRONT | D3DXSPRITE_SORT_DEPTH_FRONTTOBACK)) &&
-                               !(backToFront && (batchFlags_ & SPRITE_ALPHATEST));
+        const bool sortDepth =
+            (batchFlags_ & (D3DXSPRITE_SORT_DEPTH_BACKTOFRONT | D3DXSPRITE_SORT_DEPTH_FRONTTOBACK)) &&
+            !(backToFront && (batchFlags_ & SPRITE_ALPHATEST));
         if (sortDepth) {
             const Vector3 camera = invertible ? Vector3(inverse.m[3][0], inverse.m[3][1], inverse.m[3][2]) : Vector3();
             for (SpriteQuad& q : list3D_) {

@@ -30,8 +30,8 @@ struct SpriteVertex {
     float x = 0, y = 0, z = 0, w = 1.0f;  // 2D: pixels; 3D: world
     uint32_t color = 0xFFFFFFFFu;         // 0xAARRGGBB
     float u = 0, v = 0;
-    float slot = 0;                       // texture slot, written when packed
-    float cx = 0, cy = 0, cz = 0, cw = 0; // 3D: centre of the quad
+    float slot = 0;                        // texture slot, written when packed
+    float cx = 0, cy = 0, cz = 0, cw = 0;  // 3D: centre of the quad
 };
 static_assert(sizeof(SpriteVertex) == 48);
 

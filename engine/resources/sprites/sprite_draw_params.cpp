@@ -49,7 +49,10 @@ struct Frame {
 class PieceBuilder {
 public:
     PieceBuilder(std::vector<SpritePiece>& out, const Frame& frame, const Rect& source)
-        : out_(out), frame_(frame), source_(source), sw_(float(source.right - source.left)),
+        : out_(out),
+          frame_(frame),
+          source_(source),
+          sw_(float(source.right - source.left)),
           sh_(float(source.bottom - source.top)) {}
 
     void add(float a, float b, Vector2 scale, const Rect& source) {
@@ -207,19 +210,34 @@ Vector2 centerOf(const SpriteDrawParams& p, Vector2& position) {
 
 SpriteDrawParams::SpriteDrawParams(const Vector2& position, const Vector2& size, float rotationDegrees,
                                    const Vector2& center, uint32_t flagBits)
-    : x(position.x), y(position.y), width(size.x), height(size.y), centerX(center.x), centerY(center.y),
-      rotation(rotationDegrees), flags(flagBits) {}
+    : x(position.x),
+      y(position.y),
+      width(size.x),
+      height(size.y),
+      centerX(center.x),
+      centerY(center.y),
+      rotation(rotationDegrees),
+      flags(flagBits) {}
 
-SpriteDrawParams::SpriteDrawParams(const FRect& rect, float rotationDegrees, const Vector2& center,
-                                   uint32_t flagBits)
-    : x(rect.x_min), y(rect.y_min), width(rect.x_max - rect.x_min), height(rect.y_max - rect.y_min),
-      centerX(center.x), centerY(center.y), rotation(rotationDegrees), flags(flagBits) {}
+SpriteDrawParams::SpriteDrawParams(const FRect& rect, float rotationDegrees, const Vector2& center, uint32_t flagBits)
+    : x(rect.x_min),
+      y(rect.y_min),
+      width(rect.x_max - rect.x_min),
+      height(rect.y_max - rect.y_min),
+      centerX(center.x),
+      centerY(center.y),
+      rotation(rotationDegrees),
+      flags(flagBits) {}
 
 SpriteDrawParams::SpriteDrawParams(const SpritePiece& piece)
-    : x(piece.translation.x), y(piece.translation.y),
+    : x(piece.translation.x),
+      y(piece.translation.y),
       width(float(piece.source.right - piece.source.left) * piece.scale.x),
-      height(float(piece.source.bottom - piece.source.top) * piece.scale.y), centerX(piece.rotationCenter.x),
-      centerY(piece.rotationCenter.y), rotation(piece.rotation * RADIANS_TO_DEGREES), flags(0) {}
+      height(float(piece.source.bottom - piece.source.top) * piece.scale.y),
+      centerX(piece.rotationCenter.x),
+      centerY(piece.rotationCenter.y),
+      rotation(piece.rotation * RADIANS_TO_DEGREES),
+      flags(0) {}
 
 uint32_t parseSpriteDrawMode(const std::wstring& word) {
     static const struct {
@@ -254,8 +272,8 @@ uint32_t parseSpriteDrawMode(const std::wstring& word) {
 Matrix makeSpriteMatrix(const SpriteDrawParams& params) {
     Vector2 position;
     const Vector2 center = centerOf(params, position);
-    return platform::math::matrixTransformation2D(nullptr, 0.0f, nullptr, &center,
-                                                  params.rotation * DEGREES_TO_RADIANS, &position);
+    return platform::math::matrixTransformation2D(nullptr, 0.0f, nullptr, &center, params.rotation * DEGREES_TO_RADIANS,
+                                                  &position);
 }
 
 My2DQuad makeSpriteQuad(const SpriteDrawParams& params) {
@@ -311,8 +329,8 @@ void buildSpritePiecesInRect(std::vector<SpritePiece>& out, const Rect& source, 
     builder.chain(modeX, modeY);
 }
 
-void buildSpritePiecesFillRect(std::vector<SpritePiece>& out, const Rect& source, const FRect& target,
-                               uint32_t modeX, uint32_t modeY, bool& singlePiece) {
+void buildSpritePiecesFillRect(std::vector<SpritePiece>& out, const Rect& source, const FRect& target, uint32_t modeX,
+                               uint32_t modeY, bool& singlePiece) {
     PieceBuilder builder(out, rectFrame(target), source);
     singlePiece = false;
     if (builder.emptySource()) return;

@@ -54,7 +54,7 @@ public:
 
     float x = 0.0f;
     float y = 0.0f;
-    float width = 0.0f;   // negative mirrors the image
+    float width = 0.0f;  // negative mirrors the image
     float height = 0.0f;
     float centerX = 0.0f;
     float centerY = 0.0f;
@@ -73,15 +73,15 @@ platform::math::Matrix makeSpriteMatrix(const SpriteDrawParams& params);
 My2DQuad makeSpriteQuad(const SpriteDrawParams& params);
 
 // Appends the pieces that draw `source` into the record's rectangle.
-void buildSpritePieces(std::vector<SpritePiece>& out, const SpriteDrawParams& params,
-                       const platform::gfx::Rect& source, const uint32_t& modeX, const uint32_t& modeY);
+void buildSpritePieces(std::vector<SpritePiece>& out, const SpriteDrawParams& params, const platform::gfx::Rect& source,
+                       const uint32_t& modeX, const uint32_t& modeY);
 // The same for an axis-aligned target rectangle (no STRETCH_NUMBER rules).
 void buildSpritePiecesInRect(std::vector<SpritePiece>& out, const platform::gfx::Rect& source, const FRect& target,
                              uint32_t modeX, uint32_t modeY);
 // What drawTextureInRect draws: only the first group that applies (CLAMP,
 // else STRETCH, else the scale/repeat chain). Tells whether the result was a
 // single CLAMP or STRETCH piece.
-void buildSpritePiecesFillRect(std::vector<SpritePiece>& out, const platform::gfx::Rect& source,
-                               const FRect& target, uint32_t modeX, uint32_t modeY, bool& singlePiece);
+void buildSpritePiecesFillRect(std::vector<SpritePiece>& out, const platform::gfx::Rect& source, const FRect& target,
+                               uint32_t modeX, uint32_t modeY, bool& singlePiece);
 
 }  // namespace Orvo

@@ -38,7 +38,8 @@ public:
         return false;
     }
     bool DrawSprite2D(const Orvo::DeviceTexturePtr&, const platform::gfx::Rect* source, const Vector2* scaling,
-                      const Vector2* rotationCenter, float, const Vector2* translation, const uint32_t* color) override {
+                      const Vector2* rotationCenter, float, const Vector2* translation,
+                      const uint32_t* color) override {
         calls.push_back({*source, *scaling, *rotationCenter, *translation, *color});
         return true;
     }
@@ -55,7 +56,8 @@ using AnimationDrawTest = animtest::AnimationTest;
 TEST_F(AnimationDrawTest, PartsAreCutToTheirPlaceInTheFrame) {
     // Left part covers the whole frame, the right one starts halfway (TL 20
     // of a 40-wide frame) and reaches 10 past the bottom (RB 10).
-    Orvo::XMLNode node = animtest::parse(LR"(<ANIMATION_2D NAME="a">
+    Orvo::XMLNode node = animtest::parse(
+        LR"(<ANIMATION_2D NAME="a">
         <FRAME FRAME_SIZE="40 20">
             <FRAME_PART TEX_RECT="0 0 40 20"/>
             <FRAME_PART TEX_RECT="100 0 120 20" TL="20 0" RB="0 10"/>
@@ -86,7 +88,8 @@ TEST_F(AnimationDrawTest, PartsAreCutToTheirPlaceInTheFrame) {
 }
 
 TEST_F(AnimationDrawTest, EmptyOrSizelessFramesDrawNothing) {
-    Orvo::XMLNode node = animtest::parse(LR"(<ANIMATION_2D NAME="a"><FRAME><FRAME_PART TEX_RECT="0 0 4 4"/></FRAME>
+    Orvo::XMLNode node = animtest::parse(
+        LR"(<ANIMATION_2D NAME="a"><FRAME><FRAME_PART TEX_RECT="0 0 4 4"/></FRAME>
         </ANIMATION_2D>)");
     Orvo::Texture2DAnimation sizeless(node);
     Orvo::XMLNode none = animtest::parse(L"<ANIMATION_2D NAME=\"b\"/>");

@@ -13,9 +13,9 @@
 
 namespace {
 
+using animtest::parse;
 using Orvo::TexRect;
 using Orvo::Texture2DAnimation;
-using animtest::parse;
 
 std::vector<TexRect> rects(const Texture2DAnimation& animation) {
     std::vector<TexRect> out;
@@ -51,7 +51,8 @@ TEST_F(AnimationFramesTest, GridCells) {
         {L"ANZ_FRAMES=\"3\" SPALTEN=\"0\"", {{0, 0, 64, 32}, {0, 32, 64, 64}, {0, 64, 64, 96}}},
         {L"ANZ_FRAMES=\"2\" SPALTEN=\"-3\"", {{0, 0, 64, 48}, {0, 48, 64, 96}}},
         // RECT_START gives the first cell; missing values keep the texture's.
-        {L"ANZ_FRAMES=\"3\" SPALTEN=\"2\" RECT_START=\"4 8 20 24\"", {{4, 8, 20, 24}, {20, 8, 36, 24}, {4, 24, 20, 40}}},
+        {L"ANZ_FRAMES=\"3\" SPALTEN=\"2\" RECT_START=\"4 8 20 24\"",
+         {{4, 8, 20, 24}, {20, 8, 36, 24}, {4, 24, 20, 40}}},
         {L"ANZ_FRAMES=\"2\" SPALTEN=\"2\" RECT_START=\"0 0 10\"", {{0, 0, 10, 96}, {10, 0, 20, 96}}},
         // Edges round halves away from zero: 64 / 3 = 21.33.
         {L"ANZ_FRAMES=\"3\" SPALTEN=\"3\"", {{0, 0, 21, 96}, {21, 0, 43, 96}, {43, 0, 64, 96}}},
@@ -91,15 +92,17 @@ TEST_F(AnimationFramesTest, TexturesFromTheDeviceManagerAndPrivateOnesFirst) {
     device->create(4, 2, 1, 0, 21, 1);
     ASSERT_NE(Orvo::D3DInterface::getInstance().getTextureManager(), nullptr);
     Orvo::D3DInterface::getInstance().getTextureManager()->addTexture(device, true);
-    auto animation = build(L"<ANIMATION_2D NAME=\"a\"><FRAMES TEXTUR=\"shared\"/><FRAMES TEXTUR=\"fromdevice\"/>"
-                           L"</ANIMATION_2D>");
+    auto animation = build(
+        L"<ANIMATION_2D NAME=\"a\"><FRAMES TEXTUR=\"shared\"/><FRAMES TEXTUR=\"fromdevice\"/>"
+        L"</ANIMATION_2D>");
     EXPECT_EQ(rects(*animation), (std::vector<TexRect>{{0, 0, 8, 8}, {0, 0, 4, 2}}));
 }
 
 TEST_F(AnimationFramesTest, ComposedFrames) {
     addTexture(L"base", 64, 64);
     addTexture(L"overlay", 16, 16);
-    auto animation = build(LR"(<ANIMATION_2D NAME="a">
+    auto animation = build(
+        LR"(<ANIMATION_2D NAME="a">
         <FRAME FRAME_SIZE="40 20" TEXTUR="base">
             <FRAME_PART TEX_RECT="1 2 30 40" TL="1" RB="-2 -3"/>
             <FRAME_PART TEXTUR="overlay" TEX_RECT="5"/>
@@ -148,13 +151,14 @@ TEST_F(AnimationFramesTest, FrameOrderEntries) {
         {LR"("|2 x 1 - 3 - 0|")", {1, 2, 3, 1, 2, 3}},  // numbers after a second "-" are ignored
         {LR"("|0 - 9|")", {0, 1, 2, 3}},                // frames past the end are skipped
         {LR"("|2000000000 - 2|")", {3, 2}},
-        {LR"("|-|")", {0, 1}},                           // the range starts as 0 to 1
-        {LR"("|rand 2 2 x 3|")", {3, 3}},                // equal bounds give the lower
+        {LR"("|-|")", {0, 1}},             // the range starts as 0 to 1
+        {LR"("|rand 2 2 x 3|")", {3, 3}},  // equal bounds give the lower
     };
     for (const Case& c : cases) {
-        auto animation = build(L"<ANIMATION_2D NAME=\"a\"><FRAMES TEXTUR=\"strip\"><FRAME_PARAMS ANZ_FRAMES=\"4\" "
-                               L"SPALTEN=\"4\"/></FRAMES><ORDER>" +
-                               c.entries + L"</ORDER></ANIMATION_2D>");
+        auto animation = build(
+            L"<ANIMATION_2D NAME=\"a\"><FRAMES TEXTUR=\"strip\"><FRAME_PARAMS ANZ_FRAMES=\"4\" "
+            L"SPALTEN=\"4\"/></FRAMES><ORDER>" +
+            c.entries + L"</ORDER></ANIMATION_2D>");
         std::vector<int> got;
         for (const TexRect& r : rects(*animation)) got.push_back(r.left / 16);
         EXPECT_EQ(got, c.frames) << platform::os::wideToUtf8(c.entries);
@@ -164,20 +168,24 @@ TEST_F(AnimationFramesTest, FrameOrderEntries) {
 TEST_F(AnimationFramesTest, GridOrderReordersOnlyTheGridsFrames) {
     addTexture(L"strip", 64, 16);
     addTexture(L"other", 8, 8);
-    auto animation = build(LR"(<ANIMATION_2D NAME="a"><FRAMES TEXTUR="other"/>
+    auto animation = build(
+        LR"(<ANIMATION_2D NAME="a"><FRAMES TEXTUR="other"/>
         <FRAMES TEXTUR="strip"><FRAME_PARAMS ANZ_FRAMES="4" SPALTEN="4"><ORDER> "|3|" "|0 - 1|" </ORDER>
         </FRAME_PARAMS></FRAMES></ANIMATION_2D>)");
-    EXPECT_EQ(rects(*animation), (std::vector<TexRect>{{0, 0, 8, 8}, {48, 0, 64, 16}, {0, 0, 16, 16}, {16, 0, 32, 16}}));
+    EXPECT_EQ(rects(*animation),
+              (std::vector<TexRect>{{0, 0, 8, 8}, {48, 0, 64, 16}, {0, 0, 16, 16}, {16, 0, 32, 16}}));
 }
 
 TEST_F(AnimationFramesTest, HugeRepetitionCountsAreCut) {
     addTexture(L"strip", 64, 16);
-    auto animation = build(L"<ANIMATION_2D NAME=\"a\"><FRAMES TEXTUR=\"strip\"><FRAME_PARAMS ANZ_FRAMES=\"4\" "
-                           L"SPALTEN=\"4\"/></FRAMES><ORDER>\"|2000000000 x 0 - 2000000000|\"</ORDER></ANIMATION_2D>");
+    auto animation = build(
+        L"<ANIMATION_2D NAME=\"a\"><FRAMES TEXTUR=\"strip\"><FRAME_PARAMS ANZ_FRAMES=\"4\" "
+        L"SPALTEN=\"4\"/></FRAMES><ORDER>\"|2000000000 x 0 - 2000000000|\"</ORDER></ANIMATION_2D>");
     EXPECT_EQ(animation->getFrameCount(), 65536u);
     // Repeating a range that names no frame must not spin through the count.
-    auto empty = build(L"<ANIMATION_2D NAME=\"b\"><FRAMES TEXTUR=\"strip\"><FRAME_PARAMS ANZ_FRAMES=\"4\" "
-                       L"SPALTEN=\"4\"/></FRAMES><ORDER>\"|2000000000 x 7 - 9|\" \"|1|\"</ORDER></ANIMATION_2D>");
+    auto empty = build(
+        L"<ANIMATION_2D NAME=\"b\"><FRAMES TEXTUR=\"strip\"><FRAME_PARAMS ANZ_FRAMES=\"4\" "
+        L"SPALTEN=\"4\"/></FRAMES><ORDER>\"|2000000000 x 7 - 9|\" \"|1|\"</ORDER></ANIMATION_2D>");
     EXPECT_EQ(empty->getFrameCount(), 1u);
 }
 
@@ -223,8 +231,9 @@ TEST_F(AnimationFramesTest, AbsurdEdgesSaturate) {
                                L"/></FRAMES></ANIMATION_2D>");
         EXPECT_EQ(rects(*animation), std::vector<TexRect>{c.rect}) << platform::os::wideToUtf8(c.params);
     }
-    auto framed = build(L"<ANIMATION_2D NAME=\"b\"><FRAME TEXTUR=\"sheet\"><FRAME_PART TEX_RECT=\"1e30 -1e30 "
-                        L"nan 5\"/></FRAME></ANIMATION_2D>");
+    auto framed = build(
+        L"<ANIMATION_2D NAME=\"b\"><FRAME TEXTUR=\"sheet\"><FRAME_PART TEX_RECT=\"1e30 -1e30 "
+        L"nan 5\"/></FRAME></ANIMATION_2D>");
     ASSERT_EQ(framed->getFrameCount(), 1u);
     EXPECT_EQ(framed->getFrame(0)->source, (TexRect{INT32_MAX, INT32_MIN, 0, 5}));
 }
@@ -255,8 +264,9 @@ TEST_F(AnimationFramesTest, RandomRepetitionsStayInTheirBounds) {
     addTexture(L"strip", 64, 16);
     std::set<uint32_t> counts;
     for (int i = 0; i < 60; ++i) {
-        auto animation = build(L"<ANIMATION_2D NAME=\"a\"><FRAMES TEXTUR=\"strip\"><FRAME_PARAMS ANZ_FRAMES=\"4\" "
-                               L"SPALTEN=\"4\"/></FRAMES><ORDER>\"|rand 2 5 x 3 - 1|\"</ORDER></ANIMATION_2D>");
+        auto animation = build(
+            L"<ANIMATION_2D NAME=\"a\"><FRAMES TEXTUR=\"strip\"><FRAME_PARAMS ANZ_FRAMES=\"4\" "
+            L"SPALTEN=\"4\"/></FRAMES><ORDER>\"|rand 2 5 x 3 - 1|\"</ORDER></ANIMATION_2D>");
         const std::vector<TexRect> r = rects(*animation);
         ASSERT_EQ(r.size() % 3, 0u);
         for (size_t k = 0; k < r.size(); ++k) EXPECT_EQ(r[k].left / 16, 3 - static_cast<int>(k % 3));
@@ -273,8 +283,9 @@ TEST_F(AnimationFramesTest, RandomSpeedIsDrawnAgainOnlyForReloadingClones) {
     std::unique_ptr<Texture2DAnimation> same(copied->clone());
     EXPECT_EQ(same->getSpeed(), copied->getSpeed());
 
-    auto reloading = build(L"<ANIMATION_2D NAME=\"b\" ANIMSPEED=\"10 20\" RELOAD_ON_CLONE=\"1\">"
-                           L"<FRAMES TEXTUR=\"strip\"/></ANIMATION_2D>");
+    auto reloading = build(
+        L"<ANIMATION_2D NAME=\"b\" ANIMSPEED=\"10 20\" RELOAD_ON_CLONE=\"1\">"
+        L"<FRAMES TEXTUR=\"strip\"/></ANIMATION_2D>");
     std::set<float> speeds;
     for (int i = 0; i < 8; ++i) {
         std::unique_ptr<Texture2DAnimation> clone(reloading->clone());

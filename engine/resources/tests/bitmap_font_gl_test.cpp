@@ -113,7 +113,8 @@ TEST_F(BitmapFontGlTest, GeneratesOnePageForASmallRange) {
 }
 
 TEST_F(BitmapFontGlTest, GlyphsThatDoNotFitOnePageContinueOnFurtherPages) {
-    load(LR"(<BITMAPFONT NAME="Paged" HEIGHT="20" SCALE_WITH_SCREEN="0" CREATE_BITMAP_FONT_DATA="1">
+    load(
+        LR"(<BITMAPFONT NAME="Paged" HEIGHT="20" SCALE_WITH_SCREEN="0" CREATE_BITMAP_FONT_DATA="1">
                  <CREATE_PARAMS SIZE_TABLES="32"><RANGE START="65" END="90"/></CREATE_PARAMS>
              </BITMAPFONT>)");
     BitmapFont* font = bitmapFont(L"Paged");
@@ -178,7 +179,8 @@ TEST_F(BitmapFontGlTest, DrawsTheTextWhereItsGlyphsAre) {
 
 TEST_F(BitmapFontGlTest, BitmapFontHidesTheDeviceFontOfItsName) {
     // The bitmap glyphs are rendered red; the device font would draw white.
-    load(LR"(<D3DXFONT NAME="Same" HEIGHT="20" SCALE_WITH_SCREEN="0"/>
+    load(
+        LR"(<D3DXFONT NAME="Same" HEIGHT="20" SCALE_WITH_SCREEN="0"/>
              <BITMAPFONT NAME="Same" HEIGHT="20" SCALE_WITH_SCREEN="0" CREATE_BITMAP_FONT_DATA="1">
                  <CREATE_PARAMS><FONTSTYLE COLOR_VG="FFFF0000"/><RANGE START="65" END="70"/></CREATE_PARAMS>
              </BITMAPFONT>)");
@@ -194,7 +196,8 @@ TEST_F(BitmapFontGlTest, BitmapFontHidesTheDeviceFontOfItsName) {
 }
 
 TEST_F(BitmapFontGlTest, ScreenScaledFontsAreRenderedAgainAfterAReset) {
-    load(LR"(<BITMAPFONT NAME="Scaled" HEIGHT="30" CREATE_BITMAP_FONT_DATA="1">
+    load(
+        LR"(<BITMAPFONT NAME="Scaled" HEIGHT="30" CREATE_BITMAP_FONT_DATA="1">
                  <CREATE_PARAMS><RANGE START="65" END="67"/></CREATE_PARAMS></BITMAPFONT>
              <BITMAPFONT NAME="Fixed" HEIGHT="30" SCALE_WITH_SCREEN="0" CREATE_BITMAP_FONT_DATA="1">
                  <CREATE_PARAMS><RANGE START="65" END="67"/></CREATE_PARAMS></BITMAPFONT>)");
@@ -230,7 +233,8 @@ TEST_F(BitmapFontGlTest, ScreenScaledFontsAreRenderedAgainAfterAReset) {
 }
 
 TEST_F(BitmapFontGlTest, NoCharacterToGenerateGivesAnEmptyInvalidSet) {
-    load(LR"(<BITMAPFONT NAME="Empty" CREATE_BITMAP_FONT_DATA="1">
+    load(
+        LR"(<BITMAPFONT NAME="Empty" CREATE_BITMAP_FONT_DATA="1">
                  <CREATE_PARAMS><RANGE START="1" END="8"/></CREATE_PARAMS></BITMAPFONT>)");
     BitmapFont* font = bitmapFont(L"Empty");
     ASSERT_NE(font, nullptr);

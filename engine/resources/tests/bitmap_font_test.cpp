@@ -42,7 +42,8 @@ XMLNode parse(const std::wstring& text) {
 
 // Glyph 0 is '?'; advances: ? 5, a 6, b 7, - 3, / 3, space 4, c 8. Natural
 // size 10, so a font 10 high draws at scale 1 with lines 10 high.
-const wchar_t* const GLYPHS = LR"(
+const wchar_t* const GLYPHS =
+    LR"(
 <BITMAPFONT_DATA NAME="Glyphs" ZERO_SIZE="10">
     <LETTER TYPE="?" L="0" T="0" W="5" H="10"/>
     <LETTER TYPE="a" L="10" T="0" W="6" H="10"/>
@@ -67,9 +68,10 @@ protected:
     BitmapFontInterface& bitmaps() { return *fonts().getBitmapFontInterface(); }
 
     BitmapFont* loadFont(const std::wstring& extra = L"") {
-        XMLNode root = parse(std::wstring(L"<FONTS><FONTSTYLE NAME=\"S\"/>") + GLYPHS +
-                             L"<BITMAPFONT NAME=\"F\" BITMAPFONT_DATA=\"Glyphs\" HEIGHT=\"10\" SCALE_WITH_SCREEN=\"0\"/>" +
-                             extra + L"</FONTS>");
+        XMLNode root =
+            parse(std::wstring(L"<FONTS><FONTSTYLE NAME=\"S\"/>") + GLYPHS +
+                  L"<BITMAPFONT NAME=\"F\" BITMAPFONT_DATA=\"Glyphs\" HEIGHT=\"10\" SCALE_WITH_SCREEN=\"0\"/>" + extra +
+                  L"</FONTS>");
         fonts().loadFonts(root);
         return dynamic_cast<BitmapFont*>(fonts().getFont(L"F"));
     }
@@ -134,7 +136,8 @@ TEST_F(BitmapFontTest, DescriptionLettersGiveCellsAndWidths) {
 }
 
 TEST_F(BitmapFontTest, DescriptionDefaultsOffsetsAndSkippedLetters) {
-    XMLNode node = parse(LR"(
+    XMLNode node = parse(
+        LR"(
         <BITMAPFONT_DATA OFFSETS="-1 -2 3">
             <LETTER TYPE="A" L="0" T="0" W="10" H="12"/>
             <LETTER L="1"/>
@@ -162,7 +165,8 @@ TEST_F(BitmapFontTest, DescriptionDefaultsOffsetsAndSkippedLetters) {
 }
 
 TEST_F(BitmapFontTest, TableCoversEveryUnitAndBoundsLookups) {
-    XMLNode node = parse(LR"(<BITMAPFONT_DATA><LETTER TYPE="x" W="1"/><LETTER TYPE="&#xFFFF;" W="2"/></BITMAPFONT_DATA>)");
+    XMLNode node =
+        parse(LR"(<BITMAPFONT_DATA><LETTER TYPE="x" W="1"/><LETTER TYPE="&#xFFFF;" W="2"/></BITMAPFONT_DATA>)");
     XMLNode& letter = *node.getChild(L"LETTER", 1);
     letter.findAttribute(L"TYPE")->setValue(std::wstring(1, wchar_t(0xFFFF)));
     BitmapFontData data(node);
@@ -269,8 +273,8 @@ TEST_F(BitmapFontTest, CellsFillRowsThenFurtherPagesOfTheSameSize) {
         Rect cell;
     };
     const Case cases[] = {
-        {65, 0, {0, 0, 10, 10}},  {66, 0, {12, 0, 22, 10}}, {67, 0, {0, 12, 10, 22}},
-        {68, 0, {12, 12, 22, 22}}, {69, 1, {0, 0, 10, 10}}, {70, 1, {12, 0, 22, 10}},
+        {65, 0, {0, 0, 10, 10}},   {66, 0, {12, 0, 22, 10}}, {67, 0, {0, 12, 10, 22}},
+        {68, 0, {12, 12, 22, 22}}, {69, 1, {0, 0, 10, 10}},  {70, 1, {12, 0, 22, 10}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.character);
@@ -289,10 +293,10 @@ TEST_F(BitmapFontTest, BorderWidensCellsAndPagesGrowToTheLargestCell) {
     outline.shadowX = 3.0f;
     outline.shadowY = -1.0f;
     const GlyphCellBorder border = glyphCellBorder(outline);
-    EXPECT_FLOAT_EQ(border.left, 0.0f);     // min(3 - 2, 0)
-    EXPECT_FLOAT_EQ(border.top, -3.0f);     // min(-1 - 2, 0)
-    EXPECT_FLOAT_EQ(border.right, 5.0f);    // max(2 + 3, 0)
-    EXPECT_FLOAT_EQ(border.bottom, 1.0f);   // max(2 - 1, 0)
+    EXPECT_FLOAT_EQ(border.left, 0.0f);    // min(3 - 2, 0)
+    EXPECT_FLOAT_EQ(border.top, -3.0f);    // min(-1 - 2, 0)
+    EXPECT_FLOAT_EQ(border.right, 5.0f);   // max(2 + 3, 0)
+    EXPECT_FLOAT_EQ(border.bottom, 1.0f);  // max(2 - 1, 0)
     outline.drawBackground = false;
     EXPECT_FLOAT_EQ(glyphCellBorder(outline).right, 0.0f);
 
@@ -399,8 +403,8 @@ TEST_F(BitmapFontTest, DefaultSetLayoutAndTextCharacters) {
     GeneratedCharacterTable table = makeGeneratedCharacterTable();
     markDefaultCharacters(table, std::wstring(L"\u0436q") + wchar_t(0) + L"\u5000",
                           {L'\u4E2D', L'\u5001', L'\0', L'\u00E9'});
-    for (uint32_t c : {32u, 65u, 128u, 167u, 178u, 196u, 214u, 220u, 223u, 228u, 246u, 252u, 8364u, 8734u, 0x436u,
-                       0x4E2Du, 0xE9u})
+    for (uint32_t c :
+         {32u, 65u, 128u, 167u, 178u, 196u, 214u, 220u, 223u, 228u, 246u, 252u, 8364u, 8734u, 0x436u, 0x4E2Du, 0xE9u})
         EXPECT_TRUE(table[c].wanted) << c;
     for (uint32_t c : {0u, 31u, 129u, 200u, 0x435u}) EXPECT_FALSE(table[c].wanted) << c;
 
@@ -456,15 +460,15 @@ TEST_F(BitmapFontTest, LinesFromLineEndsAndWordBreaks) {
     };
     const uint32_t wrap = platform::gfx::DT_WORDBREAK;
     const Case cases[] = {
-        {L"a\r\nb", 200, 0, {{0}, {0}}},                 // CR LF ends one line
-        {L"a\n\rb", 200, 0, {{0}, {}, {0}}},             // LF CR ends two
-        {L"\n\r\na\n\nb\n\n", 200, 0, {{0}, {}, {0}}},   // outer empty lines dropped
-        {L"ab-ab", 200, wrap, {{0, 6, 13, 16, 22}}},     // no blank after the hyphen: no space
-        {L"ab-ab", 20, wrap, {{0, 6, 13}, {0, 6}}},      // breaks after the hyphen
+        {L"a\r\nb", 200, 0, {{0}, {0}}},                // CR LF ends one line
+        {L"a\n\rb", 200, 0, {{0}, {}, {0}}},            // LF CR ends two
+        {L"\n\r\na\n\nb\n\n", 200, 0, {{0}, {}, {0}}},  // outer empty lines dropped
+        {L"ab-ab", 200, wrap, {{0, 6, 13, 16, 22}}},    // no blank after the hyphen: no space
+        {L"ab-ab", 20, wrap, {{0, 6, 13}, {0, 6}}},     // breaks after the hyphen
         {L"ab/ab", 20, wrap, {{0, 6, 13}, {0, 6}}},
-        {L"a- b", 200, wrap, {{0, 6, 9, 13}}},           // a blank after it keeps its space
-        {L"ab ab ab", 31, wrap, {{0, 6, 13, 17, 23}, {0, 6}}},   // 30 fits in 31 - 0.5
-        {L"ab ab ab", 30, wrap, {{0, 6}, {0, 6}, {0, 6}}},       // but not in 30 - 0.5
+        {L"a- b", 200, wrap, {{0, 6, 9, 13}}},                  // a blank after it keeps its space
+        {L"ab ab ab", 31, wrap, {{0, 6, 13, 17, 23}, {0, 6}}},  // 30 fits in 31 - 0.5
+        {L"ab ab ab", 30, wrap, {{0, 6}, {0, 6}, {0, 6}}},      // but not in 30 - 0.5
         {L"ab ab ab", 30, 0, {{0, 6, 13, 17, 23, 30, 34, 40}}},
         {L"abababab", 10, wrap, {{0, 6, 13, 19, 26, 32, 39, 45}}},  // a long word stays whole
     };
@@ -491,10 +495,10 @@ TEST_F(BitmapFontTest, AlignmentFlags) {
     const Case cases[] = {
         {0, 10, 20},
         {DT_RIGHT, 48, 20},
-        {DT_CENTER, 29, 20},           // trunc((10 + 61 - 13) / 2)
+        {DT_CENTER, 29, 20},  // trunc((10 + 61 - 13) / 2)
         {DT_RIGHT | DT_CENTER, 48, 20},
         {DT_BOTTOM, 10, 61},
-        {DT_VCENTER, 10, 40},          // trunc((20 + 71 - 10) / 2)
+        {DT_VCENTER, 10, 40},  // trunc((20 + 71 - 10) / 2)
         {DT_BOTTOM | DT_VCENTER, 10, 61},
     };
     for (const Case& c : cases) {

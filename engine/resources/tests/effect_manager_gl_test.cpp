@@ -55,7 +55,8 @@ protected:
 };
 
 TEST_F(EffectManagerTest, FirstOfTwoNamesWinsAndASecondLoadAddsNothing) {
-    const std::wstring text = LR"(<EFFECTS>
+    const std::wstring text =
+        LR"(<EFFECTS>
         <EFFECT NAME="One"><FILE FILENAME="fx\base.fx"/></EFFECT>
         <EFFECT NAME="One" PRE_COMPILE="0"><FILE FILENAME="fx\base.fx"/></EFFECT>
         <EFFECT NAME="Two"><FILE FILENAME="fx\base.fx"/></EFFECT>
@@ -78,7 +79,8 @@ TEST_F(EffectManagerTest, FirstOfTwoNamesWinsAndASecondLoadAddsNothing) {
 }
 
 TEST_F(EffectManagerTest, PermutationMacrosFollowTheEffectsAndWinOnEqualNames) {
-    load(LR"(<EFFECTS><EFFECT_BUNDLE NAME="Base">
+    load(
+        LR"(<EFFECTS><EFFECT_BUNDLE NAME="Base">
         <EFFECT NAME="Main"><MACROS><MACRO NAME="A" DEFINITION="1"/><MACRO NAME="B" DEFINITION="2"/>
             <MACRO NAME="Skipped"/></MACROS><FILE FILENAME="fx\base.fx"/></EFFECT>
         <PERMUTATION NAME="Render"><MACROS><MACRO NAME="B" DEFINITION="3"/><MACRO NAME="C" DEFINITION="4"/></MACROS></PERMUTATION>
@@ -117,7 +119,8 @@ TEST_F(EffectManagerTest, PermutationMacrosFollowTheEffectsAndWinOnEqualNames) {
 
 TEST_F(EffectManagerTest, ExistingEffectsAreSharedBetweenBundles) {
     ReloadCounter counter;
-    load(LR"(<EFFECTS>
+    load(
+        LR"(<EFFECTS>
         <EFFECT_BUNDLE NAME="Base"><EFFECT><FILE FILENAME="fx\base.fx"/></EFFECT>
             <PERMUTATION NAME="Render"/></EFFECT_BUNDLE>
         <EFFECT_BUNDLE NAME="Other"><EFFECT><FILE FILENAME="fx\base.fx"/></EFFECT>
@@ -148,7 +151,8 @@ TEST_F(EffectManagerTest, ExistingEffectsAreSharedBetweenBundles) {
 }
 
 TEST_F(EffectManagerTest, UserNamesReplaceParameterAndTechniqueNames) {
-    load(LR"(<EFFECTS><EFFECT NAME="E"><FILE FILENAME="fx\base.fx"/>
+    load(
+        LR"(<EFFECTS><EFFECT NAME="E"><FILE FILENAME="fx\base.fx"/>
         <HANDLE_USERNAME NAME="g_View" USER_NAME="View"/>
         <HANDLE_USERNAME NAME="g_Missing" USER_NAME="Nothing"/>
         <HANDLE_USERNAME NAME="g_Color"/>
@@ -181,7 +185,8 @@ TEST_F(EffectManagerTest, TechniqueHandlesByIndexEndAtTheCount) {
 
 TEST_F(EffectManagerTest, PoolsShareValuesBetweenEffects) {
     writeFile("fx/shared.fx", std::string("shared param vec4 g_Light;\n") + kEffectSource);
-    load(LR"(<EFFECTS><EFFECT_POOL NAME="Scene"/><EFFECT_POOL NAME="Scene"/>
+    load(
+        LR"(<EFFECTS><EFFECT_POOL NAME="Scene"/><EFFECT_POOL NAME="Scene"/>
         <EFFECT NAME="A" EFFECT_POOL="Scene"><FILE FILENAME="fx\shared.fx"/></EFFECT>
         <EFFECT NAME="B" EFFECT_POOL="Scene"><FILE FILENAME="fx\shared.fx"/></EFFECT>
         <EFFECT NAME="C" EFFECT_POOL="None"><FILE FILENAME="fx\shared.fx"/></EFFECT>
@@ -210,7 +215,8 @@ TEST_F(EffectManagerTest, FailedCompileShowsTheErrorBoxAndKeepsNothing) {
 
 TEST_F(EffectManagerTest, ConsoleCommandsReloadAndAnswer) {
     ReloadCounter counter;
-    load(LR"(<EFFECTS><EFFECT NAME="Sprite"><FILE FILENAME="fx\base.fx"/></EFFECT>
+    load(
+        LR"(<EFFECTS><EFFECT NAME="Sprite"><FILE FILENAME="fx\base.fx"/></EFFECT>
         <EFFECT NAME="Scene"><FILE FILENAME="fx\base.fx"/></EFFECT>
         <EFFECT NAME="Post"><FILE FILENAME="fx\base.fx"/></EFFECT></EFFECTS>)");
     Effect* sprite = manager().getEffect(L"Sprite");
@@ -266,7 +272,8 @@ TEST_F(EffectManagerTest, CachePathsNameTheEffectTheSourceAndTheMacros) {
     // With the cache on, the first load writes it and a later load uses it;
     // FX_reloadAllEffects 1 1 deletes it first.
     Orvo::EffectManager::setCacheUse(true);
-    load(LR"(<EFFECTS><EFFECT NAME="Sprite"><FILE FILENAME="fx\base.fx"/></EFFECT>
+    load(
+        LR"(<EFFECTS><EFFECT NAME="Sprite"><FILE FILENAME="fx\base.fx"/></EFFECT>
         <EFFECT NAME="NoCache" PRE_COMPILE="0"><FILE FILENAME="fx\base.fx"/></EFFECT></EFFECTS>)");
     Effect* sprite = manager().getEffect(L"Sprite");
     ASSERT_NE(sprite, nullptr);

@@ -51,10 +51,11 @@ protected:
         deviceParams.backBufferWidth = 32;
         deviceParams.backBufferHeight = 16;
         std::string error;
-        ASSERT_GE(platform::gfx::Device::create(platform::gfx::makeSdlPresentTarget(platform::window::nativeWindow(window),
-                                                                                    platform::window::glContext(window)),
-                                                deviceParams, device, &error),
-                  0)
+        ASSERT_GE(
+            platform::gfx::Device::create(platform::gfx::makeSdlPresentTarget(platform::window::nativeWindow(window),
+                                                                              platform::window::glContext(window)),
+                                          deviceParams, device, &error),
+            0)
             << error;
         Orvo::EffectManager::setDevice(device.get());
     }

@@ -19,8 +19,7 @@ namespace {
 // registered from memory as the game's font resources are.
 class FontDataTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         platform::gfx::FontRegistry::resetForTests();
         const std::optional<std::string> run = platform::os::getEnvironment("ORVO_TEST_DATA");
         ASSERT_TRUE(run.has_value()) << "ORVO_TEST_DATA is not set";
@@ -32,8 +31,7 @@ protected:
     test::FileSystemGuard fileSystem;
 };
 
-TEST_F(FontDataTest, PackedFontsRegisterAndResolve)
-{
+TEST_F(FontDataTest, PackedFontsRegisterAndResolve) {
     struct Packed {
         const wchar_t* path;
         const char* family;

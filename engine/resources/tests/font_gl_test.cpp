@@ -191,7 +191,8 @@ public:
     void onLostDevice() override {}
     void onResetDevice() override {}
     bool drawTexture2D(Texture2D*, const platform::gfx::Rect*, const platform::math::Vector2*,
-                       const platform::math::Vector2*, float, const platform::math::Vector2*, const uint32_t*) override {
+                       const platform::math::Vector2*, float, const platform::math::Vector2*,
+                       const uint32_t*) override {
         return false;
     }
     bool DrawSprite2D(const DeviceTexturePtr&, const platform::gfx::Rect*, const platform::math::Vector2*,

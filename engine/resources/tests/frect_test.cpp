@@ -29,13 +29,9 @@ FRect fields(float xMin, float xMax, float yMin, float yMax) {
     return r;
 }
 
-TEST(FRectConstruction, DefaultIsAllZero) {
-    EXPECT_EQ(FRect(), fields(0, 0, 0, 0));
-}
+TEST(FRectConstruction, DefaultIsAllZero) { EXPECT_EQ(FRect(), fields(0, 0, 0, 0)); }
 
-TEST(FRectConstruction, FourFloatsAreLeftTopRightBottom) {
-    EXPECT_EQ(FRect(10, 20, 110, 70), fields(10, 110, 20, 70));
-}
+TEST(FRectConstruction, FourFloatsAreLeftTopRightBottom) { EXPECT_EQ(FRect(10, 20, 110, 70), fields(10, 110, 20, 70)); }
 
 TEST(FRectConstruction, FromWin32RectSwapsTopAndRightIntoFieldOrder) {
     const platform::gfx::Rect rect{10, 20, 110, 70};

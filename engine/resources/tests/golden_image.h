@@ -32,7 +32,8 @@ inline Picture cropPicture(const std::vector<uint32_t>& pixels, uint32_t stride,
     Picture out{w, h, {}};
     out.argb.reserve(size_t(w) * h);
     for (uint32_t row = 0; row < h; ++row)
-        for (uint32_t col = 0; col < w; ++col) out.argb.push_back(pixels[size_t(y + row) * stride + x + col] | 0xFF000000u);
+        for (uint32_t col = 0; col < w; ++col)
+            out.argb.push_back(pixels[size_t(y + row) * stride + x + col] | 0xFF000000u);
     return out;
 }
 
@@ -44,8 +45,8 @@ inline std::filesystem::path goldenPath(const std::string& name) {
 // Same size, and no more than `allowed` pixels whose channels differ by more
 // than `tolerance` (anti-aliasing may move a little between FreeType builds;
 // a missing outline, a shifted line or another glyph moves far more).
-inline ::testing::AssertionResult matchesGolden(const std::string& name, const Picture& picture,
-                                                int tolerance = 40, size_t allowed = 12) {
+inline ::testing::AssertionResult matchesGolden(const std::string& name, const Picture& picture, int tolerance = 40,
+                                                size_t allowed = 12) {
     const std::filesystem::path path = goldenPath(name);
     const char* update = std::getenv("ORVO_UPDATE_GOLDEN");
     if (update && std::string(update) == "1") {
@@ -64,8 +65,8 @@ inline ::testing::AssertionResult matchesGolden(const std::string& name, const P
         return ::testing::AssertionFailure() << "differs from " << path << "; drawn: " << actual << "; ";
     };
     if (golden.info.width != picture.width || golden.info.height != picture.height)
-        return fail() << "size " << picture.width << "x" << picture.height << " instead of " << golden.info.width
-                      << "x" << golden.info.height;
+        return fail() << "size " << picture.width << "x" << picture.height << " instead of " << golden.info.width << "x"
+                      << golden.info.height;
     const auto* expected = reinterpret_cast<const uint32_t*>(golden.levels[0].data());
     size_t differing = 0;
     for (size_t i = 0; i < picture.argb.size(); ++i) {

@@ -16,8 +16,7 @@ namespace {
 // The shipped texts, read from the built archive as the game reads them.
 class LanguageDataTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         const std::optional<std::string> run = platform::os::getEnvironment("ORVO_TEST_DATA");
         ASSERT_TRUE(run.has_value()) << "ORVO_TEST_DATA is not set";
         getFileSystem().addGOB(new GOBFile(L"BASEGOB", platform::os::fromNativePath(*run + "/brannik.gob"), 0));
@@ -29,8 +28,7 @@ protected:
     XMLNode root;
 };
 
-TEST_F(LanguageDataTest, GermanIsTheDefaultAndFormatsItsTexts)
-{
+TEST_F(LanguageDataTest, GermanIsTheDefaultAndFormatsItsTexts) {
     LanguageManager texts;
     texts.loadTexts(root);
     EXPECT_EQ(texts.getCurrentLanguageCode(), L"DE");
@@ -48,20 +46,19 @@ TEST_F(LanguageDataTest, GermanIsTheDefaultAndFormatsItsTexts)
     EXPECT_NE(std::find(used.begin(), used.end(), L'\u00e4'), used.end());
 }
 
-TEST_F(LanguageDataTest, EveryTextExistsInEveryLanguage)
-{
+TEST_F(LanguageDataTest, EveryTextExistsInEveryLanguage) {
     LanguageManager texts;
     texts.loadTexts(root);
     ASSERT_EQ(texts.getLanguages().size(), 2u);
     std::set<std::wstring> ids;
     for (const auto& [code, language] : texts.getLanguages()) {
-        for (const auto& [id, text] : language.getTexts())
-            ids.insert(id);
+        for (const auto& [id, text] : language.getTexts()) ids.insert(id);
     }
     for (const auto& [code, language] : texts.getLanguages()) {
         for (const std::wstring& id : ids) {
             const Text* text = language.find(id);
-            EXPECT_NE(text, nullptr) << "missing in " << testing::PrintToString(code) << ": " << testing::PrintToString(id);
+            EXPECT_NE(text, nullptr) << "missing in " << testing::PrintToString(code) << ": "
+                                     << testing::PrintToString(id);
             if (text) {
                 EXPECT_FALSE(text->getString().empty()) << testing::PrintToString(id);
             }

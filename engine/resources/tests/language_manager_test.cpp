@@ -22,8 +22,7 @@ protected:
     void SetUp() override { texts.connect(&listener, &LanguageListener::onLanguageChanged); }
 
     // Loads one description file given as its text.
-    void load(const std::wstring& config)
-    {
+    void load(const std::wstring& config) {
         XMLNode root;
         ASSERT_TRUE(loadConfigText(root, config)) << testing::PrintToString(config);
         texts.loadTexts(root);
@@ -33,8 +32,7 @@ protected:
     LanguageListener listener;
 };
 
-TEST_F(LanguageManagerTest, BeforeLoadingEveryLookupAnswersTheFallback)
-{
+TEST_F(LanguageManagerTest, BeforeLoadingEveryLookupAnswersTheFallback) {
     Text* fallback = texts.getText(L"ANYTHING");
     ASSERT_NE(fallback, nullptr);
     EXPECT_EQ(fallback->getName(), L"Default_Error");
@@ -47,14 +45,14 @@ TEST_F(LanguageManagerTest, BeforeLoadingEveryLookupAnswersTheFallback)
     EXPECT_TRUE(listener.codes.empty());
 }
 
-TEST_F(LanguageManagerTest, LooksUpTextsInTheCurrentLanguage)
-{
-    load(L"<TEXTE DEF_LANGUAGE=\"EN\">"
-         L"<TEXT NAME=\"HELLO\" LANG=\"DE\">\"|Hallo|\"</TEXT>"
-         L"<TEXT NAME=\"HELLO\" LANG=\"EN\">\"|Hello|\"</TEXT>"
-         L"<TEXT NAME=\"ONLY_DE\" LANG=\"DE\">\"|Nur deutsch|\"</TEXT>"
-         L"<NOTE NAME=\"SKIPPED\" LANG=\"EN\">\"|not a text|\"</NOTE>"
-         L"</TEXTE>");
+TEST_F(LanguageManagerTest, LooksUpTextsInTheCurrentLanguage) {
+    load(
+        L"<TEXTE DEF_LANGUAGE=\"EN\">"
+        L"<TEXT NAME=\"HELLO\" LANG=\"DE\">\"|Hallo|\"</TEXT>"
+        L"<TEXT NAME=\"HELLO\" LANG=\"EN\">\"|Hello|\"</TEXT>"
+        L"<TEXT NAME=\"ONLY_DE\" LANG=\"DE\">\"|Nur deutsch|\"</TEXT>"
+        L"<NOTE NAME=\"SKIPPED\" LANG=\"EN\">\"|not a text|\"</NOTE>"
+        L"</TEXTE>");
     EXPECT_EQ(texts.getCurrentLanguageCode(), L"EN");
     EXPECT_EQ(listener.codes, std::vector<std::wstring>{L"EN"});
     ASSERT_NE(texts.getText(L"HELLO"), nullptr);
@@ -69,20 +67,20 @@ TEST_F(LanguageManagerTest, LooksUpTextsInTheCurrentLanguage)
     EXPECT_EQ(texts.getLanguages().size(), 2u);
 }
 
-TEST_F(LanguageManagerTest, FirstTextLoadedForAnIdStays)
-{
-    load(L"<TEXTE><TEXT NAME=\"A\" LANG=\"DE\">\"|first|\"</TEXT>"
-         L"<TEXT NAME=\"A\" LANG=\"DE\">\"|second|\"</TEXT></TEXTE>");
+TEST_F(LanguageManagerTest, FirstTextLoadedForAnIdStays) {
+    load(
+        L"<TEXTE><TEXT NAME=\"A\" LANG=\"DE\">\"|first|\"</TEXT>"
+        L"<TEXT NAME=\"A\" LANG=\"DE\">\"|second|\"</TEXT></TEXTE>");
     EXPECT_EQ(texts.getTextString(L"A"), L"first");
-    load(L"<TEXTE><TEXT NAME=\"A\" LANG=\"DE\">\"|later file|\"</TEXT>"
-         L"<TEXT NAME=\"B\" LANG=\"DE\">\"|new|\"</TEXT></TEXTE>");
+    load(
+        L"<TEXTE><TEXT NAME=\"A\" LANG=\"DE\">\"|later file|\"</TEXT>"
+        L"<TEXT NAME=\"B\" LANG=\"DE\">\"|new|\"</TEXT></TEXTE>");
     EXPECT_EQ(texts.getTextString(L"A"), L"first");
     EXPECT_EQ(texts.getTextString(L"B"), L"new");
     EXPECT_EQ(texts.getCurrentLanguage()->getTexts().size(), 2u);
 }
 
-TEST_F(LanguageManagerTest, TextWithoutLangBelongsToTheEmptyCode)
-{
+TEST_F(LanguageManagerTest, TextWithoutLangBelongsToTheEmptyCode) {
     load(L"<TEXTE><TEXT NAME=\"X\">\"|neutral|\"</TEXT></TEXTE>");
     EXPECT_EQ(texts.getLanguages().count(L""), 1u);
     EXPECT_EQ(texts.getCurrentLanguageCode(), L"");
@@ -91,19 +89,22 @@ TEST_F(LanguageManagerTest, TextWithoutLangBelongsToTheEmptyCode)
     EXPECT_EQ(listener.codes, std::vector<std::wstring>{L""});
 }
 
-TEST_F(LanguageManagerTest, ChoosesTheCurrentLanguage)
-{
+TEST_F(LanguageManagerTest, ChoosesTheCurrentLanguage) {
     struct Case {
         const char* what;
         std::vector<std::wstring> files;
         const wchar_t* current;
         std::vector<std::wstring> announced;
     };
-    const std::wstring deEn = L"<TEXT NAME=\"T\" LANG=\"EN\">\"|en|\"</TEXT><TEXT NAME=\"T\" LANG=\"DE\">\"|de|\"</TEXT>";
+    const std::wstring deEn =
+        L"<TEXT NAME=\"T\" LANG=\"EN\">\"|en|\"</TEXT><TEXT NAME=\"T\" LANG=\"DE\">\"|de|\"</TEXT>";
     const Case cases[] = {
         {"DEF_LANGUAGE picks", {L"<R DEF_LANGUAGE=\"EN\">" + deEn + L"</R>"}, L"EN", {L"EN"}},
         {"without DEF_LANGUAGE the first code in order", {L"<R>" + deEn + L"</R>"}, L"DE", {L"DE"}},
-        {"an unused DEF_LANGUAGE falls back to the first", {L"<R DEF_LANGUAGE=\"FR\">" + deEn + L"</R>"}, L"DE", {L"DE"}},
+        {"an unused DEF_LANGUAGE falls back to the first",
+         {L"<R DEF_LANGUAGE=\"FR\">" + deEn + L"</R>"},
+         L"DE",
+         {L"DE"}},
         {"a single language is chosen", {L"<R><TEXT NAME=\"T\" LANG=\"EN\">\"|en|\"</TEXT></R>"}, L"EN", {L"EN"}},
         {"a later file without DEF_LANGUAGE keeps it",
          {L"<R DEF_LANGUAGE=\"EN\">" + deEn + L"</R>", L"<R><TEXT NAME=\"U\" LANG=\"AA\">\"|a|\"</TEXT></R>"},
@@ -140,10 +141,10 @@ TEST_F(LanguageManagerTest, ChoosesTheCurrentLanguage)
     }
 }
 
-TEST_F(LanguageManagerTest, SetLanguageSwitchesBetweenLoadedLanguages)
-{
-    load(L"<R DEF_LANGUAGE=\"DE\"><TEXT NAME=\"T\" LANG=\"EN\">\"|en|\"</TEXT>"
-         L"<TEXT NAME=\"T\" LANG=\"DE\">\"|de|\"</TEXT></R>");
+TEST_F(LanguageManagerTest, SetLanguageSwitchesBetweenLoadedLanguages) {
+    load(
+        L"<R DEF_LANGUAGE=\"DE\"><TEXT NAME=\"T\" LANG=\"EN\">\"|en|\"</TEXT>"
+        L"<TEXT NAME=\"T\" LANG=\"DE\">\"|de|\"</TEXT></R>");
     EXPECT_EQ(texts.getTextString(L"T"), L"de");
     EXPECT_TRUE(texts.setLanguage(L"EN"));
     EXPECT_EQ(texts.getTextString(L"T"), L"en");
@@ -152,8 +153,7 @@ TEST_F(LanguageManagerTest, SetLanguageSwitchesBetweenLoadedLanguages)
     EXPECT_EQ(listener.codes, (std::vector<std::wstring>{L"DE", L"EN"}));
 }
 
-TEST_F(LanguageManagerTest, AnEmptyRootChangesNothing)
-{
+TEST_F(LanguageManagerTest, AnEmptyRootChangesNothing) {
     load(L"<R DEF_LANGUAGE=\"EN\"><TEXT NAME=\"T\" LANG=\"EN\">\"|en|\"</TEXT></R>");
     const std::vector<wchar_t> used = texts.getUsedCharacters();
     XMLNode unreadable;  // what a file that cannot be read arrives as
@@ -164,23 +164,24 @@ TEST_F(LanguageManagerTest, AnEmptyRootChangesNothing)
     EXPECT_EQ(listener.codes, std::vector<std::wstring>{L"EN"});
 }
 
-TEST_F(LanguageManagerTest, UsedCharactersAppearOnceInOrderOfFirstOccurrence)
-{
+TEST_F(LanguageManagerTest, UsedCharactersAppearOnceInOrderOfFirstOccurrence) {
     load(L"<R><TEXT NAME=\"T\" LANG=\"EN\">\"|ab|\"</TEXT><TEXT NAME=\"T\" LANG=\"DE\">\"|ba|\"</TEXT></R>");
     EXPECT_EQ(texts.getUsedCharacters(), (std::vector<wchar_t>{L'b', L'a'}));  // DE comes first
 
     LanguageManager other;
     XMLNode root;
-    ASSERT_TRUE(loadConfigText(root, L"<R><TEXT NAME=\"T\" LANG=\"A\">\"|ab|\"</TEXT>"
-                                     L"<TEXT NAME=\"T\" LANG=\"B\">\"|ba|\"</TEXT></R>"));
+    ASSERT_TRUE(loadConfigText(root,
+                               L"<R><TEXT NAME=\"T\" LANG=\"A\">\"|ab|\"</TEXT>"
+                               L"<TEXT NAME=\"T\" LANG=\"B\">\"|ba|\"</TEXT></R>"));
     other.loadTexts(root);
     EXPECT_EQ(other.getUsedCharacters(), (std::vector<wchar_t>{L'a', L'b'}));
 
     // Walked language by language, id by id, over every loaded file; a
     // discarded duplicate contributes nothing.
     XMLNode more;
-    ASSERT_TRUE(loadConfigText(more, L"<R><TEXT NAME=\"S\" LANG=\"B\">\"|\u00e4 \u20ac|\"</TEXT>"
-                                     L"<TEXT NAME=\"T\" LANG=\"A\">\"|xyz|\"</TEXT></R>"));
+    ASSERT_TRUE(loadConfigText(more,
+                               L"<R><TEXT NAME=\"S\" LANG=\"B\">\"|\u00e4 \u20ac|\"</TEXT>"
+                               L"<TEXT NAME=\"T\" LANG=\"A\">\"|xyz|\"</TEXT></R>"));
     other.loadTexts(more);
     EXPECT_EQ(other.getUsedCharacters(), (std::vector<wchar_t>{L'a', L'b', L'\u00e4', L' ', L'\u20ac'}));
 }
@@ -189,8 +190,7 @@ TEST_F(LanguageManagerTest, UsedCharactersAppearOnceInOrderOfFirstOccurrence)
 class CharacterListener : public sigslot::has_slots<> {
 public:
     explicit CharacterListener(LanguageManager& manager) : manager(manager) {}
-    void onLanguageChanged(const std::wstring&)
-    {
+    void onLanguageChanged(const std::wstring&) {
         seen = manager.getUsedCharacters();
         text = manager.getTextString(L"T");
     }
@@ -199,8 +199,7 @@ public:
     std::wstring text;
 };
 
-TEST_F(LanguageManagerTest, AnnouncementComesWhenEverythingIsLoaded)
-{
+TEST_F(LanguageManagerTest, AnnouncementComesWhenEverythingIsLoaded) {
     CharacterListener fonts(texts);
     texts.connect(&fonts, &CharacterListener::onLanguageChanged);
     load(L"<R DEF_LANGUAGE=\"DE\"><TEXT NAME=\"T\" LANG=\"DE\">\"|\u00fc|\"</TEXT></R>");
@@ -208,8 +207,7 @@ TEST_F(LanguageManagerTest, AnnouncementComesWhenEverythingIsLoaded)
     EXPECT_EQ(fonts.text, L"\u00fc");
 }
 
-TEST_F(LanguageManagerTest, TextsHeldByCallersOutliveTheManager)
-{
+TEST_F(LanguageManagerTest, TextsHeldByCallersOutliveTheManager) {
     auto manager = std::make_unique<LanguageManager>();
     XMLNode root;
     ASSERT_TRUE(loadConfigText(root, L"<R><TEXT NAME=\"T\" LANG=\"DE\">\"|kept|\"</TEXT></R>"));

@@ -41,10 +41,10 @@ void expectColor(const Color& actual, const Color& expected, float tolerance = 1
 
 TEST_F(PixelAccessTest, EveryDeviceFormatKeepsWhatWasWritten) {
     using namespace platform::gfx;
-    const uint32_t formats[] = {FMT_R8G8B8,       FMT_A8R8G8B8, FMT_X8R8G8B8,     FMT_R5G6B5,
-                                FMT_X1R5G5B5,     FMT_A4R4G4B4, FMT_X4R4G4B4,     FMT_G16R16,
-                                FMT_A16B16G16R16, FMT_A8L8,     FMT_L16,          FMT_R16F,
-                                FMT_G16R16F,      FMT_A16B16G16R16F, FMT_R32F, FMT_A32B32G32R32F};
+    const uint32_t formats[] = {FMT_R8G8B8,       FMT_A8R8G8B8,      FMT_X8R8G8B8, FMT_R5G6B5,
+                                FMT_X1R5G5B5,     FMT_A4R4G4B4,      FMT_X4R4G4B4, FMT_G16R16,
+                                FMT_A16B16G16R16, FMT_A8L8,          FMT_L16,      FMT_R16F,
+                                FMT_G16R16F,      FMT_A16B16G16R16F, FMT_R32F,     FMT_A32B32G32R32F};
     const Color written(0.8f, 0.4f, 0.2f, 0.6f);
     for (uint32_t format : formats) {
         SCOPED_TRACE(d3dFormatToName(format) + L" " + std::to_wstring(format));

@@ -13,22 +13,31 @@
 namespace {
 
 using namespace platform::gfx;
-using platform::math::Color;
 using Orvo::d3dFormatFromName;
 using Orvo::d3dFormatToName;
 using Orvo::decodePixel;
 using Orvo::encodePixel;
 using Orvo::floatToHalf;
 using Orvo::halfToFloat;
+using platform::math::Color;
 
 TEST(FormatNames, LongShortNumbersAndUnknown) {
     struct Case {
         const wchar_t* text;
         uint32_t value;
     } cases[] = {
-        {L"D3DFMT_A8R8G8B8", 21}, {L"A8R8G8B8", 21}, {L"a8r8g8b8", 0},     {L"d3dfmt_a8r8g8b8", 0},
-        {L"114", 114},             {L"22abc", 22},    {L"", 0},             {L"D3DFMT_DXT1", FMT_DXT1},
-        {L"DXT5", FMT_DXT5},       {L"A1R5G5B5", 25}, {L"D3DFMT_UNKNOWN", 0}, {L"R8G8B8", 0},
+        {L"D3DFMT_A8R8G8B8", 21},
+        {L"A8R8G8B8", 21},
+        {L"a8r8g8b8", 0},
+        {L"d3dfmt_a8r8g8b8", 0},
+        {L"114", 114},
+        {L"22abc", 22},
+        {L"", 0},
+        {L"D3DFMT_DXT1", FMT_DXT1},
+        {L"DXT5", FMT_DXT5},
+        {L"A1R5G5B5", 25},
+        {L"D3DFMT_UNKNOWN", 0},
+        {L"R8G8B8", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(d3dFormatFromName(c.text), c.value) << std::wstring(c.text).size();
     EXPECT_EQ(d3dFormatToName(23), L"D3DFMT_R5G6B5");
@@ -36,9 +45,33 @@ TEST(FormatNames, LongShortNumbersAndUnknown) {
     EXPECT_EQ(d3dFormatToName(0), L"D3DFMT_UNKNOWN");
     EXPECT_EQ(d3dFormatToName(FMT_DXT3), L"D3DFMT_DXT3");
     // Every name goes there and back.
-    for (uint32_t value : {23u, 26u, 21u, 22u, 28u, 50u, 36u, 51u, uint32_t(FMT_DXT1), uint32_t(FMT_DXT2),
-                           uint32_t(FMT_DXT4), 70u, 71u, 75u, 77u, 80u, 82u, 81u, 111u, 113u, 114u, 116u, 101u,
-                           102u, 35u, 24u, 25u}) {
+    for (uint32_t value : {23u,
+                           26u,
+                           21u,
+                           22u,
+                           28u,
+                           50u,
+                           36u,
+                           51u,
+                           uint32_t(FMT_DXT1),
+                           uint32_t(FMT_DXT2),
+                           uint32_t(FMT_DXT4),
+                           70u,
+                           71u,
+                           75u,
+                           77u,
+                           80u,
+                           82u,
+                           81u,
+                           111u,
+                           113u,
+                           114u,
+                           116u,
+                           101u,
+                           102u,
+                           35u,
+                           24u,
+                           25u}) {
         const std::wstring name = d3dFormatToName(value);
         EXPECT_NE(name, L"D3DFMT_UNKNOWN") << value;
         EXPECT_EQ(d3dFormatFromName(name), value);
@@ -51,10 +84,18 @@ TEST(HalfFloat, ConversionsCutTheMantissa) {
         float value;
         uint16_t half;
     } cases[] = {
-        {1.0f, 0x3C00},      {65504.0f, 0x7BFF},      {65519.0f, 0x7C00}, {65504.5f, 0x7C00},
-        {-2.0f, 0xC000},     {std::ldexp(1.0f, -24), 0x0001}, {0.0f, 0x0000}, {-0.0f, 0x8000},
-        {std::ldexp(1.0f, -14), 0x0400}, {std::ldexp(1.0f, -25), 0x0000},
-        {std::numeric_limits<float>::infinity(), 0x7C00}, {-std::numeric_limits<float>::infinity(), 0xFC00},
+        {1.0f, 0x3C00},
+        {65504.0f, 0x7BFF},
+        {65519.0f, 0x7C00},
+        {65504.5f, 0x7C00},
+        {-2.0f, 0xC000},
+        {std::ldexp(1.0f, -24), 0x0001},
+        {0.0f, 0x0000},
+        {-0.0f, 0x8000},
+        {std::ldexp(1.0f, -14), 0x0400},
+        {std::ldexp(1.0f, -25), 0x0000},
+        {std::numeric_limits<float>::infinity(), 0x7C00},
+        {-std::numeric_limits<float>::infinity(), 0xFC00},
         // 1 + 2^-11 is cut, not rounded.
         {1.00048828125f, 0x3C00},
     };
@@ -109,31 +150,62 @@ std::vector<uint8_t> floats(std::initializer_list<float> values) {
 TEST(PixelConversion, EveryFormatWritesAndReadsItsBytes) {
     const float third = 1.0f / 3.0f;
     const std::vector<PixelCase> cases = {
-        {"R8G8B8 truncates", FMT_R8G8B8, {1.0f, 0.5f, 0.2f, 0.3f}, {51, 127, 255}, {1.0f, 127 / 255.0f, 51 / 255.0f, 1.0f}},
-        {"A8R8G8B8 rounds and clamps", FMT_A8R8G8B8, {1.2f, 0.5f, -3.0f, 0.999f}, {0, 128, 255, 255},
+        {"R8G8B8 truncates",
+         FMT_R8G8B8,
+         {1.0f, 0.5f, 0.2f, 0.3f},
+         {51, 127, 255},
+         {1.0f, 127 / 255.0f, 51 / 255.0f, 1.0f}},
+        {"A8R8G8B8 rounds and clamps",
+         FMT_A8R8G8B8,
+         {1.2f, 0.5f, -3.0f, 0.999f},
+         {0, 128, 255, 255},
          {1.0f, 128 / 255.0f, 0.0f, 1.0f}},
         {"X8R8G8B8 stores alpha, reads 1", FMT_X8R8G8B8, {0.0f, 1.0f, 0.0f, 0.0f}, {0, 255, 0, 0}, {0, 1, 0, 1}},
-        {"R5G6B5", FMT_R5G6B5, {1.0f, 0.5f, third, 0.0f}, le16({uint16_t(31 << 11 | 31 << 5 | 10)}),
+        {"R5G6B5",
+         FMT_R5G6B5,
+         {1.0f, 0.5f, third, 0.0f},
+         le16({uint16_t(31 << 11 | 31 << 5 | 10)}),
          {1.0f, 31 / 63.0f, 10 / 31.0f, 1.0f}},
-        {"X1R5G5B5 keeps the top bit 0", FMT_X1R5G5B5, {1.0f, 0.5f, 0.0f, 1.0f}, le16({uint16_t(31 << 10 | 15 << 5)}),
+        {"X1R5G5B5 keeps the top bit 0",
+         FMT_X1R5G5B5,
+         {1.0f, 0.5f, 0.0f, 1.0f},
+         le16({uint16_t(31 << 10 | 15 << 5)}),
          {1.0f, 15 / 31.0f, 0.0f, 1.0f}},
-        {"A4R4G4B4", FMT_A4R4G4B4, {1.0f, 0.5f, 0.2f, third}, {uint8_t(7 << 4 | 3), uint8_t(5 << 4 | 15)},
+        {"A4R4G4B4",
+         FMT_A4R4G4B4,
+         {1.0f, 0.5f, 0.2f, third},
+         {uint8_t(7 << 4 | 3), uint8_t(5 << 4 | 15)},
          {1.0f, 7 / 15.0f, 3 / 15.0f, 5 / 15.0f}},
         {"X4R4G4B4 reads alpha 1", FMT_X4R4G4B4, {0.0f, 0.0f, 1.0f, 0.5f}, {15, 7 << 4}, {0, 0, 1, 1}},
         {"G16R16", FMT_G16R16, {0.5f, 1.0f, 0.7f, 0.1f}, le16({32767, 65535}), {32767 / 65535.0f, 1.0f, 0.0f, 1.0f}},
-        {"A16B16G16R16", FMT_A16B16G16R16, {1.0f, 0.0f, 0.5f, 2.0f}, le16({65535, 0, 32767, 65535}),
+        {"A16B16G16R16",
+         FMT_A16B16G16R16,
+         {1.0f, 0.0f, 0.5f, 2.0f},
+         le16({65535, 0, 32767, 65535}),
          {1.0f, 0.0f, 32767 / 65535.0f, 1.0f}},
         {"A8L8", FMT_A8L8, {0.5f, 0.9f, 0.9f, 1.0f}, {127, 255}, {127 / 255.0f, 127 / 255.0f, 127 / 255.0f, 1.0f}},
-        {"V16U16 signed, not clamped", FMT_V16U16, {1.0f, 0.0f, 0.0f, 0.0f}, le16({32767, uint16_t(-32767)}),
+        {"V16U16 signed, not clamped",
+         FMT_V16U16,
+         {1.0f, 0.0f, 0.0f, 0.0f},
+         le16({32767, uint16_t(-32767)}),
          {32767 / 65535.0f + 0.5f, -32767 / 65535.0f + 0.5f, 0.0f, 1.0f}},
-        {"L16 fills all four", FMT_L16, {0.5f, 0.0f, 0.0f, 0.0f}, le16({32767}),
+        {"L16 fills all four",
+         FMT_L16,
+         {0.5f, 0.0f, 0.0f, 0.0f},
+         le16({32767}),
          {32767 / 65535.0f, 32767 / 65535.0f, 32767 / 65535.0f, 32767 / 65535.0f}},
         {"R16F fills all four", FMT_R16F, {-2.0f, 0, 0, 0}, le16({0xC000}), {-2.0f, -2.0f, -2.0f, -2.0f}},
         {"G16R16F", FMT_G16R16F, {1.0f, 2.0f, 3.0f, 4.0f}, le16({0x3C00, 0x4000}), {1.0f, 2.0f, 0.0f, 1.0f}},
-        {"A16B16G16R16F unclamped", FMT_A16B16G16R16F, {1.0f, -2.0f, 0.5f, 3.0f},
-         le16({0x3C00, 0xC000, 0x3800, 0x4200}), {1.0f, -2.0f, 0.5f, 3.0f}},
+        {"A16B16G16R16F unclamped",
+         FMT_A16B16G16R16F,
+         {1.0f, -2.0f, 0.5f, 3.0f},
+         le16({0x3C00, 0xC000, 0x3800, 0x4200}),
+         {1.0f, -2.0f, 0.5f, 3.0f}},
         {"R32F fills all four", FMT_R32F, {7.5f, 1, 1, 1}, floats({7.5f}), {7.5f, 7.5f, 7.5f, 7.5f}},
-        {"A32B32G32R32F", FMT_A32B32G32R32F, {1.5f, -2.0f, 3.0f, 0.25f}, floats({1.5f, -2.0f, 3.0f, 0.25f}),
+        {"A32B32G32R32F",
+         FMT_A32B32G32R32F,
+         {1.5f, -2.0f, 3.0f, 0.25f},
+         floats({1.5f, -2.0f, 3.0f, 0.25f}),
          {1.5f, -2.0f, 3.0f, 0.25f}},
     };
     EXPECT_EQ(cases.size(), 17u);

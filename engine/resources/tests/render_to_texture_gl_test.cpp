@@ -170,8 +170,8 @@ TEST_F(RenderToTextureGlTest, RenderDrawsIntoTheTextureAndRestoresTargetAndViewp
     const std::vector<uint32_t> pixels = pixelsOf(target);
     ASSERT_EQ(pixels.size(), 64u * 32u);
     EXPECT_EQ(pixels[0], BLUE);
-    EXPECT_EQ(pixels[3 * 64 + 63], BLUE);   // row above the viewport
-    EXPECT_EQ(pixels[31 * 64 + 7], BLUE);   // column left of it
+    EXPECT_EQ(pixels[3 * 64 + 63], BLUE);  // row above the viewport
+    EXPECT_EQ(pixels[31 * 64 + 7], BLUE);  // column left of it
     EXPECT_EQ(pixels[4 * 64 + 8], RED);
     EXPECT_EQ(pixels[31 * 64 + 63], RED);
 }

@@ -46,12 +46,29 @@ TEST(SpriteDrawModeWords, MatchWithoutCaseWithOrWithoutPrefix) {
         const wchar_t* word;
         uint32_t bit;
     } cases[] = {
-        {L"SCALE", 1},         {L"sdp_scale", 1},        {L"Repeat", 2},           {L"SDP_rePeat", 2},
-        {L"REPEAT_INT", 128},  {L"sdp_repeat_int", 128}, {L"stretch", 4},          {L"SDP_STRETCH", 4},
-        {L"align_front", 8},   {L"SDP_ALIGN_FRONT", 8},  {L"Align_Back", 16},      {L"SDP_ALIGN_BACK", 16},
-        {L"clamp", 32},        {L"SDP_CLAMP", 32},       {L"stretch_number", 64},  {L"SDP_STRETCH_NUMBER", 64},
-        {L"", 0},              {L"SDP_", 0},             {L"REPEAT ", 0},          {L"REPEATINT", 0},
-        {L"SCALE|REPEAT", 0},  {L"\u00e9SCALE", 0},      {L"SDP_SDP_SCALE", 0},
+        {L"SCALE", 1},
+        {L"sdp_scale", 1},
+        {L"Repeat", 2},
+        {L"SDP_rePeat", 2},
+        {L"REPEAT_INT", 128},
+        {L"sdp_repeat_int", 128},
+        {L"stretch", 4},
+        {L"SDP_STRETCH", 4},
+        {L"align_front", 8},
+        {L"SDP_ALIGN_FRONT", 8},
+        {L"Align_Back", 16},
+        {L"SDP_ALIGN_BACK", 16},
+        {L"clamp", 32},
+        {L"SDP_CLAMP", 32},
+        {L"stretch_number", 64},
+        {L"SDP_STRETCH_NUMBER", 64},
+        {L"", 0},
+        {L"SDP_", 0},
+        {L"REPEAT ", 0},
+        {L"REPEATINT", 0},
+        {L"SCALE|REPEAT", 0},
+        {L"\u00e9SCALE", 0},
+        {L"SDP_SDP_SCALE", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(parseSpriteDrawMode(c.word), c.bit) << std::wstring(c.word).size();
 }
@@ -115,27 +132,25 @@ TEST(SpriteDrawParamsRecord, QuadCornersInOrderAndHitTest) {
 
 TEST(SpritePieces, RepeatOnBothAxesAddsRemainders) {
     // 64 x 32 into 150 x 80: four tiles, a 22-texel column, a 16-texel row, a corner.
-    expectPieces(pieces({0, 0, 64, 32}, 150, 80, SDP_REPEAT, SDP_REPEAT),
-                 {{{0, 0, 64, 32}, 1, 1, 0, 0},
-                  {{0, 0, 64, 32}, 1, 1, 0, 32},
-                  {{0, 0, 64, 32}, 1, 1, 64, 0},
-                  {{0, 0, 64, 32}, 1, 1, 64, 32},
-                  {{0, 0, 22, 32}, 1, 1, 128, 0},
-                  {{0, 0, 22, 32}, 1, 1, 128, 32},
-                  {{0, 0, 64, 16}, 1, 1, 0, 64},
-                  {{0, 0, 64, 16}, 1, 1, 64, 64},
-                  {{0, 0, 22, 16}, 1, 1, 128, 64}});
+    expectPieces(pieces({0, 0, 64, 32}, 150, 80, SDP_REPEAT, SDP_REPEAT), {{{0, 0, 64, 32}, 1, 1, 0, 0},
+                                                                           {{0, 0, 64, 32}, 1, 1, 0, 32},
+                                                                           {{0, 0, 64, 32}, 1, 1, 64, 0},
+                                                                           {{0, 0, 64, 32}, 1, 1, 64, 32},
+                                                                           {{0, 0, 22, 32}, 1, 1, 128, 0},
+                                                                           {{0, 0, 22, 32}, 1, 1, 128, 32},
+                                                                           {{0, 0, 64, 16}, 1, 1, 0, 64},
+                                                                           {{0, 0, 64, 16}, 1, 1, 64, 64},
+                                                                           {{0, 0, 22, 16}, 1, 1, 128, 64}});
     // An exact fit still adds one-texel remainders just outside the target.
-    expectPieces(pieces({0, 0, 64, 32}, 128, 64, SDP_REPEAT, SDP_REPEAT),
-                 {{{0, 0, 64, 32}, 1, 1, 0, 0},
-                  {{0, 0, 64, 32}, 1, 1, 0, 32},
-                  {{0, 0, 64, 32}, 1, 1, 64, 0},
-                  {{0, 0, 64, 32}, 1, 1, 64, 32},
-                  {{0, 0, 1, 32}, 1, 1, 128, 0},
-                  {{0, 0, 1, 32}, 1, 1, 128, 32},
-                  {{0, 0, 64, 1}, 1, 1, 0, 64},
-                  {{0, 0, 64, 1}, 1, 1, 64, 64},
-                  {{0, 0, 1, 1}, 1, 1, 128, 64}});
+    expectPieces(pieces({0, 0, 64, 32}, 128, 64, SDP_REPEAT, SDP_REPEAT), {{{0, 0, 64, 32}, 1, 1, 0, 0},
+                                                                           {{0, 0, 64, 32}, 1, 1, 0, 32},
+                                                                           {{0, 0, 64, 32}, 1, 1, 64, 0},
+                                                                           {{0, 0, 64, 32}, 1, 1, 64, 32},
+                                                                           {{0, 0, 1, 32}, 1, 1, 128, 0},
+                                                                           {{0, 0, 1, 32}, 1, 1, 128, 32},
+                                                                           {{0, 0, 64, 1}, 1, 1, 0, 64},
+                                                                           {{0, 0, 64, 1}, 1, 1, 64, 64},
+                                                                           {{0, 0, 1, 1}, 1, 1, 128, 64}});
 }
 
 TEST(SpritePieces, EveryModePerAxis) {
@@ -147,19 +162,34 @@ TEST(SpritePieces, EveryModePerAxis) {
         std::vector<Expected> expected;
     } cases[] = {
         {"scale both", 100, 50, SDP_SCALE, SDP_SCALE, {{s, 100 / 64.0f, 50 / 32.0f, 0, 0}}},
-        {"scale x, repeat y", 100, 40, SDP_SCALE, SDP_REPEAT,
+        {"scale x, repeat y",
+         100,
+         40,
+         SDP_SCALE,
+         SDP_REPEAT,
          {{s, 100 / 64.0f, 1, 0, 0}, {{10, 20, 74, 28}, 100 / 64.0f, 1, 0, 32}}},
-        {"repeat x, scale y", 80, 16, SDP_REPEAT, SDP_SCALE,
-         {{s, 1, 0.5f, 0, 0}, {{10, 20, 26, 52}, 1, 0.5f, 64, 0}}},
-        {"repeat_int both", 150, 70, SDP_REPEAT_INT, SDP_REPEAT_INT,
+        {"repeat x, scale y", 80, 16, SDP_REPEAT, SDP_SCALE, {{s, 1, 0.5f, 0, 0}, {{10, 20, 26, 52}, 1, 0.5f, 64, 0}}},
+        {"repeat_int both",
+         150,
+         70,
+         SDP_REPEAT_INT,
+         SDP_REPEAT_INT,
          {{s, 75 / 64.0f, 35 / 32.0f, 0, 0},
           {s, 75 / 64.0f, 35 / 32.0f, 0, 35},
           {s, 75 / 64.0f, 35 / 32.0f, 75, 0},
           {s, 75 / 64.0f, 35 / 32.0f, 75, 35}}},
         // 150 / 64 = 2.34: two copies stretched to 75 pixels each.
-        {"repeat_int x, scale y", 150, 16, SDP_REPEAT_INT, SDP_SCALE,
+        {"repeat_int x, scale y",
+         150,
+         16,
+         SDP_REPEAT_INT,
+         SDP_SCALE,
          {{s, 1.171875f, 0.5f, 0, 0}, {s, 1.171875f, 0.5f, 75, 0}}},
-        {"scale x, repeat_int y", 64, 100, SDP_SCALE, SDP_REPEAT_INT,
+        {"scale x, repeat_int y",
+         64,
+         100,
+         SDP_SCALE,
+         SDP_REPEAT_INT,
          {{s, 1, 100 / 96.0f, 0, 0}, {s, 1, 100 / 96.0f, 0, 100 / 3.0f}, {s, 1, 100 / 96.0f, 0, 200 / 3.0f}}},
         // Shorter than half a tile: no copies at all.
         {"repeat_int too short", 20, 16, SDP_REPEAT_INT, SDP_SCALE, {}},

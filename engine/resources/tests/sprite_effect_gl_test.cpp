@@ -53,7 +53,8 @@ protected:
         ASSERT_TRUE(Orvo::loadConfig(root, L"data\\FX\\effecte.fxf", Orvo::CONFIG_SOURCE_FILE));
         manager().loadEffects(root);
         Orvo::Effect* sprite = manager().getEffect(L"Sprite");
-        ASSERT_NE(sprite, nullptr) << (messageBoxes.empty() ? std::string() : platform::os::wideToUtf8(messageBoxes[0]));
+        ASSERT_NE(sprite, nullptr) << (messageBoxes.empty() ? std::string()
+                                                            : platform::os::wideToUtf8(messageBoxes[0]));
         effect = sprite->getD3DXEffect();
         ASSERT_NE(effect, nullptr);
         for (uint32_t i = 0; i < 8; ++i) {
@@ -118,7 +119,8 @@ TEST_F(SpriteEffectTest, HasTheBatchersTechniquesAndParameters) {
     for (const char* name : {"g_View", "g_ViewInv", "g_Projection", "g_Textur0", "g_Textur7"})
         EXPECT_TRUE(effect->getParameterByName(name)) << name;
     int32_t slots = 0;
-    EXPECT_TRUE(effect->getTechniqueDesc(effect->getTechniqueByName("Render2D"))->annotations.getInt("TEX_COUNT", slots));
+    EXPECT_TRUE(
+        effect->getTechniqueDesc(effect->getTechniqueByName("Render2D"))->annotations.getInt("TEX_COUNT", slots));
     EXPECT_EQ(slots, 8);
 }
 

@@ -86,7 +86,8 @@ protected:
         if (at != std::string::npos) text.replace(at, annotated.size(), "technique Render2D");
         std::ofstream(folder / "fx" / "sprite4.fx", std::ios::binary) << text;
         XMLNode root;
-        EXPECT_TRUE(loadConfigText(root, LR"(<EFFECTS><EFFECT NAME="Sprite4"><FILE FILENAME="fx\sprite4.fx"/></EFFECT></EFFECTS>)"));
+        EXPECT_TRUE(loadConfigText(
+            root, LR"(<EFFECTS><EFFECT NAME="Sprite4"><FILE FILENAME="fx\sprite4.fx"/></EFFECT></EFFECTS>)"));
         EffectManager::getInstance().loadEffects(root);
         Effect* four = EffectManager::getInstance().getEffect(L"Sprite4");
         EXPECT_NE(four, nullptr);
@@ -264,15 +265,9 @@ TEST_F(SpriteBatchTest, CullingDropsSpritesOutsideTheRenderTarget) {
         float x, y;
         bool queued;
     } cases[] = {
-        {-8, 0, true},    // touches the left edge
-        {-8.5f, 0, false},
-        {640, 10, true},  // touches the right edge
-        {641, 10, false},
-        {10, -8, true},
-        {10, 480, true},
-        {10, 489, false},
-        {-100, -100, false},
-        {300, 200, true},
+        {-8, 0, true},                       // touches the left edge
+        {-8.5f, 0, false}, {640, 10, true},  // touches the right edge
+        {641, 10, false},  {10, -8, true},  {10, 480, true}, {10, 489, false}, {-100, -100, false}, {300, 200, true},
     };
     size_t queued = 0;
     for (const auto& c : cases) {
@@ -368,8 +363,7 @@ TEST_F(SpriteBatchTest, RingBufferWrapsAcrossBatches) {
         EXPECT_EQ(batcher->getDrawCount() - draws, c.draws);
         EXPECT_EQ(batcher->getWritePosition(), c.position);
         auto p = pixels();
-        for (uint32_t k = 0; k < c.quads; ++k)
-            ASSERT_EQ(p[k] & 0xFFFFFFu, colourOf(first + k)) << k;
+        for (uint32_t k = 0; k < c.quads; ++k) ASSERT_EQ(p[k] & 0xFFFFFFu, colourOf(first + k)) << k;
         EXPECT_EQ(p[c.quads] & 0xFFFFFFu, 0u);
         first += c.quads;
     }
@@ -381,7 +375,7 @@ TEST_F(SpriteBatchTest, TextureSortIsStable) {
         uint32_t flags;
         uint32_t expected;
     } cases[] = {
-        {0, 0x0000FFu},                         // last drawn wins
+        {0, 0x0000FFu},                        // last drawn wins
         {D3DXSPRITE_SORT_TEXTURE, 0x00FF00u},  // a, a, then b
     };
     for (const auto& c : cases) {
@@ -411,8 +405,8 @@ TEST_F(SpriteBatchTest, DepthSortOfWorldSpaceQuads) {
         const Vector3 r{redX - 1, -1, 5}, g{greenX - 1, -1, 5};
         for (int i = 0; i < 2; ++i) {
             const bool isRed = (i == 0) == redFirst;
-            ASSERT_TRUE(batcher->drawTransformed(isRed ? red : green, &source, &scale, nullptr, isRed ? &r : &g, nullptr,
-                                                 nullptr));
+            ASSERT_TRUE(batcher->drawTransformed(isRed ? red : green, &source, &scale, nullptr, isRed ? &r : &g,
+                                                 nullptr, nullptr));
         }
     };
     const uint32_t blend = D3DXSPRITE_ALPHABLEND, test = SPRITE_ALPHATEST;

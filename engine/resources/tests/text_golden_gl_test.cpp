@@ -15,7 +15,6 @@
 #include "engine/resources/tests/golden_image.h"
 #include "platform/gfx/text/text_layout.h"
 
-
 namespace Orvo {
 namespace {
 
@@ -23,9 +22,8 @@ class TextGoldenGlTest : public resourcetest::FontDeviceTest {};
 
 TEST_F(TextGoldenGlTest, EachTextPathDrawsItsGoldenPicture) {
     XMLNode root;
-    ASSERT_TRUE(loadConfigText(
-        root,
-        LR"(<FONTS>
+    ASSERT_TRUE(loadConfigText(root,
+                               LR"(<FONTS>
               <FONTSTYLE NAME="White"/>
               <FONTSTYLE NAME="Ring" COLOR_VG="FFFFFFFF" COLOR_HG="FFFF0000" DRAW_HG="1" SAMPLES="8" RINGS="2" RADIUS="2"/>
               <D3DXFONT NAME="Device" HEIGHT="24" SCALE_WITH_SCREEN="0"/>

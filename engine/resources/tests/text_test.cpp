@@ -9,13 +9,9 @@
 namespace Orvo {
 namespace {
 
-Text makeText(const std::wstring& string)
-{
-    return Text(L"T", L"DE", {string});
-}
+Text makeText(const std::wstring& string) { return Text(L"T", L"DE", {string}); }
 
-TEST(TextTest, ReadsNameLanguageAndLinesFromTheNode)
-{
+TEST(TextTest, ReadsNameLanguageAndLinesFromTheNode) {
     struct Case {
         const wchar_t* config;
         const wchar_t* name;
@@ -39,16 +35,14 @@ TEST(TextTest, ReadsNameLanguageAndLinesFromTheNode)
     }
 }
 
-TEST(TextTest, NodeWithoutNameIsNamedAfterItsId)
-{
+TEST(TextTest, NodeWithoutNameIsNamedAfterItsId) {
     XMLNode node;
     ASSERT_TRUE(loadConfigText(node, L"<TEXT LANG=\"DE\">\"|x|\"</TEXT>"));
     const Text text(node);
     EXPECT_EQ(text.getName(), std::to_wstring(text.getID()));
 }
 
-TEST(TextTest, FormatUsesTheStringAsFormat)
-{
+TEST(TextTest, FormatUsesTheStringAsFormat) {
     const Text text(L"SCORE", L"DE", {L"%s hat ", L"%d Punkte (%.1f%%)"});
     EXPECT_EQ(text.format(3, L"Anna", 120, 99.5), L"Anna hat 120 Punkte (99.5%)");
     // The typed arguments decide, whatever count the caller names.
@@ -60,21 +54,20 @@ TEST(TextTest, FormatUsesTheStringAsFormat)
     EXPECT_EQ(makeText(L"").format(1, 5), L"");
 }
 
-TEST(TextTest, FormatEndsAtATerminator)
-{
+TEST(TextTest, FormatEndsAtATerminator) {
     EXPECT_EQ(makeText(L"ab%cde").format(1, 0), L"ab");
     EXPECT_EQ(makeText(L"%c").format(1, L'\0'), L"");
 }
 
 // Output is cut to the buffer that the string's length selects, minus its
 // terminator.
-TEST(TextTest, FormatOutputIsLimitedByTheStringLength)
-{
+TEST(TextTest, FormatOutputIsLimitedByTheStringLength) {
     struct Case {
         std::size_t stringLength;
         std::size_t limit;
     };
-    const Case cases[] = {{6, 255}, {63, 255}, {64, 511}, {255, 511}, {256, 1023}, {511, 1023}, {512, 2047}, {5000, 2047}};
+    const Case cases[] = {{6, 255},    {63, 255},   {64, 511},   {255, 511},
+                          {256, 1023}, {511, 1023}, {512, 2047}, {5000, 2047}};
     for (const Case& c : cases) {
         // "%3000d" and filler to the wanted length: always longer than the limit.
         const std::wstring format = L"%3000d" + std::wstring(c.stringLength - 6, L'x');

@@ -14,10 +14,10 @@
 
 namespace {
 
+using animtest::parse;
 using Orvo::TexRect;
 using Orvo::Texture2DAnimation;
 using Orvo::Texture2DAnimation360;
-using animtest::parse;
 
 std::vector<TexRect> rects(const Texture2DAnimation& animation) {
     std::vector<TexRect> out;
@@ -54,7 +54,8 @@ protected:
 TEST_F(Animation360Test, AngleSetsFromNamedTextures) {
     addTexture(L"sheet", 64, 32);
     addTexture(L"front", 20, 10);
-    auto animation = build(LR"(<ANIMATION_2D NAME="a" TYPE="360">
+    auto animation = build(
+        LR"(<ANIMATION_2D NAME="a" TYPE="360">
         <ANGLE ANGLE="45">
             <FRAMES TEXTUR="sheet"><FRAME_PARAMS ANZ_FRAMES="3" SPALTEN="2" RECT_START="0 0 16 8"/></FRAMES>
             <FRAMES TEXTUR="front"/>
@@ -130,7 +131,8 @@ TEST_F(Animation360Test, SetAngleWrapsAndPicksTheNearestSet) {
 }
 
 TEST_F(Animation360Test, SetAngleKeepsPlayingStateAndWithoutSetsKeepsTheFrames) {
-    auto animation = fourSides(L" ANGLE=\"180\" DESIRED_SIZE=\"50 60\" PLAY=\"1\" PLAY_TYPE=\"FORWARD_BACKWARD\" ANIMSPEED=\"7\"");
+    auto animation =
+        fourSides(L" ANGLE=\"180\" DESIRED_SIZE=\"50 60\" PLAY=\"1\" PLAY_TYPE=\"FORWARD_BACKWARD\" ANIMSPEED=\"7\"");
     // The node's angle chose the set at construction; DESIRED_SIZE wins over
     // the sets' sizes.
     ASSERT_NE(animation->getCurrentSet(), nullptr);
@@ -153,8 +155,9 @@ TEST_F(Animation360Test, SetAngleKeepsPlayingStateAndWithoutSetsKeepsTheFrames) 
     EXPECT_EQ(rects(*plain), (std::vector<TexRect>{{0, 0, 12, 6}}));
 
     // The nearest set may be an empty one: nothing plays then.
-    auto empty = build(L"<ANIMATION_2D TYPE=\"360\"><ANGLE ANGLE=\"10\"><FRAMES TEXTUR=\"plain\"/></ANGLE>"
-                       L"<ANGLE ANGLE=\"200\"/></ANIMATION_2D>");
+    auto empty = build(
+        L"<ANIMATION_2D TYPE=\"360\"><ANGLE ANGLE=\"10\"><FRAMES TEXTUR=\"plain\"/></ANGLE>"
+        L"<ANGLE ANGLE=\"200\"/></ANIMATION_2D>");
     empty->setAngle(10.0f);
     EXPECT_EQ(empty->getFrameCount(), 1u);
     empty->setAngle(190.0f);
@@ -194,7 +197,8 @@ TEST_F(Animation360Test, CopiesOwnTheirSetsAndShowTheSourcesAngle) {
 
 TEST_F(Animation360Test, RegistryMakesAngleAnimationsForType360Only) {
     addTexture(L"t", 8, 8);
-    Orvo::XMLNode file = parse(LR"(<ANIMATIONS>
+    Orvo::XMLNode file = parse(
+        LR"(<ANIMATIONS>
         <ANIMATION_2D NAME="round" TYPE="360" ANGLE="5"><ANGLE ANGLE="0"><FRAMES TEXTUR="t"/></ANGLE></ANIMATION_2D>
         <ANIMATION_2D NAME="flat" TYPE="361"><FRAMES TEXTUR="t"/></ANIMATION_2D>
         <ANIMATION_2D NAME="plain"><FRAMES TEXTUR="t"/></ANIMATION_2D>
@@ -231,7 +235,8 @@ TEST_F(Animation360FilesTest, FileSeriesMakeOneSetPerAngleThatLoaded) {
     files.write("car_350_0.png", 16, 8, 0xFF102030);
     files.write("car_350_1.png", 16, 8, 0xFF102030);
     files.write("car_440_1.png", 24, 8, 0xFF102030);
-    auto animation = build(LR"(<ANIMATION_2D NAME="c" TYPE="360" ANGLE="90">
+    auto animation = build(
+        LR"(<ANIMATION_2D NAME="c" TYPE="360" ANGLE="90">
         <LOAD_PARAMS FILE="car_%u_%u.png" START_ANGLE="350" INC_ANGLE="90" ANZ_ANGLES="3" ANZ_FRAMES="2"
                      CAN_SUSPEND="0" AUTO_SUSPEND="1 2500"/>
     </ANIMATION_2D>)");
@@ -270,9 +275,10 @@ TEST_F(Animation360FilesTest, FileSeriesFrameParams) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.params.begin(), c.params.end()));
-        auto animation = build(L"<ANIMATION_2D TYPE=\"360\" ANGLE=\"0\"><LOAD_PARAMS FILE=\"s_%u_%u.png\" "
-                               L"ANZ_ANGLES=\"1\" ANZ_FRAMES=\"1\">" +
-                               c.params + L"</LOAD_PARAMS></ANIMATION_2D>");
+        auto animation = build(
+            L"<ANIMATION_2D TYPE=\"360\" ANGLE=\"0\"><LOAD_PARAMS FILE=\"s_%u_%u.png\" "
+            L"ANZ_ANGLES=\"1\" ANZ_FRAMES=\"1\">" +
+            c.params + L"</LOAD_PARAMS></ANIMATION_2D>");
         EXPECT_EQ(rects(*animation), c.frames);
     }
 }
@@ -282,7 +288,8 @@ TEST_F(Animation360FilesTest, BrokenSeriesLoadNothing) {
     // A series too long to try, a pattern without conversions for the
     // numbers (the name "x.png", not found) and one whose conversions do not
     // fit (the name "x_%s_0.png").
-    auto animation = build(LR"(<ANIMATION_2D TYPE="360">
+    auto animation = build(
+        LR"(<ANIMATION_2D TYPE="360">
         <LOAD_PARAMS FILE="x_%u_%u.png" ANZ_ANGLES="100000" ANZ_FRAMES="100000"/>
         <LOAD_PARAMS FILE="x.png" ANZ_ANGLES="2" ANZ_FRAMES="1"/>
         <LOAD_PARAMS FILE="x_%s_%d.png" ANZ_ANGLES="1" ANZ_FRAMES="1"/>

@@ -10,9 +10,9 @@
 
 namespace {
 
-using Orvo::Texture2DAnimation;
 using animtest::parse;
 using animtest::resetState;
+using Orvo::Texture2DAnimation;
 
 constexpr uint32_t FB = Texture2DAnimation::PLAY_FORWARD_BACKWARD;
 constexpr uint32_t ONCE = Texture2DAnimation::PLAY_ONCE;
@@ -49,11 +49,12 @@ TEST_F(AnimationPlayTest, FrameIndexByPlayType) {
         int32_t index;
     };
     const Case cases[] = {
-        {0, 0.0f, 0},    {0, 3.9f, 3},    {0, 4.0f, 0},    {0, 9.0f, 1},   {0, -1.0f, 3},  {0, -0.5f, 0},
-        {0, -5.0f, 3},   {FB, 0.0f, 0},   {FB, 1.0f, 1},   {FB, 2.0f, 2},  {FB, 3.0f, 3},  {FB, 4.0f, 3},
-        {FB, 5.0f, 2},   {FB, 6.0f, 1},   {FB, 7.0f, 0},   {FB, 8.0f, 0},  {FB, -1.0f, 3}, {ONCE, 3.0f, 3},
-        {ONCE, 4.0f, 4}, {ONCE, 99.0f, 4}, {ONCE, -1.0f, 3}, {ONCE, -99.0f, 0}, {ONCE | FB, 5.0f, 2},
-        {ONCE | FB, 7.0f, 0}, {ONCE | FB, 8.0f, 3}, {ONCE | FB, 99.0f, 3},
+        {0, 0.0f, 0},          {0, 3.9f, 3},      {0, 4.0f, 0},         {0, 9.0f, 1},         {0, -1.0f, 3},
+        {0, -0.5f, 0},         {0, -5.0f, 3},     {FB, 0.0f, 0},        {FB, 1.0f, 1},        {FB, 2.0f, 2},
+        {FB, 3.0f, 3},         {FB, 4.0f, 3},     {FB, 5.0f, 2},        {FB, 6.0f, 1},        {FB, 7.0f, 0},
+        {FB, 8.0f, 0},         {FB, -1.0f, 3},    {ONCE, 3.0f, 3},      {ONCE, 4.0f, 4},      {ONCE, 99.0f, 4},
+        {ONCE, -1.0f, 3},      {ONCE, -99.0f, 0}, {ONCE | FB, 5.0f, 2}, {ONCE | FB, 7.0f, 0}, {ONCE | FB, 8.0f, 3},
+        {ONCE | FB, 99.0f, 3},
     };
     auto animation = fourFrames();
     for (const Case& c : cases) {
@@ -91,16 +92,13 @@ TEST_F(AnimationPlayTest, UpdateTimingTable) {
         int ended;
     };
     const std::vector<Case> cases = {
-        {0, 20.0f, 0.0f, {0.05, 0.05}, 2.0f, 0},
-        {0, 10.0f, 3.5f, {0.07}, 4.2f, 1},                 // passing n emits, no wrap
-        {0, 10.0f, 3.5f, {0.07, 0.1}, 5.2f, 2},            // and keeps emitting
-        {0, -10.0f, 0.5f, {0.07}, -0.2f, 1},               // below 0 emits
-        {ONCE, 10.0f, 3.5f, {0.07}, 3.0f, 1},              // stays on the last frame
-        {ONCE, 10.0f, 3.5f, {0.07, 0.1}, 3.0f, 2},
-        {ONCE, -10.0f, 0.5f, {0.07}, 0.0f, 1},
-        {FB, 10.0f, 7.5f, {0.03}, 7.8f, 0},                // the range is 2n
-        {FB, 10.0f, 7.5f, {0.07}, 8.2f, 1},
-        {ONCE | FB, 10.0f, 7.5f, {0.07}, 7.0f, 1},
+        {0, 20.0f, 0.0f, {0.05, 0.05}, 2.0f, 0},   {0, 10.0f, 3.5f, {0.07}, 4.2f, 1},  // passing n emits, no wrap
+        {0, 10.0f, 3.5f, {0.07, 0.1}, 5.2f, 2},                                        // and keeps emitting
+        {0, -10.0f, 0.5f, {0.07}, -0.2f, 1},                                           // below 0 emits
+        {ONCE, 10.0f, 3.5f, {0.07}, 3.0f, 1},                                          // stays on the last frame
+        {ONCE, 10.0f, 3.5f, {0.07, 0.1}, 3.0f, 2}, {ONCE, -10.0f, 0.5f, {0.07}, 0.0f, 1},
+        {FB, 10.0f, 7.5f, {0.03}, 7.8f, 0},  // the range is 2n
+        {FB, 10.0f, 7.5f, {0.07}, 8.2f, 1},        {ONCE | FB, 10.0f, 7.5f, {0.07}, 7.0f, 1},
         {0, 0.0f, 1.0f, {1.0, 1.0}, 1.0f, 0},
     };
     for (const Case& c : cases) {
@@ -151,7 +149,7 @@ TEST_F(AnimationPlayTest, SetPositionEndsOnlyStrictlyPastTheRangeAndLimitsOnce) 
         int ended;
     };
     const Case cases[] = {
-        {0, 4.0f, 4.0f, 0},    {0, 4.5f, 4.5f, 1},   {0, -0.5f, -0.5f, 1}, {FB, 8.0f, 8.0f, 0},
+        {0, 4.0f, 4.0f, 0},    {0, 4.5f, 4.5f, 1},    {0, -0.5f, -0.5f, 1},    {FB, 8.0f, 8.0f, 0},
         {ONCE, 4.0f, 3.0f, 0}, {ONCE, 9.0f, 3.0f, 1}, {ONCE, -9.0f, -3.0f, 1}, {ONCE | FB, 9.0f, 6.0f, 1},
     };
     for (const Case& c : cases) {

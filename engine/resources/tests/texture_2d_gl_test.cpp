@@ -82,8 +82,8 @@ TEST_F(Texture2DTest, FormatOfTheDescriptionConvertsButFilesKeepTheirs) {
     std::vector<uint32_t> rgb(4 * 2, 0x123456);
     const std::wstring file = temp.write("plain.bmp", texturetest::bmp24(4, 2, rgb));
     Texture2D described;
-    ASSERT_TRUE(described.loadFromConfig(*description(file, L"", L"<FILE_INFO Format=\"A8R8G8B8\"/>"),
-                                         TextureSizeLimits()));
+    ASSERT_TRUE(
+        described.loadFromConfig(*description(file, L"", L"<FILE_INFO Format=\"A8R8G8B8\"/>"), TextureSizeLimits()));
     EXPECT_EQ((*described.getD3DTexture())->format(), platform::gfx::FMT_A8R8G8B8);
 
     Texture2DCreateParams params;
@@ -133,7 +133,8 @@ TEST_F(Texture2DTest, ClearRgbBlackensOnlyFullyTransparentPixels) {
 }
 
 TEST_F(Texture2DTest, QualityOverridesScaleTheImageAndRecordTheScale) {
-    const std::wstring file = temp.write("big.png", texturetest::patternPng(8, 4, [](uint32_t, uint32_t) { return GREEN; }));
+    const std::wstring file =
+        temp.write("big.png", texturetest::patternPng(8, 4, [](uint32_t, uint32_t) { return GREEN; }));
     // With every override off a QUALTIY node changes nothing.
     Texture2D plain;
     ASSERT_TRUE(plain.loadFromConfig(*description(file, L"", L"<QUALTIY MIN_SIZE=\"64 0\"/>"), TextureSizeLimits()));
@@ -282,8 +283,8 @@ TEST_F(Texture2DTest, LockedTextureKeepsItsDataWhileSuspended) {
 TEST_F(Texture2DTest, DeviceResetRebuildsDefaultPoolTexturesOnly) {
     const std::wstring file = writeSample();
     Texture2D defaultPool;
-    ASSERT_TRUE(defaultPool.loadFromConfig(*description(file, L"", L"<FILE_INFO Pool=\"DEFAULT\"/>"),
-                                           TextureSizeLimits()));
+    ASSERT_TRUE(
+        defaultPool.loadFromConfig(*description(file, L"", L"<FILE_INFO Pool=\"DEFAULT\"/>"), TextureSizeLimits()));
     Texture2D managed;
     ASSERT_TRUE(managed.loadFromConfig(*description(file), TextureSizeLimits()));
     Texture2D created;

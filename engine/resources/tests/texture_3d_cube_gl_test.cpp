@@ -63,7 +63,8 @@ TEST_F(VolumeCubeTest, VolumeFromDescriptionAndFile) {
     EXPECT_EQ(fromFile.getDepth(), 3u);
 
     // A plain 2D image is no volume.
-    const std::wstring flat = temp.write("flat.png", texturetest::patternPng(2, 2, [](uint32_t, uint32_t) { return 0u; }));
+    const std::wstring flat =
+        temp.write("flat.png", texturetest::patternPng(2, 2, [](uint32_t, uint32_t) { return 0u; }));
     EXPECT_FALSE(fromFile.loadFromFile(flat));
     EXPECT_FALSE(fromFile.isLoaded());
 }

@@ -86,8 +86,8 @@ TEST_F(SizeLimitsTest, LimitsUnderOverrides) {
     globalMin.globalMinSize = 200;
     const Case cases[] = {
         {"half scale, record minimum 0 on", scaleHalf, TextureSizeLimits(0, 0xFFFFFFFFu, true, true), 256, 64, 128, 32},
-        {"half scale stops at the record minimum", scaleHalf, TextureSizeLimits(100, 0xFFFFFFFFu, true, true), 256,
-         64, 128, 64},
+        {"half scale stops at the record minimum", scaleHalf, TextureSizeLimits(100, 0xFFFFFFFFu, true, true), 256, 64,
+         128, 64},
         {"minimum off keeps the size", scaleHalf, TextureSizeLimits(64, 0xFFFFFFFFu, false, true), 256, 64, 256, 64},
         {"global maximum wins over the record", globalMax, TextureSizeLimits(0, 50, true, true), 256, 64, 100, 64},
         {"record maximum under an override", scaleHalf, TextureSizeLimits(0, 40, true, true), 256, 64, 40, 32},
@@ -128,9 +128,17 @@ TEST_F(SizeLimitsTest, QualityNodeSizesAndSwitches) {
 }
 
 TEST(PowerOfTwo, RoundsUpOnlyWhenNeeded) {
-    const std::pair<uint32_t, uint32_t> cases[] = {{1, 1},   {2, 2},     {3, 4},         {60, 64},
-                                                   {64, 64}, {65, 128},  {100, 128},     {65536, 65536},
-                                                   {65537, 131072}, {0, 0}, {0x80000001u, 0x80000000u}};
+    const std::pair<uint32_t, uint32_t> cases[] = {{1, 1},
+                                                   {2, 2},
+                                                   {3, 4},
+                                                   {60, 64},
+                                                   {64, 64},
+                                                   {65, 128},
+                                                   {100, 128},
+                                                   {65536, 65536},
+                                                   {65537, 131072},
+                                                   {0, 0},
+                                                   {0x80000001u, 0x80000000u}};
     for (auto [in, out] : cases) EXPECT_EQ(roundUpToPowerOfTwo(in), out) << in;
 }
 

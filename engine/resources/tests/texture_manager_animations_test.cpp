@@ -16,8 +16,8 @@
 
 namespace {
 
-using Orvo::Texture2DAnimation;
 using animtest::parse;
+using Orvo::Texture2DAnimation;
 
 struct DeathLog : sigslot::has_slots<> {
     void watch(Orvo::NamedObject& object) { object.destroyed.connect(this, &DeathLog::died); }
@@ -29,7 +29,8 @@ using TextureManagerAnimationsTest = animtest::AnimationTest;
 
 TEST_F(TextureManagerAnimationsTest, FirstDescriptionOfANameWinsAndLookupIsExact) {
     addTexture(L"strip", 64, 16);
-    Orvo::XMLNode file = parse(LR"(<ANIMATIONS>
+    Orvo::XMLNode file = parse(
+        LR"(<ANIMATIONS>
         <ANIMATION_2D NAME="Walk" ANIMSPEED="5"><FRAMES TEXTUR="strip"/></ANIMATION_2D>
         <ANIMATION_2D NAME="Walk" ANIMSPEED="7"/>
         <ANIMATION_2D NAME="Run"/>
@@ -63,7 +64,8 @@ TEST_F(TextureManagerAnimationsTest, FirstDescriptionOfANameWinsAndLookupIsExact
 TEST_F(TextureManagerAnimationsTest, DescriptionTexturesGoToTheGlobalManagerOrStayPrivate) {
     Orvo::TextureDefaults::get().suspendOnLoad = true;
     // Textures that fail to load are dropped: no files exist here.
-    Orvo::XMLNode file = parse(LR"(<ANIMATIONS>
+    Orvo::XMLNode file = parse(
+        LR"(<ANIMATIONS>
         <TEXTURES><TEXTUR2D NAME="gone"><FILE FILENAME="no_such.png"/></TEXTUR2D></TEXTURES>
         <ANIMATION_2D NAME="a" RELOAD_ON_CLONE="1">
             <TEXTURES><TEXTUR2D NAME="private"><FILE FILENAME="no_such.png"/></TEXTUR2D></TEXTURES>

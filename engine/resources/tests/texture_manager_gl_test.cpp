@@ -23,7 +23,8 @@ using Orvo::Texture2D;
 using Orvo::TextureManager;
 using resourcetest::parse;
 
-const std::wstring DESCRIPTION = LR"(<TEXTURES>
+const std::wstring DESCRIPTION =
+    LR"(<TEXTURES>
     <TEXTUR2D NAME="red"> <FILE FILENAME="red.png"/> <TEX_PART NAME="red_part" L="2" T="1" W="4" H="2"/> </TEXTUR2D>
     <TEXTUR2D NAME="blue"> <FILE FILENAME="blue.png"/> </TEXTUR2D>
 </TEXTURES>)";
@@ -54,7 +55,7 @@ protected:
     // A texture loaded by file name, owned by the caller.
     std::unique_ptr<Texture2D, void (*)(Texture2D*)> loadFile(const std::wstring& name) {
         std::unique_ptr<Texture2D, void (*)(Texture2D*)> texture(new Texture2D(),
-                                                                  [](Texture2D* t) { t->NamedObject::release(); });
+                                                                 [](Texture2D* t) { t->NamedObject::release(); });
         EXPECT_TRUE(texture->loadFromFile(name, Orvo::TextureSizeLimits(), Orvo::Texture2DCreateParams()));
         return texture;
     }
@@ -82,10 +83,12 @@ TEST_F(TextureManagerGlTest, LoadsDescriptionsOntoTheDevice) {
 TEST_F(TextureManagerGlTest, LoadsVolumeAndCubeTexturesOnceByName) {
     const texturetest::TempFolder folder;
     Orvo::searchFolders().push_back(folder.path().wstring());
-    folder.write("fog.dds", texturetest::dds(2, 2, 2, texturetest::DDS_VOLUME, std::vector<uint8_t>(2 * 2 * 2 * 4, 0x80)));
+    folder.write("fog.dds",
+                 texturetest::dds(2, 2, 2, texturetest::DDS_VOLUME, std::vector<uint8_t>(2 * 2 * 2 * 4, 0x80)));
     folder.write("sky.dds", texturetest::dds(4, 4, 1, texturetest::DDS_CUBEMAP_ALL_FACES,
                                              std::vector<uint8_t>(6 * 4 * 4 * 4, 0x40)));
-    Orvo::XMLNode description = parse(LR"(<TEXTURES>
+    Orvo::XMLNode description = parse(
+        LR"(<TEXTURES>
         <TEXTURCUBE NAME="sky"> <FILE FILENAME="sky.dds"/> </TEXTURCUBE>
         <TEXTURCUBE NAME="red"> <FILE FILENAME="sky.dds"/> </TEXTURCUBE>
         <TEXTUR3D NAME="fog"> <FILE FILENAME="fog.dds"/> </TEXTUR3D>
@@ -173,7 +176,10 @@ TEST_F(TextureManagerGlTest, AutoSuspendsAfterItsTimeOnTheSecondTickOnly) {
         bool suspended;
     };
     const Case cases[] = {
-        {10000, false}, {15000, false}, {15001, true}, {20000, true},
+        {10000, false},
+        {15000, false},
+        {15001, true},
+        {20000, true},
         // An earlier clock is a difference that wraps: idle for ages.
         {9999, true},
     };
@@ -239,7 +245,8 @@ TEST_F(TextureManagerGlTest, TexturesWithoutAutoSuspendOrThatMayNotSuspendStayLo
 }
 
 TEST_F(TextureManagerGlTest, OverrideSwitchesFromTheConfiguration) {
-    Orvo::XMLNode node = parse(LR"(<TEXINITPARAMS OVERRIDE_AUTO_SUSPEND="1" OVERRIDE_AUTO_SUSPEND_TIME="2000"
+    Orvo::XMLNode node = parse(
+        LR"(<TEXINITPARAMS OVERRIDE_AUTO_SUSPEND="1" OVERRIDE_AUTO_SUSPEND_TIME="2000"
                                    ACTUAL_TICKCOUNT="50000"/>)");
     Orvo::TexInitParams params;
     params.readConfig(&node);

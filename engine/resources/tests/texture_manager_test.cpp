@@ -139,8 +139,8 @@ TEST_F(TextureManagerTest, FindsByExactName) {
         BaseTexture* any;
     };
     const Case cases[] = {
-        {L"Button", button}, {L"Fog", fog}, {L"Sky", sky},
-        {L"button", nullptr}, {L"Butto", nullptr}, {L"Button ", nullptr}, {L"", nullptr},
+        {L"Button", button}, {L"Fog", fog},         {L"Sky", sky},  {L"button", nullptr},
+        {L"Butto", nullptr}, {L"Button ", nullptr}, {L"", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));
@@ -217,7 +217,8 @@ protected:
 };
 
 TEST_F(SuspendedLoadTest, LoadsDescriptionsWithoutBuildingTheirDeviceData) {
-    Orvo::XMLNode description = parse(LR"(<TEXTURES>
+    Orvo::XMLNode description = parse(
+        LR"(<TEXTURES>
         <TEXTUR2D NAME="red"> <FILE FILENAME="red.png"/>
             <TEX_PART NAME="red_part" L="1" T="1" W="4" H="2"/>
         </TEXTUR2D>
@@ -263,7 +264,8 @@ TEST_F(SuspendedLoadTest, LoadsDescriptionsWithoutBuildingTheirDeviceData) {
 }
 
 TEST_F(SuspendedLoadTest, KnownNamesAreSkippedWithTheirParts) {
-    const std::wstring text = LR"(<TEXTURES>
+    const std::wstring text =
+        LR"(<TEXTURES>
         <TEXTUR2D NAME="red"> <FILE FILENAME="red.png"/> <TEX_PART NAME="left" L="0" T="0" W="4" H="4"/> </TEXTUR2D>
         <TEXTUR2D NAME="blue"> <FILE FILENAME="blue.png"/> </TEXTUR2D>
     </TEXTURES>)";
@@ -278,7 +280,8 @@ TEST_F(SuspendedLoadTest, KnownNamesAreSkippedWithTheirParts) {
 
     // A new part under a known texture is skipped too; a known part name
     // under a new texture is not added again.
-    Orvo::XMLNode more = parse(LR"(<TEXTURES>
+    Orvo::XMLNode more = parse(
+        LR"(<TEXTURES>
         <TEXTUR2D NAME="red"> <FILE FILENAME="blue.png"/> <TEX_PART NAME="right" L="4" T="0" W="4" H="4"/> </TEXTUR2D>
         <TEXTUR2D NAME="green"> <FILE FILENAME="blue.png"/>
             <TEX_PART NAME="left" L="0" T="0" W="1" H="1"/> <TEX_PART NAME="green_part" L="0" T="0" W="1" H="1"/>
@@ -296,8 +299,9 @@ TEST(TexInitParamsTest, WritesItsDefaultsInTheStoredOrder) {
     Orvo::XMLNode node(L"TEXINITPARAMS");
     EXPECT_TRUE(params.writeConfig(&node));
     const std::vector<std::pair<std::wstring, std::wstring>> expected = {
-        {L"SUSPEND_ON_TEX_CREATE", L"0"}, {L"SUSPEND_ON_TEX_LOAD", L"0"}, {L"OVERRIDE_AUTO_SUSPEND", L"0"},
-        {L"OVERRIDE_AUTO_SUSPEND_TIME", L"5000"}, {L"ACTUAL_TICKCOUNT", L"4294967295"},
+        {L"SUSPEND_ON_TEX_CREATE", L"0"},     {L"SUSPEND_ON_TEX_LOAD", L"0"},
+        {L"OVERRIDE_AUTO_SUSPEND", L"0"},     {L"OVERRIDE_AUTO_SUSPEND_TIME", L"5000"},
+        {L"ACTUAL_TICKCOUNT", L"4294967295"},
     };
     ASSERT_EQ(node.attributes.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {

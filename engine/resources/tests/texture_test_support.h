@@ -155,11 +155,11 @@ protected:
         window = platform::window::createWindow(params);
         ASSERT_NE(window, nullptr);
         std::string error;
-        ASSERT_EQ(platform::gfx::Device::create(
-                      platform::gfx::makeSdlPresentTarget(platform::window::nativeWindow(window),
-                                                          platform::window::glContext(window)),
-                      platform::gfx::DeviceParams{}, device, &error),
-                  platform::gfx::RESULT_OK)
+        ASSERT_EQ(
+            platform::gfx::Device::create(platform::gfx::makeSdlPresentTarget(platform::window::nativeWindow(window),
+                                                                              platform::window::glContext(window)),
+                                          platform::gfx::DeviceParams{}, device, &error),
+            platform::gfx::RESULT_OK)
             << error;
         Orvo::setTextureDeviceForTests(device.get());
     }

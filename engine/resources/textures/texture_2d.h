@@ -35,8 +35,7 @@ public:
                       const Texture2DCreateParams& params);
     // An empty texture. AUTOGENMIPMAP rounds the device size up to powers of
     // two while the texture keeps the requested size.
-    bool create(uint32_t width, uint32_t height, uint32_t mipLevels, uint32_t usage, uint32_t format,
-                uint32_t pool);
+    bool create(uint32_t width, uint32_t height, uint32_t mipLevels, uint32_t usage, uint32_t format, uint32_t pool);
     // Drops the device data; unhook also disconnects from device loss.
     // Parent, rectangle, parameters and pixel list stay.
     void release(bool unhook);

@@ -22,8 +22,8 @@ public:
     bool loadFromFile(const std::wstring& fileName);
     // AUTOGENMIPMAP rounds every size up to a power of two; the rounded
     // sizes become the texture's.
-    bool create(uint32_t width, uint32_t height, uint32_t depth, uint32_t mipLevels, uint32_t usage,
-                uint32_t format, uint32_t pool);
+    bool create(uint32_t width, uint32_t height, uint32_t depth, uint32_t mipLevels, uint32_t usage, uint32_t format,
+                uint32_t pool);
     void release(bool unhook);
 
     uint32_t getWidth() const { return width_; }

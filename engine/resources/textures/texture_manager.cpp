@@ -143,9 +143,7 @@ bool TextureManager::findTextureCube(const std::wstring& name, TextureCube*& out
     return findIn(texturesCube_, name, out);
 }
 
-TextureCube* TextureManager::getTextureCube(const std::wstring& name) const {
-    return findByName(texturesCube_, name);
-}
+TextureCube* TextureManager::getTextureCube(const std::wstring& name) const { return findByName(texturesCube_, name); }
 
 BaseTexture* TextureManager::findTexture(const std::wstring& name) const {
     if (Texture2D* texture = findByName(textures2D_, name)) return texture;

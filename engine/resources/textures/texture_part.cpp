@@ -117,9 +117,8 @@ bool Texture2D::cutFromParent(Texture2D& parent, bool powerOfTwo) {
     platform::gfx::Device* device = textureDevice();
     if (!device) return false;
     std::shared_ptr<platform::gfx::Texture> texture;
-    if (platform::gfx::failed(device->createTexture(deviceWidth, deviceHeight,
-                                                    (usage & TEXUSAGE_AUTOGENMIPMAP) ? 0 : 1, usage,
-                                                    static_cast<platform::gfx::Format>(createParams_.format),
+    if (platform::gfx::failed(device->createTexture(deviceWidth, deviceHeight, (usage & TEXUSAGE_AUTOGENMIPMAP) ? 0 : 1,
+                                                    usage, static_cast<platform::gfx::Format>(createParams_.format),
                                                     static_cast<platform::gfx::Pool>(createParams_.pool), texture)))
         return false;
 

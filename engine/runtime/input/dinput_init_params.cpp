@@ -7,29 +7,22 @@ namespace Orvo {
 
 namespace {
 
-void readBool(XMLNode& node, const wchar_t* key, bool& target)
-{
-    if (const XMLAttribute* attribute = node.findAttribute(key))
-        target = attribute->getBool();
+void readBool(XMLNode& node, const wchar_t* key, bool& target) {
+    if (const XMLAttribute* attribute = node.findAttribute(key)) target = attribute->getBool();
 }
 
-void readUInt(XMLNode& node, const wchar_t* key, uint32_t& target)
-{
-    if (const XMLAttribute* attribute = node.findAttribute(key))
-        target = static_cast<uint32_t>(attribute->getInt());
+void readUInt(XMLNode& node, const wchar_t* key, uint32_t& target) {
+    if (const XMLAttribute* attribute = node.findAttribute(key)) target = static_cast<uint32_t>(attribute->getInt());
 }
 
-} // namespace
+}  // namespace
 
-bool DInputInitParams::readConfig(XMLNode* node)
-{
-    if (!node)
-        return true;
+bool DInputInitParams::readConfig(XMLNode* node) {
+    if (!node) return true;
     if (const XMLAttribute* attribute = node->findAttribute(L"MOUSE_SENSITIVITY"))
         mouseSensitivity = attribute->getFloat();
     readBool(*node, L"SCAN_DBL_CLICKS", scanDoubleClicks);
-    if (const XMLAttribute* attribute = node->findAttribute(L"SWAP_MOUSE"))
-        swapMouse = attribute->getInt();
+    if (const XMLAttribute* attribute = node->findAttribute(L"SWAP_MOUSE")) swapMouse = attribute->getInt();
     readBool(*node, L"USE_WINAPI", useWinApi);
     readBool(*node, L"USE_HW_CURSOR", useHardwareCursor);
     readBool(*node, L"BUFFERED_KEYBOARD", bufferedKeyboard);
@@ -42,16 +35,13 @@ bool DInputInitParams::readConfig(XMLNode* node)
         XMLValueList values = copy.getList(L' ');
         if (const XMLProperty* first = values.getItem(0))
             keyRepeatDelay = keyRepeatInterval = static_cast<uint32_t>(first->getInt());
-        if (const XMLProperty* second = values.getItem(1))
-            keyRepeatInterval = static_cast<uint32_t>(second->getInt());
+        if (const XMLProperty* second = values.getItem(1)) keyRepeatInterval = static_cast<uint32_t>(second->getInt());
     }
     return true;
 }
 
-bool DInputInitParams::writeConfig(XMLNode* node)
-{
-    if (!node)
-        return true;
+bool DInputInitParams::writeConfig(XMLNode* node) {
+    if (!node) return true;
     // The settings may have changed since init (options menu): while these
     // parameters are the bound ones, the state block holds the current values.
     // Unbound parameters write what they hold, so a read-then-write keeps
@@ -74,9 +64,9 @@ bool DInputInitParams::writeConfig(XMLNode* node)
     node->addAttribute(new XMLAttribute(L"BUFFERED_MOUSE", bufferedMouse));
     node->addAttribute(new XMLAttribute(L"MAX_POLL_RATE_KEYBOARD", keyboardPollInterval));
     node->addAttribute(new XMLAttribute(L"MAX_POLL_RATE_MOUSE", mousePollInterval));
-    node->addAttribute(new XMLAttribute(L"KEY_REPEAT_RATE", std::to_wstring(keyRepeatDelay) + L" " +
-                                                               std::to_wstring(keyRepeatInterval)));
+    node->addAttribute(new XMLAttribute(L"KEY_REPEAT_RATE",
+                                        std::to_wstring(keyRepeatDelay) + L" " + std::to_wstring(keyRepeatInterval)));
     return true;
 }
 
-} // namespace Orvo
+}  // namespace Orvo

@@ -32,4 +32,4 @@ struct DInputInitParams {
     bool writeConfig(XMLNode* node);
 };
 
-} // namespace Orvo
+}  // namespace Orvo

@@ -16,65 +16,47 @@ constexpr uint32_t kKeyboardBufferSize = 8;
 constexpr uint32_t kMouseBufferSize = 256;
 constexpr int32_t kAxisRange = 1000;
 
-std::unique_ptr<DirectInputInterface>& holder()
-{
+std::unique_ptr<DirectInputInterface>& holder() {
     // The input system's own holder is made first, so it outlives ours.
     platform::input::InputSystem::instance();
     static std::unique_ptr<DirectInputInterface> instance;
     return instance;
 }
 
-} // namespace
+}  // namespace
 
-DirectInputInterface& DirectInputInterface::getInstance()
-{
+DirectInputInterface& DirectInputInterface::getInstance() {
     auto& instance = holder();
-    if (!instance)
-        instance.reset(new DirectInputInterface());
+    if (!instance) instance.reset(new DirectInputInterface());
     return *instance;
 }
 
-DirectInputState& DirectInputInterface::getDirectInputState()
-{
-    return getInstance().state;
-}
+DirectInputState& DirectInputInterface::getDirectInputState() { return getInstance().state; }
 
-void DirectInputInterface::resetForTests()
-{
+void DirectInputInterface::resetForTests() {
     holder().reset();
     platform::input::InputSystem::reset();
 }
 
-bool DirectInputInterface::hasInstance()
-{
-    return holder() != nullptr;
-}
+bool DirectInputInterface::hasInstance() { return holder() != nullptr; }
 
-DirectInputInterface::DirectInputInterface()
-{
+DirectInputInterface::DirectInputInterface() {
     lastMousePoll = lastKeyboardPoll = platform::os::tickCount();
     state.mouseState.setSwapSetting(state.swapMouse);
 }
 
-DirectInputInterface::~DirectInputInterface()
-{
-    if (!system)
-        return;
+DirectInputInterface::~DirectInputInterface() {
+    if (!system) return;
     system->setDeviceChangeListener(nullptr);
-    if (keyboard)
-        keyboard->unacquire();
-    if (mouse)
-        mouse->unacquire();
+    if (keyboard) keyboard->unacquire();
+    if (mouse) mouse->unacquire();
     for (Controller& controller : controllers)
-        if (controller.device)
-            controller.device->unacquire();
+        if (controller.device) controller.device->unacquire();
     controllers.clear();
 }
 
-bool DirectInputInterface::init(DInputInitParams* newParams)
-{
-    if (!newParams)
-        return false;
+bool DirectInputInterface::init(DInputInitParams* newParams) {
+    if (!newParams) return false;
     params = newParams;
     setSwapMouse(params->swapMouse);
     state.keyRepeatDelay = params->keyRepeatDelay;
@@ -111,15 +93,12 @@ bool DirectInputInterface::init(DInputInitParams* newParams)
     }
 
     system = &platform::input::InputSystem::instance();
-    if (!system->connectSdl())
-        logMessage(100, LOG_KIND_WARNING, L"Input: no SDL events, the devices stay silent\n");
+    if (!system->connectSdl()) logMessage(100, LOG_KIND_WARNING, L"Input: no SDL events, the devices stay silent\n");
 
     keyboard = &system->keyboard();
     keyboard->unacquire();
-    if (params->bufferedKeyboard && keyboard->setBufferSize(kKeyboardBufferSize) < 0)
-        params->bufferedKeyboard = false;
-    if (!params->bufferedKeyboard)
-        keyboard->setBufferSize(0);
+    if (params->bufferedKeyboard && keyboard->setBufferSize(kKeyboardBufferSize) < 0) params->bufferedKeyboard = false;
+    if (!params->bufferedKeyboard) keyboard->setBufferSize(0);
     // Without the focus this fails; the first read acquires again.
     keyboard->acquire();
     keyboardResyncPending = false;
@@ -128,38 +107,30 @@ bool DirectInputInterface::init(DInputInitParams* newParams)
     if (!params->useWinApi) {
         mouse = &system->mouse();
         mouse->unacquire();
-        if (params->bufferedMouse && mouse->setBufferSize(kMouseBufferSize) < 0)
-            params->bufferedMouse = false;
-        if (!params->bufferedMouse)
-            mouse->setBufferSize(0);
+        if (params->bufferedMouse && mouse->setBufferSize(kMouseBufferSize) < 0) params->bufferedMouse = false;
+        if (!params->bufferedMouse) mouse->setBufferSize(0);
     }
 
     for (Controller& controller : controllers)
-        if (controller.device)
-            controller.device->unacquire();
+        if (controller.device) controller.device->unacquire();
     controllers.clear();
     controllerNames.clear();
     state.joystickStates.clear();
-    for (const platform::input::JoystickInfo& info : system->attachedJoysticks())
-        addController(info);
+    for (const platform::input::JoystickInfo& info : system->attachedJoysticks()) addController(info);
     system->setDeviceChangeListener(
         [this](const platform::input::JoystickInfo& info, bool arrived) { deviceChanged(info, arrived); });
     return true;
 }
 
-void DirectInputInterface::update()
-{
+void DirectInputInterface::update() {
     pollMouse();
     pollKeyboard();
     pollJoysticks();
 }
 
-int32_t DirectInputInterface::readWithReacquire(platform::input::Device& device,
-                                                const std::function<int32_t()>& read)
-{
+int32_t DirectInputInterface::readWithReacquire(platform::input::Device& device, const std::function<int32_t()>& read) {
     int32_t result = read();
-    if (result >= 0)
-        return result;
+    if (result >= 0) return result;
     // Acquiring never reports lost input here, but a bound keeps the loop
     // honest should a device ever do so.
     for (int attempt = 0; attempt < 8 && device.acquire() == platform::input::INPUT_ERR_INPUT_LOST; ++attempt) {
@@ -167,76 +138,60 @@ int32_t DirectInputInterface::readWithReacquire(platform::input::Device& device,
     return read();
 }
 
-void DirectInputInterface::setConsoleOpen(const bool& open)
-{
+void DirectInputInterface::setConsoleOpen(const bool& open) {
     consoleOpen = open;
     state.keyState.setConsoleOpen(open);
 }
 
-void DirectInputInterface::onDeviceReset()
-{
+void DirectInputInterface::onDeviceReset() {
     if (OrvoEngine::hasInstance())
         if (D3DInterface* d3d = OrvoEngine::getInstance()->getD3DInterface())
             setDisplaySize(d3d->getWidth(), d3d->getHeight());
 }
 
-void DirectInputInterface::setDisplaySize(uint32_t width, uint32_t height)
-{
+void DirectInputInterface::setDisplaySize(uint32_t width, uint32_t height) {
     displayWidth = width;
     displayHeight = height;
 }
 
-void DirectInputInterface::centerMouse()
-{
-    if (!params || !params->window)
-        return;
+void DirectInputInterface::centerMouse() {
+    if (!params || !params->window) return;
     MouseState& mouseState = state.mouseState;
     mouseState.pixelX = mouseState.totalX = params->window->getWidth() / 2.0f;
     mouseState.pixelY = mouseState.totalY = params->window->getHeight() / 2.0f;
     mouseState.normX = mouseState.normY = 0.5f;
 }
 
-void DirectInputInterface::setSwapMouse(int32_t swap)
-{
+void DirectInputInterface::setSwapMouse(int32_t swap) {
     state.swapMouse = swap < 0 ? -1 : (swap > 0 ? 1 : 0);
     state.mouseState.setSwapSetting(state.swapMouse);
     const bool resolved = isSwapMouse();
     state.onSwapMouseChanged(resolved);
 }
 
-bool DirectInputInterface::isSwapMouse() const
-{
-    if (state.swapMouse < 0)
-        return platform::input::systemSwapsMouseButtons();
+bool DirectInputInterface::isSwapMouse() const {
+    if (state.swapMouse < 0) return platform::input::systemSwapsMouseButtons();
     return state.swapMouse != 0;
 }
 
-void DirectInputInterface::pollJoysticks()
-{
-    for (size_t i = 0; i < controllers.size() && i < state.joystickStates.size(); ++i)
-        pollController(i);
+void DirectInputInterface::pollJoysticks() {
+    for (size_t i = 0; i < controllers.size() && i < state.joystickStates.size(); ++i) pollController(i);
 }
 
-void DirectInputInterface::pollController(size_t index)
-{
+void DirectInputInterface::pollController(size_t index) {
     JoystickState& joystick = state.joystickStates[index];
     const platform::input::JoystickData previous = joystick.state;
     if (platform::input::JoystickDevice* device = controllers[index].device) {
         platform::input::JoystickData data;
-        if (readWithReacquire(*device, [&] { return device->getState(data); }) >= 0)
-            joystick.state = data;
+        if (readWithReacquire(*device, [&] { return device->getState(data); }) >= 0) joystick.state = data;
     }
-    if (!joystick.valid)
-        return;
+    if (!joystick.valid) return;
     for (int button = 0; button < platform::input::JOYSTICK_BUTTON_COUNT; ++button) {
         const bool wasDown = previous.buttons[static_cast<size_t>(button)] & 0x80;
         const bool isDown = joystick.state.buttons[static_cast<size_t>(button)] & 0x80;
-        if (wasDown && !isDown)
-            joystick.onButtonUp(joystick, button);
-        if (!wasDown && isDown)
-            joystick.onButtonDown(joystick, button);
-        if (isDown)
-            joystick.onButtonHeld(joystick, button);
+        if (wasDown && !isDown) joystick.onButtonUp(joystick, button);
+        if (!wasDown && isDown) joystick.onButtonDown(joystick, button);
+        if (isDown) joystick.onButtonHeld(joystick, button);
     }
     const int32_t values[] = {joystick.state.x,  joystick.state.y,  joystick.state.z,
                               joystick.state.rx, joystick.state.ry, joystick.state.rz};
@@ -257,11 +212,9 @@ void DirectInputInterface::pollController(size_t index)
     }
 }
 
-void DirectInputInterface::addController(const platform::input::JoystickInfo& info)
-{
+void DirectInputInterface::addController(const platform::input::JoystickInfo& info) {
     platform::input::JoystickDevice* device = system->openJoystick(info.id);
-    if (!device)
-        return;
+    if (!device) return;
     device->setAxisRange(-kAxisRange, kAxisRange);
     controllers.push_back({device, info.id});
     controllerNames.push_back(info.name);
@@ -272,8 +225,7 @@ void DirectInputInterface::addController(const platform::input::JoystickInfo& in
     state.joystickStates.push_back(joystick);
 }
 
-void DirectInputInterface::deviceChanged(const platform::input::JoystickInfo& info, bool arrived)
-{
+void DirectInputInterface::deviceChanged(const platform::input::JoystickInfo& info, bool arrived) {
     if (arrived) {
         // A controller that comes back takes its old place, so that users
         // holding a controller index keep reaching it.
@@ -285,12 +237,10 @@ void DirectInputInterface::deviceChanged(const platform::input::JoystickInfo& in
             }
         if (slot == controllers.size()) {
             addController(info);
-            if (controllers.size() == slot)
-                return;
+            if (controllers.size() == slot) return;
         } else {
             platform::input::JoystickDevice* device = system->openJoystick(info.id);
-            if (!device)
-                return;
+            if (!device) return;
             device->setAxisRange(-kAxisRange, kAxisRange);
             controllers[slot] = {device, info.id};
             state.joystickStates[slot].valid = true;
@@ -301,8 +251,7 @@ void DirectInputInterface::deviceChanged(const platform::input::JoystickInfo& in
         return;
     }
     for (size_t i = 0; i < controllers.size(); ++i) {
-        if (controllers[i].id != info.id || !controllers[i].device)
-            continue;
+        if (controllers[i].id != info.id || !controllers[i].device) continue;
         platform::input::JoystickDevice* device = controllers[i].device;
         // A removed controller must not keep a deflected stick or a held
         // button alive.
@@ -313,6 +262,6 @@ void DirectInputInterface::deviceChanged(const platform::input::JoystickInfo& in
     }
 }
 
-} // namespace Orvo
+}  // namespace Orvo
 
 ORVO_REGISTER_TEST_RESET(Managers, Orvo::DirectInputInterface::resetForTests)

@@ -22,7 +22,7 @@ class JoystickDevice;
 class KeyboardDevice;
 class MouseDevice;
 struct JoystickInfo;
-} // namespace platform::input
+}  // namespace platform::input
 
 namespace Orvo {
 
@@ -132,4 +132,4 @@ private:
     bool keyboardResyncPending = false;
 };
 
-} // namespace Orvo
+}  // namespace Orvo

@@ -16,15 +16,12 @@ constexpr uint32_t kMouseEventsPerPoll = 256;
 // Bound for the cursor counter loops: a counter that never reaches its
 // goal must not hang the message pump.
 constexpr int kMaxCursorSteps = 1000;
-} // namespace
+}  // namespace
 
-void DirectInputInterface::pollMouse()
-{
-    if (!params)
-        return;
+void DirectInputInterface::pollMouse() {
+    if (!params) return;
     const uint32_t now = platform::os::tickCount();
-    if (now - lastMousePoll < state.mousePollInterval)
-        return;
+    if (now - lastMousePoll < state.mousePollInterval) return;
     lastMousePoll = now;
     if (params->useWinApi)
         pollMouseMessages();
@@ -35,8 +32,7 @@ void DirectInputInterface::pollMouse()
     recordMotion(now);
 }
 
-void DirectInputInterface::clearMotion()
-{
+void DirectInputInterface::clearMotion() {
     MouseState& m = state.mouseState;
     m.lastDeltaX = m.lastDeltaY = 0.0f;
     m.wheelDelta = 0.0f;
@@ -44,21 +40,17 @@ void DirectInputInterface::clearMotion()
     m.raw.x = m.raw.y = m.raw.z = 0;
 }
 
-void DirectInputInterface::clampMouse()
-{
+void DirectInputInterface::clampMouse() {
     MouseState& m = state.mouseState;
     m.pixelX = std::max(0.0f, m.pixelX);
     m.pixelY = std::max(0.0f, m.pixelY);
-    if (displayWidth > 0)
-        m.pixelX = std::min(m.pixelX, static_cast<float>(displayWidth));
-    if (displayHeight > 0)
-        m.pixelY = std::min(m.pixelY, static_cast<float>(displayHeight));
+    if (displayWidth > 0) m.pixelX = std::min(m.pixelX, static_cast<float>(displayWidth));
+    if (displayHeight > 0) m.pixelY = std::min(m.pixelY, static_cast<float>(displayHeight));
     m.normX = displayWidth > 0 ? m.pixelX / static_cast<float>(displayWidth) : 0.0f;
     m.normY = displayHeight > 0 ? m.pixelY / static_cast<float>(displayHeight) : 0.0f;
 }
 
-void DirectInputInterface::moveMouseAxis(bool xAxis, float delta, int32_t raw)
-{
+void DirectInputInterface::moveMouseAxis(bool xAxis, float delta, int32_t raw) {
     MouseState& m = state.mouseState;
     if (xAxis) {
         m.lastDeltaX = delta;
@@ -81,8 +73,7 @@ void DirectInputInterface::moveMouseAxis(bool xAxis, float delta, int32_t raw)
     m.onAxisMoved(m, moved);
 }
 
-void DirectInputInterface::pollMouseMessages()
-{
+void DirectInputInterface::pollMouseMessages() {
     MouseState& m = state.mouseState;
     clearMotion();
     std::vector<QueuedMessage> pending;
@@ -107,8 +98,7 @@ void DirectInputInterface::pollMouseMessages()
         }
         case pw::WM_MOUSEWHEEL: {
             const int32_t wheel = pw::wheelDeltaFromWParam(message.wParam);
-            if (wheel == 0)
-                break;
+            if (wheel == 0) break;
             m.raw.z = wheel;
             m.raw.x = m.raw.y = 0;
             m.lastDeltaX = m.lastDeltaY = 0.0f;
@@ -122,21 +112,47 @@ void DirectInputInterface::pollMouseMessages()
         }
         default: {
             int32_t index = -1;
-            int kind = 0; // 0 down, 1 up, 2 double click
+            int kind = 0;  // 0 down, 1 up, 2 double click
             switch (message.message) {
-            case pw::WM_LBUTTONDOWN: index = 0; kind = 0; break;
-            case pw::WM_LBUTTONUP: index = 0; kind = 1; break;
-            case pw::WM_LBUTTONDBLCLK: index = 0; kind = 2; break;
-            case pw::WM_RBUTTONDOWN: index = 1; kind = 0; break;
-            case pw::WM_RBUTTONUP: index = 1; kind = 1; break;
-            case pw::WM_RBUTTONDBLCLK: index = 1; kind = 2; break;
-            case pw::WM_MBUTTONDOWN: index = 2; kind = 0; break;
-            case pw::WM_MBUTTONUP: index = 2; kind = 1; break;
-            case pw::WM_MBUTTONDBLCLK: index = 2; kind = 2; break;
+            case pw::WM_LBUTTONDOWN:
+                index = 0;
+                kind = 0;
+                break;
+            case pw::WM_LBUTTONUP:
+                index = 0;
+                kind = 1;
+                break;
+            case pw::WM_LBUTTONDBLCLK:
+                index = 0;
+                kind = 2;
+                break;
+            case pw::WM_RBUTTONDOWN:
+                index = 1;
+                kind = 0;
+                break;
+            case pw::WM_RBUTTONUP:
+                index = 1;
+                kind = 1;
+                break;
+            case pw::WM_RBUTTONDBLCLK:
+                index = 1;
+                kind = 2;
+                break;
+            case pw::WM_MBUTTONDOWN:
+                index = 2;
+                kind = 0;
+                break;
+            case pw::WM_MBUTTONUP:
+                index = 2;
+                kind = 1;
+                break;
+            case pw::WM_MBUTTONDBLCLK:
+                index = 2;
+                kind = 2;
+                break;
             default: break;
             }
-            if (index < 0)
-                break;
+            if (index < 0) break;
             m.lastDeltaX = m.lastDeltaY = 0.0f;
             m.wheelDelta = 0.0f;
             m.raw.x = m.raw.y = m.raw.z = 0;
@@ -154,13 +170,11 @@ void DirectInputInterface::pollMouseMessages()
     }
 }
 
-void DirectInputInterface::pollMouseBuffered()
-{
+void DirectInputInterface::pollMouseBuffered() {
     MouseState& m = state.mouseState;
     clearMotion();
     std::vector<platform::input::BufferedEvent> events;
-    if (readWithReacquire(*mouse, [&] { return mouse->getData(events, kMouseEventsPerPoll); }) < 0)
-        events.clear();
+    if (readWithReacquire(*mouse, [&] { return mouse->getData(events, kMouseEventsPerPoll); }) < 0) events.clear();
     const float sensitivity = state.effectiveSensitivity;
     for (const platform::input::BufferedEvent& event : events) {
         const int32_t data = static_cast<int32_t>(event.data);
@@ -188,8 +202,7 @@ void DirectInputInterface::pollMouseBuffered()
             int32_t index = static_cast<int32_t>(event.offset - platform::input::MOUSE_OFFSET_BUTTON0);
             const uint8_t byte = static_cast<uint8_t>(event.data & 0xFF);
             m.raw.buttons[static_cast<size_t>(index)] = byte;
-            if (index < 2 && isSwapMouse())
-                index ^= 1;
+            if (index < 2 && isSwapMouse()) index ^= 1;
             const OrvoMouseButton button = static_cast<OrvoMouseButton>(index);
             if (byte & 0x80)
                 m.onButtonDown(m, button);
@@ -197,8 +210,7 @@ void DirectInputInterface::pollMouseBuffered()
                 m.onButtonUp(m, button);
         }
     }
-    if (events.empty())
-        return;
+    if (events.empty()) return;
     platform::input::MouseData raw;
     if (readWithReacquire(*mouse, [&] { return mouse->getState(raw); }) >= 0) {
         m.raw = raw;
@@ -208,8 +220,7 @@ void DirectInputInterface::pollMouseBuffered()
     }
 }
 
-void DirectInputInterface::pollMouseImmediate()
-{
+void DirectInputInterface::pollMouseImmediate() {
     MouseState& m = state.mouseState;
     const std::array<uint8_t, 8> previousButtons = m.raw.buttons;
     platform::input::MouseData raw;
@@ -217,8 +228,7 @@ void DirectInputInterface::pollMouseImmediate()
         // Out of reach: no movement, and held buttons are released (their
         // releases would never arrive).
         raw = platform::input::MouseData{};
-        if (mouse->isAcquired())
-            raw.buttons = previousButtons;
+        if (mouse->isAcquired()) raw.buttons = previousButtons;
     }
     m.raw = raw;
     const float sensitivity = state.effectiveSensitivity;
@@ -231,21 +241,17 @@ void DirectInputInterface::pollMouseImmediate()
     m.totalY += m.lastDeltaY;
     clampMouse();
     const int32_t counts[] = {raw.x, raw.y, raw.z};
-    const OrvoAchse codes[][3] = {{X_MINUS, X_PLUS, X_MOVED}, {Y_MINUS, Y_PLUS, Y_MOVED},
-                                  {WHEEL_MINUS, WHEEL_PLUS, WHEEL_MOVED}};
+    const OrvoAchse codes[][3] = {
+        {X_MINUS, X_PLUS, X_MOVED}, {Y_MINUS, Y_PLUS, Y_MOVED}, {WHEEL_MINUS, WHEEL_PLUS, WHEEL_MOVED}};
     for (int axis = 0; axis < 3; ++axis) {
-        if (counts[axis] < 0)
-            m.onAxisMoved(m, codes[axis][0]);
-        if (counts[axis] > 0)
-            m.onAxisMoved(m, codes[axis][1]);
-        if (counts[axis] != 0)
-            m.onAxisMoved(m, codes[axis][2]);
+        if (counts[axis] < 0) m.onAxisMoved(m, codes[axis][0]);
+        if (counts[axis] > 0) m.onAxisMoved(m, codes[axis][1]);
+        if (counts[axis] != 0) m.onAxisMoved(m, codes[axis][2]);
     }
     for (int32_t i = 0; i < 8; ++i) {
         const bool wasDown = previousButtons[static_cast<size_t>(i)] & 0x80;
         const bool isDown = raw.buttons[static_cast<size_t>(i)] & 0x80;
-        if (wasDown == isDown)
-            continue;
+        if (wasDown == isDown) continue;
         const OrvoMouseButton button = static_cast<OrvoMouseButton>(i < 2 && isSwapMouse() ? i ^ 1 : i);
         if (isDown)
             m.onButtonDown(m, button);
@@ -254,23 +260,18 @@ void DirectInputInterface::pollMouseImmediate()
     }
 }
 
-void DirectInputInterface::recordMotion(uint32_t now)
-{
+void DirectInputInterface::recordMotion(uint32_t now) {
     MouseState& m = state.mouseState;
     m.history.push_back({now, m.pollSumX, m.pollSumY, m.pollSumWheel});
     auto firstKept = m.history.begin();
-    while (firstKept != m.history.end() && now - firstKept->tick > m.historyLength)
-        ++firstKept;
+    while (firstKept != m.history.end() && now - firstKept->tick > m.historyLength) ++firstKept;
     m.history.erase(m.history.begin(), firstKept);
 }
 
-void DirectInputInterface::onWindowMessage(WindowHandle& window, MessageCode& message, WParam& wParam,
-                                           LParam& lParam)
-{
+void DirectInputInterface::onWindowMessage(WindowHandle& window, MessageCode& message, WParam& wParam, LParam& lParam) {
     // Controllers come and go through the input system's own notices; the
     // broadcast needs no answer here.
-    if (message == pw::WM_DEVICECHANGE || !params || !params->useWinApi)
-        return;
+    if (message == pw::WM_DEVICECHANGE || !params || !params->useWinApi) return;
     if (message == pw::WM_MOUSEMOVE && pointerOutside) {
         // With the hardware cursor the window's own arrow stays; otherwise
         // the game draws the pointer and the system one hides.
@@ -293,9 +294,7 @@ void DirectInputInterface::onWindowMessage(WindowHandle& window, MessageCode& me
     case pw::WM_RBUTTONDOWN:
     case pw::WM_RBUTTONUP:
     case pw::WM_MBUTTONDOWN:
-    case pw::WM_MBUTTONUP:
-        messages.push_back({window, message, wParam, lParam});
-        break;
+    case pw::WM_MBUTTONUP: messages.push_back({window, message, wParam, lParam}); break;
     case pw::WM_LBUTTONDBLCLK:
     case pw::WM_RBUTTONDBLCLK:
     case pw::WM_MBUTTONDBLCLK:
@@ -309,9 +308,8 @@ void DirectInputInterface::onWindowMessage(WindowHandle& window, MessageCode& me
             messages.push_back({window, down, wParam, lParam});
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
-} // namespace Orvo
+}  // namespace Orvo

@@ -34,4 +34,4 @@ struct DirectInputState {
     uint32_t keyRepeatInterval = 100;
 };
 
-} // namespace Orvo
+}  // namespace Orvo

@@ -40,8 +40,7 @@ enum OrvoAchse : int32_t {
 
 // The minus, plus and moved rule of the axis queries: the value itself for
 // the matching half (the minus code gives the negative value), 0 otherwise.
-inline double axisPart(int32_t code, double value)
-{
+inline double axisPart(int32_t code, double value) {
     switch (code % 3) {
     case 0: return value < 0.0 ? value : 0.0;
     case 1: return value > 0.0 ? value : 0.0;
@@ -49,4 +48,4 @@ inline double axisPart(int32_t code, double value)
     }
 }
 
-} // namespace Orvo
+}  // namespace Orvo

@@ -17,12 +17,9 @@ namespace Orvo {
 Input::Input(DirectInputState* inputState, PerfTimer* timer) : inputState(inputState), timer(timer) {}
 
 Input::Input(const std::wstring& name, DirectInputState* inputState, PerfTimer* timer)
-    : NamedObject(name), inputState(inputState), timer(timer)
-{
-}
+    : NamedObject(name), inputState(inputState), timer(timer) {}
 
-void Input::update(const int& classMask)
-{
+void Input::update(const int& classMask) {
     const uint32_t now = platform::os::tickCount();
     InputActivation* current = activations.empty() ? nullptr : &activations.back();
     InputActivation sample;
@@ -58,21 +55,18 @@ void Input::update(const int& classMask)
             sample.activeClasses &= ~INPUT_CLASS_KEYS;
             if (!keysDisabled)
                 for (unsigned char key : keys)
-                    if (in.keyState.isKeyDown(key, false))
-                        digital(INPUT_CLASS_KEYS);
+                    if (in.keyState.isKeyDown(key, false)) digital(INPUT_CLASS_KEYS);
         }
         if (classMask & INPUT_CLASS_MOUSE_BUTTONS) {
             sample.activeClasses &= ~INPUT_CLASS_MOUSE_BUTTONS;
             for (const OrvoMouseButton& button : mouseButtons)
-                if (in.mouseState.isButtonDown(button))
-                    digital(INPUT_CLASS_MOUSE_BUTTONS);
+                if (in.mouseState.isButtonDown(button)) digital(INPUT_CLASS_MOUSE_BUTTONS);
         }
         if (classMask & INPUT_CLASS_MOUSE_AXES) {
             sample.activeClasses &= ~INPUT_CLASS_MOUSE_AXES;
             for (const OrvoAchse& axis : mouseAxes) {
                 const double magnitude = std::fabs(in.mouseState.getAxisValue(axis));
-                if (magnitude > 0.0)
-                    analog(INPUT_CLASS_MOUSE_AXES, magnitude);
+                if (magnitude > 0.0) analog(INPUT_CLASS_MOUSE_AXES, magnitude);
             }
         }
         if (classMask & INPUT_CLASS_JOY_BUTTONS) {
@@ -85,12 +79,10 @@ void Input::update(const int& classMask)
         if (classMask & INPUT_CLASS_JOY_AXES) {
             sample.activeClasses &= ~INPUT_CLASS_JOY_AXES;
             for (const ControllerAxis& entry : controllerAxes) {
-                if (entry.controller >= in.joystickStates.size())
-                    continue;
+                if (entry.controller >= in.joystickStates.size()) continue;
                 const double value = in.joystickStates[entry.controller].getAxisValue(entry.axis);
                 const double magnitude = std::fabs(value);
-                if (magnitude <= DEAD_ZONE)
-                    continue;
+                if (magnitude <= DEAD_ZONE) continue;
                 const double scaled = (magnitude - DEAD_ZONE) / (1.0 - DEAD_ZONE);
                 analog(INPUT_CLASS_JOY_AXES, value < 0.0 ? -scaled : scaled);
             }
@@ -99,12 +91,10 @@ void Input::update(const int& classMask)
 
     if (current && current->activeClasses != 0) {
         if (sample.activeClasses != 0) {
-            if (timer)
-                current->duration += timer->getDeltaUpTime();
+            if (timer) current->duration += timer->getDeltaUpTime();
             current->smallest = std::min(current->smallest, sample.smallest);
             current->largest = std::max(current->largest, sample.largest);
-            if (fired)
-                current->value = sample.value;
+            if (fired) current->value = sample.value;
             current->analog = sample.analog;
             onInputContinued(*this);
         } else {
@@ -121,25 +111,21 @@ void Input::update(const int& classMask)
         activations.push_back(sample);
         onInputStarted(*this);
     }
-    while (activations.size() > MAX_ACTIVATIONS)
-        activations.erase(activations.begin());
+    while (activations.size() > MAX_ACTIVATIONS) activations.erase(activations.begin());
 }
 
 // ------------------------------------------------------------ Inputmanager
 
 namespace {
-std::unique_ptr<Inputmanager>& managerHolder()
-{
+std::unique_ptr<Inputmanager>& managerHolder() {
     static std::unique_ptr<Inputmanager> manager;
     return manager;
 }
-} // namespace
+}  // namespace
 
-Inputmanager* Inputmanager::getInstance()
-{
+Inputmanager* Inputmanager::getInstance() {
     auto& manager = managerHolder();
-    if (!manager)
-        manager.reset(new Inputmanager());
+    if (!manager) manager.reset(new Inputmanager());
     // An engine made after the manager (tests make several) gets it too;
     // reconnecting keeps a single connection.
     if (OrvoEngine::hasInstance()) {
@@ -150,46 +136,35 @@ Inputmanager* Inputmanager::getInstance()
     return manager.get();
 }
 
-void Inputmanager::resetForTests()
-{
-    managerHolder().reset();
-}
+void Inputmanager::resetForTests() { managerHolder().reset(); }
 
 Inputmanager::Inputmanager() = default;
 
-Inputmanager::~Inputmanager()
-{
-    for (Input* input : inputs)
-        input->release();
+Inputmanager::~Inputmanager() {
+    for (Input* input : inputs) input->release();
     inputs.clear();
 }
 
-void Inputmanager::onUpdate()
-{
+void Inputmanager::onUpdate() {
     const int mask = INPUT_CLASS_ALL;
     // A binding's slot may remove bindings: walk a copy, skip the removed.
     const std::vector<Input*> snapshot = inputs;
     for (Input* input : snapshot)
-        if (std::find(inputs.begin(), inputs.end(), input) != inputs.end())
-            input->update(mask);
+        if (std::find(inputs.begin(), inputs.end(), input) != inputs.end()) input->update(mask);
 }
 
-void Inputmanager::addInput(Input* input)
-{
-    if (input)
-        inputs.push_back(input);
+void Inputmanager::addInput(Input* input) {
+    if (input) inputs.push_back(input);
 }
 
-bool Inputmanager::removeInput(Input* input)
-{
+bool Inputmanager::removeInput(Input* input) {
     const auto found = std::find(inputs.begin(), inputs.end(), input);
-    if (found == inputs.end())
-        return false;
+    if (found == inputs.end()) return false;
     inputs.erase(found);
     input->release();
     return true;
 }
 
-} // namespace Orvo
+}  // namespace Orvo
 
 ORVO_REGISTER_TEST_RESET(Managers, Orvo::Inputmanager::resetForTests)

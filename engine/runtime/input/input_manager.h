@@ -114,4 +114,4 @@ private:
     std::vector<Input*> inputs;
 };
 
-} // namespace Orvo
+}  // namespace Orvo

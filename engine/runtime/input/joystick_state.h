@@ -29,4 +29,4 @@ public:
     std::wstring name;
 };
 
-} // namespace Orvo
+}  // namespace Orvo

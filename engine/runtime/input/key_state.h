@@ -49,4 +49,4 @@ private:
     bool consoleOpen = false;
 };
 
-} // namespace Orvo
+}  // namespace Orvo

@@ -56,4 +56,4 @@ private:
     int32_t swapSetting = 0;
 };
 
-} // namespace Orvo
+}  // namespace Orvo

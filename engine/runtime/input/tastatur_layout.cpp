@@ -50,18 +50,16 @@ constexpr LayoutKeyNames kLayoutKeyNames[] = {
 
 // "X-" … "W" name the 21 axis codes in order.
 constexpr const wchar_t* kAxisNames[TastaturLayout::AXES] = {
-    L"X-", L"X+", L"X", L"Y-", L"Y+", L"Y", L"Z-", L"Z+", L"Z", L"X2-", L"X2+",
+    L"X-", L"X+",  L"X",   L"Y-", L"Y+",  L"Y",   L"Z-", L"Z+", L"Z",  L"X2-", L"X2+",
     L"X2", L"Y2-", L"Y2+", L"Y2", L"Z2-", L"Z2+", L"Z2", L"W-", L"W+", L"W",
 };
 
-bool isControlKey(uint32_t vk)
-{
+bool isControlKey(uint32_t vk) {
     return vk == VK_BACK || vk == VK_CAPITAL || vk == VK_ESCAPE || (vk >= VK_PRIOR && vk <= VK_DOWN) ||
            vk == VK_DELETE || (vk >= VK_F1 && vk <= VK_F12) || (vk >= VK_LSHIFT && vk <= VK_RMENU);
 }
 
-int32_t typeOfCharacter(wchar_t c)
-{
+int32_t typeOfCharacter(wchar_t c) {
     switch (platform::input::classifyCharacter(c)) {
     case CharacterClass::Letter: return KT_LETTER;
     case CharacterClass::Digit: return KT_NUMBER;
@@ -73,65 +71,48 @@ int32_t typeOfCharacter(wchar_t c)
 
 // Upper case as the layouts' names need it: Latin-1, Latin Extended-A,
 // Greek and Cyrillic; "ß" has no single capital and stays.
-wchar_t upperCase(wchar_t c)
-{
+wchar_t upperCase(wchar_t c) {
     const uint32_t u = static_cast<uint32_t>(c);
-    if (u >= 'a' && u <= 'z')
-        return static_cast<wchar_t>(u - 0x20);
-    if (u >= 0xE0 && u <= 0xFE && u != 0xF7)
-        return static_cast<wchar_t>(u - 0x20);
-    if (u == 0xFF)
-        return static_cast<wchar_t>(0x178);
+    if (u >= 'a' && u <= 'z') return static_cast<wchar_t>(u - 0x20);
+    if (u >= 0xE0 && u <= 0xFE && u != 0xF7) return static_cast<wchar_t>(u - 0x20);
+    if (u == 0xFF) return static_cast<wchar_t>(0x178);
     if (u >= 0x100 && u <= 0x17F && u != 0x130 && u != 0x131 && u != 0x138 && u != 0x149 && u != 0x17F) {
         // Pairs are capital-first, except 0x139 … 0x148 and 0x179 … 0x17E.
         const bool oddPairs = (u >= 0x139 && u <= 0x148) || (u >= 0x179 && u <= 0x17E);
-        if (oddPairs ? (u % 2 == 0) : (u % 2 == 1))
-            return static_cast<wchar_t>(u - 1);
+        if (oddPairs ? (u % 2 == 0) : (u % 2 == 1)) return static_cast<wchar_t>(u - 1);
         return c;
     }
-    if (u >= 0x3B1 && u <= 0x3C9 && u != 0x3C2)
-        return static_cast<wchar_t>(u - 0x20);
-    if (u >= 0x430 && u <= 0x44F)
-        return static_cast<wchar_t>(u - 0x20);
-    if (u >= 0x450 && u <= 0x45F)
-        return static_cast<wchar_t>(u - 0x50);
+    if (u >= 0x3B1 && u <= 0x3C9 && u != 0x3C2) return static_cast<wchar_t>(u - 0x20);
+    if (u >= 0x430 && u <= 0x44F) return static_cast<wchar_t>(u - 0x20);
+    if (u >= 0x450 && u <= 0x45F) return static_cast<wchar_t>(u - 0x50);
     return c;
 }
 
 wchar_t firstCharacter(const std::wstring& text) { return text.empty() ? L'\0' : text.front(); }
 
-int axisCode(const XMLAttribute* name)
-{
-    if (name == nullptr)
-        return 0;
+int axisCode(const XMLAttribute* name) {
+    if (name == nullptr) return 0;
     for (int i = 0; i < TastaturLayout::AXES; ++i) {
-        if (name->getValue() == kAxisNames[i])
-            return i;
+        if (name->getValue() == kAxisNames[i]) return i;
     }
     return 0;
 }
 
-int numberedCode(const XMLAttribute* name, const wchar_t* prefix, int count)
-{
-    if (name == nullptr)
-        return 0;
+int numberedCode(const XMLAttribute* name, const wchar_t* prefix, int count) {
+    if (name == nullptr) return 0;
     for (int i = 0; i < count; ++i) {
-        if (name->getValue() == prefix + std::to_wstring(i))
-            return i;
+        if (name->getValue() == prefix + std::to_wstring(i)) return i;
     }
     return 0;
 }
 
-void readText(const XMLNode& node, std::wstring& text)
-{
-    if (const XMLAttribute* string = node.findAttribute(L"STRING"))
-        text = string->getValue();
+void readText(const XMLNode& node, std::wstring& text) {
+    if (const XMLAttribute* string = node.findAttribute(L"STRING")) text = string->getValue();
 }
 
 }  // namespace
 
-int parseKeyType(const std::wstring& text)
-{
+int parseKeyType(const std::wstring& text) {
     struct Entry {
         const wchar_t* longName;
         const wchar_t* shortName;
@@ -144,14 +125,12 @@ int parseKeyType(const std::wstring& text)
         {L"KT_DEL", L"DEL", KT_DEL},          {L"KT_SATZ", L"SATZ", KT_SATZ},
     };
     for (const Entry& entry : kTypes) {
-        if (text == entry.longName || text == entry.shortName)
-            return entry.value;
+        if (text == entry.longName || text == entry.shortName) return entry.value;
     }
     return KT_REST;
 }
 
-TastaturLayout::TastaturLayout(XMLNode& node) : NamedObject(node)
-{
+TastaturLayout::TastaturLayout(XMLNode& node) : NamedObject(node) {
     buildDefaults();
     for (const auto& child : node.children) {
         if (child->name == L"MOUSE_AXIS")
@@ -177,21 +156,17 @@ TastaturLayout::TastaturLayout(XMLNode& node) : NamedObject(node)
     // that follows the system's keyboard) can still mark "-" or "." for the
     // console wherever the system puts them; KEY entries come after and win.
     for (const auto& child : node.children) {
-        if (child->name == L"CHAR_TYPE")
-            readCharType(*child);
+        if (child->name == L"CHAR_TYPE") readCharType(*child);
     }
     for (const auto& child : node.children) {
-        if (child->name == L"KEY")
-            readKey(*child);
+        if (child->name == L"KEY") readKey(*child);
     }
 }
 
-void TastaturLayout::readCharType(const XMLNode& node)
-{
+void TastaturLayout::readCharType(const XMLNode& node) {
     const XMLAttribute* chars = node.findAttribute(L"CHARS");
     const XMLAttribute* type = node.findAttribute(L"KEY_TYPE");
-    if (chars == nullptr || type == nullptr)
-        return;
+    if (chars == nullptr || type == nullptr) return;
     const int32_t value = parseKeyType(type->getValue());
     for (int key = 0; key < KEY_COUNT; ++key) {
         for (size_t state = 0; state < 3; ++state) {
@@ -202,8 +177,7 @@ void TastaturLayout::readCharType(const XMLNode& node)
     }
 }
 
-void TastaturLayout::buildDefaults()
-{
+void TastaturLayout::buildDefaults() {
     const platform::input::KeyboardLayout& session = platform::input::sessionKeyboardLayout();
     for (int k = 0; k < KEY_COUNT; ++k) {
         const unsigned char key = static_cast<unsigned char>(k);
@@ -222,14 +196,12 @@ void TastaturLayout::buildDefaults()
     }
     for (const LayoutKeyNames& entry : kLayoutKeyNames) {
         for (size_t slot = 0; slot < 5; ++slot) {
-            if (entry.names[slot][0] != L'\0')
-                names[entry.key][slot] = entry.names[slot];
+            if (entry.names[slot][0] != L'\0') names[entry.key][slot] = entry.names[slot];
         }
     }
 }
 
-void TastaturLayout::readKey(XMLNode& node)
-{
+void TastaturLayout::readKey(XMLNode& node) {
     const XMLAttribute* keyName = node.findAttribute(L"KEY_NAME");
     const unsigned char key = keyName == nullptr ? 0 : nameToDik(keyName->getValue());
     if (keyName != nullptr && key == 0) {
@@ -240,8 +212,7 @@ void TastaturLayout::readKey(XMLNode& node)
     auto& keyNames = names[key];
     if (keyName != nullptr) {
         for (size_t slot = 1; slot < NAME_SLOTS; ++slot) {
-            if (keyNames[slot].empty())
-                keyNames[slot] = keyName->getValue();
+            if (keyNames[slot].empty()) keyNames[slot] = keyName->getValue();
         }
     }
 
@@ -250,23 +221,19 @@ void TastaturLayout::readKey(XMLNode& node)
         if (const XMLAttribute* c = node.findAttribute(kStateNames[state]))
             characters[key][state] = firstCharacter(c->getValue());
     }
-    if (const XMLAttribute* string = node.findAttribute(L"STRING"))
-        keyNames[0] = string->getValue();
-    if (const XMLAttribute* type = node.findAttribute(L"KEY_TYPE"))
-        types[key].fill(parseKeyType(type->getValue()));
+    if (const XMLAttribute* string = node.findAttribute(L"STRING")) keyNames[0] = string->getValue();
+    if (const XMLAttribute* type = node.findAttribute(L"KEY_TYPE")) types[key].fill(parseKeyType(type->getValue()));
 
     for (const auto& child : node.children) {
         for (size_t state = 0; state < 3; ++state) {
-            if (child->name != kStateNames[state])
-                continue;
+            if (child->name != kStateNames[state]) continue;
             if (const XMLProperty* value = child->getValue(0))
                 characters[key][state] = firstCharacter(value->getValue());
             if (const XMLAttribute* type = child->findAttribute(L"KEY_TYPE"))
                 types[key][state] = parseKeyType(type->getValue());
         }
         if (child->name == L"STRING") {
-            if (const XMLProperty* value = child->getValue(0))
-                keyNames[0] = value->getValue();
+            if (const XMLProperty* value = child->getValue(0)) keyNames[0] = value->getValue();
         }
     }
 }

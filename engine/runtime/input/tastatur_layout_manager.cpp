@@ -10,39 +10,31 @@ namespace Orvo {
 
 namespace {
 
-std::unique_ptr<TastaturLayoutManager>& instance()
-{
+std::unique_ptr<TastaturLayoutManager>& instance() {
     static std::unique_ptr<TastaturLayoutManager> manager;
     return manager;
 }
 
 }  // namespace
 
-TastaturLayoutManager& TastaturLayoutManager::getInstance()
-{
-    if (!instance())
-        instance() = std::make_unique<TastaturLayoutManager>();
+TastaturLayoutManager& TastaturLayoutManager::getInstance() {
+    if (!instance()) instance() = std::make_unique<TastaturLayoutManager>();
     return *instance();
 }
 
 void TastaturLayoutManager::resetInstance() { instance().reset(); }
 
-TastaturLayoutManager::~TastaturLayoutManager()
-{
+TastaturLayoutManager::~TastaturLayoutManager() {
     activeLayout = nullptr;
-    for (TastaturLayout* layout : layouts)
-        layout->release();
+    for (TastaturLayout* layout : layouts) layout->release();
     layouts.clear();
 }
 
-TastaturLayout* TastaturLayoutManager::loadLayouts(XMLNode* root)
-{
-    if (root == nullptr)
-        return nullptr;
+TastaturLayout* TastaturLayoutManager::loadLayouts(XMLNode* root) {
+    if (root == nullptr) return nullptr;
     bool first = true;
     for (const auto& child : root->children) {
-        if (child->name != L"TASTATUR_LAYOUT")
-            continue;
+        if (child->name != L"TASTATUR_LAYOUT") continue;
         layouts.push_back(new TastaturLayout(*child));
         if (first) {
             first = false;
@@ -50,19 +42,18 @@ TastaturLayout* TastaturLayoutManager::loadLayouts(XMLNode* root)
         }
     }
     const XMLAttribute* wanted = root->findAttribute(L"ACTIVE_LAYOUT");
-    if (wanted == nullptr)
-        return nullptr;
+    if (wanted == nullptr) return nullptr;
     TastaturLayout* found = findLayout(wanted->getValue());
     if (found == nullptr) {
-        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING, L"Tastaturlayout \"" + wanted->getValue() + L"\" nicht gefunden\n");
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING,
+                   L"Tastaturlayout \"" + wanted->getValue() + L"\" nicht gefunden\n");
         return nullptr;
     }
     setActiveLayout(found);
     return found;
 }
 
-TastaturLayout* TastaturLayoutManager::loadLayoutFile(const std::wstring& path)
-{
+TastaturLayout* TastaturLayoutManager::loadLayoutFile(const std::wstring& path) {
     XMLNode root;
     if (!loadConfig(root, path, CONFIG_SOURCE_FILE)) {
         logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR, L"Tastaturlayouts \"" + path + L"\" nicht lesbar\n");
@@ -72,17 +63,14 @@ TastaturLayout* TastaturLayoutManager::loadLayoutFile(const std::wstring& path)
     return activeLayout;
 }
 
-TastaturLayout* TastaturLayoutManager::findLayout(const std::wstring& name) const
-{
+TastaturLayout* TastaturLayoutManager::findLayout(const std::wstring& name) const {
     for (auto it = layouts.rbegin(); it != layouts.rend(); ++it) {
-        if ((*it)->getName() == name)
-            return *it;
+        if ((*it)->getName() == name) return *it;
     }
     return nullptr;
 }
 
-void TastaturLayoutManager::setActiveLayout(TastaturLayout* layout)
-{
+void TastaturLayoutManager::setActiveLayout(TastaturLayout* layout) {
     TastaturLayout* previous = activeLayout;
     activeLayout = layout;
     onActiveLayoutChanged.emit(previous, layout);

@@ -18,9 +18,7 @@ constexpr std::size_t MAX_NAME_LENGTH = 259;
 
 MusicPlayer::MusicPlayer(std::shared_ptr<platform::media::AudioOutput> output) : output_(std::move(output)) {}
 
-MusicPlayer::~MusicPlayer() {
-    release();
-}
+MusicPlayer::~MusicPlayer() { release(); }
 
 void MusicPlayer::release() {
     graph_.reset();
@@ -70,9 +68,7 @@ int32_t MusicPlayer::setVolume(int32_t volume) {
     return graph_->setVolume(volume);
 }
 
-int32_t MusicPlayer::getVolume() const {
-    return graph_ ? graph_->getVolume() : 0;
-}
+int32_t MusicPlayer::getVolume() const { return graph_ ? graph_->getVolume() : 0; }
 
 bool MusicPlayer::isFinished() {
     if (state_ != STATE_PLAYING) return false;

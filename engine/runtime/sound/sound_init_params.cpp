@@ -26,8 +26,7 @@ bool SoundInitParams::writeConfig(XMLNode& node) const {
     node.addChild(flags);
     auto* runtime = new XMLNode(L"RUNTIME_PARAMS");
     if (runtimeParams.lookAheadTime != DEFAULT_LOOK_AHEAD_TIME) {
-        runtime->addAttribute(
-            new XMLAttribute(L"LOOK_AHEAD_TIME", static_cast<int32_t>(runtimeParams.lookAheadTime)));
+        runtime->addAttribute(new XMLAttribute(L"LOOK_AHEAD_TIME", static_cast<int32_t>(runtimeParams.lookAheadTime)));
     }
     node.addChild(runtime);
     node.addAttribute(new XMLAttribute(L"INIT_3D", static_cast<int32_t>(init3D ? 1 : 0)));

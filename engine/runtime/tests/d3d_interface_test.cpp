@@ -29,9 +29,7 @@ namespace pw = platform::window;
 
 namespace {
 
-std::string sizeText(uint32_t width, uint32_t height) {
-    return std::to_string(width) + "x" + std::to_string(height);
-}
+std::string sizeText(uint32_t width, uint32_t height) { return std::to_string(width) + "x" + std::to_string(height); }
 
 // Writes every signal of the interface into one log, in emission order.
 struct SignalLog : sigslot::has_slots<> {
@@ -213,7 +211,8 @@ TEST_F(D3DInterfaceTest, UnsatisfiableBoundsUseTheSmallestSize) {
 TEST_F(D3DInterfaceTest, FormatsAModeForTheResolutionList) {
     EXPECT_EQ(D3DInterface::formatDisplayMode({1024, 768, 75, D3DFMT_X8R8G8B8}, L", "), L"1024x768 32 bit, 75 Hz");
     EXPECT_EQ(D3DInterface::formatDisplayMode({800, 600, 60, D3DFMT_R5G6B5}, L" "), L"800x600 16 bit 60 Hz");
-    EXPECT_EQ(D3DInterface::formatDisplayMode({640, 480, 0, Orvo::D3DFMT_A2R10G10B10}, L"/"), L"640x480 A2R10G10B10/0 Hz");
+    EXPECT_EQ(D3DInterface::formatDisplayMode({640, 480, 0, Orvo::D3DFMT_A2R10G10B10}, L"/"),
+              L"640x480 A2R10G10B10/0 Hz");
     EXPECT_EQ(D3DInterface::formatDisplayMode({640, 480, 0, Orvo::D3DFMT_X1R5G5B5}, L"/"), L"640x480/0 Hz");
 }
 
@@ -283,8 +282,8 @@ TEST_F(D3DInterfaceTest, ChangeToTheCurrentModeResetsNothingButStillWaitsForItsA
     log.entries.clear();
     now += 10001;
     d3d->checkPendingModeChange();
-    EXPECT_EQ(log.entries, (Log{"lost", "device 1024x768 windowed", "reset", "resolution 1024x768", "mode 1024x768",
-                                "reverted"}));
+    EXPECT_EQ(log.entries,
+              (Log{"lost", "device 1024x768 windowed", "reset", "resolution 1024x768", "mode 1024x768", "reverted"}));
     EXPECT_FALSE(params->confirmPending);
 }
 
@@ -311,8 +310,8 @@ TEST_F(D3DInterfaceTest, ConfirmedChangeRevertedWhenRefused) {
     ASSERT_TRUE(d3d->changeDisplayMode(&request, 1, 0, &confirm));
     log.entries.clear();
     d3d->confirmDisplayMode(false);
-    EXPECT_EQ(log.entries, (Log{"lost", "device 1024x768 windowed", "reset", "resolution 1024x768", "mode 1024x768",
-                                "reverted"}));
+    EXPECT_EQ(log.entries,
+              (Log{"lost", "device 1024x768 windowed", "reset", "resolution 1024x768", "mode 1024x768", "reverted"}));
     EXPECT_TRUE(params->presentParams.windowed);
 }
 

@@ -7,16 +7,13 @@
 namespace Orvo {
 namespace {
 
-XMLNode nodeWith(std::initializer_list<std::pair<const wchar_t*, const wchar_t*>> attributes)
-{
+XMLNode nodeWith(std::initializer_list<std::pair<const wchar_t*, const wchar_t*>> attributes) {
     XMLNode node(L"DINPUTINITPARAMS");
-    for (const auto& [name, value] : attributes)
-        node.addAttribute(new XMLAttribute(name, value));
+    for (const auto& [name, value] : attributes) node.addAttribute(new XMLAttribute(name, value));
     return node;
 }
 
-TEST(DInputInitParams, DefaultsAndAbsentKeysStay)
-{
+TEST(DInputInitParams, DefaultsAndAbsentKeysStay) {
     DInputInitParams params;
     XMLNode empty(L"DINPUTINITPARAMS");
     EXPECT_TRUE(params.readConfig(&empty));
@@ -33,8 +30,7 @@ TEST(DInputInitParams, DefaultsAndAbsentKeysStay)
     EXPECT_FALSE(params.useHardwareCursor);
 }
 
-TEST(DInputInitParams, ReadsEveryKey)
-{
+TEST(DInputInitParams, ReadsEveryKey) {
     XMLNode node = nodeWith({{L"MOUSE_SENSITIVITY", L"1.5"},
                              {L"SCAN_DBL_CLICKS", L"0"},
                              {L"SWAP_MOUSE", L"1"},
@@ -60,8 +56,7 @@ TEST(DInputInitParams, ReadsEveryKey)
     EXPECT_EQ(params.keyRepeatInterval, 50u);
 }
 
-TEST(DInputInitParams, OneRepeatValueSetsDelayAndInterval)
-{
+TEST(DInputInitParams, OneRepeatValueSetsDelayAndInterval) {
     struct Case {
         const wchar_t* text;
         uint32_t delay, interval;
@@ -75,16 +70,13 @@ TEST(DInputInitParams, OneRepeatValueSetsDelayAndInterval)
     }
 }
 
-std::vector<std::wstring> names(const XMLNode& node)
-{
+std::vector<std::wstring> names(const XMLNode& node) {
     std::vector<std::wstring> result;
-    for (const auto& attribute : node.attributes)
-        result.push_back(attribute->name);
+    for (const auto& attribute : node.attributes) result.push_back(attribute->name);
     return result;
 }
 
-TEST(DInputInitParams, WritesEveryKeyInOrderAndReadsBack)
-{
+TEST(DInputInitParams, WritesEveryKeyInOrderAndReadsBack) {
     DirectInputInterface::resetForTests();
     DInputInitParams params;
     params.mouseSensitivity = 0.5f;
@@ -94,10 +86,10 @@ TEST(DInputInitParams, WritesEveryKeyInOrderAndReadsBack)
     params.keyboardPollInterval = 12;
     XMLNode node(L"DINPUTINITPARAMS");
     EXPECT_TRUE(params.writeConfig(&node));
-    EXPECT_EQ(names(node), (std::vector<std::wstring>{L"MOUSE_SENSITIVITY", L"SWAP_MOUSE", L"USE_WINAPI",
-                                                      L"USE_HW_CURSOR", L"SCAN_DBL_CLICKS", L"BUFFERED_KEYBOARD",
-                                                      L"BUFFERED_MOUSE", L"MAX_POLL_RATE_KEYBOARD",
-                                                      L"MAX_POLL_RATE_MOUSE", L"KEY_REPEAT_RATE"}));
+    EXPECT_EQ(names(node),
+              (std::vector<std::wstring>{L"MOUSE_SENSITIVITY", L"SWAP_MOUSE", L"USE_WINAPI", L"USE_HW_CURSOR",
+                                         L"SCAN_DBL_CLICKS", L"BUFFERED_KEYBOARD", L"BUFFERED_MOUSE",
+                                         L"MAX_POLL_RATE_KEYBOARD", L"MAX_POLL_RATE_MOUSE", L"KEY_REPEAT_RATE"}));
     EXPECT_EQ(node.findAttribute(L"KEY_REPEAT_RATE")->getValue(), L"450 90");
     DInputInitParams back;
     back.readConfig(&node);
@@ -108,8 +100,7 @@ TEST(DInputInitParams, WritesEveryKeyInOrderAndReadsBack)
     DirectInputInterface::resetForTests();
 }
 
-TEST(DInputInitParams, BoundParametersWriteTheCurrentSettings)
-{
+TEST(DInputInitParams, BoundParametersWriteTheCurrentSettings) {
     DirectInputInterface::resetForTests();
     DInputInitParams params;
     ASSERT_TRUE(DirectInputInterface::getInstance().init(&params));
@@ -125,5 +116,5 @@ TEST(DInputInitParams, BoundParametersWriteTheCurrentSettings)
     DirectInputInterface::resetForTests();
 }
 
-} // namespace
-} // namespace Orvo
+}  // namespace
+}  // namespace Orvo

@@ -9,8 +9,7 @@ using Log = std::vector<std::string>;
 // Controllers come from an injected event feed: no SDL, no device.
 class Joysticks : public InputFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         InputFixture::SetUp();
         feed(InputEvent::joystickAdded(11, L"Pad A"));
         feed(InputEvent::joystickAdded(12, L"Pad B"));
@@ -19,8 +18,7 @@ protected:
     JoystickState& pad(size_t i) { return state().joystickStates.at(i); }
 };
 
-TEST_F(Joysticks, EnumeratedAtInitInOrder)
-{
+TEST_F(Joysticks, EnumeratedAtInitInOrder) {
     ASSERT_EQ(state().joystickStates.size(), 2u);
     EXPECT_EQ(pad(0).name, L"Pad A");
     EXPECT_EQ(pad(1).name, L"Pad B");
@@ -28,8 +26,7 @@ TEST_F(Joysticks, EnumeratedAtInitInOrder)
     EXPECT_EQ(pad(0).state.x, 0) << "a resting stick sits in the middle of -1000 ... 1000";
 }
 
-TEST_F(Joysticks, ButtonsEmitDownHeldUp)
-{
+TEST_F(Joysticks, ButtonsEmitDownHeldUp) {
     recorder.watch(pad(0));
     feed(InputEvent::joystickButton(11, 5, true));
     poll();
@@ -42,11 +39,10 @@ TEST_F(Joysticks, ButtonsEmitDownHeldUp)
     EXPECT_EQ(recorder.take(), (Log{"jup 5"}));
 }
 
-TEST_F(Joysticks, DeflectedAxesEmitEveryPollWithTheirCodes)
-{
+TEST_F(Joysticks, DeflectedAxesEmitEveryPollWithTheirCodes) {
     recorder.watch(pad(1));
-    feed(InputEvent::joystickAxis(12, 0, -32768)); // X full left
-    feed(InputEvent::joystickAxis(12, 4, 16384));  // rotation Y half
+    feed(InputEvent::joystickAxis(12, 0, -32768));  // X full left
+    feed(InputEvent::joystickAxis(12, 4, 16384));   // rotation Y half
     poll();
     const Log expected{"jaxis 0", "jaxis 2", "jaxis 13", "jaxis 14"};
     EXPECT_EQ(recorder.take(), expected);
@@ -58,8 +54,7 @@ TEST_F(Joysticks, DeflectedAxesEmitEveryPollWithTheirCodes)
     EXPECT_DOUBLE_EQ(pad(1).getAxisValue(WHEEL_MOVED), 0.0);
 }
 
-TEST_F(Joysticks, RemovedControllerTurnsInvalidAndSilent)
-{
+TEST_F(Joysticks, RemovedControllerTurnsInvalidAndSilent) {
     recorder.watch(pad(0));
     feed(InputEvent::joystickAxis(11, 0, 32767));
     feed(InputEvent::joystickButton(11, 1, true));
@@ -80,14 +75,13 @@ public:
     std::vector<std::wstring> log;
 };
 
-TEST_F(Joysticks, ReturningControllerTakesItsOldPlace)
-{
+TEST_F(Joysticks, ReturningControllerTakesItsOldPlace) {
     DeviceListener listener;
     input().onDeviceArrived.connect(&listener, &DeviceListener::arrived);
     input().onDeviceRemoved.connect(&listener, &DeviceListener::removed);
     feed(InputEvent::joystickRemoved(11));
     feed(InputEvent::joystickAdded(13, L"Pad C"));
-    feed(InputEvent::joystickAdded(14, L"Pad A")); // plugged in again: new id
+    feed(InputEvent::joystickAdded(14, L"Pad A"));  // plugged in again: new id
     EXPECT_EQ(listener.log, (std::vector<std::wstring>{L"-Pad A", L"+Pad C", L"+Pad A"}));
     ASSERT_EQ(state().joystickStates.size(), 3u);
     EXPECT_TRUE(pad(0).valid);
@@ -97,8 +91,7 @@ TEST_F(Joysticks, ReturningControllerTakesItsOldPlace)
     EXPECT_TRUE(pad(0).isButtonDown(2));
 }
 
-TEST(JoystickState, InvalidStateAnswersZero)
-{
+TEST(JoystickState, InvalidStateAnswersZero) {
     JoystickState pad;
     pad.state.x = -500;
     pad.state.buttons[0] = 0x80;
@@ -111,5 +104,5 @@ TEST(JoystickState, InvalidStateAnswersZero)
     EXPECT_DOUBLE_EQ(pad.getAxisValue(static_cast<OrvoAchse>(18)), 0.0);
 }
 
-} // namespace
-} // namespace Orvo::testing_input
+}  // namespace
+}  // namespace Orvo::testing_input

@@ -11,16 +11,14 @@ using Log = std::vector<std::string>;
 
 class BufferedKeyboard : public InputFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         InputFixture::SetUp();
         start();
         recorder.watch(state().keyState);
     }
 };
 
-TEST_F(BufferedKeyboard, KeyPressedAndReleasedBetweenPollsEmitsDownPressedUpAndNoHeld)
-{
+TEST_F(BufferedKeyboard, KeyPressedAndReleasedBetweenPollsEmitsDownPressedUpAndNoHeld) {
     feed(InputEvent::keyDown(DIK_A));
     feed(InputEvent::keyUp(DIK_A));
     poll();
@@ -29,8 +27,7 @@ TEST_F(BufferedKeyboard, KeyPressedAndReleasedBetweenPollsEmitsDownPressedUpAndN
     EXPECT_EQ(state().keyState.newlyPressed[DIK_A], 0) << "not down now";
 }
 
-TEST_F(BufferedKeyboard, HeldKeyEmitsHeldEveryPollAndNewlyPressedOnlyOnce)
-{
+TEST_F(BufferedKeyboard, HeldKeyEmitsHeldEveryPollAndNewlyPressedOnlyOnce) {
     feed(InputEvent::keyDown(DIK_A));
     poll();
     EXPECT_EQ(recorder.take(), (Log{"console 30", "down 30", "pressed 30", "held 30"}));
@@ -43,8 +40,7 @@ TEST_F(BufferedKeyboard, HeldKeyEmitsHeldEveryPollAndNewlyPressedOnlyOnce)
     EXPECT_EQ(recorder.take(), (Log{"up 30"}));
 }
 
-TEST_F(BufferedKeyboard, PollsWaitForThePollInterval)
-{
+TEST_F(BufferedKeyboard, PollsWaitForThePollInterval) {
     feed(InputEvent::keyDown(DIK_A));
     poll(9);
     EXPECT_TRUE(recorder.take().empty());
@@ -54,9 +50,8 @@ TEST_F(BufferedKeyboard, PollsWaitForThePollInterval)
 
 // With the game's values a held key repeats first after 500 ms, then every
 // 100 ms, measured at polls.
-TEST_F(BufferedKeyboard, HeldKeyRepeatsAfterTheDelayThenAtTheInterval)
-{
-    feed(InputEvent::keyDown(DIK_B)); // stamped at the current time
+TEST_F(BufferedKeyboard, HeldKeyRepeatsAfterTheDelayThenAtTheInterval) {
+    feed(InputEvent::keyDown(DIK_B));  // stamped at the current time
     poll();
     recorder.take();
     std::vector<uint32_t> repeats;
@@ -64,8 +59,7 @@ TEST_F(BufferedKeyboard, HeldKeyRepeatsAfterTheDelayThenAtTheInterval)
     for (int i = 0; i < 80; ++i) {
         poll();
         for (const std::string& entry : recorder.take())
-            if (entry == "pressed 48")
-                repeats.push_back(now - pressedAt);
+            if (entry == "pressed 48") repeats.push_back(now - pressedAt);
     }
     EXPECT_EQ(repeats, (std::vector<uint32_t>{500, 600, 700, 800}));
     EXPECT_EQ(state().keyState.repeating[DIK_B], 1);
@@ -73,10 +67,9 @@ TEST_F(BufferedKeyboard, HeldKeyRepeatsAfterTheDelayThenAtTheInterval)
 
 // The repeat time-out compares elapsed time, so it works across the wrap
 // of the 32-bit clock.
-TEST_F(BufferedKeyboard, RepeatSurvivesTheClockWrap)
-{
+TEST_F(BufferedKeyboard, RepeatSurvivesTheClockWrap) {
     now = 0xFFFFFF00u;
-    input().update(); // the poll clock starts here
+    input().update();  // the poll clock starts here
     feed(InputEvent::keyDown(DIK_A));
     poll();
     recorder.take();
@@ -85,23 +78,20 @@ TEST_F(BufferedKeyboard, RepeatSurvivesTheClockWrap)
     for (int i = 0; i < 60; ++i) {
         poll();
         for (const std::string& entry : recorder.take())
-            if (entry == "pressed 30" && repeats++ == 0)
-                firstRepeat = now;
+            if (entry == "pressed 30" && repeats++ == 0) firstRepeat = now;
     }
     EXPECT_EQ(firstRepeat, 0xFFFFFF00u + 500u) << "wrapped to " << firstRepeat;
     EXPECT_EQ(repeats, 1 + (600 - 500) / 100);
 }
 
-TEST_F(BufferedKeyboard, OpenConsoleOnlyGetsTheConsoleSignal)
-{
+TEST_F(BufferedKeyboard, OpenConsoleOnlyGetsTheConsoleSignal) {
     input().setConsoleOpen(true);
     feed(InputEvent::keyDown(DIK_A));
     poll();
     EXPECT_EQ(recorder.take(), (Log{"console 30"}));
     EXPECT_FALSE(state().keyState.isKeyDown(DIK_A));
     EXPECT_TRUE(state().keyState.isKeyDown(DIK_A, true));
-    for (int i = 0; i < 50; ++i)
-        poll();
+    for (int i = 0; i < 50; ++i) poll();
     Log repeats = recorder.take();
     EXPECT_EQ(repeats, (Log{"console 30"})) << "repeats reach the console too";
     feed(InputEvent::keyUp(DIK_A));
@@ -111,8 +101,7 @@ TEST_F(BufferedKeyboard, OpenConsoleOnlyGetsTheConsoleSignal)
 
 // A release that happens while another window has the focus never arrives:
 // the key must not stay held.
-TEST_F(BufferedKeyboard, FocusLossReleasesHeldKeysAndRegainSyncs)
-{
+TEST_F(BufferedKeyboard, FocusLossReleasesHeldKeysAndRegainSyncs) {
     feed(InputEvent::keyDown(DIK_A));
     poll();
     recorder.take();
@@ -131,8 +120,7 @@ TEST_F(BufferedKeyboard, FocusLossReleasesHeldKeysAndRegainSyncs)
     EXPECT_TRUE(state().keyState.isKeyDown(DIK_B));
 }
 
-TEST_F(BufferedKeyboard, LostReleaseAfterReacquireIsFoundByTheResync)
-{
+TEST_F(BufferedKeyboard, LostReleaseAfterReacquireIsFoundByTheResync) {
     feed(InputEvent::keyDown(DIK_A));
     poll();
     recorder.take();
@@ -144,8 +132,7 @@ TEST_F(BufferedKeyboard, LostReleaseAfterReacquireIsFoundByTheResync)
     EXPECT_FALSE(state().keyState.isKeyDown(DIK_A));
 }
 
-TEST_F(BufferedKeyboard, OverflowResyncsOnceTheBufferIsDrained)
-{
+TEST_F(BufferedKeyboard, OverflowResyncsOnceTheBufferIsDrained) {
     // Nine events into a buffer of eight: the first press is dropped, its
     // release is kept; B's press and release are inside.
     feed(InputEvent::keyDown(DIK_A));
@@ -171,7 +158,7 @@ TEST_F(BufferedKeyboard, OverflowResyncsOnceTheBufferIsDrained)
         feed(InputEvent::keyDown(DIK_B));
         feed(InputEvent::keyUp(DIK_B));
     }
-    poll(); // eleven events into eight places, A's release among the lost
+    poll();  // eleven events into eight places, A's release among the lost
     EXPECT_TRUE(platform::input::InputSystem::instance().keyboard().pendingEvents() == 0);
     EXPECT_FALSE(state().keyState.isKeyDown(DIK_A)) << "resynchronised from the keyboard state";
     log = recorder.take();
@@ -180,8 +167,7 @@ TEST_F(BufferedKeyboard, OverflowResyncsOnceTheBufferIsDrained)
 
 class ImmediateKeyboard : public InputFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         InputFixture::SetUp();
         params.bufferedKeyboard = false;
         start();
@@ -189,8 +175,7 @@ protected:
     }
 };
 
-TEST_F(ImmediateKeyboard, ComparesWithThePreviousPoll)
-{
+TEST_F(ImmediateKeyboard, ComparesWithThePreviousPoll) {
     feed(InputEvent::keyDown(DIK_A));
     poll();
     EXPECT_EQ(recorder.take(), (Log{"console 30", "down 30", "pressed 30", "held 30"}));
@@ -204,8 +189,7 @@ TEST_F(ImmediateKeyboard, ComparesWithThePreviousPoll)
     EXPECT_TRUE(recorder.take().empty());
 }
 
-TEST_F(ImmediateKeyboard, FocusLossReleasesHeldKeys)
-{
+TEST_F(ImmediateKeyboard, FocusLossReleasesHeldKeys) {
     feed(InputEvent::keyDown(DIK_A));
     poll();
     recorder.take();
@@ -214,22 +198,19 @@ TEST_F(ImmediateKeyboard, FocusLossReleasesHeldKeys)
     EXPECT_EQ(recorder.take(), (Log{"up 30"}));
 }
 
-TEST_F(ImmediateKeyboard, RepeatUsesThePollTime)
-{
+TEST_F(ImmediateKeyboard, RepeatUsesThePollTime) {
     feed(InputEvent::keyDown(DIK_A));
     poll();
     recorder.take();
     int repeats = 0;
-    for (int i = 0; i < 50; ++i) { // 500 ms
+    for (int i = 0; i < 50; ++i) {  // 500 ms
         poll();
-        for (const std::string& entry : recorder.take())
-            repeats += entry == "pressed 30";
+        for (const std::string& entry : recorder.take()) repeats += entry == "pressed 30";
     }
     EXPECT_EQ(repeats, 1);
 }
 
-TEST(DirectInputInit, NullParametersFail)
-{
+TEST(DirectInputInit, NullParametersFail) {
     DirectInputInterface::resetForTests();
     EXPECT_FALSE(DirectInputInterface::getInstance().init(nullptr));
     DirectInputInterface::resetForTests();
@@ -237,7 +218,9 @@ TEST(DirectInputInit, NullParametersFail)
 
 class SettingsListener : public sigslot::has_slots<sigslot::single_threaded> {
 public:
-    void repeat(const unsigned long& d, const unsigned long& i) { log.push_back("repeat " + std::to_string(d) + " " + std::to_string(i)); }
+    void repeat(const unsigned long& d, const unsigned long& i) {
+        log.push_back("repeat " + std::to_string(d) + " " + std::to_string(i));
+    }
     void keyboardRate(const unsigned long& v) { log.push_back("keyboard " + std::to_string(v)); }
     void mouseRate(const unsigned long& v) { log.push_back("mouse " + std::to_string(v)); }
     void sensitivity(const float& v) { log.push_back("sensitivity " + std::to_string(static_cast<int>(v * 10))); }
@@ -245,8 +228,7 @@ public:
     Log log;
 };
 
-TEST_F(InputFixture, InitPublishesTheSettings)
-{
+TEST_F(InputFixture, InitPublishesTheSettings) {
     SettingsListener listener;
     DirectInputState& s = state();
     s.onKeyRepeatChanged.connect(&listener, &SettingsListener::repeat);
@@ -258,13 +240,12 @@ TEST_F(InputFixture, InitPublishesTheSettings)
     params.mouseSensitivity = 2.5f;
     params.keyboardPollInterval = 15;
     start();
-    EXPECT_EQ(listener.log,
-              (Log{"swap 1", "repeat 500 100", "keyboard 15", "mouse 10", "sensitivity 25"}));
+    EXPECT_EQ(listener.log, (Log{"swap 1", "repeat 500 100", "keyboard 15", "mouse 10", "sensitivity 25"}));
     EXPECT_FLOAT_EQ(s.effectiveSensitivity, 2.5f);
     EXPECT_TRUE(input().isSwapMouse());
     input().setSwapMouse(-1);
     EXPECT_FALSE(input().isSwapMouse()) << "this desktop has no swap setting";
 }
 
-} // namespace
-} // namespace Orvo::testing_input
+}  // namespace
+}  // namespace Orvo::testing_input

@@ -10,20 +10,17 @@ using Log = std::vector<std::string>;
 
 class WindowMouse : public InputFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         InputFixture::SetUp();
         pw::resetForTests();
         start();
         recorder.watch(state().mouseState);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         InputFixture::TearDown();
         pw::resetForTests();
     }
-    void send(uint32_t code, pw::WParam wParam = 0, pw::LParam lParam = 0)
-    {
+    void send(uint32_t code, pw::WParam wParam = 0, pw::LParam lParam = 0) {
         WindowHandle window = nullptr;
         MessageCode message = code;
         input().onWindowMessage(window, message, wParam, lParam);
@@ -32,8 +29,7 @@ protected:
     MouseState& mouse() { return state().mouseState; }
 };
 
-TEST_F(WindowMouse, MovesEmitTheHalfThenTheMovedCode)
-{
+TEST_F(WindowMouse, MovesEmitTheHalfThenTheMovedCode) {
     moveTo(100, 50);
     poll();
     EXPECT_EQ(recorder.take(), (Log{"axis 1", "axis 2", "axis 4", "axis 5"}));
@@ -49,8 +45,7 @@ TEST_F(WindowMouse, MovesEmitTheHalfThenTheMovedCode)
     EXPECT_TRUE(recorder.take().empty()) << "no change, no signal";
 }
 
-TEST_F(WindowMouse, PositionsAreClampedToTheDisplayIncludingItsSize)
-{
+TEST_F(WindowMouse, PositionsAreClampedToTheDisplayIncludingItsSize) {
     struct Case {
         int32_t x, y;
         float pixelX, pixelY;
@@ -67,8 +62,7 @@ TEST_F(WindowMouse, PositionsAreClampedToTheDisplayIncludingItsSize)
     EXPECT_FLOAT_EQ(mouse().totalX, 895.0f) << "totals are never limited";
 }
 
-TEST_F(WindowMouse, DoubleClicksAreScannedOrReplaced)
-{
+TEST_F(WindowMouse, DoubleClicksAreScannedOrReplaced) {
     struct Case {
         bool scan;
         Log expected;
@@ -95,8 +89,7 @@ TEST_F(WindowMouse, DoubleClicksAreScannedOrReplaced)
     EXPECT_TRUE(mouse().isButtonDown(MOUSE_MIDDLE));
 }
 
-TEST_F(WindowMouse, WheelUsesTheSignedHighWord)
-{
+TEST_F(WindowMouse, WheelUsesTheSignedHighWord) {
     send(pw::WM_MOUSEWHEEL, pw::makeWParam(0, -120));
     poll();
     EXPECT_EQ(recorder.take(), (Log{"axis 18", "axis 20"}));
@@ -108,8 +101,7 @@ TEST_F(WindowMouse, WheelUsesTheSignedHighWord)
     EXPECT_TRUE(recorder.take().empty());
 }
 
-TEST_F(WindowMouse, CursorHidesInTheClientAndShowsOverTheFrame)
-{
+TEST_F(WindowMouse, CursorHidesInTheClientAndShowsOverTheFrame) {
     ASSERT_EQ(pw::cursorShowCount(), 0);
     EXPECT_FALSE(input().isMouseInClient());
     moveTo(10, 10);
@@ -122,16 +114,14 @@ TEST_F(WindowMouse, CursorHidesInTheClientAndShowsOverTheFrame)
     EXPECT_LT(pw::cursorShowCount(), 0);
 }
 
-TEST_F(WindowMouse, HardwareCursorStaysVisible)
-{
+TEST_F(WindowMouse, HardwareCursorStaysVisible) {
     params.useHardwareCursor = true;
     moveTo(10, 10);
     EXPECT_EQ(pw::cursorShowCount(), 0);
     EXPECT_TRUE(input().isMouseInClient());
 }
 
-TEST_F(WindowMouse, MessagesWaitForThePoll)
-{
+TEST_F(WindowMouse, MessagesWaitForThePoll) {
     moveTo(10, 10);
     send(pw::WM_KEYDOWN);
     EXPECT_EQ(input().getQueuedMessageCount(), 1u) << "only mouse messages are queued";
@@ -140,8 +130,7 @@ TEST_F(WindowMouse, MessagesWaitForThePoll)
     EXPECT_EQ(input().getQueuedMessageCount(), 0u);
 }
 
-TEST_F(WindowMouse, AxisValuesFollowTheRawCounts)
-{
+TEST_F(WindowMouse, AxisValuesFollowTheRawCounts) {
     moveTo(100, 100);
     poll();
     moveTo(105, 100);
@@ -156,8 +145,7 @@ TEST_F(WindowMouse, AxisValuesFollowTheRawCounts)
     EXPECT_DOUBLE_EQ(mouse().getAxisValue(static_cast<OrvoAchse>(21)), 0.0);
 }
 
-TEST_F(WindowMouse, HistoryKeepsFiveSeconds)
-{
+TEST_F(WindowMouse, HistoryKeepsFiveSeconds) {
     for (int i = 0; i < 700; ++i) {
         moveTo(i % 2 ? 10 : 20, 10);
         poll(10);
@@ -169,17 +157,15 @@ TEST_F(WindowMouse, HistoryKeepsFiveSeconds)
     EXPECT_FLOAT_EQ(mouse().history.back().x, -10.0f);
 }
 
-TEST_F(WindowMouse, CenterMouseNeedsAWindow)
-{
+TEST_F(WindowMouse, CenterMouseNeedsAWindow) {
     mouse().pixelX = 3.0f;
-    input().centerMouse(); // no window bound: nothing
+    input().centerMouse();  // no window bound: nothing
     EXPECT_FLOAT_EQ(mouse().pixelX, 3.0f);
 }
 
 class DeviceMouse : public InputFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         InputFixture::SetUp();
         params.useWinApi = false;
         params.mouseSensitivity = 2.0f;
@@ -187,12 +173,11 @@ protected:
     MouseState& mouse() { return state().mouseState; }
 };
 
-TEST_F(DeviceMouse, BufferedEventsScaleBySensitivity)
-{
+TEST_F(DeviceMouse, BufferedEventsScaleBySensitivity) {
     start();
     recorder.watch(mouse());
     mouse().pixelX = 100.0f;
-    poll(); // acquires the mouse
+    poll();  // acquires the mouse
     feed(InputEvent::mouseMotion(5, 0));
     feed(InputEvent::mouseMotion(0, -3));
     feed(InputEvent::mouseButton(0, true));
@@ -207,8 +192,7 @@ TEST_F(DeviceMouse, BufferedEventsScaleBySensitivity)
     EXPECT_FLOAT_EQ(mouse().lastDeltaY, -6.0f);
 }
 
-TEST_F(DeviceMouse, ZeroWheelCountEmitsMinus)
-{
+TEST_F(DeviceMouse, ZeroWheelCountEmitsMinus) {
     start();
     recorder.watch(mouse());
     poll();
@@ -218,8 +202,7 @@ TEST_F(DeviceMouse, ZeroWheelCountEmitsMinus)
     EXPECT_EQ(recorder.take(), (Log{"axis 18", "axis 20", "axis 19", "axis 20"}));
 }
 
-TEST_F(DeviceMouse, SwappedButtonsExchangeLeftAndRight)
-{
+TEST_F(DeviceMouse, SwappedButtonsExchangeLeftAndRight) {
     params.swapMouse = 1;
     start();
     recorder.watch(mouse());
@@ -231,8 +214,7 @@ TEST_F(DeviceMouse, SwappedButtonsExchangeLeftAndRight)
     EXPECT_FALSE(mouse().isButtonDown(MOUSE_RIGHT));
 }
 
-TEST_F(DeviceMouse, ImmediateReadingComparesButtonsAndReleasesOnFocusLoss)
-{
+TEST_F(DeviceMouse, ImmediateReadingComparesButtonsAndReleasesOnFocusLoss) {
     params.bufferedMouse = false;
     start();
     recorder.watch(mouse());
@@ -247,5 +229,5 @@ TEST_F(DeviceMouse, ImmediateReadingComparesButtonsAndReleasesOnFocusLoss)
     EXPECT_EQ(recorder.take(), (Log{"bup 2"}));
 }
 
-} // namespace
-} // namespace Orvo::testing_input
+}  // namespace
+}  // namespace Orvo::testing_input

@@ -63,7 +63,8 @@ struct ConsoleRecorder : sigslot::has_slots<> {
 
 // A layout on the US session keyboard with the corrections the console
 // needs: Backspace and Delete typed, "-", "_" and "." as SONDER.
-const wchar_t* const kConsoleLayout = LR"(<LAYOUTS>
+const wchar_t* const kConsoleLayout =
+    LR"(<LAYOUTS>
     <TASTATUR_LAYOUT NAME="T">
         <KEY KEY_NAME="DIK_BACK" KEY_TYPE="BACKSPACE"/>
         <KEY KEY_NAME="DIK_DELETE" KEY_TYPE="DEL"/>
@@ -180,12 +181,9 @@ TEST_F(ConsoleTest, IgnoredKeysDoNotTrimHandledKeysDo) {
         int32_t limitAfter;
     };
     const Case cases[] = {
-        {"disabled", false, true, true, DIK_A, 0},
-        {"closed", true, false, true, DIK_A, 0},
-        {"no layout", true, true, false, DIK_A, 0},
-        {"letter", true, true, true, DIK_A, 2},
-        {"key without action", true, true, true, DIK_F5, 2},
-        {"toggle", true, false, false, DIK_GRAVE, 2},
+        {"disabled", false, true, true, DIK_A, 0},           {"closed", true, false, true, DIK_A, 0},
+        {"no layout", true, true, false, DIK_A, 0},          {"letter", true, true, true, DIK_A, 2},
+        {"key without action", true, true, true, DIK_F5, 2}, {"toggle", true, false, false, DIK_GRAVE, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -262,13 +260,33 @@ TEST_F(ConsoleTest, ShippedGermanAndUsLayoutsTypeCommandLines) {
         // "E_Debug 1.5-x": on the German keyboard "-" and "_" share the key
         // right of ".", on the US keyboard the key right of "0".
         {L"DE",
-         {{DIK_E, true}, {DIK_SLASH, true}, {DIK_D, true}, {DIK_E, false}, {DIK_B, false}, {DIK_U, false},
-          {DIK_G, false}, {DIK_SPACE, false}, {DIK_1, false}, {DIK_PERIOD, false}, {DIK_5, false},
-          {DIK_SLASH, false}, {DIK_X, false}}},
+         {{DIK_E, true},
+          {DIK_SLASH, true},
+          {DIK_D, true},
+          {DIK_E, false},
+          {DIK_B, false},
+          {DIK_U, false},
+          {DIK_G, false},
+          {DIK_SPACE, false},
+          {DIK_1, false},
+          {DIK_PERIOD, false},
+          {DIK_5, false},
+          {DIK_SLASH, false},
+          {DIK_X, false}}},
         {L"US",
-         {{DIK_E, true}, {DIK_MINUS, true}, {DIK_D, true}, {DIK_E, false}, {DIK_B, false}, {DIK_U, false},
-          {DIK_G, false}, {DIK_SPACE, false}, {DIK_1, false}, {DIK_PERIOD, false}, {DIK_5, false},
-          {DIK_MINUS, false}, {DIK_X, false}}},
+         {{DIK_E, true},
+          {DIK_MINUS, true},
+          {DIK_D, true},
+          {DIK_E, false},
+          {DIK_B, false},
+          {DIK_U, false},
+          {DIK_G, false},
+          {DIK_SPACE, false},
+          {DIK_1, false},
+          {DIK_PERIOD, false},
+          {DIK_5, false},
+          {DIK_MINUS, false},
+          {DIK_X, false}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(narrow(c.layout));
@@ -345,7 +363,7 @@ TEST_F(ConsoleTest, LeftAndRightStayInsideTheLine) {
         unsigned char key;
         int32_t expected;
     };
-    const Case cases[] = {{0, DIK_LEFT, 0}, {1, DIK_LEFT, 0}, {2, DIK_LEFT, 1},
+    const Case cases[] = {{0, DIK_LEFT, 0},  {1, DIK_LEFT, 0},  {2, DIK_LEFT, 1},
                           {3, DIK_RIGHT, 3}, {2, DIK_RIGHT, 3}, {0, DIK_RIGHT, 1}};
     for (const Case& c : cases) {
         setLine(L"abc", c.cursor);
@@ -461,11 +479,12 @@ TEST_F(ConsoleTest, UpAndDownBrowseTheExecutedLines) {
         const wchar_t* expected;
         int32_t index;
     };
-    const Step steps[] = {
-        {DIK_UP, L"three", 1}, {DIK_UP, L"two", 2},  {DIK_DOWN, L"three", 1}, {DIK_DOWN, L"", 0},
-        {DIK_DOWN, L"", 0},    {DIK_UP, L"three", 1}, {DIK_UP, L"two", 2},    {DIK_UP, L"one", 3},
-        {DIK_UP, L"one", 3},   // stops at the oldest line
-    };
+    const Step steps[] =
+        {
+            {DIK_UP, L"three", 1}, {DIK_UP, L"two", 2}, {DIK_DOWN, L"three", 1},
+            {DIK_DOWN, L"", 0},    {DIK_DOWN, L"", 0},  {DIK_UP, L"three", 1},
+            {DIK_UP, L"two", 2},   {DIK_UP, L"one", 3}, {DIK_UP, L"one", 3},  // stops at the oldest line
+        };
     for (const Step& step : steps) {
         press(step.key);
         EXPECT_EQ(lineText(), step.expected);
@@ -524,8 +543,7 @@ TEST_F(ConsoleTest, CommandsAreRegisteredWithTheirHelpTexts) {
          L"E_SetErrorOutputPriority 0 - 100; zum Fehlermeldungen filtern 0- viele 100 wenige"},
         {L"E_SetWarningOutputPriority",
          L"E_SetWarningOutputPriority 0 - 100; zum Warnmeldungen filtern 0- viele 100 wenige"},
-        {L"E_SetInfoOutputPriority",
-         L"E_SetInfoOutputPriority 0 - 100; zum Infomeldungen filtern 0- viele 100 wenige"},
+        {L"E_SetInfoOutputPriority", L"E_SetInfoOutputPriority 0 - 100; zum Infomeldungen filtern 0- viele 100 wenige"},
     };
     EXPECT_EQ(engine->getCommands().size(), std::size(expected));
     for (const Expected& e : expected) {
@@ -561,8 +579,10 @@ TEST_F(ConsoleTest, MaxConsoleHistoryNeverGoesBelowTwo) {
         const wchar_t* line;
         int32_t expected;
     };
-    const Case cases[] = {{L"E_MaxConsoleHistory 1", 2}, {L"E_MaxConsoleHistory -5", 2},
-                          {L"E_MaxConsoleHistory 25", 25}, {L"E_MaxConsoleHistory x", 2}};
+    const Case cases[] = {{L"E_MaxConsoleHistory 1", 2},
+                          {L"E_MaxConsoleHistory -5", 2},
+                          {L"E_MaxConsoleHistory 25", 25},
+                          {L"E_MaxConsoleHistory x", 2}};
     for (const Case& c : cases) {
         TypedConsoleCommand line = execute(c.line);
         EXPECT_EQ(line.getResult(), L"") << narrow(c.line);

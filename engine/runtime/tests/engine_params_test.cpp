@@ -24,9 +24,7 @@ namespace {
 
 class EngineParamsTest : public EngineTest {
 protected:
-    std::wstring path(const char* name) const {
-        return platform::os::utf8ToWide((tempDir() / name).string());
-    }
+    std::wstring path(const char* name) const { return platform::os::utf8ToWide((tempDir() / name).string()); }
 
     // Writes UTF-8 text; the reader takes it byte for byte.
     std::wstring writeFile(const char* name, const std::string& text) const {
@@ -56,8 +54,8 @@ TEST_F(EngineParamsTest, WritingWithoutHookObjectGivesAnEmptyApiParamsFirst) {
     EXPECT_EQ(root.name, L"MyEngineParams");
     ASSERT_EQ(childNames(root), (std::vector<std::wstring>{L"API_PARAMS", L"ENGINE_PARAMS"}));
     EXPECT_TRUE(root.children[0]->isEmpty());
-    EXPECT_EQ(childNames(*root.children[1]), (std::vector<std::wstring>{L"D3DINITPARAMS", L"SOUNDINITPARAMS",
-                                                                         L"DINPUTINITPARAMS", L"TEXINITPARAMS"}));
+    EXPECT_EQ(childNames(*root.children[1]),
+              (std::vector<std::wstring>{L"D3DINITPARAMS", L"SOUNDINITPARAMS", L"DINPUTINITPARAMS", L"TEXINITPARAMS"}));
     EXPECT_EQ(childNames(*root.getChild(L"ENGINE_PARAMS")->getChild(L"D3DINITPARAMS")),
               (std::vector<std::wstring>{L"WINDOW", L"DISP_MODE", L"BACKBUFFER_FORMATS", L"BACKBUFFER_SIZES",
                                          L"PRESENTER_PARAMS", L"MISC"}));

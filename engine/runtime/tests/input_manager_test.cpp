@@ -10,8 +10,7 @@ namespace {
 
 class Signals : public sigslot::has_slots<sigslot::single_threaded> {
 public:
-    void watch(Input& input)
-    {
+    void watch(Input& input) {
         input.onInputStarted.connect(this, &Signals::started);
         input.onInputContinued.connect(this, &Signals::continued);
         input.onInputEnded.connect(this, &Signals::ended);
@@ -24,11 +23,12 @@ public:
 
 class Bindings : public testing::Test {
 protected:
-    void SetUp() override { platform::os::setTickSource([this] { return now; }); }
+    void SetUp() override {
+        platform::os::setTickSource([this] { return now; });
+    }
     void TearDown() override { platform::os::setTickSource({}); }
     // A binding on one controller axis, sampled at the given stick value.
-    double controllerAxisValue(int32_t stick)
-    {
+    double controllerAxisValue(int32_t stick) {
         DirectInputState in;
         in.joystickStates.resize(1);
         in.joystickStates[0].valid = true;
@@ -42,10 +42,9 @@ protected:
     uint32_t now = 5000;
 };
 
-TEST_F(Bindings, ControllerAxisDeadZone)
-{
+TEST_F(Bindings, ControllerAxisDeadZone) {
     struct Case {
-        int32_t stick; // -1000 ... 1000
+        int32_t stick;  // -1000 ... 1000
         double value;
     };
     for (const Case& c : {Case{0, 0.0}, Case{250, 0.0}, Case{-250, 0.0}, Case{1000, 1.0}, Case{-625, -0.5},
@@ -54,8 +53,7 @@ TEST_F(Bindings, ControllerAxisDeadZone)
     EXPECT_GT(controllerAxisValue(251), 0.0);
 }
 
-TEST_F(Bindings, ControllerEntriesBeyondTheListAreIgnored)
-{
+TEST_F(Bindings, ControllerEntriesBeyondTheListAreIgnored) {
     DirectInputState in;
     Input input(&in, nullptr);
     input.controllerAxes.push_back({3, X_MOVED});
@@ -64,8 +62,7 @@ TEST_F(Bindings, ControllerEntriesBeyondTheListAreIgnored)
     EXPECT_FALSE(input.isActive());
 }
 
-TEST_F(Bindings, ActivationStartsContinuesAndEnds)
-{
+TEST_F(Bindings, ActivationStartsContinuesAndEnds) {
     DirectInputState in;
     Input input(&in, nullptr);
     Signals signals;
@@ -101,12 +98,11 @@ TEST_F(Bindings, ActivationStartsContinuesAndEnds)
     EXPECT_EQ(signals.log, "SCE");
 }
 
-TEST_F(Bindings, MouseAxisIsActiveOnlyWhileTheMouseMoves)
-{
+TEST_F(Bindings, MouseAxisIsActiveOnlyWhileTheMouseMoves) {
     DirectInputState in;
     Input input(&in, nullptr);
     input.mouseAxes.push_back(X_MINUS);
-    in.mouseState.raw.x = 40; // moving right: not the minus half
+    in.mouseState.raw.x = 40;  // moving right: not the minus half
     input.update(INPUT_CLASS_ALL);
     EXPECT_FALSE(input.isActive());
     in.mouseState.raw.x = -40;
@@ -119,8 +115,7 @@ TEST_F(Bindings, MouseAxisIsActiveOnlyWhileTheMouseMoves)
     EXPECT_FALSE(input.isActive());
 }
 
-TEST_F(Bindings, EleventhActivationDropsTheFirst)
-{
+TEST_F(Bindings, EleventhActivationDropsTheFirst) {
     DirectInputState in;
     Input input(&in, nullptr);
     input.mouseButtons.push_back(MOUSE_LEFT);
@@ -135,8 +130,7 @@ TEST_F(Bindings, EleventhActivationDropsTheFirst)
     EXPECT_EQ(input.getActivations().front().tick, 2000u) << "the first span (ended at 1000) is gone";
 }
 
-TEST_F(Bindings, ManagerUpdatesAndReleasesItsBindings)
-{
+TEST_F(Bindings, ManagerUpdatesAndReleasesItsBindings) {
     Inputmanager::resetForTests();
     Inputmanager* manager = Inputmanager::getInstance();
     DirectInputState in;
@@ -159,5 +153,5 @@ TEST_F(Bindings, ManagerUpdatesAndReleasesItsBindings)
     EXPECT_TRUE(destroyed);
 }
 
-} // namespace
-} // namespace Orvo
+}  // namespace
+}  // namespace Orvo

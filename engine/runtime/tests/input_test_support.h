@@ -14,31 +14,27 @@ namespace Orvo::testing_input {
 
 class Recorder : public sigslot::has_slots<sigslot::single_threaded> {
 public:
-    void watch(KeyState& keys)
-    {
+    void watch(KeyState& keys) {
         keys.onKeyDown.connect(this, &Recorder::keyDown);
         keys.onKeyUp.connect(this, &Recorder::keyUp);
         keys.onKeyHeld.connect(this, &Recorder::keyHeld);
         keys.onKeyPressed.connect(this, &Recorder::keyPressed);
         keys.onKeyPressedConsole.connect(this, &Recorder::keyConsole);
     }
-    void watch(MouseState& mouse)
-    {
+    void watch(MouseState& mouse) {
         mouse.onButtonDown.connect(this, &Recorder::buttonDown);
         mouse.onButtonUp.connect(this, &Recorder::buttonUp);
         mouse.onDoubleClick.connect(this, &Recorder::doubleClick);
         mouse.onAxisMoved.connect(this, &Recorder::axis);
     }
-    void watch(JoystickState& joystick)
-    {
+    void watch(JoystickState& joystick) {
         joystick.onButtonDown.connect(this, &Recorder::joyDown);
         joystick.onButtonUp.connect(this, &Recorder::joyUp);
         joystick.onButtonHeld.connect(this, &Recorder::joyHeld);
         joystick.onAxis.connect(this, &Recorder::joyAxis);
     }
     // The recorded signals since the previous take.
-    std::vector<std::string> take()
-    {
+    std::vector<std::string> take() {
         std::vector<std::string> result;
         result.swap(log);
         return result;
@@ -67,8 +63,7 @@ private:
 // program's usual settings (buffered, 10 ms polls, repeat 500/100).
 class InputFixture : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         DirectInputInterface::resetForTests();
         platform::os::setTickSource([this] { return now; });
         params.bufferedKeyboard = true;
@@ -80,22 +75,19 @@ protected:
         params.useWinApi = true;
         params.scanDoubleClicks = true;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         DirectInputInterface::resetForTests();
         platform::os::setTickSource({});
     }
     DirectInputInterface& input() { return DirectInputInterface::getInstance(); }
     DirectInputState& state() { return input().getState(); }
-    void start()
-    {
+    void start() {
         ASSERT_TRUE(input().init(&params));
         input().setDisplaySize(800, 600);
     }
     void feed(const platform::input::InputEvent& event) { platform::input::InputSystem::instance().feed(event); }
     // Advances the clock past the poll interval and polls everything.
-    void poll(uint32_t ms = 10)
-    {
+    void poll(uint32_t ms = 10) {
         now += ms;
         input().update();
     }
@@ -105,4 +97,4 @@ protected:
     Recorder recorder;
 };
 
-} // namespace Orvo::testing_input
+}  // namespace Orvo::testing_input

@@ -9,16 +9,13 @@ namespace {
 
 using namespace platform::input;
 
-KeyState withHeld(std::initializer_list<unsigned char> keys)
-{
+KeyState withHeld(std::initializer_list<unsigned char> keys) {
     KeyState state;
-    for (unsigned char key : keys)
-        state.keys[key] = 0x80;
+    for (unsigned char key : keys) state.keys[key] = 0x80;
     return state;
 }
 
-TEST(KeyState, CombinationsTable)
-{
+TEST(KeyState, CombinationsTable) {
     struct Case {
         const char* name;
         std::vector<unsigned char> held;
@@ -42,16 +39,14 @@ TEST(KeyState, CombinationsTable)
     for (const Case& c : cases) {
         const KeyState state = [&] {
             KeyState s;
-            for (unsigned char key : c.held)
-                s.keys[key] = 0x80;
+            for (unsigned char key : c.held) s.keys[key] = 0x80;
             return s;
         }();
         EXPECT_EQ(state.isCombinationDown(c.asked, c.exact), c.expected) << c.name;
     }
 }
 
-TEST(KeyState, OnlyBitSevenMeansHeld)
-{
+TEST(KeyState, OnlyBitSevenMeansHeld) {
     KeyState state;
     state.keys[DIK_A] = 0x7F;
     EXPECT_FALSE(state.isKeyDown(DIK_A));
@@ -59,8 +54,7 @@ TEST(KeyState, OnlyBitSevenMeansHeld)
     EXPECT_TRUE(state.isKeyDown(DIK_A));
 }
 
-TEST(KeyState, OpenConsoleSilencesQueriesUnlessAskedAlsoInConsole)
-{
+TEST(KeyState, OpenConsoleSilencesQueriesUnlessAskedAlsoInConsole) {
     KeyState state = withHeld({DIK_A, DIK_B});
     state.newlyPressed[DIK_A] = 1;
     state.newlyPressed[DIK_B] = 1;
@@ -81,8 +75,7 @@ public:
     int calls = 0;
 };
 
-TEST(KeyState, CopiesCarryValuesAndConnections)
-{
+TEST(KeyState, CopiesCarryValuesAndConnections) {
     Counter counter;
     KeyState original = withHeld({DIK_A});
     original.onKeyDown.connect(&counter, &Counter::key);
@@ -93,8 +86,7 @@ TEST(KeyState, CopiesCarryValuesAndConnections)
     EXPECT_EQ(counter.calls, 1);
 }
 
-TEST(MouseState, AxisCodesReadTheirRawCount)
-{
+TEST(MouseState, AxisCodesReadTheirRawCount) {
     MouseState mouse;
     mouse.raw.x = 5;
     mouse.raw.y = -250;
@@ -103,14 +95,13 @@ TEST(MouseState, AxisCodesReadTheirRawCount)
         OrvoAchse axis;
         double value;
     };
-    for (const Case& c : {Case{X_MINUS, 0.0}, Case{X_PLUS, 0.005}, Case{X_MOVED, 0.005}, Case{Y_MINUS, -0.25},
-                          Case{Y_PLUS, 0.0}, Case{Z_PLUS, 0.12}, Case{Z_MOVED, 0.12}, Case{RX_MOVED, 0.0},
-                          Case{WHEEL_MOVED, 0.0}, Case{WHEEL_PLUS, 0.0}})
+    for (const Case& c :
+         {Case{X_MINUS, 0.0}, Case{X_PLUS, 0.005}, Case{X_MOVED, 0.005}, Case{Y_MINUS, -0.25}, Case{Y_PLUS, 0.0},
+          Case{Z_PLUS, 0.12}, Case{Z_MOVED, 0.12}, Case{RX_MOVED, 0.0}, Case{WHEEL_MOVED, 0.0}, Case{WHEEL_PLUS, 0.0}})
         EXPECT_DOUBLE_EQ(mouse.getAxisValue(c.axis), c.value) << c.axis;
 }
 
-TEST(MouseState, ButtonsBeyondEightAreNeverDown)
-{
+TEST(MouseState, ButtonsBeyondEightAreNeverDown) {
     MouseState mouse;
     mouse.raw.buttons.fill(0x80);
     EXPECT_TRUE(mouse.isButtonDown(static_cast<OrvoMouseButton>(7)));
@@ -118,5 +109,5 @@ TEST(MouseState, ButtonsBeyondEightAreNeverDown)
     EXPECT_FALSE(mouse.isButtonDown(static_cast<OrvoMouseButton>(-1)));
 }
 
-} // namespace
-} // namespace Orvo
+}  // namespace
+}  // namespace Orvo

@@ -19,14 +19,12 @@ namespace Orvo::testing_layout {
 // Puts a built-in keyboard in place of the session's for the test's life.
 class SessionKeyboard {
 public:
-    explicit SessionKeyboard(bool german)
-    {
+    explicit SessionKeyboard(bool german) {
         platform::input::setSessionKeyboardLayout(german ? platform::input::KeyboardLayout::builtInGerman()
                                                          : platform::input::KeyboardLayout::builtInUs());
         TastaturLayoutManager::resetInstance();
     }
-    ~SessionKeyboard()
-    {
+    ~SessionKeyboard() {
         TastaturLayoutManager::resetInstance();
         platform::input::resetSessionKeyboardLayout();
     }
@@ -39,25 +37,21 @@ struct LayoutDeleter {
 };
 using LayoutPtr = std::unique_ptr<TastaturLayout, LayoutDeleter>;
 
-inline XMLNode parse(const std::wstring& text)
-{
+inline XMLNode parse(const std::wstring& text) {
     XMLNode node;
     EXPECT_TRUE(loadConfigText(node, text)) << "configuration text does not parse";
     return node;
 }
 
 // A layout built from a TASTATUR_LAYOUT node given as text.
-inline LayoutPtr makeLayout(const std::wstring& text = L"<TASTATUR_LAYOUT/>")
-{
+inline LayoutPtr makeLayout(const std::wstring& text = L"<TASTATUR_LAYOUT/>") {
     XMLNode node = parse(text);
     return LayoutPtr(new TastaturLayout(node));
 }
 
-inline KeyState held(std::initializer_list<unsigned char> keys)
-{
+inline KeyState held(std::initializer_list<unsigned char> keys) {
     KeyState state;
-    for (unsigned char key : keys)
-        state.keys[key] = 0x80;
+    for (unsigned char key : keys) state.keys[key] = 0x80;
     return state;
 }
 

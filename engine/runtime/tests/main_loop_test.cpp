@@ -47,7 +47,9 @@ struct LoopProbe : sigslot::has_slots<> {
         events.push_back("quit");
         quits.push_back(code);
     }
-    int count(const std::string& name) const { return static_cast<int>(std::count(events.begin(), events.end(), name)); }
+    int count(const std::string& name) const {
+        return static_cast<int>(std::count(events.begin(), events.end(), name));
+    }
 };
 
 class MainLoopTest : public EngineTest {
@@ -121,7 +123,7 @@ TEST_F(MainLoopTest, QuitFromAnUpdateFinishesThePassThenEmitsOnQuit) {
     EXPECT_EQ(passes, 1);
     // The render step and the sleep of the pass still happen.
     EXPECT_EQ(pass(1), (Events{"frame", "preUpdate", "update", "postUpdate", "preRender", "render", "postRender",
-                              "sleep 1", "quit"}));
+                               "sleep 1", "quit"}));
     EXPECT_EQ(probe->quits, std::vector<uint32_t>{5});
     EXPECT_FALSE(engine->isRunning());
 }

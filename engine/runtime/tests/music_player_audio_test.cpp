@@ -34,7 +34,8 @@ protected:
         ASSERT_TRUE(Orvo::gob::buildArchive(files, archive, error));
         const std::string archivePath = folder.file("music.gob");
         media_test::writeBytes(archivePath, std::vector<uint8_t>(archive.begin(), archive.end()));
-        Orvo::getFileSystem().addGOB(new Orvo::GOBFile(L"MUSIC", std::wstring(archivePath.begin(), archivePath.end()), 0));
+        Orvo::getFileSystem().addGOB(
+            new Orvo::GOBFile(L"MUSIC", std::wstring(archivePath.begin(), archivePath.end()), 0));
         Orvo::getFileSystem().buildDefaultOrder(0);
         output = platform::media::AudioOutput::openLoopback(44100);
         if (!output) GTEST_SKIP() << "OpenAL without loopback devices";
@@ -126,8 +127,8 @@ TEST_F(MusicPlayerTest, VolumeIsLimitedAndNeedsATrack) {
         int32_t applied;
         bool audible;
     };
-    const Case cases[] = {{500, 0, true}, {-20000, -10000, false}, {0, 0, true}, {-10000, -10000, false},
-                          {-1000, -1000, true}};
+    const Case cases[] = {
+        {500, 0, true}, {-20000, -10000, false}, {0, 0, true}, {-10000, -10000, false}, {-1000, -1000, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.volume);
         EXPECT_EQ(player.setVolume(c.volume), 0);

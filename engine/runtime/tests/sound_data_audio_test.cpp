@@ -28,7 +28,8 @@ std::wstring builtArchive() {
     if (const std::optional<std::string> run = platform::os::getEnvironment("ORVO_TEST_DATA"))
         return platform::os::fromNativePath(*run + "/brannik.gob");
     const std::filesystem::path program = platform::os::toNativePath(platform::os::programPath());
-    return platform::os::fromNativePath((program.parent_path().parent_path().parent_path() / "run" / "brannik.gob").string());
+    return platform::os::fromNativePath(
+        (program.parent_path().parent_path().parent_path() / "run" / "brannik.gob").string());
 }
 
 class SoundDataTest : public ::testing::Test {

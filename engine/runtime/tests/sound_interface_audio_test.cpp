@@ -38,7 +38,8 @@ const char* const EFFECTS = R"(<SOUND_BANK NAME="Effects">
   <CUE NAME="BLIP" WAVE_BANK="Waves" WAVE="blip" CATEGORY="Effects"/>
 </SOUND_BANK>)";
 
-const wchar_t* const DESCRIPTION = LR"(<SOUNDS DEFAULT_SOUNDBANK="Effects">
+const wchar_t* const DESCRIPTION =
+    LR"(<SOUNDS DEFAULT_SOUNDBANK="Effects">
   <SOUND_BANK NAME="Effects" UPDATE_TICKS="0"><FILE FILENAME="effects.ssb"/></SOUND_BANK>
   <SOUND_BANK NAME="Effects"><FILE FILENAME="second.ssb"/></SOUND_BANK>
   <SOUND_BANK NAME="NoFile"/>
@@ -285,12 +286,9 @@ TEST_F(SoundInterfaceTest, PositionedCuesGetTheirDistanceAngleAndDopplerVariable
         float distance, angle;
     };
     const Case cases[] = {
-        {"ahead", {0.0f, 0.0f, 2.0f}, 2.0f, 0.0f},
-        {"ahead and right", {3.0f, 0.0f, 4.0f}, 5.0f, 36.8699f},
-        {"to the left", {-2.0f, 0.0f, 0.0f}, 2.0f, 90.0f},
-        {"above", {0.0f, 7.0f, 0.0f}, 7.0f, 90.0f},
-        {"behind", {0.0f, 0.0f, -1.0f}, 1.0f, 180.0f},
-        {"at the listener", {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f},
+        {"ahead", {0.0f, 0.0f, 2.0f}, 2.0f, 0.0f},         {"ahead and right", {3.0f, 0.0f, 4.0f}, 5.0f, 36.8699f},
+        {"to the left", {-2.0f, 0.0f, 0.0f}, 2.0f, 90.0f}, {"above", {0.0f, 7.0f, 0.0f}, 7.0f, 90.0f},
+        {"behind", {0.0f, 0.0f, -1.0f}, 1.0f, 180.0f},     {"at the listener", {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f},
     };
     Playing3DSoundCue* cue = bank->play3DCue(L"LOOP", cases[0].position);
     ASSERT_NE(cue, nullptr);
@@ -317,7 +315,8 @@ TEST_F(SoundInterfaceTest, MissingAndDamagedBanksReachTheLogAtTheDefaultThreshol
     MyLogger_buff::getInstance().setOutputPriority(200, LOG_MASK_ALL);
     start();
     const std::string text = log();
-    for (const char* expected : {"cannot read \"nowhere.ssb\"", "\"NoFile\": no FILE entry", "\"Garbled\"", "\"Broken\""}) {
+    for (const char* expected :
+         {"cannot read \"nowhere.ssb\"", "\"NoFile\": no FILE entry", "\"Garbled\"", "\"Broken\""}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " not in: " << text;
     }
 }

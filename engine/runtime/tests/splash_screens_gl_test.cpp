@@ -47,8 +47,8 @@ protected:
         ASSERT_TRUE(platform::gfx::encodePng(16, 8, std::vector<uint32_t>(16 * 8, IMAGE_COLOR), png));
         std::string archive;
         std::wstring error;
-        ASSERT_TRUE(Orvo::gob::buildArchive({{L"branding\\logo.png", std::string(png.begin(), png.end())}}, archive,
-                                            error));
+        ASSERT_TRUE(
+            Orvo::gob::buildArchive({{L"branding\\logo.png", std::string(png.begin(), png.end())}}, archive, error));
         const std::filesystem::path path = tempDir() / "splash.gob";
         std::ofstream(path, std::ios::binary).write(archive.data(), static_cast<std::streamsize>(archive.size()));
         Orvo::getFileSystem().addGOB(new Orvo::GOBFile(L"SPLASH", path.wstring(), 0));
@@ -99,8 +99,11 @@ TEST_F(SplashGlTest, ImageFillsTheScreenTintedByTheFade) {
     // At full brightness the image covers the whole screen rectangle.
     const Frame* full = frameAt(1000);
     ASSERT_NE(full, nullptr);
-    for (auto [x, y] : {std::pair<uint32_t, uint32_t>{0, 0}, {WIDTH - 1, 0}, {0, HEIGHT - 1},
-                        {WIDTH - 1, HEIGHT - 1}, {WIDTH / 2, HEIGHT / 2}})
+    for (auto [x, y] : {std::pair<uint32_t, uint32_t>{0, 0},
+                        {WIDTH - 1, 0},
+                        {0, HEIGHT - 1},
+                        {WIDTH - 1, HEIGHT - 1},
+                        {WIDTH / 2, HEIGHT / 2}})
         EXPECT_EQ(full->at(x, y), IMAGE_COLOR & 0xFFFFFFu) << x << "," << y;
 
     // Halfway through the fade-in the image shows at half strength.
@@ -126,7 +129,8 @@ TEST_F(SplashGlTest, FramesAfterBackBufferRebuildsAreCurrent) {
         ASSERT_EQ(frames.size(), 4u);
         const uint32_t expected[] = {0, 0x784020u, 0xF08040u, 0x784020u};
         for (size_t i = 0; i < frames.size(); ++i)
-            EXPECT_NEAR(static_cast<int>(frames[i].at(WIDTH / 2, HEIGHT / 2) >> 16), static_cast<int>(expected[i] >> 16), 3)
+            EXPECT_NEAR(static_cast<int>(frames[i].at(WIDTH / 2, HEIGHT / 2) >> 16),
+                        static_cast<int>(expected[i] >> 16), 3)
                 << "run " << run << " frame " << i;
     }
 }

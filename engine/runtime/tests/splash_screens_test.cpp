@@ -45,8 +45,8 @@ public:
 
 std::string pngBytes(uint32_t width, uint32_t height) {
     std::vector<uint8_t> bytes;
-    EXPECT_TRUE(platform::gfx::encodePng(width, height, std::vector<uint32_t>(size_t(width) * height, 0xFFFFFFFFu),
-                                         bytes));
+    EXPECT_TRUE(
+        platform::gfx::encodePng(width, height, std::vector<uint32_t>(size_t(width) * height, 0xFFFFFFFFu), bytes));
     return std::string(bytes.begin(), bytes.end());
 }
 
@@ -166,9 +166,22 @@ TEST_F(SplashTest, SkipsByKeyAndMouseButtons) {
         {"no fades: a click ends the image at once", 2000, 0, 0, 700, pw::WM_LBUTTONDOWN, 700, {{699, 255}}},
         // 250 ms into the fade-in jumps to the middle of the fade-out: the
         // brightness carries on from 128 and falls for the other 250 ms.
-        {"during the fade-in", 3000, 500, 500, 250, pw::WM_KEYDOWN, 500, {{249, 127}, {250, 128}, {251, 127}, {499, 1}}},
+        {"during the fade-in",
+         3000,
+         500,
+         500,
+         250,
+         pw::WM_KEYDOWN,
+         500,
+         {{249, 127}, {250, 128}, {251, 127}, {499, 1}}},
         {"during the steady part", 3000, 500, 500, 1000, pw::WM_RBUTTONDOWN, 1500, {{1000, 255}, {1250, 128}}},
-        {"during the fade-out starts it again", 3000, 500, 500, 2750, pw::WM_MBUTTONDOWN, 3250,
+        {"during the fade-out starts it again",
+         3000,
+         500,
+         500,
+         2750,
+         pw::WM_MBUTTONDOWN,
+         3250,
          {{2749, 128}, {2750, 255}, {3000, 128}}},
         {"a double click skips too", 2000, 0, 0, 10, pw::WM_LBUTTONDBLCLK, 10, {}},
         {"other messages do not skip", 2000, 0, 0, 10, pw::WM_MOUSEMOVE, 2000, {}},
@@ -197,8 +210,7 @@ TEST_F(SplashTest, ImagesAreSortedAsOneListAndUnloadableOnesSkipped) {
     // A click skips each image at once.
     for (uint32_t t : {5u, 10u, 15u}) at(t, pw::WM_LBUTTONDOWN);
     show(2000, 0, 0);
-    EXPECT_EQ(filesShown(),
-              (std::vector<std::wstring>{L"branding\\a.png", L"branding\\b.jpg", L"branding\\c.png"}));
+    EXPECT_EQ(filesShown(), (std::vector<std::wstring>{L"branding\\a.png", L"branding\\b.jpg", L"branding\\c.png"}));
     EXPECT_EQ(elapsed, 15u);
 }
 
@@ -257,8 +269,7 @@ TEST_F(SplashTest, ClosingTheWindowEndsTheSplashScreens) {
 TEST_F(SplashTest, TheBuiltArchiveHoldsTheSplashImageAtItsRoot) {
     const std::optional<std::string> run = platform::os::getEnvironment("ORVO_TEST_DATA");
     ASSERT_TRUE(run.has_value());
-    Orvo::getFileSystem().addGOB(
-        new Orvo::GOBFile(L"BASEGOB", platform::os::fromNativePath(*run + "/brannik.gob"), 0));
+    Orvo::getFileSystem().addGOB(new Orvo::GOBFile(L"BASEGOB", platform::os::fromNativePath(*run + "/brannik.gob"), 0));
     Orvo::getFileSystem().buildDefaultOrder(0);
     at(10, pw::WM_KEYDOWN);
     show(2000, 0, 0);

@@ -25,8 +25,7 @@ public:
     std::vector<std::pair<TastaturLayout*, TastaturLayout*>> changes;
 };
 
-TEST(TastaturLayoutManager, LoadsLayoutsAndActivatesTheNamedOne)
-{
+TEST(TastaturLayoutManager, LoadsLayoutsAndActivatesTheNamedOne) {
     SessionKeyboard us(false);
     TastaturLayoutManager& manager = TastaturLayoutManager::getInstance();
     EXPECT_EQ(&manager, &TastaturLayoutManager::getInstance());
@@ -34,7 +33,8 @@ TEST(TastaturLayoutManager, LoadsLayoutsAndActivatesTheNamedOne)
     ChangeRecorder recorder;
     manager.onActiveLayoutChanged.connect(&recorder, &ChangeRecorder::changed);
 
-    XMLNode root = parse(LR"(<LAYOUTS ACTIVE_LAYOUT="B">
+    XMLNode root = parse(
+        LR"(<LAYOUTS ACTIVE_LAYOUT="B">
         <TASTATUR_LAYOUT NAME="A"/>
         <OTHER NAME="ignored"/>
         <TASTATUR_LAYOUT NAME="B"><KEY KEY_NAME="DIK_Q" CHAR_NORMAL="1"/></TASTATUR_LAYOUT>
@@ -63,8 +63,7 @@ TEST(TastaturLayoutManager, LoadsLayoutsAndActivatesTheNamedOne)
     EXPECT_EQ(recorder.changes, again);
 }
 
-TEST(TastaturLayoutManager, UnknownActiveNameKeepsTheFirstLayout)
-{
+TEST(TastaturLayoutManager, UnknownActiveNameKeepsTheFirstLayout) {
     SessionKeyboard us(false);
     TastaturLayoutManager& manager = TastaturLayoutManager::getInstance();
     XMLNode root = parse(LR"(<LAYOUTS ACTIVE_LAYOUT="nope"><TASTATUR_LAYOUT NAME="A"/></LAYOUTS>)");
@@ -80,8 +79,7 @@ TEST(TastaturLayoutManager, UnknownActiveNameKeepsTheFirstLayout)
     EXPECT_EQ(manager.loadLayoutFile(L"no\\such\\layouts.lay"), nullptr);
 }
 
-TEST(TastaturLayoutManager, ReleasesItsLayouts)
-{
+TEST(TastaturLayoutManager, ReleasesItsLayouts) {
     SessionKeyboard us(false);
     XMLNode root = parse(LR"(<LAYOUTS><TASTATUR_LAYOUT NAME="A"/></LAYOUTS>)");
     TastaturLayoutManager::getInstance().loadLayouts(&root);
@@ -102,8 +100,7 @@ TEST(TastaturLayoutManager, ReleasesItsLayouts)
 // The shipped "tastaturlayout.lay", as the data build packs it.
 class ShippedLayouts : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         resetFileSystem();
         const std::optional<std::string> run = platform::os::getEnvironment("ORVO_TEST_DATA");
         ASSERT_TRUE(run.has_value()) << "ORVO_TEST_DATA is not set";
@@ -115,8 +112,7 @@ protected:
     // Types the keys into an empty console-like input, as the console would:
     // only letters, digits and SONDER keys insert.
     static std::wstring typeForConsole(const TastaturLayout& layout,
-                                       std::initializer_list<std::pair<unsigned char, bool>> keys)
-    {
+                                       std::initializer_list<std::pair<unsigned char, bool>> keys) {
         std::wstring line;
         for (const auto& [key, shift] : keys) {
             const KeyState state = shift ? held({DIK_LSHIFT}) : held({});
@@ -130,8 +126,7 @@ protected:
 };
 
 // Characters, types and display name of every key and state.
-std::wstring describe(const TastaturLayout& layout)
-{
+std::wstring describe(const TastaturLayout& layout) {
     std::wstring text;
     for (int key = 0; key < TastaturLayout::KEY_COUNT; ++key) {
         const unsigned char code = static_cast<unsigned char>(key);
@@ -144,8 +139,7 @@ std::wstring describe(const TastaturLayout& layout)
     return text;
 }
 
-TEST_F(ShippedLayouts, GermanAndUsTypeTheSameWhateverTheSession)
-{
+TEST_F(ShippedLayouts, GermanAndUsTypeTheSameWhateverTheSession) {
     std::map<std::wstring, std::wstring> firstSession;
     for (const bool germanSession : {false, true}) {
         SessionKeyboard session(germanSession);
@@ -182,13 +176,31 @@ TEST_F(ShippedLayouts, GermanAndUsTypeTheSameWhateverTheSession)
         EXPECT_EQ(us->getJoyButtonText(1), L"Button 2");
 
         // "E_Exit 1.5-x" typed for the console on each layout.
-        EXPECT_EQ(typeForConsole(*german, {{DIK_E, true}, {DIK_SLASH, true}, {DIK_E, true}, {DIK_X, false},
-                                           {DIK_I, false}, {DIK_T, false}, {DIK_SPACE, false}, {DIK_1, false},
-                                           {DIK_PERIOD, false}, {DIK_5, false}, {DIK_SLASH, false}, {DIK_X, false}}),
+        EXPECT_EQ(typeForConsole(*german, {{DIK_E, true},
+                                           {DIK_SLASH, true},
+                                           {DIK_E, true},
+                                           {DIK_X, false},
+                                           {DIK_I, false},
+                                           {DIK_T, false},
+                                           {DIK_SPACE, false},
+                                           {DIK_1, false},
+                                           {DIK_PERIOD, false},
+                                           {DIK_5, false},
+                                           {DIK_SLASH, false},
+                                           {DIK_X, false}}),
                   L"E_Exit 1.5-x");
-        EXPECT_EQ(typeForConsole(*us, {{DIK_E, true}, {DIK_MINUS, true}, {DIK_E, true}, {DIK_X, false},
-                                       {DIK_I, false}, {DIK_T, false}, {DIK_SPACE, false}, {DIK_1, false},
-                                       {DIK_PERIOD, false}, {DIK_5, false}, {DIK_MINUS, false}, {DIK_X, false}}),
+        EXPECT_EQ(typeForConsole(*us, {{DIK_E, true},
+                                       {DIK_MINUS, true},
+                                       {DIK_E, true},
+                                       {DIK_X, false},
+                                       {DIK_I, false},
+                                       {DIK_T, false},
+                                       {DIK_SPACE, false},
+                                       {DIK_1, false},
+                                       {DIK_PERIOD, false},
+                                       {DIK_5, false},
+                                       {DIK_MINUS, false},
+                                       {DIK_X, false}}),
                   L"E_Exit 1.5-x");
         for (TastaturLayout* layout : {german, us}) {
             const auto [it, inserted] = firstSession.emplace(layout->getName(), describe(*layout));
@@ -203,8 +215,7 @@ TEST_F(ShippedLayouts, GermanAndUsTypeTheSameWhateverTheSession)
 // The shipped file's default layout types what the system's keyboard says:
 // on a US keyboard the key at Y types "y", on a German one "z"; the console
 // still gets "-", "_", "." and its editing keys on either.
-TEST_F(ShippedLayouts, DefaultLayoutFollowsTheSystemKeyboard)
-{
+TEST_F(ShippedLayouts, DefaultLayoutFollowsTheSystemKeyboard) {
     struct Case {
         const char* what;
         bool germanSession;
@@ -212,12 +223,36 @@ TEST_F(ShippedLayouts, DefaultLayoutFollowsTheSystemKeyboard)
         std::initializer_list<std::pair<unsigned char, bool>> commandKeys;  // "E_Exit 1.5-x"
     };
     const Case cases[] = {
-        {"US system keyboard", false, L'y',
-         {{DIK_E, true}, {DIK_MINUS, true}, {DIK_E, true}, {DIK_X, false}, {DIK_I, false}, {DIK_T, false},
-          {DIK_SPACE, false}, {DIK_1, false}, {DIK_PERIOD, false}, {DIK_5, false}, {DIK_MINUS, false}, {DIK_X, false}}},
-        {"German system keyboard", true, L'z',
-         {{DIK_E, true}, {DIK_SLASH, true}, {DIK_E, true}, {DIK_X, false}, {DIK_I, false}, {DIK_T, false},
-          {DIK_SPACE, false}, {DIK_1, false}, {DIK_PERIOD, false}, {DIK_5, false}, {DIK_SLASH, false}, {DIK_X, false}}},
+        {"US system keyboard",
+         false,
+         L'y',
+         {{DIK_E, true},
+          {DIK_MINUS, true},
+          {DIK_E, true},
+          {DIK_X, false},
+          {DIK_I, false},
+          {DIK_T, false},
+          {DIK_SPACE, false},
+          {DIK_1, false},
+          {DIK_PERIOD, false},
+          {DIK_5, false},
+          {DIK_MINUS, false},
+          {DIK_X, false}}},
+        {"German system keyboard",
+         true,
+         L'z',
+         {{DIK_E, true},
+          {DIK_SLASH, true},
+          {DIK_E, true},
+          {DIK_X, false},
+          {DIK_I, false},
+          {DIK_T, false},
+          {DIK_SPACE, false},
+          {DIK_1, false},
+          {DIK_PERIOD, false},
+          {DIK_5, false},
+          {DIK_SLASH, false},
+          {DIK_X, false}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -239,8 +274,7 @@ TEST_F(ShippedLayouts, DefaultLayoutFollowsTheSystemKeyboard)
 
 // CHAR_TYPE sets the type of whatever key types the character, wherever the
 // system's keyboard puts it; KEY entries still win.
-TEST(TastaturLayoutCharType, TypesFollowTheCharacterNotTheKey)
-{
+TEST(TastaturLayoutCharType, TypesFollowTheCharacterNotTheKey) {
     struct Case {
         const char* what;
         bool germanSession;
@@ -249,7 +283,8 @@ TEST(TastaturLayoutCharType, TypesFollowTheCharacterNotTheKey)
     for (const Case& c : {Case{"US", false, DIK_MINUS}, Case{"German", true, DIK_SLASH}}) {
         SCOPED_TRACE(c.what);
         SessionKeyboard session(c.germanSession);
-        const auto layout = testing_layout::makeLayout(LR"(<TASTATUR_LAYOUT>
+        const auto layout = testing_layout::makeLayout(
+            LR"(<TASTATUR_LAYOUT>
             <CHAR_TYPE CHARS="-." KEY_TYPE="SONDER"/>
             <CHAR_TYPE CHARS="a" KEY_TYPE="REST"/>
             <CHAR_TYPE KEY_TYPE="DEL"/>

@@ -19,8 +19,7 @@ struct DefaultRow {
     int type;
 };
 
-TEST(TastaturLayoutDefaults, ComeFromTheSessionKeyboard)
-{
+TEST(TastaturLayoutDefaults, ComeFromTheSessionKeyboard) {
     SessionKeyboard german(true);
     const auto layout = makeLayout();
     const DefaultRow rows[] = {
@@ -65,8 +64,7 @@ TEST(TastaturLayoutDefaults, ComeFromTheSessionKeyboard)
     EXPECT_EQ(layout->getName(), std::to_wstring(layout->getID()));
 }
 
-TEST(TastaturLayoutDefaults, NameKeysAfterTheirCharacters)
-{
+TEST(TastaturLayoutDefaults, NameKeysAfterTheirCharacters) {
     SessionKeyboard german(true);
     const auto layout = makeLayout();
     // A letter key: its upper-case letter in every slot but 7 and 8.
@@ -93,8 +91,7 @@ TEST(TastaturLayoutDefaults, NameKeysAfterTheirCharacters)
     EXPECT_EQ(layout->getNameSlot(DIK_SPACE, 2), L" ");
 }
 
-TEST(TastaturLayoutKeys, ModifiersChooseTheState)
-{
+TEST(TastaturLayoutKeys, ModifiersChooseTheState) {
     SessionKeyboard german(true);
     const auto layout = makeLayout();
     struct Row {
@@ -134,8 +131,7 @@ TEST(TastaturLayoutKeys, ModifiersChooseTheState)
     EXPECT_EQ(c, 0);
 }
 
-TEST(TastaturLayoutKeys, FindKeysByNameAndCharacter)
-{
+TEST(TastaturLayoutKeys, FindKeysByNameAndCharacter) {
     SessionKeyboard us(false);
     const auto layout = makeLayout();
     unsigned char key = 0;
@@ -163,10 +159,10 @@ TEST(TastaturLayoutKeys, FindKeysByNameAndCharacter)
     EXPECT_FALSE(layout->findKeyByChar(L'\u20AC', key));
 }
 
-TEST(TastaturLayoutKeys, AllCharsListsPrintableStatesInKeyOrder)
-{
+TEST(TastaturLayoutKeys, AllCharsListsPrintableStatesInKeyOrder) {
     SessionKeyboard us(false);
-    const auto layout = makeLayout(LR"(<TASTATUR_LAYOUT>
+    const auto layout = makeLayout(
+        LR"(<TASTATUR_LAYOUT>
         <KEY KEY_NAME="DIK_ESCAPE" KEY_TYPE="SONDER"/>
         <KEY KEY_NAME="DIK_2" CHAR_ALTGR="2" KEY_TYPE="NUMBER"/>
         <KEY KEY_NAME="DIK_3" CHAR_ALTGR="3"/>
@@ -174,7 +170,8 @@ TEST(TastaturLayoutKeys, AllCharsListsPrintableStatesInKeyOrder)
     const std::wstring all = layout->getAllChars();
     // Escape made printable by its type comes first; duplicates stay; the
     // AltGr "3" keeps the type of a key state without character (KT_REST).
-    EXPECT_EQ(all.substr(0, 10), std::wstring(L"\x1B\x1B" L"1!2@23#4"));
+    EXPECT_EQ(all.substr(0, 10), std::wstring(L"\x1B\x1B"
+                                              L"1!2@23#4"));
     EXPECT_NE(all.find(L"qQ"), std::wstring::npos);
     // Control characters of control keys and keys typing nothing are left out.
     EXPECT_EQ(all.find(L'\r'), std::wstring::npos);
@@ -182,10 +179,10 @@ TEST(TastaturLayoutKeys, AllCharsListsPrintableStatesInKeyOrder)
     EXPECT_EQ(all.find(L'\0'), std::wstring::npos);
 }
 
-TEST(TastaturLayoutReading, KeyEntriesCorrectTheDefaults)
-{
+TEST(TastaturLayoutReading, KeyEntriesCorrectTheDefaults) {
     SessionKeyboard us(false);
-    const auto layout = makeLayout(LR"(<TASTATUR_LAYOUT NAME="DE">
+    const auto layout = makeLayout(
+        LR"(<TASTATUR_LAYOUT NAME="DE">
         <KEY KEY_NAME="DIK_Y" CHAR_NORMAL="zebra" CHAR_SHIFT="Z" STRING="Zett" KEY_TYPE="KT_LETTER"/>
         <KEY KEY_NAME="DIK_SLASH" KEY_TYPE="SONDER" CHAR_NORMAL="-" CHAR_SHIFT="_" CHAR_ALTGR="">
             <CHAR_SHIFT> "|_|" </CHAR_SHIFT>
@@ -242,10 +239,10 @@ TEST(TastaturLayoutReading, KeyEntriesCorrectTheDefaults)
     EXPECT_EQ(key, DIK_UNLABELED);
 }
 
-TEST(TastaturLayoutReading, KeyWithoutOrWithUnknownNameChangesCodeZero)
-{
+TEST(TastaturLayoutReading, KeyWithoutOrWithUnknownNameChangesCodeZero) {
     SessionKeyboard us(false);
-    const auto layout = makeLayout(LR"(<TASTATUR_LAYOUT>
+    const auto layout = makeLayout(
+        LR"(<TASTATUR_LAYOUT>
         <KEY CHAR_NORMAL="x" STRING="Null"/>
         <KEY KEY_NAME="DIK_NOSUCHKEY" CHAR_SHIFT="X"/>
     </TASTATUR_LAYOUT>)");
@@ -259,10 +256,10 @@ TEST(TastaturLayoutReading, KeyWithoutOrWithUnknownNameChangesCodeZero)
     EXPECT_EQ(layout->getCharacter(DIK_X, 1), L'X');
 }
 
-TEST(TastaturLayoutReading, MouseAndControllerTexts)
-{
+TEST(TastaturLayoutReading, MouseAndControllerTexts) {
     SessionKeyboard us(false);
-    const auto layout = makeLayout(LR"(<TASTATUR_LAYOUT>
+    const auto layout = makeLayout(
+        LR"(<TASTATUR_LAYOUT>
         <MOUSE_AXIS AXIS_NAME="W+" STRING="Wheel up"/>
         <MOUSE_AXIS AXIS_NAME="Y2" STRING="Rotation Y"/>
         <MOUSE_AXIS AXIS_NAME="sideways" STRING="Fallback"/>
@@ -286,13 +283,12 @@ TEST(TastaturLayoutReading, MouseAndControllerTexts)
     EXPECT_EQ(layout->getMouseButtonText(1), L"");
 }
 
-TEST(TastaturLayoutReading, ParseKeyType)
-{
+TEST(TastaturLayoutReading, ParseKeyType) {
     const std::pair<const wchar_t*, int> rows[] = {
-        {L"KT_LETTER", 1}, {L"LETTER", 1}, {L"KT_NUMBER", 2}, {L"NUMBER", 2}, {L"KT_SATZ", 4},
-        {L"SATZ", 4}, {L"KT_SONDER", 8}, {L"SONDER", 8}, {L"KT_STEUER", 16}, {L"STEUER", 16},
-        {L"KT_REST", 32}, {L"REST", 32}, {L"KT_BACKSPACE", 64}, {L"BACKSPACE", 64}, {L"KT_DEL", 128},
-        {L"DEL", 128}, {L"letter", 32}, {L"KT_LETTER ", 32}, {L"", 32}, {L"1", 32},
+        {L"KT_LETTER", 1}, {L"LETTER", 1},    {L"KT_NUMBER", 2},     {L"NUMBER", 2},     {L"KT_SATZ", 4},
+        {L"SATZ", 4},      {L"KT_SONDER", 8}, {L"SONDER", 8},        {L"KT_STEUER", 16}, {L"STEUER", 16},
+        {L"KT_REST", 32},  {L"REST", 32},     {L"KT_BACKSPACE", 64}, {L"BACKSPACE", 64}, {L"KT_DEL", 128},
+        {L"DEL", 128},     {L"letter", 32},   {L"KT_LETTER ", 32},   {L"", 32},          {L"1", 32},
     };
     for (const auto& [text, expected] : rows)
         EXPECT_EQ(parseKeyType(text), expected) << testing::PrintToString(std::wstring(text));

@@ -12,8 +12,7 @@ using testing_layout::held;
 using testing_layout::makeLayout;
 using testing_layout::SessionKeyboard;
 
-TEST(TextInput, SplitsTheTextAtTheCursor)
-{
+TEST(TextInput, SplitsTheTextAtTheCursor) {
     struct Row {
         uint32_t position;
         const wchar_t* before;
@@ -47,8 +46,7 @@ struct EditRow {
 
 class ApplyKey : public ::testing::Test {
 protected:
-    void run(const EditRow& row, const std::wstring& text = L"abcd", uint32_t cursor = 2)
-    {
+    void run(const EditRow& row, const std::wstring& text = L"abcd", uint32_t cursor = 2) {
         TextInput input(text, L'|', cursor, row.maxLength, row.cursorKeys);
         const KeyState keys = held(row.held);
         EXPECT_EQ(layout->applyKey(&input, row.key, &keys, true, true), row.handled) << row.what;
@@ -60,8 +58,7 @@ protected:
     testing_layout::LayoutPtr layout = makeLayout();
 };
 
-TEST_F(ApplyKey, EditsTheText)
-{
+TEST_F(ApplyKey, EditsTheText) {
     const EditRow rows[] = {
         {"letter", {}, DIK_X, true, 10, true, L"abx", L"cd"},
         {"shifted letter", {DIK_LSHIFT}, DIK_X, true, 10, true, L"abX", L"cd"},
@@ -100,30 +97,25 @@ TEST_F(ApplyKey, EditsTheText)
         {"other control key", {}, DIK_F1, true, 10, false, L"ab", L"cd"},
         {"escape", {}, DIK_ESCAPE, true, 10, false, L"ab", L"cd"},
     };
-    for (const EditRow& row : rows)
-        run(row);
+    for (const EditRow& row : rows) run(row);
 }
 
-TEST_F(ApplyKey, EndsOfTheTextStopEditing)
-{
+TEST_F(ApplyKey, EndsOfTheTextStopEditing) {
     const EditRow atStart[] = {
         {"backspace at start", {}, DIK_BACK, true, 10, false, L"", L"abcd"},
         {"left at start", {}, DIK_LEFT, true, 10, false, L"", L"abcd"},
         {"home at start", {}, DIK_HOME, true, 10, false, L"", L"abcd"},
     };
-    for (const EditRow& row : atStart)
-        run(row, L"abcd", 0);
+    for (const EditRow& row : atStart) run(row, L"abcd", 0);
     const EditRow atEnd[] = {
         {"delete at end", {}, DIK_DELETE, true, 10, false, L"abcd", L""},
         {"right at end", {}, DIK_RIGHT, true, 10, false, L"abcd", L""},
         {"end at end", {}, DIK_END, true, 10, false, L"abcd", L""},
     };
-    for (const EditRow& row : atEnd)
-        run(row, L"abcd", 4);
+    for (const EditRow& row : atEnd) run(row, L"abcd", 4);
 }
 
-TEST_F(ApplyKey, FiltersOnlyWhenAsked)
-{
+TEST_F(ApplyKey, FiltersOnlyWhenAsked) {
     TextInput input(L"", L'|', 0, 10, true);
     const KeyState shift = held({DIK_LSHIFT});
     EXPECT_TRUE(layout->applyKey(&input, DIK_BACKSLASH, &shift, false, false));
@@ -133,9 +125,9 @@ TEST_F(ApplyKey, FiltersOnlyWhenAsked)
     EXPECT_FALSE(layout->applyKey(nullptr, DIK_A, &shift, false, false));
 }
 
-TEST_F(ApplyKey, MarkedBackspaceAndDeleteKeysEdit)
-{
-    layout = makeLayout(LR"(<TASTATUR_LAYOUT>
+TEST_F(ApplyKey, MarkedBackspaceAndDeleteKeysEdit) {
+    layout = makeLayout(
+        LR"(<TASTATUR_LAYOUT>
         <KEY KEY_NAME="DIK_BACK" KEY_TYPE="BACKSPACE"/>
         <KEY KEY_NAME="DIK_DELETE" KEY_TYPE="DEL"/>
         <KEY KEY_NAME="DIK_Q" KEY_TYPE="BACKSPACE"/>
@@ -149,8 +141,7 @@ TEST_F(ApplyKey, MarkedBackspaceAndDeleteKeysEdit)
         // Enter as a printable key types its carriage return.
         {"enter as character", {}, DIK_RETURN, true, 10, true, L"ab\r", L"cd"},
     };
-    for (const EditRow& row : rows)
-        run(row);
+    for (const EditRow& row : rows) run(row);
     run({"marked backspace at start", {}, DIK_BACK, true, 10, false, L"", L"abcd"}, L"abcd", 0);
     run({"marked delete at end", {}, DIK_DELETE, true, 10, false, L"abcd", L""}, L"abcd", 4);
 }

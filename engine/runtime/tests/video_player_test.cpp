@@ -132,7 +132,9 @@ TEST_F(VideoPlayerTest, EscapePressedBeforeTheStartSkipsAndOtherKeysDoNot) {
         {"Escape held", {{pw::WM_KEYDOWN, VK_ESCAPE}}, true},
         // Pressed and let go before the video started: still a press.
         {"Escape tapped", {{pw::WM_KEYDOWN, VK_ESCAPE}, {pw::WM_KEYUP, VK_ESCAPE}}, true},
-        {"Escape tapped after another key", {{pw::WM_KEYDOWN, 0x20}, {pw::WM_KEYDOWN, VK_ESCAPE}, {pw::WM_KEYUP, VK_ESCAPE}}, true},
+        {"Escape tapped after another key",
+         {{pw::WM_KEYDOWN, 0x20}, {pw::WM_KEYDOWN, VK_ESCAPE}, {pw::WM_KEYUP, VK_ESCAPE}},
+         true},
         {"only Escape let go", {{pw::WM_KEYUP, VK_ESCAPE}}, false},
         {"other keys", {{pw::WM_KEYDOWN, 0x20}, {pw::WM_KEYDOWN, 0x0D}, {pw::WM_KEYUP, 0x0D}}, false},
     };

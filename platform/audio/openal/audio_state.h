@@ -60,7 +60,7 @@ struct EngineState {
 };
 
 // Decodes one WAV/OGG/FLAC file (libsndfile) into a new OpenAL buffer.
-std::shared_ptr<WaveData> decodeWave(const std::shared_ptr<EngineState>& engine, const uint8_t* data,
-                                     std::size_t size, std::string& error);
+std::shared_ptr<WaveData> decodeWave(const std::shared_ptr<EngineState>& engine, const uint8_t* data, std::size_t size,
+                                     std::string& error);
 
 }  // namespace platform::audio

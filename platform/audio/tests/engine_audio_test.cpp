@@ -289,8 +289,8 @@ TEST_F(LoopbackEngine, ShutDownLeavesHeldCuesAndBanksInert) {
 TEST(AudioEngine, WaveBankFromMemoryRejectsDamagedInput) {
     auto engine = Engine::createLoopback({}, 0, RATE);
     ASSERT_TRUE(engine);
-    const auto good = audio_test::waveBank("Bank", {{"a", audio_test::sineWav(440.0f, 0.01f)},
-                                                    {"b", audio_test::sineWav(220.0f, 0.01f)}});
+    const auto good = audio_test::waveBank(
+        "Bank", {{"a", audio_test::sineWav(440.0f, 0.01f)}, {"b", audio_test::sineWav(220.0f, 0.01f)}});
     std::string error;
     auto bank = engine->createWaveBank(good.data(), good.size(), &error);
     ASSERT_TRUE(bank) << error;

@@ -406,8 +406,7 @@ void Effect::saveStates(const Technique& tech, uint32_t flags) {
         if (flags & EFFECT_DONOTSAVESAMPLERSTATE) continue;
         for (const auto& [unit, ss] : pass.samplerStates) {
             bool known = false;
-            for (const auto& s : saved_.samplerStates)
-                known = known || (s.first == unit && s.second.first == ss.state);
+            for (const auto& s : saved_.samplerStates) known = known || (s.first == unit && s.second.first == ss.state);
             if (!known) saved_.samplerStates.push_back({unit, {ss.state, device_->getSamplerState(unit, ss.state)}});
         }
     }

@@ -139,9 +139,7 @@ std::string translateLog(const std::string& log, const std::vector<std::string>&
     return out;
 }
 
-std::string signatureOf(const ParamDecl& p) {
-    return p.glslType + "[" + std::to_string(p.desc.elements) + "]";
-}
+std::string signatureOf(const ParamDecl& p) { return p.glslType + "[" + std::to_string(p.desc.elements) + "]"; }
 
 // std140 alignment and size of one parameter.
 void layoutStd140(Effect::Parameter& p, uint32_t& offset) {
@@ -179,8 +177,8 @@ void storeScalars(Effect::Parameter& p, const std::vector<double>& values) {
     }
 }
 
-GLuint compileStage(GLenum kind, const std::string& source, const std::vector<std::string>& files,
-                    std::string& errors, const std::string& what) {
+GLuint compileStage(GLenum kind, const std::string& source, const std::vector<std::string>& files, std::string& errors,
+                    const std::string& what) {
     GLuint shader = glCreateShader(kind);
     const char* text = source.c_str();
     glShaderSource(shader, 1, &text, nullptr);
@@ -213,8 +211,7 @@ public:
     }
 
     Result build(const std::string& source) {
-        if (!preprocess(source, options_, src_, errors_) || !parseEffect(src_, tree_, errors_))
-            return RESULT_FAIL;
+        if (!preprocess(source, options_, src_, errors_) || !parseEffect(src_, tree_, errors_)) return RESULT_FAIL;
         if (!buildParameters() || !buildTechniques() || !buildUniformBuffer()) return RESULT_FAIL;
         return RESULT_OK;
     }
@@ -299,7 +296,8 @@ private:
         if (!vertex) {
             const std::string output = colorOutputOf(block.lines);
             s += "#line 2000 " + std::to_string(kGeneratedSource) + "\n#undef main\n";
-            s += "void main() {\n    orvo_stageMain();\n    orvoAlphaTest(" + output + ".a);\n    " + output + " = orvoSrgbWrite(" + output + ");\n}\n";
+            s += "void main() {\n    orvo_stageMain();\n    orvoAlphaTest(" + output + ".a);\n    " + output +
+                 " = orvoSrgbWrite(" + output + ");\n}\n";
         }
         return s;
     }

@@ -30,9 +30,9 @@ enum class AnnotationType : uint32_t { Bool = 1, Int = 2, Float = 3, String = 4 
 struct Annotation {
     std::string name;
     AnnotationType type = AnnotationType::Int;
-    int32_t intValue = 0;      // bool and int (also set for float: truncated)
-    float floatValue = 0.0f;   // float (also set for bool and int)
-    std::string stringValue;   // string
+    int32_t intValue = 0;     // bool and int (also set for float: truncated)
+    float floatValue = 0.0f;  // float (also set for bool and int)
+    std::string stringValue;  // string
 };
 
 struct Annotations {
@@ -79,7 +79,7 @@ struct ParameterDesc {
 
 struct PassDesc {
     std::string name;
-    std::string vertexShader;    // names of the shader blocks; both empty: built-in program
+    std::string vertexShader;  // names of the shader blocks; both empty: built-in program
     std::string fragmentShader;
     uint32_t renderTargets = 1;  // colour outputs the fragment shader writes (1 to 4)
     Annotations annotations;

@@ -72,8 +72,7 @@ bool matrixType(const std::string& name, uint32_t& rows, uint32_t& columns) {
         return true;
     }
     size_t p = name.compare(0, 3, "mat") == 0 ? 3 : name.compare(0, 5, "float") == 0 ? 5 : std::string::npos;
-    if (p == std::string::npos || name.size() != p + 3 || !digit(name[p]) || name[p + 1] != 'x' ||
-        !digit(name[p + 2]))
+    if (p == std::string::npos || name.size() != p + 3 || !digit(name[p]) || name[p + 1] != 'x' || !digit(name[p + 2]))
         return false;
     rows = uint32_t(name[p] - '0');
     columns = uint32_t(name[p + 2] - '0');
@@ -258,8 +257,8 @@ private:
         }
         if (t.kind != TokenKind::Number) return fail(t, std::string("expected a number for ") + what);
         std::string digits = t.text;
-        if (!digits.empty() && (digits.back() == 'f' || digits.back() == 'F') &&
-            digits.compare(0, 2, "0x") != 0 && digits.compare(0, 2, "0X") != 0)
+        if (!digits.empty() && (digits.back() == 'f' || digits.back() == 'F') && digits.compare(0, 2, "0x") != 0 &&
+            digits.compare(0, 2, "0X") != 0)
             digits.pop_back();
         char* end = nullptr;
         if (digits.compare(0, 2, "0x") == 0 || digits.compare(0, 2, "0X") == 0)
@@ -280,11 +279,16 @@ private:
             if (isPunct(t, ">")) return true;
             if (t.kind != TokenKind::Ident) return fail(t, "expected an annotation type or '>'");
             Annotation a;
-            if (t.text == "int") a.type = AnnotationType::Int;
-            else if (t.text == "float") a.type = AnnotationType::Float;
-            else if (t.text == "bool") a.type = AnnotationType::Bool;
-            else if (t.text == "string") a.type = AnnotationType::String;
-            else return fail(t, "unknown annotation type '" + t.text + "' (int, float, bool or string)");
+            if (t.text == "int")
+                a.type = AnnotationType::Int;
+            else if (t.text == "float")
+                a.type = AnnotationType::Float;
+            else if (t.text == "bool")
+                a.type = AnnotationType::Bool;
+            else if (t.text == "string")
+                a.type = AnnotationType::String;
+            else
+                return fail(t, "unknown annotation type '" + t.text + "' (int, float, bool or string)");
             if (!identifier(a.name, "an annotation name") || !expect("=", "after the annotation name")) return false;
             if (a.type == AnnotationType::String) {
                 Token s = next();
@@ -314,15 +318,18 @@ private:
         for (;;) {
             Token t = peek();
             uint32_t part = 0;
-            if (t.kind == TokenKind::Ident && !(kind == StateValueKind::Bool && t.text != "true" && t.text != "false")) {
+            if (t.kind == TokenKind::Ident &&
+                !(kind == StateValueKind::Bool && t.text != "true" && t.text != "false")) {
                 next();
                 if (!findStateValue(kind, t.text, part) && !findStateValue(StateValueKind::Bool, t.text, part))
                     return fail(t, "unknown value '" + t.text + "' for " + state);
             } else {
                 double v = 0;
                 if (!number(v, state.c_str())) return false;
-                if (v < 0) part = uint32_t(platform::os::truncateToInt(v));
-                else part = platform::os::truncateToUInt(v);
+                if (v < 0)
+                    part = uint32_t(platform::os::truncateToInt(v));
+                else
+                    part = platform::os::truncateToUInt(v);
             }
             value |= part;
             if (kind == StateValueKind::ColorMask && isPunct(peek(), "|")) {
@@ -447,7 +454,7 @@ private:
     bool parseBlock(const Token& first) {
         ShaderBlock block;
         block.where = where(first);
-        block.kind = first.text == "glsl" ? BlockKind::Shared
+        block.kind = first.text == "glsl"     ? BlockKind::Shared
                      : first.text == "vertex" ? BlockKind::Vertex
                                               : BlockKind::Fragment;
         if (block.kind != BlockKind::Shared) {

@@ -26,8 +26,8 @@ struct SamplerStateValue {
 
 struct ParamDecl {
     ParameterDesc desc;
-    std::string glslType;        // "mat4", "vec3", "sampler2D", ...
-    std::vector<double> init;    // scalars in packed order; may be shorter than the parameter
+    std::string glslType;      // "mat4", "vec3", "sampler2D", ...
+    std::vector<double> init;  // scalars in packed order; may be shorter than the parameter
     std::vector<SamplerStateValue> samplerStates;
     SourceLine where;
 };
@@ -69,7 +69,20 @@ bool parseEffect(const PreprocessedSource& source, EffectTree& out, std::string&
 
 // State names and values, case-insensitive ("SrcBlend", "InvSrcAlpha").
 // Kinds of value a state takes, used by the parser.
-enum class StateValueKind { Bool, UInt, Float, Blend, BlendOp, Compare, Cull, Fill, StencilOp, ColorMask, Filter, Address };
+enum class StateValueKind {
+    Bool,
+    UInt,
+    Float,
+    Blend,
+    BlendOp,
+    Compare,
+    Cull,
+    Fill,
+    StencilOp,
+    ColorMask,
+    Filter,
+    Address
+};
 bool findRenderState(const std::string& name, RenderState& state, StateValueKind& kind);
 bool findSamplerState(const std::string& name, SamplerState& state, StateValueKind& kind);
 // A named value of a kind ("SrcAlpha" for Blend); false when unknown.

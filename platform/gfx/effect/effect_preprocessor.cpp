@@ -153,8 +153,8 @@ private:
     // Precedence climbing over the C binary operators.
     int64_t binary(int level) {
         static const std::vector<std::vector<std::string>> levels = {
-            {"||"}, {"&&"}, {"|"}, {"^"}, {"&"}, {"==", "!="}, {"<", ">", "<=", ">="}, {"<<", ">>"}, {"+", "-"},
-            {"*", "/", "%"}};
+            {"||"},       {"&&"},     {"|"},          {"^"}, {"&"}, {"==", "!="}, {"<", ">", "<=", ">="},
+            {"<<", ">>"}, {"+", "-"}, {"*", "/", "%"}};
         if (level == int(levels.size())) return unary();
         int64_t left = binary(level + 1);
         for (;;) {
@@ -165,27 +165,45 @@ private:
             if (!found) return left;
             ++pos_;
             int64_t right = binary(level + 1);
-            if (op == "||") left = left || right;
-            else if (op == "&&") left = left && right;
-            else if (op == "|") left |= right;
-            else if (op == "^") left ^= right;
-            else if (op == "&") left &= right;
-            else if (op == "==") left = left == right;
-            else if (op == "!=") left = left != right;
-            else if (op == "<") left = left < right;
-            else if (op == ">") left = left > right;
-            else if (op == "<=") left = left <= right;
-            else if (op == ">=") left = left >= right;
-            else if (op == "<<") left = (right >= 0 && right < 63) ? int64_t(uint64_t(left) << right) : 0;
-            else if (op == ">>") left = (right >= 0 && right < 63) ? left >> right : 0;
-            else if (op == "+") left = int64_t(uint64_t(left) + uint64_t(right));
-            else if (op == "-") left = int64_t(uint64_t(left) - uint64_t(right));
-            else if (op == "*") left = int64_t(uint64_t(left) * uint64_t(right));
+            if (op == "||")
+                left = left || right;
+            else if (op == "&&")
+                left = left && right;
+            else if (op == "|")
+                left |= right;
+            else if (op == "^")
+                left ^= right;
+            else if (op == "&")
+                left &= right;
+            else if (op == "==")
+                left = left == right;
+            else if (op == "!=")
+                left = left != right;
+            else if (op == "<")
+                left = left < right;
+            else if (op == ">")
+                left = left > right;
+            else if (op == "<=")
+                left = left <= right;
+            else if (op == ">=")
+                left = left >= right;
+            else if (op == "<<")
+                left = (right >= 0 && right < 63) ? int64_t(uint64_t(left) << right) : 0;
+            else if (op == ">>")
+                left = (right >= 0 && right < 63) ? left >> right : 0;
+            else if (op == "+")
+                left = int64_t(uint64_t(left) + uint64_t(right));
+            else if (op == "-")
+                left = int64_t(uint64_t(left) - uint64_t(right));
+            else if (op == "*")
+                left = int64_t(uint64_t(left) * uint64_t(right));
             else if (right == 0) {
                 fail("division by zero in #if expression");
                 return 0;
-            } else if (op == "/") left = (right == -1) ? int64_t(0 - uint64_t(left)) : left / right;
-            else left = (right == -1) ? 0 : left % right;
+            } else if (op == "/")
+                left = (right == -1) ? int64_t(0 - uint64_t(left)) : left / right;
+            else
+                left = (right == -1) ? 0 : left % right;
         }
     }
 
@@ -215,8 +233,8 @@ private:
             return 0;
         }
         std::string digits = t;
-        while (!digits.empty() && (digits.back() == 'u' || digits.back() == 'U' || digits.back() == 'l' ||
-                                   digits.back() == 'L'))
+        while (!digits.empty() &&
+               (digits.back() == 'u' || digits.back() == 'U' || digits.back() == 'l' || digits.back() == 'L'))
             digits.pop_back();
         try {
             size_t used = 0;
@@ -237,8 +255,8 @@ private:
 };
 
 struct Condition {
-    bool active;       // lines of this section are kept
-    bool taken;        // a branch of this #if was taken already
+    bool active;  // lines of this section are kept
+    bool taken;   // a branch of this #if was taken already
     bool parentActive;
     bool sawElse;
 };
@@ -316,8 +334,7 @@ private:
                 }
                 conditions.push_back({active && value, value, active, false});
             } else if (directive == "elif") {
-                if (conditions.empty() || conditions.back().sawElse)
-                    return fail(file, lineNo, "#elif without #if");
+                if (conditions.empty() || conditions.back().sawElse) return fail(file, lineNo, "#elif without #if");
                 Condition& c = conditions.back();
                 bool value = false;
                 if (c.parentActive && !c.taken) {
@@ -329,8 +346,7 @@ private:
                 c.active = c.parentActive && !c.taken && value;
                 c.taken = c.taken || value;
             } else if (directive == "else") {
-                if (conditions.empty() || conditions.back().sawElse)
-                    return fail(file, lineNo, "#else without #if");
+                if (conditions.empty() || conditions.back().sawElse) return fail(file, lineNo, "#else without #if");
                 Condition& c = conditions.back();
                 c.active = c.parentActive && !c.taken;
                 c.taken = true;
@@ -354,8 +370,8 @@ private:
                 out_.defines.erase(macro);
                 out_.lines.push_back({line, file, lineNo});
             } else if (directive == "include") {
-                if (rest.size() < 2 || !((rest.front() == '"' && rest.back() == '"') ||
-                                         (rest.front() == '<' && rest.back() == '>')))
+                if (rest.size() < 2 ||
+                    !((rest.front() == '"' && rest.back() == '"') || (rest.front() == '<' && rest.back() == '>')))
                     return fail(file, lineNo, "#include needs a name in quotes");
                 std::string includeName = rest.substr(1, rest.size() - 2);
                 if (onceFiles_.count(includeName)) continue;

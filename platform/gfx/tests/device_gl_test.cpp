@@ -9,7 +9,9 @@ namespace platform::gfx::test {
 namespace {
 
 TEST(ContextCheck, RefusesOldVersionsAndMissingClipControl) {
-    auto with = [](bool clip) { return [clip](const char* name) { return clip && std::string(name) == "GL_ARB_clip_control"; }; };
+    auto with = [](bool clip) {
+        return [clip](const char* name) { return clip && std::string(name) == "GL_ARB_clip_control"; };
+    };
     struct Case {
         int version;
         bool desktop;
@@ -17,8 +19,8 @@ TEST(ContextCheck, RefusesOldVersionsAndMissingClipControl) {
         bool usable;
     };
     const Case cases[] = {
-        {33, true, true, true},   {33, true, false, false}, {44, true, false, false},
-        {45, true, false, true},  {32, true, true, false},  {33, false, true, false},
+        {33, true, true, true},  {33, true, false, false}, {44, true, false, false},
+        {45, true, false, true}, {32, true, true, false},  {33, false, true, false},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -97,9 +99,9 @@ TEST(LetterBox, CentresTheLargestFittingRectangle) {
         Rect expected;
     };
     const Case cases[] = {
-        {32, 16, 64, 32, {0, 0, 64, 32}},    // same aspect, scaled
-        {32, 16, 64, 48, {0, 8, 64, 40}},    // bars top and bottom
-        {16, 16, 64, 32, {16, 0, 48, 32}},   // bars left and right
+        {32, 16, 64, 32, {0, 0, 64, 32}},   // same aspect, scaled
+        {32, 16, 64, 48, {0, 8, 64, 40}},   // bars top and bottom
+        {16, 16, 64, 32, {16, 0, 48, 32}},  // bars left and right
         {1024, 768, 1920, 1080, {240, 0, 1680, 1080}},
         {0, 16, 64, 32, {0, 0, 0, 0}},
     };

@@ -16,9 +16,9 @@ class DrawTest : public DeviceTest {
 protected:
     void draw(const std::vector<TlVertex>& vertices) {
         ASSERT_EQ(device->setFvf(TL_FVF), RESULT_OK);
-        ASSERT_EQ(device->drawPrimitiveUP(PT_TRIANGLELIST, uint32_t(vertices.size() / 3), vertices.data(),
-                                          sizeof(TlVertex)),
-                  RESULT_OK);
+        ASSERT_EQ(
+            device->drawPrimitiveUP(PT_TRIANGLELIST, uint32_t(vertices.size() / 3), vertices.data(), sizeof(TlVertex)),
+            RESULT_OK);
     }
     std::shared_ptr<Texture> makeTexture(uint32_t w, uint32_t h, const std::vector<uint32_t>& argb) {
         std::shared_ptr<Texture> t;
@@ -34,7 +34,8 @@ protected:
 
 TEST_F(DrawTest, PretransformedQuadOnPixelEdgesMapsTexelsOneToOne) {
     std::vector<uint32_t> texels(8 * 4);
-    for (uint32_t i = 0; i < texels.size(); ++i) texels[i] = 0xFF000000u | (i * 8) << 16 | (255 - i * 8) << 8 | (i % 3) * 100;
+    for (uint32_t i = 0; i < texels.size(); ++i)
+        texels[i] = 0xFF000000u | (i * 8) << 16 | (255 - i * 8) << 8 | (i % 3) * 100;
     auto texture = makeTexture(8, 4, texels);
     device->setTexture(0, texture);
     for (uint32_t filter : {TEXF_POINT, TEXF_LINEAR}) {
@@ -45,7 +46,8 @@ TEST_F(DrawTest, PretransformedQuadOnPixelEdgesMapsTexelsOneToOne) {
         draw(quad(10, 5, 18, 9, 0xFFFFFFFFu));
         auto pixels = backBufferPixels();
         for (uint32_t y = 0; y < 4; ++y)
-            for (uint32_t x = 0; x < 8; ++x) ASSERT_EQ(pixels[(y + 5) * 32 + x + 10], texels[y * 8 + x]) << x << "," << y;
+            for (uint32_t x = 0; x < 8; ++x)
+                ASSERT_EQ(pixels[(y + 5) * 32 + x + 10], texels[y * 8 + x]) << x << "," << y;
         // Nothing outside the quad.
         EXPECT_EQ(pixels[5 * 32 + 9], 0xFF000000u);
         EXPECT_EQ(pixels[4 * 32 + 10], 0xFF000000u);
@@ -93,7 +95,7 @@ TEST_F(DrawTest, AlphaTestDiscardsFailingFragments) {
         bool drawn;
     };
     const Case cases[] = {
-        {CMP_GREATER, 0x80, 0x80, false}, {CMP_GREATER, 0x80, 0x81, true}, {CMP_GREATEREQUAL, 0x80, 0x80, true},
+        {CMP_GREATER, 0x80, 0x80, false}, {CMP_GREATER, 0x80, 0x81, true},   {CMP_GREATEREQUAL, 0x80, 0x80, true},
         {CMP_LESS, 0x10, 0x00, true},     {CMP_NOTEQUAL, 0x00, 0x00, false}, {CMP_NEVER, 0x00, 0xFF, false},
     };
     device->setRenderState(RS_ALPHATESTENABLE, 1);
@@ -138,7 +140,7 @@ struct XyzColor {
 };
 
 std::vector<XyzColor> clipSpaceQuad(uint32_t color) {
-    return {{-1, 1, 0.5f, color}, {1, 1, 0.5f, color}, {-1, -1, 0.5f, color},
+    return {{-1, 1, 0.5f, color}, {1, 1, 0.5f, color},  {-1, -1, 0.5f, color},
             {1, 1, 0.5f, color},  {1, -1, 0.5f, color}, {-1, -1, 0.5f, color}};
 }
 
@@ -160,8 +162,9 @@ TEST_F(DrawTest, ClipPlaneRemovesNegativeSide) {
 
 TEST_F(DrawTest, WorldViewProjectionUseRowVectorsAndYUp) {
     // A quad of half the clip space, moved right by the world matrix (row 3).
-    std::vector<XyzColor> v = {{-0.5f, 0.5f, 0.5f, 0xFFFF0000u}, {0, 0.5f, 0.5f, 0xFFFF0000u}, {-0.5f, 0, 0.5f, 0xFFFF0000u},
-                               {0, 0.5f, 0.5f, 0xFFFF0000u},     {0, 0, 0.5f, 0xFFFF0000u},    {-0.5f, 0, 0.5f, 0xFFFF0000u}};
+    std::vector<XyzColor> v = {{-0.5f, 0.5f, 0.5f, 0xFFFF0000u}, {0, 0.5f, 0.5f, 0xFFFF0000u},
+                               {-0.5f, 0, 0.5f, 0xFFFF0000u},    {0, 0.5f, 0.5f, 0xFFFF0000u},
+                               {0, 0, 0.5f, 0xFFFF0000u},        {-0.5f, 0, 0.5f, 0xFFFF0000u}};
     device->setFvf(0x002 | 0x040);
     device->setRenderState(RS_LIGHTING, 0);
     device->setTransform(TS_WORLD, platform::math::matrixTranslation(0.5f, 0.5f, 0));
@@ -217,8 +220,10 @@ TEST_F(DrawTest, StencilMasksLaterDraws) {
 }
 
 TEST_F(DrawTest, IndexedDrawsFromBuffersAndUserMemory) {
-    TlVertex corners[4] = {{2, 2, 0, 1, 0xFFFFFF00u, 0, 0}, {6, 2, 0, 1, 0xFFFFFF00u, 0, 0},
-                           {2, 6, 0, 1, 0xFFFFFF00u, 0, 0}, {6, 6, 0, 1, 0xFFFFFF00u, 0, 0}};
+    TlVertex corners[4] = {{2, 2, 0, 1, 0xFFFFFF00u, 0, 0},
+                           {6, 2, 0, 1, 0xFFFFFF00u, 0, 0},
+                           {2, 6, 0, 1, 0xFFFFFF00u, 0, 0},
+                           {6, 6, 0, 1, 0xFFFFFF00u, 0, 0}};
     const uint16_t indices[6] = {0, 1, 2, 1, 3, 2};
     std::shared_ptr<VertexBuffer> vb;
     std::shared_ptr<IndexBuffer> ib;
@@ -275,8 +280,8 @@ TEST_F(DrawTest, InstanceStreamAdvancesPerInstance) {
     ib->lock(0, 0, bits, 0);
     std::memcpy(bits, indices, sizeof indices);
     ib->unlock();
-    device->setVertexLayout(device->createVertexLayout({{0, 0, DECLTYPE_FLOAT4, 0, DECLUSAGE_POSITIONT, 0},
-                                                        {1, 0, DECLTYPE_COLOR, 0, DECLUSAGE_COLOR, 0}}));
+    device->setVertexLayout(device->createVertexLayout(
+        {{0, 0, DECLTYPE_FLOAT4, 0, DECLUSAGE_POSITIONT, 0}, {1, 0, DECLTYPE_COLOR, 0, DECLUSAGE_COLOR, 0}}));
     device->setStreamSource(0, pos, 0, sizeof(Pos));
     device->setStreamSource(1, inst, 0, 4);
     device->setStreamSourceFreq(0, STREAMSOURCE_INDEXEDDATA | 2);
@@ -414,10 +419,8 @@ TEST_F(DrawTest, SrgbWriteEncodesTheColour) {
         uint32_t expected;
     };
     const Case cases[] = {
-        {0, 0xFF808080u, 0x808080u},
-        {1, 0xFF808080u, 0xBCBCBCu},  // 0.502 linear is 0.737 in sRGB
-        {1, 0xFF000000u, 0x000000u},
-        {1, 0xFFFFFFFFu, 0xFFFFFFu},
+        {0, 0xFF808080u, 0x808080u}, {1, 0xFF808080u, 0xBCBCBCu},  // 0.502 linear is 0.737 in sRGB
+        {1, 0xFF000000u, 0x000000u}, {1, 0xFFFFFFFFu, 0xFFFFFFu},
         {1, 0xFF020202u, 0x161616u},  // dark values rise steeply
     };
     for (const Case& c : cases) {
@@ -502,9 +505,9 @@ TEST_F(DrawTest, DrawsFromUserMemoryKeepTheirDataAcrossTheStreamsRestart) {
     for (uint32_t k = 0; k < 6; ++k) {
         std::vector<TlVertex> vertices = quad(float(k * 4), 0, float(k * 4 + 4), 4, colours[k]);
         vertices.resize(1002, TlVertex{0, 0, 0, 1, 0, 0, 0});
-        ASSERT_EQ(device->drawPrimitiveUP(PT_TRIANGLELIST, uint32_t(vertices.size() / 3), vertices.data(),
-                                          sizeof(TlVertex)),
-                  RESULT_OK);
+        ASSERT_EQ(
+            device->drawPrimitiveUP(PT_TRIANGLELIST, uint32_t(vertices.size() / 3), vertices.data(), sizeof(TlVertex)),
+            RESULT_OK);
     }
     for (uint32_t k = 0; k < 6; ++k) EXPECT_EQ(pixel(k * 4 + 2, 2), colours[k]) << k;
 
@@ -516,9 +519,9 @@ TEST_F(DrawTest, DrawsFromUserMemoryKeepTheirDataAcrossTheStreamsRestart) {
                                      {float(k * 4 + 4), 8, 0, 1, colours[k], 0, 0},
                                      {float(k * 4), 12, 0, 1, colours[k], 0, 0},
                                      {float(k * 4 + 4), 12, 0, 1, colours[k], 0, 0}};
-        ASSERT_EQ(device->drawIndexedPrimitiveUP(PT_TRIANGLELIST, 0, 4, 2, indices, FMT_INDEX16, corners,
-                                                 sizeof(TlVertex)),
-                  RESULT_OK);
+        ASSERT_EQ(
+            device->drawIndexedPrimitiveUP(PT_TRIANGLELIST, 0, 4, 2, indices, FMT_INDEX16, corners, sizeof(TlVertex)),
+            RESULT_OK);
     }
     for (uint32_t k = 0; k < 3; ++k) EXPECT_EQ(pixel(k * 4 + 2, 10), colours[k]) << k;
 }

@@ -64,8 +64,8 @@ TEST(EffectPreprocessor, ConditionalSectionsFollowMacrosAndOwnDefines) {
 }
 
 TEST(EffectPreprocessor, IncludesKeepTheirFileAndLine) {
-    auto options = optionsWith({}, {{"common.fxh", "#pragma once\nshared1\nshared2\n"},
-                                    {"outer.fxh", "#include \"common.fxh\"\nouter\n"}});
+    auto options = optionsWith(
+        {}, {{"common.fxh", "#pragma once\nshared1\nshared2\n"}, {"outer.fxh", "#include \"common.fxh\"\nouter\n"}});
     PreprocessedSource out;
     std::string error;
     ASSERT_TRUE(preprocess("first\n#include \"outer.fxh\"\n#include \"common.fxh\"\nlast\n", options, out, error))
@@ -105,8 +105,7 @@ TEST(EffectPreprocessor, BrokenSourcesSayWhereAndWhy) {
     }
 }
 
-bool parseText(const std::string& text, EffectTree& tree, std::string& error,
-               std::vector<EffectMacro> macros = {}) {
+bool parseText(const std::string& text, EffectTree& tree, std::string& error, std::vector<EffectMacro> macros = {}) {
     PreprocessedSource src;
     if (!preprocess(text, optionsWith(std::move(macros)), src, error)) return false;
     return parseEffect(src, tree, error);
@@ -355,11 +354,14 @@ TEST(EffectParser, DeepNestingIsRefused) {
         {"#if " + repeated("!", 100000) + "1\n#endif\n", "nested too deeply"},
         {"#if " + repeated("- ~", 100000) + "1\n#endif\n", "nested too deeply"},
         {"param float4 v = " + repeated("{", 100000) + "1;\n", "nested too deeply"},
-        {"#define A0 1\n" + [] {
-             std::string chain;
-             for (int i = 1; i < 200; ++i) chain += "#define A" + std::to_string(i) + " A" + std::to_string(i - 1) + "\n";
-             return chain;
-         }() + "#if A199\n#endif\n",
+        {"#define A0 1\n" +
+             [] {
+                 std::string chain;
+                 for (int i = 1; i < 200; ++i)
+                     chain += "#define A" + std::to_string(i) + " A" + std::to_string(i - 1) + "\n";
+                 return chain;
+             }() +
+             "#if A199\n#endif\n",
          "too deep"},
     };
     for (const Case& c : cases) {
@@ -379,9 +381,12 @@ TEST(EffectPreprocessor, IncludesAreReadOnceAndBounded) {
     options.sourceName = "main.fx";
     options.include = [&reads](const std::string& name, std::string& contents) {
         ++reads[name];
-        if (name == "leaf.fxh") contents = "leaf\n";
-        else if (name == "twice.fxh") contents = "#include \"leaf.fxh\"\n#include \"leaf.fxh\"\n";
-        else contents = "#include \"" + name + "\"\n#include \"" + name + "\"\n";  // itself, twice
+        if (name == "leaf.fxh")
+            contents = "leaf\n";
+        else if (name == "twice.fxh")
+            contents = "#include \"leaf.fxh\"\n#include \"leaf.fxh\"\n";
+        else
+            contents = "#include \"" + name + "\"\n#include \"" + name + "\"\n";  // itself, twice
         return true;
     };
     PreprocessedSource out;
@@ -401,9 +406,10 @@ TEST(EffectPreprocessor, IncludesAreReadOnceAndBounded) {
 TEST(EffectParser, HugeNumbersInAnnotationsAndStatesSaturate) {
     EffectTree tree;
     std::string error;
-    ASSERT_TRUE(parseText("technique T < int Big = 1e30; int Small = -1e30; > { pass { AlphaRef = 1e30; "
-                          "StencilRef = -1e30; BlendFactor = 5e9; } }\n",
-                          tree, error))
+    ASSERT_TRUE(
+        parseText("technique T < int Big = 1e30; int Small = -1e30; > { pass { AlphaRef = 1e30; "
+                  "StencilRef = -1e30; BlendFactor = 5e9; } }\n",
+                  tree, error))
         << error;
     int32_t value = 0;
     EXPECT_TRUE(tree.techniques[0].desc.annotations.getInt("Big", value));

@@ -106,7 +106,8 @@ TEST_F(FontGlTest, AtlasAddsPagesAndUploadsCoverage) {
             LockedRect locked;
             ASSERT_EQ(texture->lockRect(0, locked, &r, LOCK_READONLY), RESULT_OK);
             for (int32_t y = 0; y < 20; ++y)
-                ASSERT_EQ(std::memcmp(static_cast<uint8_t*>(locked.bits) + y * locked.pitch, &image[size_t(y) * 20], 20), 0)
+                ASSERT_EQ(
+                    std::memcmp(static_cast<uint8_t*>(locked.bits) + y * locked.pitch, &image[size_t(y) * 20], 20), 0)
                     << y;
             texture->unlockRect(0);
         }
@@ -165,7 +166,8 @@ TEST_F(FontGlTest, ClippedQuadsCutTheirSourceInProportion) {
     font->drawText(L"W", half, 0, 0xFFFFFFFFu, cut);
     ASSERT_EQ(cut.size(), 1u);
     EXPECT_EQ(cut[0].right, middle);
-    EXPECT_FLOAT_EQ(cut[0].srcRight - cut[0].srcLeft, (middle - w.left) / (w.right - w.left) * (w.srcRight - w.srcLeft));
+    EXPECT_FLOAT_EQ(cut[0].srcRight - cut[0].srcLeft,
+                    (middle - w.left) / (w.right - w.left) * (w.srcRight - w.srcLeft));
     EXPECT_EQ(cut[0].srcLeft, w.srcLeft);
     // Glyphs entirely outside the rectangle give no quad at all.
     Rect narrow{0, 0, 10, 100};

@@ -18,8 +18,7 @@ namespace platform::gfx::test {
 // test can see what present() produced.
 class CapturingTarget : public PresentTarget {
 public:
-    CapturingTarget(SDL_Window* window, SDL_GLContext context)
-        : inner_(makeSdlPresentTarget(window, context)) {}
+    CapturingTarget(SDL_Window* window, SDL_GLContext context) : inner_(makeSdlPresentTarget(window, context)) {}
     bool makeCurrent() override { return inner_->makeCurrent(); }
     void drawableSize(uint32_t& w, uint32_t& h) const override { inner_->drawableSize(w, h); }
     void swapBuffers() override {

@@ -162,7 +162,8 @@ TEST_F(DeviceTest, ImageConvertsToRequestedFormat) {
         EXPECT_EQ(t->format(), c.format);
         LockedRect locked;
         ASSERT_EQ(t->lockRect(0, locked, nullptr, LOCK_READONLY), RESULT_OK);
-        EXPECT_EQ(std::vector<uint8_t>(static_cast<uint8_t*>(locked.bits), static_cast<uint8_t*>(locked.bits) + c.bytes.size()),
+        EXPECT_EQ(std::vector<uint8_t>(static_cast<uint8_t*>(locked.bits),
+                                       static_cast<uint8_t*>(locked.bits) + c.bytes.size()),
                   c.bytes);
         t->unlockRect(0);
     }

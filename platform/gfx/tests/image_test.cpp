@@ -64,11 +64,11 @@ TEST(ImageTest, DamagedOrHostileHeadersAreRefusedBeforeDecoding) {
          bytesOf({0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x40, 0x00, 0x40, 32, 8})},
         {"TGA of 16385 x 1 pixels", bytesOf({0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x40, 1, 0, 32, 8})},
         {"GIF screen of 65535 x 65535",
-         bytesOf({'G', 'I', 'F', '8', '9', 'a', 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, ',', 0, 0, 0, 0, 0xFF, 0xFF, 0xFF,
-                  0xFF, 0, 2, 2, 'D', 1, 0, ';'})},
+         bytesOf({'G', 'I', 'F', '8',  '9',  'a',  0xFF, 0xFF, 0xFF, 0xFF, 0,   0, 0, ',', 0,
+                  0,   0,   0,   0xFF, 0xFF, 0xFF, 0xFF, 0,    2,    2,    'D', 1, 0, ';'})},
         {"a small valid GIF (not a format descriptions use)",
-         bytesOf({'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, ',', 0, 0, 0, 0, 1,
-                  0, 1, 0, 0, 2, 2, 'D', 1, 0, ';'})},
+         bytesOf({'G',  'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0,   0, 0, 0xFF, 0xFF,
+                  0xFF, ',', 0,   0,   0,   0,   1, 0, 1, 0, 0,    2, 2, 'D', 1, 0, ';'})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

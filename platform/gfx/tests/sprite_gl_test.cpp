@@ -64,7 +64,8 @@ TEST_F(SpriteTest, OneToOneBlitMatchesTexelsExactly) {
         ASSERT_EQ(sprite->end(), RESULT_OK);
         auto pixels = backBufferPixels();
         for (uint32_t y = 0; y < 4; ++y)
-            for (uint32_t x = 0; x < 8; ++x) ASSERT_EQ(pixels[(y + 5) * 32 + x + 10], texels[y * 8 + x]) << x << "," << y;
+            for (uint32_t x = 0; x < 8; ++x)
+                ASSERT_EQ(pixels[(y + 5) * 32 + x + 10], texels[y * 8 + x]) << x << "," << y;
         for (uint32_t y = 0; y < 2; ++y)
             for (uint32_t x = 0; x < 4; ++x)
                 ASSERT_EQ(pixels[(y + 11) * 32 + x + 2], texels[(y + 1) * 8 + x + 2]) << x << "," << y;

@@ -52,10 +52,10 @@ std::vector<uint8_t> floatPattern(Format f, size_t size) {
 }
 
 TEST_F(TextureTest, LockUnlockKeepsByteLayoutThroughGpuPerFormat) {
-    const Format formats[] = {FMT_A8R8G8B8, FMT_X8R8G8B8, FMT_R5G6B5, FMT_A1R5G5B5, FMT_A4R4G4B4, FMT_A8, FMT_L8,
-                              FMT_A8L8, FMT_L16, FMT_R16F, FMT_G16R16F, FMT_A16B16G16R16F, FMT_R32F, FMT_G32R32F,
-                              FMT_A32B32G32R32F, FMT_DXT1, FMT_DXT3, FMT_DXT5, FMT_R8G8B8, FMT_A2R10G10B10,
-                              FMT_X1R5G5B5};
+    const Format formats[] = {
+        FMT_A8R8G8B8,      FMT_X8R8G8B8, FMT_R5G6B5, FMT_A1R5G5B5, FMT_A4R4G4B4,      FMT_A8,          FMT_L8,
+        FMT_A8L8,          FMT_L16,      FMT_R16F,   FMT_G16R16F,  FMT_A16B16G16R16F, FMT_R32F,        FMT_G32R32F,
+        FMT_A32B32G32R32F, FMT_DXT1,     FMT_DXT3,   FMT_DXT5,     FMT_R8G8B8,        FMT_A2R10G10B10, FMT_X1R5G5B5};
     for (Format f : formats) {
         SCOPED_TRACE(::testing::Message() << "format " << uint32_t(f));
         std::shared_ptr<Texture> t;
@@ -114,7 +114,7 @@ TEST_F(TextureTest, LockRulesAndErrors) {
     EXPECT_LT(t->unlockRect(0), 0);
     ASSERT_EQ(t->lockRect(0, locked, nullptr, 0), RESULT_OK);
     EXPECT_TRUE(t->isLocked(0));
-    EXPECT_LT(t->lockRect(0, locked, nullptr, 0), 0);  // already locked
+    EXPECT_LT(t->lockRect(0, locked, nullptr, 0), 0);          // already locked
     EXPECT_EQ(t->lockRect(1, locked, nullptr, 0), RESULT_OK);  // other levels lock on their own
     EXPECT_EQ(locked.pitch, 16);
     EXPECT_EQ(t->unlockRect(1), RESULT_OK);
@@ -352,7 +352,6 @@ TEST_F(TextureTest, ObjectsOutlivingTheDeviceAreSafe) {
     ASSERT_EQ(device->readPixels(*fresh->getSurfaceLevel(0), pixels), RESULT_OK);
     EXPECT_EQ(pixels[5], 0xFF336699u);
 }
-
 
 }  // namespace
 }  // namespace platform::gfx::test

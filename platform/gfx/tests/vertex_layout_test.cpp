@@ -51,8 +51,8 @@ TEST(FormatTable, PitchesAndSizes) {
         size_t size;
     };
     const Case cases[] = {
-        {FMT_A8R8G8B8, 5, 3, 20, 60}, {FMT_R8G8B8, 3, 2, 9, 18},      {FMT_L8, 7, 1, 7, 7},
-        {FMT_DXT1, 8, 8, 16, 32},     {FMT_DXT5, 2, 2, 16, 16},       {FMT_DXT3, 5, 5, 32, 64},
+        {FMT_A8R8G8B8, 5, 3, 20, 60},      {FMT_R8G8B8, 3, 2, 9, 18}, {FMT_L8, 7, 1, 7, 7},
+        {FMT_DXT1, 8, 8, 16, 32},          {FMT_DXT5, 2, 2, 16, 16},  {FMT_DXT3, 5, 5, 32, 64},
         {FMT_A32B32G32R32F, 2, 2, 32, 64}, {FMT_D24S8, 4, 4, 16, 64}, {Format(12345), 4, 4, 0, 0},
     };
     for (const Case& c : cases) {

@@ -49,7 +49,8 @@ bool GlyphAtlas::place(Page& page, uint32_t width, uint32_t height, Rect& out) {
         page.cursorX = 0;
     }
     if (page.shelfTop + h > pageH) return false;
-    out = {int32_t(page.cursorX), int32_t(page.shelfTop), int32_t(page.cursorX + width), int32_t(page.shelfTop + height)};
+    out = {int32_t(page.cursorX), int32_t(page.shelfTop), int32_t(page.cursorX + width),
+           int32_t(page.shelfTop + height)};
     page.cursorX += w;
     page.shelfHeight = std::max(page.shelfHeight, h);
     return true;

@@ -54,8 +54,8 @@ Result drawTextQuads(Device& device, const GlyphAtlas& atlas, const std::vector<
         }
         if (vertices.empty()) continue;
         device.setTexture(0, atlas.pageTexture(page));
-        const Result r = device.drawPrimitiveUP(PT_TRIANGLELIST, uint32_t(vertices.size() / 3), vertices.data(),
-                                                sizeof(TextVertex));
+        const Result r =
+            device.drawPrimitiveUP(PT_TRIANGLELIST, uint32_t(vertices.size() / 3), vertices.data(), sizeof(TextVertex));
         if (failed(r)) result = r;
     }
     device.applyStateBlock(saved);

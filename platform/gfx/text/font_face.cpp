@@ -78,11 +78,13 @@ Result FontFace::create(const FontDesc& desc, std::unique_ptr<FontFace>& out) {
     }
 
     float naturalAverage = 0.0f;
-    if (os2 && os2->version != 0xFFFFu && os2->xAvgCharWidth > 0) naturalAverage = float(os2->xAvgCharWidth) * em / unitsPerEm;
+    if (os2 && os2->version != 0xFFFFu && os2->xAvgCharWidth > 0)
+        naturalAverage = float(os2->xAvgCharWidth) * em / unitsPerEm;
     float emWidth = em;
     if (desc.width > 0 && naturalAverage > 0.0f)
         emWidth = std::clamp(em * float(desc.width) / naturalAverage, 1.0f, kMaxEmPixels);
-    if (FT_Set_Char_Size(face, FT_F26Dot6(std::lround(emWidth * 64.0f)), FT_F26Dot6(std::lround(em * 64.0f)), 72, 72) != 0)
+    if (FT_Set_Char_Size(face, FT_F26Dot6(std::lround(emWidth * 64.0f)), FT_F26Dot6(std::lround(em * 64.0f)), 72, 72) !=
+        0)
         return RESULT_FAIL;
 
     font->syntheticBold_ = weight >= 600 && resolved.weight < weight - 150;
@@ -181,8 +183,10 @@ std::vector<UnicodeRange> FontFace::unicodeRanges() const {
     codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
     std::vector<UnicodeRange> ranges;
     for (uint32_t c : codes) {
-        if (!ranges.empty() && ranges.back().low + ranges.back().count == c) ++ranges.back().count;
-        else ranges.push_back({c, 1});
+        if (!ranges.empty() && ranges.back().low + ranges.back().count == c)
+            ++ranges.back().count;
+        else
+            ranges.push_back({c, 1});
     }
     return ranges;
 }
@@ -204,8 +208,9 @@ bool FontFace::rasterize(uint32_t codePoint, GlyphBitmap& out) {
     out.coverage.assign(size_t(out.width) * size_t(out.height), 0);
     for (int32_t y = 0; y < out.height; ++y) {
         // A negative pitch stores the rows bottom-up.
-        const unsigned char* row = bitmap.pitch >= 0 ? bitmap.buffer + size_t(y) * size_t(bitmap.pitch)
-                                                     : bitmap.buffer + size_t(out.height - 1 - y) * size_t(-bitmap.pitch);
+        const unsigned char* row = bitmap.pitch >= 0
+                                       ? bitmap.buffer + size_t(y) * size_t(bitmap.pitch)
+                                       : bitmap.buffer + size_t(out.height - 1 - y) * size_t(-bitmap.pitch);
         for (int32_t x = 0; x < out.width; ++x) {
             uint8_t value = 0;
             if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {

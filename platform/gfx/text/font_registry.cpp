@@ -60,8 +60,10 @@ std::vector<std::string> windowsFamilyNames(FT_Face face) {
         std::string utf8;
         for (FT_UInt k = 0; k + 1 < name.string_len; k += 2) {
             const unsigned unit = unsigned(name.string[k]) << 8 | name.string[k + 1];
-            if (unit < 0x80) utf8 += char(unit);
-            else utf8 += '?';  // only ASCII family names need to match exactly
+            if (unit < 0x80)
+                utf8 += char(unit);
+            else
+                utf8 += '?';  // only ASCII family names need to match exactly
         }
         if (!utf8.empty()) names.push_back(utf8);
     }
@@ -211,9 +213,8 @@ bool FontRegistry::resolveInstalled(const std::string& family, int32_t weight, b
         if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch && index >= 0)
             out.faceIndex = uint32_t(index & 0xFFFF);
         int fcWeight = 0;
-        out.weight = FcPatternGetInteger(match, FC_WEIGHT, 0, &fcWeight) == FcResultMatch
-                         ? FcWeightToOpenType(fcWeight)
-                         : 400;
+        out.weight =
+            FcPatternGetInteger(match, FC_WEIGHT, 0, &fcWeight) == FcResultMatch ? FcWeightToOpenType(fcWeight) : 400;
         int slant = 0;
         out.italic = FcPatternGetInteger(match, FC_SLANT, 0, &slant) == FcResultMatch && slant != FC_SLANT_ROMAN;
         // Installed when any of the face's family names is the one asked for

@@ -76,8 +76,7 @@ private:
     };
     FontRegistry() = default;
     bool resolveMemory(const std::string& family, int32_t weight, bool italic, ResolvedFace& out) const;
-    bool resolveInstalled(const std::string& family, int32_t weight, bool italic, ResolvedFace& out,
-                          bool& exact) const;
+    bool resolveInstalled(const std::string& family, int32_t weight, bool italic, ResolvedFace& out, bool& exact) const;
 
     std::vector<MemoryFont> memory_;
     FontMemoryHandle nextHandle_ = 1;

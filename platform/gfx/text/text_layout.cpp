@@ -167,14 +167,18 @@ TextLayoutResult layoutText(const std::wstring& text, const Rect& rect, uint32_t
     const int32_t lineHeight = result.lineHeight;
     const int32_t blockHeight = int32_t(result.lines.size()) * lineHeight;
     int32_t top = rect.top;
-    if (flags & DT_BOTTOM) top = rect.bottom - blockHeight;
-    else if (flags & DT_VCENTER) top = int32_t(std::floor((double(rect.top) + rect.bottom - blockHeight) / 2.0));
+    if (flags & DT_BOTTOM)
+        top = rect.bottom - blockHeight;
+    else if (flags & DT_VCENTER)
+        top = int32_t(std::floor((double(rect.top) + rect.bottom - blockHeight) / 2.0));
     float minX = 0.0f, maxX = 0.0f;
     for (size_t j = 0; j < result.lines.size(); ++j) {
         TextLine& line = result.lines[j];
         float x = float(rect.left);
-        if (flags & DT_RIGHT) x = std::floor(float(rect.right) - line.width);
-        else if (flags & DT_CENTER) x = std::floor((float(rect.left) + float(rect.right) - line.width) / 2.0f);
+        if (flags & DT_RIGHT)
+            x = std::floor(float(rect.right) - line.width);
+        else if (flags & DT_CENTER)
+            x = std::floor((float(rect.left) + float(rect.right) - line.width) / 2.0f);
         line.x = x;
         line.y = float(top + int32_t(j) * lineHeight);
         for (PlacedChar& c : line.chars) c.x += x;

@@ -9,13 +9,11 @@ namespace {
 
 class InputDevices : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         InputSystem::reset();
         os::setTickSource([this] { return now; });
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         os::setTickSource({});
         InputSystem::reset();
     }
@@ -25,14 +23,13 @@ protected:
     uint32_t now = 1000;
 };
 
-TEST_F(InputDevices, BufferedKeyEventsCarryOffsetDataAndTimestamp)
-{
+TEST_F(InputDevices, BufferedKeyEventsCarryOffsetDataAndTimestamp) {
     KeyboardDevice& keyboard = system().keyboard();
     ASSERT_EQ(keyboard.setBufferSize(8), INPUT_OK);
     ASSERT_EQ(keyboard.acquire(), INPUT_OK);
     feed(InputEvent::keyDown(DIK_A));
     now = 1010;
-    feed(InputEvent::keyDown(DIK_A)); // a repeat from the source is no change
+    feed(InputEvent::keyDown(DIK_A));  // a repeat from the source is no change
     feed(InputEvent::keyUp(DIK_A));
 
     std::vector<BufferedEvent> events;
@@ -46,13 +43,11 @@ TEST_F(InputDevices, BufferedKeyEventsCarryOffsetDataAndTimestamp)
     EXPECT_LT(events[0].sequence, events[1].sequence);
 }
 
-TEST_F(InputDevices, ReadsTakeAtMostTheAskedNumberAndReportOverflow)
-{
+TEST_F(InputDevices, ReadsTakeAtMostTheAskedNumberAndReportOverflow) {
     KeyboardDevice& keyboard = system().keyboard();
     keyboard.setBufferSize(4);
     keyboard.acquire();
-    for (uint8_t key = DIK_Q; key < DIK_Q + 5; ++key)
-        feed(InputEvent::keyDown(key));
+    for (uint8_t key = DIK_Q; key < DIK_Q + 5; ++key) feed(InputEvent::keyDown(key));
     std::vector<BufferedEvent> events;
     // Five events into four places: the oldest is gone.
     EXPECT_EQ(keyboard.getData(events, 3), INPUT_BUFFER_OVERFLOW);
@@ -63,8 +58,7 @@ TEST_F(InputDevices, ReadsTakeAtMostTheAskedNumberAndReportOverflow)
     EXPECT_EQ(keyboard.pendingEvents(), 0u);
 }
 
-TEST_F(InputDevices, ReadingNeedsAcquisition)
-{
+TEST_F(InputDevices, ReadingNeedsAcquisition) {
     KeyboardDevice& keyboard = system().keyboard();
     KeyBytes keys{};
     std::vector<BufferedEvent> events;
@@ -83,8 +77,7 @@ TEST_F(InputDevices, ReadingNeedsAcquisition)
     EXPECT_EQ(keyboard.getData(events, 8), INPUT_ERR_NOT_BUFFERED);
 }
 
-TEST_F(InputDevices, FocusLossLosesInputAndReleasesEverything)
-{
+TEST_F(InputDevices, FocusLossLosesInputAndReleasesEverything) {
     KeyboardDevice& keyboard = system().keyboard();
     MouseDevice& mouse = system().mouse();
     keyboard.setBufferSize(8);
@@ -113,10 +106,9 @@ TEST_F(InputDevices, FocusLossLosesInputAndReleasesEverything)
     EXPECT_EQ(mouseData.buttons[0], 0);
 }
 
-TEST_F(InputDevices, MouseCountsAreRelativeToThePreviousRead)
-{
+TEST_F(InputDevices, MouseCountsAreRelativeToThePreviousRead) {
     MouseDevice& mouse = system().mouse();
-    feed(InputEvent::mouseMotion(50, 50)); // before acquisition: not ours
+    feed(InputEvent::mouseMotion(50, 50));  // before acquisition: not ours
     mouse.setBufferSize(16);
     mouse.acquire();
     feed(InputEvent::mouseMotion(3, -2));
@@ -138,14 +130,12 @@ TEST_F(InputDevices, MouseCountsAreRelativeToThePreviousRead)
     ASSERT_EQ(events.size(), 5u);
     const uint32_t offsets[] = {MOUSE_OFFSET_X, MOUSE_OFFSET_Y, MOUSE_OFFSET_X, MOUSE_OFFSET_Z,
                                 MOUSE_OFFSET_BUTTON0 + 1};
-    for (size_t i = 0; i < events.size(); ++i)
-        EXPECT_EQ(events[i].offset, offsets[i]) << i;
+    for (size_t i = 0; i < events.size(); ++i) EXPECT_EQ(events[i].offset, offsets[i]) << i;
     EXPECT_EQ(static_cast<int32_t>(events[1].data), -2);
     EXPECT_EQ(static_cast<int32_t>(events[3].data), -120);
 }
 
-TEST_F(InputDevices, JoystickAxesScaleToTheRangeAndHatsToAngles)
-{
+TEST_F(InputDevices, JoystickAxesScaleToTheRangeAndHatsToAngles) {
     feed(InputEvent::joystickAdded(7, L"Pad", 6, 16, 1));
     JoystickDevice* pad = system().openJoystick(7);
     ASSERT_NE(pad, nullptr);
@@ -167,8 +157,8 @@ TEST_F(InputDevices, JoystickAxesScaleToTheRangeAndHatsToAngles)
         int32_t bits;
         uint32_t angle;
     };
-    for (const HatCase& c : {HatCase{HAT_UP, 0}, HatCase{HAT_RIGHT, 9000}, HatCase{HAT_DOWN | HAT_LEFT, 22500},
-                             HatCase{0, HAT_CENTRED}}) {
+    for (const HatCase& c :
+         {HatCase{HAT_UP, 0}, HatCase{HAT_RIGHT, 9000}, HatCase{HAT_DOWN | HAT_LEFT, 22500}, HatCase{0, HAT_CENTRED}}) {
         feed(InputEvent::joystickHat(7, 0, c.bits));
         JoystickData data;
         pad->getState(data);
@@ -182,14 +172,13 @@ TEST_F(InputDevices, JoystickAxesScaleToTheRangeAndHatsToAngles)
     feed(InputEvent::joystickButton(8, 3, true));
 }
 
-TEST_F(InputDevices, ControllersArriveAndGo)
-{
+TEST_F(InputDevices, ControllersArriveAndGo) {
     std::vector<std::pair<uint32_t, bool>> changes;
     system().setDeviceChangeListener(
         [&](const JoystickInfo& info, bool arrived) { changes.emplace_back(info.id, arrived); });
     feed(InputEvent::joystickAdded(1, L"One"));
     feed(InputEvent::joystickAdded(2, L"Two"));
-    feed(InputEvent::joystickAdded(2, L"Two")); // announced twice: one controller
+    feed(InputEvent::joystickAdded(2, L"Two"));  // announced twice: one controller
     ASSERT_EQ(system().attachedJoysticks().size(), 2u);
     JoystickDevice* one = system().openJoystick(1);
     ASSERT_NE(one, nullptr);
@@ -208,5 +197,5 @@ TEST_F(InputDevices, ControllersArriveAndGo)
     EXPECT_EQ(changes, expected);
 }
 
-} // namespace
-} // namespace platform::input
+}  // namespace
+}  // namespace platform::input

@@ -18,8 +18,7 @@ struct CharRow {
     wchar_t expected;
 };
 
-TEST(BuiltInLayouts, TypeTheCharactersOfTheirKeyboards)
-{
+TEST(BuiltInLayouts, TypeTheCharactersOfTheirKeyboards) {
     const CharRow rows[] = {
         // Y and Z swap places; the codes stay with the positions.
         {false, DIK_Y, KeyLevel::Normal, L'y'},
@@ -66,8 +65,7 @@ TEST(BuiltInLayouts, TypeTheCharactersOfTheirKeyboards)
     EXPECT_EQ(KeyboardLayout::builtIn("fr").getName(), "us");
 }
 
-TEST(BuiltInLayouts, VirtualKeysFollowTheLettersNotThePositions)
-{
+TEST(BuiltInLayouts, VirtualKeysFollowTheLettersNotThePositions) {
     const KeyboardLayout us = KeyboardLayout::builtInUs();
     const KeyboardLayout german = KeyboardLayout::builtInGerman();
     EXPECT_EQ(us.virtualKey(DIK_Y), uint32_t('Y'));
@@ -87,8 +85,7 @@ TEST(BuiltInLayouts, VirtualKeysFollowTheLettersNotThePositions)
     EXPECT_EQ(us.virtualKey(DIK_RMENU), 0u);
 }
 
-TEST(BuiltInLayouts, XkbKeycodesGoByPosition)
-{
+TEST(BuiltInLayouts, XkbKeycodesGoByPosition) {
     EXPECT_EQ(xkbKeycodeFromKeyCode(DIK_ESCAPE), 9u);
     EXPECT_EQ(xkbKeycodeFromKeyCode(DIK_Q), 24u);
     EXPECT_EQ(xkbKeycodeFromKeyCode(DIK_OEM_102), 94u);
@@ -103,19 +100,16 @@ TEST(BuiltInLayouts, XkbKeycodesGoByPosition)
     EXPECT_EQ(xkbKeycodeFromKeyCode(DIK_KANA), 0u);
 }
 
-std::optional<KeyboardLayout> compile(const std::string& layout)
-{
+std::optional<KeyboardLayout> compile(const std::string& layout) {
     return KeyboardLayout::fromXkb({"evdev", "pc105", layout, "", ""});
 }
 
 // xkbcommon and the built-in tables must agree: the tables are the fallback
 // for the same keyboards.
-TEST(XkbLayouts, AgreeWithTheBuiltInTables)
-{
+TEST(XkbLayouts, AgreeWithTheBuiltInTables) {
     const std::optional<KeyboardLayout> us = compile("us");
     const std::optional<KeyboardLayout> de = compile("de");
-    if (!us || !de)
-        GTEST_SKIP() << "xkbcommon cannot compile the us and de keymaps (no XKB data)";
+    if (!us || !de) GTEST_SKIP() << "xkbcommon cannot compile the us and de keymaps (no XKB data)";
     EXPECT_EQ(de->getSource(), KeyboardLayout::Source::Xkb);
     EXPECT_EQ(de->getName(), "de");
 
@@ -145,28 +139,23 @@ TEST(XkbLayouts, AgreeWithTheBuiltInTables)
     EXPECT_EQ(de->character(DIK_Y, KeyLevel::Normal), L'z');
 }
 
-TEST(XkbLayouts, UnknownNamesGiveNoLayout)
-{
+TEST(XkbLayouts, UnknownNamesGiveNoLayout) {
     EXPECT_FALSE(KeyboardLayout::fromXkb({"no-such-rules", "pc105", "us", "", ""}).has_value());
-    if (!compile("us"))
-        GTEST_SKIP() << "no XKB data";
+    if (!compile("us")) GTEST_SKIP() << "no XKB data";
     EXPECT_FALSE(compile("no-such-layout").has_value());
 }
 
 class SessionLayout : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         resetSessionKeyboardLayout();
         os::setEnvironmentSource([this](const std::string& name) -> std::optional<std::string> {
             const auto found = environment.find(name);
-            if (found == environment.end())
-                return std::nullopt;
+            if (found == environment.end()) return std::nullopt;
             return found->second;
         });
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         os::setEnvironmentSource({});
         resetSessionKeyboardLayout();
     }
@@ -174,8 +163,7 @@ protected:
     std::map<std::string, std::string> environment;
 };
 
-TEST_F(SessionLayout, NamesComeFromOverridesBeforeTheEnvironment)
-{
+TEST_F(SessionLayout, NamesComeFromOverridesBeforeTheEnvironment) {
     environment = {{"XKB_DEFAULT_LAYOUT", "de"}, {"XKB_DEFAULT_VARIANT", "nodeadkeys"}};
     KeymapNames names = sessionKeymapNames();
     EXPECT_EQ(names.rules, "evdev");
@@ -190,8 +178,7 @@ TEST_F(SessionLayout, NamesComeFromOverridesBeforeTheEnvironment)
     EXPECT_EQ(names.variant, "nodeadkeys");
 }
 
-TEST_F(SessionLayout, FallsBackToTheBuiltInTableOfTheLayoutName)
-{
+TEST_F(SessionLayout, FallsBackToTheBuiltInTableOfTheLayoutName) {
     setSessionKeymapNames({"no-such-rules", "", "de", "", ""});
     const KeyboardLayout& layout = sessionKeyboardLayout();
     EXPECT_EQ(layout.getSource(), KeyboardLayout::Source::BuiltIn);
@@ -199,8 +186,7 @@ TEST_F(SessionLayout, FallsBackToTheBuiltInTableOfTheLayoutName)
     EXPECT_EQ(layout.character(DIK_Z, KeyLevel::Normal), L'y');
 }
 
-TEST_F(SessionLayout, IsBuiltOnceAndCanBeReplaced)
-{
+TEST_F(SessionLayout, IsBuiltOnceAndCanBeReplaced) {
     environment = {{"XKB_DEFAULT_LAYOUT", "de"}};
     const KeyboardLayout& first = sessionKeyboardLayout();
     EXPECT_EQ(first.character(DIK_Y, KeyLevel::Normal), L'z');
@@ -212,30 +198,42 @@ TEST_F(SessionLayout, IsBuiltOnceAndCanBeReplaced)
     EXPECT_EQ(sessionKeyboardLayout().character(DIK_Y, KeyLevel::Normal), L'y');
 }
 
-TEST(CharacterClasses, SortCharactersLikeTheEngineNeeds)
-{
+TEST(CharacterClasses, SortCharactersLikeTheEngineNeeds) {
     struct Row {
         wchar_t c;
         CharacterClass expected;
     };
     const Row rows[] = {
-        {L'a', CharacterClass::Letter},        {L'Z', CharacterClass::Letter},
-        {L'\u00E4', CharacterClass::Letter},   {L'\u00DF', CharacterClass::Letter},
-        {L'\u00B5', CharacterClass::Letter},   {L'\u0436', CharacterClass::Letter},
-        {L'\u03A9', CharacterClass::Letter},   {L'\u0142', CharacterClass::Letter},
-        {L'7', CharacterClass::Digit},         {L'\u00B2', CharacterClass::Digit},
-        {L'\u0663', CharacterClass::Digit},    {0x1B, CharacterClass::Control},
-        {0x0D, CharacterClass::Control},       {0x08, CharacterClass::Control},
-        {0x85, CharacterClass::Control},       {L'_', CharacterClass::Punctuation},
-        {L'.', CharacterClass::Punctuation},   {L'-', CharacterClass::Punctuation},
-        {L'@', CharacterClass::Punctuation},   {L'\u00A7', CharacterClass::Punctuation},
-        {L'\u00B0', CharacterClass::Punctuation}, {L'\u00D7', CharacterClass::Punctuation},
-        {L'\u20AC', CharacterClass::Punctuation}, {L'\u2026', CharacterClass::Punctuation},
-        {L'\u2190', CharacterClass::Punctuation}, {L' ', CharacterClass::Other},
-        {L'\u00A0', CharacterClass::Other},    {L'\u0301', CharacterClass::Other},
+        {L'a', CharacterClass::Letter},
+        {L'Z', CharacterClass::Letter},
+        {L'\u00E4', CharacterClass::Letter},
+        {L'\u00DF', CharacterClass::Letter},
+        {L'\u00B5', CharacterClass::Letter},
+        {L'\u0436', CharacterClass::Letter},
+        {L'\u03A9', CharacterClass::Letter},
+        {L'\u0142', CharacterClass::Letter},
+        {L'7', CharacterClass::Digit},
+        {L'\u00B2', CharacterClass::Digit},
+        {L'\u0663', CharacterClass::Digit},
+        {0x1B, CharacterClass::Control},
+        {0x0D, CharacterClass::Control},
+        {0x08, CharacterClass::Control},
+        {0x85, CharacterClass::Control},
+        {L'_', CharacterClass::Punctuation},
+        {L'.', CharacterClass::Punctuation},
+        {L'-', CharacterClass::Punctuation},
+        {L'@', CharacterClass::Punctuation},
+        {L'\u00A7', CharacterClass::Punctuation},
+        {L'\u00B0', CharacterClass::Punctuation},
+        {L'\u00D7', CharacterClass::Punctuation},
+        {L'\u20AC', CharacterClass::Punctuation},
+        {L'\u2026', CharacterClass::Punctuation},
+        {L'\u2190', CharacterClass::Punctuation},
+        {L' ', CharacterClass::Other},
+        {L'\u00A0', CharacterClass::Other},
+        {L'\u0301', CharacterClass::Other},
     };
-    for (const Row& row : rows)
-        EXPECT_EQ(classifyCharacter(row.c), row.expected) << "U+" << std::hex << int(row.c);
+    for (const Row& row : rows) EXPECT_EQ(classifyCharacter(row.c), row.expected) << "U+" << std::hex << int(row.c);
 }
 
 }  // namespace

@@ -8,26 +8,21 @@
 namespace platform::input {
 namespace {
 
-void push(SDL_Event event)
-{
-    ASSERT_EQ(SDL_PushEvent(&event), 1);
-}
+void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1); }
 
 // SDL's events reach the devices through the window layer's pump.
-TEST(SdlSource, KeyboardMouseAndFocusEventsReachTheDevices)
-{
+TEST(SdlSource, KeyboardMouseAndFocusEventsReachTheDevices) {
     InputSystem system;
-    if (!system.connectSdl())
-        GTEST_SKIP() << "no SDL video here";
+    if (!system.connectSdl()) GTEST_SKIP() << "no SDL video here";
     ASSERT_TRUE(system.isSdlConnected());
     system.keyboard().acquire();
     system.mouse().acquire();
 
     SDL_Event key{};
     key.type = SDL_KEYDOWN;
-    key.key.keysym.scancode = SDL_SCANCODE_Y; // "Z" on a German keyboard
+    key.key.keysym.scancode = SDL_SCANCODE_Y;  // "Z" on a German keyboard
     push(key);
-    key.key.repeat = 1; // the source's own repeat changes nothing
+    key.key.repeat = 1;  // the source's own repeat changes nothing
     push(key);
     SDL_Event motion{};
     motion.type = SDL_MOUSEMOTION;
@@ -63,15 +58,14 @@ TEST(SdlSource, KeyboardMouseAndFocusEventsReachTheDevices)
     EXPECT_EQ(system.keyboard().getState(keys), INPUT_ERR_INPUT_LOST);
 }
 
-TEST(SdlSource, ResetSystemsStayAwayFromSdl)
-{
+TEST(SdlSource, ResetSystemsStayAwayFromSdl) {
     InputSystem::reset();
     EXPECT_TRUE(InputSystem::instance().connectSdl());
     EXPECT_FALSE(InputSystem::instance().isSdlConnected());
 }
 
-} // namespace
-} // namespace platform::input
+}  // namespace
+}  // namespace platform::input
 
 namespace platform::input {
 namespace {
@@ -79,11 +73,9 @@ namespace {
 // A virtual game pad (SDL's own virtual joystick driver) sends real SDL
 // joystick events through the window layer's pump: sticks rest in the
 // middle, and so do triggers, which SDL reports from -32768 at rest.
-TEST(SdlSource, VirtualPadSticksTriggersButtonsAndHatsReachTheDevice)
-{
+TEST(SdlSource, VirtualPadSticksTriggersButtonsAndHatsReachTheDevice) {
     InputSystem system;
-    if (!system.connectSdl())
-        GTEST_SKIP() << "no SDL video here";
+    if (!system.connectSdl()) GTEST_SKIP() << "no SDL video here";
     // No window has the focus in a headless run; SDL would drop the events.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     SDL_VirtualJoystickDesc desc{};
@@ -152,5 +144,5 @@ TEST(SdlSource, VirtualPadSticksTriggersButtonsAndHatsReachTheDevice)
     EXPECT_FALSE(system.isJoystickAttached(static_cast<uint32_t>(id)));
 }
 
-} // namespace
-} // namespace platform::input
+}  // namespace
+}  // namespace platform::input

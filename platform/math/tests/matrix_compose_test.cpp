@@ -19,9 +19,9 @@ TEST(MatrixTransformationTest, ScalesAboutCentreInRotatedFrame) {
     const Vector3 centre(1, 0, 0);
     const Vector3 scaling(2, 1, 1);
     // 1 + 2 * (2 - 1) = 3
-    EXPECT_TRUE(near(vec3TransformCoord({2, 0, 0}, matrixTransformation(&centre, nullptr, &scaling, nullptr, nullptr,
-                                                                        nullptr)),
-                     {3, 0, 0}));
+    EXPECT_TRUE(
+        near(vec3TransformCoord({2, 0, 0}, matrixTransformation(&centre, nullptr, &scaling, nullptr, nullptr, nullptr)),
+             {3, 0, 0}));
     // Scaling x by 2 in a frame turned 90 degrees about z doubles world y:
     // (0,1,0) -> turned back (1,0,0) -> scaled (2,0,0) -> turned (0,2,0); (1,0,0) stays.
     const Quaternion frame = quaternionRotationAxis({0, 0, 1}, kHalfPi);
@@ -50,9 +50,9 @@ TEST(MatrixTransformationTest, TwoDimensionalFormMatchesThreeDimensionalOne) {
     const Vector3 scaling3(2, 1, 1), scalingCentre3(1, 0, 0), rotationCentre3(1, 1, 0), translation3(10, 0, 0);
     const Quaternion frame = quaternionRotationAxis({0, 0, 1}, 0.3f);
     const Quaternion rotation = quaternionRotationAxis({0, 0, 1}, kHalfPi);
-    EXPECT_TRUE(near(matrixTransformation2D(&scalingCentre, 0.3f, &scaling, &rotationCentre, kHalfPi, &translation),
-                     matrixTransformation(&scalingCentre3, &frame, &scaling3, &rotationCentre3, &rotation,
-                                          &translation3)));
+    EXPECT_TRUE(
+        near(matrixTransformation2D(&scalingCentre, 0.3f, &scaling, &rotationCentre, kHalfPi, &translation),
+             matrixTransformation(&scalingCentre3, &frame, &scaling3, &rotationCentre3, &rotation, &translation3)));
 }
 
 TEST(MatrixDecomposeTest, RoundTripsScaleRotationTranslation) {

@@ -14,10 +14,7 @@ using testing::kHalfPi;
 using testing::kPi;
 using testing::near;
 
-const Matrix kCounting(1, 2, 3, 4,
-                       5, 6, 7, 8,
-                       9, 10, 11, 12,
-                       13, 14, 15, 16);
+const Matrix kCounting(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
 
 TEST(MatrixTest, DefaultIsIdentity) {
     EXPECT_TRUE(matrixIsIdentity(Matrix()));
@@ -29,8 +26,7 @@ TEST(MatrixTest, MultiplyIsRowTimesColumn) {
     Matrix shear;
     shear.m[0][1] = 1;  // column 1 becomes column 0 + column 1
     // Row 0 of kCounting (1, 2, 3, 4) -> (1, 1 + 2, 3, 4).
-    EXPECT_EQ(matrixMultiply(kCounting, shear),
-              Matrix(1, 3, 3, 4, 5, 11, 7, 8, 9, 19, 11, 12, 13, 27, 15, 16));
+    EXPECT_EQ(matrixMultiply(kCounting, shear), Matrix(1, 3, 3, 4, 5, 11, 7, 8, 9, 19, 11, 12, 13, 27, 15, 16));
     // Row 0 of the shear picks row 0 + row 1 of kCounting.
     EXPECT_EQ(shear * kCounting, Matrix(6, 8, 10, 12, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16));
 }
@@ -91,7 +87,9 @@ TEST(MatrixTest, RotationsTurnTheLeftHandedWay) {
         {"yaw alone", matrixRotationYawPitchRoll(kHalfPi, 0, 0), {1, 0, 0}, {0, 0, -1}},
         {"pitch alone", matrixRotationYawPitchRoll(0, kHalfPi, 0), {0, 1, 0}, {0, 0, 1}},
         {"roll alone", matrixRotationYawPitchRoll(0, 0, kHalfPi), {1, 0, 0}, {0, 1, 0}},
-        {"quaternion about y", matrixRotationQuaternion(quaternionRotationAxis({0, 1, 0}, kHalfPi)), {1, 0, 0},
+        {"quaternion about y",
+         matrixRotationQuaternion(quaternionRotationAxis({0, 1, 0}, kHalfPi)),
+         {1, 0, 0},
          {0, 0, -1}},
     };
     for (const auto& c : cases) {
@@ -133,7 +131,8 @@ TEST(MatrixTest, DeterminantAndInverse) {
 
 TEST(MatrixTest, InverseOfSingularMatrixFailsAndLeavesOutputAlone) {
     const Matrix untouched = matrixTranslation(7, 7, 7);
-    const Matrix singular[] = {matrixScaling(1, 0, 1), kCounting, Matrix(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)};
+    const Matrix singular[] = {matrixScaling(1, 0, 1), kCounting,
+                               Matrix(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)};
     for (const Matrix& m : singular) {
         Matrix out = untouched;
         float det = 99;

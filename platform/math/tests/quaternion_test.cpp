@@ -42,7 +42,8 @@ TEST(QuaternionTest, MultiplyAppliesFirstThenSecond) {
 }
 
 TEST(QuaternionTest, YawPitchRollMatchesMatrixForm) {
-    const float cases[][3] = {{kHalfPi, 0, 0}, {0, kHalfPi, 0}, {0, 0, kHalfPi}, {0.3f, -0.4f, 1.1f}, {2.0f, 1.0f, -3.0f}};
+    const float cases[][3] = {
+        {kHalfPi, 0, 0}, {0, kHalfPi, 0}, {0, 0, kHalfPi}, {0.3f, -0.4f, 1.1f}, {2.0f, 1.0f, -3.0f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c[0]);
         EXPECT_TRUE(near(matrixRotationQuaternion(quaternionRotationYawPitchRoll(c[0], c[1], c[2])),

@@ -21,7 +21,7 @@ TEST(VectorTest, OperatorsWorkComponentWise) {
 
 TEST(VectorTest, LengthDotAndCross) {
     EXPECT_FLOAT_EQ(vec2Length({3, 4}), 5.0f);
-    EXPECT_FLOAT_EQ(vec3Length({2, 3, 6}), 7.0f);    // 4 + 9 + 36 = 49
+    EXPECT_FLOAT_EQ(vec3Length({2, 3, 6}), 7.0f);  // 4 + 9 + 36 = 49
     EXPECT_FLOAT_EQ(vec4Length({1, 1, 1, 1}), 2.0f);
     EXPECT_FLOAT_EQ(vec3LengthSq({2, 3, 6}), 49.0f);
     EXPECT_FLOAT_EQ(vec3Dot({1, 2, 3}, {4, -5, 6}), 12.0f);  // 4 - 10 + 18
@@ -65,8 +65,8 @@ TEST(VectorTest, CatmullRomRunsFromSecondToThirdPoint) {
     // z: 0.5*(0 + 1*0.5 + 4*0.25 + (-3)*0.125) = 0.5625
     EXPECT_TRUE(near(vec3CatmullRom(p0, p1, p2, p3, 0.5f), {1.125f, 3, 0.5625f}));
     EXPECT_TRUE(near(vec2CatmullRom({0, 0}, {1, 2}, {1, 4}, {0, 6}, 0.5f), {1.125f, 3}));
-    EXPECT_TRUE(near(vec4CatmullRom({0, 0, 0, 1}, {1, 2, 0, 1}, {1, 4, 1, 1}, {0, 6, 0, 1}, 0.5f),
-                     {1.125f, 3, 0.5625f, 1}));
+    EXPECT_TRUE(
+        near(vec4CatmullRom({0, 0, 0, 1}, {1, 2, 0, 1}, {1, 4, 1, 1}, {0, 6, 0, 1}, 0.5f), {1.125f, 3, 0.5625f, 1}));
 }
 
 TEST(VectorTest, HermiteWeighsPointsAndTangents) {

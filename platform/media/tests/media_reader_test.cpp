@@ -21,8 +21,8 @@ using media_test::TOP;
         std::abs(p[2] - want.b) <= tolerance && p[3] == 255) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << int(p[0]) << "," << int(p[1])
-                                         << "," << int(p[2]) << "," << int(p[3]) << " not " << int(want.r) << ","
+    return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << int(p[0]) << "," << int(p[1]) << ","
+                                         << int(p[2]) << "," << int(p[3]) << " not " << int(want.r) << ","
                                          << int(want.g) << "," << int(want.b);
 }
 

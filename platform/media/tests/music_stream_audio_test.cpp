@@ -78,8 +78,8 @@ TEST_F(MusicStreamTest, VolumeIsHundredthsOfADecibel) {
         double ratio;
     };
     const Case cases[] = {
-        {0, 0, 1.0},          {-600, -600, 0.501},  {-2000, -2000, 0.1},
-        {500, 0, 1.0},        {-10000, -10000, 0.0}, {-20000, -10000, 0.0},
+        {0, 0, 1.0},   {-600, -600, 0.501},   {-2000, -2000, 0.1},
+        {500, 0, 1.0}, {-10000, -10000, 0.0}, {-20000, -10000, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.volume);

@@ -49,7 +49,7 @@ TEST_F(VideoPlaybackTest, ShowsEachPictureWhenItIsDue) {
     const Step steps[] = {
         {0.0, 0, 1, true},  {0.05, 0, 1, true}, {0.1, 1, 2, true},
         {0.35, 3, 4, true},  // frame 2 came too late to be seen
-        {0.5, 1, 6, true},   {0.59, 1, 6, true}, {0.6, 1, 6, false},
+        {0.5, 1, 6, true},  {0.59, 1, 6, true}, {0.6, 1, 6, false},
     };
     const double start = now;
     for (const Step& step : steps) {

@@ -30,8 +30,8 @@ class TempFolder : public ::testing::Test {
 protected:
     void SetUp() override {
         std::random_device seed;
-        root_ = fs::temp_directory_path() /
-                ("orvo_folders_" + std::to_string(::getpid()) + "_" + std::to_string(seed()));
+        root_ =
+            fs::temp_directory_path() / ("orvo_folders_" + std::to_string(::getpid()) + "_" + std::to_string(seed()));
         fs::create_directories(root_);
     }
     void TearDown() override {
@@ -93,8 +93,7 @@ TEST(UserBaseFolder, FollowsTheEnvironmentForEachMode) {
         {"relative home", {{"HOME", "me"}}, 0, L""},
         {"xdg data home", {{"HOME", "/home/me"}, {"XDG_DATA_HOME", "/data/me"}}, 1, L"\\data\\me"},
         {"empty xdg data home", {{"HOME", "/home/me"}, {"XDG_DATA_HOME", ""}}, 1, L"\\home\\me\\.local\\share"},
-        {"relative xdg data home", {{"HOME", "/home/me"}, {"XDG_DATA_HOME", "x"}}, 1,
-         L"\\home\\me\\.local\\share"},
+        {"relative xdg data home", {{"HOME", "/home/me"}, {"XDG_DATA_HOME", "x"}}, 1, L"\\home\\me\\.local\\share"},
         {"data under home", {{"HOME", "/home/me"}}, 1, L"\\home\\me\\.local\\share"},
         {"neither", {}, 1, L""},
         {"shared from xdg", {{"XDG_DATA_DIRS", "/opt/share/:/usr/share"}}, 2, L"\\opt\\share"},

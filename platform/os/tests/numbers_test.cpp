@@ -31,7 +31,7 @@ TEST(ParseInt32, ReadsAPrefixAndSaturates) {
         {L"0x1F", 0, 31, 4},
         {L"0x1F", 10, 0, 1},
         {L"1F", 16, 31, 2},
-        {L"0xZ", 16, 0, 1},   // no hex digit after the prefix: only the 0 is read
+        {L"0xZ", 16, 0, 1},  // no hex digit after the prefix: only the 0 is read
         {L"0xZ", 0, 0, 1},
         {L"017", 0, 15, 3},
         {L"019", 0, 1, 2},
@@ -44,7 +44,7 @@ TEST(ParseInt32, ReadsAPrefixAndSaturates) {
         {L"99999999999999999999x", 10, 2147483647, 20},
         {L"-99999999999999999999", 10, -2147483648LL, 21},
         {L"0xFFFFFFFF", 16, 2147483647, 10},
-        {L"12", 1, 0, 0},     // invalid bases read nothing
+        {L"12", 1, 0, 0},  // invalid bases read nothing
         {L"12", 37, 0, 0},
     };
     for (const auto& c : cases) {
@@ -124,8 +124,8 @@ TEST(ParseDouble, ReadsAPrefixCorrectlyRounded) {
         {L"1e", 1.0, 1},
         {L"1e+", 1.0, 1},
         {L"1E+2x", 100.0, 4},
-        {L"0x1F", 0.0, 1},    // no hexadecimal floating point
-        {L"1,5", 1.0, 1},     // the decimal point is "." whatever the locale
+        {L"0x1F", 0.0, 1},  // no hexadecimal floating point
+        {L"1,5", 1.0, 1},   // the decimal point is "." whatever the locale
         {L"0.1", 0.1, 3},
         {L"3.14159", 3.14159, 7},
         {L"1e400", inf, 5},
@@ -203,7 +203,7 @@ TEST(FormatGeneral, WritesPrintfGForms) {
 TEST(FormatFixedAndExponent, WritePrintfFAndEForms) {
     const FormatCase fixedCases[] = {
         {1.0, 2, L"1.00"},
-        {0.125, 2, L"0.12"},   // exact binary half rounds to even
+        {0.125, 2, L"0.12"},  // exact binary half rounds to even
         {0.375, 2, L"0.38"},
         {2.5, 0, L"2"},
         {3.5, 0, L"4"},

@@ -9,10 +9,9 @@ namespace {
 
 TEST(Windows1252, HighControlRangeMapsToTheCodePageCharacters) {
     const wchar_t expected[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-        0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
     };
     for (int b = 0x80; b <= 0x9F; ++b) {
         EXPECT_EQ(ansiCharToWide(static_cast<unsigned char>(b)), expected[b - 0x80]) << "byte " << b;
@@ -34,7 +33,9 @@ TEST(Windows1252, EveryByteSurvivesARoundTrip) {
 
 TEST(Windows1252, UnmappableCharactersBecomeBlanks) {
     // U+0080 and U+009F are not in the code page: their bytes mean other characters.
-    EXPECT_EQ(wideToAnsi(L"a\x4E2D" L"b\x0080\x009F\xD83D"), "a b   ");
+    EXPECT_EQ(wideToAnsi(L"a\x4E2D"
+                         L"b\x0080\x009F\xD83D"),
+              "a b   ");
     EXPECT_EQ(wideCharToAnsi(L'\x4E2D'), 0);
     EXPECT_EQ(wideCharToAnsi(L'\x20AC'), 0x80);
     EXPECT_EQ(wideCharToAnsi(L'\x00E4'), 0xE4);
@@ -55,14 +56,26 @@ TEST(Utf8, DecodesValidAndReplacesInvalidSequences) {
         {"three bytes", "\xE2\x82\xAC", L"\x20AC"},
         {"four bytes become a surrogate pair", "\xF0\x9F\x98\x80", L"\xD83D\xDE00"},
         {"highest code point", "\xF4\x8F\xBF\xBF", L"\xDBFF\xDFFF"},
-        {"stray continuation byte", "a\x80" "b", L"a\xFFFD" L"b"},
+        {"stray continuation byte",
+         "a\x80"
+         "b",
+         L"a\xFFFD"
+         L"b"},
         {"overlong slash", "\xC0\xAF", L"\xFFFD\xFFFD"},
         {"overlong three bytes", "\xE0\x80\xAF", L"\xFFFD\xFFFD\xFFFD"},
         {"encoded surrogate", "\xED\xA0\x80", L"\xFFFD\xFFFD\xFFFD"},
         {"above U+10FFFF", "\xF4\x90\x80\x80", L"\xFFFD\xFFFD\xFFFD\xFFFD"},
         {"truncated at the end", "a\xE2\x82", L"a\xFFFD"},
-        {"truncated before ascii", "\xE2\x82" "b", L"\xFFFD" L"b"},
-        {"invalid lead byte", "\xFF" "a", L"\xFFFD" L"a"},
+        {"truncated before ascii",
+         "\xE2\x82"
+         "b",
+         L"\xFFFD"
+         L"b"},
+        {"invalid lead byte",
+         "\xFF"
+         "a",
+         L"\xFFFD"
+         L"a"},
     };
     for (const auto& c : cases) EXPECT_EQ(utf8ToWide(c.utf8), c.wide) << c.name;
 }
@@ -71,9 +84,17 @@ TEST(Utf8, EncodesPairsAndReplacesLoneSurrogates) {
     const Utf8Case cases[] = {
         {"pair combined", "\xF0\x9F\x98\x80", L"\xD83D\xDE00"},
         {"lone high at the end", "a\xEF\xBF\xBD", L"a\xD83D"},
-        {"lone low", "\xEF\xBF\xBD" "a", L"\xDE00" L"a"},
+        {"lone low",
+         "\xEF\xBF\xBD"
+         "a",
+         L"\xDE00"
+         L"a"},
         {"reversed pair", "\xEF\xBF\xBD\xEF\xBF\xBD", L"\xDE00\xD83D"},
-        {"high before ascii", "\xEF\xBF\xBD" "b", L"\xD83D" L"b"},
+        {"high before ascii",
+         "\xEF\xBF\xBD"
+         "b",
+         L"\xD83D"
+         L"b"},
         {"latin and euro", "\xC3\xA4\xE2\x82\xAC", L"\x00E4\x20AC"},
     };
     for (const auto& c : cases) EXPECT_EQ(wideToUtf8(c.wide), c.utf8) << c.name;

@@ -91,9 +91,9 @@ TEST(RefreshRates, MatchLooselyAndZeroMeansTheDesktops) {
         bool matches;
     };
     const Case cases[] = {
-        {60, 60, 60, true},   {60, 59, 60, true},  {59, 60, 75, true},  {60, 75, 60, false},
-        {0, 60, 60, true},    {0, 75, 60, false},  {75, 0, 75, true},   {75, 0, 60, false},
-        {0, 0, 60, true},     {0, 144, 0, true},   {85, 60, 0, false},
+        {60, 60, 60, true}, {60, 59, 60, true}, {59, 60, 75, true}, {60, 75, 60, false},
+        {0, 60, 60, true},  {0, 75, 60, false}, {75, 0, 75, true},  {75, 0, 60, false},
+        {0, 0, 60, true},   {0, 144, 0, true},  {85, 60, 0, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(pw::refreshRateMatches(c.wanted, c.offered, c.desktop), c.matches)
@@ -113,7 +113,10 @@ TEST_F(DesktopTest, MousePositionsMapIntoTheLetterBoxedBackBuffer) {
         pw::Point expected;
     };
     const Case cases[] = {
-        {100, 0, {0, 0}}, {400, 300, {512, 384}}, {699, 599, {1022, 766}}, {50, 10, {-86, 12}},
+        {100, 0, {0, 0}},
+        {400, 300, {512, 384}},
+        {699, 599, {1022, 766}},
+        {50, 10, {-86, 12}},
     };
     for (const Case& c : cases) EXPECT_EQ(pw::clientToBackBuffer(window, c.x, c.y), c.expected) << c.x << "," << c.y;
     pw::clearBackBufferMapping(window);

@@ -113,9 +113,12 @@ TEST_F(WindowGlTest, DoubleClickFollowsDownUpDoubleUp) {
                           Case{SDL_BUTTON_RIGHT, pw::WM_RBUTTONDOWN, pw::WM_RBUTTONUP, pw::WM_RBUTTONDBLCLK},
                           Case{SDL_BUTTON_MIDDLE, pw::WM_MBUTTONDOWN, pw::WM_MBUTTONUP, pw::WM_MBUTTONDBLCLK}}) {
         auto received = messagesAfter({
-            button(SDL_MOUSEBUTTONDOWN, c.button, 1), button(SDL_MOUSEBUTTONUP, c.button, 1),
-            button(SDL_MOUSEBUTTONDOWN, c.button, 2), button(SDL_MOUSEBUTTONUP, c.button, 2),
-            button(SDL_MOUSEBUTTONDOWN, c.button, 3), button(SDL_MOUSEBUTTONUP, c.button, 3),
+            button(SDL_MOUSEBUTTONDOWN, c.button, 1),
+            button(SDL_MOUSEBUTTONUP, c.button, 1),
+            button(SDL_MOUSEBUTTONDOWN, c.button, 2),
+            button(SDL_MOUSEBUTTONUP, c.button, 2),
+            button(SDL_MOUSEBUTTONDOWN, c.button, 3),
+            button(SDL_MOUSEBUTTONUP, c.button, 3),
         });
         EXPECT_EQ(codes(received), (std::vector<uint32_t>{c.down, c.up, c.dbl, c.up, c.down, c.up}));
     }
