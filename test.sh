@@ -2,9 +2,8 @@
 # Installs what is missing, builds everything and runs every test.
 #   BUILD_DIR            build folder (default: build)
 #   SKIP_ASAN=1          skip the sanitizer pass
-#   ORVO_FORMAT_CHECK=1  also fail when a source differs from .clang-format
-#                        (scripts/format.sh --check); off until the tree has
-#                        been formatted once
+#   ORVO_FORMAT_CHECK=0  skip the check that every source is formatted as
+#                        .clang-format says (scripts/format.sh --check)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -13,7 +12,7 @@ cd "$(dirname "$0")"
 jobs=$(nproc)
 build=${BUILD_DIR:-build}
 
-if [ "${ORVO_FORMAT_CHECK:-0}" = "1" ]; then
+if [ "${ORVO_FORMAT_CHECK:-1}" = "1" ]; then
   ./scripts/format.sh --check
 fi
 
