@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,26 @@ TEST(ImageTest, JpegDecodesToArgbBytes) {
         Image cut;
         EXPECT_TRUE(failed(decodeImage(file.data(), 20, cut)));
         EXPECT_TRUE(cut.levels.empty());
+    }
+}
+
+// An empty data chunk before the real one is legal PNG and carries nothing;
+// the decoder used to copy it from a null buffer.
+TEST(ImageTest, EmptyDataChunksOfAPngAreSkipped) {
+    const std::vector<uint32_t> pixels = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0x80FFFFFFu};
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(encodePng(2, 2, pixels, png));
+    // After the signature and IHDR (8 + 25 bytes) comes an empty IDAT with its CRC.
+    const std::vector<uint8_t> emptyData = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xAF, 0x06, 0x1E};
+    png.insert(png.begin() + 33, emptyData.begin(), emptyData.end());
+    Image image;
+    ASSERT_FALSE(failed(decodeImage(png.data(), png.size(), image)));
+    ASSERT_EQ(image.levels.size(), 1u);
+    ASSERT_EQ(image.levels[0].size(), 16u);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        uint32_t argb = 0;
+        std::memcpy(&argb, image.levels[0].data() + i * 4, 4);
+        EXPECT_EQ(argb, pixels[i]) << "pixel " << i;
     }
 }
 
