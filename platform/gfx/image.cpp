@@ -114,29 +114,35 @@ bool decodeJpeg(const uint8_t* data, size_t size, ImageInfo& info, std::vector<u
     return true;
 }
 
-// stb_image copies an empty first IDAT chunk from a null buffer (undefined
-// behaviour); empty data chunks carry nothing, so they are dropped before it
-// reads the file. Returns false when there is nothing to drop.
-bool withoutEmptyPngData(const uint8_t* p, size_t size, std::vector<uint8_t>& out) {
-    if (sniff(p, size) != IFF_PNG) return false;
+enum class PngCheck { Fine, Cleaned, Refused };
+
+// stb_image grows its data buffer to a chunk's declared length before it
+// finds the file too short (a 100-byte file asked for 2 GB), and copies an
+// empty first IDAT chunk from a null buffer. So a PNG whose chunks run past
+// its end is refused here, and empty data chunks, which carry nothing, are
+// dropped into <out> (Cleaned) before stb_image reads the file.
+PngCheck checkPngChunks(const uint8_t* p, size_t size, std::vector<uint8_t>& out) {
+    if (sniff(p, size) != IFF_PNG) return PngCheck::Fine;
     bool dropped = false;
     size_t pos = 8;
     out.assign(p, p + 8);
     while (pos + 12 <= size) {
         const uint32_t length =
             uint32_t(p[pos]) << 24 | uint32_t(p[pos + 1]) << 16 | uint32_t(p[pos + 2]) << 8 | p[pos + 3];
+        if (length > size - pos - 12) return PngCheck::Refused;
         const size_t chunk = size_t(length) + 12;
-        if (length > size - pos - 12) break;
+        const bool end = std::memcmp(p + pos + 4, "IEND", 4) == 0;
         if (length == 0 && std::memcmp(p + pos + 4, "IDAT", 4) == 0) {
             dropped = true;
         } else {
             out.insert(out.end(), p + pos, p + pos + chunk);
         }
         pos += chunk;
+        if (end) break;
     }
-    if (!dropped) return false;
+    if (!dropped) return PngCheck::Fine;
     out.insert(out.end(), p + pos, p + size);
-    return true;
+    return PngCheck::Cleaned;
 }
 
 }  // namespace
@@ -175,9 +181,13 @@ Result decodeImage(const void* data, size_t size, Image& out) {
     Result r = getImageInfo(data, size, out.info);
     if (failed(r)) return r;
     std::vector<uint8_t> cleaned;
-    if (withoutEmptyPngData(bytes, size, cleaned)) {
+    switch (checkPngChunks(bytes, size, cleaned)) {
+    case PngCheck::Refused: out = Image{}; return RESULT_INVALID_CALL;
+    case PngCheck::Cleaned:
         bytes = cleaned.data();
         size = cleaned.size();
+        break;
+    case PngCheck::Fine: break;
     }
     int w = 0, h = 0, channels = 0;
     stbi_uc* rgba = stbi_load_from_memory(bytes, int(size), &w, &h, &channels, 4);

@@ -140,5 +140,18 @@ TEST(ImageTest, EmptyDataChunksOfAPngAreSkipped) {
     }
 }
 
+// A data chunk that claims more bytes than the file holds is refused before
+// the decoder sizes its buffer by the claim.
+TEST(ImageTest, PngChunkLongerThanTheFileIsRefused) {
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(encodePng(2, 2, {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u}, png));
+    // The first chunk after IHDR is the data chunk: claim 2 GB for it.
+    ASSERT_EQ(std::memcmp(png.data() + 37, "IDAT", 4), 0);
+    png[33] = 0x7F;
+    Image image;
+    EXPECT_TRUE(failed(decodeImage(png.data(), png.size(), image)));
+    EXPECT_TRUE(image.levels.empty());
+}
+
 }  // namespace
 }  // namespace platform::gfx
