@@ -102,8 +102,13 @@ struct Rect {
     int32_t top = 0;
     int32_t right = 0;
     int32_t bottom = 0;
-    constexpr int32_t width() const { return right - left; }
-    constexpr int32_t height() const { return bottom - top; }
+    // Extents of damaged rectangles saturate instead of overflowing.
+    constexpr int32_t width() const { return clampedDifference(right, left); }
+    constexpr int32_t height() const { return clampedDifference(bottom, top); }
+    static constexpr int32_t clampedDifference(int32_t a, int32_t b) {
+        const int64_t d = int64_t(a) - int64_t(b);
+        return d > INT32_MAX ? INT32_MAX : d < INT32_MIN ? INT32_MIN : int32_t(d);
+    }
     constexpr bool operator==(const Rect&) const = default;
 };
 
