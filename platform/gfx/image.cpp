@@ -119,11 +119,12 @@ enum class PngCheck { Fine, Cleaned, Refused };
 // stb_image grows its data buffer to a chunk's declared length before it
 // finds the file too short (a 100-byte file asked for 2 GB), and copies an
 // empty first IDAT chunk from a null buffer. So a PNG whose chunks run past
-// its end is refused here, and empty data chunks, which carry nothing, are
+// its end (or is cut inside a chunk header) is refused here, and empty data chunks, which carry nothing, are
 // dropped into <out> (Cleaned) before stb_image reads the file.
 PngCheck checkPngChunks(const uint8_t* p, size_t size, std::vector<uint8_t>& out) {
     if (sniff(p, size) != IFF_PNG) return PngCheck::Fine;
     bool dropped = false;
+    bool ended = false;
     size_t pos = 8;
     out.assign(p, p + 8);
     while (pos + 12 <= size) {
@@ -138,8 +139,14 @@ PngCheck checkPngChunks(const uint8_t* p, size_t size, std::vector<uint8_t>& out
             out.insert(out.end(), p + pos, p + pos + chunk);
         }
         pos += chunk;
-        if (end) break;
+        if (end) {
+            ended = true;
+            break;
+        }
     }
+    // A file cut inside a chunk header never decodes; stb would still read
+    // the cut header.
+    if (!ended && pos < size) return PngCheck::Refused;
     if (!dropped) return PngCheck::Fine;
     out.insert(out.end(), p + pos, p + size);
     return PngCheck::Cleaned;

@@ -141,16 +141,20 @@ TEST(ImageTest, EmptyDataChunksOfAPngAreSkipped) {
 }
 
 // A data chunk that claims more bytes than the file holds is refused before
-// the decoder sizes its buffer by the claim.
+// the decoder sizes its buffer by the claim, and so is a file cut inside a
+// chunk header.
 TEST(ImageTest, PngChunkLongerThanTheFileIsRefused) {
     std::vector<uint8_t> png;
     ASSERT_TRUE(encodePng(2, 2, {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u}, png));
     // The first chunk after IHDR is the data chunk: claim 2 GB for it.
     ASSERT_EQ(std::memcmp(png.data() + 37, "IDAT", 4), 0);
+    std::vector<uint8_t> cut(png.begin(), png.begin() + 41);  // ends after the data chunk's type
     png[33] = 0x7F;
-    Image image;
-    EXPECT_TRUE(failed(decodeImage(png.data(), png.size(), image)));
-    EXPECT_TRUE(image.levels.empty());
+    for (const auto* bytes : {&png, &cut}) {
+        Image image;
+        EXPECT_TRUE(failed(decodeImage(bytes->data(), bytes->size(), image)));
+        EXPECT_TRUE(image.levels.empty());
+    }
 }
 
 }  // namespace
