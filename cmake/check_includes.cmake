@@ -26,14 +26,14 @@ set(ORVO_STANDARD_HEADERS
   unistd.h fcntl.h dirent.h errno.h pthread.h signal.h time.h poll.h dlfcn.h limits.h
   stdio.h stdlib.h string.h strings.h)
 
-# Sets <out> to the reason the include <spec> (with its brackets) is not
+# Sets <out> to the reason the include <include_text> (with its brackets) is not
 # allowed in <file>, or to an empty string.
-function(orvo_include_problem file spec out)
+function(orvo_include_problem file include_text out)
   set(problem "")
-  string(LENGTH "${spec}" length)
+  string(LENGTH "${include_text}" length)
   math(EXPR inner_length "${length} - 2")
-  string(SUBSTRING "${spec}" 1 ${inner_length} name)
-  string(SUBSTRING "${spec}" 0 1 bracket)
+  string(SUBSTRING "${include_text}" 1 ${inner_length} name)
+  string(SUBSTRING "${include_text}" 0 1 bracket)
   if(bracket STREQUAL "<")
     list(FIND ORVO_STANDARD_HEADERS "${name}" standard)
     if(standard GREATER_EQUAL 0 OR name MATCHES "^sys/")
