@@ -210,6 +210,13 @@ function(orvo_tests library extra_libraries extra_sources)
     # only: full debug information of test files is most of the objects'
     # size and nobody debugs there.
     target_compile_options(${exe} PRIVATE ${ORVO_WARNINGS} -O0)
+    if(ORVO_UNITY_TESTS)
+      # In a batch every test file but the first counts as an included file,
+      # so each TEST_F of a fixture in an anonymous namespace would warn
+      # about a type of internal linkage in a header; in a batch that is
+      # by construction, not a fault.
+      target_compile_options(${exe} PRIVATE -Wno-subobject-linkage)
+    endif()
     if(DEFINED ENV{CI})
       target_compile_options(${exe} PRIVATE -g1)
     endif()
