@@ -16,8 +16,6 @@ void GUIWindow::releasePixelState() {}
 void GUIWindow::applyVorlagePost() {}
 void GUIWindow::applyVorlage(const GUIVorlageRef&) {}
 void GUIWindow::copyFromVorlage(GUIWindow*, const unsigned&) {}
-void GUIWindow::copyTooltipSetsFrom(const GUIWindow&) {}
-void GUIWindow::releaseTooltipSets() {}
 void GUISystem::draw() {}
 
 }  // namespace Orvo

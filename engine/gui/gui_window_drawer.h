@@ -1,0 +1,217 @@
+#pragma once
+
+// How a GUI window paints itself: the drawer combines the window's draw
+// options, its own colour and rotation and the hover blend, and queues
+// sprite draws. Animated drawer kinds let the colour or the rotation wander;
+// movers add a wandering offset to the window's screen rectangle.
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/gui/gui_animations_goal.h"
+#include "engine/resources/sprites/frect.h"
+#include "platform/math/color.h"
+#include "platform/math/vector.h"
+
+namespace Orvo {
+
+class BaseSprite;
+class GUIWindow;
+class XMLNode;
+
+// The sprite the GUI draws with. Without an explicit one, the engine's
+// batcher of the device interface.
+BaseSprite* getGUISprite();
+// Null returns to the engine's batcher.
+void setGUISprite(BaseSprite* sprite);
+
+// Float channel to byte: 255 from 1 up, 0 from 0 down, else c × 255 + 0.5
+// truncated; a NaN counts as 0.
+uint8_t colorChannelToByte(float c);
+uint32_t colorToArgb(const platform::math::Color& c);
+
+// What a drawer needs to know of the window it paints.
+struct GUIDrawContext {
+    const GUIDrawOptions* drawOptions = nullptr;
+    double parentAlpha = 1.0;   // absolute alpha of the parent; 1 at the top
+    bool enabled = true;        // the window and all its ancestors
+    float hoverFactor = 0.0f;   // of the window, or its parent with ACTIVATE_PARENT
+};
+
+class GUIWindowDrawer {
+public:
+    GUIWindowDrawer() = default;
+    // Reads ROTATION, COLOR and ROT_CENTER_REL over the defaults.
+    explicit GUIWindowDrawer(const XMLNode& node);
+    GUIWindowDrawer(const GUIWindowDrawer&) = default;
+    GUIWindowDrawer& operator=(const GUIWindowDrawer&) = delete;
+    virtual ~GUIWindowDrawer() = default;
+
+    virtual GUIWindowDrawer* clone() const;
+    virtual void draw(GUIWindow& window, const FRect& rect);
+    virtual void drawShape(GUIWindow& window, const FRect& rect);
+    virtual void update(float seconds);
+    virtual void getColor(platform::math::Color& out) const;
+
+    // The drawing itself, on what a window reports: the image layers into rect.
+    void drawWith(BaseSprite& sprite, const GUIDrawContext& context, const FRect& rect) const;
+    // The stencil shape: TEX_SHAPE, or the image when there is none.
+    void drawShapeWith(BaseSprite& sprite, const GUIDrawContext& context, const FRect& rect) const;
+    // The common colour of a draw call (drawer colour × MODULATE_COLOR, alpha
+    // also × ALPHA × parent alpha).
+    platform::math::Color commonColor(const GUIDrawContext& context) const;
+
+    static GUIDrawContext contextOf(const GUIWindow& window);
+
+    float rotation = 0.0f;  // degrees
+    platform::math::Vector2 rotationCenter{0.5f, 0.5f};
+    platform::math::Color color{1.0f, 1.0f, 1.0f, 1.0f};
+};
+
+// A range key: one colour for both bounds or two.
+struct ColorRange {
+    platform::math::Color first{1.0f, 1.0f, 1.0f, 1.0f};
+    platform::math::Color second{1.0f, 1.0f, 1.0f, 1.0f};
+    platform::math::Color pick() const;
+};
+struct FloatRange {
+    float first = 0.0f;
+    float second = 0.0f;
+    FloatRange() = default;
+    FloatRange(float a, float b) : first(a), second(b) {}
+    float pick() const;
+};
+
+// A straight blend between two values; progress runs 0..1 at speed per second.
+template <class T>
+struct LinearSegment {
+    T start{};
+    T end{};
+    T value{};
+    float progress = 1.0f;
+    float speed = 1.0f;
+    // Advances; true when the segment has reached its end.
+    bool advance(float seconds);
+    void restart(const T& target) {
+        start = value;
+        end = target;
+        progress = 0.0f;
+    }
+};
+
+class GUIWindowDrawerColor : public GUIWindowDrawer {
+public:
+    explicit GUIWindowDrawerColor(const XMLNode& node);
+    GUIWindowDrawerColor(const GUIWindowDrawerColor& other);
+    GUIWindowDrawer* clone() const override;
+    void update(float seconds) override;
+
+    platform::math::Color nextTarget();
+
+    ColorRange minRange;
+    ColorRange maxRange;
+    LinearSegment<platform::math::Color> blend;
+    bool nextIsMin = false;
+};
+
+class GUIWindowDrawerColorCatmull : public GUIWindowDrawer {
+public:
+    explicit GUIWindowDrawerColorCatmull(const XMLNode& node);
+    GUIWindowDrawerColorCatmull(const GUIWindowDrawerColorCatmull&) = default;
+    GUIWindowDrawer* clone() const override;
+    void update(float seconds) override;
+
+    platform::math::Color nextTarget();
+
+    ColorRange minRange;
+    ColorRange maxRange;
+    bool nextIsMin = false;
+    platform::math::Color points[4];
+    float t = 0.0f;
+    float speed = 1.0f;
+};
+
+class GUIWindowDrawerRotation : public GUIWindowDrawer {
+public:
+    explicit GUIWindowDrawerRotation(const XMLNode& node);
+    GUIWindowDrawerRotation(const GUIWindowDrawerRotation& other);
+    GUIWindowDrawer* clone() const override;
+    void update(float seconds) override;
+
+    float nextTarget();
+
+    FloatRange minRange;
+    FloatRange maxRange;
+    LinearSegment<float> blend;
+    bool nextIsMax = false;
+};
+
+class GUIWindowDrawerRotationCatmull : public GUIWindowDrawer {
+public:
+    explicit GUIWindowDrawerRotationCatmull(const XMLNode& node);
+    GUIWindowDrawerRotationCatmull(const GUIWindowDrawerRotationCatmull&) = default;
+    GUIWindowDrawer* clone() const override;
+    void update(float seconds) override;
+
+    float nextTarget();
+
+    FloatRange minRange;
+    FloatRange maxRange;
+    bool nextIsMax = false;
+    float points[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float t = 0.0f;
+    float speed = 1.0f;
+};
+
+// Offsets are (x pixels, y pixels, x share of the parent width, y share of
+// the parent height).
+class GUIWindowMover {
+public:
+    GUIWindowMover() = default;
+    explicit GUIWindowMover(const XMLNode& node);
+    GUIWindowMover(const GUIWindowMover& other);
+    GUIWindowMover& operator=(const GUIWindowMover&) = delete;
+    virtual ~GUIWindowMover() = default;
+
+    virtual GUIWindowMover* clone() const;
+    virtual void apply(FRect& rect, const FRect& parentRect) const;
+    virtual void update(float seconds);
+
+    // The offset at the current angle (drawn distances).
+    platform::math::Vector4 nextTarget() const;
+    virtual platform::math::Vector4 currentOffset() const { return blend.value; }
+
+    LinearSegment<platform::math::Vector4> blend;
+    float angle = 0.0f;  // degrees
+    FloatRange distance;
+    FloatRange distanceRel;
+    FloatRange turn{135.0f, 225.0f};
+    FloatRange startAngle{1.0f, 1.0f};
+    FloatRange timeFactor{1.0f, 1.0f};
+};
+
+class GUIWindowMoverCatmull : public GUIWindowMover {
+public:
+    explicit GUIWindowMoverCatmull(const XMLNode& node);
+    GUIWindowMoverCatmull(const GUIWindowMoverCatmull& other);
+    GUIWindowMover* clone() const override;
+    void update(float seconds) override;
+    platform::math::Vector4 currentOffset() const override;
+
+    platform::math::Vector4 points[4];
+    float t = 0.0f;
+    float speed = 1.0f;
+};
+
+// Uniform Catmull-Rom point of p0..p3 at t: p1 at 0, p2 at 1, no clamping.
+float catmullRom(float p0, float p1, float p2, float p3, float t);
+platform::math::Color catmullRom(const platform::math::Color (&p)[4], float t);
+platform::math::Vector4 catmullRom(const platform::math::Vector4 (&p)[4], float t);
+
+// By the node's TYPE: "ROTATION", "ROTATION_CATMULL", "COLOR",
+// "COLOR_CATMULL", else the plain drawer. The caller owns the result.
+GUIWindowDrawer* createWindowDrawer(const XMLNode& node);
+// "CATMULL" or the plain mover.
+GUIWindowMover* createWindowMover(const XMLNode& node);
+
+}  // namespace Orvo
