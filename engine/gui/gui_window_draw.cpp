@@ -16,6 +16,5 @@ void GUIWindow::releasePixelState() {}
 void GUIWindow::applyVorlagePost() {}
 void GUIWindow::applyVorlage(const GUIVorlageRef&) {}
 void GUIWindow::copyFromVorlage(GUIWindow*, const unsigned&) {}
-void GUISystem::draw() {}
 
 }  // namespace Orvo
