@@ -25,7 +25,7 @@ BaseSprite* explicitGuiSprite = nullptr;
 BaseSprite* getGUISprite() {
     if (explicitGuiSprite) return explicitGuiSprite;
     EngineSprites* sprites = D3DInterface::getInstance().getEngineSprites();
-    return sprites ? sprites->getSprite() : nullptr;
+    return sprites ? sprites->getD3DXRenderer() : nullptr;
 }
 
 void setGUISprite(BaseSprite* sprite) { explicitGuiSprite = sprite; }

@@ -19,10 +19,10 @@ class BaseSprite;
 class GUIWindow;
 class XMLNode;
 
-// The sprite the GUI draws with. Without an explicit one, the engine's
-// batcher of the device interface.
+// The sprite the GUI draws with. Without an explicit one, the device
+// interface's D3DX-style renderer (it needs no effect file).
 BaseSprite* getGUISprite();
-// Null returns to the engine's batcher.
+// Null returns to the default.
 void setGUISprite(BaseSprite* sprite);
 
 // Float channel to byte: 255 from 1 up, 0 from 0 down, else c × 255 + 0.5
