@@ -300,8 +300,11 @@ void GUIWindow::onBlendEnd(GUIGoalBlend&) {
 
 void GUIWindow::update(double dt) {
     Ref<GUIWindow> hold(this);
-    // The end is reported after the last step's value is applied.
-    if (blend.step(static_cast<float>(dt * blend.speed)) == 3) onBlendEnd(blend);
+    // The end is reported after the last step's value is applied, and only
+    // by the step that arrives there (a step at the start evaluates too).
+    const bool beforeEnd = blend.time < blend.totalTime;
+    if (blend.step(static_cast<float>(dt * blend.speed)) != 0 && beforeEnd && blend.time >= blend.totalTime)
+        onBlendEnd(blend);
     updateParts(dt);
     GUIInputState& in = inputState;
     if (in.pressCounting) in.pressTime += dt;
