@@ -49,10 +49,9 @@ GUISystem* GUISystem::peekInstance() { return guiSystemSlot().get(); }
 void GUISystem::resetForTests() { guiSystemSlot().reset(); }
 
 GUISystem::GUISystem() {
-    if (D3DInterface* d3d = D3DInterface::peekInstance()) {
-        d3d->onDeviceLost.connect(this, &GUISystem::onDeviceLost);
-        d3d->onDeviceReset.connect(this, &GUISystem::onDeviceReset);
-    }
+    D3DInterface& d3d = D3DInterface::getInstance();
+    d3d.onDeviceLost.connect(this, &GUISystem::onDeviceLost);
+    d3d.onDeviceReset.connect(this, &GUISystem::onDeviceReset);
 }
 
 GUISystem::~GUISystem() { releaseAll(); }

@@ -7,7 +7,10 @@
 
 namespace Orvo {
 
-void GUIWindow::makePlainDrawer() { setDrawer(new GUIWindowDrawer()); }
+void GUIWindow::makePlainDrawer() {
+    delete drawer;
+    drawer = new GUIWindowDrawer();
+}
 
 void GUIWindow::setDrawer(GUIWindowDrawer* newDrawer) {
     if (newDrawer == drawer) return;
@@ -16,8 +19,11 @@ void GUIWindow::setDrawer(GUIWindowDrawer* newDrawer) {
 }
 
 void GUIWindow::copyPartsFrom(const GUIWindow& other) {
-    setDrawer(other.drawer ? other.drawer->clone() : nullptr);
-    for (GUIWindowMover* mover : other.movers) movers.push_back(mover->clone());
+    for (const GUIWindowMover* mover : other.movers) movers.push_back(mover->clone());
+    if (other.drawer)
+        drawer = other.drawer->clone();
+    else
+        makePlainDrawer();
     copyTooltipSetsFrom(other);
 }
 
@@ -26,10 +32,16 @@ void GUIWindow::destroyParts() {
     releasePixelState();
     for (GUIWindowMover* mover : movers) delete mover;
     movers.clear();
-    setDrawer(nullptr);
+    delete drawer;
+    drawer = nullptr;
 }
 
 void GUIWindow::updateParts(double dt) {
+    if (!movers.empty()) {
+        for (GUIWindowMover* mover : movers) mover->update(static_cast<float>(dt));
+        calcScreenRect();
+    }
+    if (drawer) drawer->update(static_cast<float>(dt));
     // ANI_FOREGROUND is drawn and hit-tested but, as ever, not advanced.
     for (Texture2DAnimation* ani : {drawOptions.aniNormal.get(), drawOptions.aniMark.get(),
                                     drawOptions.aniBackground.get()}) {
@@ -37,13 +49,10 @@ void GUIWindow::updateParts(double dt) {
         double seconds = dt;
         ani->update(seconds);
     }
-    const float seconds = static_cast<float>(dt);
-    for (GUIWindowMover* mover : movers) mover->update(seconds);
-    if (drawer) drawer->update(seconds);
 }
 
 void GUIWindow::applyMovers(FRect& rect, const FRect& parentRect) {
-    for (GUIWindowMover* mover : movers) mover->apply(rect, parentRect);
+    for (const GUIWindowMover* mover : movers) mover->apply(rect, parentRect);
 }
 
 }  // namespace Orvo

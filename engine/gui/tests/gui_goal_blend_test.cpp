@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "engine/gui/tests/gui_test_support.h"
 
 namespace {
@@ -233,6 +235,22 @@ TEST_F(GuiBlend, CloneKeepsStateButNoTreeOrConnections) {
     EXPECT_FLOAT_EQ(copy->getScreenRect().x_min, 100.0f);
     EXPECT_TRUE(rec.events.empty()) << "the source's listeners hear nothing of the copy";
     EXPECT_FLOAT_EQ(w->getScreenRect().x_min, 50.0f);
+}
+
+
+TEST_F(GuiBlend, NonFiniteSpeedsAndFactorsNeverReachAnInteger) {
+    Ref<GUIWindow> w = windowWithGoals(goalAt(L"B", 100.0f));
+    w->blendToGoal(L"B", std::numeric_limits<double>::infinity(), false);
+    EXPECT_FALSE(w->isBlending()) << "an endless speed jumps";
+    EXPECT_FLOAT_EQ(w->getScreenRect().x_min, 100.0f);
+
+    GUIAnimationsGoal a = goalAt(L"A", 0.0f), b = goalAt(L"B", 100.0f);
+    a.drawOptions.ebene = 3;
+    b.drawOptions.ebene = 9;
+    GUIAnimationsGoal base = goalAt(L"", 0.0f);
+    base.drawOptions.ebene = 5;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(Orvo::interpolateDrawOptions(a.drawOptions, b.drawOptions, base.drawOptions, nan, 0, 0).ebene, 5u);
 }
 
 }  // namespace
