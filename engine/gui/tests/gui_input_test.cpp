@@ -219,6 +219,16 @@ TEST_F(GuiInput, DragKeepsThePressOffsetAndMovesTheMoveParentChain) {
     Orvo::MouseState free = mouseAt(300, 300);
     gui().mouseMove(free, 0);
     EXPECT_EQ(dialog->getScreenRect().x_min, 190.0f);
+
+    // A right press drags too, as long as the left button is held while moving.
+    gui().mouseUp(free, 0);
+    Orvo::MouseState rightPress = mouseAt(200, 190);
+    gui().mouseMove(rightPress, 0);
+    gui().mouseDown(rightPress, 1);
+    Orvo::MouseState leftHeld = mouseAt(210, 190);
+    leftHeld.raw.buttons[0] = 0x80;
+    gui().mouseMove(leftHeld, 0);
+    EXPECT_EQ(dialog->getScreenRect().x_min, 200.0f);
 }
 
 TEST_F(GuiInput, HoverAndFocusGoToTheParentWithActivateParent) {
