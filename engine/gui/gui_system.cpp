@@ -90,19 +90,9 @@ void GUISystem::addVorlage(GUIWindow* window) {
     vorlagen.push_back(window);
 }
 
-void GUISystem::bringToFront(GUIWindow* window) {
-    const auto old = topLevel.size();
-    std::erase(topLevel, window);
-    if (topLevel.size() != old) topLevel.push_back(window);
-    sortByEbene(topLevel);
-}
+void GUISystem::bringToFront(GUIWindow* window) { moveWithinLayer(topLevel, window, true); }
 
-void GUISystem::sendToBack(GUIWindow* window) {
-    const auto old = topLevel.size();
-    std::erase(topLevel, window);
-    if (topLevel.size() != old) topLevel.insert(topLevel.begin(), window);
-    sortByEbene(topLevel);
-}
+void GUISystem::sendToBack(GUIWindow* window) { moveWithinLayer(topLevel, window, false); }
 
 GUIWindow* GUISystem::findWindow(const std::wstring& name) const {
     for (GUIWindow* w : topLevel)

@@ -142,56 +142,44 @@ GUIWindow* GUIWindow::findWindow(const std::wstring& name) {
     return nullptr;
 }
 
+void moveWithinLayer(GUIWindowList& list, GUIWindow* window, bool toFront) {
+    const auto old = list.size();
+    std::erase(list, window);
+    if (list.size() != old) list.insert(toFront ? list.end() : list.begin(), window);
+    sortByEbene(list);
+}
+
 void GUIWindow::sortChildren() { sortByEbene(childList); }
 
 void GUIWindow::onChildLayerChanged() { sortChildren(); }
 
 // --- layer order --------------------------------------------------------
 
-void GUIWindow::bringChildToFront(GUIWindow* child) {
-    const auto old = childList.size();
-    std::erase(childList, child);
-    if (childList.size() != old) childList.push_back(child);
-    sortChildren();
+void GUIWindow::bringChildToFront(GUIWindow* child) { moveChildInLayer(child, true); }
+
+void GUIWindow::sendChildToBack(GUIWindow* child) { moveChildInLayer(child, false); }
+
+void GUIWindow::moveChildInLayer(GUIWindow* child, bool toFront) {
+    moveWithinLayer(childList, child, toFront);
     if (!options.canBringToFront) return;
-    if (parent)
-        parent->bringChildToFront(this);
+    if (!parent)
+        toFront ? GUISystem::getInstance()->bringToFront(this) : GUISystem::getInstance()->sendToBack(this);
     else
-        GUISystem::getInstance()->bringToFront(this);
+        toFront ? parent->bringChildToFront(this) : parent->sendChildToBack(this);
 }
 
-void GUIWindow::sendChildToBack(GUIWindow* child) {
-    const auto old = childList.size();
-    std::erase(childList, child);
-    if (childList.size() != old) childList.insert(childList.begin(), child);
-    sortChildren();
+void GUIWindow::bringToFront() { moveInLayer(true); }
+
+void GUIWindow::sendToBack() { moveInLayer(false); }
+
+void GUIWindow::moveInLayer(bool toFront) {
     if (!options.canBringToFront) return;
-    if (parent)
-        parent->sendChildToBack(this);
+    if (!parent)
+        toFront ? GUISystem::getInstance()->bringToFront(this) : GUISystem::getInstance()->sendToBack(this);
+    else if (options.canBringParentToFront)
+        toFront ? parent->bringToFront() : parent->sendToBack();
     else
-        GUISystem::getInstance()->sendToBack(this);
-}
-
-void GUIWindow::bringToFront() {
-    if (!options.canBringToFront) return;
-    if (!parent) {
-        GUISystem::getInstance()->bringToFront(this);
-    } else if (options.canBringParentToFront) {
-        parent->bringToFront();
-    } else {
-        parent->bringChildToFront(this);
-    }
-}
-
-void GUIWindow::sendToBack() {
-    if (!options.canBringToFront) return;
-    if (!parent) {
-        GUISystem::getInstance()->sendToBack(this);
-    } else if (options.canBringParentToFront) {
-        parent->sendToBack();
-    } else {
-        parent->sendChildToBack(this);
-    }
+        toFront ? parent->bringChildToFront(this) : parent->sendChildToBack(this);
 }
 
 // --- goals --------------------------------------------------------------
@@ -312,8 +300,11 @@ void GUIWindow::onBlendEnd(GUIGoalBlend&) {
 
 void GUIWindow::update(double dt) {
     Ref<GUIWindow> hold(this);
-    // The end is reported after the last step's value is applied.
-    if (blend.step(static_cast<float>(dt * blend.speed)) == 3) onBlendEnd(blend);
+    // The end is reported after the last step's value is applied, and only
+    // by the step that arrives there (a step at the start evaluates too).
+    const bool beforeEnd = blend.time < blend.totalTime;
+    if (blend.step(static_cast<float>(dt * blend.speed)) != 0 && beforeEnd && blend.time >= blend.totalTime)
+        onBlendEnd(blend);
     updateParts(dt);
     GUIInputState& in = inputState;
     if (in.pressCounting) in.pressTime += dt;

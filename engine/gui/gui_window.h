@@ -240,6 +240,10 @@ public:
 
 protected:
     void sortChildren();
+    // The child moves to the end (front) or start (back) of its layer; the
+    // move climbs to this window when it may move.
+    void moveChildInLayer(GUIWindow* child, bool toFront);
+    void moveInLayer(bool toFront);
     void connectBlend();
     // The live parts as a goal (the base of a blend step).
     GUIAnimationsGoal liveGoal() const;
@@ -284,5 +288,8 @@ protected:
 
 // Stable ascending EBENE order (unsigned), equal layers keep their order.
 void sortByEbene(GUIWindowList& list);
+// Every occurrence of the window leaves the list; when there was one it
+// comes back once at the end (front) or the start (back); then re-sorts.
+void moveWithinLayer(GUIWindowList& list, GUIWindow* window, bool toFront);
 
 }  // namespace Orvo

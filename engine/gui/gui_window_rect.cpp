@@ -46,6 +46,18 @@ void fitHeight(FRect& r, const GUIRectParams& p, float screenW) {
             has(p.anchor, GUIAnchor::TOP), has(p.anchor, GUIAnchor::VCENTER), has(p.anchor, GUIAnchor::BOTTOM));
 }
 
+// The aspect edges of the effective size: unlike the screen rect, each
+// anchor bit that is set applies, front, then back, then centre.
+void aspectEdges(float& lo, float& hi, float other, float rel, float off, bool front, bool back, bool centre) {
+    if (front) hi = lo + rel * other + off;
+    if (back) lo = hi - rel * other - off;
+    if (centre) {
+        const float c = (lo + hi) * 0.5f;
+        hi = c + 0.5f * other * rel + off;
+        lo = c - 0.5f * other * rel - off;
+    }
+}
+
 // Keeps one extent between its limits by moving both sides by half the
 // difference.
 void limitExtent(float& lo, float& hi, float minimum, float maximum) {
@@ -144,26 +156,12 @@ void getEffectiveSize(const GUIRectParams& p, GUIPosParam& out, const GUIWindow&
     const float bottom = top + p.size.y_rel * H + p.size.y_off;
     float l = left, r = right, t = top, b = bottom;
     const GUIPosParam& q = p.params;
-    if (p.paramModeX == 1) {
-        const float h = b - t;
-        if (has(p.anchor, GUIAnchor::LEFT)) r = l + q.x_rel * h + q.x_off;
-        if (has(p.anchor, GUIAnchor::RIGHT)) l = r - q.x_rel * h - q.x_off;
-        if (has(p.anchor, GUIAnchor::HCENTER)) {
-            const float c = (l + r) * 0.5f;
-            r = c + 0.5f * h * q.x_rel + q.x_off;
-            l = c - 0.5f * h * q.x_rel - q.x_off;
-        }
-    }
-    if (p.paramModeY == 1) {
-        const float w = r - l;
-        if (has(p.anchor, GUIAnchor::TOP)) b = t + q.y_rel * w + q.y_off;
-        if (has(p.anchor, GUIAnchor::BOTTOM)) t = b - q.y_rel * w - q.y_off;
-        if (has(p.anchor, GUIAnchor::VCENTER)) {
-            const float c = (t + b) * 0.5f;
-            b = c + 0.5f * w * q.y_rel + q.y_off;
-            t = c - 0.5f * w * q.y_rel - q.y_off;
-        }
-    }
+    if (p.paramModeX == 1)
+        aspectEdges(l, r, b - t, q.x_rel, q.x_off, has(p.anchor, GUIAnchor::LEFT), has(p.anchor, GUIAnchor::RIGHT),
+                    has(p.anchor, GUIAnchor::HCENTER));
+    if (p.paramModeY == 1)
+        aspectEdges(t, b, r - l, q.y_rel, q.y_off, has(p.anchor, GUIAnchor::TOP), has(p.anchor, GUIAnchor::BOTTOM),
+                    has(p.anchor, GUIAnchor::VCENTER));
     out.x_off += (r - l) - (right - left);
     out.y_off += (b - t) - (bottom - top);
 }

@@ -125,6 +125,7 @@ TEST_F(GuiBlend, BlendSignalsRestartRulesAndJumps) {
     rec.watch(*w);
 
     w->blendToGoal(L"B", 1.0, false);
+    w->update(0.0);  // evaluates the start, reaches nothing
     w->update(0.5);
     w->blendToGoal(L"B", 1.0, false);  // already on its way: untouched
     w->update(0.5);
