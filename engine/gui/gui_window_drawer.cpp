@@ -92,8 +92,12 @@ Vector4 lerp(const Vector4& a, const Vector4& b, float t) {
 
 }  // namespace
 
-Color ColorRange::pick() const { return lerp(first, second, randomFloat(0.0f, 1.0f)); }
-float FloatRange::pick() const { return first + (second - first) * randomFloat(0.0f, 1.0f); }
+template <class T>
+T ValueRange<T>::pick() const {
+    return lerp(first, second, randomFloat(0.0f, 1.0f));
+}
+template struct ValueRange<Color>;
+template struct ValueRange<float>;
 
 template <class T>
 bool LinearSegment<T>::advance(float seconds) {
@@ -112,12 +116,21 @@ float catmullRom(float p0, float p1, float p2, float p3, float t) {
                    (3.0f * p1 - p0 - 3.0f * p2 + p3) * t3);
 }
 
-Color catmullRom(const Color (&p)[4], float t) {
+template <>
+float CatmullPoints<float>::value() const {
+    return catmullRom(points[0], points[1], points[2], points[3], t);
+}
+
+template <>
+Color CatmullPoints<Color>::value() const {
+    const Color(&p)[4] = points;
     return Color(catmullRom(p[0].r, p[1].r, p[2].r, p[3].r, t), catmullRom(p[0].g, p[1].g, p[2].g, p[3].g, t),
                  catmullRom(p[0].b, p[1].b, p[2].b, p[3].b, t), catmullRom(p[0].a, p[1].a, p[2].a, p[3].a, t));
 }
 
-Vector4 catmullRom(const Vector4 (&p)[4], float t) {
+template <>
+Vector4 CatmullPoints<Vector4>::value() const {
+    const Vector4(&p)[4] = points;
     return Vector4(catmullRom(p[0].x, p[1].x, p[2].x, p[3].x, t), catmullRom(p[0].y, p[1].y, p[2].y, p[3].y, t),
                    catmullRom(p[0].z, p[1].z, p[2].z, p[3].z, t), catmullRom(p[0].w, p[1].w, p[2].w, p[3].w, t));
 }
@@ -248,126 +261,56 @@ float readPlainSpeed(const XMLNode& node, const wchar_t* key) {
 }  // namespace
 
 GUIWindowDrawerColor::GUIWindowDrawerColor(const XMLNode& node) : GUIWindowDrawer(node) {
-    readColorRange(node, L"COLOR_MIN", minRange);
-    readColorRange(node, L"COLOR_MAX", maxRange);
-    blend.speed = readPlainSpeed(node, L"SPEED");
-    blend.start = blend.end = blend.value = color;
-    blend.progress = 1.0f;
-    blend.restart(nextTarget());
+    readColorRange(node, L"COLOR_MAX", wander.targets.ranges[0]);
+    readColorRange(node, L"COLOR_MIN", wander.targets.ranges[1]);
+    wander.blend.speed = readPlainSpeed(node, L"SPEED");
+    wander.start(color);
 }
 
 GUIWindowDrawerColor::GUIWindowDrawerColor(const GUIWindowDrawerColor& other)
-    : GUIWindowDrawer(other),
-      minRange(other.minRange),
-      maxRange(other.maxRange),
-      blend(other.blend),
-      nextIsMin(other.nextIsMin) {
-    blend.restart(nextTarget());
+    : GUIWindowDrawer(other), wander(other.wander) {
+    wander.blend.restart(wander.targets.nextTarget());
 }
 
 GUIWindowDrawer* GUIWindowDrawerColor::clone() const { return new GUIWindowDrawerColor(*this); }
-
-Color GUIWindowDrawerColor::nextTarget() {
-    const Color target = (nextIsMin ? minRange : maxRange).pick();
-    nextIsMin = !nextIsMin;
-    return target;
-}
-
-void GUIWindowDrawerColor::update(float seconds) {
-    if (blend.advance(seconds)) blend.restart(nextTarget());
-    color = blend.value;
-}
+void GUIWindowDrawerColor::update(float seconds) { color = wander.update(seconds); }
 
 GUIWindowDrawerColorCatmull::GUIWindowDrawerColorCatmull(const XMLNode& node) : GUIWindowDrawer(node) {
-    readColorRange(node, L"COLOR_MIN", minRange);
-    readColorRange(node, L"COLOR_MAX", maxRange);
-    readSpeed(node, L"SPEED", speed);
-    points[0] = color;
-    for (int i = 1; i < 4; ++i) points[i] = nextTarget();
+    readColorRange(node, L"COLOR_MAX", wander.targets.ranges[0]);
+    readColorRange(node, L"COLOR_MIN", wander.targets.ranges[1]);
+    readSpeed(node, L"SPEED", wander.curve.speed);
+    wander.start(color);
 }
 
 GUIWindowDrawer* GUIWindowDrawerColorCatmull::clone() const { return new GUIWindowDrawerColorCatmull(*this); }
-
-Color GUIWindowDrawerColorCatmull::nextTarget() {
-    const Color target = (nextIsMin ? minRange : maxRange).pick();
-    nextIsMin = !nextIsMin;
-    return target;
-}
-
-void GUIWindowDrawerColorCatmull::update(float seconds) {
-    const float next = t + speed * seconds;
-    t = std::isfinite(next) ? next : 1.0f;
-    if (t >= 1.0f) {
-        points[0] = points[1];
-        points[1] = points[2];
-        points[2] = points[3];
-        points[3] = nextTarget();
-        t = 0.0f;
-    }
-    color = catmullRom(points, t);
-}
+void GUIWindowDrawerColorCatmull::update(float seconds) { color = wander.update(seconds); }
 
 // ---- rotation drawers ----
 
 GUIWindowDrawerRotation::GUIWindowDrawerRotation(const XMLNode& node) : GUIWindowDrawer(node) {
-    readFloatRange(node, L"ROTATION_MIN", minRange);
-    readFloatRange(node, L"ROTATION_MAX", maxRange);
-    blend.speed = readPlainSpeed(node, L"ROTATION_SPEED");
-    blend.start = blend.end = blend.value = rotation;
-    blend.progress = 1.0f;
-    blend.restart(nextTarget());
+    readFloatRange(node, L"ROTATION_MIN", wander.targets.ranges[0]);
+    readFloatRange(node, L"ROTATION_MAX", wander.targets.ranges[1]);
+    wander.blend.speed = readPlainSpeed(node, L"ROTATION_SPEED");
+    wander.start(rotation);
 }
 
 GUIWindowDrawerRotation::GUIWindowDrawerRotation(const GUIWindowDrawerRotation& other)
-    : GUIWindowDrawer(other),
-      minRange(other.minRange),
-      maxRange(other.maxRange),
-      blend(other.blend),
-      nextIsMax(other.nextIsMax) {
-    blend.restart(nextTarget());
+    : GUIWindowDrawer(other), wander(other.wander) {
+    wander.blend.restart(wander.targets.nextTarget());
 }
 
 GUIWindowDrawer* GUIWindowDrawerRotation::clone() const { return new GUIWindowDrawerRotation(*this); }
-
-float GUIWindowDrawerRotation::nextTarget() {
-    const float target = (nextIsMax ? maxRange : minRange).pick();
-    nextIsMax = !nextIsMax;
-    return target;
-}
-
-void GUIWindowDrawerRotation::update(float seconds) {
-    if (blend.advance(seconds)) blend.restart(nextTarget());
-    rotation = blend.value;
-}
+void GUIWindowDrawerRotation::update(float seconds) { rotation = wander.update(seconds); }
 
 GUIWindowDrawerRotationCatmull::GUIWindowDrawerRotationCatmull(const XMLNode& node) : GUIWindowDrawer(node) {
-    readFloatRange(node, L"ROTATION_MIN", minRange);
-    readFloatRange(node, L"ROTATION_MAX", maxRange);
-    readSpeed(node, L"ROTATION_SPEED", speed);
-    points[0] = rotation;
-    for (int i = 1; i < 4; ++i) points[i] = nextTarget();
+    readFloatRange(node, L"ROTATION_MIN", wander.targets.ranges[0]);
+    readFloatRange(node, L"ROTATION_MAX", wander.targets.ranges[1]);
+    readSpeed(node, L"ROTATION_SPEED", wander.curve.speed);
+    wander.start(rotation);
 }
 
 GUIWindowDrawer* GUIWindowDrawerRotationCatmull::clone() const { return new GUIWindowDrawerRotationCatmull(*this); }
-
-float GUIWindowDrawerRotationCatmull::nextTarget() {
-    const float target = (nextIsMax ? maxRange : minRange).pick();
-    nextIsMax = !nextIsMax;
-    return target;
-}
-
-void GUIWindowDrawerRotationCatmull::update(float seconds) {
-    const float next = t + speed * seconds;
-    t = std::isfinite(next) ? next : 1.0f;
-    if (t >= 1.0f) {
-        points[0] = points[1];
-        points[1] = points[2];
-        points[2] = points[3];
-        points[3] = nextTarget();
-        t = 0.0f;
-    }
-    rotation = catmullRom(points[0], points[1], points[2], points[3], t);
-}
+void GUIWindowDrawerRotationCatmull::update(float seconds) { rotation = wander.update(seconds); }
 
 // ---- movers ----
 
@@ -418,43 +361,31 @@ void GUIWindowMover::apply(FRect& rect, const FRect& parentRect) const {
     rect.y_max += dy;
 }
 
+Vector4 GUIWindowMover::turnAndTarget() {
+    angle += turn.pick();
+    return nextTarget();
+}
+
 void GUIWindowMover::update(float seconds) {
-    if (blend.advance(seconds)) {
-        angle += turn.pick();
-        blend.restart(nextTarget());
-    }
+    if (blend.advance(seconds)) blend.restart(turnAndTarget());
 }
 
 GUIWindowMoverCatmull::GUIWindowMoverCatmull(const XMLNode& node) : GUIWindowMover(node) {
-    points[0] = nextTarget();
-    for (int i = 1; i < 4; ++i) {
-        angle += turn.pick();
-        points[i] = nextTarget();
-    }
-    speed = timeFactor.pick();
+    curve.points[0] = nextTarget();
+    for (int i = 1; i < 4; ++i) curve.points[i] = turnAndTarget();
+    curve.speed = timeFactor.pick();
 }
 
 GUIWindowMoverCatmull::GUIWindowMoverCatmull(const GUIWindowMoverCatmull& other)
-    : GUIWindowMover(other), t(other.t), speed(other.speed) {
-    for (int i = 0; i < 4; ++i) points[i] = other.points[i];
-}
+    : GUIWindowMover(other), curve(other.curve) {}
 
 GUIWindowMover* GUIWindowMoverCatmull::clone() const { return new GUIWindowMoverCatmull(*this); }
 
 void GUIWindowMoverCatmull::update(float seconds) {
-    const float next = t + speed * seconds;
-    t = std::isfinite(next) ? next : 1.0f;
-    if (t >= 1.0f) {
-        t = 0.0f;
-        angle += turn.pick();
-        points[0] = points[1];
-        points[1] = points[2];
-        points[2] = points[3];
-        points[3] = nextTarget();
-    }
+    curve.advance(seconds, [this] { return turnAndTarget(); });
 }
 
-Vector4 GUIWindowMoverCatmull::currentOffset() const { return catmullRom(points, t); }
+Vector4 GUIWindowMoverCatmull::currentOffset() const { return curve.value(); }
 
 // ---- factories ----
 

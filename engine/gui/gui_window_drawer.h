@@ -5,6 +5,7 @@
 // sprite draws. Animated drawer kinds let the colour or the rotation wander;
 // movers add a wandering offset to the window's screen rectangle.
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -68,18 +69,27 @@ public:
     platform::math::Color color{1.0f, 1.0f, 1.0f, 1.0f};
 };
 
-// A range key: one colour for both bounds or two.
-struct ColorRange {
-    platform::math::Color first{1.0f, 1.0f, 1.0f, 1.0f};
-    platform::math::Color second{1.0f, 1.0f, 1.0f, 1.0f};
-    platform::math::Color pick() const;
+// A range key's bounds: one value for both, or two.
+template <class T>
+struct ValueRange {
+    T first{};
+    T second{};
+    // first + (second − first) × a random fraction (one for all channels).
+    T pick() const;
 };
-struct FloatRange {
-    float first = 0.0f;
-    float second = 0.0f;
-    FloatRange() = default;
-    FloatRange(float a, float b) : first(a), second(b) {}
-    float pick() const;
+using ColorRange = ValueRange<platform::math::Color>;
+using FloatRange = ValueRange<float>;
+
+// Random targets drawn from two ranges in turn, ranges[0] first.
+template <class T>
+struct AlternatingRanges {
+    ValueRange<T> ranges[2];
+    int next = 0;
+    T nextTarget() {
+        const T target = ranges[next].pick();
+        next ^= 1;
+        return target;
+    }
 };
 
 // A straight blend between two values; progress runs 0..1 at speed per second.
@@ -99,19 +109,71 @@ struct LinearSegment {
     }
 };
 
+// Straight segments from target to target; time past a segment's end is
+// dropped.
+template <class T>
+struct LinearWander {
+    AlternatingRanges<T> targets;
+    LinearSegment<T> blend;
+    // Finished at from, then the first segment starts.
+    void start(const T& from) {
+        blend.start = blend.end = blend.value = from;
+        blend.progress = 1.0f;
+        blend.restart(targets.nextTarget());
+    }
+    const T& update(float seconds) {
+        if (blend.advance(seconds)) blend.restart(targets.nextTarget());
+        return blend.value;
+    }
+};
+
+// A Catmull-Rom curve through four control values, at t segments per
+// second; at the end of a segment the values shift and a new last one comes
+// from next().
+template <class T>
+struct CatmullPoints {
+    T points[4]{};
+    float t = 0.0f;
+    float speed = 1.0f;
+    template <class Next>
+    void advance(float seconds, Next next) {
+        const float moved = t + speed * seconds;
+        t = std::isfinite(moved) ? moved : 1.0f;  // a runaway speed ends the segment
+        if (t < 1.0f) return;
+        t = 0.0f;
+        points[0] = points[1];
+        points[1] = points[2];
+        points[2] = points[3];
+        points[3] = next();
+    }
+    T value() const;
+};
+
+template <class T>
+struct CatmullWander {
+    AlternatingRanges<T> targets;
+    CatmullPoints<T> curve;
+    // p0 given, p1..p3 drawn.
+    void start(const T& p0) {
+        curve.points[0] = p0;
+        for (int i = 1; i < 4; ++i) curve.points[i] = targets.nextTarget();
+    }
+    T update(float seconds) {
+        curve.advance(seconds, [this] { return targets.nextTarget(); });
+        return curve.value();
+    }
+};
+
+// Colour drawers start towards COLOR_MAX, then alternate.
 class GUIWindowDrawerColor : public GUIWindowDrawer {
 public:
     explicit GUIWindowDrawerColor(const XMLNode& node);
+    // Starts a new segment from the copied colour.
     GUIWindowDrawerColor(const GUIWindowDrawerColor& other);
     GUIWindowDrawer* clone() const override;
     void update(float seconds) override;
 
-    platform::math::Color nextTarget();
-
-    ColorRange minRange;
-    ColorRange maxRange;
-    LinearSegment<platform::math::Color> blend;
-    bool nextIsMin = false;
+    LinearWander<platform::math::Color> wander;
 };
 
 class GUIWindowDrawerColorCatmull : public GUIWindowDrawer {
@@ -121,16 +183,10 @@ public:
     GUIWindowDrawer* clone() const override;
     void update(float seconds) override;
 
-    platform::math::Color nextTarget();
-
-    ColorRange minRange;
-    ColorRange maxRange;
-    bool nextIsMin = false;
-    platform::math::Color points[4];
-    float t = 0.0f;
-    float speed = 1.0f;
+    CatmullWander<platform::math::Color> wander;
 };
 
+// Rotation drawers start towards ROTATION_MIN, then alternate.
 class GUIWindowDrawerRotation : public GUIWindowDrawer {
 public:
     explicit GUIWindowDrawerRotation(const XMLNode& node);
@@ -138,12 +194,7 @@ public:
     GUIWindowDrawer* clone() const override;
     void update(float seconds) override;
 
-    float nextTarget();
-
-    FloatRange minRange;
-    FloatRange maxRange;
-    LinearSegment<float> blend;
-    bool nextIsMax = false;
+    LinearWander<float> wander;
 };
 
 class GUIWindowDrawerRotationCatmull : public GUIWindowDrawer {
@@ -153,14 +204,7 @@ public:
     GUIWindowDrawer* clone() const override;
     void update(float seconds) override;
 
-    float nextTarget();
-
-    FloatRange minRange;
-    FloatRange maxRange;
-    bool nextIsMax = false;
-    float points[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    float t = 0.0f;
-    float speed = 1.0f;
+    CatmullWander<float> wander;
 };
 
 // Offsets are (x pixels, y pixels, x share of the parent width, y share of
@@ -188,6 +232,10 @@ public:
     FloatRange turn{135.0f, 225.0f};
     FloatRange startAngle{1.0f, 1.0f};
     FloatRange timeFactor{1.0f, 1.0f};
+
+protected:
+    // Turns the angle by a random step and gives the target there.
+    platform::math::Vector4 turnAndTarget();
 };
 
 class GUIWindowMoverCatmull : public GUIWindowMover {
@@ -198,15 +246,11 @@ public:
     void update(float seconds) override;
     platform::math::Vector4 currentOffset() const override;
 
-    platform::math::Vector4 points[4];
-    float t = 0.0f;
-    float speed = 1.0f;
+    CatmullPoints<platform::math::Vector4> curve;
 };
 
 // Uniform Catmull-Rom point of p0..p3 at t: p1 at 0, p2 at 1, no clamping.
 float catmullRom(float p0, float p1, float p2, float p3, float t);
-platform::math::Color catmullRom(const platform::math::Color (&p)[4], float t);
-platform::math::Vector4 catmullRom(const platform::math::Vector4 (&p)[4], float t);
 
 // By the node's TYPE: "ROTATION", "ROTATION_CATMULL", "COLOR",
 // "COLOR_CATMULL", else the plain drawer. The caller owns the result.

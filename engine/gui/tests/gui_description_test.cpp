@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/gui/tests/gui_texture_test_support.h"
+
 #include <string>
 
 #include "engine/core/config_format.h"
@@ -37,14 +39,7 @@ protected:
         return w ? *w : none;
     }
 
-    Texture2D* addTexture(const std::wstring& name) {
-        auto* texture = new Texture2D();
-        texture->setName(name);
-        texture->suspend();
-        EXPECT_TRUE(texture->create(4, 4, 1, 0, 21, 1));
-        EXPECT_TRUE(D3DInterface::getInstance().getTextureManager()->addTexture(texture, true));
-        return texture;
-    }
+    Texture2D* addTexture(const std::wstring& name) { return guitest::addNamedTexture(name); }
 };
 
 // A template with a bit of every group, and a window that copies from it.

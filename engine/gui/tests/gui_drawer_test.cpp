@@ -241,15 +241,15 @@ TEST_F(DrawerTest, ColourDrawerAlternatesMaximumThenMinimum) {
 TEST_F(DrawerTest, CatmullRotationPassesItsControlAnglesAtSegmentEnds) {
     GUIWindowDrawerRotationCatmull drawer(
         parse(L"<DRAWER ROTATION=\"5\" ROTATION_MIN=\"-10\" ROTATION_MAX=\"10\" ROTATION_SPEED=\"1\"/>"));
-    EXPECT_FLOAT_EQ(drawer.points[0], 5.0f);
-    EXPECT_FLOAT_EQ(drawer.points[1], -10.0f);
-    EXPECT_FLOAT_EQ(drawer.points[2], 10.0f);
-    EXPECT_FLOAT_EQ(drawer.points[3], -10.0f);
+    EXPECT_FLOAT_EQ(drawer.wander.curve.points[0], 5.0f);
+    EXPECT_FLOAT_EQ(drawer.wander.curve.points[1], -10.0f);
+    EXPECT_FLOAT_EQ(drawer.wander.curve.points[2], 10.0f);
+    EXPECT_FLOAT_EQ(drawer.wander.curve.points[3], -10.0f);
     drawer.update(0.0f);
     EXPECT_FLOAT_EQ(drawer.rotation, -10.0f);
     drawer.update(1.0f);
     EXPECT_FLOAT_EQ(drawer.rotation, 10.0f);
-    EXPECT_FLOAT_EQ(drawer.points[3], 10.0f);
+    EXPECT_FLOAT_EQ(drawer.wander.curve.points[3], 10.0f);
     drawer.update(0.5f);
     EXPECT_NEAR(drawer.rotation, catmullRom(-10.0f, 10.0f, -10.0f, 10.0f, 0.5f), 1e-5f);
 }

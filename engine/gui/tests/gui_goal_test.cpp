@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/gui/tests/gui_texture_test_support.h"
+
 #include <cmath>
 #include <string>
 
@@ -27,15 +29,7 @@ protected:
     void SetUp() override { platform::os::resetAllForTests(); }
     void TearDown() override { platform::os::resetAllForTests(); }
 
-    // A texture in the device interface's manager, which holds one reference.
-    Texture2D* addTexture(const std::wstring& name) {
-        auto* texture = new Texture2D();
-        texture->setName(name);
-        texture->suspend();
-        EXPECT_TRUE(texture->create(4, 4, 1, 0, 21, 1));
-        EXPECT_TRUE(D3DInterface::getInstance().getTextureManager()->addTexture(texture, true));
-        return texture;
-    }
+    Texture2D* addTexture(const std::wstring& name) { return guitest::addNamedTexture(name); }
 };
 
 TEST(GUIPosParam, CoordinateForms) {
