@@ -1,16 +1,42 @@
 #include "engine/gui/gui_system.h"
 
+#include <algorithm>
 #include <memory>
+
+#include "engine/core/ref.h"
+#include "engine/runtime/d3d_interface.h"
+#include "engine/runtime/input/mouse_state.h"
 #include "platform/os/test_reset.h"
 
 namespace Orvo {
 
 namespace {
+
 std::unique_ptr<GUISystem>& guiSystemSlot() {
     static std::unique_ptr<GUISystem> instance;
     return instance;
 }
+
+bool nameMatches(const std::wstring& name, const GUINameFilter& filter) {
+    for (const std::wstring& word : filter.include)
+        if (name.find(word) == std::wstring::npos) return false;
+    for (const std::wstring& word : filter.exclude)
+        if (name.find(word) != std::wstring::npos) return false;
+    return true;
+}
+
+bool isInSubtree(const GUIWindow* window, const GUIWindow* root) {
+    for (const GUIWindow* w = window; w; w = w->getParent())
+        if (w == root) return true;
+    return false;
+}
+
 }  // namespace
+
+GUINameFilter::GUINameFilter(const std::wstring& includeWord, const std::wstring& excludeWord) {
+    include.push_back(includeWord);
+    if (!excludeWord.empty()) exclude.push_back(excludeWord);
+}
 
 GUISystem* GUISystem::getInstance() {
     auto& instance = guiSystemSlot();
@@ -18,7 +44,200 @@ GUISystem* GUISystem::getInstance() {
     return instance.get();
 }
 
+GUISystem* GUISystem::peekInstance() { return guiSystemSlot().get(); }
+
 void GUISystem::resetForTests() { guiSystemSlot().reset(); }
+
+GUISystem::GUISystem() {
+    D3DInterface& d3d = D3DInterface::getInstance();
+    d3d.onDeviceLost.connect(this, &GUISystem::onDeviceLost);
+    d3d.onDeviceReset.connect(this, &GUISystem::onDeviceReset);
+}
+
+GUISystem::~GUISystem() { releaseAll(); }
+
+void GUISystem::releaseAll() {
+    GUIWindowList windows;
+    windows.swap(topLevel);
+    GUIWindowList templates;
+    templates.swap(vorlagen);
+    setSlot(hoverWindow, nullptr);
+    setSlot(focusWindow, nullptr);
+    setSlot(pressedWindow, nullptr);
+    for (GUIWindow* w : windows) w->release();
+    for (GUIWindow* w : templates) w->release();
+}
+
+void GUISystem::setSlot(GUIWindow*& slot, GUIWindow* window) {
+    if (window) window->addRef();
+    GUIWindow* old = slot;
+    slot = window;
+    if (old) old->release();
+}
+
+// --- lists --------------------------------------------------------------
+
+void GUISystem::addTopLevelWindow(GUIWindow* window) {
+    if (!window || std::find(topLevel.begin(), topLevel.end(), window) != topLevel.end()) return;
+    window->addRef();
+    topLevel.push_back(window);
+    sortByEbene(topLevel);
+}
+
+void GUISystem::addVorlage(GUIWindow* window) {
+    if (!window || std::find(vorlagen.begin(), vorlagen.end(), window) != vorlagen.end()) return;
+    window->addRef();
+    vorlagen.push_back(window);
+}
+
+void GUISystem::bringToFront(GUIWindow* window) { moveWithinLayer(topLevel, window, true); }
+
+void GUISystem::sendToBack(GUIWindow* window) { moveWithinLayer(topLevel, window, false); }
+
+GUIWindow* GUISystem::findWindow(const std::wstring& name) const {
+    for (GUIWindow* w : topLevel)
+        if (GUIWindow* hit = w->findWindow(name)) return hit;
+    return nullptr;
+}
+
+GUIWindow* GUISystem::findVorlage(const std::wstring& name) const {
+    for (GUIWindow* w : vorlagen)
+        if (GUIWindow* hit = w->findWindow(name)) return hit;
+    return nullptr;
+}
+
+void GUISystem::getTopLevelWindows(GUIWindowList& out) const { out.insert(out.end(), topLevel.begin(), topLevel.end()); }
+
+void GUISystem::getAllWindows(GUIWindowList& out) const {
+    for (GUIWindow* w : topLevel) {
+        out.push_back(w);
+        w->getAllDescendants(out);
+    }
+}
+
+void GUISystem::findWindows(GUIWindowList& out, const GUINameFilter& filter) const {
+    GUIWindowList all;
+    getAllWindows(all);
+    for (GUIWindow* w : all)
+        if (nameMatches(w->getName(), filter)) out.push_back(w);
+}
+
+void GUISystem::onDeviceReset() {
+    for (std::size_t i = 0; i < topLevel.size(); ++i) topLevel[i]->calcScreenRect();
+}
+
+// --- hover, focus, press ------------------------------------------------
+
+void GUISystem::setHoverWindow(GUIWindow* window) {
+    const bool changed = window != hoverWindow;
+    setSlot(hoverWindow, window);
+    if (changed) hoverChanged.emit(window);
+}
+
+void GUISystem::setFocusWindow(GUIWindow* window) {
+    const bool changed = window != focusWindow;
+    setSlot(focusWindow, window);
+    if (changed) focusChanged.emit(window);
+}
+
+void GUISystem::setPressedWindow(GUIWindow* window, const MouseState& state) {
+    setSlot(pressedWindow, window);
+    if (!window) return;
+    const FRect r = window->getScreenRect();
+    pressOffsetX = r.x_min - state.pixelX;
+    pressOffsetY = r.y_min - state.pixelY;
+    lastDragX = state.pixelX;
+    lastDragY = state.pixelY;
+}
+
+void GUISystem::forgetWindowTree(GUIWindow* window) {
+    if (!window) return;
+    if (isInSubtree(pressedWindow, window)) setSlot(pressedWindow, nullptr);
+    if (isInSubtree(focusWindow, window)) {
+        focusWindow->getInputState().focused = false;
+        setFocusWindow(nullptr);
+    }
+    if (isInSubtree(hoverWindow, window)) {
+        hoverWindow->getInputState().hovered = false;
+        setHoverWindow(nullptr);
+    }
+}
+
+// --- mouse --------------------------------------------------------------
+
+GUIWindow* GUISystem::windowAt(float x, float y, uint32_t flags) const {
+    const FRect clip = guiScreenRect();
+    // A hit test may run slots that change the list; walk a held copy.
+    std::vector<Ref<GUIWindow>> windows;
+    for (GUIWindow* w : topLevel) windows.emplace_back(w);
+    for (std::size_t i = windows.size(); i-- > 0;)
+        if (GUIWindow* hit = windows[i]->windowAt(x, y, clip, flags)) return hit;
+    return nullptr;
+}
+
+void GUISystem::mouseDown(MouseState& state, int button) {
+    Ref<GUIWindow> p(windowAt(state.pixelX, state.pixelY, GUIHitFlags::PRESS));
+    setSlot(pressedWindow, nullptr);
+    if (!p) return;
+    if (hoverWindow && !hoverWindow->canLoseHover()) return;
+    if (focusWindow && !focusWindow->canLoseFocus()) return;
+    if (!p->canBePressed()) return;
+    p->setHover(true, nullptr);
+    if (!p->isActive()) return;
+    p->bringToFront();
+    if (button == 0) p->leftButtonDown(state);
+    if (button == 1) p->rightButtonDown(state);
+    setPressedWindow(p.get(), state);
+}
+
+void GUISystem::mouseUp(MouseState& state, int button) {
+    GUIWindow* under = windowAt(state.pixelX, state.pixelY, GUIHitFlags::PRESS);
+    Ref<GUIWindow> pressed(pressedWindow);
+    if (pressed && pressed.get() == under) {
+        if (button == 0) pressed->leftButtonUp(state);
+        if (button == 1) pressed->rightButtonUp(state);
+    }
+    setSlot(pressedWindow, nullptr);
+}
+
+void GUISystem::testHover(float x, float y) {
+    Ref<GUIWindow> w(windowAt(x, y, GUIHitFlags::PRESS | GUIHitFlags::HOVER));
+    if (w) {
+        if (!(hoverWindow && !hoverWindow->canLoseHover())) w->setHover(true, nullptr);
+    } else if (hoverWindow && hoverWindow->canLoseHover()) {
+        Ref<GUIWindow> old(hoverWindow);
+        old->setHover(false, nullptr);
+    }
+}
+
+void GUISystem::mouseMove(MouseState& state, int axis) {
+    lastMouseX = state.pixelX;
+    lastMouseY = state.pixelY;
+    if (hoverWindow) {
+        Ref<GUIWindow> hovered(hoverWindow);
+        hovered->mouseMove(state, axis);
+    }
+    if (state.isButtonDown(MOUSE_LEFT) && pressedWindow) {
+        Ref<GUIWindow> pressed(pressedWindow);
+        if (pressed->getOptions().mouseMove && (state.pixelX != lastDragX || state.pixelY != lastDragY)) {
+            GUIWindow* frame = pressed->getDragFrame();
+            const float fx = frame ? frame->getScreenRect().x_min : 0.0f;
+            const float fy = frame ? frame->getScreenRect().y_min : 0.0f;
+            pressed->moveTo(pressOffsetX + state.pixelX - fx, pressOffsetY + state.pixelY - fy);
+            lastDragX = state.pixelX;
+            lastDragY = state.pixelY;
+        }
+        return;
+    }
+    testHover(state.pixelX, state.pixelY);
+}
+
+void GUISystem::update(double dt) {
+    std::vector<Ref<GUIWindow>> windows;
+    for (GUIWindow* w : topLevel) windows.emplace_back(w);
+    for (auto& w : windows) w->update(dt);
+    if (!pressedWindow) testHover(lastMouseX, lastMouseY);
+}
 
 }  // namespace Orvo
 

@@ -1,22 +1,106 @@
 #pragma once
-// The GUI's central object: the windows, their drawers and the focus live
-// here. For now it is the place the engine looks up at construction.
+// The process-wide owner of the GUI: the top-level windows, the templates
+// and tooltips, the hovered, focused and pressed windows, the mouse
+// dispatch into the window tree, the update and draw walks and the lookups
+// by name. Mouse positions arrive in back-buffer pixels, the windows'
+// unit.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/sigslot.h"
+#include "engine/gui/gui_window.h"
 
 namespace Orvo {
 
-class GUISystem {
+class MouseState;
+class XMLNode;
+
+// Include words a name must all contain, exclude words it must not.
+struct GUINameFilter {
+    std::vector<std::wstring> include;
+    std::vector<std::wstring> exclude;
+    GUINameFilter(const std::wstring& includeWord, const std::wstring& excludeWord = L"");
+};
+
+class GUISystem : public sigslot::has_slots<sigslot::single_threaded> {
 public:
+    sigslot::signal1<GUIWindow*> hoverChanged;
+    sigslot::signal1<GUIWindow*> focusChanged;
+
     // Constructed on the first call.
     static GUISystem* getInstance();
+    // The instance when one exists; windows ask this while the GUI may be
+    // going away.
+    static GUISystem* peekInstance();
     // Destroys the instance; the next getInstance builds a fresh one. Tests.
     static void resetForTests();
 
     GUISystem(const GUISystem&) = delete;
     GUISystem& operator=(const GUISystem&) = delete;
-    virtual ~GUISystem() = default;
+    ~GUISystem() override;
+
+    // Description files (loading side).
+    void load(XMLNode& root);
+    GUIWindow* createWindow(XMLNode& node);
+
+    // Mouse: button 0 left, 1 right.
+    void mouseDown(MouseState& state, int button);
+    void mouseUp(MouseState& state, int button);
+    void mouseMove(MouseState& state, int axis);
+
+    void update(double dt);
+    void draw();
+
+    GUIWindow* findWindow(const std::wstring& name) const;
+    GUIWindow* findVorlage(const std::wstring& name) const;
+    void getTopLevelWindows(GUIWindowList& out) const;
+    void getAllWindows(GUIWindowList& out) const;
+    void findWindows(GUIWindowList& out, const GUINameFilter& filter) const;
+    GUIWindow* windowAt(float x, float y, uint32_t flags) const;
+
+    GUIWindow* getHoverWindow() const { return hoverWindow; }
+    void setHoverWindow(GUIWindow* window);
+    GUIWindow* getFocusWindow() const { return focusWindow; }
+    void setFocusWindow(GUIWindow* window);
+    GUIWindow* getPressedWindow() const { return pressedWindow; }
+    void setPressedWindow(GUIWindow* window, const MouseState& state);
+
+    // Top-level windows: the list takes one reference of its own; the order
+    // is kept stable by EBENE.
+    void addTopLevelWindow(GUIWindow* window);
+    void addVorlage(GUIWindow* window);
+    void bringToFront(GUIWindow* window);
+    void sendToBack(GUIWindow* window);
+
+    // Drops the hover, focus and pressed references to the window and its
+    // descendants: a window that leaves the tree must not stay reachable
+    // from the mouse dispatch.
+    void forgetWindowTree(GUIWindow* window);
+
+    void onDeviceLost() {}
+    void onDeviceReset();
+    void releaseAll();
 
 protected:
-    GUISystem() = default;
+    GUISystem();
+
+private:
+    void testHover(float x, float y);
+    static void setSlot(GUIWindow*& slot, GUIWindow* window);
+
+    GUIWindowList topLevel;
+    GUIWindowList vorlagen;
+    GUIWindow* hoverWindow = nullptr;
+    GUIWindow* focusWindow = nullptr;
+    GUIWindow* pressedWindow = nullptr;
+    float pressOffsetX = 0.0f;
+    float pressOffsetY = 0.0f;
+    float lastDragX = 0.0f;
+    float lastDragY = 0.0f;
+    float lastMouseX = 0.0f;
+    float lastMouseY = 0.0f;
 };
 
 }  // namespace Orvo

@@ -90,11 +90,11 @@ void sendToGoal(MultiUser& m) {
 TEST(GUIAnimationsGoal, NeutralDefaultAndIndependentCopies) {
     const GUIAnimationsGoal neutral;
     EXPECT_EQ(neutral.getName(), L"");
-    EXPECT_EQ(neutral.getLayoutManagerName(), L"NULL");
+    EXPECT_EQ(neutral.options.layoutManager, nullptr);
     EXPECT_FLOAT_EQ(neutral.getSpeed(), 1.0f);
 
     GUIAnimationsGoal source = goal(L"OPEN", 2.0f);
-    source.setLayoutManagerName(L"ROWS");
+    source.options.setLayoutManager(L"DEFAULT");
     GUIAnimationsGoal copy(source);
     GUIAnimationsGoal assigned;
     assigned = source;
@@ -102,7 +102,8 @@ TEST(GUIAnimationsGoal, NeutralDefaultAndIndependentCopies) {
     source.setSpeed(5.0f);
     for (const GUIAnimationsGoal* g : {&copy, &assigned}) {
         EXPECT_EQ(g->getName(), L"OPEN");
-        EXPECT_EQ(g->getLayoutManagerName(), L"ROWS");
+        EXPECT_NE(g->options.layoutManager, nullptr);
+        EXPECT_NE(g->options.layoutManager, source.options.layoutManager);
         EXPECT_FLOAT_EQ(g->getSpeed(), 2.0f);
     }
 }

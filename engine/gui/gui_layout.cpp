@@ -1,0 +1,7 @@
+#include "engine/gui/gui_layout.h"
+
+namespace Orvo {
+
+void GUILayoutManager::layout(GUIWindow&) {}
+
+}  // namespace Orvo

@@ -1,0 +1,339 @@
+#include "engine/gui/gui_window.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/ref.h"
+#include "engine/gui/gui_system.h"
+
+namespace Orvo {
+
+void sortByEbene(GUIWindowList& list) {
+    std::stable_sort(list.begin(), list.end(), [](const GUIWindow* a, const GUIWindow* b) {
+        return const_cast<GUIWindow*>(a)->getDrawOptions().ebene < const_cast<GUIWindow*>(b)->getDrawOptions().ebene;
+    });
+}
+
+GUIWindow::GUIWindow(const std::wstring& name) : NamedObject(name), userId(name) {
+    maxSize.x_rel = 1.0f;
+    maxSize.y_rel = 1.0f;
+    makePlainDrawer();
+    connectBlend();
+}
+
+GUIWindow::GUIWindow(const GUIWindow& other)
+    : NamedObject(other),
+      rectParams(other.rectParams),
+      minSize(other.minSize),
+      maxSize(other.maxSize),
+      drawOptions(other.drawOptions),
+      options(other.options),
+      startGoal(other.startGoal),
+      currentGoal(other.currentGoal),
+      blend(other.blend),
+      vorlagePre(other.vorlagePre),
+      vorlagePost(other.vorlagePost),
+      vorlageMask(other.vorlageMask),
+      userId(other.userId) {
+    goals.reserve(other.goals.size());
+    for (const GUIAnimationsGoal* goal : other.goals) goals.push_back(new GUIAnimationsGoal(*goal));
+    copyPartsFrom(other);
+    connectBlend();
+}
+
+GUIWindow::~GUIWindow() {
+    for (std::size_t i = childList.size(); i-- > 0;) {
+        if (i >= childList.size()) continue;
+        GUIWindow* child = childList[i];
+        child->addRef();
+        removeChild(child);
+        child->release();
+    }
+    for (GUIAnimationsGoal* goal : goals) delete goal;
+    goals.clear();
+    destroyParts();
+}
+
+GUIWindow* GUIWindow::clone() const { return new GUIWindow(*this); }
+
+void GUIWindow::setUserId(const std::wstring& id) { userId = id; }
+
+void GUIWindow::connectBlend() { blend.interpolate.connect(this, &GUIWindow::onGoalInterpolate); }
+
+// --- tree ---------------------------------------------------------------
+
+bool GUIWindow::addChild(GUIWindow* child, const bool& adoptReference, const bool& append) {
+    if (!child) return true;
+    Ref<GUIWindow> hold(child);
+    childAdding.emit(*child);
+    if (std::find(childList.begin(), childList.end(), child) != childList.end()) {
+        childAdded.emit(*child, false);
+        return false;
+    }
+    if (!adoptReference) child->addRef();
+    if (append)
+        childList.push_back(child);
+    else
+        childList.insert(childList.begin(), child);
+    child->layerChanged.connect(this, &GUIWindow::onChildLayerChanged);
+    sortChildren();
+    if (child->parent && child->parent != this) child->parent->removeChild(child);
+    child->parent = this;
+    child->calcScreenRect();
+    calcScreenRect();
+    childAdded.emit(*child, true);
+    return true;
+}
+
+bool GUIWindow::removeChild(GUIWindow* child) {
+    if (!child) return false;
+    Ref<GUIWindow> hold(child);
+    childRemoving.emit(*child);
+    bool removed = false;
+    for (auto it = childList.begin(); it != childList.end();) {
+        if (*it == child) {
+            it = childList.erase(it);
+            child->release();
+            removed = true;
+        } else {
+            ++it;
+        }
+    }
+    if (removed) {
+        child->parent = nullptr;
+        if (GUISystem* gui = GUISystem::peekInstance()) gui->forgetWindowTree(child);
+    }
+    child->layerChanged.disconnect(this);
+    childRemoved.emit(*child, removed);
+    return removed;
+}
+
+void GUIWindow::removeAllChildren() {
+    GUIWindowList old;
+    old.swap(childList);
+    for (GUIWindow* child : old) {
+        // A child that outlives this window must not point back at it.
+        if (child->parent == this) child->parent = nullptr;
+        child->layerChanged.disconnect(this);
+        if (GUISystem* gui = GUISystem::peekInstance()) gui->forgetWindowTree(child);
+        child->release();
+    }
+}
+
+void GUIWindow::setParent(GUIWindow* newParent) {
+    if (parent && parent != newParent) parent->removeChild(this);
+    parent = newParent;
+    if (newParent) calcScreenRect();
+}
+
+void GUIWindow::getChildren(GUIWindowList& out) const { out.insert(out.end(), childList.begin(), childList.end()); }
+
+void GUIWindow::getAllDescendants(GUIWindowList& out) const {
+    for (GUIWindow* child : childList) {
+        out.push_back(child);
+        child->getAllDescendants(out);
+    }
+}
+
+GUIWindow* GUIWindow::findWindow(const std::wstring& name) {
+    if (getName() == name) return this;
+    for (GUIWindow* child : childList)
+        if (GUIWindow* hit = child->findWindow(name)) return hit;
+    return nullptr;
+}
+
+void moveWithinLayer(GUIWindowList& list, GUIWindow* window, bool toFront) {
+    const auto old = list.size();
+    std::erase(list, window);
+    if (list.size() != old) list.insert(toFront ? list.end() : list.begin(), window);
+    sortByEbene(list);
+}
+
+void GUIWindow::sortChildren() { sortByEbene(childList); }
+
+void GUIWindow::onChildLayerChanged() { sortChildren(); }
+
+// --- layer order --------------------------------------------------------
+
+void GUIWindow::bringChildToFront(GUIWindow* child) { moveChildInLayer(child, true); }
+
+void GUIWindow::sendChildToBack(GUIWindow* child) { moveChildInLayer(child, false); }
+
+void GUIWindow::moveChildInLayer(GUIWindow* child, bool toFront) {
+    moveWithinLayer(childList, child, toFront);
+    if (!options.canBringToFront) return;
+    if (!parent)
+        toFront ? GUISystem::getInstance()->bringToFront(this) : GUISystem::getInstance()->sendToBack(this);
+    else
+        toFront ? parent->bringChildToFront(this) : parent->sendChildToBack(this);
+}
+
+void GUIWindow::bringToFront() { moveInLayer(true); }
+
+void GUIWindow::sendToBack() { moveInLayer(false); }
+
+void GUIWindow::moveInLayer(bool toFront) {
+    if (!options.canBringToFront) return;
+    if (!parent)
+        toFront ? GUISystem::getInstance()->bringToFront(this) : GUISystem::getInstance()->sendToBack(this);
+    else if (options.canBringParentToFront)
+        toFront ? parent->bringToFront() : parent->sendToBack();
+    else
+        toFront ? parent->bringChildToFront(this) : parent->sendChildToBack(this);
+}
+
+// --- goals --------------------------------------------------------------
+
+GUIAnimationsGoal& GUIWindow::getAnimationGoal(const std::wstring& name) {
+    for (GUIAnimationsGoal* goal : goals)
+        if (goal->name == name) return *goal;
+    return startGoal;
+}
+
+bool GUIWindow::hasAnimationGoal(const std::wstring& name) const {
+    return std::any_of(goals.begin(), goals.end(), [&](const GUIAnimationsGoal* g) { return g->name == name; });
+}
+
+GUIAnimationsGoal GUIWindow::getTargetGoal() const {
+    if (blend.keys.empty()) return currentGoal;
+    return blend.keys.back().value;
+}
+
+GUIAnimationsGoal GUIWindow::liveGoal() const {
+    GUIAnimationsGoal live;
+    live.rect = rectParams;
+    live.drawOptions = drawOptions;
+    live.options = options;
+    return live;
+}
+
+void GUIWindow::applyGoal(const GUIAnimationsGoal& goal) {
+    rectParams = goal.rect;
+    options = goal.options;
+    drawOptions = goal.drawOptions;
+    calcScreenRect();
+}
+
+void GUIWindow::resetGoals() {
+    startGoal.rect = rectParams;
+    startGoal.options = options;
+    startGoal.drawOptions = drawOptions;
+    currentGoal = startGoal;
+}
+
+void GUIWindow::resetInterpolatedGoal() {
+    currentGoal.rect = rectParams;
+    currentGoal.options = options;
+    currentGoal.drawOptions = drawOptions;
+}
+
+void GUIWindow::setGoal(const std::wstring& name) {
+    const GUIAnimationsGoal target = getAnimationGoal(name);
+    blend.keys.clear();
+    blend.calcTotalTime();
+    blend.time = 0.0f;
+    currentGoal = interpolateGoals(currentGoal, target, currentGoal, liveGoal(), 1.0);
+    applyGoal(currentGoal);
+    Ref<GUIWindow> hold(this);
+    goalChanged.emit(*this, currentGoal);
+    goalReached.emit(*this, currentGoal);
+}
+
+void GUIWindow::blendToGoal(const std::wstring& name, const double& speedFactor, const bool& force) {
+    const GUIAnimationsGoal target = getAnimationGoal(name);
+    if (!force && !target.name.empty() && target.name == getTargetGoal().name) return;
+    const double speed = speedFactor * target.speed;
+    if (speed == 0.0 || !std::isfinite(speed)) {
+        setGoal(name);
+        return;
+    }
+    blend.keys.clear();
+    blend.addKey(currentGoal, 1.0f, true);
+    blend.addKey(target, 1.0f, true);
+    if (target.overshootPerc != 0.0f && target.overshootTime > 0.0f) {
+        const float half = target.overshootTime * 0.5f;
+        blend.addKey(makeOvershootGoal(currentGoal, target, target.overshootPerc), half, true);
+        blend.addKey(target, half, true);
+    }
+    blend.time = 0.0f;
+    blend.dirty = true;
+    blend.speed = static_cast<float>(speed);
+    Ref<GUIWindow> hold(this);
+    GUIAnimationsGoal announced = target;
+    goalChanged.emit(*this, announced);
+}
+
+bool GUIWindow::isBlending() const { return blend.totalTime > blend.time; }
+
+void GUIWindow::retargetBlend(const GUIAnimationsGoal& goal) {
+    auto keys = blend.getKeys();
+    if (keys.empty()) {
+        currentGoal = goal;
+        applyGoal(currentGoal);
+        return;
+    }
+    keys.back().value = goal;
+    if (keys.size() == 4) {
+        keys[1].value = goal;
+        keys[2].value = makeOvershootGoal(keys[0].value, goal, goal.overshootPerc);
+        keys[3].value = goal;
+    }
+    blend.keys = std::move(keys);
+    blend.calcTotalTime();
+}
+
+void GUIWindow::onGoalInterpolate(GUIGoalBlend&, const GUIAnimationsGoal& a, const GUIAnimationsGoal& b,
+                                  const float& t, GUIAnimationsGoal& out) {
+    const uint32_t oldEbene = drawOptions.ebene;
+    currentGoal = interpolateGoals(a, b, currentGoal, liveGoal(), t);
+    out = currentGoal;
+    applyGoal(currentGoal);
+    if (drawOptions.ebene != oldEbene) layerChanged.emit();
+}
+
+void GUIWindow::onBlendEnd(GUIGoalBlend&) {
+    Ref<GUIWindow> hold(this);
+    goalReached.emit(*this, currentGoal);
+}
+
+// --- update -------------------------------------------------------------
+
+void GUIWindow::update(double dt) {
+    Ref<GUIWindow> hold(this);
+    // The end is reported after the last step's value is applied, and only
+    // by the step that arrives there (a step at the start evaluates too).
+    const bool beforeEnd = blend.time < blend.totalTime;
+    if (blend.step(static_cast<float>(dt * blend.speed)) != 0 && beforeEnd && blend.time >= blend.totalTime)
+        onBlendEnd(blend);
+    updateParts(dt);
+    GUIInputState& in = inputState;
+    if (in.pressCounting) in.pressTime += dt;
+    if (in.hovered) {
+        in.hoverTime += dt;
+        in.hoverBlend = drawOptions.activeBlend <= 0.0 ? 1.0 : in.hoverBlend + dt / drawOptions.activeBlend;
+    } else {
+        in.hoverBlend = drawOptions.inactiveBlend <= 0.0 ? 0.0 : in.hoverBlend - dt / drawOptions.inactiveBlend;
+    }
+    in.hoverBlend = std::clamp(in.hoverBlend, 0.0, 1.0);
+    for (std::size_t i = 0; i < childList.size(); ++i) childList[i]->update(dt);
+}
+
+// --- state --------------------------------------------------------------
+
+double GUIWindow::getAbsoluteAlpha() const {
+    return parent ? drawOptions.alpha * parent->getAbsoluteAlpha() : drawOptions.alpha;
+}
+
+platform::math::Color GUIWindow::getDrawColor() const {
+    platform::math::Color c = drawOptions.modulateColor;
+    c.a = static_cast<float>(c.a * getAbsoluteAlpha());
+    return c;
+}
+
+bool GUIWindow::isEnabledUpwards() const {
+    for (const GUIWindow* w = this; w; w = w->parent)
+        if (!w->options.enabled) return false;
+    return true;
+}
+
+}  // namespace Orvo

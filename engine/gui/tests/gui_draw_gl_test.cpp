@@ -1,0 +1,149 @@
+// Window drawing on the engine's device, read back from the 640 x 480 back
+// buffer: clipping to parents, shared and separate sibling bits, shapes
+// that follow texture alpha, deep nesting and exact 1:1 placement.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/ref.h"
+#include "engine/gui/gui_stencil_bits.h"
+#include "engine/gui/gui_system.h"
+#include "engine/gui/gui_window.h"
+#include "engine/resources/textures/texture_2d.h"
+#include "testing/gl_engine_device.h"
+
+namespace {
+
+using namespace Orvo;
+namespace gfx = platform::gfx;
+
+constexpr uint32_t WIDTH = 640;
+constexpr uint32_t BLACK = 0xFF000000u;
+constexpr uint32_t RED = 0xFFFF0000u;
+constexpr uint32_t GREEN = 0xFF00FF00u;
+
+class GuiDrawGlTest : public resourcetest::EngineDeviceTest {
+protected:
+    void SetUp() override {
+        EngineDeviceTest::SetUp();
+        if (HasFatalFailure()) return;
+        device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER | gfx::CLEAR_STENCIL, BLACK, 1.0f, 0);
+    }
+
+    // A texture whose texel (x, y) is pattern(x, y) as 0xAARRGGBB.
+    Ref<Texture2D> texture(uint32_t w, uint32_t h, const std::function<uint32_t(uint32_t, uint32_t)>& pattern) {
+        auto t = Ref<Texture2D>::adopt(new Texture2D());
+        EXPECT_TRUE(t->create(w, h, 1, 0, gfx::FMT_A8R8G8B8, gfx::POOL_MANAGED));
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) EXPECT_TRUE(t->writePixel(platform::math::Color(pattern(x, y)), x, y));
+        return t;
+    }
+    Ref<Texture2D> solid(uint32_t argb) {
+        return texture(4, 4, [argb](uint32_t, uint32_t) { return argb; });
+    }
+
+    Ref<GUIWindow> window(const std::wstring& name, float x, float y, float w, float h) {
+        auto win = Ref<GUIWindow>::adopt(new GUIWindow(name));
+        GUIRectParams& r = win->getRectParams();
+        r.position.x_off = x;
+        r.position.y_off = y;
+        r.size.x_off = w;
+        r.size.y_off = h;
+        win->calcScreenRect();
+        return win;
+    }
+    GUIWindow* child(GUIWindow& parent, const std::wstring& name, float x, float y, float w, float h) {
+        Ref<GUIWindow> c = window(name, x, y, w, h);
+        parent.addChild(c.get());
+        c->calcScreenRect();
+        return c.get();
+    }
+
+    void render(GUIWindow& root) {
+        root.calcScreenRect();
+        root.render(true);
+        ASSERT_EQ(device->readPixels(*device->getBackBuffer(), back), 0);
+    }
+    uint32_t at(uint32_t x, uint32_t y) const { return back[size_t(y) * WIDTH + x] | 0xFF000000u; }
+
+    std::vector<uint32_t> back;
+};
+
+TEST_F(GuiDrawGlTest, ChildOutsideAClippingParentIsCut) {
+    for (bool clip : {true, false}) {
+        device->clear(0, nullptr, gfx::CLEAR_TARGET, BLACK, 1.0f, 0);
+        Ref<GUIWindow> parent = window(L"parent", 10, 10, 50, 50);
+        parent->getDrawOptions().texNormal = solid(RED);
+        parent->getOptions().drawInClientOnly = clip;
+        GUIWindow* c = child(*parent, L"child", 30, 30, 40, 40);  // reaches 80, 80
+        c->getDrawOptions().texNormal = solid(GREEN);
+        render(*parent);
+        EXPECT_EQ(at(20, 20), RED);
+        EXPECT_EQ(at(50, 50), GREEN);
+        EXPECT_EQ(at(70, 70), clip ? BLACK : GREEN) << clip;
+    }
+}
+
+// A is 300 wide but its shape is opaque only on its left third; B is an
+// invisible clipping window whose shape covers x 200..300. A's child covers
+// all of A. Without the quality flag both share bit 1, so the child shows
+// inside B's shape too; with it, only inside A's opaque third.
+TEST_F(GuiDrawGlTest, SiblingClipsShareABitOnlyWithoutQuality) {
+    for (bool quality : {false, true}) {
+        device->clear(0, nullptr, gfx::CLEAR_TARGET, BLACK, 1.0f, 0);
+        setGuiQualityStencil(quality);
+        Ref<GUIWindow> root = window(L"root", 0, 0, 640, 480);
+        GUIWindow* a = child(*root, L"a", 0, 0, 300, 100);
+        a->getOptions().drawInClientOnly = true;
+        a->getDrawOptions().texShape = texture(3, 1, [](uint32_t x, uint32_t) { return x == 0 ? 0xFFFFFFFFu : 0u; });
+        a->getDrawOptions().shapeDrawTypeX = a->getDrawOptions().shapeDrawTypeY = 1;
+        GUIWindow* b = child(*root, L"b", 200, 0, 100, 100);
+        b->getOptions().drawInClientOnly = true;
+        b->getDrawOptions().texShape = solid(0xFFFFFFFFu);
+        GUIWindow* inA = child(*a, L"inA", 0, 0, 300, 100);
+        inA->getDrawOptions().texNormal = solid(GREEN);
+        render(*root);
+        EXPECT_EQ(at(40, 50), GREEN) << quality;            // A's opaque texel
+        EXPECT_EQ(at(150, 50), BLACK) << quality;           // A's alpha-0 texel: discarded
+        EXPECT_EQ(at(250, 50), quality ? BLACK : GREEN) << quality;  // B's shape
+    }
+}
+
+TEST_F(GuiDrawGlTest, ClippingHoldsBeyondSevenNestedWindows) {
+    for (bool quality : {false, true}) {
+        device->clear(0, nullptr, gfx::CLEAR_TARGET, BLACK, 1.0f, 0);
+        setGuiQualityStencil(quality);
+        Ref<GUIWindow> root = window(L"root", 0, 0, 640, 480);
+        GUIWindow* parent = root.get();
+        const Ref<Texture2D> shape = solid(0xFFFFFFFFu);  // a clip shape is where the shape draws
+        for (int i = 0; i < 10; ++i) {
+            parent = child(*parent, L"n" + std::to_wstring(i), 10, 10, 300.0f - 20 * i, 300.0f - 20 * i);
+            parent->getOptions().drawInClientOnly = true;
+            parent->getDrawOptions().texShape = shape;
+        }
+        // n9 spans 100..220 on both axes; its child reaches 300.
+        GUIWindow* last = child(*parent, L"last", 20, 20, 200, 200);
+        last->getDrawOptions().texNormal = solid(GREEN);
+        render(*root);
+        EXPECT_EQ(at(200, 200), GREEN) << quality;
+        EXPECT_EQ(at(230, 230), BLACK) << quality;
+        EXPECT_EQ(at(250, 150), BLACK) << quality;
+    }
+}
+
+TEST_F(GuiDrawGlTest, OneToOneBlitLandsOnExactPixels) {
+    const auto pattern = [](uint32_t x, uint32_t y) { return 0xFF000000u | (x * 60u) << 16 | (y * 60u) << 8 | 0x20u; };
+    Ref<GUIWindow> w = window(L"blit", 10, 20, 4, 4);
+    w->getDrawOptions().texNormal = texture(4, 4, pattern);
+    w->getDrawOptions().drawUseFRect = false;
+    render(*w);
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 4; ++x) EXPECT_EQ(at(10 + x, 20 + y), pattern(x, y)) << x << "," << y;
+    EXPECT_EQ(at(9, 20), BLACK);
+    EXPECT_EQ(at(14, 23), BLACK);
+    EXPECT_EQ(at(10, 19), BLACK);
+    EXPECT_EQ(at(13, 24), BLACK);
+}
+
+}  // namespace
