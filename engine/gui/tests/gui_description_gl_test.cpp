@@ -25,8 +25,8 @@ namespace {
 using namespace Orvo;
 namespace gfx = platform::gfx;
 
-constexpr uint32_t WIDTH = 640;
-constexpr uint32_t BLACK = 0xFF000000u;
+constexpr uint32_t SCREEN_WIDTH = 640;
+constexpr uint32_t CLEARED_BLACK = 0xFF000000u;
 
 class GuiDescriptionGlTest : public resourcetest::EngineDeviceTest {
 protected:
@@ -54,8 +54,8 @@ protected:
     void writePng(const std::string& name, uint32_t argb) {
         std::vector<uint8_t> bytes;
         ASSERT_TRUE(gfx::encodePng(8, 8, std::vector<uint32_t>(64, argb), bytes));
-        std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                             static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(folder / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
     std::filesystem::path folder;
@@ -64,11 +64,13 @@ protected:
 TEST_F(GuiDescriptionGlTest, ALoadedDescriptionDrawsClippedAndAnswersTheMouse) {
     writePng("red.png", 0xFFFF0000u);
     writePng("green.png", 0xFF00FF00u);
-    write("gui.tex", LR"(<TEXTURES>
+    write("gui.tex",
+          LR"(<TEXTURES>
         <TEXTUR2D NAME="RED"><FILE FILENAME="red.png"/></TEXTUR2D>
         <TEXTUR2D NAME="GREEN"><FILE FILENAME="green.png"/></TEXTUR2D>
     </TEXTURES>)");
-    write("panel.gui", LR"(<GUI>
+    write("panel.gui",
+          LR"(<GUI>
     <TEXTURE_2DFILES><TEXTURE_2D_FILE FILENAME="gui.tex"/></TEXTURE_2DFILES>
     <VORLAGEN>
         <WINDOW NAME="GreenTpl"><WINDOW_PARAMS><DRAWOPTIONS TEX_NORMAL="GREEN"/></WINDOW_PARAMS></WINDOW>
@@ -95,14 +97,14 @@ TEST_F(GuiDescriptionGlTest, ALoadedDescriptionDrawsClippedAndAnswersTheMouse) {
     ASSERT_TRUE(inner->getDrawOptions().texNormal);
     EXPECT_EQ(inner->getScreenRect(), FRect(150, 150, 250, 250));
 
-    device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_STENCIL, BLACK, 1.0f, 0);
+    device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_STENCIL, CLEARED_BLACK, 1.0f, 0);
     gui.draw();
     std::vector<uint32_t> back;
     ASSERT_EQ(device->readPixels(*device->getBackBuffer(), back), 0);
-    auto at = [&](uint32_t x, uint32_t y) { return back[size_t(y) * WIDTH + x] | 0xFF000000u; };
+    auto at = [&](uint32_t x, uint32_t y) { return back[size_t(y) * SCREEN_WIDTH + x] | 0xFF000000u; };
     EXPECT_EQ(at(120, 120), 0xFFFF0000u);
     EXPECT_EQ(at(175, 175), 0xFF00FF00u);
-    EXPECT_EQ(at(225, 225), BLACK);  // the part of INNER outside PANEL is cut
+    EXPECT_EQ(at(225, 225), CLEARED_BLACK);  // the part of INNER outside PANEL is cut
 
     guitest::Recorder recorder;
     recorder.watch(*inner);
@@ -111,8 +113,8 @@ TEST_F(GuiDescriptionGlTest, ALoadedDescriptionDrawsClippedAndAnswersTheMouse) {
     gui.mouseDown(onInner, 0);
     gui.update(0.1);
     gui.mouseUp(onInner, 0);
-    EXPECT_EQ(recorder.events, (std::vector<std::string>{"entered INNER", "leftPressed INNER true",
-                                                          "leftClicked INNER", "leftReleased INNER true"}));
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"entered INNER", "leftPressed INNER true", "leftClicked INNER",
+                                                         "leftReleased INNER true"}));
 }
 
 }  // namespace

@@ -45,7 +45,8 @@ protected:
 // A template with a bit of every group, and a window that copies from it.
 std::wstring withTemplate(const std::wstring& isVorlageFor, const std::wstring& reference) {
     const std::wstring mask = isVorlageFor.empty() ? L"" : L" IS_VORLAGE_FOR=\"" + isVorlageFor + L"\"";
-    return LR"(<GUI><VORLAGEN><WINDOW NAME="Tpl")" + mask + LR"(>
+    return LR"(<GUI><VORLAGEN><WINDOW NAME="Tpl")" + mask +
+           LR"(>
         <WINDOW_PARAMS>
             <GUIRECT><POS_TL X_OFF="7"/><SIZE X_OFF="70"/></GUIRECT>
             <DRAWOPTIONS ALPHA="0.5" ACTIVE_BLEND="0.3" TEX_NORMAL="tex" MODULATE_COLOR="FF00FF00">
@@ -56,7 +57,8 @@ std::wstring withTemplate(const std::wstring& isVorlageFor, const std::wstring& 
             <MIN_SIZE X_OFF="3"/>
         </WINDOW_PARAMS>
     </WINDOW></VORLAGEN>
-    <WINDOW NAME="W" VORLAGE_PRE=")" + reference + LR"("/></GUI>)";
+    <WINDOW NAME="W" VORLAGE_PRE=")" +
+           reference + LR"("/></GUI>)";
 }
 
 TEST_F(DescriptionTest, CopyMaskWordsAndTheTemplatesOwnMask) {
@@ -93,7 +95,8 @@ TEST_F(DescriptionTest, CopyMaskWordsAndTheTemplatesOwnMask) {
 }
 
 TEST_F(DescriptionTest, PreIsOverriddenByOwnKeysPostOverridesTheLiveStateOnly) {
-    load(LR"(<GUI><VORLAGEN>
+    load(
+        LR"(<GUI><VORLAGEN>
         <WINDOW NAME="Tpl"><WINDOW_PARAMS><DRAWOPTIONS ALPHA="0.5"/><OPTIONS MOUSE_MOVE="1"/></WINDOW_PARAMS></WINDOW>
     </VORLAGEN>
     <WINDOW NAME="Pre" VORLAGE_PRE="Tpl ALL"><WINDOW_PARAMS><DRAWOPTIONS ALPHA="0.25"/></WINDOW_PARAMS></WINDOW>
@@ -112,7 +115,8 @@ TEST_F(DescriptionTest, PreIsOverriddenByOwnKeysPostOverridesTheLiveStateOnly) {
 }
 
 TEST_F(DescriptionTest, WindowNodeKeys) {
-    load(LR"(<GUI USE_QUALITY_STENCIL="1">
+    load(
+        LR"(<GUI USE_QUALITY_STENCIL="1">
     <WINDOW NAME="Main" USER_ID="main-id">
         <DRAWER TYPE="COLOR" COLOR="FF112233"/>
         <WINDOW_PARAMS ANIMATION_GOAL="SMALL">
@@ -135,9 +139,9 @@ TEST_F(DescriptionTest, WindowNodeKeys) {
     EXPECT_EQ(window(L"Back").getUserId(), L"Back");
     EXPECT_NE(dynamic_cast<GUIWindowDrawerColor*>(main.getDrawer()), nullptr);
     EXPECT_EQ(main.getGoals().size(), 3u);
-    EXPECT_FLOAT_EQ(main.getStartGoal().rect.size.x_off, 300.0f);  // the later DEFAULT
+    EXPECT_FLOAT_EQ(main.getStartGoal().rect.size.x_off, 300.0f);                  // the later DEFAULT
     EXPECT_FLOAT_EQ(main.getAnimationGoal(L"DEFAULT").rect.position.x_off, 1.0f);  // lookups find the first
-    EXPECT_FLOAT_EQ(main.getScreenRect().getWidth(), 60.0f);  // jumped to SMALL
+    EXPECT_FLOAT_EQ(main.getScreenRect().getWidth(), 60.0f);                       // jumped to SMALL
     ASSERT_EQ(main.getTooltipParams().size(), 1u);
     EXPECT_EQ(main.getTooltipParams()[0]->getOwner(), &main);
     EXPECT_EQ(main.findTooltipParamById(2), main.getTooltipParams()[0]);
@@ -157,7 +161,8 @@ TEST_F(DescriptionTest, WindowNodeKeys) {
 }
 
 TEST_F(DescriptionTest, LoadingTwiceAddsCopiesAndFindsTheFirst) {
-    const std::wstring text = LR"(<GUI><WINDOW NAME="Twice"><WINDOW_PARAMS><GUIRECT><POS_TL X_OFF="1"/></GUIRECT>
+    const std::wstring text =
+        LR"(<GUI><WINDOW NAME="Twice"><WINDOW_PARAMS><GUIRECT><POS_TL X_OFF="1"/></GUIRECT>
         </WINDOW_PARAMS></WINDOW></GUI>)";
     load(text);
     GUIWindow* first = gui().findWindow(L"Twice");
@@ -180,7 +185,8 @@ TEST_F(DescriptionTest, FactoryTakesRegisteredTypes) {
 }
 
 TEST_F(DescriptionTest, TemplatesLookedUpInTemplateSubtreesAndUsableByLaterTemplates) {
-    load(LR"(<GUI><VORLAGEN>
+    load(
+        LR"(<GUI><VORLAGEN>
         <WINDOW NAME="Outer"><WINDOW NAME="Inner"><WINDOW_PARAMS><OPTIONS MOUSE_MOVE="1"/></WINDOW_PARAMS></WINDOW></WINDOW>
         <WINDOW NAME="Second" VORLAGE_PRE="Inner OPTIONS"/>
     </VORLAGEN>

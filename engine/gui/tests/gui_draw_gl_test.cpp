@@ -104,8 +104,8 @@ TEST_F(GuiDrawGlTest, SiblingClipsShareABitOnlyWithoutQuality) {
         GUIWindow* inA = child(*a, L"inA", 0, 0, 300, 100);
         inA->getDrawOptions().texNormal = solid(GREEN);
         render(*root);
-        EXPECT_EQ(at(40, 50), GREEN) << quality;            // A's opaque texel
-        EXPECT_EQ(at(150, 50), BLACK) << quality;           // A's alpha-0 texel: discarded
+        EXPECT_EQ(at(40, 50), GREEN) << quality;                     // A's opaque texel
+        EXPECT_EQ(at(150, 50), BLACK) << quality;                    // A's alpha-0 texel: discarded
         EXPECT_EQ(at(250, 50), quality ? BLACK : GREEN) << quality;  // B's shape
     }
 }

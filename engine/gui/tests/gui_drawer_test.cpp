@@ -15,6 +15,7 @@
 #include "engine/resources/sprites/sprite_draw_params.h"
 #include "engine/resources/textures/texture_2d.h"
 #include "platform/os/test_reset.h"
+#include "testing/config_test_helpers.h"
 
 namespace {
 
@@ -22,11 +23,7 @@ using namespace Orvo;
 using platform::math::Color;
 using platform::math::Vector2;
 
-XMLNode parse(const std::wstring& text) {
-    XMLNode node;
-    EXPECT_TRUE(loadConfigText(node, text));
-    return node;
-}
+using orvotest::parse;
 
 // Records the texture draws of the drawer, in order.
 class RecordingSprite : public BaseSprite {
@@ -95,9 +92,12 @@ protected:
         const struct {
             Ref<Texture2D> GUIDrawOptions::*slot;
             const wchar_t* name;
-        } names[] = {{&GUIDrawOptions::texNormal, L"normal"},         {&GUIDrawOptions::texMark, L"mark"},
-                     {&GUIDrawOptions::texDisable, L"disable"},       {&GUIDrawOptions::texShape, L"shape"},
-                     {&GUIDrawOptions::texBackground, L"background"}, {&GUIDrawOptions::texForeground, L"foreground"},
+        } names[] = {{&GUIDrawOptions::texNormal, L"normal"},
+                     {&GUIDrawOptions::texMark, L"mark"},
+                     {&GUIDrawOptions::texDisable, L"disable"},
+                     {&GUIDrawOptions::texShape, L"shape"},
+                     {&GUIDrawOptions::texBackground, L"background"},
+                     {&GUIDrawOptions::texForeground, L"foreground"},
                      {&GUIDrawOptions::texPress, L"press"}};
         for (auto slot : slots)
             for (const auto& n : names)
@@ -113,8 +113,14 @@ TEST(GUIDrawerColor, ChannelToByte) {
     const struct {
         float c;
         uint8_t byte;
-    } cases[] = {{1.2f, 255}, {1.0f, 255}, {-0.1f, 0}, {0.0f, 0}, {0.0625f, 16}, {0.5f, 128},
-                 {std::numeric_limits<float>::quiet_NaN(), 0}, {std::numeric_limits<float>::infinity(), 255}};
+    } cases[] = {{1.2f, 255},
+                 {1.0f, 255},
+                 {-0.1f, 0},
+                 {0.0f, 0},
+                 {0.0625f, 16},
+                 {0.5f, 128},
+                 {std::numeric_limits<float>::quiet_NaN(), 0},
+                 {std::numeric_limits<float>::infinity(), 255}};
     for (const auto& c : cases) EXPECT_EQ(colorChannelToByte(c.c), c.byte) << c.c;
     EXPECT_EQ(colorToArgb(Color(1.0f, 0.0f, 0.5f, 0.0625f)), 0x10FF0080u);
 }
@@ -135,9 +141,9 @@ TEST_F(DrawerTest, CommonColourMultipliesDrawerModulateAndAlphas) {
 
 TEST_F(DrawerTest, LayersAndHoverBlend) {
     using S = std::vector<std::string>;
-    const GUIDrawOptions all = options({&GUIDrawOptions::texNormal, &GUIDrawOptions::texMark,
-                                        &GUIDrawOptions::texBackground, &GUIDrawOptions::texForeground,
-                                        &GUIDrawOptions::texPress, &GUIDrawOptions::texShape});
+    const GUIDrawOptions all =
+        options({&GUIDrawOptions::texNormal, &GUIDrawOptions::texMark, &GUIDrawOptions::texBackground,
+                 &GUIDrawOptions::texForeground, &GUIDrawOptions::texPress, &GUIDrawOptions::texShape});
     GUIDrawOptions cross = all;
     cross.crossblend = true;
     GUIDrawOptions withDisable = all;
@@ -188,8 +194,8 @@ TEST(GUIWindowDrawer, RotationCentreForms) {
     const struct {
         const wchar_t* value;
         float x, y;
-    } cases[] = {{L"0.3", 0.3f, 0.3f},    {L"0.1 0.9", 0.1f, 0.9f}, {L"1 3 4", 0.25f, 0.75f},
-                 {L"1 3 2 4", 0.5f, 0.75f}, {L"1 3 0", 1.0f, 3.0f},  {L"", 0.5f, 0.5f}};
+    } cases[] = {{L"0.3", 0.3f, 0.3f},      {L"0.1 0.9", 0.1f, 0.9f}, {L"1 3 4", 0.25f, 0.75f},
+                 {L"1 3 2 4", 0.5f, 0.75f}, {L"1 3 0", 1.0f, 3.0f},   {L"", 0.5f, 0.5f}};
     for (const auto& c : cases) {
         GUIWindowDrawer drawer(parse(std::wstring(L"<DRAWER ROT_CENTER_REL=\"") + c.value + L"\"/>"));
         EXPECT_FLOAT_EQ(drawer.rotationCenter.x, c.x) << c.x;
@@ -201,8 +207,9 @@ TEST_F(DrawerTest, FactoryPicksTheKindAndAlwaysReadsTheBaseKeys) {
     const struct {
         const wchar_t* type;
         const char* kind;
-    } cases[] = {{L"ROTATION", "rotation"}, {L"ROTATION_CATMULL", "rotationCatmull"}, {L"COLOR", "color"},
-                 {L"COLOR_CATMULL", "colorCatmull"}, {L"color", "plain"}, {L"NONSENSE", "plain"}};
+    } cases[] = {{L"ROTATION", "rotation"}, {L"ROTATION_CATMULL", "rotationCatmull"},
+                 {L"COLOR", "color"},       {L"COLOR_CATMULL", "colorCatmull"},
+                 {L"color", "plain"},       {L"NONSENSE", "plain"}};
     for (const auto& c : cases) {
         std::unique_ptr<GUIWindowDrawer> drawer(createWindowDrawer(
             parse(std::wstring(L"<DRAWER TYPE=\"") + c.type + L"\" ROTATION=\"30\" COLOR=\"80FF0000\"/>")));
@@ -224,12 +231,15 @@ TEST_F(DrawerTest, FactoryPicksTheKindAndAlwaysReadsTheBaseKeys) {
 }
 
 TEST_F(DrawerTest, ColourDrawerAlternatesMaximumThenMinimum) {
-    GUIWindowDrawerColor drawer(
-        parse(L"<DRAWER TYPE=\"COLOR\" COLOR=\"FF000000\" COLOR_MIN=\"FF0000FF\" COLOR_MAX=\"FFFF0000\" SPEED=\"2\"/>"));
+    GUIWindowDrawerColor drawer(parse(
+        L"<DRAWER TYPE=\"COLOR\" COLOR=\"FF000000\" COLOR_MIN=\"FF0000FF\" COLOR_MAX=\"FFFF0000\" SPEED=\"2\"/>"));
     const struct {
         float step;
         float r, b;
-    } steps[] = {{0.25f, 0.5f, 0.0f}, {0.25f, 1.0f, 0.0f}, {0.25f, 0.5f, 0.5f}, {0.25f, 0.0f, 1.0f},
+    } steps[] = {{0.25f, 0.5f, 0.0f},
+                 {0.25f, 1.0f, 0.0f},
+                 {0.25f, 0.5f, 0.5f},
+                 {0.25f, 0.0f, 1.0f},
                  {1.0f, 1.0f, 0.0f}};  // time past a segment's end is dropped
     for (const auto& s : steps) {
         drawer.update(s.step);
@@ -260,7 +270,7 @@ TEST(GUIWindowMover, TargetsAndOffsets) {
         float seconds;
         float dx, dy;
     } cases[] = {
-        {L"DISTANCE=\"20\" WINKEL_START=\"0\"", 1.0f, 0.0f, 20.0f},        // angle 0 points down
+        {L"DISTANCE=\"20\" WINKEL_START=\"0\"", 1.0f, 0.0f, 20.0f},  // angle 0 points down
         {L"DISTANCE=\"20\" WINKEL_START=\"0\"", 0.5f, 0.0f, 10.0f},
         {L"DISTANCE=\"20\" WINKEL_START=\"90\"", 1.0f, -20.0f, 0.0f},
         {L"DISTANCE_REL=\"0.1\" WINKEL_START=\"90\"", 1.0f, -40.0f, 0.0f},  // of a parent 400 wide
@@ -285,8 +295,9 @@ TEST(GUIWindowMover, DirectionReversesEachSegmentAndCatmullStartsDisplaced) {
     mover.update(1.0f);
     EXPECT_NEAR(mover.currentOffset().y, -20.0f, 1e-3f);
 
-    GUIWindowMoverCatmull catmull(parse(L"<GUI_MOVER TYPE=\"CATMULL\" DISTANCE=\"20\" WINKEL_START=\"0\" "
-                                        L"WINKEL_DELTA=\"180\"/>"));
+    GUIWindowMoverCatmull catmull(
+        parse(L"<GUI_MOVER TYPE=\"CATMULL\" DISTANCE=\"20\" WINKEL_START=\"0\" "
+              L"WINKEL_DELTA=\"180\"/>"));
     EXPECT_NEAR(catmull.currentOffset().y, -20.0f, 1e-3f);  // at P1, one turn on from the start angle
     catmull.update(1.0f);
     EXPECT_NEAR(catmull.currentOffset().y, 20.0f, 1e-3f);

@@ -238,7 +238,6 @@ TEST_F(GuiBlend, CloneKeepsStateButNoTreeOrConnections) {
     EXPECT_FLOAT_EQ(w->getScreenRect().x_min, 50.0f);
 }
 
-
 TEST_F(GuiBlend, NonFiniteSpeedsAndFactorsNeverReachAnInteger) {
     Ref<GUIWindow> w = windowWithGoals(goalAt(L"B", 100.0f));
     w->blendToGoal(L"B", std::numeric_limits<double>::infinity(), false);

@@ -13,16 +13,13 @@
 #include "engine/resources/textures/texture_manager.h"
 #include "engine/runtime/d3d_interface.h"
 #include "platform/os/test_reset.h"
+#include "testing/config_test_helpers.h"
 
 namespace {
 
 using namespace Orvo;
 
-XMLNode parse(const std::wstring& text) {
-    XMLNode node;
-    EXPECT_TRUE(loadConfigText(node, text));
-    return node;
-}
+using orvotest::parse;
 
 class GoalTest : public ::testing::Test {
 protected:
@@ -37,9 +34,9 @@ TEST(GUIPosParam, CoordinateForms) {
         const wchar_t* text;
         float expected;
     } cases[] = {
-        {L"1", 1.0f},      {L"10 4", 2.5f}, {L"1 3", 1.0f / 3.0f}, {L"-5", -5.0f},
-        {L"7 0", 7.0f},    // zero divisor: the first number stands
-        {L"1e999", 0.0f},  // out of range: refused
+        {L"1", 1.0f},        {L"10 4", 2.5f}, {L"1 3", 1.0f / 3.0f},
+        {L"-5", -5.0f},      {L"7 0", 7.0f},  // zero divisor: the first number stands
+        {L"1e999", 0.0f},                     // out of range: refused
         {L"3 1e-999", 3.0f},
     };
     for (const auto& c : cases) {
@@ -66,7 +63,7 @@ TEST(GUIRectParams, AnchorsAndSpans) {
         {L"<POS_TL X_OFF=\"10\"/><POS_BR X_OFF=\"110\"/>", 36, 10, 100, 0, 0, 0},
         {L"<POS_CL Y_OFF=\"50\"/><POS_BL Y_OFF=\"80\"/>", 12, 0, 0, 0, 20, 60},
         {L"<PARAMS X_REL=\"3\"/><POS_RB X_OFF=\"5\"/>", 36, 5, 0, 0, 0, 0},
-        {L"<SIZE X_OFF=\"30\"/>", 9, 0, 0, 0, 0, 0},  // a first SIZE child changes nothing
+        {L"<SIZE X_OFF=\"30\"/>", 9, 0, 0, 0, 0, 0},       // a first SIZE child changes nothing
         {L"<NONSENSE X_OFF=\"30\"/>", 9, 30, 0, 0, 0, 0},  // unknown name keeps the top-left code
     };
     for (const auto& c : cases) {
@@ -120,8 +117,9 @@ TEST(GUIAnimationsGoal, RectModeAndTextureModeWords) {
 
 TEST_F(GoalTest, DefaultsOfAGoalWithOnlyARect) {
     GUIAnimationsGoal g;
-    g.readConfig(parse(L"<ANIMATION_GOAL NAME=\"OPEN\" SPEED=\"2\" UEBERSCHWING_PERC=\"0.1\"><GUIRECT><POS_TL "
-                       L"X_OFF=\"5\"/></GUIRECT></ANIMATION_GOAL>"));
+    g.readConfig(
+        parse(L"<ANIMATION_GOAL NAME=\"OPEN\" SPEED=\"2\" UEBERSCHWING_PERC=\"0.1\"><GUIRECT><POS_TL "
+              L"X_OFF=\"5\"/></GUIRECT></ANIMATION_GOAL>"));
     EXPECT_EQ(g.name, L"OPEN");
     EXPECT_DOUBLE_EQ(g.speed, 2.0);
     EXPECT_FLOAT_EQ(g.overshootPerc, 0.1f);
@@ -167,7 +165,8 @@ TEST_F(GoalTest, LiveStateServesAsDefaultsButGoalFieldsReset) {
 
 TEST_F(GoalTest, DrawOptionKeys) {
     GUIDrawOptions d;
-    d.readConfig(parse(LR"(<DRAWOPTIONS ALPHA="0.5" MODULATE_COLOR="80FF0000" EBENE="3" CROSSBLEND="1"
+    d.readConfig(
+        parse(LR"(<DRAWOPTIONS ALPHA="0.5" MODULATE_COLOR="80FF0000" EBENE="3" CROSSBLEND="1"
         ACTIVE_BLEND="0.2" DRAW_USE_FRECT="0">
         <DRAW_TYPE X="repeat SDP_ALIGN_FRONT" Y="nonsense"/>
         <BACK_DRAW_TYPE Y="CLAMP"/>
@@ -181,7 +180,7 @@ TEST_F(GoalTest, DrawOptionKeys) {
     EXPECT_FALSE(d.drawUseFRect);
     EXPECT_DOUBLE_EQ(d.activeBlend, 0.2);
     EXPECT_EQ(d.drawTypeX, 2u | 8u);
-    EXPECT_EQ(d.drawTypeY, 0u);  // a word that is no draw mode adds nothing
+    EXPECT_EQ(d.drawTypeY, 0u);      // a word that is no draw mode adds nothing
     EXPECT_EQ(d.backDrawTypeX, 4u);  // absent attribute keeps the value
     EXPECT_EQ(d.backDrawTypeY, 32u);
 }
@@ -197,8 +196,9 @@ TEST_F(GoalTest, TextureSlotsCountReferencesAndCopiesCloneAnimations) {
 
     {
         GUIDrawOptions d;
-        d.readConfig(parse(L"<DRAWOPTIONS TEX_NORMAL=\"N\" TEX_MARK=\"missing\" ANI_NORMAL=\"spin\" "
-                           L"ANI_MARK=\"missing\"/>"));
+        d.readConfig(
+            parse(L"<DRAWOPTIONS TEX_NORMAL=\"N\" TEX_MARK=\"missing\" ANI_NORMAL=\"spin\" "
+                  L"ANI_MARK=\"missing\"/>"));
         EXPECT_EQ(d.texNormal.get(), normal);
         EXPECT_FALSE(d.texMark);  // an unknown name empties the slot
         EXPECT_EQ(normal->getRefCount(), 2);
@@ -224,7 +224,8 @@ TEST_F(GoalTest, TextureSlotsCountReferencesAndCopiesCloneAnimations) {
 
 TEST_F(GoalTest, WindowOptionsKeysAndLayoutManagerCopies) {
     GUIWindowOptions o;
-    o.readConfig(parse(LR"(<OPTIONS VISIBLE="0" INPUT_IGNORE="3" TEXTURE_CHECK_VALUE="300" LAYOUTMANAGER="DEFAULT_USEOFFEST"
+    o.readConfig(
+        parse(LR"(<OPTIONS VISIBLE="0" INPUT_IGNORE="3" TEXTURE_CHECK_VALUE="300" LAYOUTMANAGER="DEFAULT_USEOFFEST"
         LAYOUT_PARAM="LEFT" DRAW_IN_CLIENT_ONLY="5"/>)"));
     EXPECT_FALSE(o.visible);
     EXPECT_EQ(o.inputIgnore, 3u);

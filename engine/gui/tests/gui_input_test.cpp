@@ -61,9 +61,12 @@ TEST_F(GuiInput, HitTestHonoursTheInputFlagsOnlyForPresses) {
 TEST_F(GuiInput, HitAreaIncludesBordersAndIsCutByClientOnlyParents) {
     GUIWindow* parent = addTop(L"Parent", 100, 100, 100, 100);
     GUIWindow* child = addChild(*parent, L"Child", 80, 80, 50, 50);  // pokes out to 230
-    for (const auto& [x, y, expected] : {std::tuple{200.0f, 200.0f, "Child"}, {210.0f, 210.0f, "Child"},
-                                         {180.0f, 180.0f, "Child"}, {230.0f, 230.0f, "Child"},
-                                         {230.1f, 230.0f, "none"}, {100.0f, 100.0f, "Parent"}}) {
+    for (const auto& [x, y, expected] : {std::tuple{200.0f, 200.0f, "Child"},
+                                         {210.0f, 210.0f, "Child"},
+                                         {180.0f, 180.0f, "Child"},
+                                         {230.0f, 230.0f, "Child"},
+                                         {230.1f, 230.0f, "none"},
+                                         {100.0f, 100.0f, "Parent"}}) {
         EXPECT_EQ(nameOf(gui().windowAt(x, y, Hit::PRESS)), expected) << x << "," << y;
     }
     parent->getOptions().drawInClientOnly = true;
@@ -78,7 +81,7 @@ TEST_F(GuiInput, ClickRuleLeftIncludesBothBoundsRightExcludesThem) {
         bool left;
         bool clicked;
     };
-    const Case cases[] = {{0.0, true, true},  {2.0, true, true},  {2.5, true, false},
+    const Case cases[] = {{0.0, true, true},   {2.0, true, true},  {2.5, true, false},
                           {0.0, false, false}, {1.0, false, true}, {2.0, false, false}};
     for (const Case& c : cases) {
         Ref<GUIWindow> w = makeWindow(L"W", 0, 0, 10, 10);

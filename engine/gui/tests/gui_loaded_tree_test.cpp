@@ -11,7 +11,8 @@ using namespace guitest;
 using Events = std::vector<std::string>;
 using GuiLoadedTree = GuiTest;
 
-const wchar_t* const kDialog = LR"(<GUI>
+const wchar_t* const kDialog =
+    LR"(<GUI>
 <WINDOW NAME="DIALOG">
   <WINDOW_PARAMS>
     <GUIRECT><POS_CC X_REL="0.5" Y_REL="0.5"/><SIZE X_OFF="200" Y_OFF="100"/></GUIRECT>

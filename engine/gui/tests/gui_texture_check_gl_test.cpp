@@ -35,8 +35,8 @@ TEST_F(GuiTextureCheck, TexelsBelowTheCheckValueAreNotHit) {
     const struct {
         float x;
         bool hit;
-    } cases[] = {{5, false}, {15, false}, {25, true}, {35, true},
-                 {40, false}};  // the right border maps one past the last texel
+    } cases[] = {
+        {5, false}, {15, false}, {25, true}, {35, true}, {40, false}};  // the right border maps one past the last texel
     for (const auto& c : cases) EXPECT_EQ(g.windowAt(c.x, 5, Orvo::GUIHitFlags::PRESS) == w, c.hit) << c.x;
 
     // TEX_SHAPE decides before the image.

@@ -33,7 +33,8 @@ class TooltipParamTest : public ::testing::Test {
 protected:
     void SetUp() override {
         XMLNode texts;
-        ASSERT_TRUE(loadConfigText(texts, LR"(<R DEF_LANGUAGE="EN"><TEXT NAME="HELLO" LANG="EN">"|Hello|"</TEXT></R>)"));
+        ASSERT_TRUE(
+            loadConfigText(texts, LR"(<R DEF_LANGUAGE="EN"><TEXT NAME="HELLO" LANG="EN">"|Hello|"</TEXT></R>)"));
         OrvoEngine::getInstance()->getLanguageManager()->loadTexts(texts);
     }
 };

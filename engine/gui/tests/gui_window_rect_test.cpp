@@ -92,8 +92,8 @@ TEST_F(GuiRect, CalcRectPlacesRelativeScreenAndPixelTermsAndFitsAspect) {
                   p.params.y_rel = 1.0f;
               }),
          FRect(100, 50, 200, 150)},
-        {"a negative width collapses to its middle",
-         with(rect(50, 0, -40, 10), [](GUIRectParams&) {}), FRect(130, 50, 130, 60)},
+        {"a negative width collapses to its middle", with(rect(50, 0, -40, 10), [](GUIRectParams&) {}),
+         FRect(130, 50, 130, 60)},
         {"both modes with zero extents stay finite",
          with(rect(0, 0, 0, 0),
               [](GUIRectParams& p) {
@@ -105,8 +105,7 @@ TEST_F(GuiRect, CalcRectPlacesRelativeScreenAndPixelTermsAndFitsAspect) {
     };
     for (const RectCase& c : cases) {
         const FRect r = Orvo::calcRect(c.params, parent);
-        EXPECT_EQ(r, c.expected) << c.what << ": got " << r.x_min << "," << r.y_min << " " << r.x_max << ","
-                                 << r.y_max;
+        EXPECT_EQ(r, c.expected) << c.what << ": got " << r.x_min << "," << r.y_min << " " << r.x_max << "," << r.y_max;
     }
 }
 
