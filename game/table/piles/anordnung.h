@@ -53,6 +53,11 @@ public:
 
     // Resolves the NEXT names among the pile's arrangements.
     void linkNext();
+    // Forgets successors and predecessors (before linking afresh).
+    void unlink() {
+        successors_.clear();
+        predecessors_.clear();
+    }
 
     // The arrangement of the chain that takes the next card (or null) and
     // its place along the chain (UNLIMITED when none).

@@ -87,10 +87,15 @@ public:
     // sets it; null drops the reports.
     using ExtraCardReport = void (*)(Kartenstapel& pile, Karte& card);
     static ExtraCardReport extraCardReport;
+    // Every card of every arrangement turns to that face, no delay.
     void setAllFaceUp(bool faceUp, float speed);
+    void turnAllCards(bool faceUp, float speed) { setAllFaceUp(faceUp, speed); }
 
     // Requirements of every wish of every arrangement, for the deal.
     void collectWishes(std::vector<KartenAnforderung>& out) const;
+
+    // One entry at RENDER_INDEX while DRAW_STAPEL is set.
+    void addToRenderList(RenderParams& params, RenderList& list) override;
 
     // Per frame: mark fading, automatic reveal and automatic refill.
     void update(float step);
@@ -166,6 +171,8 @@ public:
 
 private:
     void releaseAnordnungen();
+    // Links every arrangement's NEXT names afresh.
+    void relinkAnordnungen();
     void recomputeOffsetUnit();
     // Position from the relative position and back; an axis without a card
     // size keeps its other value.
