@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/core/logger.h"
+#include "game/table/piles/kartenstapel.h"
 #include "game/table/style/game_style.h"
 
 namespace Solitaire {
@@ -71,9 +72,11 @@ void Kartenmanager::releaseTable() {
 }
 
 void Kartenmanager::releasePiles(std::vector<Kartenstapel*>& list) {
-    // Piles come with the pile type; until then no code can build one.
+    for (Kartenstapel* pile : list) pile->release();
     list.clear();
 }
+
+Kartenstapel* Kartenmanager::findPile(const std::wstring& name) const { return Orvo::findByName(piles, name); }
 
 GameStyle* Kartenmanager::currentGameStyle() { return nullptr; }
 

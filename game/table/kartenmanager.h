@@ -117,6 +117,9 @@ public:
     bool setStarType(uint32_t type);
     uint32_t getStarType() const { return starType; }
 
+    // The first pile whose name is this one, else null.
+    Kartenstapel* findPile(const std::wstring& name) const;
+
     const std::vector<Karte*>& getCards() const { return cards; }
     const std::vector<Kartenstapel*>& getPiles() const { return piles; }
     const std::vector<Kartenstapel*>& getPileTemplates() const { return pileTemplates; }
