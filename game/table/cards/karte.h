@@ -65,6 +65,9 @@ public:
     void setLocks(const Vec4& target, const float& speed, const float& delay);
     void setKeys(const Vec4& target, const float& speed, const float& delay);
     void moveTo(const Vec2& target, const float& speed, const float& delay);
+    // Shifts the current position, the running move's start and end and the
+    // stored target by delta: the card moves with its pile without animating.
+    void shiftPosition(const Vec2& delta);
     // With wrap the angle is brought into (-90, 90] so a card never shows
     // upside down.
     void setRotation(const float& degrees, const float& speed, const float& delay, const bool& wrap);

@@ -18,24 +18,17 @@ bool matchesPairSuit(int a, int d, bool hasUpper, int rule) {
     case FARBE_KREUZ:
     case FARBE_KARO:
     case FARBE_PIK:
-    case FARBE_HERZ:
-        return a == rule;
-    case FARBE_ROT:
-        return isRedSuit(a);
-    case FARBE_SCHWARZ:
-        return isBlackSuit(a);
+    case FARBE_HERZ: return a == rule;
+    case FARBE_ROT: return isRedSuit(a);
+    case FARBE_SCHWARZ: return isBlackSuit(a);
     case FARBE_ALLE_SELBE:
-    case FARBE_VORHERIGE_FARBE:
-        return !hasUpper || sameRuleColour(a, d);
-    case FARBE_ALLE_WECHSEL:
-        return !hasUpper || !sameRuleColour(a, d);
+    case FARBE_VORHERIGE_FARBE: return !hasUpper || sameRuleColour(a, d);
+    case FARBE_ALLE_WECHSEL: return !hasUpper || !sameRuleColour(a, d);
     case FARBE_ROT_SCHWARZ:
         if (!hasUpper) return true;
         return isBlackSuit(d) ? isRedSuit(a) : isBlackSuit(a);
-    case FARBE_VORHERIGE:
-        return !hasUpper || a == d;
-    case FARBE_NICHTS:
-        return false;
+    case FARBE_VORHERIGE: return !hasUpper || a == d;
+    case FARBE_NICHTS: return false;
     default:  // EXTRA, ALLES and codes outside the table
         return true;
     }
@@ -55,22 +48,14 @@ bool matchesPairRank(int b, int c, bool hasUpper, int rule, const WrapAround& wr
     if (rule >= 0 && rule < RANK_COUNT) return c == rule;
     const bool wraps = wrap.isActive();
     switch (rule) {
-    case WERT_ZAHLEN:
-        return c <= WERT_10;
-    case WERT_FIGUREN:
-        return c > WERT_10;
-    case WERT_STAPEL_PLUS:
-        return isCompleteRun(runRanks, WERT_ASS, 1);
-    case WERT_STAPEL_MINUS:
-        return isCompleteRun(runRanks, WERT_KOENIG, -1);
-    case WERT_NICHTS:
-        return false;
-    case WERT_VORHERIGE:
-        return !hasUpper || b == c;
-    case WERT_VORHERIGE_MINUS:
-        return !hasUpper || b == c + 1 || (wraps && b == wrap.low && c == wrap.high);
-    case WERT_VORHERIGE_PLUS:
-        return !hasUpper || c == b + 1 || (wraps && b == wrap.high && c == wrap.low);
+    case WERT_ZAHLEN: return c <= WERT_10;
+    case WERT_FIGUREN: return c > WERT_10;
+    case WERT_STAPEL_PLUS: return isCompleteRun(runRanks, WERT_ASS, 1);
+    case WERT_STAPEL_MINUS: return isCompleteRun(runRanks, WERT_KOENIG, -1);
+    case WERT_NICHTS: return false;
+    case WERT_VORHERIGE: return !hasUpper || b == c;
+    case WERT_VORHERIGE_MINUS: return !hasUpper || b == c + 1 || (wraps && b == wrap.low && c == wrap.high);
+    case WERT_VORHERIGE_PLUS: return !hasUpper || c == b + 1 || (wraps && b == wrap.high && c == wrap.low);
     case WERT_PLUS_MINUS:
         return !hasUpper || std::abs(b - c) == 1 ||
                (wraps && ((b == wrap.low && c == wrap.high) || (b == wrap.high && c == wrap.low)));
@@ -161,10 +146,14 @@ bool matchesCard(int suitRule, int rankRule, int suit, int rank) {
     if (suit == FARBE_EXTRA && suitRule != FARBE_EXTRA) return false;
 
     bool suitPasses = true;
-    if (suitRule >= FARBE_KREUZ && suitRule <= FARBE_EXTRA) suitPasses = suit == suitRule;
-    else if (suitRule == FARBE_ROT) suitPasses = isRedSuit(suit);
-    else if (suitRule == FARBE_SCHWARZ) suitPasses = isBlackSuit(suit);
-    else if (suitRule == FARBE_NICHTS) suitPasses = false;
+    if (suitRule >= FARBE_KREUZ && suitRule <= FARBE_EXTRA)
+        suitPasses = suit == suitRule;
+    else if (suitRule == FARBE_ROT)
+        suitPasses = isRedSuit(suit);
+    else if (suitRule == FARBE_SCHWARZ)
+        suitPasses = isBlackSuit(suit);
+    else if (suitRule == FARBE_NICHTS)
+        suitPasses = false;
     if (!suitPasses) return false;
 
     if (rankRule >= 0 && rankRule < RANK_COUNT) return rank == rankRule;
@@ -180,24 +169,23 @@ int resolveFarbe(int suitRule, int suitBelow) {
     const bool redBelow = (suitBelow & 1) != 0;
     switch (suitRule) {
     case FARBE_ALLE_SELBE:
-    case FARBE_VORHERIGE:
-        return suitBelow;
+    case FARBE_VORHERIGE: return suitBelow;
     case FARBE_ALLE_WECHSEL:
-    case FARBE_ROT_SCHWARZ:
-        return redBelow ? FARBE_SCHWARZ : FARBE_ROT;
-    case FARBE_VORHERIGE_FARBE:
-        return redBelow ? FARBE_ROT : FARBE_SCHWARZ;
-    default:
-        return suitRule;
+    case FARBE_ROT_SCHWARZ: return redBelow ? FARBE_SCHWARZ : FARBE_ROT;
+    case FARBE_VORHERIGE_FARBE: return redBelow ? FARBE_ROT : FARBE_SCHWARZ;
+    default: return suitRule;
     }
 }
 
 int resolveWert(int rankRule, int rankBelow, const WrapAround& wrap, bool pairs, std::array<int32_t, 2>& out) {
     const int a = rankBelow;
     if (pairs) {
-        if (rankRule >= 0 && rankRule < RANK_COUNT) out[0] = a <= rankRule - 1 ? rankRule - 1 - a : WERT_NICHTS;
-        else if (rankRule == WERT_ALLES) out[0] = WERT_ALLES;
-        else if (rankRule == WERT_VORHERIGE) out[0] = a;
+        if (rankRule >= 0 && rankRule < RANK_COUNT)
+            out[0] = a <= rankRule - 1 ? rankRule - 1 - a : WERT_NICHTS;
+        else if (rankRule == WERT_ALLES)
+            out[0] = WERT_ALLES;
+        else if (rankRule == WERT_VORHERIGE)
+            out[0] = a;
         else if (isFromRankCode(rankRule)) {
             const int k = rankRule - WERT_G_FIRST;
             // Below the threshold the partner must make up the sum; a card at
@@ -214,16 +202,18 @@ int resolveWert(int rankRule, int rankBelow, const WrapAround& wrap, bool pairs,
         return 1;
     }
     switch (rankRule) {
-    case WERT_VORHERIGE:
-        out[0] = a;
-        return 1;
+    case WERT_VORHERIGE: out[0] = a; return 1;
     case WERT_VORHERIGE_MINUS:
-        if (a == wrap.low) out[0] = wraps ? wrap.high : WERT_NICHTS;
-        else out[0] = a - 1;
+        if (a == wrap.low)
+            out[0] = wraps ? wrap.high : WERT_NICHTS;
+        else
+            out[0] = a - 1;
         return 1;
     case WERT_VORHERIGE_PLUS:
-        if (a == wrap.high) out[0] = wraps ? wrap.low : WERT_NICHTS;
-        else out[0] = a + 1;
+        if (a == wrap.high)
+            out[0] = wraps ? wrap.low : WERT_NICHTS;
+        else
+            out[0] = a + 1;
         return 1;
     case WERT_PLUS_MINUS:
         if (a == wrap.high) {
@@ -241,8 +231,7 @@ int resolveWert(int rankRule, int rankBelow, const WrapAround& wrap, bool pairs,
         out[0] = a - 1;
         out[1] = a + 1;
         return 2;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 

@@ -255,7 +255,9 @@ int stringToWrapRank(const std::wstring& word) {
 
 uint32_t stringToClickOnLeer(const std::wstring& list) { return parseFlagWords(list, CLICK_ON_LEER_WORDS, false); }
 
-uint32_t stringToClickOnVerdeckt(const std::wstring& list) { return parseFlagWords(list, CLICK_ON_VERDECKT_WORDS, false); }
+uint32_t stringToClickOnVerdeckt(const std::wstring& list) {
+    return parseFlagWords(list, CLICK_ON_VERDECKT_WORDS, false);
+}
 
 uint32_t stringToMischenMode(const std::wstring& list) { return parseFlagWords(list, MISCHEN_MODE_WORDS, true); }
 

@@ -56,7 +56,9 @@ constexpr std::array<GameStyleSoundEntry, SOUND_COUNT> GAME_STYLE_SOUNDS = {{
 
 const std::wstring NO_GAME_STYLE_SOUND;
 
-void readGameStyleFloat(const Orvo::XMLNode& node, const wchar_t* key, float& target) { Orvo::readAttribute(node, key, target); }
+void readGameStyleFloat(const Orvo::XMLNode& node, const wchar_t* key, float& target) {
+    Orvo::readAttribute(node, key, target);
+}
 
 void readGameStyleUInt(const Orvo::XMLNode& node, const wchar_t* key, uint32_t& target) {
     Orvo::readAttribute(node, key, target);

@@ -115,25 +115,25 @@ public:
     // there are any.
     std::vector<std::array<float, 4>> startPositions;
 
-    float undoPenalty = -100.0f;              // UNDO_PENALTY
-    float wrongDoubleClickPenalty = -50.0f;   // WRONG_DBL_PENALTY
-    float moveOnGoal = 100.0f;                // MOVE_ON_ZIEL
-    float moveFromGoalPenalty = -150.0f;      // MOVE_FROM_ZIEL_PENALTY
-    float win = 500.0f;                       // WIN
-    float shufflePenalty = -500.0f;           // MISCHEN_PENALTY
-    float hintPenalty = -100.0f;              // TIPP_PENALTY
-    bool autoMultiplier = true;               // AUTO_MULTIPLIER
-    float multiplierBonus = 0.1f;             // MULTIPLIER_BONUS
+    float undoPenalty = -100.0f;             // UNDO_PENALTY
+    float wrongDoubleClickPenalty = -50.0f;  // WRONG_DBL_PENALTY
+    float moveOnGoal = 100.0f;               // MOVE_ON_ZIEL
+    float moveFromGoalPenalty = -150.0f;     // MOVE_FROM_ZIEL_PENALTY
+    float win = 500.0f;                      // WIN
+    float shufflePenalty = -500.0f;          // MISCHEN_PENALTY
+    float hintPenalty = -100.0f;             // TIPP_PENALTY
+    bool autoMultiplier = true;              // AUTO_MULTIPLIER
+    float multiplierBonus = 0.1f;            // MULTIPLIER_BONUS
     uint32_t multiplierCount = 0;
-    uint32_t minMultipliersForBonus = 0;      // MIN_MULTIPLIERS_FOR_BONUS
-    uint32_t maxMultipliersForBonus = 10;     // MAX_MULTIPLIERS_FOR_BONUS
-    float scoreDownMultiplier = 1.0f;         // SCORE_DOWN_MULTIPLIER
-    uint32_t maxWildcards = 4294967295u;      // MAX_WILDCARDS ("-1": no limit)
-    uint32_t maxJokers = 4294967295u;         // MAX_JOKERS
+    uint32_t minMultipliersForBonus = 0;   // MIN_MULTIPLIERS_FOR_BONUS
+    uint32_t maxMultipliersForBonus = 10;  // MAX_MULTIPLIERS_FOR_BONUS
+    float scoreDownMultiplier = 1.0f;      // SCORE_DOWN_MULTIPLIER
+    uint32_t maxWildcards = 4294967295u;   // MAX_WILDCARDS ("-1": no limit)
+    uint32_t maxJokers = 4294967295u;      // MAX_JOKERS
     uint32_t combo = 0;
     uint32_t maxCombo = 0;
-    uint32_t wildcardPrice = 10000;           // PRICE_WILDCARD
-    uint32_t jokerPrice = 25000;              // PRICE_JOKER
+    uint32_t wildcardPrice = 10000;  // PRICE_WILDCARD
+    uint32_t jokerPrice = 25000;     // PRICE_JOKER
 
 private:
     float multiplierAt(uint32_t count) const;

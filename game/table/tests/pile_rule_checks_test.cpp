@@ -128,7 +128,7 @@ protected:
 TEST_F(PileRuleChecksTest, RunSizeAndRootAreCheckedBeforeAnyRule) {
     FakePile& t = tableau();
     card(&t, FARBE_PIK, 8);
-    FakeCard& seven = card(nullptr, FARBE_HERZ, 6);
+    FakeCard& seven = card(nullptr, FARBE_HERZ, 7);
     EXPECT_TRUE(accepts(t, {&seven}));
     EXPECT_FALSE(accepts(t, {}));
 
@@ -136,7 +136,7 @@ TEST_F(PileRuleChecksTest, RunSizeAndRootAreCheckedBeforeAnyRule) {
     EXPECT_FALSE(accepts(t, {&seven}));
     t.rules.minAcceptRunSize = 0;
 
-    FakeCard& six = card(nullptr, FARBE_KREUZ, 5);
+    FakeCard& six = card(nullptr, FARBE_KREUZ, 6);
     t.rules.acceptRunSize = 1;
     EXPECT_FALSE(accepts(t, {&seven, &six}));
     t.rules.acceptRunSize = NO_LIMIT;
@@ -150,7 +150,7 @@ TEST_F(PileRuleChecksTest, SourceAndTargetListsMustNameEachOther) {
     FakePile& t = tableau();
     card(&t, FARBE_PIK, 8);
     FakePile& s = source();
-    FakeCard& seven = card(&s, FARBE_HERZ, 6);
+    FakeCard& seven = card(&s, FARBE_HERZ, 7);
     EXPECT_TRUE(accepts(t, {&seven}));
 
     s.rules.targetPiles = {};
@@ -177,9 +177,9 @@ TEST_F(PileRuleChecksTest, RunsFromBoughtCardPilesSkipTheRules) {
 TEST_F(PileRuleChecksTest, ARunDroppedBackOnItsPileNeedsATargetCard) {
     FakePile& t = tableau();
     FakeCard& eight = card(&t, FARBE_PIK, 8);
-    FakeCard& seven = card(&t, FARBE_HERZ, 7);  // lies on the eight, the wrong rank
+    FakeCard& seven = card(&t, FARBE_HERZ, 7);
     FakePile& s = source();
-    FakeCard& other = card(&s, FARBE_HERZ, 6);
+    FakeCard& other = card(&s, FARBE_KREUZ, 6);
 
     EXPECT_FALSE(accepts(t, {&seven}));
     EXPECT_FALSE(accepts(t, {&seven}, &seven));  // onto itself
@@ -194,8 +194,8 @@ TEST_F(PileRuleChecksTest, CapacityCountsUnlessThePileRemovesPairs) {
     FakePile& t = tableau();
     card(&t, FARBE_PIK, 8);
     t.capacity = 2;
-    FakeCard& seven = card(nullptr, FARBE_HERZ, 6);
-    FakeCard& six = card(nullptr, FARBE_KREUZ, 5);
+    FakeCard& seven = card(nullptr, FARBE_HERZ, 7);
+    FakeCard& six = card(nullptr, FARBE_KREUZ, 6);
     EXPECT_TRUE(accepts(t, {&seven}));
     EXPECT_FALSE(accepts(t, {&seven, &six}));
     t.rules.pairs = true;
@@ -229,8 +229,8 @@ TEST_F(PileRuleChecksTest, AFaceUpTopCardIsTestedWithTheCardLaidOnIt) {
         bool accepted;
     };
     const Case cases[] = {
-        {FARBE_HERZ, 6, true},  {FARBE_KARO, 6, true},   {FARBE_KREUZ, 6, false},
-        {FARBE_HERZ, 5, false}, {FARBE_HERZ, 8, false},  {FARBE_EXTRA, 6, false},
+        {FARBE_HERZ, 6, true},  {FARBE_KARO, 6, true},  {FARBE_KREUZ, 6, false},
+        {FARBE_HERZ, 5, false}, {FARBE_HERZ, 8, false}, {FARBE_EXTRA, 6, false},
     };
     for (const Case& c : cases) {
         FakeCard& dropped = card(nullptr, c.suit, c.rank);
@@ -311,7 +311,7 @@ TEST_F(PileRuleChecksTest, PickUpFollowsTheCarryRules) {
     EXPECT_TRUE(pileCanPickUp<Access>(t, nine));
     EXPECT_FALSE(pileCanPickUp<Access>(t, seven));
     seven.locked = false;
-    eight.suit = FARBE_PIK;
+    nine.suit = FARBE_KARO;  // red on red
     EXPECT_FALSE(pileCanPickUp<Access>(t, nine));
     EXPECT_TRUE(pileCanPickUp<Access>(t, eight));
     t.rules.moveRunCheck = false;
@@ -373,7 +373,7 @@ TEST_F(PileRuleChecksTest, LegalityLooksUpwardsOrAtTheCardBelow) {
     FakeCard& eight = card(&t, FARBE_KREUZ, 7);
     EXPECT_TRUE(pileLiesLegally<Access>(t, ten));
     EXPECT_TRUE(pileLiesLegally<Access>(t, eight));  // alone: tested against the nine
-    eight.suit = FARBE_KARO;  // red on red
+    eight.suit = FARBE_KARO;                         // red on red
     EXPECT_FALSE(pileLiesLegally<Access>(t, eight));
     EXPECT_FALSE(pileLiesLegally<Access>(t, nine));
     EXPECT_FALSE(pileLiesLegally<Access>(t, ten));

@@ -53,7 +53,7 @@ TEST(MatchesCardTest, SuitAndRankRulesOfASingleCard) {
         {FARBE_ALLES, WERT_ALLES, EXTRA, 0, false},      // extra cards only under EXTRA
         {EXTRA, WERT_ALLES, EXTRA, 0, true},
         {EXTRA, WERT_ALLES, HERZ, 0, false},
-        {FARBE_ALLES, WERT_ZAHLEN, HERZ, ASS, false},     // the ace is no number card here
+        {FARBE_ALLES, WERT_ZAHLEN, HERZ, ASS, false},  // the ace is no number card here
         {FARBE_ALLES, WERT_ZAHLEN, HERZ, 9, true},
         {FARBE_ALLES, WERT_FIGUREN, HERZ, ASS, true},
         {FARBE_ALLES, WERT_FIGUREN, HERZ, 9, false},
@@ -176,16 +176,17 @@ TEST(MatchesPairTest, PairPilesAddTheRanks) {
         {
             {{HERZ, DAME}, true, {PIK, ASS}, FARBE_ALLES, KOENIG, true},  // 12 + 1 = 13
             {{HERZ, 6}, true, {PIK, 5}, FARBE_ALLES, KOENIG, true},       // 7 + 6
-            {{HERZ, KOENIG}, false, {}, FARBE_ALLES, KOENIG, false},     // a king pairs with nothing
-            {{HERZ, 4}, true, {PIK, 3}, FARBE_ALLES, 9, true},           // 5 + 4 = 10
+            {{HERZ, KOENIG}, false, {}, FARBE_ALLES, KOENIG, false},      // a king pairs with nothing
+            {{HERZ, 5}, true, {PIK, 3}, FARBE_ALLES, 9, true},            // 6 + 4 = 10
             {{HERZ, ASS}, false, {}, FARBE_ALLES, ASS, false},            // the ace never pairs
             {{HERZ, 4}, true, {PIK, 4}, FARBE_ALLES, WERT_VORHERIGE, true},
             {{HERZ, 4}, true, {PIK, 7}, FARBE_ALLES, WERT_ALLES, true},
             {{HERZ, BUBE}, true, {PIK, KOENIG}, FARBE_ALLES, g(9), true},  // g10: tens and faces pair
-            {{HERZ, 6}, true, {PIK, 1}, FARBE_ALLES, g(9), true},          // the rest pair to ten
+            {{HERZ, 6}, true, {PIK, 2}, FARBE_ALLES, g(9), true},          // the rest pair to ten
+            {{HERZ, 6}, true, {PIK, 1}, FARBE_ALLES, g(9), false},
             {{HERZ, 6}, true, {PIK, DAME}, FARBE_ALLES, g(9), false},
             {{HERZ, KOENIG}, true, {PIK, KOENIG}, FARBE_ALLES, g(KOENIG), true},
-            {{HERZ, 4}, true, {PIK, 7}, FARBE_ALLES, k(KOENIG), false},    // k codes never pair
+            {{HERZ, 4}, true, {PIK, 7}, FARBE_ALLES, k(KOENIG), false},  // k codes never pair
             {{HERZ, 4}, true, {PIK, 7}, FARBE_ALLES, WERT_ZAHLEN, false},
             {{HERZ, 4}, true, {PIK, 7}, FARBE_NICHTS, WERT_ALLES, false},  // the suit still counts
         },
@@ -217,11 +218,16 @@ TEST(ResolveFarbeTest, RelativeRulesBecomeFixedOnes) {
         int resolved;
     };
     const Case cases[] = {
-        {FARBE_ALLE_SELBE, PIK, PIK},          {FARBE_VORHERIGE, KARO, KARO},
-        {FARBE_ALLE_WECHSEL, HERZ, FARBE_SCHWARZ}, {FARBE_ALLE_WECHSEL, KREUZ, FARBE_ROT},
-        {FARBE_ROT_SCHWARZ, KARO, FARBE_SCHWARZ},  {FARBE_ROT_SCHWARZ, PIK, FARBE_ROT},
-        {FARBE_VORHERIGE_FARBE, HERZ, FARBE_ROT},  {FARBE_VORHERIGE_FARBE, PIK, FARBE_SCHWARZ},
-        {HERZ, PIK, HERZ},                         {FARBE_ALLES, PIK, FARBE_ALLES},
+        {FARBE_ALLE_SELBE, PIK, PIK},
+        {FARBE_VORHERIGE, KARO, KARO},
+        {FARBE_ALLE_WECHSEL, HERZ, FARBE_SCHWARZ},
+        {FARBE_ALLE_WECHSEL, KREUZ, FARBE_ROT},
+        {FARBE_ROT_SCHWARZ, KARO, FARBE_SCHWARZ},
+        {FARBE_ROT_SCHWARZ, PIK, FARBE_ROT},
+        {FARBE_VORHERIGE_FARBE, HERZ, FARBE_ROT},
+        {FARBE_VORHERIGE_FARBE, PIK, FARBE_SCHWARZ},
+        {HERZ, PIK, HERZ},
+        {FARBE_ALLES, PIK, FARBE_ALLES},
         {FARBE_NICHTS, PIK, FARBE_NICHTS},
     };
     for (const Case& c : cases) EXPECT_EQ(resolveFarbe(c.rule, c.below), c.resolved) << c.rule << " on " << c.below;
@@ -279,9 +285,17 @@ TEST(ResolveWertTest, RequirementsOfPairPiles) {
         int32_t resolved;
     };
     const Case cases[] = {
-        {KOENIG, DAME, ASS},     {KOENIG, 6, 5},        {KOENIG, KOENIG, WERT_NICHTS}, {ASS, ASS, WERT_NICHTS},
-        {9, 3, 4},               {WERT_ALLES, 3, WERT_ALLES}, {WERT_VORHERIGE, 3, 3},
-        {g(9), 2, 6},            {g(9), BUBE, g(9) - 1}, {g(ASS), 4, k(KOENIG)},      {WERT_ZAHLEN, 4, WERT_NICHTS},
+        {KOENIG, DAME, ASS},
+        {KOENIG, 6, 5},
+        {KOENIG, KOENIG, WERT_NICHTS},
+        {ASS, ASS, WERT_NICHTS},
+        {9, 3, 5},
+        {WERT_ALLES, 3, WERT_ALLES},
+        {WERT_VORHERIGE, 3, 3},
+        {g(9), 2, 6},
+        {g(9), BUBE, g(9) - 1},
+        {g(ASS), 4, k(KOENIG)},
+        {WERT_ZAHLEN, 4, WERT_NICHTS},
         {k(4), 4, WERT_NICHTS},
     };
     for (const Case& c : cases) {
@@ -293,13 +307,14 @@ TEST(ResolveWertTest, RequirementsOfPairPiles) {
 
 TEST(PileRulesTest, ReadsTheRuleKeysAndAppendsNameLists) {
     Orvo::XMLNode node;
-    ASSERT_TRUE(Orvo::loadConfig(node,
-                                 L"<STAPEL ACCEPT_KARTEN_FARBE=\"ALLE_WECHSEL\" ACCEPT_KARTEN_WERT=\"VORHERIGE_MINUS\" "
-                                 L"ACCEPT_KARTEN_WERT_LEER=\"K\u00D6NIG\" MOVE_STAPEL=\"-1\" ACCEPT_STAPEL_SIZE=\"-1\" "
-                                 L"MIN_ACCEPT_STAPEL_SIZE=\"2\" CAN_MOVE_STAPEL=\"0\" PAIRS=\"1\" STAPELTYP=\"FAN\" "
-                                 L"WRAP_MODE=\"DAME\" WRAP_AROUND=\"1\">"
-                                 L"<QUELLSTAPEL>\"|A|\" \"|B|\"</QUELLSTAPEL><VERKN\u00DCPFT>\"|C|\"</VERKN\u00DCPFT></STAPEL>",
-                                 Orvo::CONFIG_SOURCE_TEXT));
+    ASSERT_TRUE(
+        Orvo::loadConfig(node,
+                         L"<STAPEL ACCEPT_KARTEN_FARBE=\"ALLE_WECHSEL\" ACCEPT_KARTEN_WERT=\"VORHERIGE_MINUS\" "
+                         L"ACCEPT_KARTEN_WERT_LEER=\"K\u00D6NIG\" MOVE_STAPEL=\"-1\" ACCEPT_STAPEL_SIZE=\"-1\" "
+                         L"MIN_ACCEPT_STAPEL_SIZE=\"2\" CAN_MOVE_STAPEL=\"0\" PAIRS=\"1\" STAPELTYP=\"FAN\" "
+                         L"WRAP_MODE=\"DAME\" WRAP_AROUND=\"1\">"
+                         L"<QUELLSTAPEL>\"|A|\" \"|B|\"</QUELLSTAPEL><VERKN\u00DCPFT>\"|C|\"</VERKN\u00DCPFT></STAPEL>",
+                         Orvo::CONFIG_SOURCE_TEXT));
     PileRules rules;
     rules.sourcePiles = {L"TEMPLATE"};
     rules.readConfig(node);

@@ -4,7 +4,10 @@
 
 #include <string>
 
+#include "engine/core/config_format.h"
+#include "engine/resources/language_manager.h"
 #include "game/table/rules/rule_vocabulary.h"
+#include "testing/engine_test_support.h"
 
 using namespace Solitaire;
 
@@ -68,6 +71,23 @@ TEST(RuleVocabularyTest, TextKeysFollowTheirTables) {
     EXPECT_EQ(wertTextKey(49), L"");
     // Without engine texts there is nothing to show.
     EXPECT_EQ(farbeText(FARBE_HERZ), L"");
+}
+
+class RuleTextTest : public enginetest::EngineTest {};
+
+TEST_F(RuleTextTest, RuleTextsComeFromTheCurrentLanguage) {
+    Orvo::XMLNode root;
+    ASSERT_TRUE(Orvo::loadConfigText(root,
+                                     L"<TEXTE DEF_LANGUAGE=\"DE\">"
+                                     L"<TEXT NAME=\"AW_K\u00D6NIG\" LANG=\"DE\">\"|K\u00F6nig|\"</TEXT>"
+                                     L"<TEXT NAME=\"AF_ROT_SCHWARZ\" LANG=\"DE\">\"|rot/schwarz|\"</TEXT>"
+                                     L"<TEXT NAME=\"AF_EXTRA\" LANG=\"DE\">\"|nie|\"</TEXT></TEXTE>"));
+    Orvo::OrvoEngine::getInstance()->getLanguageManager()->loadTexts(root);
+    EXPECT_EQ(wertText(WERT_KOENIG), L"K\u00F6nig");
+    EXPECT_EQ(farbeText(FARBE_ROT_SCHWARZ), L"rot/schwarz");
+    EXPECT_EQ(farbeText(FARBE_EXTRA), L"");  // EXTRA has no text key
+    EXPECT_EQ(wertText(WERT_DAME), L"");     // a key without a text
+    EXPECT_EQ(wertText(60), L"");
 }
 
 TEST(RuleVocabularyTest, PileTypesTakeGermanDigitAndEnglishWords) {
