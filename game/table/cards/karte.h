@@ -144,6 +144,7 @@ public:
     Kartenstapel* getPile() const { return pile; }
     void setPile(Kartenstapel* newPile);
     const std::wstring& getLastPileName() const { return lastPileName; }
+    void setLastPileName(const std::wstring& name) { lastPileName = name; }
     int32_t getStackIndex() const { return stackIndex; }
     void setStackIndex(int32_t index) { stackIndex = index; }
     int32_t getSelectionLevel() const { return selectionLevel; }
