@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "engine/core/interpolation.h"
-#include "engine/core/ref.h"
 #include "engine/resources/sprites/frect.h"
 #include "game/table/cards/card_flight.h"
 #include "game/table/cards/karten_objekt.h"
@@ -145,6 +144,7 @@ public:
     Kartenstapel* getPile() const { return pile; }
     void setPile(Kartenstapel* newPile);
     const std::wstring& getLastPileName() const { return lastPileName; }
+    void setLastPileName(const std::wstring& name) { lastPileName = name; }
     int32_t getStackIndex() const { return stackIndex; }
     void setStackIndex(int32_t index) { stackIndex = index; }
     int32_t getSelectionLevel() const { return selectionLevel; }
@@ -160,8 +160,8 @@ public:
     uint8_t getBackDesign() const { return backDesign; }
     void setBackDesign(uint8_t design);
 
-    Kartenset* getKartenset() const { return kartenset.get(); }
-    Style* getStyle() const { return style.get(); }
+    Kartenset* getKartenset() const { return kartenset; }
+    Style* getStyle() const { return style; }
     // Handlers of the style manager's signals.
     void onStyleChanged(Style* newStyle);
     void onKartensetChanged(Kartenset* newSet);
@@ -169,12 +169,13 @@ public:
     class KartenUndoData;
 
 protected:
-    const Kartenset* highlightKartenset() const override { return kartenset.get(); }
+    const Kartenset* highlightKartenset() const override { return kartenset; }
 
 private:
     // The face texture: the joker face for jokers, the EXTRA face of the
     // rank for EXTRA cards, else the face of suit and rank.
     Orvo::Texture2D* faceTexture() const;
+    // Width / height of that face; 0 without a card set (the size stands).
     float faceAspect() const;
     void startPosition(const Vec2& target, float speed);
     void startRotation(float target, float speed);
@@ -187,6 +188,10 @@ private:
     // animation now.
     bool deferOrStart(uint32_t bit, float delay);
     void stepFlight(float dt);
+    void holdStyle(Style* newStyle);
+    void holdKartenset(Kartenset* newSet);
+    // Removes the link of above lying on below, with its offsets.
+    static void unlink(Karte& below, Karte& above);
     void onOffsetReachedEnd(Orvo::Interpolation<Vec2, float>&);
     void onRotationOffsetReachedEnd(Orvo::Interpolation<float, float>&);
 
@@ -234,10 +239,43 @@ private:
     uint32_t depthStamp = 0;
     float depth = 0.0f;
     uint8_t backDesign = 0;
-    Orvo::Ref<Kartenset> kartenset;
-    Orvo::Ref<Style> style;
+    // One reference each (holdStyle, holdKartenset).
+    Kartenset* kartenset = nullptr;
+    Style* style = nullptr;
     bool moveable = false;
     std::unique_ptr<CardFlight> flight;
+};
+
+// A card's state after one move: each animated value is the target it was
+// heading for (the pending one while a delayed change waits).
+class Karte::KartenUndoData : public UndoData {
+public:
+    explicit KartenUndoData(Karte& card);
+    // Ends a waiting delay, puts the state back and animates the card there
+    // at the style's undo speeds.
+    void apply() override;
+
+private:
+    Karte& card_;
+    std::vector<Karte*> covered_;
+    std::vector<Karte*> covering_;
+    Vec2 position_;
+    float rotation_ = 0.0f;
+    int32_t suit_ = 0;
+    int32_t rank_ = 0;
+    int32_t stackIndex_ = 0;
+    bool faceUp_ = false;
+    std::wstring lastPileName_;
+    Kartenstapel* pile_ = nullptr;
+    float alpha_ = 1.0f;
+    float scale_ = 1.0f;
+    bool visible_ = true;
+    Vec4 keys_;
+    Vec4 locks_;
+    int32_t goalKind_ = 0;
+    bool isWildcard_ = false;
+    bool isJoker_ = false;
+    bool moveable_ = false;
 };
 
 }  // namespace Solitaire
