@@ -142,6 +142,18 @@ TEST_F(KartenmanagerTest, ResetWritesTheVariantDefaultsAndKeepsMoneyAndNames) {
     EXPECT_EQ(manager.getGameName(), L"4711");
 }
 
+TEST_F(KartenmanagerTest, ResetReleasesTheCardsItHolds) {
+    Kartenmanager& manager = *Kartenmanager::getInstance();
+    auto* kept = new Solitaire::Karte(3, Solitaire::FARBE_HERZ, 0, 0);
+    kept->addRef();  // someone else still holds it
+    manager.cards.push_back(kept);
+    manager.cards.push_back(new Solitaire::Karte(4, Solitaire::FARBE_PIK, 0, 1));
+    manager.reset();
+    EXPECT_TRUE(manager.getCards().empty());
+    EXPECT_EQ(kept->getRefCount(), 1);
+    kept->release();
+}
+
 TEST_F(KartenmanagerTest, MoneyIsSetWithOrWithoutItsDisplay) {
     Kartenmanager& manager = *Kartenmanager::getInstance();
     manager.setMoney(500.0f, true);
