@@ -5,6 +5,7 @@
 #include "engine/core/logger.h"
 #include "game/table/piles/kartenstapel.h"
 #include "game/table/style/game_style.h"
+#include "game/table/style/style_manager.h"
 
 namespace Solitaire {
 
@@ -78,7 +79,7 @@ void Kartenmanager::releasePiles(std::vector<Kartenstapel*>& list) {
 
 Kartenstapel* Kartenmanager::findPile(const std::wstring& name) const { return Orvo::findByName(piles, name); }
 
-GameStyle* Kartenmanager::currentGameStyle() { return nullptr; }
+GameStyle* Kartenmanager::currentGameStyle() { return StyleManager::getInstance().getGameStyle(); }
 
 void Kartenmanager::writeVariantDefaults() {
     deckSize = 52;
@@ -128,16 +129,8 @@ bool Kartenmanager::setStarType(uint32_t type) {
 }
 
 void Kartenmanager::useGameStyle(GameStyle* style) {
-    if (gameStyle) {
-        gameStyle->comboChanged.disconnect(this);
-        gameStyle->release();
-    }
+    styleReactions.follow(style);
     gameStyle = style;
-    if (!gameStyle) return;
-    gameStyle->addRef();
-    gameStyle->comboChanged.connect(this, &Kartenmanager::onGameStyleCombo);
 }
-
-void Kartenmanager::onGameStyleCombo(const uint32_t& combo) { comboChanged.emit(combo); }
 
 }  // namespace Solitaire
