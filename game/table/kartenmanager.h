@@ -223,8 +223,8 @@ private:
 
     void releaseTable();
     static void releasePiles(std::vector<Kartenstapel*>& list);
-    // The style manager's current game style.
-    static GameStyle* currentGameStyle();
+    // reset with the given game style adopted.
+    void resetTo(GameStyle* style);
     void writeVariantDefaults();
     void onGameStyleCombo(const uint32_t& combo);
 
