@@ -227,8 +227,8 @@ private:
 
     void releaseTable();
     static void releasePiles(std::vector<Kartenstapel*>& list);
-    // The style manager's current game style.
-    static GameStyle* currentGameStyle();
+    // reset with the given game style adopted.
+    void resetTo(GameStyle* style);
     void writeVariantDefaults();
 
     uint32_t starType = 0;  // STERNETYP, below STAR_TYPE_COUNT

@@ -9,7 +9,6 @@
 #include "game/table/style/play_sound.h"
 #include "game/table/style/style.h"
 #include "game/table/style/style_manager.h"
-#include "platform/os/test_reset.h"
 
 namespace Solitaire {
 
@@ -23,13 +22,9 @@ constexpr uint32_t COMBO_CUE_LENGTH = 5;
 
 }  // namespace
 
-// The card manager follows the style manager's signals, so it goes first.
-ORVO_REGISTER_TEST_RESET(EngineObject, [] { Kartenmanager::resetForTests(); })
-
 TableStyleReactions::TableStyleReactions(Kartenmanager& manager) : manager_(manager) {
     hooks.playCue = playSound;
     StyleManager& styles = StyleManager::getInstance();
-    styles.gameStyleChanged.connect(this, &TableStyleReactions::onGameStyleChanged);
     styles.kartensetChanged.connect(this, &TableStyleReactions::onKartensetChanged);
     styles.cardBackNrChanged.connect(this, &TableStyleReactions::onCardBackChanged);
 }
@@ -54,8 +49,6 @@ void TableStyleReactions::follow(GameStyle* style) {
     style->maxComboChanged.connect(this, &TableStyleReactions::onComboRecord);
     style->multiplierStepped.connect(this, &TableStyleReactions::onComboCounted);
 }
-
-void TableStyleReactions::onGameStyleChanged(GameStyle* style) { manager_.useGameStyle(style); }
 
 void TableStyleReactions::onKartensetChanged(Kartenset* kartenset) {
     if (!kartenset) return;

@@ -42,9 +42,8 @@ public:
     // Off-screen until the application places them at its labels.
     static constexpr platform::math::Vector2 UNPLACED{-1000.0f, -1000.0f};
 
-    // Connects to the style manager's game-style, card-set and card-back
-    // signals; the manager's current game style is followed by the card
-    // manager's reset.
+    // Connects to the style manager's card-set and card-back signals; the
+    // card manager hands over the game styles it adopts (follow).
     explicit TableStyleReactions(Kartenmanager& manager);
     ~TableStyleReactions() override;
     TableStyleReactions(const TableStyleReactions&) = delete;
@@ -56,7 +55,6 @@ public:
     GameStyle* getGameStyle() const { return gameStyle_.get(); }
 
     // Style manager slots.
-    void onGameStyleChanged(GameStyle* style);
     void onKartensetChanged(Kartenset* kartenset);
     void onCardBackChanged(int32_t number);
 
