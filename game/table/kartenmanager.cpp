@@ -5,6 +5,8 @@
 #include "engine/core/logger.h"
 #include "game/table/piles/kartenstapel.h"
 #include "game/table/style/game_style.h"
+#include "game/table/style/style_manager.h"
+#include "platform/os/test_reset.h"
 
 namespace Solitaire {
 
@@ -17,6 +19,9 @@ std::unique_ptr<Kartenmanager>& cardManagerInstance() {
 
 }  // namespace
 
+// The manager holds on to the style manager's game style, so it goes first.
+ORVO_REGISTER_TEST_RESET(Managers, [] { Kartenmanager::resetForTests(); })
+
 Kartenmanager* Kartenmanager::getInstance() {
     std::unique_ptr<Kartenmanager>& instance = cardManagerInstance();
     if (!instance) instance.reset(new Kartenmanager());
@@ -25,17 +30,23 @@ Kartenmanager* Kartenmanager::getInstance() {
 
 void Kartenmanager::resetForTests() { cardManagerInstance().reset(); }
 
-Kartenmanager::Kartenmanager() { reset(); }
-
-Kartenmanager::~Kartenmanager() {
+Kartenmanager::Kartenmanager() {
+    StyleManager::getInstance().gameStyleChanged.connect(this, &Kartenmanager::useGameStyle);
     reset();
-    useGameStyle(nullptr);
 }
 
-void Kartenmanager::reset() {
+Kartenmanager::~Kartenmanager() {
+    // At program exit the style manager may be gone already: it is not
+    // asked again.
+    resetTo(nullptr);
+}
+
+void Kartenmanager::reset() { resetTo(StyleManager::getInstance().getGameStyle()); }
+
+void Kartenmanager::resetTo(GameStyle* style) {
     truncate(0);
     releaseTable();
-    useGameStyle(currentGameStyle());
+    useGameStyle(style);
 
     dragCard = nullptr;
     lastPressedCard = nullptr;
@@ -77,8 +88,6 @@ void Kartenmanager::releasePiles(std::vector<Kartenstapel*>& list) {
 }
 
 Kartenstapel* Kartenmanager::findPile(const std::wstring& name) const { return Orvo::findByName(piles, name); }
-
-GameStyle* Kartenmanager::currentGameStyle() { return nullptr; }
 
 void Kartenmanager::writeVariantDefaults() {
     deckSize = 52;
@@ -128,16 +137,8 @@ bool Kartenmanager::setStarType(uint32_t type) {
 }
 
 void Kartenmanager::useGameStyle(GameStyle* style) {
-    if (gameStyle) {
-        gameStyle->comboChanged.disconnect(this);
-        gameStyle->release();
-    }
+    styleReactions.follow(style);
     gameStyle = style;
-    if (!gameStyle) return;
-    gameStyle->addRef();
-    gameStyle->comboChanged.connect(this, &Kartenmanager::onGameStyleCombo);
 }
-
-void Kartenmanager::onGameStyleCombo(const uint32_t& combo) { comboChanged.emit(combo); }
 
 }  // namespace Solitaire

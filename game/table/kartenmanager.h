@@ -13,6 +13,7 @@
 #include "engine/core/sigslot.h"
 #include "game/table/cards/karte.h"
 #include "game/table/rules/rule_vocabulary.h"
+#include "game/table/style/table_style_reactions.h"
 #include "game/table/undo/undo_objekt.h"
 #include "platform/math/vector.h"
 
@@ -95,7 +96,7 @@ public:
     void setMoney(float value, bool alsoShown);
 
     // Adopts a game style (null: none), holding one reference, and follows
-    // its combo signals.
+    // its multiplier and combo signals (styleReactions).
     void useGameStyle(GameStyle* style);
     GameStyle* getGameStyle() const { return gameStyle; }
 
@@ -202,7 +203,10 @@ public:
     std::vector<SuitRank> boughtWildcards;
     std::vector<SuitRank> boughtJokers;
     std::vector<StapelPos> dynamicPiles;
-    GameStyle* gameStyle = nullptr;  // one reference
+    GameStyle* gameStyle = nullptr;  // its reference is held by styleReactions
+    // Follows the style manager and the game style: cues, particles and
+    // statistics of combos and multipliers, card-set and card-back changes.
+    TableStyleReactions styleReactions{*this};
     ClickMode clickMode = CLICK_MODE_NONE;
     int32_t showPileType = STAPELTYP_TABLEAU;          // SHOW_STAPEL_TYP
     int32_t removeSourceType = STAPELTYP_TABLEAU;      // REMOVE_QUELLSTAPEL_TYP
@@ -223,10 +227,9 @@ private:
 
     void releaseTable();
     static void releasePiles(std::vector<Kartenstapel*>& list);
-    // The style manager's current game style.
-    static GameStyle* currentGameStyle();
+    // reset with the given game style adopted.
+    void resetTo(GameStyle* style);
     void writeVariantDefaults();
-    void onGameStyleCombo(const uint32_t& combo);
 
     uint32_t starType = 0;  // STERNETYP, below STAR_TYPE_COUNT
 };

@@ -249,6 +249,10 @@ bool Karte::hasLocks() const {
     return platform::math::vec4Length(target) > 0.0f;
 }
 
+Karte::Vec4 Karte::getLocksShown() const {
+    return (animationDelay > 0.0f && (pendingFlags & PENDING_LOCKS)) ? pendingLocks : locks.value;
+}
+
 Karte::Vec2 Karte::getPosition(bool current) const { return current ? position.value : position.endValue; }
 
 float Karte::getRotation(bool current) const { return current ? rotation.value : rotation.endValue; }

@@ -87,6 +87,8 @@ public:
 
     bool isFaceUp() const;
     bool hasLocks() const;
+    // The lock vector a waiting lock change will bring, else the current one.
+    Vec4 getLocksShown() const;
     int32_t getFarbe() const { return suit; }
     int32_t getWert() const { return rank; }
     bool isExtra() const { return suit == SUIT_EXTRA; }

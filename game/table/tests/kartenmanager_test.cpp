@@ -9,6 +9,7 @@
 
 #include "game/table/kartenmanager.h"
 #include "game/table/style/game_style.h"
+#include "game/table/style/style_manager.h"
 
 using Solitaire::GameStyle;
 using Solitaire::Kartenmanager;
@@ -25,8 +26,14 @@ public:
 
 class KartenmanagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { Kartenmanager::resetForTests(); }
-    void TearDown() override { Kartenmanager::resetForTests(); }
+    void SetUp() override {
+        Kartenmanager::resetForTests();
+        Solitaire::StyleManager::resetForTests();
+    }
+    void TearDown() override {
+        Kartenmanager::resetForTests();
+        Solitaire::StyleManager::resetForTests();
+    }
 };
 
 TEST_F(KartenmanagerTest, ResetWritesTheVariantDefaultsAndKeepsMoneyAndNames) {
@@ -199,6 +206,37 @@ TEST_F(KartenmanagerTest, FollowsTheCombosOfTheGameStyleItHolds) {
     EXPECT_EQ(second->getRefCount(), 1);
     first->release();
     second->release();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KartenmanagerTest, AdoptsTheStyleManagersGameStyle) {
+    Solitaire::StyleManager& styles = Solitaire::StyleManager::getInstance();
+    Kartenmanager& manager = *Kartenmanager::getInstance();
+    EXPECT_EQ(manager.getGameStyle(), nullptr);  // none read yet
+
+    auto* easy = new GameStyle(L"LEICHT");
+    auto* hard = new GameStyle(L"SCHWER");
+    styles.addGameStyle(easy);  // the first becomes current
+    styles.addGameStyle(hard);
+    EXPECT_EQ(manager.getGameStyle(), easy);
+
+    styles.selectGameStyle(L"SCHWER");
+    EXPECT_EQ(manager.getGameStyle(), hard);
+    manager.useGameStyle(easy);
+    manager.reset();  // back to the style manager's choice
+    EXPECT_EQ(manager.getGameStyle(), hard);
+    EXPECT_EQ(hard->getRefCount(), 4);  // ours, the list's, the current slot's, the manager's
+
+    // The manager keeps its style alive when the style manager goes first.
+    Solitaire::StyleManager::resetForTests();
+    EXPECT_EQ(hard->getRefCount(), 2);
+    Kartenmanager::resetForTests();
+    EXPECT_EQ(hard->getRefCount(), 1);
+    easy->release();
+    hard->release();
 }
 
 }  // namespace
