@@ -102,8 +102,8 @@ void TableStyleReactions::onComboCounted() {
 void TableStyleReactions::spawnAt(KartensetEmitter emitter, const platform::math::Vector2& point) {
     const Kartenset* kartenset = StyleManager::getInstance().getKartenset();
     if (!kartenset || !hooks.spawnEmitterOnPath) return;
-    hooks.spawnEmitterOnPath(kartenset->getEmitterName(emitter), point, point,
-                             DISPLAY_PATH_AMPLITUDE, DISPLAY_PATH_WAVES);
+    hooks.spawnEmitterOnPath(kartenset->getEmitterName(emitter), point, point, DISPLAY_PATH_AMPLITUDE,
+                             DISPLAY_PATH_WAVES);
 }
 
 void TableStyleReactions::playGameStyleCue(uint32_t sound) {
