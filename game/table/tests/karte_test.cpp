@@ -8,6 +8,7 @@
 #include "game/table/cards/karte.h"
 #include "game/table/render/render_list.h"
 #include "game/table/render/solitaire_camera.h"
+#include "game/table/style/style.h"
 
 namespace {
 
@@ -277,6 +278,37 @@ TEST(KarteRenderTest, TransparentCardsStayOffTheList) {
     list.clear();
     card->addToRenderList(params, list);
     EXPECT_TRUE(list.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The mark's nudge swings from side to side while the state lasts and goes
+// back to rest after it. A state whose motion has speed 0 (the built-in
+// style gives every SELECT_ state that) must not restart itself without end.
+TEST(KarteMarkTest, NudgeSwingsWhileMarkedAndRestsAfter) {
+    Solitaire::Style style(L"DEFAULT");
+    style.selectMotions[1] = {Vector2(5.0f, 0.0f), 2.0f, 4.0f};  // SELECT_MOVEABLE
+    auto card = makeCard();
+    card->onStyleChanged(&style);
+
+    card->setMouseState(Solitaire::SELECT_ERROR, -10.0f);
+    EXPECT_EQ(card->getOffset(true), Vector2());
+
+    card->setMouseState(Solitaire::SELECT_MOVEABLE, 1.0f);
+    card->update(0.25f);
+    EXPECT_EQ(card->getOffset(true), Vector2(5.0f, 0.0f));
+    EXPECT_EQ(card->getOffset(false), Vector2(-5.0f, 0.0f)) << "on to the other side";
+    EXPECT_EQ(card->getRotationOffset(true), 2.0f);
+    card->update(0.25f);
+    EXPECT_EQ(card->getOffset(true), Vector2(-5.0f, 0.0f));
+    // The state runs out after its second; the card comes back to rest.
+    card->update(0.5f);
+    EXPECT_EQ(card->getMouseState(), Solitaire::SELECT_NONE);
+    for (int i = 0; i < 30; ++i) card->update(1.0f / 60.0f);
+    EXPECT_EQ(card->getOffset(true), Vector2());
+    EXPECT_EQ(card->getRotationOffset(true), 0.0f);
 }
 
 }  // namespace
