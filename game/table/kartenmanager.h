@@ -138,6 +138,9 @@ public:
     // background as the parameters' flags ask. Every build gets a new stamp.
     void buildRenderList(RenderParams& params, RenderList& list);
     uint32_t getRenderStamp() const { return renderStamp; }
+    // The hover mark of an object that may be picked up: 2, at least 16 when
+    // a listed move moves it, at least 32 when such a move ends on a goal.
+    int32_t getHintMark(const KartenObjekt* object) const;
     // Emits locksShown with the component-wise largest lock vector of the
     // locked cards; nothing when no card is locked.
     void reportLockedCards();

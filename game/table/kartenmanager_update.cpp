@@ -9,6 +9,16 @@
 
 namespace Solitaire {
 
+int32_t Kartenmanager::getHintMark(const KartenObjekt* object) const {
+    int32_t mark = SELECT_MOVEABLE;
+    for (const Tipp& move : legalMoves) {
+        if (move.object != object) continue;
+        mark = std::max<int32_t>(mark, SELECT_HASLEGALMOVE);
+        if (move.goalCount >= 1) mark = std::max<int32_t>(mark, SELECT_HASGOALMOVE);
+    }
+    return mark;
+}
+
 void Kartenmanager::hideTooltip() {
     if (!tooltipObject && tooltipText.empty()) return;
     tooltipObject = nullptr;

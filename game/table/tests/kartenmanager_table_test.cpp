@@ -166,3 +166,21 @@ TEST_F(KartenmanagerTableTest, UpdateWaitsForACameraAndHidesTheTooltipAfterTheGa
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KartenmanagerTableTest, HintMarkTellsWhetherAnObjectHasAMoveAndOneToAGoal) {
+    Solitaire::Karte* a = managedCard(0);
+    Solitaire::Karte* b = managedCard(1);
+    Solitaire::Karte* c = managedCard(2);
+    manager->legalMoves.resize(3);
+    manager->legalMoves[0].object = b;
+    manager->legalMoves[1].object = c;
+    manager->legalMoves[2].object = c;
+    manager->legalMoves[2].goalCount = 1;
+    EXPECT_EQ(manager->getHintMark(a), Solitaire::SELECT_MOVEABLE);
+    EXPECT_EQ(manager->getHintMark(b), Solitaire::SELECT_HASLEGALMOVE);
+    EXPECT_EQ(manager->getHintMark(c), Solitaire::SELECT_HASGOALMOVE);
+}
+
+}  // namespace
