@@ -1,5 +1,6 @@
 #include "game/table/cards/karte.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/table/cards/card_look.h"
@@ -45,7 +46,7 @@ float wrapCardAngle(float degrees) {
 }  // namespace
 
 Karte::Karte(const int32_t& rankValue, const int32_t& suitValue, const uint8_t& backDesignValue, const uint32_t& cardId)
-    : KartenObjekt(cardId), rank(rankValue), suit(suitValue), backDesign(static_cast<uint8_t>(backDesignValue & 3)) {
+    : KartenObjekt(cardId), rank(rankValue), suit(suitValue), backDesign(std::min<uint8_t>(backDesignValue, 3)) {
     setName(farbeToString(suit) + L" " + wertToString(rank));
     position.setActive(true);
     alpha.setActive(true);
@@ -93,7 +94,8 @@ void Karte::setSize(float w, float h) {
     height = h;
 }
 
-void Karte::setBackDesign(uint8_t design) { backDesign = static_cast<uint8_t>(design & 3); }
+// The card set holds four back designs.
+void Karte::setBackDesign(uint8_t design) { backDesign = std::min<uint8_t>(design, 3); }
 
 void Karte::setPile(Kartenstapel* newPile) {
     pile = newPile;

@@ -32,6 +32,13 @@ TEST(KarteTest, NameIsSuitAndRankKeyword) {
     EXPECT_EQ(Karte(11, 3, 0, 0).getName(), L"HERZ DAME");
     EXPECT_EQ(Karte(9, 0, 0, 1).getName(), L"KREUZ 10");
     EXPECT_EQ(Karte(12, 2, 0, 2).getName(), L"PIK KÖNIG");
+    // Back designs beyond the card set's four take the last.
+    Karte card(0, 0, 7, 3);
+    EXPECT_EQ(card.getBackDesign(), 3);
+    card.setBackDesign(1);
+    EXPECT_EQ(card.getBackDesign(), 1);
+    card.setBackDesign(200);
+    EXPECT_EQ(card.getBackDesign(), 3);
 }
 
 // Every kind: a delayed change followed by an immediate one of the same kind
