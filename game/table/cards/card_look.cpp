@@ -35,12 +35,12 @@ float speed(const Style* style, Speed which) {
     static const Style defaults(L"DEFAULT");
     const Style& s = style ? *style : defaults;
     switch (which) {
-        case Speed::ARRANGE: return s.arrangeSpeed;
-        case Speed::UNDO: return s.arrangeSpeedUndo;
-        case Speed::UNDO_VISIBILITY: return s.undoVisibilitySpeed;
-        case Speed::UNDO_ALPHA: return s.undoAlphaSpeed;
-        case Speed::SPEED_MULT: return s.arrangeSpeedMult;
-        case Speed::MAX_LIN_DIST: return s.arrangeMaxLinDist;
+    case Speed::ARRANGE: return s.arrangeSpeed;
+    case Speed::UNDO: return s.arrangeSpeedUndo;
+    case Speed::UNDO_VISIBILITY: return s.undoVisibilitySpeed;
+    case Speed::UNDO_ALPHA: return s.undoAlphaSpeed;
+    case Speed::SPEED_MULT: return s.arrangeSpeedMult;
+    case Speed::MAX_LIN_DIST: return s.arrangeMaxLinDist;
     }
     return s.arrangeSpeed;
 }

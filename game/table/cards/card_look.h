@@ -37,12 +37,12 @@ struct MarkMotion {
 };
 
 enum class Speed {
-    ARRANGE,            // ANORDNENSPEED
-    UNDO,               // ANORDNENSPEED_UNDO
-    UNDO_VISIBILITY,    // UNDO_VISIBILITY_SPEED
-    UNDO_ALPHA,         // UNDO_ALPHA_SPEED
-    SPEED_MULT,         // ANORDNENSPEED_SPEED_MULT
-    MAX_LIN_DIST,       // ANORDNENSPEED_MAX_LIN_DIST
+    ARRANGE,          // ANORDNENSPEED
+    UNDO,             // ANORDNENSPEED_UNDO
+    UNDO_VISIBILITY,  // UNDO_VISIBILITY_SPEED
+    UNDO_ALPHA,       // UNDO_ALPHA_SPEED
+    SPEED_MULT,       // ANORDNENSPEED_SPEED_MULT
+    MAX_LIN_DIST,     // ANORDNENSPEED_MAX_LIN_DIST
 };
 
 // References held by cards (null is ignored).

@@ -28,10 +28,10 @@ constexpr float CARD_PICK_ALPHA = 32.0f / 255.0f;
 
 float vectorComponent(const Vector4& v, int k) {
     switch (k) {
-        case 0: return v.x;
-        case 1: return v.y;
-        case 2: return v.z;
-        default: return v.w;
+    case 0: return v.x;
+    case 1: return v.y;
+    case 2: return v.z;
+    default: return v.w;
     }
 }
 
@@ -41,7 +41,7 @@ Orvo::SpriteDrawParams cardDrawParams(const Orvo::FRect& rect, float degrees) {
 
 // One layer: the texture stretched over the card, moved by shift.
 void drawCardLayer(Orvo::BaseSprite& sprite, Orvo::Texture2D* texture, const Orvo::SpriteDrawParams& params,
-               const Color& colour, const Vector2& shift = Vector2()) {
+                   const Color& colour, const Vector2& shift = Vector2()) {
     if (!texture) return;
     std::vector<Orvo::SpritePiece> pieces;
     Orvo::buildSpritePieces(pieces, params, texture->getRect(), Orvo::SDP_SCALE, Orvo::SDP_SCALE);
@@ -141,7 +141,7 @@ float Karte::hitTest(const PickRecord& probe) {
         if (kartenset && card_look::useTextureCheck(*kartenset)) {
             // Only the four suits' faces and the joker are looked at; EXTRA
             // cards have none there and are never hit this way.
-            Orvo::Texture2D* texture = isJoker ? card_look::joker(*kartenset)
+            Orvo::Texture2D* texture = isJoker     ? card_look::joker(*kartenset)
                                        : isExtra() ? nullptr
                                                    : card_look::face(*kartenset, suit, rank);
             return texture && cardTexelSolidAt(*texture, params, point) ? 1.0f : 0.0f;
@@ -181,8 +181,9 @@ void Karte::draw(RenderParams& params) {
                 const float angle = float(i) / float(shadow.samples) * 2.0f * CARD_PI;
                 for (uint32_t j = 1; j <= shadow.rings; ++j) {
                     const float r = float(j) / float(shadow.rings) * shadow.blur;
-                    drawCardLayer(sprite, face, where, colour,
-                              Vector2(std::sin(angle) * r + shadow.offset.x, std::cos(angle) * r + shadow.offset.y));
+                    drawCardLayer(
+                        sprite, face, where, colour,
+                        Vector2(std::sin(angle) * r + shadow.offset.x, std::cos(angle) * r + shadow.offset.y));
                 }
             }
         }
@@ -195,20 +196,21 @@ void Karte::draw(RenderParams& params) {
                 const int32_t falloff = card_look::markFalloff(*style);
                 const float minimum = card_look::markMin(*style);
                 float m = 0.0f;
-                if (selectionLevel > 1)
-                    m = falloff > 0 ? float(selectionLevel - 1) / float(falloff) : 1.0f - minimum;
+                if (selectionLevel > 1) m = falloff > 0 ? float(selectionLevel - 1) / float(falloff) : 1.0f - minimum;
                 m = std::max(0.0f, std::min(m, 1.0f - minimum));
                 const Color mark = card_look::markColour(set);
                 drawCardLayer(sprite, card_look::mark(set), where,
-                          Color(mark.r * tint.r, mark.g * tint.g, mark.b * tint.b, mark.a * (1.0f - m) * a));
+                              Color(mark.r * tint.r, mark.g * tint.g, mark.b * tint.b, mark.a * (1.0f - m) * a));
             }
         }
     } else {
-        drawCardLayer(sprite, card_look::back(set, backDesign, card_look::flatBacks()), where, Color(1.0f, 1.0f, 1.0f, a));
+        drawCardLayer(sprite, card_look::back(set, backDesign, card_look::flatBacks()), where,
+                      Color(1.0f, 1.0f, 1.0f, a));
     }
     for (int k = 0; k < 4; ++k) {
         const float strength = vectorComponent(keys.value, k) * a;
-        if (strength != 0.0f) drawCardLayer(sprite, card_look::key(set, k), where, Color(tint.r, tint.g, tint.b, strength));
+        if (strength != 0.0f)
+            drawCardLayer(sprite, card_look::key(set, k), where, Color(tint.r, tint.g, tint.b, strength));
     }
     for (int k = 0; k < 4; ++k) {
         const float strength = vectorComponent(locks.value, k) * a;
@@ -218,9 +220,9 @@ void Karte::draw(RenderParams& params) {
     if (selectionLevel == 0 && !isExtra() && mouseState != SELECT_NONE) {
         const float markAlpha = highlightColour.a * a;
         if (markAlpha != 0.0f)
-            drawCardLayer(sprite, card_look::mark(set), where,
-                      Color(highlightColour.r * tint.r, highlightColour.g * tint.g, highlightColour.b * tint.b,
-                            markAlpha));
+            drawCardLayer(
+                sprite, card_look::mark(set), where,
+                Color(highlightColour.r * tint.r, highlightColour.g * tint.g, highlightColour.b * tint.b, markAlpha));
     }
 }
 

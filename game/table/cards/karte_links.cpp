@@ -23,7 +23,8 @@ bool isLinkedMember(const std::vector<LinkedCard>& list, const Karte* card) {
 
 // Adds card at distance d, or shortens its distance; false when the
 // direction's budget is spent. A negative budget is unlimited.
-bool visitLinked(std::vector<LinkedCard>& out, Karte* card, int32_t d, int32_t& budget, std::vector<LinkedCard>* queue) {
+bool visitLinked(std::vector<LinkedCard>& out, Karte* card, int32_t d, int32_t& budget,
+                 std::vector<LinkedCard>* queue) {
     if (LinkedCard* known = findLinkedEntry(out, card)) {
         known->second = std::min(known->second, d);
         return true;

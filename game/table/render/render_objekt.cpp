@@ -16,7 +16,9 @@ void RenderObjekt::draw(RenderParams&) {}
 
 bool RenderObjekt::getPickShape(Orvo::My2DQuad&) { return false; }
 
-void RenderList::add(RenderObjekt& object, float depth) { entries_.push_back({Orvo::Ref<RenderObjekt>(&object), depth}); }
+void RenderList::add(RenderObjekt& object, float depth) {
+    entries_.push_back({Orvo::Ref<RenderObjekt>(&object), depth});
+}
 
 void RenderList::sort() { std::stable_sort(entries_.begin(), entries_.end(), RenderEntry::compareDepth); }
 

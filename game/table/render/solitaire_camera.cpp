@@ -10,7 +10,9 @@ void prepare(Orvo::Interpolation<float, float>& value, float speed, float expone
     value.exponent = exponent;
 }
 
-void jump(Orvo::Interpolation<float, float>& value, float target) { value.setValues(target, target, target, 1.0f, true); }
+void jump(Orvo::Interpolation<float, float>& value, float target) {
+    value.setValues(target, target, target, 1.0f, true);
+}
 
 }  // namespace
 

@@ -64,14 +64,15 @@ protected:
         set = Orvo::Ref<Solitaire::Kartenset>::adopt(new Solitaire::Kartenset(setNode));
         Orvo::TextureManager textures;
         parent = Orvo::Ref<Orvo::Texture2D>::adopt(new Orvo::Texture2D());
-        for (const wchar_t* name : {L"KREUZ_ASS", L"HERZ_DAME", L"BACK_1", L"MARK", L"WILDCARD", L"JOKER", L"EXTRA_3",
-                                    L"KEY_0", L"LOCK_1"})
+        for (const wchar_t* name :
+             {L"KREUZ_ASS", L"HERZ_DAME", L"BACK_1", L"MARK", L"WILDCARD", L"JOKER", L"EXTRA_3", L"KEY_0", L"LOCK_1"})
             textures.addTexture(part(name), true);
         set->fillSlots(textures);
         set->updateAspects();
 
         Orvo::XMLNode styleNode;
-        ASSERT_TRUE(Orvo::loadConfigText(styleNode, LR"(<STYLE NAME="S">
+        ASSERT_TRUE(Orvo::loadConfigText(styleNode,
+                                         LR"(<STYLE NAME="S">
             <KARTEN MARK_FALLOFF="4" MARK_MIN="0.2" SHADOW_DIST="3 4 10 20" SHADOW_COLOR="80000000"
                     SHADOW_BLUR="2 6" SHADOW_RINGS="1 3" SHADOW_SAMPLES="2 4" ABSCHATTUNG="FF808080 FF404040"/>
         </STYLE>)"));

@@ -67,7 +67,8 @@ protected:
 
         // One opaque black shadow sample 10 right and 10 down; no shading.
         Orvo::XMLNode styleNode;
-        ASSERT_TRUE(Orvo::loadConfigText(styleNode, LR"(<STYLE NAME="GL">
+        ASSERT_TRUE(Orvo::loadConfigText(styleNode,
+                                         LR"(<STYLE NAME="GL">
             <KARTEN SHADOW_DIST="10 10" SHADOW_COLOR="FF000000" SHADOW_BLUR="0" SHADOW_RINGS="1"
                     SHADOW_SAMPLES="1" ABSCHATTUNG="FFFFFFFF"/>
         </STYLE>)"));

@@ -61,8 +61,7 @@ TEST_F(KartenmanagerTableTest, RenderListFollowsTheFlagsAndTheViewFixedRules) {
     pile(LR"(<STAPEL NAME="HIDDEN" DRAW_STAPEL="0"> <ANORDNUNG/> </STAPEL>)");
     Solitaire::Kartenstapel* fixed = pile(LR"(<STAPEL NAME="FIXED"> <ANORDNUNG/> </STAPEL>)");
     pile(LR"(<STAPEL NAME="FIXED_CLICK" CLICK_ON_LEER="STAPEL_MISCHEN"> <ANORDNUNG/> </STAPEL>)");
-    manager->dynamicPiles = {{L"FIXED", {}, 0.5f, 1.0f, false, false},
-                             {L"FIXED_CLICK", {}, 0.5f, 1.0f, false, false}};
+    manager->dynamicPiles = {{L"FIXED", {}, 0.5f, 1.0f, false, false}, {L"FIXED_CLICK", {}, 0.5f, 1.0f, false, false}};
     Solitaire::Karte* shown = managedCard(0);
     Solitaire::Karte* faded = managedCard(1);
     faded->setAlpha(0.0f, 0.0f, 0.0f);
