@@ -22,11 +22,12 @@ TEST_F(KartenstapelTest, TemplateComesFirstAndItsNamesStayInFront) {
         LR"(<STAPEL_VORLAGE NAME="T" STAPELTYP="FOUNDATION" INIT_KARTEN_VERDECKT="3"
         ACCEPT_KARTEN_WERT="VORHERIGE_PLUS" SCALE="0.5" USERNAME="template user">
         <QUELLSTAPEL> "|A|" "|B|" </QUELLSTAPEL>
-        <ANORDNUNG NAME="MAIN" DELTA_VISIBLE="0 0.3"/> </STAPEL_VORLAGE>)");
+        <ANORDNUNG NAME="MAIN" DELTA_VISIBLE="0 0.3"> <NEXT> "|MORE|" </NEXT> </ANORDNUNG>
+        <ANORDNUNG NAME="MORE"/> </STAPEL_VORLAGE>)");
     registerVorlage(vorlage);
     Kartenstapel* pile = readPile(
         LR"(<STAPEL NAME="P" VORLAGE="T" AUTO_CREATE_EXTRACARD_WISH="1" USERNAME="own">
-        <QUELLSTAPEL> "|C|" </QUELLSTAPEL> </STAPEL>)");
+        <QUELLSTAPEL> "|C|" </QUELLSTAPEL> <ANORDNUNG NAME="OWN"/> </STAPEL>)");
     EXPECT_EQ(pile->getName(), L"P");
     EXPECT_EQ(pile->getUserName(), L"own");
     EXPECT_EQ(pile->rules.type, Solitaire::STAPELTYP_BASIS);
@@ -40,6 +41,10 @@ TEST_F(KartenstapelTest, TemplateComesFirstAndItsNamesStayInFront) {
     EXPECT_EQ(pile->getRootAnordnung()->getName(), L"MAIN");
     EXPECT_FLOAT_EQ(pile->getRootAnordnung()->getDeltaVisible().y, 0.3f);
     EXPECT_EQ(pile->getRootAnordnung()->getWishes().size(), 1u);
+    // The copied chain is linked once, to the pile's own copies.
+    ASSERT_EQ(pile->getRootAnordnung()->getSuccessors().size(), 1u);
+    EXPECT_EQ(pile->getRootAnordnung()->getSuccessors()[0], pile->findAnordnung(L"MORE"));
+    EXPECT_EQ(pile->findAnordnung(L"MORE")->getPredecessors().size(), 1u);
     EXPECT_TRUE(vorlage->getRootAnordnung()->getWishes().empty());
 }
 
