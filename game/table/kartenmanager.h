@@ -22,6 +22,8 @@ namespace Solitaire {
 class GameStyle;
 class KartenObjekt;
 class Kartenstapel;
+class RenderList;
+class RenderParams;
 class SolitaireCamera;
 
 // The god power waiting for its click.
@@ -127,6 +129,19 @@ public:
     std::vector<std::wstring>& getAllowedCardNames() { return allowedCardNames; }
     std::vector<std::wstring>& getAllowedPileNames() { return allowedPileNames; }
 
+    // One step of the table: delayed cues, piles and cards, the shown
+    // values, score decay and game time, and a due settlement. The game step
+    // drives the clock, the decay and the settle delay; the animation step
+    // everything that moves.
+    void update(double gameStep, double animationStep, const Vec2& pointer);
+    // Fills the list for one drawing or picking pass: piles, cards and the
+    // background as the parameters' flags ask. Every build gets a new stamp.
+    void buildRenderList(RenderParams& params, RenderList& list);
+    uint32_t getRenderStamp() const { return renderStamp; }
+    // Emits locksShown with the component-wise largest lock vector of the
+    // locked cards; nothing when no card is locked.
+    void reportLockedCards();
+
     // Signals to the game application, in this order.
     sigslot::signal6<const bool&, const float&, const float&, const uint32_t&, const uint32_t&, const float&>
         gameFinished;  // won, money, time, extra cards found, cards left, goal ratio
@@ -221,6 +236,7 @@ public:
     int32_t cardsNotInGoal = 0;   // ANZ_NOT_IN_GOAL
     int32_t autoMoveNumber = -1;  // -1: no automatic move runs
     uint32_t moveCount = 0;
+    uint32_t renderStamp = 0;  // stamp of the last render-list build
 
 private:
     Kartenmanager();
@@ -230,6 +246,13 @@ private:
     // reset with the given game style adopted.
     void resetTo(GameStyle* style);
     void writeVariantDefaults();
+    // Hides a shown tooltip.
+    void hideTooltip();
+    // A delayed cue whose time has come.
+    void playCue(const std::wstring& cue);
+    // A due move settlement: goal points, the hint list, the win and loss
+    // tests.
+    void settle();
 
     uint32_t starType = 0;  // STERNETYP, below STAR_TYPE_COUNT
 };

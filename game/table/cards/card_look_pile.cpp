@@ -1,6 +1,4 @@
-// The pile side of what a card reads. Laying out a pile and the pick-up
-// test come with the piles' behaviour; until then a card on a pile stays
-// where it is and cannot be picked up.
+// The pile side of what a card reads.
 #include "game/table/cards/card_look.h"
 #include "game/table/cards/karte.h"
 #include "game/table/piles/kartenstapel.h"
@@ -8,14 +6,14 @@
 
 namespace Solitaire::card_look {
 
-void relayoutPile(Kartenstapel&, float) {}
+void relayoutPile(Kartenstapel& pile, float speed) { pile.relayout(&speed, nullptr); }
 
 void pileTooltip(Kartenstapel& pile, std::wstring& out, bool& accepts) {
     pile.getTooltipText(out, false, false, false);
     accepts = pile.rules.acceptSuit != FARBE_NICHTS && pile.rules.acceptRank != WERT_NICHTS;
 }
 
-bool pileCanPickUp(const Kartenstapel&, Karte&) { return false; }
+bool pileCanPickUp(const Kartenstapel& pile, Karte& card) { return pile.canPickUp(&card); }
 
 int32_t pileAcceptedBy(const Kartenstapel& pile, const Karte& card, int32_t& suitCode, int32_t (&rankCodes)[2]) {
     suitCode = resolveFarbe(pile.rules.acceptSuit, card.getFarbe());

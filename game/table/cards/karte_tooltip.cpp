@@ -10,7 +10,9 @@ void Karte::getTooltipText(std::wstring& out, bool withPile, bool withAccepted, 
     std::wstring text;
     if (withPile && pile) card_look::pileTooltip(*pile, text, accepts);
     if (isFaceUp() && !isExtra()) {
-        if (withPile && pile) text += textSeparator;
+        // The pile's lines and the card's are kept apart; nothing to keep apart
+        // from when the pile has none.
+        if (withPile && pile && !text.empty()) text += textSeparator;
         text += farbeText(suit) + L" " + wertText(rank);
         if (pile) {
             text += textSeparator;

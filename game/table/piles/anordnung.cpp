@@ -16,7 +16,7 @@
 
 namespace Solitaire {
 
-using namespace pile_reading;
+namespace pr = pile_reading;
 using Anordnung = Kartenstapel::Anordnung;
 
 namespace {
@@ -49,14 +49,14 @@ float stepLength(const Anordnung::Step& step) {
     return std::sqrt(step.x * step.x + step.y * step.y + step.rotation * step.rotation);
 }
 
-void readStep(const Orvo::XMLNode& node, const std::wstring& key, const std::wstring& rotationKey,
-              Anordnung::Step& step) {
+void readArrangementStep(const Orvo::XMLNode& node, const std::wstring& key, const std::wstring& rotationKey,
+                         Anordnung::Step& step) {
     float values[3];
-    const uint32_t count = readFloats(node, key, values, 3);
+    const uint32_t count = pr::readFloats(node, key, values, 3);
     if (count >= 1) step.x = step.y = values[0];
     if (count >= 2) step.y = values[1];
     if (count >= 3) step.rotation = values[2];
-    if (const std::wstring* text = attributeText(node, rotationKey)) step.rotation = toFloat(*text);
+    if (const std::wstring* text = pr::attributeText(node, rotationKey)) step.rotation = pr::toFloat(*text);
 }
 
 int32_t centerModeOfWord(const std::wstring& word, int32_t current) {
@@ -67,13 +67,13 @@ int32_t centerModeOfWord(const std::wstring& word, int32_t current) {
     return current;
 }
 
-void readFlags(const Orvo::XMLNode& node, const std::wstring& key, std::array<float, 4>& out) {
-    const std::wstring* text = attributeText(node, key);
+void readWishFlags(const Orvo::XMLNode& node, const std::wstring& key, std::array<float, 4>& out) {
+    const std::wstring* text = pr::attributeText(node, key);
     if (!text) return;
     size_t k = 0;
-    for (const std::wstring& word : splitWords(*text)) {
+    for (const std::wstring& word : pr::splitWords(*text)) {
         if (k == out.size()) break;
-        out[k++] = toBool(word) ? 1.0f : 0.0f;
+        out[k++] = pr::toBool(word) ? 1.0f : 0.0f;
     }
 }
 
@@ -92,7 +92,7 @@ KartenAnforderung requirementOf(const KartenWunsch& wish) {
     return out;
 }
 
-bool inRun(const Kartenstapel::Run* run, const Karte* card) {
+bool cardInRun(const Kartenstapel::Run* run, const Karte* card) {
     if (!run) return false;
     return std::any_of(run->begin(), run->end(), [card](const auto& entry) { return entry.first == card; });
 }
@@ -139,42 +139,43 @@ Anordnung::Anordnung(const Anordnung& vorlage, Kartenstapel* pile)
 Anordnung::~Anordnung() = default;
 
 void Anordnung::read(Orvo::XMLNode& node) {
-    appendValues(node, L"NEXT", nextNames_);
+    pr::appendValues(node, L"NEXT", nextNames_);
     if (Orvo::XMLNode* splineNode = node.getChild(L"SPLINE")) spline_ = std::make_unique<Orvo::Spline>(*splineNode);
-    if (const std::wstring* text = attributeText(node, L"SPLINE_START_AT_0_END_AT_END")) {
-        const std::vector<std::wstring> words = splitWords(*text);
-        if (!words.empty()) startAt0_ = endAtEnd_ = toBool(words[0]);
-        if (words.size() >= 2) endAtEnd_ = toBool(words[1]);
+    if (const std::wstring* text = pr::attributeText(node, L"SPLINE_START_AT_0_END_AT_END")) {
+        const std::vector<std::wstring> words = pr::splitWords(*text);
+        if (!words.empty()) startAt0_ = endAtEnd_ = pr::toBool(words[0]);
+        if (words.size() >= 2) endAtEnd_ = pr::toBool(words[1]);
     }
-    if (const std::wstring* text = attributeText(node, L"USE_SPLINE_DIRECTION")) useSplineDirection_ = toBool(*text);
-    if (const std::wstring* text = attributeText(node, L"SPLINE_ROTATION_OFFSET"))
-        splineRotationOffset_ = toFloat(*text);
-    if (const std::wstring* text = attributeText(node, L"SPLINE_ROTATION_FAKTOR"))
-        splineRotationFaktor_ = toFloat(*text);
-    if (const std::wstring* text = attributeText(node, L"SPLINE_POW")) splinePow_ = toFloat(*text);
+    if (const std::wstring* text = pr::attributeText(node, L"USE_SPLINE_DIRECTION"))
+        useSplineDirection_ = pr::toBool(*text);
+    if (const std::wstring* text = pr::attributeText(node, L"SPLINE_ROTATION_OFFSET"))
+        splineRotationOffset_ = pr::toFloat(*text);
+    if (const std::wstring* text = pr::attributeText(node, L"SPLINE_ROTATION_FAKTOR"))
+        splineRotationFaktor_ = pr::toFloat(*text);
+    if (const std::wstring* text = pr::attributeText(node, L"SPLINE_POW")) splinePow_ = pr::toFloat(*text);
     {
         float values[3];
-        const uint32_t count = readFloats(node, L"POSITION", values, 3);
+        const uint32_t count = pr::readFloats(node, L"POSITION", values, 3);
         if (count >= 1) position_.x = position_.y = values[0];
         if (count >= 2) position_.y = values[1];
         if (count >= 3) position_.rotation = values[2];
     }
-    if (const std::wstring* text = attributeText(node, L"ROTATION")) position_.rotation = toFloat(*text);
-    readStep(node, L"DELTA_VISIBLE", L"DELTA_ROTATION_VISIBLE", deltaVisible_);
-    readStep(node, L"DELTA_SELECT", L"DELTA_ROTATION_SELECT", deltaSelect_);
-    readStep(node, L"DELTA_INVISIBLE", L"DELTA_ROTATION_INVISIBLE", deltaInvisible_);
+    if (const std::wstring* text = pr::attributeText(node, L"ROTATION")) position_.rotation = pr::toFloat(*text);
+    readArrangementStep(node, L"DELTA_VISIBLE", L"DELTA_ROTATION_VISIBLE", deltaVisible_);
+    readArrangementStep(node, L"DELTA_SELECT", L"DELTA_ROTATION_SELECT", deltaSelect_);
+    readArrangementStep(node, L"DELTA_INVISIBLE", L"DELTA_ROTATION_INVISIBLE", deltaInvisible_);
     {
         float values[2];
-        const uint32_t count = readFloats(node, L"CENTER_MODE_VERH", values, 2);
+        const uint32_t count = pr::readFloats(node, L"CENTER_MODE_VERH", values, 2);
         if (count >= 1) centerRatioX_ = centerRatioY_ = values[0];
         if (count >= 2) centerRatioY_ = values[1];
     }
-    if (const std::wstring* text = attributeText(node, L"CENTER_MODE")) {
-        const std::vector<std::wstring> words = splitWords(*text);
+    if (const std::wstring* text = pr::attributeText(node, L"CENTER_MODE")) {
+        const std::vector<std::wstring> words = pr::splitWords(*text);
         if (!words.empty()) centerModeX_ = centerModeOfWord(words[0], centerModeX_);
         if (words.size() >= 2) centerModeY_ = centerModeOfWord(words[1], centerModeY_);
     }
-    if (const std::wstring* text = attributeText(node, L"MAX_CARDS")) maxCards_ = toUInt(*text);
+    if (const std::wstring* text = pr::attributeText(node, L"MAX_CARDS")) maxCards_ = pr::toUInt(*text);
     if (const Orvo::XMLNode* wishNode = node.getChild(L"WUENSCHE")) {
         const uint32_t count = wishNode->countChildren(L"WUNSCH");
         for (uint32_t i = 0; i < count; ++i) {
@@ -182,16 +183,17 @@ void Anordnung::read(Orvo::XMLNode& node) {
             KartenWunsch wish;
             wish.place = i;
             wish.serial = KartenWunsch::takeSerial();
-            if (const std::wstring* text = attributeText(w, L"FARBE")) wish.farbe = stringToFarbe(*text);
-            if (const std::wstring* text = attributeText(w, L"WERT")) wish.wert = stringToWert(*text);
-            if (const std::wstring* text = attributeText(w, L"POSITION")) wish.place = toUInt(*text);
-            if (const std::wstring* text = attributeText(w, L"VISIBLE"))
-                wish.faceUp = static_cast<uint8_t>(toInt(*text));
-            if (const std::wstring* text = attributeText(w, L"USERNAME")) wish.userName = *text;
-            if (const std::wstring* text = attributeText(w, L"IS_WILDCARD_PROP")) wish.wildcardProp = toFloat(*text);
-            if (const std::wstring* text = attributeText(w, L"IS_JOKER_PROP")) wish.jokerProp = toFloat(*text);
-            readFlags(w, L"LOCK", wish.lock);
-            readFlags(w, L"KEY", wish.key);
+            if (const std::wstring* text = pr::attributeText(w, L"FARBE")) wish.farbe = stringToFarbe(*text);
+            if (const std::wstring* text = pr::attributeText(w, L"WERT")) wish.wert = stringToWert(*text);
+            if (const std::wstring* text = pr::attributeText(w, L"POSITION")) wish.place = pr::toUInt(*text);
+            if (const std::wstring* text = pr::attributeText(w, L"VISIBLE"))
+                wish.faceUp = static_cast<uint8_t>(pr::toInt(*text));
+            if (const std::wstring* text = pr::attributeText(w, L"USERNAME")) wish.userName = *text;
+            if (const std::wstring* text = pr::attributeText(w, L"IS_WILDCARD_PROP"))
+                wish.wildcardProp = pr::toFloat(*text);
+            if (const std::wstring* text = pr::attributeText(w, L"IS_JOKER_PROP")) wish.jokerProp = pr::toFloat(*text);
+            readWishFlags(w, L"LOCK", wish.lock);
+            readWishFlags(w, L"KEY", wish.key);
             wishes_.push_back(std::move(wish));
         }
     }
@@ -416,7 +418,7 @@ void Anordnung::layout(const float* speed, const Kartenstapel::Run* exclude) {
     const platform::math::Vector2 origin = getOrigin();
     for (size_t i = 0; i < cards_.size(); ++i) {
         Karte* card = cards_[i];
-        if (inRun(exclude, card)) continue;
+        if (cardInRun(exclude, card)) continue;
         const Pose pose = getCardPose(static_cast<uint32_t>(i), count);
         const platform::math::Vector2 target{
             (jitterScale * jitterOffsets_[i].x + pose.x) * width + origin.x + width * unit.x * position_.x,

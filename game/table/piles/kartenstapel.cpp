@@ -18,7 +18,7 @@
 
 namespace Solitaire {
 
-using namespace pile_reading;
+namespace pr = pile_reading;
 
 namespace {
 
@@ -70,7 +70,7 @@ void Kartenstapel::releaseAnordnungen() {
 
 void Kartenstapel::readConfig(Orvo::XMLNode& node) {
     KartenObjekt::readConfig(node);
-    if (const std::wstring* name = attributeText(node, L"VORLAGE")) {
+    if (const std::wstring* name = pr::attributeText(node, L"VORLAGE")) {
         if (Kartenstapel* vorlage = pileNamed(Kartenmanager::getInstance()->pileTemplates, *name)) {
             if (vorlage != this) copyFrom(*vorlage);
         }
@@ -88,17 +88,17 @@ void Kartenstapel::readConfig(Orvo::XMLNode& node) {
         anordnungen_.push_back(a);
     }
     relinkAnordnungen();
-    if (const std::wstring* name = attributeText(node, L"ROOT_ANORDNUNG")) root_ = findAnordnung(*name);
+    if (const std::wstring* name = pr::attributeText(node, L"ROOT_ANORDNUNG")) root_ = findAnordnung(*name);
     if (!root_ && !anordnungen_.empty()) root_ = anordnungen_.front();
     bool wishAdded = false;
-    if (const std::wstring* text = attributeText(node, L"AUTO_CREATE_EXTRACARD_WISH")) {
-        if (toBool(*text) && root_) wishAdded = root_->addExtraCardWish();
+    if (const std::wstring* text = pr::attributeText(node, L"AUTO_CREATE_EXTRACARD_WISH")) {
+        if (pr::toBool(*text) && root_) wishAdded = root_->addExtraCardWish();
     }
     readKeys(node, wishAdded);
 }
 
 void Kartenstapel::readKeys(Orvo::XMLNode& node, bool wishAdded) {
-    auto text = [&node](const wchar_t* key) { return attributeText(node, key); };
+    auto text = [&node](const wchar_t* key) { return pr::attributeText(node, key); };
     if (auto* t = text(L"USERNAME")) userName = *t;
     Orvo::readAttribute(node, L"RENDER_INDEX", renderIndex);
     Orvo::readAttribute(node, L"WILDCARD_PROP", wildcardProp);
@@ -114,7 +114,7 @@ void Kartenstapel::readKeys(Orvo::XMLNode& node, bool wishAdded) {
     }
     {
         float values[2];
-        const uint32_t n = readFloats(node, L"POSITION", values, 2);
+        const uint32_t n = pr::readFloats(node, L"POSITION", values, 2);
         if (n >= 1) {
             position_ = {values[0], n >= 2 ? values[1] : values[0]};
             relativeFromPosition();
@@ -122,7 +122,7 @@ void Kartenstapel::readKeys(Orvo::XMLNode& node, bool wishAdded) {
     }
     {
         float values[2];
-        const uint32_t n = readFloats(node, L"POSITION_REL", values, 2);
+        const uint32_t n = pr::readFloats(node, L"POSITION_REL", values, 2);
         if (n >= 1) {
             relativePosition_ = {values[0], n >= 2 ? values[1] : values[0]};
             positionFromRelative();
@@ -134,8 +134,8 @@ void Kartenstapel::readKeys(Orvo::XMLNode& node, bool wishAdded) {
     if (Orvo::readAttribute(node, L"INIT_KARTEN_VERDECKT", initKartenVerdeckt) && wishAdded) ++initKartenVerdeckt;
     Orvo::readAttribute(node, L"MAX_ANZ_FILL_KARTEN", maxAnzFillKarten);
     rules.readConfig(node);
-    appendValues(node, L"AUTO_FILL", autoFill);
-    appendValues(node, L"PAIR_GOAL", pairGoal);
+    pr::appendValues(node, L"AUTO_FILL", autoFill);
+    pr::appendValues(node, L"PAIR_GOAL", pairGoal);
     Orvo::readAttribute(node, L"SCALE", scale_);
     if (Orvo::readAttribute(node, L"IS_ZIELSTAPEL", isZielstapel) && isZielstapel == 1) mischenMode = 0;
     Orvo::readAttributeFlag(node, L"USE_SINGLE_DBL_CLICK", useSingleDblClick);

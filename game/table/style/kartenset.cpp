@@ -18,11 +18,11 @@ namespace {
 
 // Texture-name words: faces spell the king "KOENIG".
 constexpr const wchar_t* SUIT_WORDS[4] = {L"KREUZ", L"KARO", L"PIK", L"HERZ"};
-constexpr const wchar_t* RANK_WORDS[13] = {L"ASS", L"2", L"3",    L"4",    L"5",   L"6",     L"7",
-                                           L"8",   L"9", L"10",   L"BUBE", L"DAME", L"KOENIG"};
+constexpr const wchar_t* RANK_WORDS[13] = {L"ASS", L"2", L"3",  L"4",    L"5",    L"6",     L"7",
+                                           L"8",   L"9", L"10", L"BUBE", L"DAME", L"KOENIG"};
 // Pile types 7, 8 and 9 (wildcard and joker piles) show the base picture.
-constexpr const wchar_t* PILE_WORDS[10] = {L"VORRAT",  L"MUELL",   L"BASIS", L"TABLEAU", L"FAECHER",
-                                           L"ABLAGE",  L"RESERVE", L"BASIS", L"BASIS",   L"BASIS"};
+constexpr const wchar_t* PILE_WORDS[10] = {L"VORRAT", L"MUELL",   L"BASIS", L"TABLEAU", L"FAECHER",
+                                           L"ABLAGE", L"RESERVE", L"BASIS", L"BASIS",   L"BASIS"};
 constexpr int32_t ACCEPT_ALL_RANKS = 17;
 constexpr int32_t ACCEPT_ALL_SUITS = 9;
 

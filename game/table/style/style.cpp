@@ -13,9 +13,9 @@ using platform::math::Vector2;
 
 namespace {
 
-constexpr const wchar_t* SELECT_CHILDREN[Style::SELECT_STATE_COUNT] = {
-    L"SELECT_ERROR",  L"SELECT_MOVEABLE",     L"SELECT_ACCEPT",
-    L"SELECT_NACCEPT", L"SELECT_HASLEGALMOVE", L"SELECT_HASGOALMOVE"};
+constexpr const wchar_t* SELECT_CHILDREN[Style::SELECT_STATE_COUNT] = {L"SELECT_ERROR",        L"SELECT_MOVEABLE",
+                                                                       L"SELECT_ACCEPT",       L"SELECT_NACCEPT",
+                                                                       L"SELECT_HASLEGALMOVE", L"SELECT_HASGOALMOVE"};
 
 // "x" sets x and y of both ends, "x y" then y of both ends.
 void readBothEnds(const Orvo::XMLNode& node, const wchar_t* key, StyleBlend<Vector2>& blend) {
@@ -33,8 +33,7 @@ void readEnd1(const Orvo::XMLNode& node, const wchar_t* key, StyleBlend<Vector2>
     if (n.size() > 1) blend.at1.y = n[1];
 }
 
-void readRotation(const Orvo::XMLNode& node, const wchar_t* bothKey, const wchar_t* end1Key,
-                  StyleBlend<float>& blend) {
+void readRotation(const Orvo::XMLNode& node, const wchar_t* bothKey, const wchar_t* end1Key, StyleBlend<float>& blend) {
     float value = 0.0f;
     if (Orvo::readAttribute(node, bothKey, value)) blend.set(value);
     if (Orvo::readAttribute(node, end1Key, value)) blend.at1 = value;

@@ -97,17 +97,17 @@ public:
     float revealWait = 0.75f;         // AUFDECKEN_WAITTIMER
     // AUFDECKEN_WAITTIMER2 has no default of its own in the data; 0 is safe.
     float revealWait2 = 0.0f;
-    float arrangeSpeedMult = 100.0f;     // ANORDNENSPEED_SPEED_MULT
-    float arrangeMaxLinDist = 100.0f;    // ANORDNENSPEED_MAX_LIN_DIST
-    float makeInvisibleSpeed = 4.0f;     // MAKE_INVISIBLE_SPEED
-    float makeVisibleSpeed = 2.0f;       // MAKE_VISIBLE_SPEED
-    float undoVisibilitySpeed = 4.0f;    // UNDO_VISIBILITY_SPEED
-    float makeAlpha0Speed = 1.0f;        // MAKE_ALPHA0_SPEED
-    float makeAlpha1Speed = 1.0f;        // MAKE_ALPHA1_SPEED
-    float undoAlphaSpeed = 4.0f;         // UNDO_ALPHA_SPEED
-    float fadeoutRotation = 450.0f;      // FADEOUT_ROTATION
-    float fadeoutScale = 10.0f;          // FADEOUT_SCALE
-    float fadeoutSpeed = 1.0f;           // FADEOUT_SPEED
+    float arrangeSpeedMult = 100.0f;   // ANORDNENSPEED_SPEED_MULT
+    float arrangeMaxLinDist = 100.0f;  // ANORDNENSPEED_MAX_LIN_DIST
+    float makeInvisibleSpeed = 4.0f;   // MAKE_INVISIBLE_SPEED
+    float makeVisibleSpeed = 2.0f;     // MAKE_VISIBLE_SPEED
+    float undoVisibilitySpeed = 4.0f;  // UNDO_VISIBILITY_SPEED
+    float makeAlpha0Speed = 1.0f;      // MAKE_ALPHA0_SPEED
+    float makeAlpha1Speed = 1.0f;      // MAKE_ALPHA1_SPEED
+    float undoAlphaSpeed = 4.0f;       // UNDO_ALPHA_SPEED
+    float fadeoutRotation = 450.0f;    // FADEOUT_ROTATION
+    float fadeoutScale = 10.0f;        // FADEOUT_SCALE
+    float fadeoutSpeed = 1.0f;         // FADEOUT_SPEED
 
     // Root
     std::wstring flyLose;  // KARTEN_FLY_LOSE

@@ -141,7 +141,8 @@ void StyleManager::readConfig(Orvo::XMLNode& node) {
     if (Orvo::readAttribute(node, L"TOOLTIP_TYPE", value)) tooltipType_ = TooltipType(value);
     Orvo::readAttribute(node, L"PARTIKEL_SPAWN_MULT", partikelSpawnMult_);
 
-    if (const Orvo::XMLAttribute* a = node.findAttribute(L"ACTUAL_CARDSET_SET")) selectKartensetSetByName(a->getValue());
+    if (const Orvo::XMLAttribute* a = node.findAttribute(L"ACTUAL_CARDSET_SET"))
+        selectKartensetSetByName(a->getValue());
     if (!currentSet_ && !kartensetSets_.empty()) useKartensetSet(kartensetSets_.front().get());
     if (const Orvo::XMLAttribute* a = node.findAttribute(L"ACTUAL_CARDSET")) selectKartenset(a->getValue());
     if (!currentKartenset_ && currentSet_ && !currentSet_->getEntries().empty()) {
@@ -324,7 +325,9 @@ void StyleManager::setScaleParam(float scale) {
     kartensetChanged(currentKartenset_.get());
 }
 
-uint32_t StyleManager::getBackgroundIndex(const Background* background) const { return indexIn(backgrounds_, background); }
+uint32_t StyleManager::getBackgroundIndex(const Background* background) const {
+    return indexIn(backgrounds_, background);
+}
 
 uint32_t StyleManager::getKartensetSetIndex(const KartensetSet* set) const { return indexIn(kartensetSets_, set); }
 

@@ -28,8 +28,8 @@ std::vector<uint32_t> readUnsignedNumbers(const Orvo::XMLNode& node, const wchar
 }
 
 std::vector<platform::math::Color> readColors(const Orvo::XMLNode& node, const wchar_t* key) {
-    return readWords<platform::math::Color>(node, key,
-                                            [](const Orvo::XMLProperty& p) { return platform::math::Color(p.getHex()); });
+    return readWords<platform::math::Color>(
+        node, key, [](const Orvo::XMLProperty& p) { return platform::math::Color(p.getHex()); });
 }
 
 std::wstring formatNumbers(std::initializer_list<float> numbers) {

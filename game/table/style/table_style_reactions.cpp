@@ -4,6 +4,7 @@
 
 #include "game/table/cards/karte.h"
 #include "game/table/kartenmanager.h"
+#include "game/table/piles/kartenstapel.h"
 #include "game/table/style/game_style.h"
 #include "game/table/style/kartenset.h"
 #include "game/table/style/play_sound.h"
@@ -19,6 +20,10 @@ constexpr float DISPLAY_PATH_AMPLITUDE = 0.25f;
 constexpr int32_t DISPLAY_PATH_WAVES = 2;
 // The combo length from which steps play a cue.
 constexpr uint32_t COMBO_CUE_LENGTH = 5;
+// A collected star card waits this long before it flies off, and then
+// stands behind every card that still lies in a pile.
+constexpr float STAR_CARD_DELAY = 1.0f;
+constexpr int32_t STAR_CARD_STACK_INDEX = 100000;
 
 }  // namespace
 
@@ -27,9 +32,40 @@ TableStyleReactions::TableStyleReactions(Kartenmanager& manager) : manager_(mana
     StyleManager& styles = StyleManager::getInstance();
     styles.kartensetChanged.connect(this, &TableStyleReactions::onKartensetChanged);
     styles.cardBackNrChanged.connect(this, &TableStyleReactions::onCardBackChanged);
+    Kartenstapel::extraCardReport = &TableStyleReactions::reportExtraCard;
 }
 
-TableStyleReactions::~TableStyleReactions() { follow(nullptr); }
+TableStyleReactions::~TableStyleReactions() {
+    follow(nullptr);
+    if (Kartenstapel::extraCardReport == &TableStyleReactions::reportExtraCard) Kartenstapel::extraCardReport = nullptr;
+}
+
+void TableStyleReactions::reportExtraCard(Kartenstapel& pile, Karte& card) {
+    Kartenmanager::getInstance()->styleReactions.collectExtraCard(pile, card);
+}
+
+void TableStyleReactions::collectExtraCard(Kartenstapel& pile, Karte& card) {
+    if (!card.isExtra()) return;
+    // Held while it leaves the pile, which may hold the only reference.
+    Orvo::Ref<Karte> held(&card);
+    pile.removeCard(&card);
+    card.setAnimationDelay(STAR_CARD_DELAY, -1);
+    const Kartenset* kartenset = StyleManager::getInstance().getKartenset();
+    if (kartenset && hooks.spawnEmitterAttached) {
+        hooks.spawnEmitterAttached(kartenset->getEmitterName(KartensetEmitter::EXTRACARD_EXPOSED), card);
+    }
+    const Style* current = StyleManager::getInstance().getStyle();
+    const Style fallback(std::wstring(L"DEFAULT"));
+    const Style& style = current ? *current : fallback;
+    card.moveTo(starCardPoint, style.fadeoutSpeed, 0.0f);
+    card.setAlpha(0.0f, style.makeAlpha0Speed, 0.0f);
+    card.setRotation(style.fadeoutRotation, style.fadeoutSpeed, 0.0f, false);
+    card.setScale(style.fadeoutScale, style.fadeoutSpeed, 0.0f);
+    card.setStackIndex(STAR_CARD_STACK_INDEX);
+    ++manager_.extraCardsFound;
+    manager_.extraCardFreed.emit(card, manager_.extraCardsFound, manager_.starCount);
+    playGameStyleCue(SOUND_EXTRACARD);
+}
 
 void TableStyleReactions::follow(GameStyle* style) {
     if (gameStyle_) {
@@ -102,8 +138,8 @@ void TableStyleReactions::onComboCounted() {
 void TableStyleReactions::spawnAt(KartensetEmitter emitter, const platform::math::Vector2& point) {
     const Kartenset* kartenset = StyleManager::getInstance().getKartenset();
     if (!kartenset || !hooks.spawnEmitterOnPath) return;
-    hooks.spawnEmitterOnPath(kartenset->getEmitterName(emitter), point, point,
-                             DISPLAY_PATH_AMPLITUDE, DISPLAY_PATH_WAVES);
+    hooks.spawnEmitterOnPath(kartenset->getEmitterName(emitter), point, point, DISPLAY_PATH_AMPLITUDE,
+                             DISPLAY_PATH_WAVES);
 }
 
 void TableStyleReactions::playGameStyleCue(uint32_t sound) {

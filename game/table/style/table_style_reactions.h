@@ -15,8 +15,11 @@
 namespace Solitaire {
 
 class GameStyle;
+class Karte;
+class KartenObjekt;
 class Kartenmanager;
 class Kartenset;
+class Kartenstapel;
 enum class KartensetEmitter : uint32_t;
 
 // Where the reactions reach code outside the appearance settings. The cue
@@ -29,6 +32,8 @@ struct TableReactionHooks {
     std::function<void(const std::wstring&, const platform::math::Vector2&, const platform::math::Vector2&, float,
                        int32_t)>
         spawnEmitterOnPath;
+    // A live emitter attached to a card or pile.
+    std::function<void(const std::wstring& emitter, KartenObjekt& object)> spawnEmitterAttached;
     // Adds to a counter of every active statistics set (COMBOS, ANZ_COMBOS).
     std::function<void(const std::wstring& counter, uint32_t amount)> addStatistic;
     // Raises a counter to at least the value (MAX_COMBO).
@@ -42,8 +47,9 @@ public:
     // Off-screen until the application places them at its labels.
     static constexpr platform::math::Vector2 UNPLACED{-1000.0f, -1000.0f};
 
-    // Connects to the style manager's card-set and card-back signals; the
-    // card manager hands over the game styles it adopts (follow).
+    // Connects to the style manager's card-set and card-back signals and
+    // collects the star cards that piles report free; the card manager
+    // hands over the game styles it adopts (follow).
     explicit TableStyleReactions(Kartenmanager& manager);
     ~TableStyleReactions() override;
     TableStyleReactions(const TableStyleReactions&) = delete;
@@ -57,6 +63,12 @@ public:
     // Style manager slots.
     void onKartensetChanged(Kartenset* kartenset);
     void onCardBackChanged(int32_t number);
+
+    // A free star card (suit EXTRA; other cards are left alone) leaves the
+    // pile, waits a second, then flies to the star-card display point while
+    // it fades, turns and grows; it is counted, announced by the card
+    // manager's extraCardFreed and heard as the game style's EXTRACARD cue.
+    void collectExtraCard(Kartenstapel& pile, Karte& card);
 
     // Game style slots.
     void onMultiplierRaised(const float& multiplier);
@@ -80,6 +92,8 @@ private:
     void spawnAt(KartensetEmitter emitter, const platform::math::Vector2& point);
     void playGameStyleCue(uint32_t sound);
     bool gameRuns() const;
+    // The piles' report of a free star card, for the card manager's reactions.
+    static void reportExtraCard(Kartenstapel& pile, Karte& card);
 
     Kartenmanager& manager_;
     Orvo::Ref<GameStyle> gameStyle_;

@@ -9,57 +9,18 @@
 #include "engine/core/config_format.h"
 #include "engine/core/math_helpers.h"
 #include "engine/core/xml_node.h"
-#include "engine/resources/sprites/base_sprite.h"
 #include "engine/resources/sprites/sprite_draw_params.h"
 #include "engine/resources/textures/texture_2d.h"
 #include "engine/resources/textures/texture_manager.h"
 #include "game/table/render/render_list.h"
 #include "game/table/style/background.h"
+#include "testing/recording_sprite.h"
+#include "named_textures_support.h"
 #include "testing/reset.h"
 
 namespace {
 
 using Solitaire::Background;
-
-// Records the rectangle draws; everything else is not expected here.
-class RectRecordingSprite : public Orvo::BaseSprite {
-public:
-    struct Draw {
-        Orvo::Texture2D* texture;
-        bool wholeTexture;
-        Orvo::FRect target;
-        uint32_t modeX, modeY, color;
-    };
-
-    bool init() override { return true; }
-    bool Begin(uint32_t, Orvo::Effect*) override { return true; }
-    bool End() override { return true; }
-    void resumeBatch() override {}
-    void suspendBatch() override {}
-    bool isInBegin() const override { return true; }
-    void onLostDevice() override {}
-    void onResetDevice() override {}
-    bool drawTexture2D(Orvo::Texture2D*, const platform::gfx::Rect*, const platform::math::Vector2*,
-                       const platform::math::Vector2*, float, const platform::math::Vector2*, const uint32_t*) override {
-        return false;
-    }
-    bool DrawSprite2D(const Orvo::DeviceTexturePtr&, const platform::gfx::Rect*, const platform::math::Vector2*,
-                      const platform::math::Vector2*, float, const platform::math::Vector2*, const uint32_t*) override {
-        return false;
-    }
-    bool drawTransformed(const Orvo::DeviceTexturePtr&, const platform::gfx::Rect*, const platform::math::Vector3*,
-                         const platform::math::Quaternion*, const platform::math::Vector3*,
-                         const platform::math::Vector3*, const uint32_t*) override {
-        return false;
-    }
-    bool drawTextureInRect(Orvo::Texture2D* texture, const platform::gfx::Rect* source, const Orvo::FRect* target,
-                           uint32_t modeX, uint32_t modeY, const uint32_t* color) override {
-        draws.push_back({texture, source == nullptr, *target, modeX, modeY, color ? *color : 0u});
-        return true;
-    }
-
-    std::vector<Draw> draws;
-};
 
 class BackgroundTest : public ::testing::Test {
 protected:
@@ -71,16 +32,6 @@ protected:
         EXPECT_TRUE(Orvo::loadConfigText(node, L"<BACKGROUND NAME=\"" + name + L"\"/>"));
         return Orvo::Ref<Background>::adopt(new Background(node));
     }
-    // Device-less textures of these names.
-    static std::unique_ptr<Orvo::TextureManager> texturesNamed(std::initializer_list<const wchar_t*> names) {
-        auto manager = std::make_unique<Orvo::TextureManager>();
-        for (const wchar_t* name : names) {
-            auto* texture = new Orvo::Texture2D();
-            texture->setName(name);
-            manager->addTexture(texture, true);
-        }
-        return manager;
-    }
 };
 
 TEST_F(BackgroundTest, WithoutCandidatesNothingIsDrawn) {
@@ -90,15 +41,16 @@ TEST_F(BackgroundTest, WithoutCandidatesNothingIsDrawn) {
     EXPECT_FLOAT_EQ(background->getDepth(), 0.0f);
     background->pickRandomTexture();
     EXPECT_EQ(background->getTexture(), nullptr);
-    RectRecordingSprite sprite;
+    orvo::testing::RecordingSprite sprite;
+    sprite.recordRects = true;
     Solitaire::RenderParams params(&sprite, nullptr);
     background->draw(params);
-    EXPECT_TRUE(sprite.draws.empty());
+    EXPECT_TRUE(sprite.rectDraws.empty());
 }
 
 TEST_F(BackgroundTest, CandidatesAreTheTexturesNamedBackground) {
     auto background = make(L"Wiese");
-    auto textures = texturesNamed({L"WIESE_BACKGROUND", L"BAUM", L"BACKGROUND_2", L"background_3"});
+    auto textures = tabletest::texturesNamed({L"WIESE_BACKGROUND", L"BAUM", L"BACKGROUND_2", L"background_3"});
     background->takeCandidates(*textures);
     ASSERT_EQ(background->getCandidates().size(), 2u);
     EXPECT_EQ(background->getCandidates()[0]->getName(), L"WIESE_BACKGROUND");
@@ -108,7 +60,7 @@ TEST_F(BackgroundTest, CandidatesAreTheTexturesNamedBackground) {
 
 TEST_F(BackgroundTest, OneCandidateIsAlwaysPickedAndTheOldPictureSuspended) {
     auto background = make(L"Wiese");
-    auto one = texturesNamed({L"BACKGROUND"});
+    auto one = tabletest::texturesNamed({L"BACKGROUND"});
     background->takeCandidates(*one);
     Orvo::Texture2D* only = background->getTexture();
     ASSERT_NE(only, nullptr);
@@ -119,7 +71,7 @@ TEST_F(BackgroundTest, OneCandidateIsAlwaysPickedAndTheOldPictureSuspended) {
     EXPECT_TRUE(only->isSuspended());
 
     // Several candidates: the engine generator decides, from its fixed start.
-    auto several = texturesNamed({L"BACKGROUND_A", L"BACKGROUND_B", L"BACKGROUND_C"});
+    auto several = tabletest::texturesNamed({L"BACKGROUND_A", L"BACKGROUND_B", L"BACKGROUND_C"});
     Orvo::resetRandomGenerator();
     background->takeCandidates(*several);
     Orvo::resetRandomGenerator();
@@ -129,13 +81,14 @@ TEST_F(BackgroundTest, OneCandidateIsAlwaysPickedAndTheOldPictureSuspended) {
 
 TEST_F(BackgroundTest, DrawsTheCurrentPictureOverTheTargetAndListsItselfInFront) {
     auto background = make(L"Wiese");
-    auto textures = texturesNamed({L"BACKGROUND"});
+    auto textures = tabletest::texturesNamed({L"BACKGROUND"});
     background->takeCandidates(*textures);
-    RectRecordingSprite sprite;
+    orvo::testing::RecordingSprite sprite;
+    sprite.recordRects = true;
     Solitaire::RenderParams params(&sprite, nullptr, Orvo::FRect(10.0f, 20.0f, 300.0f, 200.0f));
     background->draw(params);
-    ASSERT_EQ(sprite.draws.size(), 1u);
-    const auto& draw = sprite.draws[0];
+    ASSERT_EQ(sprite.rectDraws.size(), 1u);
+    const auto& draw = sprite.rectDraws[0];
     EXPECT_EQ(draw.texture, background->getTexture());
     EXPECT_TRUE(draw.wholeTexture);
     EXPECT_EQ(draw.modeX, uint32_t(Orvo::SDP_SCALE));

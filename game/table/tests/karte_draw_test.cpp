@@ -10,13 +10,13 @@
 #include "engine/core/config_format.h"
 #include "engine/core/ref.h"
 #include "engine/core/xml_node.h"
-#include "engine/resources/sprites/base_sprite.h"
 #include "engine/resources/textures/texture_2d.h"
 #include "engine/resources/textures/texture_manager.h"
 #include "game/table/cards/karte.h"
 #include "game/table/render/render_list.h"
 #include "game/table/style/kartenset.h"
 #include "game/table/style/style.h"
+#include "testing/recording_sprite.h"
 #include "testing/reset.h"
 
 namespace {
@@ -26,7 +26,7 @@ using platform::math::Vector2;
 using platform::math::Vector4;
 using Solitaire::Karte;
 
-struct Call {
+struct Layer {
     std::wstring texture;
     Vector2 position;
     Color colour;
@@ -34,39 +34,23 @@ struct Call {
 
 // What one draw of a card produced.
 struct Drawn {
-    std::vector<Call> calls;
+    std::vector<Layer> calls;
     std::vector<std::wstring> textures() const {
         std::vector<std::wstring> out;
-        for (const Call& c : calls) out.push_back(c.texture);
+        for (const Layer& c : calls) out.push_back(c.texture);
         return out;
     }
 };
 
-class RecordingSprite : public Orvo::BaseSprite {
+// Cards draw through the texture objects; their names say which layer.
+class RecordingSprite : public orvo::testing::RecordingSprite {
 public:
-    bool init() override { return true; }
-    bool Begin(uint32_t, Orvo::Effect*) override { return true; }
-    bool End() override { return true; }
-    void resumeBatch() override {}
-    void suspendBatch() override {}
-    bool isInBegin() const override { return true; }
-    void onLostDevice() override {}
-    void onResetDevice() override {}
     bool drawTexture2D(Orvo::Texture2D* texture, const platform::gfx::Rect*, const Vector2*, const Vector2*, float,
                        const Vector2* translation, const uint32_t* color) override {
-        calls.push_back({texture->getName(), *translation, Color(*color)});
+        layers.push_back({texture->getName(), *translation, Color(*color)});
         return true;
     }
-    bool DrawSprite2D(const Orvo::DeviceTexturePtr&, const platform::gfx::Rect*, const Vector2*, const Vector2*, float,
-                      const Vector2*, const uint32_t*) override {
-        return false;
-    }
-    bool drawTransformed(const Orvo::DeviceTexturePtr&, const platform::gfx::Rect*, const platform::math::Vector3*,
-                         const platform::math::Quaternion*, const platform::math::Vector3*,
-                         const platform::math::Vector3*, const uint32_t*) override {
-        return false;
-    }
-    std::vector<Call> calls;
+    std::vector<Layer> layers;
 };
 
 // The card set's textures are parts of a parent without device data: they
@@ -123,7 +107,7 @@ protected:
         RecordingSprite sprite;
         Solitaire::RenderParams params(&sprite, nullptr);
         c.draw(params);
-        return {sprite.calls};
+        return {sprite.layers};
     }
 
     Orvo::Ref<Orvo::Texture2D> parent;

@@ -8,6 +8,12 @@
 #include "game/table/cards/karte.h"
 #include "game/table/render/render_list.h"
 #include "game/table/render/solitaire_camera.h"
+#include "engine/core/ref.h"
+#include "engine/core/xml_node.h"
+#include "game/table/style/kartenset.h"
+#include "game/table/style/style.h"
+#include "game/table/style/style_manager.h"
+#include "testing/reset.h"
 
 namespace {
 
@@ -277,6 +283,91 @@ TEST(KarteRenderTest, TransparentCardsStayOffTheList) {
     list.clear();
     card->addToRenderList(params, list);
     EXPECT_TRUE(list.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The mark's nudge swings from side to side while the state lasts and goes
+// back to rest after it. A state whose motion has speed 0 (the built-in
+// style gives every SELECT_ state that) must not restart itself without end.
+TEST(KarteMarkTest, NudgeSwingsWhileMarkedAndRestsAfter) {
+    Solitaire::Style style(L"DEFAULT");
+    style.selectMotions[1] = {Vector2(5.0f, 0.0f), 2.0f, 4.0f};  // SELECT_MOVEABLE
+    auto card = makeCard();
+    card->onStyleChanged(&style);
+
+    card->setMouseState(Solitaire::SELECT_ERROR, -10.0f);
+    EXPECT_EQ(card->getOffset(true), Vector2());
+
+    card->setMouseState(Solitaire::SELECT_MOVEABLE, 1.0f);
+    card->update(0.25f);
+    EXPECT_EQ(card->getOffset(true), Vector2(5.0f, 0.0f));
+    EXPECT_EQ(card->getOffset(false), Vector2(-5.0f, 0.0f)) << "on to the other side";
+    EXPECT_EQ(card->getRotationOffset(true), 2.0f);
+    card->update(0.25f);
+    EXPECT_EQ(card->getOffset(true), Vector2(-5.0f, 0.0f));
+    // The state runs out after its second; the card comes back to rest.
+    card->update(0.5f);
+    EXPECT_EQ(card->getMouseState(), Solitaire::SELECT_NONE);
+    for (int i = 0; i < 30; ++i) card->update(1.0f / 60.0f);
+    EXPECT_EQ(card->getOffset(true), Vector2());
+    EXPECT_EQ(card->getRotationOffset(true), 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// Position, angle and scale along a straight line.
+class LinePath : public Solitaire::FlightPath {
+public:
+    void evaluate(float t, Vector2& position, float& angle, float& scale) const override {
+        position = Vector2(100.0f * t, 0.0f);
+        angle = 90.0f * t;
+        scale = 1.0f + t;
+    }
+};
+
+TEST(KarteFlightTest, CardFollowsItsPathAfterTheWaitAndEndsTheFlight) {
+    auto card = makeCard();
+    auto flight = std::make_unique<Solitaire::CardFlight>();
+    flight->path = std::make_shared<LinePath>();
+    flight->waitTime = 0.2f;
+    flight->speed = 2.0f;
+    flight->flags = Solitaire::CardFlight::FOLLOW_POSITION | Solitaire::CardFlight::FOLLOW_ROTATION |
+                    Solitaire::CardFlight::FOLLOW_SCALE | Solitaire::CardFlight::MULTIPLY_SCALE;
+    card->setScale(0.5f, 0.0f, 0.0f);
+    card->setFlight(std::move(flight));
+    EXPECT_EQ(card->getFlight()->scaleFactor, 0.5f) << "recorded from the card";
+
+    card->update(0.1f);
+    EXPECT_EQ(card->getPosition(true), Vector2());
+    card->update(0.1f);  // the wait is over: 0.2 of the way
+    EXPECT_NEAR(card->getPosition(true).x, 20.0f, 1e-4f);
+    EXPECT_NEAR(card->getRotation(true), 18.0f, 1e-4f);
+    EXPECT_NEAR(card->getScale(true), 1.2f * 0.5f, 1e-5f);
+    card->update(0.5f);
+    EXPECT_NEAR(card->getPosition(true).x, 100.0f, 1e-4f);
+    EXPECT_EQ(card->getFlight(), nullptr);
+}
+
+TEST(KarteStyleTest, CardTakesTheSizeOfANewCurrentCardSet) {
+    orvo::testing::resetAllForTests();
+    {
+        auto card = makeCard();
+        Orvo::XMLNode node(L"KARTENSET");
+        node.addAttribute(L"NAME", L"SMALL");
+        node.addAttribute(L"DEFAULT_SIZE", L"50 70");
+        auto set = Orvo::Ref<Solitaire::Kartenset>::adopt(new Solitaire::Kartenset(node));
+        Solitaire::StyleManager::getInstance().setKartenset(set.get());
+        EXPECT_EQ(card->getSize(), Vector2(50.0f, 70.0f));
+        EXPECT_EQ(card->getKartenset(), set.get());
+        // A card made now takes the current one at once.
+        EXPECT_EQ(makeCard()->getKartenset(), set.get());
+    }
+    orvo::testing::resetAllForTests();
 }
 
 }  // namespace

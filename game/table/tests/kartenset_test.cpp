@@ -13,6 +13,7 @@
 #include "engine/resources/textures/texture_manager.h"
 #include "game/table/style/kartenset.h"
 #include "game/table/style/style_manager.h"
+#include "named_textures_support.h"
 #include "testing/reset.h"
 
 namespace {
@@ -30,17 +31,6 @@ protected:
         Orvo::XMLNode node;
         EXPECT_TRUE(Orvo::loadConfigText(node, text));
         return Orvo::Ref<Kartenset>::adopt(new Kartenset(node));
-    }
-
-    // A manager holding device-less textures of the given names.
-    static std::unique_ptr<Orvo::TextureManager> texturesNamed(std::initializer_list<const wchar_t*> names) {
-        auto manager = std::make_unique<Orvo::TextureManager>();
-        for (const wchar_t* name : names) {
-            auto* texture = new Orvo::Texture2D();
-            texture->setName(name);
-            manager->addTexture(texture, true);
-        }
-        return manager;
     }
 };
 
@@ -120,7 +110,8 @@ TEST_F(KartensetTest, DefaultsOfAnEmptyNode) {
 TEST_F(KartensetTest, NodeValues) {
     auto set = read(
         L"<KARTENSET NAME=\"A\" VERSCHIEBUNG_MULT=\"0.5 2\" COLOR_MARK=\"80FF0000\" USE_TEXTURE_CHECK=\"1\""
-        L" TIP_EMITTER=\"FUNKEN\" SHUFFLE_EMITTER=\"IGNORED\"><KARTENSET_SETS>\"|A|\" \"|X|\" \"|B|\"</KARTENSET_SETS></KARTENSET>");
+        L" TIP_EMITTER=\"FUNKEN\" SHUFFLE_EMITTER=\"IGNORED\"><KARTENSET_SETS>\"|A|\" \"|X|\" "
+        L"\"|B|\"</KARTENSET_SETS></KARTENSET>");
     EXPECT_FLOAT_EQ(set->getVerschiebungMult().x, 0.5f);
     EXPECT_FLOAT_EQ(set->getVerschiebungMult().y, 2.0f);
     EXPECT_EQ(set->getMarkColor(), Color(1, 0, 0, 128.0f / 255.0f));
@@ -139,12 +130,10 @@ TEST_F(KartensetTest, DefaultSizeAndCurrentSize) {
         float scale;
         float width, height;
     } cases[] = {
-        {L"88 128", 0.5f, 88, 128},      // a fixed size ignores the scale
-        {L"80 120 100 150", 0.5f, 90, 135},
-        {L"80 120 100 150", 1.0f, 100, 150},
+        {L"88 128", 0.5f, 88, 128},  // a fixed size ignores the scale
+        {L"80 120 100 150", 0.5f, 90, 135}, {L"80 120 100 150", 1.0f, 100, 150},
         {L"80 120 100", 0.0f, 80, 120},  // the third number sets both largest values
-        {L"80 120 100", 1.0f, 100, 100},
-        {L"60", 0.3f, 60, 60},
+        {L"80 120 100", 1.0f, 100, 100},    {L"60", 0.3f, 60, 60},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sizes);
@@ -162,8 +151,9 @@ TEST_F(KartensetTest, DefaultSizeAndCurrentSize) {
 
 TEST_F(KartensetTest, SlotsFindTexturesByNameWithFallbacks) {
     auto set = read(L"<KARTENSET NAME=\"A\"/>");
-    auto textures = texturesNamed({L"KREUZ_ASS", L"HERZ_KOENIG", L"BACK_1", L"BACK_2", L"BACK_3", L"BACK_4",
-                                   L"BACK_FLAT_2", L"STAPEL_BASIS", L"EXTRA_7", L"ACCEPTS_KOENIG", L"JOKER"});
+    auto textures =
+        tabletest::texturesNamed({L"KREUZ_ASS", L"HERZ_KOENIG", L"BACK_1", L"BACK_2", L"BACK_3", L"BACK_4",
+                                  L"BACK_FLAT_2", L"STAPEL_BASIS", L"EXTRA_7", L"ACCEPTS_KOENIG", L"JOKER"});
     set->fillSlots(*textures);
     auto named = [&](uint32_t slot) {
         Orvo::Texture2D* texture = set->getTexture(slot);
@@ -195,7 +185,7 @@ TEST_F(KartensetTest, SlotsFindTexturesByNameWithFallbacks) {
 
 TEST_F(KartensetTest, VisibilitySuspendsAndResumesTheSlotTexturesAndKeepsRatiosFinite) {
     auto set = read(L"<KARTENSET NAME=\"A\"/>");
-    auto textures = texturesNamed({L"BACK_1", L"MARK"});
+    auto textures = tabletest::texturesNamed({L"BACK_1", L"MARK"});
     set->fillSlots(*textures);
     Orvo::Texture2D* back = set->getTexture(Kartenset::backSlot(0, 0));
     set->setVisible(false);

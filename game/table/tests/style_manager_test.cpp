@@ -174,8 +174,9 @@ TEST_F(StyleManagerTest, ReadingTheStylesFile) {
 TEST_F(StyleManagerTest, PlayerChoicesWinOverTheFile) {
     writeStylesFile();
     ASSERT_TRUE(manager().loadStylesFile());
-    readText(L"<SOLITAIRE ACTUAL_STYLE=\"Filz\" ACTUAL_CARDSET_SET=\"A\" ACTUAL_CARDSET=\"Gross\" SCALE_PARAM=\"1\""
-             L" ACTUAL_BACKGROUND=\"Nirgends\" ACTUAL_GAMESTYLE=\"Normal\" PARTIKEL_SPAWN_MULT=\"0\"/>");
+    readText(
+        L"<SOLITAIRE ACTUAL_STYLE=\"Filz\" ACTUAL_CARDSET_SET=\"A\" ACTUAL_CARDSET=\"Gross\" SCALE_PARAM=\"1\""
+        L" ACTUAL_BACKGROUND=\"Nirgends\" ACTUAL_GAMESTYLE=\"Normal\" PARTIKEL_SPAWN_MULT=\"0\"/>");
     EXPECT_EQ(manager().getStyle()->getName(), L"Filz");
     EXPECT_EQ(manager().getKartensetSet()->getName(), L"A");
     EXPECT_EQ(kartensetName(), L"Blau");
@@ -197,9 +198,10 @@ TEST_F(StyleManagerTest, AnUnknownEntryInTheChosenSetKeepsTheCurrentCardSet) {
 }
 
 TEST_F(StyleManagerTest, AnUnknownEntryWithoutACurrentCardSetTakesTheSetsFirstEntry) {
-    readText(L"<STYLES ACTUAL_CARDSET_SET=\"B\" ACTUAL_CARDSET=\"Nichts\">"
-             L"<KARTENSET FILE=\"data\\rot.kset\"/><KARTENSET FILE=\"data\\gruen.kset\"/>"
-             L"<KARTENSET FILE=\"data\\blau.kset\"/></STYLES>");
+    readText(
+        L"<STYLES ACTUAL_CARDSET_SET=\"B\" ACTUAL_CARDSET=\"Nichts\">"
+        L"<KARTENSET FILE=\"data\\rot.kset\"/><KARTENSET FILE=\"data\\gruen.kset\"/>"
+        L"<KARTENSET FILE=\"data\\blau.kset\"/></STYLES>");
     EXPECT_EQ(manager().getKartensetSet()->getName(), L"B");
     EXPECT_EQ(kartensetName(), L"Gruen");
 }
@@ -261,10 +263,7 @@ TEST_F(StyleManagerTest, BackIndicesFromSettingsAndSettersStayInTheirTables) {
         const wchar_t* cardsBgNr;
         int32_t bg, nr;
     } cases[] = {
-        {L"257", L"2", 1, 2},
-        {L"3", L"9", 1, 3},
-        {L"255", L"259", 1, 3},
-        {L"-1", L"-2", 1, 3},  // low byte 255 and 254
+        {L"257", L"2", 1, 2}, {L"3", L"9", 1, 3}, {L"255", L"259", 1, 3}, {L"-1", L"-2", 1, 3},  // low byte 255 and 254
         {L"0", L"256", 0, 0},
     };
     for (const auto& c : cases) {
@@ -297,7 +296,8 @@ TEST_F(StyleManagerTest, OptionSettersStoreAndAnnounce) {
     manager().setScaleParam(1.0f);
     EXPECT_FLOAT_EQ(manager().getKartenset()->getCardWidth(), 180.0f);
     EXPECT_FLOAT_EQ(manager().getKartenset()->getCardHeight(), 270.0f);
-    EXPECT_EQ(recorder.events, (std::vector<std::wstring>{L"tooltip 1", L"partikel 50", L"style Holz", L"kartenset Rot"}));
+    EXPECT_EQ(recorder.events,
+              (std::vector<std::wstring>{L"tooltip 1", L"partikel 50", L"style Holz", L"kartenset Rot"}));
 }
 
 TEST_F(StyleManagerTest, ParametersWithoutCurrentObjectsAreOnlyStored) {

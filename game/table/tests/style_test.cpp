@@ -89,7 +89,8 @@ TEST(StyleTest, EndOneAloneLeavesEndZeroAtItsDefault) {
 TEST(StyleTest, ListsFillTheirPlacesFromTheFront) {
     auto style = readStyle(
         L"<STYLE NAME=\"S\"><KARTEN SHADOW_DIST=\"1 2 3\" SHADOW_COLOR=\"80FF0000\" SHADOW_BLUR=\"4 5\""
-        L" SHADOW_RINGS=\"6\" ABSCHATTUNG=\"FF000000 FFFFFFFF\" MARK_FALLOFF=\"7\" USE_STYLE_BACKGROUND=\"2\"/></STYLE>");
+        L" SHADOW_RINGS=\"6\" ABSCHATTUNG=\"FF000000 FFFFFFFF\" MARK_FALLOFF=\"7\" "
+        L"USE_STYLE_BACKGROUND=\"2\"/></STYLE>");
     EXPECT_EQ(style->shadowDist, (std::array<float, 4>{1, 2, 3, 3}));
     EXPECT_EQ(style->shadowColor[0], Color(1, 0, 0, 128.0f / 255.0f));
     EXPECT_EQ(style->shadowColor[1], style->shadowColor[0]);
@@ -140,7 +141,8 @@ TEST(StyleTest, WrittenNodeReadsBackToTheSameEnds) {
         L"<STYLE NAME=\"Holz\"><STAPEL VERSCHIEBUNG=\"0.5 20\" VERSCHIEBUNG_MAX=\"1 40\" RAND_VERSCHIEBUNG=\"2\""
         L" RAND_ROTATION=\"3\" RAND_ROTATION_MAX=\"9\" USE_AUTOCHECKAUTOFINISH=\"1\"/>"
         L"<KARTEN MARK_FALLOFF=\"5\" MARK_MIN=\"0.4\"/>"
-        L"<TIP VERSCHIEBUNG=\"1 2\" VERSCHIEBUNG_MAX=\"3 4\" ROTATION=\"5\" ROTATION_MAX=\"6\" TIP_DAUER=\"2\"/></STYLE>");
+        L"<TIP VERSCHIEBUNG=\"1 2\" VERSCHIEBUNG_MAX=\"3 4\" ROTATION=\"5\" ROTATION_MAX=\"6\" "
+        L"TIP_DAUER=\"2\"/></STYLE>");
     Orvo::XMLNode written(L"STYLE");
     style->writeConfig(written);
     Style copy(written);

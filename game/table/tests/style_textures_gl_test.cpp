@@ -27,8 +27,8 @@ protected:
     // A width x height PNG, opaque white, as an engine path.
     std::wstring writePng(const std::string& name, uint32_t width, uint32_t height) {
         std::vector<uint8_t> bytes;
-        EXPECT_TRUE(platform::gfx::encodePng(width, height, std::vector<uint32_t>(size_t(width) * height, 0xFFFFFFFFu),
-                                             bytes));
+        EXPECT_TRUE(
+            platform::gfx::encodePng(width, height, std::vector<uint32_t>(size_t(width) * height, 0xFFFFFFFFu), bytes));
         return platform::os::fromNativePath(folder.write(name, std::string(bytes.begin(), bytes.end())).string());
     }
     std::wstring texture(const std::wstring& name, const std::wstring& file) {

@@ -196,7 +196,8 @@ TEST_F(TableStyleReactionsTest, ALeftGameStyleIsNoLongerHeardOrHeld) {
 TEST_F(TableStyleReactionsTest, CardBackNumberReachesTheCardsOnlyWithTheStyleBackground) {
     Orvo::XMLNode styles;
     ASSERT_TRUE(Orvo::loadConfigText(
-        styles, L"<STYLES><STYLE NAME=\"Eigen\"><KARTEN USE_STYLE_BACKGROUND=\"1\"/></STYLE><STYLE NAME=\"Frei\"/></STYLES>"));
+        styles,
+        L"<STYLES><STYLE NAME=\"Eigen\"><KARTEN USE_STYLE_BACKGROUND=\"1\"/></STYLE><STYLE NAME=\"Frei\"/></STYLES>"));
     StyleManager& styleManager = StyleManager::getInstance();
     styleManager.readConfig(styles);
     manager->cards.push_back(new Solitaire::Karte(0, 0, 1, 0));
