@@ -159,7 +159,7 @@ void StyleManager::readConfig(Orvo::XMLNode& node) {
 void StyleManager::writeConfig(Orvo::XMLNode& node) const {
     if (currentStyle_) node.addAttribute(L"ACTUAL_STYLE", currentStyle_->getName());
     if (currentSet_) node.addAttribute(L"ACTUAL_CARDSET_SET", currentSet_->getName());
-    if (currentKartenset_) node.addAttribute(L"ACTUAL_CARDSET", currentKartenset_->getName());
+    if (currentKartenset_) node.addAttribute(L"ACTUAL_CARDSET", currentEntryName());
     if (currentBackground_) node.addAttribute(L"ACTUAL_BACKGROUND", currentBackground_->getName());
     node.addAttribute(L"STYLE_PARAM", styleParam_);
     node.addAttribute(L"SCALE_PARAM", scaleParam_);
@@ -167,6 +167,17 @@ void StyleManager::writeConfig(Orvo::XMLNode& node) const {
     node.addAttribute(L"CARDS_BG_NR", cardBackNr_);
     node.addAttribute(L"TOOLTIP_TYPE", int32_t(tooltipType_));
     node.addAttribute(L"PARTIKEL_SPAWN_MULT", partikelSpawnMult_);
+}
+
+std::wstring StyleManager::currentEntryName() const {
+    // The reader looks ACTUAL_CARDSET up among the entry names of the set,
+    // which may differ from the card set's own name.
+    if (currentSet_) {
+        for (const auto& entry : currentSet_->getEntries()) {
+            if (entry.kartenset == currentKartenset_) return entry.name;
+        }
+    }
+    return currentKartenset_ ? currentKartenset_->getName() : std::wstring();
 }
 
 void StyleManager::addKartenset(Kartenset* kartenset) {

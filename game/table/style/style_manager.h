@@ -77,7 +77,8 @@ public:
     // logged and leaves the built-in "DEFAULT" style and game style.
     bool loadStylesFile(const std::wstring& path = STYLES_FILE);
     // The player's choices: the names of the current objects (each only
-    // when there is one), then the option values.
+    // when there is one; the card set by its entry name in the current
+    // set, so that reading it back finds it), then the option values.
     void writeConfig(Orvo::XMLNode& node) const;
     // Releases every list entry and current object; no group is current.
     void clear();
@@ -156,6 +157,9 @@ public:
 private:
     // The current card set's size for the present factors.
     void updateKartensetSize();
+    // The name under which the current card set stands in the current set
+    // (its first entry there), else its own name.
+    std::wstring currentEntryName() const;
 
     std::vector<std::unique_ptr<KartensetSet>> kartensetSets_;
     KartensetSet* currentSet_ = nullptr;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/table/kartenmanager.h"
+#include "game/table/piles/kartenstapel.h"
 #include "game/table/style/game_style.h"
 #include "game/table/style/style_manager.h"
 
@@ -149,16 +150,33 @@ TEST_F(KartenmanagerTest, ResetWritesTheVariantDefaultsAndKeepsMoneyAndNames) {
     EXPECT_EQ(manager.getGameName(), L"4711");
 }
 
-TEST_F(KartenmanagerTest, ResetReleasesTheCardsItHolds) {
+TEST_F(KartenmanagerTest, ResetLetsGoOfCardsPilesAndTemplates) {
     Kartenmanager& manager = *Kartenmanager::getInstance();
-    auto* kept = new Solitaire::Karte(3, Solitaire::FARBE_HERZ, 0, 0);
-    kept->addRef();  // someone else still holds it
-    manager.cards.push_back(kept);
-    manager.cards.push_back(new Solitaire::Karte(4, Solitaire::FARBE_PIK, 0, 1));
+    auto* card = new Solitaire::Karte(3, Solitaire::FARBE_HERZ, 0, 0);
+    auto* pile = new Solitaire::Kartenstapel(0);
+    auto* pileTemplate = new Solitaire::Kartenstapel(0);
+    pile->setName(L"BASIS");
+    // Someone else still holds each of them.
+    card->addRef();
+    pile->addRef();
+    pileTemplate->addRef();
+    manager.cards = {card, new Solitaire::Karte(4, Solitaire::FARBE_PIK, 0, 1)};
+    manager.piles = {pile};
+    manager.pileTemplates = {pileTemplate};
+    EXPECT_EQ(manager.findPile(L"BASIS"), pile);
+    EXPECT_EQ(manager.findPile(L"basis"), nullptr);
+
     manager.reset();
     EXPECT_TRUE(manager.getCards().empty());
-    EXPECT_EQ(kept->getRefCount(), 1);
-    kept->release();
+    EXPECT_TRUE(manager.getPiles().empty());
+    EXPECT_TRUE(manager.getPileTemplates().empty());
+    EXPECT_EQ(manager.findPile(L"BASIS"), nullptr);
+    EXPECT_EQ(card->getRefCount(), 1);
+    EXPECT_EQ(pile->getRefCount(), 1);
+    EXPECT_EQ(pileTemplate->getRefCount(), 1);
+    card->release();
+    pile->release();
+    pileTemplate->release();
 }
 
 TEST_F(KartenmanagerTest, MoneyIsSetWithOrWithoutItsDisplay) {

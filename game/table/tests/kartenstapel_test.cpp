@@ -22,11 +22,12 @@ TEST_F(KartenstapelTest, TemplateComesFirstAndItsNamesStayInFront) {
         LR"(<STAPEL_VORLAGE NAME="T" STAPELTYP="FOUNDATION" INIT_KARTEN_VERDECKT="3"
         ACCEPT_KARTEN_WERT="VORHERIGE_PLUS" SCALE="0.5" USERNAME="template user">
         <QUELLSTAPEL> "|A|" "|B|" </QUELLSTAPEL>
-        <ANORDNUNG NAME="MAIN" DELTA_VISIBLE="0 0.3"/> </STAPEL_VORLAGE>)");
+        <ANORDNUNG NAME="MAIN" DELTA_VISIBLE="0 0.3"> <NEXT> "|MORE|" </NEXT> </ANORDNUNG>
+        <ANORDNUNG NAME="MORE"/> </STAPEL_VORLAGE>)");
     registerVorlage(vorlage);
     Kartenstapel* pile = readPile(
         LR"(<STAPEL NAME="P" VORLAGE="T" AUTO_CREATE_EXTRACARD_WISH="1" USERNAME="own">
-        <QUELLSTAPEL> "|C|" </QUELLSTAPEL> </STAPEL>)");
+        <QUELLSTAPEL> "|C|" </QUELLSTAPEL> <ANORDNUNG NAME="OWN"/> </STAPEL>)");
     EXPECT_EQ(pile->getName(), L"P");
     EXPECT_EQ(pile->getUserName(), L"own");
     EXPECT_EQ(pile->rules.type, Solitaire::STAPELTYP_BASIS);
@@ -40,6 +41,10 @@ TEST_F(KartenstapelTest, TemplateComesFirstAndItsNamesStayInFront) {
     EXPECT_EQ(pile->getRootAnordnung()->getName(), L"MAIN");
     EXPECT_FLOAT_EQ(pile->getRootAnordnung()->getDeltaVisible().y, 0.3f);
     EXPECT_EQ(pile->getRootAnordnung()->getWishes().size(), 1u);
+    // The copied chain is linked once, to the pile's own copies.
+    ASSERT_EQ(pile->getRootAnordnung()->getSuccessors().size(), 1u);
+    EXPECT_EQ(pile->getRootAnordnung()->getSuccessors()[0], pile->findAnordnung(L"MORE"));
+    EXPECT_EQ(pile->findAnordnung(L"MORE")->getPredecessors().size(), 1u);
     EXPECT_TRUE(vorlage->getRootAnordnung()->getWishes().empty());
 }
 
@@ -224,6 +229,57 @@ TEST_F(KartenstapelTest, RevealAndExtraCards) {
     pile->addCard(star, nullptr, true, false);
     EXPECT_TRUE(pile->exposeExtraCards(false));
     EXPECT_EQ(pile->getCards(true, true).size(), 5u) << "without report nothing leaves";
+}
+
+TEST_F(KartenstapelTest, UpdateFadesTheMarkRevealsTheTopCardAndRefillsEmptyPiles) {
+    setUpTable();
+    Kartenstapel* stock = readPile(
+        LR"(<STAPEL NAME="STOCK" AUTO_FILL_MAKE_VISIBLE="1" DECKE_TOPKARTE_AUF="0">
+        <AUTO_FILL> "|HOLE|" "|HOLE|" </AUTO_FILL> <ANORDNUNG/> </STAPEL>)");
+    Kartenstapel* hole = readPile(LR"(<STAPEL NAME="HOLE" POSITION="300 0"> <ANORDNUNG/> </STAPEL>)");
+    Kartenstapel* column = readPile(LR"(<STAPEL NAME="COLUMN"> <ANORDNUNG/> </STAPEL>)");
+    registerPile(stock);
+    registerPile(hole);
+    registerPile(column);
+
+    // The mark fades after its time; a mark held for good stays.
+    column->setMouseState(Solitaire::SELECT_ACCEPT, 0.5f);
+    column->update(0.3f);
+    EXPECT_EQ(column->getMouseState(), Solitaire::SELECT_ACCEPT);
+    column->update(0.3f);
+    EXPECT_EQ(column->getMouseState(), 0);
+    column->setMouseState(Solitaire::SELECT_ACCEPT, Solitaire::MOUSE_STATE_FOREVER);
+    column->update(100.0f);
+    EXPECT_EQ(column->getMouseState(), Solitaire::SELECT_ACCEPT);
+
+    // The face-down top card turns up once it rests; the one below stays.
+    Karte* below = card(0, 0, false);
+    Karte* top = card(1, 0, false);
+    column->addCard(below, nullptr, true, false);
+    column->addCard(top, nullptr, true, false);
+    const float speed = 1.0f;
+    top->moveTo({500.0f, 500.0f}, 1.0f, 0.0f);
+    column->update(0.0f);
+    EXPECT_FALSE(top->isFaceUp()) << "still on its way";
+    top->update(10.0f);
+    column->update(0.0f);
+    EXPECT_TRUE(top->isFaceUp());
+    EXPECT_FALSE(below->isFaceUp());
+    column->relayout(&speed, nullptr);
+
+    // The empty pile named in AUTO_FILL takes the stock's top card, face up;
+    // a second name of the same pile finds it filled.
+    Karte* first = card(2, 0, false);
+    Karte* second = card(3, 0, false);
+    stock->addCard(first, nullptr, true, false);
+    stock->addCard(second, nullptr, true, false);
+    stock->update(0.0f);
+    EXPECT_EQ(hole->getCards(true, true), std::vector<Karte*>{second});
+    EXPECT_EQ(stock->getCards(true, true), std::vector<Karte*>{first});
+    EXPECT_EQ(second->getPile(), hole);
+    EXPECT_TRUE(second->isFaceUp());
+    EXPECT_FALSE(first->isFaceUp()) << "DECKE_TOPKARTE_AUF 0 leaves the stock's top card down";
+    EXPECT_FLOAT_EQ(target(second).x, 300.0f);
 }
 
 TEST_F(KartenstapelTest, StyleAndCardSetChangesLayTheCardsOutAgain) {

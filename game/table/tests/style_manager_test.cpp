@@ -351,6 +351,24 @@ TEST_F(StyleManagerTest, StoredChoicesReadBackIntoAFreshManager) {
     EXPECT_FLOAT_EQ(manager().getStyle()->pileOffset.current.y, 15.0f);
 }
 
+TEST_F(StyleManagerTest, ACardSetFiledUnderAnotherNameIsFoundAgain) {
+    writeStylesFile();
+    ASSERT_TRUE(manager().loadStylesFile());
+    // "Blau" stands in set A as "Gross".
+    manager().selectKartensetSetByName(L"A");
+    manager().selectKartenset(L"Gross");
+    ASSERT_EQ(kartensetName(), L"Blau");
+    Orvo::XMLNode written(L"SOLITAIRE");
+    manager().writeConfig(written);
+    EXPECT_EQ(written.findAttribute(L"ACTUAL_CARDSET")->getValue(), L"Gross");
+
+    StyleManager::resetForTests();
+    ASSERT_TRUE(manager().loadStylesFile());
+    manager().readConfig(written);
+    EXPECT_EQ(manager().getKartensetSet()->getName(), L"A");
+    EXPECT_EQ(kartensetName(), L"Blau");
+}
+
 TEST_F(StyleManagerTest, WithoutCurrentObjectsOnlyTheOptionsAreWritten) {
     Orvo::XMLNode written(L"SOLITAIRE");
     manager().writeConfig(written);

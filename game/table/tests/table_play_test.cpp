@@ -12,7 +12,6 @@
 #include "engine/core/config_format.h"
 #include "engine/core/ref.h"
 #include "engine/core/xml_node.h"
-#include "engine/resources/sprites/base_sprite.h"
 #include "engine/resources/textures/texture_2d.h"
 #include "engine/resources/textures/texture_manager.h"
 #include "game/table/cards/karte.h"
@@ -24,6 +23,7 @@
 #include "game/table/style/style.h"
 #include "game/table/style/style_manager.h"
 #include "testing/file_test_helpers.h"
+#include "testing/recording_sprite.h"
 #include "testing/reset.h"
 
 namespace {
@@ -35,35 +35,18 @@ using Solitaire::Kartenstapel;
 using Solitaire::StyleManager;
 
 // Notes every picture drawn: its name and where.
-class PictureLog : public Orvo::BaseSprite {
+class PictureLog : public orvo::testing::RecordingSprite {
 public:
-    struct Call {
+    struct Picture {
         std::wstring texture;
         Vector2 position;
     };
-    bool init() override { return true; }
-    bool Begin(uint32_t, Orvo::Effect*) override { return true; }
-    bool End() override { return true; }
-    void resumeBatch() override {}
-    void suspendBatch() override {}
-    bool isInBegin() const override { return true; }
-    void onLostDevice() override {}
-    void onResetDevice() override {}
     bool drawTexture2D(Orvo::Texture2D* texture, const platform::gfx::Rect*, const Vector2*, const Vector2*, float,
                        const Vector2* translation, const uint32_t*) override {
-        calls.push_back({texture->getName(), *translation});
+        pictures.push_back({texture->getName(), *translation});
         return true;
     }
-    bool DrawSprite2D(const Orvo::DeviceTexturePtr&, const platform::gfx::Rect*, const Vector2*, const Vector2*, float,
-                      const Vector2*, const uint32_t*) override {
-        return false;
-    }
-    bool drawTransformed(const Orvo::DeviceTexturePtr&, const platform::gfx::Rect*, const platform::math::Vector3*,
-                         const platform::math::Quaternion*, const platform::math::Vector3*,
-                         const platform::math::Vector3*, const uint32_t*) override {
-        return false;
-    }
-    std::vector<Call> calls;
+    std::vector<Picture> pictures;
 };
 
 const char STYLES_FILE[] = R"(<STYLES SCALE_PARAM="0" ACTUAL_STYLE="Tisch" ACTUAL_GAMESTYLE="Normal">
@@ -178,7 +161,7 @@ protected:
         }
     }
 
-    static std::vector<PictureLog::Call> drawTable() {
+    static std::vector<PictureLog::Picture> drawTable() {
         Kartenmanager& manager = *Kartenmanager::getInstance();
         static uint32_t stamp = 0;
         Solitaire::RenderList list(++stamp);
@@ -188,9 +171,9 @@ protected:
         for (Karte* card : manager.cards) card->addToRenderList(params, list);
         list.sort();
         for (const Solitaire::RenderEntry& entry : list.getEntries()) entry.object->draw(params);
-        return sprite.calls;
+        return sprite.pictures;
     }
-    static std::vector<std::wstring> names(const std::vector<PictureLog::Call>& calls) {
+    static std::vector<std::wstring> names(const std::vector<PictureLog::Picture>& calls) {
         std::vector<std::wstring> out;
         for (const auto& call : calls) out.push_back(call.texture);
         return out;
@@ -255,7 +238,7 @@ TEST_F(TablePlayTest, PilesOfRealCardsMoveUndoAndDraw) {
 
     // Drawn in depth order: the face-down card shows its back, the queen
     // lies over the king, every card where it rests.
-    const std::vector<PictureLog::Call> drawn = drawTable();
+    const std::vector<PictureLog::Picture> drawn = drawTable();
     const std::vector<std::wstring> pictures = names(drawn);
     auto at = [&pictures](const wchar_t* name) {
         return std::find(pictures.begin(), pictures.end(), name) - pictures.begin();
@@ -278,13 +261,13 @@ TEST_F(TablePlayTest, PilesOfRealCardsMoveUndoAndDraw) {
     EXPECT_NEAR(queen->getPosition(true).x, 3 * 80.0f, 1e-3f);
     EXPECT_NEAR(ace->getPosition(true).x, 3 * 80.0f, 1e-3f);
 
-    const std::vector<PictureLog::Call> undone = drawTable();
-    const auto queenCall =
-        std::find_if(undone.begin(), undone.end(), [](const PictureLog::Call& c) { return c.texture == L"HERZ_DAME"; });
+    const std::vector<PictureLog::Picture> undone = drawTable();
+    const auto queenCall = std::find_if(undone.begin(), undone.end(),
+                                        [](const PictureLog::Picture& c) { return c.texture == L"HERZ_DAME"; });
     ASSERT_NE(queenCall, undone.end());
     EXPECT_FLOAT_EQ(queenCall->position.x - queenDrawnOnLinks.x, 2 * 80.0f) << "drawn where it lies again";
-    const auto aceCall =
-        std::find_if(undone.begin(), undone.end(), [](const PictureLog::Call& c) { return c.texture == L"KREUZ_ASS"; });
+    const auto aceCall = std::find_if(undone.begin(), undone.end(),
+                                      [](const PictureLog::Picture& c) { return c.texture == L"KREUZ_ASS"; });
     ASSERT_NE(aceCall, undone.end());
     EXPECT_FLOAT_EQ(aceCall->position.x - aceDrawnOnGoal.x, -2 * 80.0f);
 }
