@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "animation_test_support.h"
+#include "testing/recording_sprite.h"
 #include "engine/resources/sprites/base_sprite.h"
 #include "engine/resources/sprites/sprite_draw_params.h"
 #include "engine/resources/animations/texture_2d_animation.h"
@@ -15,41 +16,7 @@ namespace {
 using Orvo::TexRect;
 using platform::math::Vector2;
 
-// Records what would be drawn.
-class RecordingSprite : public Orvo::BaseSprite {
-public:
-    struct Call {
-        TexRect source;
-        Vector2 scale;
-        Vector2 centre;
-        Vector2 position;
-        uint32_t color;
-    };
-    bool init() override { return true; }
-    bool Begin(uint32_t, Orvo::Effect*) override { return true; }
-    bool End() override { return true; }
-    void resumeBatch() override {}
-    void suspendBatch() override {}
-    bool isInBegin() const override { return true; }
-    void onLostDevice() override {}
-    void onResetDevice() override {}
-    bool drawTexture2D(Orvo::Texture2D*, const platform::gfx::Rect*, const Vector2*, const Vector2*, float,
-                       const Vector2*, const uint32_t*) override {
-        return false;
-    }
-    bool DrawSprite2D(const Orvo::DeviceTexturePtr&, const platform::gfx::Rect* source, const Vector2* scaling,
-                      const Vector2* rotationCenter, float, const Vector2* translation,
-                      const uint32_t* color) override {
-        calls.push_back({*source, *scaling, *rotationCenter, *translation, *color});
-        return true;
-    }
-    bool drawTransformed(const Orvo::DeviceTexturePtr&, const platform::gfx::Rect*, const platform::math::Vector3*,
-                         const platform::math::Quaternion*, const platform::math::Vector3*,
-                         const platform::math::Vector3*, const uint32_t*) override {
-        return false;
-    }
-    std::vector<Call> calls;
-};
+using RecordingSprite = orvo::testing::RecordingSprite;
 
 using AnimationDrawTest = animtest::AnimationTest;
 

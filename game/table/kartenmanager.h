@@ -1,0 +1,263 @@
+#pragma once
+// The card table's game controller: one object for the program that owns
+// the cards, piles and pile templates of the running game, holds the
+// variant's settings, the score, the money and the time, the hints, the
+// game status and the table's undo history, and tells the game application
+// through its signals what happens on the table.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/sigslot.h"
+#include "game/table/cards/karte.h"
+#include "game/table/rules/rule_vocabulary.h"
+#include "game/table/style/table_style_reactions.h"
+#include "game/table/undo/undo_objekt.h"
+#include "platform/math/vector.h"
+
+namespace Solitaire {
+
+class GameStyle;
+class KartenObjekt;
+class Kartenstapel;
+class RenderList;
+class RenderParams;
+class SolitaireCamera;
+
+// The god power waiting for its click.
+enum ClickMode : int32_t {
+    CLICK_MODE_NONE = 0,
+    CLICK_MODE_REVEAL = 1,     // a click on a pile of type showPileType
+    CLICK_MODE_REMOVE = 2,     // removeSourceType, removeTargetName
+    CLICK_MODE_SHUFFLE = 3,    // acts at once on shufflePileName
+    CLICK_MODE_FREE_UNDO = 4,  // undoes one step at once
+};
+
+// The game status byte.
+inline constexpr uint8_t GAME_RUNNING = 0;
+inline constexpr uint8_t GAME_WON = 1;
+inline constexpr uint8_t GAME_LOST = 255;
+
+// STERNETYP picks one of the card set's EXTRA faces.
+inline constexpr uint32_t STAR_TYPE_COUNT = 20;
+
+class Kartenmanager : public UndoObjekt, public sigslot::has_slots<> {
+public:
+    using Vec2 = platform::math::Vector2;
+    using Vec4 = platform::math::Vector4;
+    using RunEntry = Karte::LinkedCard;
+    using SuitRank = std::pair<int32_t, int32_t>;
+
+    // One legal move or hint.
+    struct Tipp {
+        uint32_t kind = 0;
+        Kartenstapel* pile = nullptr;
+        Kartenstapel* target = nullptr;
+        KartenObjekt* object = nullptr;
+        std::vector<RunEntry> run;
+        float weight = 0.0f;
+        uint32_t goalCount = 0;
+    };
+
+    // A pile placed relative to the screen instead of on the table
+    // (DYNAMIC_STAPEL_POSES → STAPEL_POS).
+    struct StapelPos {
+        std::wstring name;
+        Vec2 positionRel{0.0f, 0.0f};
+        float renderIndex = 0.5f;
+        float scale = 1.0f;
+        bool isEndSize = false;
+        bool drawIfEmpty = true;
+    };
+
+    // A cue waiting for its delay to run out.
+    struct PendingSound {
+        float delay = 0.0f;
+        std::wstring cue;
+    };
+
+    // Built and reset on first use.
+    static Kartenmanager* getInstance();
+    // Destroys the instance; the next getInstance builds a fresh one. Tests.
+    static void resetForTests();
+
+    Kartenmanager(const Kartenmanager&) = delete;
+    Kartenmanager& operator=(const Kartenmanager&) = delete;
+    ~Kartenmanager() override;
+
+    // Empties the table and writes the variant defaults: the history is
+    // dropped, cards, piles and templates released, the current game style
+    // adopted, drag, hover, hint, sound and tooltip state cleared (emitting
+    // tooltipChanged("", false)) and the bought and allowed lists emptied.
+    // Money, shown money, status, settle state and names stay.
+    void reset();
+    // The shop's writer of the money; with alsoShown the display jumps,
+    // else it runs to the new value.
+    void setMoney(float value, bool alsoShown);
+
+    // Adopts a game style (null: none), holding one reference, and follows
+    // its multiplier and combo signals (styleReactions).
+    void useGameStyle(GameStyle* style);
+    GameStyle* getGameStyle() const { return gameStyle; }
+
+    float getScore() const { return scorePlus + scoreMinus; }
+    float getScorePlus() const { return scorePlus; }
+    float getScoreMinus() const { return scoreMinus; }
+    float getShownScorePlus() const { return shownScorePlus; }
+    float getMoney() const { return money; }
+    float getShownMoney() const { return shownMoney; }
+    float getTime() const { return time; }
+    uint32_t getExtraCardsFound() const { return extraCardsFound; }
+    ClickMode getClickMode() const { return clickMode; }
+    std::wstring getGameName() const { return gameNumber; }
+    bool isGameFinished() const { return finished; }
+    uint8_t getStatus() const { return status; }
+    void setUseRightMouse(bool on) { useRightMouse = on; }
+    // STERNETYP; a value without a card-set face (20 or more) is refused
+    // and logged, keeping the old one.
+    bool setStarType(uint32_t type);
+    uint32_t getStarType() const { return starType; }
+
+    // The first pile whose name is this one, else null.
+    Kartenstapel* findPile(const std::wstring& name) const;
+
+    const std::vector<Karte*>& getCards() const { return cards; }
+    const std::vector<Kartenstapel*>& getPiles() const { return piles; }
+    const std::vector<Kartenstapel*>& getPileTemplates() const { return pileTemplates; }
+    std::vector<std::wstring>& getAllowedCardNames() { return allowedCardNames; }
+    std::vector<std::wstring>& getAllowedPileNames() { return allowedPileNames; }
+
+    // One step of the table: delayed cues, piles and cards, the shown
+    // values, score decay and game time, and a due settlement. The game step
+    // drives the clock, the decay and the settle delay; the animation step
+    // everything that moves.
+    void update(double gameStep, double animationStep, const Vec2& pointer);
+    // Fills the list for one drawing or picking pass: piles, cards and the
+    // background as the parameters' flags ask. Every build gets a new stamp.
+    void buildRenderList(RenderParams& params, RenderList& list);
+    uint32_t getRenderStamp() const { return renderStamp; }
+    // The hover mark of an object that may be picked up: 2, at least 16 when
+    // a listed move moves it, at least 32 when such a move ends on a goal.
+    int32_t getHintMark(const KartenObjekt* object) const;
+    // Emits locksShown with the component-wise largest lock vector of the
+    // locked cards; nothing when no card is locked.
+    void reportLockedCards();
+
+    // Signals to the game application, in this order.
+    sigslot::signal6<const bool&, const float&, const float&, const uint32_t&, const uint32_t&, const float&>
+        gameFinished;  // won, money, time, extra cards found, cards left, goal ratio
+    sigslot::signal2<const std::wstring&, const bool&> tooltipChanged;  // text, show
+    sigslot::signal1<const Vec4&> locksShown;
+    sigslot::signal1<const Vec4&> locksOpened;
+    sigslot::signal1<Karte&> wildcardFound;
+    sigslot::signal1<Karte&> jokerFound;
+    sigslot::signal3<Karte&, const uint32_t&, const uint32_t&> extraCardFreed;  // card, found, star count
+    sigslot::signal1<const uint32_t&> cardsToGoal;
+    sigslot::signal1<Karte&> cardToGoal;
+    sigslot::signal2<KartenObjekt&, const bool&> objectClicked;  // object, something changed
+    sigslot::signal1<const uint32_t&> comboChanged;
+    sigslot::signal0<> noSpecialPile;
+    sigslot::signal1<Kartenstapel&> specialPileEmptied;
+    sigslot::signal1<Kartenstapel&> specialPileFilled;
+    sigslot::signal1<const ClickMode&> clickModeChanged;
+
+    // The game's state; the variant reader, the deal, the settlement and
+    // the table input work on it directly.
+    std::vector<Karte*> cards;                 // one reference each; index = id
+    std::vector<Kartenstapel*> piles;          // one reference each, file order
+    std::vector<Kartenstapel*> pileTemplates;  // STAPEL_VORLAGE, one reference each
+    float scorePlus = 1000.0f;                 // SCORE_START; never below 0
+    float shownScorePlus = 1000.0f;
+    float scoreMinus = 0.0f;  // the time part of the score
+    float shownScoreMinus = 0.0f;
+    uint32_t extraCardsFound = 0;
+    float money = 0.0f;  // never below 0
+    float shownMoney = 0.0f;
+    float time = 0.0f;                   // seconds played
+    std::wstring variantName;            // NAME
+    uint32_t deckSize = 52;              // ANZAHL_KARTEN
+    int32_t suitFilter = FARBE_ALLES;    // KARTEN_FARBE
+    int32_t rankFilterLow = WERT_ALLES;  // KARTEN_WERT
+    int32_t rankFilterHigh = WERT_ALLES;
+    bool rankMajorDeck = false;  // ALTERNATE_CARD_CREATION
+    uint32_t starCount = 0;      // ANZAHL_STERNE
+
+    // Drag and hover.
+    Karte* dragCard = nullptr;
+    Karte* lastPressedCard = nullptr;
+    Karte* hoverLiftedCard = nullptr;
+    Karte* hoverCard = nullptr;
+    Kartenstapel* hoverPile = nullptr;
+    Kartenstapel* dragSource = nullptr;
+    std::vector<RunEntry> dragRun;
+    Vec2 mousePosition{0.0f, 0.0f};
+
+    KartenObjekt* tooltipObject = nullptr;
+    std::wstring tooltipText;
+    SolitaireCamera* camera = nullptr;  // given by game start, not owned
+
+    std::array<float, 4> extraSpace{0.05f, 0.05f, 0.05f, 0.05f};  // EXTRA_SPACE: left, top, right, bottom
+    bool newBorderCalc = false;                                   // NEW_BORDER_CALC
+    uint8_t status = GAME_RUNNING;
+    bool finished = false;
+    bool settlePending = false;
+    float settleDelay = -1.0f;
+    bool refitCamera = false;
+    bool layoutChanged = false;
+    bool useRightMouse = true;  // USE_RIGHT_MOUSE
+    bool autoCheckEnd = true;   // AUTO_CHECK_END
+    std::vector<Tipp> legalMoves;
+    uint32_t hintIndex = 0;
+    std::wstring gameNumber;  // GAME_NAME: the text the deal was seeded from
+    std::array<float, 4> tableRect{0.0f, 0.0f, 0.0f, 0.0f};
+    float revealChance = 0.0f;    // GLOBAL_MAKE_KARTEN_VISIBLE_VERH
+    float wildcardChance = 0.0f;  // GLOBAL_MAKE_WILDCARD_VERH
+    float jokerChance = 0.0f;     // GLOBAL_MAKE_JOKER_VERH
+    uint32_t goalCount1 = 0;      // cards on IS_ZIELSTAPEL 1 piles
+    uint32_t goalCount2 = 0;      // on IS_ZIELSTAPEL 2 piles
+    uint32_t goalCountAll = 0;
+    std::vector<SuitRank> boughtWildcards;
+    std::vector<SuitRank> boughtJokers;
+    std::vector<StapelPos> dynamicPiles;
+    GameStyle* gameStyle = nullptr;  // its reference is held by styleReactions
+    // Follows the style manager and the game style: cues, particles and
+    // statistics of combos and multipliers, card-set and card-back changes.
+    TableStyleReactions styleReactions{*this};
+    ClickMode clickMode = CLICK_MODE_NONE;
+    int32_t showPileType = STAPELTYP_TABLEAU;          // SHOW_STAPEL_TYP
+    int32_t removeSourceType = STAPELTYP_TABLEAU;      // REMOVE_QUELLSTAPEL_TYP
+    std::wstring removeTargetName = L"STAPEL_ABLAGE";  // REMOVE_ZIELSTAPEL_NAME
+    std::wstring shufflePileName = L"STAPEL_ABLAGE";   // SHUFFLE_STAPEL_NAME
+    std::wstring specialPileName;                      // SPECIAL_STAPEL
+    bool specialPileEmpty = false;
+    bool dblClickGoalOnly = false;  // DBL_CLICK_ZIEL_ONLY
+    std::vector<PendingSound> pendingSounds;
+    std::vector<std::wstring> allowedCardNames;
+    std::vector<std::wstring> allowedPileNames;
+    int32_t cardsNotInGoal = 0;   // ANZ_NOT_IN_GOAL
+    int32_t autoMoveNumber = -1;  // -1: no automatic move runs
+    uint32_t moveCount = 0;
+    uint32_t renderStamp = 0;  // stamp of the last render-list build
+
+private:
+    Kartenmanager();
+
+    void releaseTable();
+    static void releasePiles(std::vector<Kartenstapel*>& list);
+    // reset with the given game style adopted.
+    void resetTo(GameStyle* style);
+    void writeVariantDefaults();
+    // Hides a shown tooltip.
+    void hideTooltip();
+    // A delayed cue whose time has come.
+    void playCue(const std::wstring& cue);
+    // A due move settlement: goal points, the hint list, the win and loss
+    // tests.
+    void settle();
+
+    uint32_t starType = 0;  // STERNETYP, below STAR_TYPE_COUNT
+};
+
+}  // namespace Solitaire
