@@ -9,9 +9,10 @@ include(${CMAKE_CURRENT_LIST_DIR}/Warnings.cmake)
 # folder. -DORVO_UNITY=OFF compiles file by file.
 option(ORVO_UNITY "Compile each library's sources in batches" ON)
 set(ORVO_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity build (0: the whole library)")
-# Test programs too, once the helper names of every tests/ folder are unique
-# within their program (not yet: several folders still repeat them).
-option(ORVO_UNITY_TESTS "Compile each test program's sources in batches" OFF)
+# Test programs too: test files are most of the compile work. Helpers that
+# several test files need live once in a shared header (testing/ or the
+# folder's own *_support.h), so names stay unique within each program.
+option(ORVO_UNITY_TESTS "Compile each test program's sources in batches" ON)
 
 # orvo_unity_sources(<name> <out-var> <sources...>)
 # Writes the batch files of a unity build and returns them (with the original
@@ -209,6 +210,13 @@ function(orvo_tests library extra_libraries extra_sources)
     # only: full debug information of test files is most of the objects'
     # size and nobody debugs there.
     target_compile_options(${exe} PRIVATE ${ORVO_WARNINGS} -O0)
+    if(ORVO_UNITY_TESTS)
+      # In a batch every test file but the first counts as an included file,
+      # so each TEST_F of a fixture in an anonymous namespace would warn
+      # about a type of internal linkage in a header; in a batch that is
+      # by construction, not a fault.
+      target_compile_options(${exe} PRIVATE -Wno-subobject-linkage)
+    endif()
     if(DEFINED ENV{CI})
       target_compile_options(${exe} PRIVATE -g1)
     endif()

@@ -76,12 +76,12 @@ sf_count_t memoryTell(void* user) { return static_cast<MemoryFile*>(user)->pos; 
 
 }  // namespace
 
-WaveData::~WaveData() {
+detail::WaveData::~WaveData() {
     if (buffer != 0 && engine && engine->makeCurrent()) alDeleteBuffers(1, &buffer);
 }
 
-std::shared_ptr<WaveData> decodeWave(const std::shared_ptr<EngineState>& engine, const uint8_t* data, std::size_t size,
-                                     std::string& error) {
+std::shared_ptr<detail::WaveData> detail::decodeWave(const std::shared_ptr<detail::EngineState>& engine,
+                                                     const uint8_t* data, std::size_t size, std::string& error) {
     MemoryFile file{data, static_cast<sf_count_t>(size), 0};
     SF_VIRTUAL_IO io{memoryLength, memorySeek, memoryRead, memoryWrite, memoryTell};
     SF_INFO info{};
@@ -105,7 +105,7 @@ std::shared_ptr<WaveData> decodeWave(const std::shared_ptr<EngineState>& engine,
         error = "sound data without samples";
         return nullptr;
     }
-    auto wave = std::make_shared<WaveData>();
+    auto wave = std::make_shared<detail::WaveData>();
     wave->channels = info.channels;
     wave->sampleRate = info.samplerate;
     wave->frames = static_cast<uint32_t>(frames);
@@ -157,7 +157,7 @@ std::shared_ptr<WaveBank> Engine::createWaveBank(const uint8_t* data, std::size_
         const uint8_t* bytes = nullptr;
         if (!reader.name(name) || !reader.u32(length) || !reader.bytes(length, bytes))
             return fail("wave " + std::to_string(i) + " cut off");
-        auto wave = decodeWave(state_, bytes, length, problem);
+        auto wave = detail::decodeWave(state_, bytes, length, problem);
         if (!wave) return fail("wave \"" + name + "\": " + problem);
         bank->names_.push_back(name);
         bank->waves_.push_back(std::move(wave));
@@ -187,7 +187,7 @@ std::shared_ptr<Cue> SoundBank::prepare(uint16_t cueIndex, std::string* error) {
     if (!engine_ || !engine_->alive) return fail("the sound engine is shut down");
     if (cueIndex >= data_->desc.cues.size()) return fail("no cue " + std::to_string(cueIndex));
     const CueDesc& desc = data_->desc.cues[cueIndex];
-    std::shared_ptr<WaveData> wave;
+    std::shared_ptr<detail::WaveData> wave;
     for (const auto& entry : engine_->waveBanks) {
         if (!desc.waveBank.empty() && entry.first != desc.waveBank) continue;
         if (auto bank = entry.second.lock()) {
@@ -219,7 +219,7 @@ std::shared_ptr<SoundBank> Engine::createSoundBank(const SoundBankDesc& desc, st
     }
     std::shared_ptr<SoundBank> bank(new SoundBank());
     bank->engine_ = state_;
-    bank->data_ = std::make_shared<SoundBankData>();
+    bank->data_ = std::make_shared<detail::SoundBankData>();
     bank->data_->desc = desc;
     return bank;
 }

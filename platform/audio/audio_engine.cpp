@@ -17,32 +17,32 @@ void setError(std::string* error, const std::string& text) {
 
 }  // namespace
 
-bool EngineState::makeCurrent() const {
+bool detail::EngineState::makeCurrent() const {
     if (!alive) return false;
     if (alcGetCurrentContext() != context) alcMakeContextCurrent(context);
     return true;
 }
 
-ALuint EngineState::takeVoice() {
+ALuint detail::EngineState::takeVoice() {
     if (freeVoices.empty()) return 0;
     const ALuint voice = freeVoices.back();
     freeVoices.pop_back();
     return voice;
 }
 
-void EngineState::returnVoice(ALuint voice) {
+void detail::EngineState::returnVoice(ALuint voice) {
     if (voice == 0 || !makeCurrent()) return;
     alSourceStop(voice);
     alSourcei(voice, AL_BUFFER, 0);
     freeVoices.push_back(voice);
 }
 
-void EngineState::removeActive(const Cue* cue) {
+void detail::EngineState::removeActive(const Cue* cue) {
     active.erase(std::remove_if(active.begin(), active.end(), [cue](const auto& entry) { return entry.get() == cue; }),
                  active.end());
 }
 
-int EngineState::findVariable(const std::string& name, bool global) const {
+int detail::EngineState::findVariable(const std::string& name, bool global) const {
     int index = 0;
     for (const VariableDesc& variable : settings.variables) {
         if (variable.global == global) {
@@ -53,7 +53,7 @@ int EngineState::findVariable(const std::string& name, bool global) const {
     return -1;
 }
 
-float EngineState::categoryGain(const std::string& name, int depth) const {
+float detail::EngineState::categoryGain(const std::string& name, int depth) const {
     // Parent chains are data; a cycle or a deep chain stops here.
     if (depth > 16 || name.empty()) return 1.0f;
     for (const CategoryDesc& category : settings.categories) {
@@ -68,14 +68,14 @@ float EngineState::categoryGain(const std::string& name, int depth) const {
     return 1.0f;
 }
 
-void EngineState::refreshGains() {
+void detail::EngineState::refreshGains() {
     for (const auto& cue : active) cue->applyGain();
 }
 
 namespace {
 
-std::shared_ptr<EngineState> newState(const RuntimeParams& params) {
-    auto state = std::make_shared<EngineState>();
+std::shared_ptr<detail::EngineState> newState(const RuntimeParams& params) {
+    auto state = std::make_shared<detail::EngineState>();
     state->settings = params.settings;
     for (const VariableDesc& variable : state->settings.variables) {
         if (variable.global) state->globalValues.push_back(variable.initial);
@@ -85,7 +85,7 @@ std::shared_ptr<EngineState> newState(const RuntimeParams& params) {
 
 // Context set-up shared by both device kinds: listener at the origin facing
 // engine +z (OpenAL -z), the voice pool.
-bool finishState(EngineState& state, std::string* error) {
+bool finishState(detail::EngineState& state, std::string* error) {
     if (!state.context || !alcMakeContextCurrent(state.context)) {
         setError(error, "cannot make an OpenAL context");
         return false;
@@ -177,7 +177,7 @@ Engine::~Engine() { shutDown(); }
 
 void Engine::shutDown() {
     if (!state_) return;
-    EngineState& state = *state_;
+    detail::EngineState& state = *state_;
     if (state.alive) {
         alcMakeContextCurrent(state.context);
         for (const auto& cue : state.active) {
@@ -256,7 +256,7 @@ void Engine::setStopHandler(std::function<void(Cue&)> handler) {
 
 void Engine::doWork() {
     if (!state_ || !state_->makeCurrent()) return;
-    EngineState& state = *state_;
+    detail::EngineState& state = *state_;
     // Copy: finishing a cue removes it from the active list.
     const std::vector<std::shared_ptr<Cue>> active = state.active;
     for (const auto& cue : active) {

@@ -17,9 +17,11 @@
 
 namespace platform::audio {
 
+namespace detail {
 struct EngineState;
 struct WaveData;
 struct SoundBankData;
+}  // namespace detail
 
 // Decoded waves of one wave bank (docs/sound-formats.md, "wave bank").
 class WaveBank {
@@ -37,9 +39,9 @@ private:
     friend class Engine;
     friend class SoundBank;
     WaveBank() = default;
-    std::shared_ptr<EngineState> engine_;
+    std::shared_ptr<detail::EngineState> engine_;
     std::string name_;
-    std::vector<std::shared_ptr<WaveData>> waves_;
+    std::vector<std::shared_ptr<detail::WaveData>> waves_;
     std::vector<std::string> names_;
 };
 
@@ -62,8 +64,8 @@ public:
 private:
     friend class Engine;
     SoundBank() = default;
-    std::shared_ptr<EngineState> engine_;
-    std::shared_ptr<SoundBankData> data_;
+    std::shared_ptr<detail::EngineState> engine_;
+    std::shared_ptr<detail::SoundBankData> data_;
 };
 
 class Cue : public std::enable_shared_from_this<Cue> {
@@ -109,16 +111,16 @@ public:
 private:
     friend class SoundBank;
     friend class Engine;
-    friend struct EngineState;
+    friend struct detail::EngineState;
     Cue() = default;
     void applyGain();
     void applyPlacement();
     void freeVoice();
 
-    std::shared_ptr<EngineState> engine_;
-    std::shared_ptr<SoundBankData> bank_;
+    std::shared_ptr<detail::EngineState> engine_;
+    std::shared_ptr<detail::SoundBankData> bank_;
     uint16_t cueIndex_ = INVALID_INDEX;
-    std::shared_ptr<WaveData> wave_;
+    std::shared_ptr<detail::WaveData> wave_;
     uint32_t source_ = 0;
     CueState state_ = CueState::Prepared;
     bool released_ = false;
@@ -173,7 +175,7 @@ public:
 
 private:
     Engine() = default;
-    std::shared_ptr<EngineState> state_;
+    std::shared_ptr<detail::EngineState> state_;
 };
 
 }  // namespace platform::audio

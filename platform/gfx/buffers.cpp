@@ -10,8 +10,8 @@ GpuBuffer::~GpuBuffer() {
     if (name_ && !context_.expired()) glDeleteBuffers(1, &name_);
 }
 
-Result GpuBuffer::init(const std::shared_ptr<GlContextState>& context, uint32_t target, uint32_t size, uint32_t usage,
-                       Pool pool) {
+Result GpuBuffer::init(const std::shared_ptr<detail::GlContextState>& context, uint32_t target, uint32_t size,
+                       uint32_t usage, Pool pool) {
     if (!context || size == 0) return RESULT_INVALID_CALL;
     context_ = context;
     target_ = target;

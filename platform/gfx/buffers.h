@@ -15,7 +15,9 @@
 
 namespace platform::gfx {
 
+namespace detail {
 struct GlContextState;
+}
 
 class GpuBuffer {
 public:
@@ -36,11 +38,11 @@ public:
 
 protected:
     GpuBuffer() = default;
-    Result init(const std::shared_ptr<GlContextState>& context, uint32_t target, uint32_t size, uint32_t usage,
+    Result init(const std::shared_ptr<detail::GlContextState>& context, uint32_t target, uint32_t size, uint32_t usage,
                 Pool pool);
 
 private:
-    std::weak_ptr<GlContextState> context_;
+    std::weak_ptr<detail::GlContextState> context_;
     std::vector<uint8_t> bytes_;
     uint32_t target_ = 0;
     uint32_t name_ = 0;

@@ -159,8 +159,8 @@ void Device::releaseMultisampleBuffers() {
 }
 
 Result Device::createMultisampleBuffers(uint32_t width, uint32_t height) {
-    GlFormat color, depth;
-    if (!glFormatOf(params_.backBufferFormat, color)) return RESULT_INVALID_CALL;
+    detail::GlFormat color, depth;
+    if (!detail::glFormatOf(params_.backBufferFormat, color)) return RESULT_INVALID_CALL;
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     const uint32_t samples = std::min<uint32_t>(params_.multiSampleCount, uint32_t(std::max(maxSamples, 0)));
@@ -172,7 +172,7 @@ Result Device::createMultisampleBuffers(uint32_t width, uint32_t height) {
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, GLsizei(samples), GLenum(color.internalFormat), GLsizei(width),
                                      GLsizei(height));
     if (autoDepth_) {
-        glFormatOf(autoDepth_->format(), depth);
+        detail::glFormatOf(autoDepth_->format(), depth);
         const FormatInfo* info = formatInfo(autoDepth_->format());
         impl_->msDepthAttachment = info->stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
         glGenRenderbuffers(1, &impl_->msDepth);

@@ -26,7 +26,9 @@
 
 namespace platform::gfx {
 
+namespace detail {
 struct GlContextState;
+}
 
 struct DeviceParams {
     // 0 takes the window's drawable size.
@@ -190,7 +192,7 @@ public:
     static const char* alphaTestGlsl();
     // The context record of the device's GL objects, expired once the device
     // is gone: effects skip their GL calls then (defined in effect_compiler.cpp).
-    std::weak_ptr<GlContextState> glContextState() const;
+    std::weak_ptr<detail::GlContextState> glContextState() const;
     // An effect deletes one of its programs: the device stops using it and
     // forgets the uniform locations it looked up in it (GL reuses names).
     void forgetProgram(uint32_t glProgram);

@@ -232,7 +232,7 @@ Result Device::prepareDraw() {
         glUniform4fv(impl_->common.clipPlanes, MAX_CLIP_PLANES, planes[0].data());
     }
     if (program == impl_->fixed.program) {
-        const FixedFunctionProgram& f = impl_->fixed;
+        const detail::FixedFunctionProgram& f = impl_->fixed;
         const Viewport& vp = state_.viewport;
         glUniform1i(f.pretransformed, layout->isPretransformed());
         glUniform4f(f.viewportRect, float(vp.x), float(vp.y), float(vp.width), float(vp.height));

@@ -253,7 +253,7 @@ void Device::applyStates() {
 
     if (rs[RS_ZENABLE]) {
         glEnable(GL_DEPTH_TEST);
-        glDepthFunc(glCompare(rs[RS_ZFUNC]));
+        glDepthFunc(detail::glCompare(rs[RS_ZFUNC]));
     } else {
         glDisable(GL_DEPTH_TEST);
     }
@@ -263,11 +263,11 @@ void Device::applyStates() {
         glEnable(GL_STENCIL_TEST);
         GLint ref = GLint(rs[RS_STENCILREF] & 0xFF);
         // Screen-clockwise faces are GL's front faces (see glFrontFace at creation).
-        glStencilFuncSeparate(GL_FRONT, glCompare(rs[RS_STENCILFUNC]), ref, rs[RS_STENCILMASK]);
+        glStencilFuncSeparate(GL_FRONT, detail::glCompare(rs[RS_STENCILFUNC]), ref, rs[RS_STENCILMASK]);
         glStencilOpSeparate(GL_FRONT, glStencilOp(rs[RS_STENCILFAIL]), glStencilOp(rs[RS_STENCILZFAIL]),
                             glStencilOp(rs[RS_STENCILPASS]));
         bool two = rs[RS_TWOSIDEDSTENCILMODE] != 0;
-        glStencilFuncSeparate(GL_BACK, glCompare(rs[two ? RS_CCW_STENCILFUNC : RS_STENCILFUNC]), ref,
+        glStencilFuncSeparate(GL_BACK, detail::glCompare(rs[two ? RS_CCW_STENCILFUNC : RS_STENCILFUNC]), ref,
                               rs[RS_STENCILMASK]);
         glStencilOpSeparate(GL_BACK, glStencilOp(rs[two ? RS_CCW_STENCILFAIL : RS_STENCILFAIL]),
                             glStencilOp(rs[two ? RS_CCW_STENCILZFAIL : RS_STENCILZFAIL]),

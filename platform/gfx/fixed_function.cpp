@@ -116,7 +116,7 @@ vec4 orvoSrgbWrite(vec4 c) {
 )";
 }
 
-GLuint buildGlProgram(const char* vertexSource, const char* fragmentSource, std::string& error) {
+GLuint detail::buildGlProgram(const char* vertexSource, const char* fragmentSource, std::string& error) {
     GLuint vs = compile(GL_VERTEX_SHADER, vertexSource, error);
     if (!vs) return 0;
     GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource, error);
@@ -142,9 +142,9 @@ GLuint buildGlProgram(const char* vertexSource, const char* fragmentSource, std:
     return program;
 }
 
-bool FixedFunctionProgram::build(std::string& error) {
+bool detail::FixedFunctionProgram::build(std::string& error) {
     std::string fragment = std::string("#version 330 core\n") + Device::alphaTestGlsl() + kFragmentShader;
-    program = buildGlProgram(kVertexShader, fragment.c_str(), error);
+    program = detail::buildGlProgram(kVertexShader, fragment.c_str(), error);
     if (!program) return false;
     pretransformed = glGetUniformLocation(program, "uPretransformed");
     viewportRect = glGetUniformLocation(program, "uViewportRect");
@@ -160,7 +160,7 @@ bool FixedFunctionProgram::build(std::string& error) {
     return true;
 }
 
-void FixedFunctionProgram::destroy() {
+void detail::FixedFunctionProgram::destroy() {
     if (program) glDeleteProgram(program);
     program = 0;
 }

@@ -88,8 +88,8 @@ uint32_t fullMipCount(uint32_t width, uint32_t height, uint32_t depth) {
     return levels;
 }
 
-bool glFormatOf(Format format, GlFormat& out) {
-    out = GlFormat{};
+bool detail::glFormatOf(Format format, detail::GlFormat& out) {
+    out = detail::GlFormat{};
     auto set = [&](GLint internal, GLenum fmt, GLenum type) {
         out.internalFormat = internal;
         out.format = fmt;
@@ -180,7 +180,7 @@ bool glFormatOf(Format format, GlFormat& out) {
     return true;
 }
 
-GLenum glCompare(uint32_t compareFunc) {
+GLenum detail::glCompare(uint32_t compareFunc) {
     switch (compareFunc) {
     case CMP_NEVER: return GL_NEVER;
     case CMP_LESS: return GL_LESS;

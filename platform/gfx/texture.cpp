@@ -43,13 +43,13 @@ uint32_t Texture::glTarget() const {
     return GL_TEXTURE_2D;
 }
 
-Result Texture::create(const std::shared_ptr<GlContextState>& context, ResourceType type, uint32_t width,
+Result Texture::create(const std::shared_ptr<detail::GlContextState>& context, ResourceType type, uint32_t width,
                        uint32_t height, uint32_t depth, uint32_t levels, uint32_t usage, Format format, Pool pool,
                        std::shared_ptr<Texture>& out) {
     out.reset();
-    GlFormat gl;
+    detail::GlFormat gl;
     const FormatInfo* info = formatInfo(format);
-    if (!context || !info || !glFormatOf(format, gl)) return RESULT_INVALID_CALL;
+    if (!context || !info || !detail::glFormatOf(format, gl)) return RESULT_INVALID_CALL;
     if (width == 0 || height == 0 || depth == 0 || width > 16384 || height > 16384 || depth > 2048)
         return RESULT_INVALID_CALL;
     if (info->compressed && (!context->hasS3tc || type == RTYPE_VOLUMETEXTURE)) return RESULT_NOT_AVAILABLE;
@@ -88,7 +88,7 @@ Result Texture::create(const std::shared_ptr<GlContextState>& context, ResourceT
     }
     GLenum target = texture->glTarget();
     glGenTextures(1, &texture->name_);
-    glActiveTexture(SCRATCH_TEXTURE_UNIT);
+    glActiveTexture(detail::SCRATCH_TEXTURE_UNIT);
     glBindTexture(target, texture->name_);
     glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, GLint(texture->allocatedLevels_ - 1));
@@ -227,12 +227,12 @@ Result Texture::unlockBox(uint32_t l) {
 
 void Texture::upload(uint32_t face, uint32_t l, const Box& box) {
     Level* lv = level(l, face);
-    GlFormat gl;
-    glFormatOf(format_, gl);
+    detail::GlFormat gl;
+    detail::glFormatOf(format_, gl);
     const FormatInfo* info = formatInfo(format_);
     GLenum target = glTarget();
     GLenum ft = faceTarget(type_, face);
-    glActiveTexture(SCRATCH_TEXTURE_UNIT);
+    glActiveTexture(detail::SCRATCH_TEXTURE_UNIT);
     glBindTexture(target, name_);
     uint32_t rp = rowPitch(format_, lv->width);
     if (info->compressed) {
@@ -262,13 +262,13 @@ void Texture::upload(uint32_t face, uint32_t l, const Box& box) {
 
 void Texture::readBack(uint32_t face, uint32_t l) {
     Level* lv = level(l, face);
-    GlFormat gl;
-    glFormatOf(format_, gl);
+    detail::GlFormat gl;
+    detail::glFormatOf(format_, gl);
     const FormatInfo* info = formatInfo(format_);
     GLenum target = glTarget();
     // As Device::readPixels: the CPU copy waits for the queued drawing.
     glFinish();
-    glActiveTexture(SCRATCH_TEXTURE_UNIT);
+    glActiveTexture(detail::SCRATCH_TEXTURE_UNIT);
     glBindTexture(target, name_);
     PixelStore store(0, 0);
     if (info->compressed)
@@ -286,7 +286,7 @@ void Texture::markGpuNewer(uint32_t l, CubeFace face) {
 void Texture::generateMipSubLevels() {
     if (allocatedLevels_ <= 1 || context_.expired() || formatInfo(format_)->compressed) return;
     GLenum target = glTarget();
-    glActiveTexture(SCRATCH_TEXTURE_UNIT);
+    glActiveTexture(detail::SCRATCH_TEXTURE_UNIT);
     glBindTexture(target, name_);
     glGenerateMipmap(target);
     glBindTexture(target, 0);

@@ -17,7 +17,9 @@ namespace platform::gfx {
 
 class Device;
 class Surface;
+namespace detail {
 struct GlContextState;
+}
 
 class Texture : public std::enable_shared_from_this<Texture> {
 public:
@@ -77,7 +79,7 @@ private:
     };
 
     Texture() = default;
-    static Result create(const std::shared_ptr<GlContextState>& context, ResourceType type, uint32_t width,
+    static Result create(const std::shared_ptr<detail::GlContextState>& context, ResourceType type, uint32_t width,
                          uint32_t height, uint32_t depth, uint32_t levels, uint32_t usage, Format format, Pool pool,
                          std::shared_ptr<Texture>& out);
     Level* level(uint32_t level, uint32_t face);
@@ -88,7 +90,7 @@ private:
     void readBack(uint32_t face, uint32_t level);
     void upload(uint32_t face, uint32_t level, const Box& box);
 
-    std::weak_ptr<GlContextState> context_;
+    std::weak_ptr<detail::GlContextState> context_;
     ResourceType type_ = RTYPE_TEXTURE;
     Format format_ = FMT_UNKNOWN;
     uint32_t usage_ = 0;

@@ -122,10 +122,10 @@ struct SdlTranslator {
 
 bool InputSystem::connectSdl() {
     if (sdlConnected || !sdlAllowed) return true;
-    if (!platform::window::ensureSdlVideo()) return false;
+    if (!platform::window::detail::ensureSdlVideo()) return false;
     // Without joystick support keyboard and mouse still work.
     if (SDL_WasInit(SDL_INIT_JOYSTICK) == 0) SDL_InitSubSystem(SDL_INIT_JOYSTICK);
-    sdlObserver = platform::window::addSdlEventObserver(
+    sdlObserver = platform::window::detail::addSdlEventObserver(
         [this](const SDL_Event& event, platform::window::WindowHandle) { SdlTranslator::translate(*this, event); });
     sdlConnected = true;
     return true;
@@ -133,7 +133,7 @@ bool InputSystem::connectSdl() {
 
 void InputSystem::disconnectSdl() {
     if (!sdlConnected) return;
-    platform::window::removeSdlEventObserver(sdlObserver);
+    platform::window::detail::removeSdlEventObserver(sdlObserver);
     sdlObserver = -1;
     sdlConnected = false;
     if (SDL_WasInit(SDL_INIT_JOYSTICK) != 0)

@@ -24,7 +24,7 @@ const std::vector<DisplayMode>& builtInFallback() {
 constexpr Size kHeadlessDesktop{1920, 1080};
 constexpr int32_t kHeadlessRefresh = 60;
 
-bool sdlDesktop() { return !state().headless && ensureSdlVideo(); }
+bool sdlDesktop() { return !state().headless && detail::ensureSdlVideo(); }
 
 int32_t bitsOf(uint32_t format) {
     return SDL_BYTESPERPIXEL(format) == 4 ? 32 : static_cast<int32_t>(SDL_BITSPERPIXEL(format));

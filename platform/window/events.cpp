@@ -43,7 +43,7 @@ void displayChanged() {
 }
 
 void translateWindowEvent(const SDL_WindowEvent& event) {
-    WindowHandle window = windowFromSdlId(event.windowID);
+    WindowHandle window = detail::windowFromSdlId(event.windowID);
     if (!window) return;
     switch (event.event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED: postMessage(window, WM_ACTIVATE, makeWParam(WA_ACTIVE, 0), 0); break;
@@ -62,7 +62,7 @@ void translateWindowEvent(const SDL_WindowEvent& event) {
 }
 
 void translateButton(const SDL_MouseButtonEvent& event) {
-    WindowHandle window = windowFromSdlId(event.windowID);
+    WindowHandle window = detail::windowFromSdlId(event.windowID);
     uint32_t flag = buttonFlag(event.button);
     if (!window || !flag) return;
     moveCursor(window, event.x, event.y);
@@ -83,7 +83,7 @@ void translateButton(const SDL_MouseButtonEvent& event) {
 }
 
 void translateKey(const SDL_KeyboardEvent& event) {
-    WindowHandle window = windowFromSdlId(event.windowID);
+    WindowHandle window = detail::windowFromSdlId(event.windowID);
     if (!window) return;
     KeyCode code = keyCodeFor(event.keysym);
     if (!code.virtualKey) return;
@@ -103,7 +103,7 @@ void translateEvent(const SDL_Event& event) {
     switch (event.type) {
     case SDL_WINDOWEVENT: translateWindowEvent(event.window); break;
     case SDL_MOUSEMOTION: {
-        WindowHandle window = windowFromSdlId(event.motion.windowID);
+        WindowHandle window = detail::windowFromSdlId(event.motion.windowID);
         if (!window) break;
         moveCursor(window, event.motion.x, event.motion.y);
         postMessage(window, WM_MOUSEMOVE, keyFlags(), cursorLParam());
@@ -112,7 +112,7 @@ void translateEvent(const SDL_Event& event) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: translateButton(event.button); break;
     case SDL_MOUSEWHEEL: {
-        WindowHandle window = windowFromSdlId(event.wheel.windowID);
+        WindowHandle window = detail::windowFromSdlId(event.wheel.windowID);
         int32_t notches = event.wheel.y;
         if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
         if (!window || notches == 0) break;

@@ -37,17 +37,17 @@ void pumpEvents() {
         if (!s.observers.empty()) {
             WindowHandle window = nullptr;
             if (event.type == SDL_WINDOWEVENT)
-                window = windowFromSdlId(event.window.windowID);
+                window = detail::windowFromSdlId(event.window.windowID);
             else if (event.type == SDL_MOUSEMOTION)
-                window = windowFromSdlId(event.motion.windowID);
+                window = detail::windowFromSdlId(event.motion.windowID);
             else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
-                window = windowFromSdlId(event.button.windowID);
+                window = detail::windowFromSdlId(event.button.windowID);
             else if (event.type == SDL_MOUSEWHEEL)
-                window = windowFromSdlId(event.wheel.windowID);
+                window = detail::windowFromSdlId(event.wheel.windowID);
             else if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP)
-                window = windowFromSdlId(event.key.windowID);
+                window = detail::windowFromSdlId(event.key.windowID);
             else if (event.type == SDL_TEXTINPUT)
-                window = windowFromSdlId(event.text.windowID);
+                window = detail::windowFromSdlId(event.text.windowID);
             auto observers = s.observers;  // an observer may remove itself
             for (auto& [id, observer] : observers) observer(event, window);
         }
@@ -106,13 +106,13 @@ LResult defWindowProc(WindowHandle window, uint32_t message, WParam wParam, LPar
 
 std::size_t queuedMessageCount() { return state().queue.size(); }
 
-int32_t addSdlEventObserver(SdlEventObserver observer) {
+int32_t detail::addSdlEventObserver(detail::SdlEventObserver observer) {
     auto& s = state();
     int32_t id = s.nextObserver++;
     s.observers.emplace(id, std::move(observer));
     return id;
 }
 
-void removeSdlEventObserver(int32_t id) { state().observers.erase(id); }
+void detail::removeSdlEventObserver(int32_t id) { state().observers.erase(id); }
 
 }  // namespace platform::window

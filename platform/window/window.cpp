@@ -29,7 +29,7 @@ WindowHandle handleOf(const WindowRecord& record) { return reinterpret_cast<Wind
 using detail::find;
 using detail::state;
 
-bool ensureSdlVideo() {
+bool detail::ensureSdlVideo() {
     auto& s = state();
     if (s.sdlVideo) return true;
     if (s.sdlFailed) return false;
@@ -45,7 +45,7 @@ bool ensureSdlVideo() {
     return true;
 }
 
-WindowHandle windowFromSdlId(uint32_t sdlWindowId) {
+WindowHandle detail::windowFromSdlId(uint32_t sdlWindowId) {
     for (auto& [id, record] : state().windows) {
         if (record->sdl && SDL_GetWindowID(record->sdl) == sdlWindowId) return detail::handleOf(*record);
     }
@@ -56,7 +56,7 @@ void setHeadlessMode(bool headless) { state().headless = headless; }
 bool isHeadlessMode() { return state().headless; }
 
 static bool createSdlWindow(detail::WindowRecord& record, const WindowParams& params) {
-    if (!ensureSdlVideo()) return false;
+    if (!detail::ensureSdlVideo()) return false;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

@@ -8,6 +8,7 @@
 
 #include "engine/core/config_format.h"
 #include "engine/core/xml_node.h"
+#include "testing/config_test_helpers.h"
 #include "engine/resources/textures/texture_2d.h"
 #include "engine/resources/textures/texture_manager.h"
 #include "engine/runtime/texture_params.h"
@@ -16,11 +17,7 @@
 
 namespace animtest {
 
-inline Orvo::XMLNode parse(const std::wstring& text) {
-    Orvo::XMLNode node;
-    EXPECT_TRUE(Orvo::loadConfigText(node, text));
-    return node;
-}
+using orvotest::parse;
 
 inline void resetState() {
     Orvo::TextureManager::resetForTests();

@@ -13,6 +13,7 @@
 #include "engine/core/config_format.h"
 #include "engine/core/file_system.h"
 #include "engine/core/xml_node.h"
+#include "testing/config_test_helpers.h"
 #include "platform/gfx/image.h"
 
 namespace resourcetest {
@@ -45,10 +46,6 @@ private:
     std::filesystem::path folder_;
 };
 
-inline Orvo::XMLNode parse(const std::wstring& text) {
-    Orvo::XMLNode node;
-    EXPECT_TRUE(Orvo::loadConfigText(node, text));
-    return node;
-}
+using orvotest::parse;
 
 }  // namespace resourcetest

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "animation_test_support.h"
+#include "testing/config_test_helpers.h"
 #include "engine/core/file_system.h"
 #include "engine/core/gob_file.h"
 #include "engine/resources/animations/texture_2d_animation.h"
@@ -19,11 +20,7 @@ namespace {
 using animtest::parse;
 using Orvo::Texture2DAnimation;
 
-struct DeathLog : sigslot::has_slots<> {
-    void watch(Orvo::NamedObject& object) { object.destroyed.connect(this, &DeathLog::died); }
-    void died(Orvo::NamedObject* object) { names.push_back(object->getName()); }
-    std::vector<std::wstring> names;
-};
+using orvotest::DeathLog;
 
 using TextureManagerAnimationsTest = animtest::AnimationTest;
 

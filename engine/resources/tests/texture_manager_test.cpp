@@ -15,6 +15,7 @@
 #include "engine/runtime/texture_params.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/orvo_engine.h"
+#include "testing/config_test_helpers.h"
 #include "texture_files.h"
 
 namespace {
@@ -36,12 +37,7 @@ public:
     std::shared_ptr<platform::gfx::Texture> getTexture() override { return nullptr; }
 };
 
-// Records the names of destroyed objects in order.
-struct DeathLog : sigslot::has_slots<> {
-    void watch(Orvo::NamedObject& object) { object.destroyed.connect(this, &DeathLog::died); }
-    void died(Orvo::NamedObject* object) { names.push_back(object->getName()); }
-    std::vector<std::wstring> names;
-};
+using orvotest::DeathLog;
 
 void resetState() {
     TextureManager::resetForTests();

@@ -14,6 +14,7 @@
 #include "platform/audio/audio_engine.h"
 
 namespace platform::audio {
+namespace detail {
 
 struct WaveData {
     std::shared_ptr<EngineState> engine;
@@ -63,4 +64,5 @@ struct EngineState {
 std::shared_ptr<WaveData> decodeWave(const std::shared_ptr<EngineState>& engine, const uint8_t* data, std::size_t size,
                                      std::string& error);
 
+}  // namespace detail
 }  // namespace platform::audio

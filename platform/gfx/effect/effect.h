@@ -30,7 +30,9 @@ namespace platform::gfx {
 
 class Device;
 class Texture;
+namespace detail {
 struct GlContextState;
+}
 
 struct EffectMacro {
     std::string name;
@@ -175,7 +177,7 @@ private:
     friend class EffectBuilder;
 
     Device* device_ = nullptr;
-    std::weak_ptr<GlContextState> context_;
+    std::weak_ptr<detail::GlContextState> context_;
     std::shared_ptr<EffectPool> pool_;
     std::vector<std::unique_ptr<Parameter>> parameters_;
     std::map<std::string, uint32_t> parameterNames_;  // names and aliases -> index

@@ -15,7 +15,7 @@
 
 namespace platform::gfx {
 
-std::weak_ptr<GlContextState> Device::glContextState() const { return impl_->context; }
+std::weak_ptr<detail::GlContextState> Device::glContextState() const { return impl_->context; }
 
 void Device::forgetProgram(uint32_t glProgram) {
     if (program_ == glProgram) program_ = 0;

@@ -9,6 +9,8 @@
 
 namespace platform::gfx {
 
+namespace detail {
+
 struct FixedFunctionProgram {
     GLuint program = 0;
     GLint pretransformed = -1, viewportRect = -1, world = -1, viewProjection = -1;
@@ -27,8 +29,10 @@ struct CommonUniforms {
     GLint viewportRect = -1;
 };
 
+}  // namespace detail
+
 struct Device::Impl {
-    std::shared_ptr<GlContextState> context = std::make_shared<GlContextState>();
+    std::shared_ptr<detail::GlContextState> context = std::make_shared<detail::GlContextState>();
     GLuint vao = 0;
     GLuint drawFbo = 0, readFbo = 0, copyFbo = 0;
     // Multisampled colour and depth behind the back buffer (0 when off).
@@ -40,14 +44,17 @@ struct Device::Impl {
     std::shared_ptr<IndexBuffer> userIndices;
     uint32_t userVerticesUsed = 0, userIndicesUsed = 0;
     std::array<GLuint, SAMPLER_COUNT> samplers{};
-    FixedFunctionProgram fixed;
+    detail::FixedFunctionProgram fixed;
     GLuint commonProgram = 0;
-    CommonUniforms common;
+    detail::CommonUniforms common;
     uint32_t enabledAttributes = 0;
     int debugDepth = 0;
 };
 
+namespace detail {
 // Compiles and links a program from GLSL sources; 0 with the log in `error`.
 GLuint buildGlProgram(const char* vertexSource, const char* fragmentSource, std::string& error);
+
+}  // namespace detail
 
 }  // namespace platform::gfx

@@ -10,6 +10,7 @@
 #include "platform/gfx/types.h"
 
 namespace platform::gfx {
+namespace detail {
 
 struct GlContextState {
     bool hasS3tc = false;
@@ -32,4 +33,5 @@ bool glFormatOf(Format format, GlFormat& out);
 
 GLenum glCompare(uint32_t compareFunc);
 
+}  // namespace detail
 }  // namespace platform::gfx

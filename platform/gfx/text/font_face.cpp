@@ -33,7 +33,7 @@ FontFace::~FontFace() = default;
 
 Result FontFace::create(const FontDesc& desc, std::unique_ptr<FontFace>& out) {
     out.reset();
-    FT_Library library = fontdetail::freeType();
+    FT_Library library = detail::freeType();
     if (!library) return RESULT_FAIL;
     std::unique_ptr<FontFace> font(new FontFace());
     font->desc_ = desc;

@@ -13,7 +13,7 @@
 
 namespace platform::gfx {
 
-namespace fontdetail {
+namespace detail {
 
 FT_Library freeType() {
     // Never freed: faces made from it may live until the process ends.
@@ -40,11 +40,11 @@ int faceWeight(FT_Face face) {
 
 bool faceItalic(FT_Face face) { return (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0; }
 
-}  // namespace fontdetail
+}  // namespace detail
 
 namespace {
 
-using fontdetail::asciiLower;
+using detail::asciiLower;
 
 std::unique_ptr<FontRegistry> g_registry;
 
@@ -115,7 +115,7 @@ FontMemoryHandle FontRegistry::addMemoryFont(const void* data, size_t size, uint
 
 FontMemoryHandle FontRegistry::addMemoryFont(std::vector<uint8_t>&& data, uint32_t& faceCount) {
     faceCount = 0;
-    FT_Library library = fontdetail::freeType();
+    FT_Library library = detail::freeType();
     if (!library || data.empty()) return 0;
     auto bytes = std::make_shared<std::vector<uint8_t>>(std::move(data));
     MemoryFont font;
@@ -135,8 +135,8 @@ FontMemoryHandle FontRegistry::addMemoryFont(std::vector<uint8_t>&& data, uint32
                 entry.family = asciiLower(name);
                 entry.displayFamily = face->family_name;
                 entry.faceIndex = uint32_t(index);
-                entry.weight = fontdetail::faceWeight(face);
-                entry.italic = fontdetail::faceItalic(face);
+                entry.weight = detail::faceWeight(face);
+                entry.italic = detail::faceItalic(face);
                 font.faces.push_back(entry);
             }
             ++faceCount;

@@ -12,6 +12,7 @@
 #include "platform/window/window.h"
 
 namespace platform::window {
+namespace detail {
 
 // Called for every SDL event the pump takes, before it becomes a message;
 // `window` is the event's window (null when it has none or is unknown).
@@ -27,4 +28,5 @@ WindowHandle windowFromSdlId(uint32_t sdlWindowId);
 // SDL video (and events) started on first use; false when SDL cannot start.
 bool ensureSdlVideo();
 
+}  // namespace detail
 }  // namespace platform::window

@@ -260,10 +260,10 @@ TEST_F(WindowGlTest, DisplayAndDeviceChangesReachTheWindow) {
 
 TEST_F(WindowGlTest, ObserversSeeTheRawEventsWithTheirWindow) {
     std::vector<std::pair<uint32_t, pw::WindowHandle>> seen;
-    int32_t id = pw::addSdlEventObserver(
+    int32_t id = pw::detail::addSdlEventObserver(
         [&seen](const SDL_Event& event, pw::WindowHandle w) { seen.emplace_back(event.type, w); });
     messagesAfter({button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1)});
-    pw::removeSdlEventObserver(id);
+    pw::detail::removeSdlEventObserver(id);
     messagesAfter({button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1)});
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].first, static_cast<uint32_t>(SDL_MOUSEBUTTONDOWN));

@@ -11,7 +11,7 @@
 
 #include <string>
 
-namespace platform::gfx::fontdetail {
+namespace platform::gfx::detail {
 
 // Made on first use, kept for the process (faces may outlive any owner).
 FT_Library freeType();
@@ -24,4 +24,4 @@ std::string asciiLower(std::string text);
 int faceWeight(FT_Face face);
 bool faceItalic(FT_Face face);
 
-}  // namespace platform::gfx::fontdetail
+}  // namespace platform::gfx::detail
