@@ -27,6 +27,13 @@ using namespace Orvo;
 constexpr int32_t ADVANCE = 10;
 constexpr int32_t LINE = 20;
 
+// Whether any recorded line starts with the prefix.
+inline bool hasEvent(const std::vector<std::string>& events, const std::string& prefix) {
+    for (const std::string& e : events)
+        if (e.compare(0, prefix.size(), prefix) == 0) return true;
+    return false;
+}
+
 class FixedFont : public Font {
 public:
     explicit FixedFont(const std::wstring& name) { setName(name); }
