@@ -3,6 +3,7 @@
 
 #include "engine/gui/controls/gui_scroll_panel.h"
 
+#include "engine/gui/controls/gui_button.h"
 #include "engine/gui/controls/gui_slider.h"
 
 #include "engine/core/xml_node.h"
@@ -54,12 +55,12 @@ void readScrollPanelRaster(const XMLNode& node, uint8_t& raster) {
 void buildScrollPanelPart(XMLNode& block, const wchar_t* key, Ref<GUIWindow>& part, bool viaFactory) {
     XMLNode* node = block.getChild(key);
     if (!node) return;
-    GUIWindow* window = viaFactory ? GUISystem::getInstance()->createWindow(*node) : new GUIWindow(*node);
+    GUIWindow* window = viaFactory ? GUISystem::getInstance()->createWindow(*node) : new GUIButton(*node);
     part = Ref<GUIWindow>::adopt(window);
 }
 
-void ensureScrollPanelPart(Ref<GUIWindow>& part, const std::wstring& name) {
-    if (!part) part = Ref<GUIWindow>::adopt(new GUIWindow(name));
+void ensureScrollPanelPart(Ref<GUIWindow>& part, const std::wstring& name, bool button) {
+    if (!part) part = Ref<GUIWindow>::adopt(button ? static_cast<GUIWindow*>(new GUIButton(name)) : new GUIWindow(name));
 }
 
 }  // namespace
@@ -212,20 +213,20 @@ void GUIScrollPanel::readHorizontalBlock(XMLNode& block) {
 void GUIScrollPanel::createMissingParts() {
     const std::wstring& n = getName();
     if (!panelWindow) panelWindow = new GUIWindow(n + L"_Panel");
-    ensureScrollPanelPart(upButton, n + L"_Hoch");
-    ensureScrollPanelPart(downButton, n + L"_Runter");
-    if (!verticalKnob) verticalKnob = new GUIWindow(n + L"_Scroll_TB");
-    ensureScrollPanelPart(verticalTrack, n + L"_Grenze_TB");
+    ensureScrollPanelPart(upButton, n + L"_Hoch", true);
+    ensureScrollPanelPart(downButton, n + L"_Runter", true);
+    if (!verticalKnob) verticalKnob = new GUIButton(n + L"_Scroll_TB");
+    ensureScrollPanelPart(verticalTrack, n + L"_Grenze_TB", false);
     if (useLeftRight) {
-        ensureScrollPanelPart(upButtonLeft, n + L"_Hoch_L");
-        ensureScrollPanelPart(downButtonLeft, n + L"_Runter_L");
-        if (!verticalKnobLeft) verticalKnobLeft = new GUIWindow(n + L"_Scroll_TB_L");
-        ensureScrollPanelPart(verticalTrackLeft, n + L"_Grenze_TB_L");
+        ensureScrollPanelPart(upButtonLeft, n + L"_Hoch_L", true);
+        ensureScrollPanelPart(downButtonLeft, n + L"_Runter_L", true);
+        if (!verticalKnobLeft) verticalKnobLeft = new GUIButton(n + L"_Scroll_TB_L");
+        ensureScrollPanelPart(verticalTrackLeft, n + L"_Grenze_TB_L", false);
     }
-    ensureScrollPanelPart(leftButton, n + L"_Links");
-    ensureScrollPanelPart(rightButton, n + L"_Rechts");
-    if (!horizontalKnob) horizontalKnob = new GUIWindow(n + L"_Scroll_RL");
-    ensureScrollPanelPart(horizontalTrack, n + L"_Grenze_RL");
+    ensureScrollPanelPart(leftButton, n + L"_Links", true);
+    ensureScrollPanelPart(rightButton, n + L"_Rechts", true);
+    if (!horizontalKnob) horizontalKnob = new GUIButton(n + L"_Scroll_RL");
+    ensureScrollPanelPart(horizontalTrack, n + L"_Grenze_RL", false);
 }
 
 void GUIScrollPanel::nameParts() {

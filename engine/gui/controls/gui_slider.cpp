@@ -5,15 +5,18 @@
 
 #include "engine/core/ref.h"
 #include "engine/core/xml_node.h"
+#include "engine/gui/controls/gui_button.h"
+#include "engine/gui/controls/gui_label.h"
 #include "engine/gui/gui_description.h"
 
 namespace Orvo {
 
 namespace {
 
+template <class Part>
 GUIWindow* buildSliderPart(XMLNode& params, const wchar_t* key) {
     XMLNode* node = params.getChild(key);
-    return node ? new GUIWindow(*node) : nullptr;
+    return node ? new Part(*node) : nullptr;
 }
 
 void copySliderPart(GUIWindow*& mine, const GUIWindow* theirs) {
@@ -39,16 +42,16 @@ GUISlider::GUISlider(XMLNode& node) : GUIWindow(node) {
         }
         if (const XMLAttribute* a = params->findAttribute(L"VALUE")) value = a->getFloat();
         if (const XMLAttribute* a = params->findAttribute(L"VALUE_CHANGE")) valueChange = a->getFloat();
-        leftButton = buildSliderPart(*params, L"BUTTON_LEFT");
-        rightButton = buildSliderPart(*params, L"BUTTON_RIGHT");
+        leftButton = buildSliderPart<GUIButton>(*params, L"BUTTON_LEFT");
+        rightButton = buildSliderPart<GUIButton>(*params, L"BUTTON_RIGHT");
         for (GUIWindow* b : {leftButton, rightButton})
             if (b) {
                 b->getOptions().usableForLayoutManager = true;
                 connectButton(b);
             }
-        label = buildSliderPart(*params, L"LABEL");
-        innerWindow = buildSliderPart(*params, L"SLIDER_INNEN");
-        outerWindow = buildSliderPart(*params, L"SLIDER_AUSSEN");
+        label = buildSliderPart<GUILabel>(*params, L"LABEL");
+        innerWindow = buildSliderPart<GUIWindow>(*params, L"SLIDER_INNEN");
+        outerWindow = buildSliderPart<GUIWindow>(*params, L"SLIDER_AUSSEN");
     }
     if (!innerWindow) innerWindow = new GUIWindow(L"_INNEN");
     innerWindow->dragged.connect(this, &GUISlider::onKnobDragged);
@@ -62,7 +65,7 @@ GUISlider::GUISlider(XMLNode& node) : GUIWindow(node) {
     outerWindow->addChild(innerWindow);
 
     if (showLabel) {
-        if (!label) label = new GUIWindow(getName() + L"_LABEL");
+        if (!label) label = new GUILabel(getName() + L"_LABEL");
         if (!useLoadedPos) {
             GUIRectParams& r = label->getRectParams();
             r.position = GUIPosParam();

@@ -24,7 +24,6 @@ protected:
     void TearDown() override { GUISystem::resetForTests(); }
 
     GUIScrollPanel& build(const std::wstring& params, const std::wstring& inner = L"") {
-        registerScrollControls();
         XMLNode root;
         EXPECT_TRUE(loadConfigText(root, LR"(<GUI><WINDOW NAME="SP" TYPE="SCROLL_PANEL"><WINDOW_PARAMS><GUIRECT>)"
                                          LR"(<POS_TL X_OFF="100" Y_OFF="100"/><SIZE X_OFF="200" Y_OFF="200"/>)"
@@ -81,7 +80,6 @@ void expectScrollRect(const FRect& r, float x0, float y0, float x1, float y1, co
 }
 
 TEST_F(ScrollPanelTest, WithoutParamsHasNamedPartsNoLeftBarAndNoBarShown) {
-    registerScrollControls();
     XMLNode root;
     ASSERT_TRUE(loadConfigText(root, LR"(<GUI><WINDOW NAME="SP" TYPE="SCROLL_PANEL">)"
                                      LR"(<WINDOW NAME="Kid"><WINDOW_PARAMS><GUIRECT><POS_TL X_OFF="7" Y_OFF="9"/>)"

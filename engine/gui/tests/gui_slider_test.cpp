@@ -23,7 +23,6 @@ protected:
     void TearDown() override { GUISystem::resetForTests(); }
 
     GUISlider& build(const std::wstring& params, float knobWidth = 20, const std::wstring& inner = L"") {
-        registerScrollControls();
         XMLNode root;
         const std::wstring knob = std::to_wstring(knobWidth);
         EXPECT_TRUE(loadConfigText(
@@ -77,7 +76,6 @@ TEST_F(SliderTest, DefaultsPutTheKnobAtTheMiddleOfItsTravel) {
 }
 
 TEST_F(SliderTest, DefaultPartNames) {
-    registerScrollControls();
     XMLNode root;
     ASSERT_TRUE(loadConfigText(root, LR"(<GUI><WINDOW NAME="A" TYPE="SLIDER"><SLIDER_PARAMS SHOW_LABEL="1"/></WINDOW></GUI>)"));
     gui().load(root);
