@@ -52,7 +52,7 @@ void readScrollPanelRaster(const XMLNode& node, uint8_t& raster) {
 
 // A part from its description node when there is one; a later node of the
 // same part takes the place of an earlier one.
-void buildScrollPanelPart(XMLNode& block, const wchar_t* key, Ref<GUIWindow>& part, bool viaFactory) {
+void buildScrollPanelPart(XMLNode& block, const std::wstring& key, Ref<GUIWindow>& part, bool viaFactory) {
     XMLNode* node = block.getChild(key);
     if (!node) return;
     GUIWindow* window = viaFactory ? GUISystem::getInstance()->createWindow(*node) : new GUIButton(*node);
@@ -181,18 +181,18 @@ void GUIScrollPanel::readVerticalBlock(XMLNode& block) {
     readScrollPanelRaster(block, verticalRaster);
     readAttributeFlag(block, L"USE_LEFT_RIGHT", useLeftRight);
     Ref<GUIWindow> knob, knobLeft;
-    buildScrollPanelPart(block, L"BUTTON_UP", upButton, false);
-    buildScrollPanelPart(block, L"BUTTON_DOWN", downButton, false);
-    buildScrollPanelPart(block, L"SCROLL_BUTTON", knob, true);
-    buildScrollPanelPart(block, L"SCROLL_UNDERGROUND", verticalTrack, true);
-    buildScrollPanelPart(block, L"BUTTON_UP_RIGHT", upButton, false);
-    buildScrollPanelPart(block, L"BUTTON_DOWN_RIGHT", downButton, false);
-    buildScrollPanelPart(block, L"SCROLL_BUTTON_RIGHT", knob, true);
-    buildScrollPanelPart(block, L"SCROLL_UNDERGROUND_RIGHT", verticalTrack, true);
-    buildScrollPanelPart(block, L"BUTTON_UP_LEFT", upButtonLeft, false);
-    buildScrollPanelPart(block, L"BUTTON_DOWN_LEFT", downButtonLeft, false);
-    buildScrollPanelPart(block, L"SCROLL_BUTTON_LEFT", knobLeft, true);
-    buildScrollPanelPart(block, L"SCROLL_UNDERGROUND_LEFT", verticalTrackLeft, true);
+    // The right bar's plain keys, its _RIGHT keys (later, so they win) and
+    // the left bar's keys.
+    const auto readBar = [&block](const std::wstring& suffix, Ref<GUIWindow>& up, Ref<GUIWindow>& down,
+                                  Ref<GUIWindow>& knobPart, Ref<GUIWindow>& track) {
+        buildScrollPanelPart(block, L"BUTTON_UP" + suffix, up, false);
+        buildScrollPanelPart(block, L"BUTTON_DOWN" + suffix, down, false);
+        buildScrollPanelPart(block, L"SCROLL_BUTTON" + suffix, knobPart, true);
+        buildScrollPanelPart(block, L"SCROLL_UNDERGROUND" + suffix, track, true);
+    };
+    readBar(L"", upButton, downButton, knob, verticalTrack);
+    readBar(L"_RIGHT", upButton, downButton, knob, verticalTrack);
+    readBar(L"_LEFT", upButtonLeft, downButtonLeft, knobLeft, verticalTrackLeft);
     // The knobs' references go to their tracks' child lists.
     verticalKnob = knob.detach();
     verticalKnobLeft = knobLeft.detach();

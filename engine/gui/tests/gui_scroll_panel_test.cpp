@@ -7,6 +7,7 @@
 #include "engine/core/config_format.h"
 #include "engine/core/ref.h"
 #include "engine/core/xml_node.h"
+#include "engine/gui/controls/gui_button.h"
 #include "engine/gui/controls/gui_scroll_panel.h"
 #include "engine/gui/gui_system.h"
 #include "engine/gui/tests/gui_test_support.h"
@@ -97,6 +98,25 @@ TEST_F(ScrollPanelTest, WithoutParamsHasNamedPartsNoLeftBarAndNoBarShown) {
     EXPECT_FALSE(panel->isVerticalShown());
     EXPECT_FALSE(panel->isHorizontalShown());
     EXPECT_TRUE(panel->getPanelWindow()->getOptions().drawInClientOnly);
+}
+
+TEST_F(ScrollPanelTest, DescribedPartsLaterRightKeysWinAndTracksComeFromTheFactory) {
+    GUIScrollPanel& p = build(LR"(VERTICAL_SCROLL="1")",
+                              LR"(<VERTICAL_PARAMS><BUTTON_UP USER_ID="plain"/><BUTTON_UP_RIGHT USER_ID="right"/>)"
+                              LR"(<SCROLL_UNDERGROUND TYPE="BUTTON" USER_ID="track"/></VERTICAL_PARAMS>)");
+    EXPECT_EQ(guitest::narrow(p.getUpButton()->getUserId()), "right");
+    EXPECT_EQ(guitest::narrow(p.getUpButton()->getName()), "SP_Hoch");
+    EXPECT_NE(dynamic_cast<GUIButton*>(p.getVerticalTrack()), nullptr);
+    EXPECT_EQ(guitest::narrow(p.getVerticalTrack()->getName()), "SP_Grenze_TB");
+}
+
+TEST_F(ScrollPanelTest, ClickOnFirstInPanelClicksTheWindowNearestTheCorner) {
+    GUIScrollPanel& p = build(LR"(VERTICAL_SCROLL="1" CLICK_ON_FIRST_IN_PANEL="1")");
+    fill(p, 5);
+    guitest::Recorder clicks;
+    for (GUIWindow* w : p.getPanelWindow()->children()) w->leftClicked.connect(&clicks, &guitest::Recorder::onLeftClicked);
+    p.scrollBy(GUIScrollPanel::SCROLL_DOWN, 130.0f);  // Item1 now starts 30 above the corner, Item2 70 below
+    EXPECT_EQ(clicks.events, std::vector<std::string>{"leftClicked Item1"});
 }
 
 TEST_F(ScrollPanelTest, ReadsPairsAndFocusBorderWords) {
