@@ -9,6 +9,7 @@
 #include "engine/gui/controls/gui_button.h"
 #include "engine/gui/gui_window_drawer.h"
 #include "engine/gui/tests/gui_caption_test_support.h"
+#include "engine/gui/tests/gui_test_support.h"
 #include "testing/config_test_helpers.h"
 
 namespace {
