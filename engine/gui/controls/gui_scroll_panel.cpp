@@ -60,7 +60,8 @@ void buildScrollPanelPart(XMLNode& block, const std::wstring& key, Ref<GUIWindow
 }
 
 void ensureScrollPanelPart(Ref<GUIWindow>& part, const std::wstring& name, bool button) {
-    if (!part) part = Ref<GUIWindow>::adopt(button ? static_cast<GUIWindow*>(new GUIButton(name)) : new GUIWindow(name));
+    if (!part)
+        part = Ref<GUIWindow>::adopt(button ? static_cast<GUIWindow*>(new GUIButton(name)) : new GUIWindow(name));
 }
 
 }  // namespace
@@ -167,10 +168,14 @@ void GUIScrollPanel::readParams(XMLNode& params) {
     if (const XMLAttribute* a = params.findAttribute(L"FOCUS_BORDER")) {
         focusBorder = 0;
         for (const std::wstring& word : splitAtBlanks(a->getValue())) {
-            if (word == L"LEFT") focusBorder &= ~FOCUS_RIGHT;
-            else if (word == L"RIGHT") focusBorder |= FOCUS_RIGHT;
-            else if (word == L"TOP") focusBorder &= ~FOCUS_BOTTOM;
-            else if (word == L"BOTTOM") focusBorder |= FOCUS_BOTTOM;
+            if (word == L"LEFT")
+                focusBorder &= ~FOCUS_RIGHT;
+            else if (word == L"RIGHT")
+                focusBorder |= FOCUS_RIGHT;
+            else if (word == L"TOP")
+                focusBorder &= ~FOCUS_BOTTOM;
+            else if (word == L"BOTTOM")
+                focusBorder |= FOCUS_BOTTOM;
         }
     }
 }

@@ -38,26 +38,27 @@ void placeScrollKnob(GUIWindow* knob, float px, float py, float sx, float sy) {
 
 float GUIScrollPanel::getPending(unsigned direction) const {
     switch (direction) {
-        case SCROLL_LEFT: return pendingLeft;
-        case SCROLL_RIGHT: return pendingRight;
-        case SCROLL_UP: return pendingUp;
-        case SCROLL_DOWN: return pendingDown;
-        default: return 0.0f;
+    case SCROLL_LEFT: return pendingLeft;
+    case SCROLL_RIGHT: return pendingRight;
+    case SCROLL_UP: return pendingUp;
+    case SCROLL_DOWN: return pendingDown;
+    default: return 0.0f;
     }
 }
 
 void GUIScrollPanel::showScrollBars(bool horizontal, bool vertical) {
     if (laidOut && horizontal == horizontalShown && vertical == verticalShown) return;
     laidOut = true;
-    for (GUIWindow* w : {upButton.get(), downButton.get(), verticalTrack.get(), upButtonLeft.get(),
-                         downButtonLeft.get(), verticalTrackLeft.get(), leftButton.get(), rightButton.get(),
-                         horizontalTrack.get()})
+    for (GUIWindow* w :
+         {upButton.get(), downButton.get(), verticalTrack.get(), upButtonLeft.get(), downButtonLeft.get(),
+          verticalTrackLeft.get(), leftButton.get(), rightButton.get(), horizontalTrack.get()})
         if (w && w->getParent() == this) GUIWindow::removeChild(w);
     horizontalShown = horizontal;
     verticalShown = vertical;
     if (!isUserLayout) layoutParts();
     if (vertical) {
-        for (GUIWindow* w : {upButton.get(), downButton.get(), verticalTrack.get()}) GUIWindow::addChild(w, false, false);
+        for (GUIWindow* w : {upButton.get(), downButton.get(), verticalTrack.get()})
+            GUIWindow::addChild(w, false, false);
         if (useLeftRight)
             for (GUIWindow* w : {upButtonLeft.get(), downButtonLeft.get(), verticalTrackLeft.get()})
                 GUIWindow::addChild(w, false, false);
@@ -264,11 +265,23 @@ void GUIScrollPanel::scrollStep(unsigned direction, float step) {
     }
     // Queued for smooth scrolling; the opposite way is forgotten.
     switch (direction) {
-        case SCROLL_UP: pendingDown = 0.0f; pendingUp += step; break;
-        case SCROLL_DOWN: pendingUp = 0.0f; pendingDown += step; break;
-        case SCROLL_LEFT: pendingRight = 0.0f; pendingLeft += step; break;
-        case SCROLL_RIGHT: pendingLeft = 0.0f; pendingRight += step; break;
-        default: break;
+    case SCROLL_UP:
+        pendingDown = 0.0f;
+        pendingUp += step;
+        break;
+    case SCROLL_DOWN:
+        pendingUp = 0.0f;
+        pendingDown += step;
+        break;
+    case SCROLL_LEFT:
+        pendingRight = 0.0f;
+        pendingLeft += step;
+        break;
+    case SCROLL_RIGHT:
+        pendingLeft = 0.0f;
+        pendingRight += step;
+        break;
+    default: break;
     }
     scrollBy(direction, 0.0f);
 }
@@ -277,10 +290,14 @@ void GUIScrollPanel::onButtonClicked(GUIWindow& button) {
     const FRect p = panelWindow->getScreenRect();
     GUIWindow* b = &button;
     unsigned direction = 0;
-    if (b == upButton.get() || (useLeftRight && b == upButtonLeft.get())) direction = SCROLL_UP;
-    else if (b == downButton.get() || (useLeftRight && b == downButtonLeft.get())) direction = SCROLL_DOWN;
-    else if (b == leftButton.get()) direction = SCROLL_LEFT;
-    else if (b == rightButton.get()) direction = SCROLL_RIGHT;
+    if (b == upButton.get() || (useLeftRight && b == upButtonLeft.get()))
+        direction = SCROLL_UP;
+    else if (b == downButton.get() || (useLeftRight && b == downButtonLeft.get()))
+        direction = SCROLL_DOWN;
+    else if (b == leftButton.get())
+        direction = SCROLL_LEFT;
+    else if (b == rightButton.get())
+        direction = SCROLL_RIGHT;
     if (direction == SCROLL_UP || direction == SCROLL_DOWN)
         scrollStep(direction, p.getHeight() * verticalChange.fraction + verticalChange.pixels);
     else if (direction != 0)
@@ -294,11 +311,11 @@ void GUIScrollPanel::mouseMove(MouseState& state, int axis) {
     const bool plus = axis == static_cast<int>(OrvoAchse::WHEEL_PLUS);
     if (minus || plus) {
         if (verticalShown)
-            scrollStep(minus ? SCROLL_DOWN : SCROLL_UP, p.getHeight() * verticalWheelChange.fraction +
-                                                            verticalWheelChange.pixels);
+            scrollStep(minus ? SCROLL_DOWN : SCROLL_UP,
+                       p.getHeight() * verticalWheelChange.fraction + verticalWheelChange.pixels);
         else if (horizontalShown)
-            scrollStep(minus ? SCROLL_LEFT : SCROLL_RIGHT, p.getWidth() * horizontalWheelChange.fraction +
-                                                               horizontalWheelChange.pixels);
+            scrollStep(minus ? SCROLL_LEFT : SCROLL_RIGHT,
+                       p.getWidth() * horizontalWheelChange.fraction + horizontalWheelChange.pixels);
     }
     if (parent) parent->mouseMove(state, axis);
 }
@@ -398,10 +415,14 @@ void GUIScrollPanel::update(double dt) {
         updateScrollBars();
     } else if (std::fabs(sx) >= 1.0f || std::fabs(sy) >= 1.0f) {
         if (scrollSpeed > 0.0f) {
-            if (sx < 0.0f) pendingLeft += -sx;
-            else if (sx > 0.0f) pendingRight += sx;
-            if (sy < 0.0f) pendingUp += -sy;
-            else if (sy > 0.0f) pendingDown += sy;
+            if (sx < 0.0f)
+                pendingLeft += -sx;
+            else if (sx > 0.0f)
+                pendingRight += sx;
+            if (sy < 0.0f)
+                pendingUp += -sy;
+            else if (sy > 0.0f)
+                pendingDown += sy;
         } else {
             shiftContent(-sx, -sy);
             scrollOffsetX -= sx;

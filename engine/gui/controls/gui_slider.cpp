@@ -214,9 +214,12 @@ void GUISlider::placeKnob() {
 }
 
 void GUISlider::onButtonClicked(GUIWindow& button) {
-    if (&button == leftButton) changeValue(value - valueChange);
-    else if (&button == rightButton) changeValue(value + valueChange);
-    else return;
+    if (&button == leftButton)
+        changeValue(value - valueChange);
+    else if (&button == rightButton)
+        changeValue(value + valueChange);
+    else
+        return;
     placeKnob();
 }
 

@@ -26,10 +26,11 @@ protected:
 
     GUIScrollPanel& build(const std::wstring& params, const std::wstring& inner = L"") {
         XMLNode root;
-        EXPECT_TRUE(loadConfigText(root, LR"(<GUI><WINDOW NAME="SP" TYPE="SCROLL_PANEL"><WINDOW_PARAMS><GUIRECT>)"
-                                         LR"(<POS_TL X_OFF="100" Y_OFF="100"/><SIZE X_OFF="200" Y_OFF="200"/>)"
-                                         LR"(</GUIRECT></WINDOW_PARAMS><SCROLL_PANEL_PARAMS SIZE_ABSOLUT="20" )" +
-                                             params + L">" + inner + L"</SCROLL_PANEL_PARAMS></WINDOW></GUI>"));
+        EXPECT_TRUE(loadConfigText(root,
+                                   LR"(<GUI><WINDOW NAME="SP" TYPE="SCROLL_PANEL"><WINDOW_PARAMS><GUIRECT>)"
+                                   LR"(<POS_TL X_OFF="100" Y_OFF="100"/><SIZE X_OFF="200" Y_OFF="200"/>)"
+                                   LR"(</GUIRECT></WINDOW_PARAMS><SCROLL_PANEL_PARAMS SIZE_ABSOLUT="20" )" +
+                                       params + L">" + inner + L"</SCROLL_PANEL_PARAMS></WINDOW></GUI>"));
         gui().load(root);
         auto* panel = dynamic_cast<GUIScrollPanel*>(gui().findWindow(L"SP"));
         if (!panel) throw std::runtime_error("no scroll panel built");
@@ -54,7 +55,9 @@ protected:
         return window;
     }
 
-    static FRect content(GUIScrollPanel& panel, int i) { return panel.getPanelWindow()->children()[i]->getScreenRect(); }
+    static FRect content(GUIScrollPanel& panel, int i) {
+        return panel.getPanelWindow()->children()[i]->getScreenRect();
+    }
 };
 
 struct ScrollSignalLog : sigslot::has_slots<> {
@@ -82,9 +85,10 @@ void expectScrollRect(const FRect& r, float x0, float y0, float x1, float y1, co
 
 TEST_F(ScrollPanelTest, WithoutParamsHasNamedPartsNoLeftBarAndNoBarShown) {
     XMLNode root;
-    ASSERT_TRUE(loadConfigText(root, LR"(<GUI><WINDOW NAME="SP" TYPE="SCROLL_PANEL">)"
-                                     LR"(<WINDOW NAME="Kid"><WINDOW_PARAMS><GUIRECT><POS_TL X_OFF="7" Y_OFF="9"/>)"
-                                     LR"(</GUIRECT></WINDOW_PARAMS></WINDOW></WINDOW></GUI>)"));
+    ASSERT_TRUE(loadConfigText(root,
+                               LR"(<GUI><WINDOW NAME="SP" TYPE="SCROLL_PANEL">)"
+                               LR"(<WINDOW NAME="Kid"><WINDOW_PARAMS><GUIRECT><POS_TL X_OFF="7" Y_OFF="9"/>)"
+                               LR"(</GUIRECT></WINDOW_PARAMS></WINDOW></WINDOW></GUI>)"));
     gui().load(root);
     auto* panel = dynamic_cast<GUIScrollPanel*>(gui().findWindow(L"SP"));
     ASSERT_NE(panel, nullptr);
@@ -114,7 +118,8 @@ TEST_F(ScrollPanelTest, ClickOnFirstInPanelClicksTheWindowNearestTheCorner) {
     GUIScrollPanel& p = build(LR"(VERTICAL_SCROLL="1" CLICK_ON_FIRST_IN_PANEL="1")");
     fill(p, 5);
     guitest::Recorder clicks;
-    for (GUIWindow* w : p.getPanelWindow()->children()) w->leftClicked.connect(&clicks, &guitest::Recorder::onLeftClicked);
+    for (GUIWindow* w : p.getPanelWindow()->children())
+        w->leftClicked.connect(&clicks, &guitest::Recorder::onLeftClicked);
     p.scrollBy(GUIScrollPanel::SCROLL_DOWN, 130.0f);  // Item1 now starts 30 above the corner, Item2 70 below
     EXPECT_EQ(clicks.events, std::vector<std::string>{"leftClicked Item1"});
 }
@@ -148,19 +153,45 @@ TEST_F(ScrollPanelTest, BarLayouts) {
     };
     // FRect takes left, top, right, bottom.
     const Case cases[] = {
-        {LR"(VERTICAL_SCROLL="1")", {100, 100, 280, 300}, {280, 100, 300, 120}, {280, 280, 300, 300},
-         {280, 120, 300, 280}, false, {}, {}, {}},
-        {LR"(VERTICAL_SCROLL="1" HORIZONTAL_SCROLL="1")", {100, 100, 280, 280}, {280, 100, 300, 120},
-         {280, 260, 300, 280}, {280, 120, 300, 260}, true, {100, 280, 120, 300}, {260, 280, 280, 300},
+        {LR"(VERTICAL_SCROLL="1")",
+         {100, 100, 280, 300},
+         {280, 100, 300, 120},
+         {280, 280, 300, 300},
+         {280, 120, 300, 280},
+         false,
+         {},
+         {},
+         {}},
+        {LR"(VERTICAL_SCROLL="1" HORIZONTAL_SCROLL="1")",
+         {100, 100, 280, 280},
+         {280, 100, 300, 120},
+         {280, 260, 300, 280},
+         {280, 120, 300, 260},
+         true,
+         {100, 280, 120, 300},
+         {260, 280, 280, 300},
          {120, 280, 260, 300}},
         // Without buttons the tracks are one pixel longer than the panel,
         // which the default maximum size (the parent's) takes back evenly;
         // the vertical one runs the full height beside the horizontal bar.
-        {LR"(VERTICAL_SCROLL="1" HORIZONTAL_SCROLL="1" NO_BUTTONS="1")", {100, 100, 280, 280},
-         {280, 100, 280, 100}, {280, 260, 300, 260}, {280, 100.5f, 300, 300.5f}, true, {100, 280, 100, 300},
-         {260, 280, 260, 300}, {100.5f, 280, 300.5f, 300}},
-        {LR"(HORIZONTAL_SCROLL="1")", {100, 100, 300, 280}, {}, {}, {}, true, {100, 280, 120, 300},
-         {280, 280, 300, 300}, {120, 280, 280, 300}},
+        {LR"(VERTICAL_SCROLL="1" HORIZONTAL_SCROLL="1" NO_BUTTONS="1")",
+         {100, 100, 280, 280},
+         {280, 100, 280, 100},
+         {280, 260, 300, 260},
+         {280, 100.5f, 300, 300.5f},
+         true,
+         {100, 280, 100, 300},
+         {260, 280, 260, 300},
+         {100.5f, 280, 300.5f, 300}},
+        {LR"(HORIZONTAL_SCROLL="1")",
+         {100, 100, 300, 280},
+         {},
+         {},
+         {},
+         true,
+         {100, 280, 120, 300},
+         {280, 280, 300, 300},
+         {120, 280, 280, 300}},
     };
     for (const Case& c : cases) {
         const std::string what = guitest::narrow(c.params);
@@ -172,8 +203,8 @@ TEST_F(ScrollPanelTest, BarLayouts) {
         if (v) {
             expectScrollRect(p.getUpButton()->getScreenRect(), c.up.x_min, c.up.y_min, c.up.x_max, c.up.y_max,
                              (what + " up").c_str());
-            expectScrollRect(p.getDownButton()->getScreenRect(), c.down.x_min, c.down.y_min, c.down.x_max,
-                             c.down.y_max, (what + " down").c_str());
+            expectScrollRect(p.getDownButton()->getScreenRect(), c.down.x_min, c.down.y_min, c.down.x_max, c.down.y_max,
+                             (what + " down").c_str());
             expectScrollRect(p.getVerticalTrack()->getScreenRect(), c.track.x_min, c.track.y_min, c.track.x_max,
                              c.track.y_max, (what + " track").c_str());
             // Without content the knob fills its track.
@@ -186,8 +217,8 @@ TEST_F(ScrollPanelTest, BarLayouts) {
                              c.leftButton.x_max, c.leftButton.y_max, (what + " left").c_str());
             expectScrollRect(p.getRightButton()->getScreenRect(), c.rightButton.x_min, c.rightButton.y_min,
                              c.rightButton.x_max, c.rightButton.y_max, (what + " right").c_str());
-            expectScrollRect(p.getHorizontalTrack()->getScreenRect(), c.hTrack.x_min, c.hTrack.y_min,
-                             c.hTrack.x_max, c.hTrack.y_max, (what + " hTrack").c_str());
+            expectScrollRect(p.getHorizontalTrack()->getScreenRect(), c.hTrack.x_min, c.hTrack.y_min, c.hTrack.x_max,
+                             c.hTrack.y_max, (what + " hTrack").c_str());
         }
         GUISystem::resetForTests();
     }

@@ -26,15 +26,16 @@ protected:
         XMLNode root;
         const std::wstring knob = std::to_wstring(knobWidth);
         EXPECT_TRUE(loadConfigText(
-            root, LR"(<GUI><WINDOW NAME="S" TYPE="SLIDER"><WINDOW_PARAMS><GUIRECT>)"
-                  LR"(<POS_TL X_OFF="100" Y_OFF="100"/><SIZE X_OFF="220" Y_OFF="220"/></GUIRECT></WINDOW_PARAMS>)"
-                  LR"(<SLIDER_PARAMS ALTERNATE_MODE="1" )" +
-                      params +
-                      LR"(><SLIDER_AUSSEN NAME="Track"><WINDOW_PARAMS><GUIRECT><POS_TL/><SIZE X_REL="1" Y_REL="1"/>)"
-                      LR"(</GUIRECT></WINDOW_PARAMS></SLIDER_AUSSEN><SLIDER_INNEN NAME="Knob"><WINDOW_PARAMS>)"
-                      LR"(<GUIRECT><POS_TL Y_OFF="3"/><SIZE X_OFF=")" +
-                      knob + LR"(" Y_OFF=")" + knob + LR"("/></GUIRECT></WINDOW_PARAMS></SLIDER_INNEN>)" + inner +
-                      L"</SLIDER_PARAMS></WINDOW></GUI>"));
+            root,
+            LR"(<GUI><WINDOW NAME="S" TYPE="SLIDER"><WINDOW_PARAMS><GUIRECT>)"
+            LR"(<POS_TL X_OFF="100" Y_OFF="100"/><SIZE X_OFF="220" Y_OFF="220"/></GUIRECT></WINDOW_PARAMS>)"
+            LR"(<SLIDER_PARAMS ALTERNATE_MODE="1" )" +
+                params +
+                LR"(><SLIDER_AUSSEN NAME="Track"><WINDOW_PARAMS><GUIRECT><POS_TL/><SIZE X_REL="1" Y_REL="1"/>)"
+                LR"(</GUIRECT></WINDOW_PARAMS></SLIDER_AUSSEN><SLIDER_INNEN NAME="Knob"><WINDOW_PARAMS>)"
+                LR"(<GUIRECT><POS_TL Y_OFF="3"/><SIZE X_OFF=")" +
+                knob + LR"(" Y_OFF=")" + knob + LR"("/></GUIRECT></WINDOW_PARAMS></SLIDER_INNEN>)" + inner +
+                L"</SLIDER_PARAMS></WINDOW></GUI>"));
         gui().load(root);
         auto* slider = dynamic_cast<GUISlider*>(gui().findWindow(L"S"));
         if (!slider) throw std::runtime_error("no slider built");
@@ -77,7 +78,8 @@ TEST_F(SliderTest, DefaultsPutTheKnobAtTheMiddleOfItsTravel) {
 
 TEST_F(SliderTest, DefaultPartNames) {
     XMLNode root;
-    ASSERT_TRUE(loadConfigText(root, LR"(<GUI><WINDOW NAME="A" TYPE="SLIDER"><SLIDER_PARAMS SHOW_LABEL="1"/></WINDOW></GUI>)"));
+    ASSERT_TRUE(
+        loadConfigText(root, LR"(<GUI><WINDOW NAME="A" TYPE="SLIDER"><SLIDER_PARAMS SHOW_LABEL="1"/></WINDOW></GUI>)"));
     gui().load(root);
     auto* s = dynamic_cast<GUISlider*>(gui().findWindow(L"A"));
     ASSERT_NE(s, nullptr);
