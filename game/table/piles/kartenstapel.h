@@ -90,6 +90,16 @@ public:
     // sets it; null drops the reports.
     using ExtraCardReport = void (*)(Kartenstapel& pile, Karte& card);
     static ExtraCardReport extraCardReport;
+    // Click on the empty pile: the CLICK_ON_LEER actions (fetching linked
+    // piles back, turning, shuffling). True when they ran.
+    bool clickEmpty();
+    // Click on a face-down free card: the CLICK_ON_VERDECKT actions (turning
+    // it, dealing to linked piles). True when they ran.
+    bool clickFaceDown(Karte* card);
+    // Where MAKE_AUTOTIP asks for a hint: the card manager's hint display
+    // sets it; null ignores the request.
+    using AutoTipRequest = void (*)();
+    static AutoTipRequest autoTipRequest;
     // Every card of every arrangement turns to that face, no delay.
     void setAllFaceUp(bool faceUp, float speed);
     void turnAllCards(bool faceUp, float speed) { setAllFaceUp(faceUp, speed); }
