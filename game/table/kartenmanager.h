@@ -22,6 +22,7 @@ namespace Solitaire {
 
 class GameStyle;
 class KartenObjekt;
+class FlySpline;
 class Kartenstapel;
 class RenderList;
 class RenderParams;
@@ -120,6 +121,14 @@ public:
     // and logged, keeping the old one.
     bool setStarType(uint32_t type);
     uint32_t getStarType() const { return starType; }
+
+    // Lets every card on the piles fly along the named flight path; returns
+    // the flight's total time, 0 when no path has that name.
+    float flyCards(const std::wstring& name);
+    // Takes the piles' cards off top first and starts their flights; the
+    // start cues are appended to sounds. Returns the total time.
+    static float launchFlight(const FlySpline& flight, SolitaireCamera* camera, std::vector<Kartenstapel*> piles,
+                              std::vector<PendingSound>& sounds);
 
     // Look-ups. findPile: the first pile of that name, else null.
     Kartenstapel* findPile(const std::wstring& name) const;
