@@ -6,6 +6,7 @@
 #include "engine/core/logger.h"
 #include "game/table/piles/kartenstapel.h"
 #include "game/table/style/game_style.h"
+#include "game/table/style/kartenset.h"
 #include "game/table/style/style_manager.h"
 #include "platform/os/test_reset.h"
 
@@ -162,9 +163,9 @@ bool Kartenmanager::isHoverOnDynamicPile() const {
                        [&name](const StapelPos& pos) { return pos.name == name; });
 }
 
-float Kartenmanager::getGoalRatio() const {
-    // No deck yet: nothing is on a goal.
-    return deckSize ? static_cast<float>(goalCountAll) / static_cast<float>(deckSize) : 0.0f;
+Orvo::Texture2D* Kartenmanager::getStarTexture() const {
+    const Kartenset* kartenset = StyleManager::getInstance().getKartenset();
+    return kartenset ? kartenset->getTexture(Kartenset::EXTRA_FIRST + starType) : nullptr;
 }
 
 bool Kartenmanager::isCardAllowed(const Karte* card) const {
