@@ -136,24 +136,28 @@ std::vector<Karte*> Kartenmanager::findCardsByUserName(const std::vector<std::ws
     return found;
 }
 
-void Kartenmanager::getWildcardCards(std::vector<SuitRank>& out) const {
-    Kartenstapel* pile = findWildcardPile();
+namespace {
+
+// The special cards on their pile, or, without such a pile, those bought.
+void collectSpecialCards(const Kartenstapel* pile, bool (Karte::*isSpecial)() const,
+                         const std::vector<Kartenmanager::SuitRank>& bought,
+                         std::vector<Kartenmanager::SuitRank>& out) {
     if (!pile) {
-        out.insert(out.end(), boughtWildcards.begin(), boughtWildcards.end());
+        out.insert(out.end(), bought.begin(), bought.end());
         return;
     }
     for (Karte* card : pile->getCards(true, true))
-        if (card->getIsWildcard()) out.emplace_back(card->getFarbe(), card->getWert());
+        if ((card->*isSpecial)()) out.emplace_back(card->getFarbe(), card->getWert());
+}
+
+}  // namespace
+
+void Kartenmanager::getWildcardCards(std::vector<SuitRank>& out) const {
+    collectSpecialCards(findWildcardPile(), &Karte::getIsWildcard, boughtWildcards, out);
 }
 
 void Kartenmanager::getJokerCards(std::vector<SuitRank>& out) const {
-    Kartenstapel* pile = findJokerPile();
-    if (!pile) {
-        out.insert(out.end(), boughtJokers.begin(), boughtJokers.end());
-        return;
-    }
-    for (Karte* card : pile->getCards(true, true))
-        if (card->getIsJoker()) out.emplace_back(card->getFarbe(), card->getWert());
+    collectSpecialCards(findJokerPile(), &Karte::getIsJoker, boughtJokers, out);
 }
 
 bool Kartenmanager::isHoverOnDynamicPile() const {
