@@ -18,6 +18,10 @@
 #include "game/table/undo/undo_objekt.h"
 #include "platform/math/vector.h"
 
+namespace Orvo {
+class Texture2D;
+}
+
 namespace Solitaire {
 
 class GameStyle;
@@ -121,6 +125,9 @@ public:
     // and logged, keeping the old one.
     bool setStarType(uint32_t type);
     uint32_t getStarType() const { return starType; }
+    // The current card set's EXTRA face of the star type (the star of the
+    // display); null without a card set.
+    Orvo::Texture2D* getStarTexture() const;
 
     // Lets every card on the piles fly along the named flight path; returns
     // the flight's total time, 0 when no path has that name.
@@ -146,7 +153,6 @@ public:
     void getJokerCards(std::vector<SuitRank>& out) const;
     bool isHoverOnDynamicPile() const;
     uint32_t getCardsNotOnGoal() const { return deckSize - goalCountAll; }
-    float getGoalRatio() const;
 
     // Tutorial restrictions: an empty list allows everything.
     bool isCardAllowed(const Karte* card) const;
