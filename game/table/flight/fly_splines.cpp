@@ -31,11 +31,16 @@ constexpr uint32_t FLY_CARDS_PER_CUE = 14;
 uint32_t flyParamsFromWords(const std::wstring& text) {
     uint32_t flags = 0;
     for (const std::wstring& word : Orvo::splitAtBlanks(text)) {
-        if (word == L"USE_POS") flags |= FLY_USE_POS;
-        else if (word == L"USE_ROT") flags |= FLY_USE_ROT;
-        else if (word == L"USE_SCALE") flags |= FLY_USE_SCALE;
-        else if (word == L"ADD_ROT") flags |= FLY_ADD_ROT;
-        else if (word == L"MULT_SCALE") flags |= FLY_MULT_SCALE;
+        if (word == L"USE_POS")
+            flags |= FLY_USE_POS;
+        else if (word == L"USE_ROT")
+            flags |= FLY_USE_ROT;
+        else if (word == L"USE_SCALE")
+            flags |= FLY_USE_SCALE;
+        else if (word == L"ADD_ROT")
+            flags |= FLY_ADD_ROT;
+        else if (word == L"MULT_SCALE")
+            flags |= FLY_MULT_SCALE;
     }
     return flags;
 }
@@ -200,8 +205,8 @@ float Kartenmanager::launchFlight(const FlySpline& flight, SolitaireCamera* came
     const uint32_t cues = cardCount / FLY_CARDS_PER_CUE;
     const GameStyle* gameStyle = getInstance()->getGameStyle();
     for (uint32_t j = 0; j < cues && gameStyle; ++j)
-        sounds.push_back({static_cast<float>(j) / static_cast<float>(cues) * total,
-                          gameStyle->soundCues[SOUND_KARTEN_FLY_START]});
+        sounds.push_back(
+            {static_cast<float>(j) / static_cast<float>(cues) * total, gameStyle->soundCues[SOUND_KARTEN_FLY_START]});
     return total;
 }
 

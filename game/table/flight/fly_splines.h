@@ -69,7 +69,7 @@ public:
     static FlySpline* find(const std::wstring& name);
 
     std::vector<FlyPath> paths;
-    bool useModulo = false;        // USE_MODULO
+    bool useModulo = false;         // USE_MODULO
     float startAtParamLast = 1.0f;  // START_AT_PARAM_LAST
 };
 

@@ -15,11 +15,11 @@
 
 namespace {
 
+using platform::math::Vector2;
 using Solitaire::FlySpline;
 using Solitaire::Karte;
 using Solitaire::Kartenmanager;
 using Solitaire::Kartenstapel;
-using platform::math::Vector2;
 
 class FlyTest : public pile_test::PileFixture {
 protected:
@@ -60,14 +60,16 @@ protected:
 
 // Two sub-paths: 1 s and 0.5 s of flight, the first spreading its cards over
 // 2 s.
-const wchar_t* const TWO_PATHS = LR"(
+const wchar_t* const TWO_PATHS =
+    LR"(
     <KARTEN_FLY_SPLINE WAIT_TIMER_MAX="2" ALONG_SPEED="1">
         <CONTROL_POINT X="0" Y="0"/> <CONTROL_POINT X="1" Y="1"/> </KARTEN_FLY_SPLINE>
     <KARTEN_FLY_SPLINE ALONG_SPEED="2">
         <CONTROL_POINT X="1" Y="0"/> <CONTROL_POINT X="0" Y="1"/> </KARTEN_FLY_SPLINE>)";
 
 TEST_F(FlyTest, ReadsPathsAndSubPaths) {
-    FlySpline& f = flight(LR"(<FLY_SPLINE NAME="WIN" USE_MODULO="1" START_AT_PARAM_LAST="0.5">
+    FlySpline& f = flight(
+        LR"(<FLY_SPLINE NAME="WIN" USE_MODULO="1" START_AT_PARAM_LAST="0.5">
         <KARTEN_FLY_SPLINE WAIT_TIMER_MAX="3" CONSTANT_END_TIME="2" TO_SPEED="0.25" ALONG_SPEED="4"
                            PARAMS="USE_ROT MULT_SCALE NONSENSE">
             <CONTROL_POINT X="0.5" Y="0.25" ROT="90" SCALE="2"/> <CONTROL_POINT/> </KARTEN_FLY_SPLINE>
@@ -103,7 +105,8 @@ TEST_F(FlyTest, ReadsPathsAndSubPaths) {
 }
 
 TEST_F(FlyTest, SplineRunsThroughTheViewInTableCoordinates) {
-    FlySpline& f = flight(LR"(<FLY_SPLINE NAME="F"> <KARTEN_FLY_SPLINE>
+    FlySpline& f = flight(
+        LR"(<FLY_SPLINE NAME="F"> <KARTEN_FLY_SPLINE>
         <CONTROL_POINT X="0" Y="0" ROT="0" SCALE="1"/> <CONTROL_POINT X="1" Y="0.5" ROT="90" SCALE="3"/>
         </KARTEN_FLY_SPLINE> </FLY_SPLINE>)");
     Solitaire::SolitaireCamera camera(1.0f, 1.0f);
@@ -164,7 +167,8 @@ TEST_F(FlyTest, ModuloDealsInTurnAndFliesAtOnce) {
 }
 
 TEST_F(FlyTest, ConstantEndTimeSpeedsLaterCardsUpButStaysFinite) {
-    FlySpline& f = flight(LR"(<FLY_SPLINE NAME="F"> <KARTEN_FLY_SPLINE WAIT_TIMER_MAX="4" ALONG_SPEED="0.5"
+    FlySpline& f = flight(
+        LR"(<FLY_SPLINE NAME="F"> <KARTEN_FLY_SPLINE WAIT_TIMER_MAX="4" ALONG_SPEED="0.5"
         CONSTANT_END_TIME="1"> <CONTROL_POINT/> <CONTROL_POINT X="1"/> </KARTEN_FLY_SPLINE> </FLY_SPLINE>)");
     std::vector<Karte*> laid = pileOf(4);  // 4.5 cards a path: waits 0, 0.89, 1.78, 2.67
     // Waits stop counting in the duration, which is the flight alone.
@@ -222,7 +226,8 @@ TEST_F(FlyTest, NothingToFlyIsHarmless) {
 }
 
 TEST_F(FlyTest, RotationOnlyPathTurnsTheCardInPlace) {
-    FlySpline& f = flight(LR"(<FLY_SPLINE NAME="F"> <KARTEN_FLY_SPLINE PARAMS="USE_ROT">
+    FlySpline& f = flight(
+        LR"(<FLY_SPLINE NAME="F"> <KARTEN_FLY_SPLINE PARAMS="USE_ROT">
         <CONTROL_POINT X="0" Y="0" ROT="0"/> <CONTROL_POINT X="1" Y="1" ROT="180"/> </KARTEN_FLY_SPLINE> </FLY_SPLINE>)");
     std::vector<Karte*> laid = pileOf(1);
     const Vector2 before = laid[0]->getPosition(true);

@@ -34,6 +34,13 @@ protected:
         }
         return out;
     }
+    // A stock that turns three cards onto its waste per click.
+    std::pair<Kartenstapel*, Kartenstapel*> dealThree(const std::wstring& suffix) {
+        Kartenstapel* stock =
+            pile(L"STOCK" + suffix, L"CLICK_ON_VERDECKT=\"MOVE_VERKN_STAPEL AUFDECKEN xMULT\" ANZAHL_AUFDECKEN=\"3\"",
+                 L"\"|WASTE" + suffix + L"|\"");
+        return {stock, pile(L"WASTE" + suffix, L"")};
+    }
     static std::vector<int32_t> ranks(const Kartenstapel& p) {
         std::vector<int32_t> out;
         for (Karte* c : p.getCards(true, true)) out.push_back(c->getWert());
@@ -53,8 +60,8 @@ TEST_F(PileClickTest, EmptyStockFetchesTheWasteBackReversedAndFaceDown) {
     EXPECT_TRUE(stock->clickEmpty());
     EXPECT_TRUE(waste->getCards(true, true).empty());
     // The waste's top card (rank ace + 2) ends at the bottom of the stock.
-    EXPECT_EQ(ranks(*stock), (std::vector<int32_t>{Solitaire::WERT_ASS + 2, Solitaire::WERT_ASS + 1,
-                                                    Solitaire::WERT_ASS}));
+    EXPECT_EQ(ranks(*stock),
+              (std::vector<int32_t>{Solitaire::WERT_ASS + 2, Solitaire::WERT_ASS + 1, Solitaire::WERT_ASS}));
     EXPECT_TRUE(allFaceDown(*stock));
     for (Karte* c : stock->getCards(true, true)) EXPECT_EQ(c->getPile(), stock);
     ASSERT_EQ(stock->getFreeCards().size(), 1u);
@@ -149,16 +156,13 @@ TEST_F(PileClickTest, FaceDownClickRefusals) {
 }
 
 TEST_F(PileClickTest, StockDealsThreeToTheWasteOneAfterAnother) {
-    Kartenstapel* stock =
-        pile(L"STOCK", L"CLICK_ON_VERDECKT=\"MOVE_VERKN_STAPEL AUFDECKEN xMULT\" ANZAHL_AUFDECKEN=\"3\"",
-             L"\"|WASTE|\"");
-    Kartenstapel* waste = pile(L"WASTE", L"");
+    auto [stock, waste] = dealThree(L"1");
     std::vector<Karte*> cards = fill(*stock, 4, false);
     EXPECT_TRUE(stock->clickFaceDown(cards[3]));
     // Top first: the stock's top three, each face up, each one delay step
     // after the one before.
-    EXPECT_EQ(ranks(*waste), (std::vector<int32_t>{Solitaire::WERT_ASS + 3, Solitaire::WERT_ASS + 2,
-                                                    Solitaire::WERT_ASS + 1}));
+    EXPECT_EQ(ranks(*waste),
+              (std::vector<int32_t>{Solitaire::WERT_ASS + 3, Solitaire::WERT_ASS + 2, Solitaire::WERT_ASS + 1}));
     EXPECT_EQ(ranks(*stock), (std::vector<int32_t>{Solitaire::WERT_ASS}));
     const float step = Solitaire::StyleManager::getInstance().getStyle()->revealWait;
     for (int j = 0; j < 3; ++j) {
@@ -172,10 +176,7 @@ TEST_F(PileClickTest, StockDealsThreeToTheWasteOneAfterAnother) {
     EXPECT_FALSE(cards[0]->isFaceUp());
 
     // Only two left: the third repetition finds nothing and moves nothing.
-    Kartenstapel* stock2 =
-        pile(L"STOCK2", L"CLICK_ON_VERDECKT=\"MOVE_VERKN_STAPEL AUFDECKEN xMULT\" ANZAHL_AUFDECKEN=\"3\"",
-             L"\"|WASTE2|\"");
-    Kartenstapel* waste2 = pile(L"WASTE2", L"");
+    auto [stock2, waste2] = dealThree(L"2");
     std::vector<Karte*> two = fill(*stock2, 2, false);
     EXPECT_TRUE(stock2->clickFaceDown(two[1]));
     EXPECT_EQ(ranks(*waste2).size(), 2u);
@@ -183,8 +184,7 @@ TEST_F(PileClickTest, StockDealsThreeToTheWasteOneAfterAnother) {
 }
 
 TEST_F(PileClickTest, OneClickDealsOneCardToEveryLinkedPile) {
-    Kartenstapel* stock =
-        pile(L"STOCK", L"CLICK_ON_VERDECKT=\"MOVE_VERKN_STAPEL\"", L"\"|T|\" \"|MISSING|\" \"|U|\"");
+    Kartenstapel* stock = pile(L"STOCK", L"CLICK_ON_VERDECKT=\"MOVE_VERKN_STAPEL\"", L"\"|T|\" \"|MISSING|\" \"|U|\"");
     Kartenstapel* t1 = pile(L"T", L"");
     Kartenstapel* t2 = pile(L"T", L"");
     Kartenstapel* u = pile(L"U", L"");

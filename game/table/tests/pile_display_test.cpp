@@ -71,16 +71,16 @@ protected:
         texture->setName(name);
         texture->setSuspended(true);
         Orvo::XMLNode node;
-        EXPECT_TRUE(Orvo::loadConfigText(node, L"<TEX_PART L=\"0\" T=\"0\" W=\"" + std::to_wstring(w) + L"\" H=\"" +
-                                                   std::to_wstring(h) + L"\"/>"));
+        EXPECT_TRUE(Orvo::loadConfigText(
+            node, L"<TEX_PART L=\"0\" T=\"0\" W=\"" + std::to_wstring(w) + L"\" H=\"" + std::to_wstring(h) + L"\"/>"));
         EXPECT_TRUE(texture->loadPart(node, parent.get()));
         return texture;
     }
 
     Kartenstapel* pile(const std::wstring& attributes, const std::wstring& arrangement = L"<ANORDNUNG/>") {
         Orvo::XMLNode node;
-        EXPECT_TRUE(Orvo::loadConfigText(node, L"<STAPEL NAME=\"P\" STAPELTYP=\"TABLEAU\" " +
-                                                   attributes + L">" + arrangement + L"</STAPEL>"));
+        EXPECT_TRUE(Orvo::loadConfigText(
+            node, L"<STAPEL NAME=\"P\" STAPELTYP=\"TABLEAU\" " + attributes + L">" + arrangement + L"</STAPEL>"));
         auto* p = new Kartenstapel(static_cast<uint32_t>(piles.size()));
         p->readConfig(node);
         p->onStyleChanged(style.get());
@@ -281,7 +281,8 @@ TEST_F(PileDisplayTest, TooltipCountsCardsAndRoom) {
         {L"", 0, true, L"ACCEPT_KARTEN_FARBE_LEER=\"HERZ\" ACCEPT_KARTEN_WERT_LEER=\"K\u00D6NIG\"",
          L"Tableau | 0 cards | takes hearts king", true},
         {L"", 0, true, L"ACCEPT_KARTEN_WERT_LEER=\"K\u00D6NIG\"", L"Tableau | 0 cards | takes king", true},
-        {L"2", 2, true, L"ACCEPT_KARTEN_WERT_LEER=\"K\u00D6NIG\"", L"Tableau | 2 cards | 0 places left | takes nothing", false},
+        {L"2", 2, true, L"ACCEPT_KARTEN_WERT_LEER=\"K\u00D6NIG\"", L"Tableau | 2 cards | 0 places left | takes nothing",
+         false},
     };
     for (const Case& c : cases) {
         const std::wstring arrangement =
