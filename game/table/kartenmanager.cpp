@@ -1,10 +1,12 @@
 #include "game/table/kartenmanager.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/core/logger.h"
 #include "game/table/piles/kartenstapel.h"
 #include "game/table/style/game_style.h"
+#include "game/table/style/kartenset.h"
 #include "game/table/style/style_manager.h"
 #include "platform/os/test_reset.h"
 
@@ -88,6 +90,122 @@ void Kartenmanager::releasePiles(std::vector<Kartenstapel*>& list) {
 }
 
 Kartenstapel* Kartenmanager::findPile(const std::wstring& name) const { return Orvo::findByName(piles, name); }
+
+std::vector<Kartenstapel*> Kartenmanager::getPilesByName(const std::wstring& name) const {
+    std::vector<Kartenstapel*> found;
+    for (Kartenstapel* pile : piles)
+        if (pile->getName() == name) found.push_back(pile);
+    return found;
+}
+
+std::vector<Kartenstapel*> Kartenmanager::getPilesOfType(int32_t type) const {
+    std::vector<Kartenstapel*> found;
+    for (Kartenstapel* pile : piles)
+        if (pile->rules.type == type) found.push_back(pile);
+    return found;
+}
+
+Kartenstapel* Kartenmanager::findTemplate(const std::wstring& name) const {
+    return Orvo::findByName(pileTemplates, name);
+}
+
+namespace {
+
+Kartenstapel* firstPileOfTypes(const std::vector<Kartenstapel*>& piles, int32_t type, int32_t fallback) {
+    for (int32_t wanted : {type, fallback})
+        for (Kartenstapel* pile : piles)
+            if (pile->rules.type == wanted) return pile;
+    return nullptr;
+}
+
+}  // namespace
+
+Kartenstapel* Kartenmanager::findJokerPile() const {
+    return firstPileOfTypes(piles, STAPELTYP_JOKER, STAPELTYP_WILDCARD_JOKER);
+}
+
+Kartenstapel* Kartenmanager::findWildcardPile() const {
+    return firstPileOfTypes(piles, STAPELTYP_WILDCARD, STAPELTYP_WILDCARD_JOKER);
+}
+
+std::vector<Karte*> Kartenmanager::findCardsByUserName(const std::vector<std::wstring>& names) const {
+    std::vector<Karte*> found;
+    for (Karte* card : cards)
+        for (const std::wstring& name : names)
+            if (card->getUserName() == name) found.push_back(card);
+    return found;
+}
+
+namespace {
+
+// The special cards on their pile, or, without such a pile, those bought.
+void collectSpecialCards(const Kartenstapel* pile, bool (Karte::*isSpecial)() const,
+                         const std::vector<Kartenmanager::SuitRank>& bought,
+                         std::vector<Kartenmanager::SuitRank>& out) {
+    if (!pile) {
+        out.insert(out.end(), bought.begin(), bought.end());
+        return;
+    }
+    for (Karte* card : pile->getCards(true, true))
+        if ((card->*isSpecial)()) out.emplace_back(card->getFarbe(), card->getWert());
+}
+
+}  // namespace
+
+void Kartenmanager::getWildcardCards(std::vector<SuitRank>& out) const {
+    collectSpecialCards(findWildcardPile(), &Karte::getIsWildcard, boughtWildcards, out);
+}
+
+void Kartenmanager::getJokerCards(std::vector<SuitRank>& out) const {
+    collectSpecialCards(findJokerPile(), &Karte::getIsJoker, boughtJokers, out);
+}
+
+bool Kartenmanager::isHoverOnDynamicPile() const {
+    if (!hoverCard || dragCard || !hoverCard->getPile()) return false;
+    const std::wstring& name = hoverCard->getPile()->getName();
+    return std::any_of(dynamicPiles.begin(), dynamicPiles.end(),
+                       [&name](const StapelPos& pos) { return pos.name == name; });
+}
+
+Orvo::Texture2D* Kartenmanager::getStarTexture() const {
+    const Kartenset* kartenset = StyleManager::getInstance().getKartenset();
+    return kartenset ? kartenset->getTexture(Kartenset::EXTRA_FIRST + starType) : nullptr;
+}
+
+bool Kartenmanager::isCardAllowed(const Karte* card) const {
+    if (allowedCardNames.empty() || !card) return true;
+    return std::find(allowedCardNames.begin(), allowedCardNames.end(), card->getUserName()) != allowedCardNames.end();
+}
+
+bool Kartenmanager::isPilePermitted(const Kartenstapel* pile) const {
+    if (allowedPileNames.empty() || !pile) return true;
+    return std::find(allowedPileNames.begin(), allowedPileNames.end(), pile->getUserName()) != allowedPileNames.end();
+}
+
+bool Kartenmanager::matchesSuitFilter(int32_t suit) const {
+    if (suitFilter >= FARBE_KREUZ && suitFilter <= FARBE_HERZ) return suit == suitFilter;
+    if (suitFilter == FARBE_ROT) return suit == FARBE_KARO || suit == FARBE_HERZ;
+    if (suitFilter == FARBE_SCHWARZ) return suit == FARBE_KREUZ || suit == FARBE_PIK;
+    return true;
+}
+
+namespace {
+
+bool rankPassesCode(int32_t code, int32_t rank) {
+    if (code >= WERT_ASS && code <= WERT_KOENIG) return rank == code;
+    // "k10" (32) is "up to 10", which is the number cards as well.
+    if (code == WERT_ZAHLEN) return rank < WERT_BUBE;
+    if (code == WERT_FIGUREN) return rank > WERT_10;
+    if (code >= WERT_K_FIRST && code < WERT_G_FIRST) return rank <= code - WERT_K_FIRST;
+    if (code >= WERT_G_FIRST && code < WERT_RULE_COUNT) return rank >= code - WERT_G_FIRST;
+    return true;
+}
+
+}  // namespace
+
+bool Kartenmanager::matchesRankFilter(int32_t rank) const {
+    return rankPassesCode(rankFilterLow, rank) && rankPassesCode(rankFilterHigh, rank);
+}
 
 void Kartenmanager::writeVariantDefaults() {
     deckSize = 52;

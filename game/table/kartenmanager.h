@@ -11,16 +11,22 @@
 #include <vector>
 
 #include "engine/core/sigslot.h"
+#include "engine/core/xml_node.h"
 #include "game/table/cards/karte.h"
 #include "game/table/rules/rule_vocabulary.h"
 #include "game/table/style/table_style_reactions.h"
 #include "game/table/undo/undo_objekt.h"
 #include "platform/math/vector.h"
 
+namespace Orvo {
+class Texture2D;
+}
+
 namespace Solitaire {
 
 class GameStyle;
 class KartenObjekt;
+class FlySpline;
 class Kartenstapel;
 class RenderList;
 class RenderParams;
@@ -119,9 +125,69 @@ public:
     // and logged, keeping the old one.
     bool setStarType(uint32_t type);
     uint32_t getStarType() const { return starType; }
+    // The current card set's EXTRA face of the star type (the star of the
+    // display); null without a card set.
+    Orvo::Texture2D* getStarTexture() const;
 
-    // The first pile whose name is this one, else null.
+    // Lets every card on the piles fly along the named flight path; returns
+    // the flight's total time, 0 when no path has that name.
+    float flyCards(const std::wstring& name);
+    // Takes the piles' cards off top first and starts their flights; the
+    // start cues are appended to sounds. Returns the total time.
+    static float launchFlight(const FlySpline& flight, SolitaireCamera* camera, std::vector<Kartenstapel*> piles,
+                              std::vector<PendingSound>& sounds);
+
+    // Look-ups. findPile: the first pile of that name, else null.
     Kartenstapel* findPile(const std::wstring& name) const;
+    std::vector<Kartenstapel*> getPilesByName(const std::wstring& name) const;
+    std::vector<Kartenstapel*> getPilesOfType(int32_t type) const;
+    Kartenstapel* findTemplate(const std::wstring& name) const;
+    // JOKER, else WILDCARD_JOKER; WILDCARD, else WILDCARD_JOKER; else null.
+    Kartenstapel* findJokerPile() const;
+    Kartenstapel* findWildcardPile() const;
+    // For each card and each name in order, the card when its user name is
+    // that name (a card matching two names comes twice).
+    std::vector<Karte*> findCardsByUserName(const std::vector<std::wstring>& names) const;
+    // The wildcards (jokers) on their pile, else the bought ones.
+    void getWildcardCards(std::vector<SuitRank>& out) const;
+    void getJokerCards(std::vector<SuitRank>& out) const;
+    bool isHoverOnDynamicPile() const;
+    uint32_t getCardsNotOnGoal() const { return deckSize - goalCountAll; }
+
+    // Tutorial restrictions: an empty list allows everything.
+    bool isCardAllowed(const Karte* card) const;
+    bool isPilePermitted(const Kartenstapel* pile) const;
+    // KARTEN_FARBE and KARTEN_WERT.
+    bool matchesSuitFilter(int32_t suit) const;
+    bool matchesRankFilter(int32_t rank) const;
+
+    // Reads one variant description node: included files, templates, piles,
+    // post includes, dynamic pile places, then the root's settings. A file
+    // already being read is not read again (a logged include cycle).
+    void readVariant(Orvo::XMLNode& root);
+
+    // Game numbers: a numeric text is its own seed (up to 2^32 - 1, read
+    // back as the same 32 bits), any other text seeds by a character sum.
+    static int32_t gameNumberToSeed(const std::wstring& text);
+    static std::wstring formatGameNumber(uint32_t value);
+    // Appends the deck (and the star cards) to cards.
+    void buildDeck();
+    // Seeds the run-time generator from the game number (empty: the tick
+    // count, which becomes the game number), builds the deck, deals, adds
+    // the bought wildcards and jokers, reveals cards and sets the table
+    // bounds.
+    void startGame(SolitaireCamera* gameCamera, const std::wstring& number, bool tutorial,
+                   const std::vector<SuitRank>& wildcards, const std::vector<SuitRank>& jokers, float startMoney);
+    // The deal: places every card of cards on a pile. Defined by the deal
+    // code; startGame calls it once.
+    void dealCards(uint32_t wildcardCount, uint32_t jokerCount, bool tutorial);
+    // New cards for the shop and game start; null without a pile to take
+    // them, counted in deckSize and the bought list either way.
+    Karte* createWildcardCard(const int32_t& suit, const int32_t& rank);
+    Karte* createJokerCard(const int32_t& suit, const int32_t& rank);
+    // Union of the bounds of every pile not placed on the screen: min x,
+    // max x, min y, max y; zero without piles.
+    void getTableBounds(std::array<float, 4>& rect) const;
 
     const std::vector<Karte*>& getCards() const { return cards; }
     const std::vector<Kartenstapel*>& getPiles() const { return piles; }
@@ -258,6 +324,12 @@ private:
     void settle();
 
     uint32_t starType = 0;  // STERNETYP, below STAR_TYPE_COUNT
+
+    void readVariantFile(const std::wstring& file);
+    void readVariantSettings(Orvo::XMLNode& root);
+    Karte* createSpecialCard(Kartenstapel* pile, const int32_t& suit, const int32_t& rank, bool joker);
+    // Description files being read, to stop an include cycle.
+    std::vector<std::wstring> openVariantFiles;
 };
 
 }  // namespace Solitaire

@@ -78,6 +78,7 @@ public:
     uint32_t getPendingFlags() const { return pendingFlags; }
     // Hides or shows the card after a delay (at once for 0 or less).
     void setVisible(bool shown, float delay);
+    float getVisibleDelay() const { return visibleDelay; }
 
     // The card's per-frame work.
     void update(float dt);

@@ -16,6 +16,7 @@
 #include "platform/math/vector.h"
 
 namespace Orvo {
+class FRect;
 class XMLNode;
 }
 
@@ -23,7 +24,9 @@ namespace Solitaire {
 
 class Karte;
 class Kartenset;
+class SolitaireCamera;
 class Style;
+struct PickRecord;
 
 class Kartenstapel : public KartenObjekt {
 public:
@@ -87,6 +90,16 @@ public:
     // sets it; null drops the reports.
     using ExtraCardReport = void (*)(Kartenstapel& pile, Karte& card);
     static ExtraCardReport extraCardReport;
+    // Click on the empty pile: the CLICK_ON_LEER actions (fetching linked
+    // piles back, turning, shuffling). True when they ran.
+    bool clickEmpty();
+    // Click on a face-down free card: the CLICK_ON_VERDECKT actions (turning
+    // it, dealing to linked piles). True when they ran.
+    bool clickFaceDown(Karte* card);
+    // Where MAKE_AUTOTIP asks for a hint: the card manager's hint display
+    // sets it; null ignores the request.
+    using AutoTipRequest = void (*)();
+    static AutoTipRequest autoTipRequest;
     // Every card of every arrangement turns to that face, no delay.
     void setAllFaceUp(bool faceUp, float speed);
     void turnAllCards(bool faceUp, float speed) { setAllFaceUp(faceUp, speed); }
@@ -96,6 +109,30 @@ public:
 
     // One entry at RENDER_INDEX while DRAW_STAPEL is set.
     void addToRenderList(RenderParams& params, RenderList& list) override;
+
+    // The pile's place on the table: the card size fitted to the card set's
+    // empty-pile picture, times SCALE (and the camera's zoom, when given).
+    void getScreenRect(Orvo::FRect& out, SolitaireCamera* camera) const;
+    // The pile's rectangle grown by every card of the root chain; the cards
+    // are asked for their current rectangle when current is false and for
+    // their target one when it is true.
+    void getBounds(Orvo::FRect& out, bool current) const;
+    // How much a dragged rectangle lies over the pile: the squared width of
+    // the intersection, or with pointPick 1 when its centre lies within.
+    float overlapWith(const PickRecord& query) const;
+    // Where the next card would arrive: the first card of the first
+    // non-empty arrangement of the chain (breadth first), else the pile.
+    platform::math::Vector2 getTopPosition() const;
+    bool getPickShape(Orvo::My2DQuad& out) override;
+    Orvo::Texture2D* getTexture() override;
+    // The empty place, the accept pictures and the mark.
+    void draw(RenderParams& params) override;
+    // Type, card count, room left and, when detailed, what an empty pile
+    // takes. capacityLeft tells whether any room is left.
+    void getTooltipText(std::wstring& out, bool detailed, bool& capacityLeft);
+    void getTooltipText(std::wstring& out, bool withPile, bool withAccepted, bool withAcceptedToo) override;
+    // The pile's own mark and the same on every card of its root chain.
+    void setMouseState(int32_t state, float duration) override;
 
     // Per frame: mark fading, automatic reveal and automatic refill.
     void update(float step);
@@ -168,6 +205,9 @@ public:
 
     // Clamps to the style's two shading colours.
     void setAbschattung(int32_t index);
+
+protected:
+    const Kartenset* highlightKartenset() const override { return kartenset_.get(); }
 
 private:
     void releaseAnordnungen();
