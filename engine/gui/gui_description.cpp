@@ -7,6 +7,7 @@
 
 #include "engine/core/config_format.h"
 #include "engine/core/xml_node.h"
+#include "engine/gui/controls/gui_frame.h"
 #include "engine/gui/gui_description.h"
 #include "engine/gui/gui_stencil_bits.h"
 #include "engine/gui/gui_system.h"
@@ -22,7 +23,10 @@ namespace Orvo {
 namespace {
 
 std::map<std::wstring, GUIWindowFactory>& windowTypes() {
-    static std::map<std::wstring, GUIWindowFactory> types;
+    // The controls of the engine; tests and games may add their own.
+    static std::map<std::wstring, GUIWindowFactory> types = {
+        {L"FRAME", &GUIFrame::create},
+    };
     return types;
 }
 
