@@ -7,6 +7,7 @@
 
 #include "engine/core/config_format.h"
 #include "engine/core/xml_node.h"
+#include "engine/gui/controls/gui_button.h"
 #include "engine/gui/controls/gui_frame.h"
 #include "engine/gui/gui_description.h"
 #include "engine/gui/gui_stencil_bits.h"
@@ -195,6 +196,8 @@ void GUIWindow::copyFromVorlage(GUIWindow* vorlage, const unsigned& mask) {
 // ---- the GUI system's side ----
 
 GUIWindow* GUISystem::createWindow(XMLNode& node) {
+    static const bool controlsRegistered = (registerCaptionControls(), true);
+    (void)controlsRegistered;
     const XMLAttribute* type = node.findAttribute(L"TYPE");
     const auto found = windowTypes().find(type ? type->getValue() : L"");
     return found != windowTypes().end() ? found->second(node) : makePlainWindow(node);
