@@ -9,6 +9,7 @@
 #include "engine/core/xml_node.h"
 #include "engine/gui/controls/gui_button.h"
 #include "engine/gui/controls/gui_frame.h"
+#include "engine/gui/controls/gui_tooltip.h"
 #include "engine/gui/gui_description.h"
 #include "engine/gui/gui_stencil_bits.h"
 #include "engine/gui/gui_system.h"
@@ -27,6 +28,7 @@ std::map<std::wstring, GUIWindowFactory>& windowTypes() {
     // The controls of the engine; tests and games may add their own.
     static std::map<std::wstring, GUIWindowFactory> types = {
         {L"FRAME", &GUIFrame::create},
+        {L"TOOLTIP", &GUITooltip::create},
     };
     return types;
 }
@@ -247,6 +249,7 @@ void GUISystem::load(XMLNode& root) {
     }
     if (const XMLAttribute* quality = root.findAttribute(L"USE_QUALITY_STENCIL"))
         setGuiQualityStencil(quality->getInt() != 0);
+    rebuildTooltips();
     // addTopLevelWindow keeps the list stably sorted by EBENE.
 }
 
