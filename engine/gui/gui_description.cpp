@@ -9,6 +9,7 @@
 #include "engine/core/xml_node.h"
 #include "engine/gui/controls/gui_button.h"
 #include "engine/gui/controls/gui_frame.h"
+#include "engine/gui/controls/gui_progress_bar.h"
 #include "engine/gui/controls/gui_tooltip.h"
 #include "engine/gui/gui_description.h"
 #include "engine/gui/gui_stencil_bits.h"
@@ -29,6 +30,7 @@ std::map<std::wstring, GUIWindowFactory>& windowTypes() {
     static std::map<std::wstring, GUIWindowFactory> types = {
         {L"FRAME", &GUIFrame::create},
         {L"TOOLTIP", &GUITooltip::create},
+        {L"PROGRESSBAR", &GUIProgressBar::create},
     };
     return types;
 }
