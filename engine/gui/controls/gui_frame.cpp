@@ -13,9 +13,8 @@ namespace Orvo {
 
 namespace {
 
-constexpr const wchar_t* FRAME_PART_SUFFIX[GUIFrame::PART_COUNT] = {L"_TOP",   L"_BOTTOM", L"_RIGHT",
-                                                                    L"_LEFT",  L"_LEFT",   L"_RIGHT",
-                                                                    L"_RIGHT", L"_LEFT",   L"_FILL"};
+constexpr const wchar_t* FRAME_PART_SUFFIX[GUIFrame::PART_COUNT] = {
+    L"_TOP", L"_BOTTOM", L"_RIGHT", L"_LEFT", L"_LEFT", L"_RIGHT", L"_RIGHT", L"_LEFT", L"_FILL"};
 constexpr const wchar_t* FRAME_PART_TEXTURES[GUIFrame::PART_COUNT] = {
     L"TEXTURES_2D_TOP",          L"TEXTURES_2D_BOTTOM",      L"TEXTURES_2D_RIGHT",
     L"TEXTURES_2D_LEFT",         L"TEXTURES_2D_TOP_LEFT",    L"TEXTURES_2D_TOP_RIGHT",
@@ -123,16 +122,15 @@ void GUIFrame::layoutParts() {
     struct Geometry {
         float px, py, pox, poy, sx, sy, sox, soy;
     };
-    const Geometry table[PART_COUNT] = {
-        {Rl, 0, Ol, 0, 1 - Rl - Rr, Rt, -(Ol + Or), Ot},                       // top edge
-        {Rl, 1 - Rb, Ol, -Ob, 1 - Rl - Rr, Rb, -(Ol + Or), Ob},                // bottom edge
-        {1 - Rr, Rt, -Or, Ot, Rr, 1 - Rt - Rb, Or, -(Ot + Ob)},                // right edge
-        {0, Rt, 0, Ot, Rl, 1 - Rt - Rb, Ol, -(Ot + Ob)},                       // left edge
-        {0, 0, 0, 0, Rl, Rt, Ol, Ot},                                          // top-left
-        {1 - Rr, 0, -Or, 0, Rr, Rt, Or, Ot},                                   // top-right
-        {1 - Rr, 1 - Rb, -Or, -Ob, Rr, Rb, Or, Ob},                            // bottom-right
-        {0, 1 - Rb, 0, -Ob, Rl, Rb, Ol, Ob},                                   // bottom-left
-        {Rl, Rt, Ol, Ot, 1 - Rl - Rr, 1 - Rt - Rb, -(Ol + Or), -(Ot + Ob)}};  // fill
+    const Geometry table[PART_COUNT] = {{Rl, 0, Ol, 0, 1 - Rl - Rr, Rt, -(Ol + Or), Ot},         // top edge
+                                        {Rl, 1 - Rb, Ol, -Ob, 1 - Rl - Rr, Rb, -(Ol + Or), Ob},  // bottom edge
+                                        {1 - Rr, Rt, -Or, Ot, Rr, 1 - Rt - Rb, Or, -(Ot + Ob)},  // right edge
+                                        {0, Rt, 0, Ot, Rl, 1 - Rt - Rb, Ol, -(Ot + Ob)},         // left edge
+                                        {0, 0, 0, 0, Rl, Rt, Ol, Ot},                            // top-left
+                                        {1 - Rr, 0, -Or, 0, Rr, Rt, Or, Ot},                     // top-right
+                                        {1 - Rr, 1 - Rb, -Or, -Ob, Rr, Rb, Or, Ob},              // bottom-right
+                                        {0, 1 - Rb, 0, -Ob, Rl, Rb, Ol, Ob},                     // bottom-left
+                                        {Rl, Rt, Ol, Ot, 1 - Rl - Rr, 1 - Rt - Rb, -(Ol + Or), -(Ot + Ob)}};  // fill
     for (int i = 0; i < PART_COUNT; ++i) {
         const Geometry& g = table[i];
         GUIRectParams& r = parts[i]->getRectParams();

@@ -137,8 +137,7 @@ bool GUIProgressBar::removeChild(GUIWindow*) { return false; }
 void GUIProgressBar::removeAllChildren() {
     GUIWindowList kept;
     GUIWindowList content;
-    for (GUIWindow* child : childList)
-        (child == label || child == progressWindow ? kept : content).push_back(child);
+    for (GUIWindow* child : childList) (child == label || child == progressWindow ? kept : content).push_back(child);
     childList.assign(content.rbegin(), content.rend());
     GUIWindow::removeAllChildren();
     childList = kept;
@@ -204,19 +203,19 @@ void GUIProgressBar::updateBar() {
         r.size.y_rel = sy;
     };
     switch (barType) {
-        case LEFT_RIGHT: place(0, 0, f, 1); break;
-        case RIGHT_LEFT: place(1 - f, 0, f, 1); break;
-        case TOP_BOTTOM: place(0, 0, 1, f); break;
-        case BOTTOM_TOP: place(0, 1 - f, 1, f); break;
-        case MODULATE:
-            place(0, 0, 1, 1);
-            r.size.x_off = r.size.y_off = 1.0f;
-            progressWindow->getDrawOptions().alpha = raw;
-            break;
-        case ANIMATION:
-            for (Texture2DAnimation* ani : {drawOptions.aniNormal.get(), drawOptions.aniMark.get()})
-                if (ani) ani->setPosition(raw * static_cast<float>(ani->getFrameCount()));
-            break;
+    case LEFT_RIGHT: place(0, 0, f, 1); break;
+    case RIGHT_LEFT: place(1 - f, 0, f, 1); break;
+    case TOP_BOTTOM: place(0, 0, 1, f); break;
+    case BOTTOM_TOP: place(0, 1 - f, 1, f); break;
+    case MODULATE:
+        place(0, 0, 1, 1);
+        r.size.x_off = r.size.y_off = 1.0f;
+        progressWindow->getDrawOptions().alpha = raw;
+        break;
+    case ANIMATION:
+        for (Texture2DAnimation* ani : {drawOptions.aniNormal.get(), drawOptions.aniMark.get()})
+            if (ani) ani->setPosition(raw * static_cast<float>(ani->getFrameCount()));
+        break;
     }
     progressWindow->calcScreenRect();
 }
@@ -270,14 +269,15 @@ void GUIProgressBar::drawCut() {
     if (!texture) return;
     const float f = getFraction();
     switch (barType) {
-        case LEFT_RIGHT: source.right = source.left + progressPixels(f, source.right - source.left); break;
-        case RIGHT_LEFT: source.left = source.right - progressPixels(f, source.right - source.left); break;
-        case TOP_BOTTOM: source.bottom = source.top + progressPixels(f, source.bottom - source.top); break;
-        case BOTTOM_TOP: source.top = source.bottom - progressPixels(f, source.bottom - source.top); break;
-        default: return;
+    case LEFT_RIGHT: source.right = source.left + progressPixels(f, source.right - source.left); break;
+    case RIGHT_LEFT: source.left = source.right - progressPixels(f, source.right - source.left); break;
+    case TOP_BOTTOM: source.bottom = source.top + progressPixels(f, source.bottom - source.top); break;
+    case BOTTOM_TOP: source.top = source.bottom - progressPixels(f, source.bottom - source.top); break;
+    default: return;
     }
     const uint32_t argb = progressArgb(color);
-    if (BaseSprite* sprite = getGUISprite()) sprite->drawTextureInRect(texture, &source, &target, SDP_SCALE, SDP_SCALE, &argb);
+    if (BaseSprite* sprite = getGUISprite())
+        sprite->drawTextureInRect(texture, &source, &target, SDP_SCALE, SDP_SCALE, &argb);
 }
 
 }  // namespace Orvo

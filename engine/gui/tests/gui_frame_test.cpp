@@ -69,8 +69,7 @@ TEST(GuiFrameBorders, ListsExpandToFourSides) {
     };
     for (const Case& c : cases) {
         const std::array<float, 4> got = expandFrameBorders(c.text, c.divisors);
-        for (int i = 0; i < 4; ++i)
-            EXPECT_FLOAT_EQ(got[i], c.expected[i]) << guitest::narrow(c.text) << " side " << i;
+        for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(got[i], c.expected[i]) << guitest::narrow(c.text) << " side " << i;
     }
 }
 
@@ -96,8 +95,7 @@ TEST_F(GuiFrameTest, OffsetAndRelativeBordersCombine) {
 
     // REL in pixels of a 128 x 64 image: 0.125 of 400 = 50, 0.25 of 200 = 50,
     // plus the OFF pixels.
-    GUIFrame& rel =
-        loadFrame(LR"(<FRAME_PARAMS><RAND_SIZE REL="16 16 16 16 128 64" OFF="0 10"/></FRAME_PARAMS>)");
+    GUIFrame& rel = loadFrame(LR"(<FRAME_PARAMS><RAND_SIZE REL="16 16 16 16 128 64" OFF="0 10"/></FRAME_PARAMS>)");
     expectFrameRect(partRect(rel, GUIFrame::TOP_LEFT), 100, 50, 150, 110, "REL top-left");
     expectFrameRect(partRect(rel, GUIFrame::RIGHT), 450, 110, 500, 190, "REL right");
     expectFrameRect(partRect(rel, GUIFrame::FILL), 150, 110, 450, 190, "REL fill");
@@ -118,9 +116,9 @@ TEST_F(GuiFrameTest, RepeatRunsAlongTheEdgesAndCornersScale) {
         GUIFrame::Part part;
         uint32_t x, y;
     } cases[] = {
-        {GUIFrame::TOP, SDP_REPEAT, SDP_SCALE},       {GUIFrame::BOTTOM, SDP_REPEAT, SDP_SCALE},
-        {GUIFrame::LEFT, SDP_SCALE, SDP_SCALE},       {GUIFrame::RIGHT, SDP_SCALE, SDP_SCALE},
-        {GUIFrame::TOP_LEFT, SDP_SCALE, SDP_SCALE},   {GUIFrame::BOTTOM_RIGHT, SDP_SCALE, SDP_SCALE},
+        {GUIFrame::TOP, SDP_REPEAT, SDP_SCALE},     {GUIFrame::BOTTOM, SDP_REPEAT, SDP_SCALE},
+        {GUIFrame::LEFT, SDP_SCALE, SDP_SCALE},     {GUIFrame::RIGHT, SDP_SCALE, SDP_SCALE},
+        {GUIFrame::TOP_LEFT, SDP_SCALE, SDP_SCALE}, {GUIFrame::BOTTOM_RIGHT, SDP_SCALE, SDP_SCALE},
         {GUIFrame::FILL, SDP_REPEAT, SDP_SCALE},
     };
     for (const Case& c : cases) {
@@ -176,7 +174,8 @@ TEST_F(GuiFrameTest, RemoveAllChildrenKeepsTheParts) {
 
 TEST_F(GuiFrameTest, CloneCopiesPartsAndUserIdReachesThem) {
     guitest::addNamedTexture(L"fillTex");
-    GUIFrame& f = loadFrame(LR"(<FRAME_PARAMS><RAND_SIZE OFF="8"/><TEXTURES_2D_FILL TEX_NORMAL="fillTex"/>
+    GUIFrame& f = loadFrame(
+        LR"(<FRAME_PARAMS><RAND_SIZE OFF="8"/><TEXTURES_2D_FILL TEX_NORMAL="fillTex"/>
                                </FRAME_PARAMS>)");
     Ref<GUIWindow> copy = Ref<GUIWindow>::adopt(f.clone());
     auto* c = dynamic_cast<GUIFrame*>(copy.get());
@@ -196,7 +195,8 @@ TEST_F(GuiFrameTest, CloneCopiesPartsAndUserIdReachesThem) {
 }
 
 TEST_F(GuiFrameTest, ATemplateFrameGivesItsPartGeometry) {
-    const std::wstring text = LR"(<GUI><VORLAGEN><WINDOW NAME="T" TYPE="FRAME">
+    const std::wstring text =
+        LR"(<GUI><VORLAGEN><WINDOW NAME="T" TYPE="FRAME">
             <FRAME_PARAMS><RAND_SIZE OFF="30"/></FRAME_PARAMS></WINDOW></VORLAGEN>
         <WINDOW NAME="F" TYPE="FRAME" VORLAGE_PRE="T TEXTURES"><WINDOW_PARAMS>
             <GUIRECT><POS_TL X_OFF="100" Y_OFF="50"/><SIZE X_OFF="400" Y_OFF="200"/></GUIRECT>

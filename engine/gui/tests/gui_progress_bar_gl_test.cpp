@@ -33,17 +33,17 @@ protected:
         auto t = Ref<Texture2D>::adopt(new Texture2D());
         EXPECT_TRUE(t->create(8, 2, 1, 0, gfx::FMT_A8R8G8B8, gfx::POOL_MANAGED));
         for (uint32_t y = 0; y < 2; ++y)
-            for (uint32_t x = 0; x < 8; ++x)
-                EXPECT_TRUE(t->writePixel(platform::math::Color(colours[x / 2]), x, y));
+            for (uint32_t x = 0; x < 8; ++x) EXPECT_TRUE(t->writePixel(platform::math::Color(colours[x / 2]), x, y));
         return t;
     }
 
     // A 200 x 20 bar at (100, 100) with its value of 100.
     GUIProgressBar* bar(const std::wstring& type, float value) {
-        const std::wstring text = LR"(<GUI><WINDOW NAME="Bar" TYPE="PROGRESSBAR"><WINDOW_PARAMS>
+        const std::wstring text =
+            LR"(<GUI><WINDOW NAME="Bar" TYPE="PROGRESSBAR"><WINDOW_PARAMS>
               <GUIRECT><POS_TL X_OFF="100" Y_OFF="100"/><SIZE X_OFF="200" Y_OFF="20"/></GUIRECT>
             </WINDOW_PARAMS><PROGRESSBAR_PARAMS MAX_WERT="100" CUT_TEXTURE="1" TYP=")" +
-                                  type + L"\"/></WINDOW></GUI>";
+            type + L"\"/></WINDOW></GUI>";
         XMLNode root;
         EXPECT_TRUE(loadConfigText(root, text));
         GUISystem::getInstance()->load(root);

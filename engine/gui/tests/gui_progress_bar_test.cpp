@@ -24,9 +24,11 @@ protected:
     GUISystem& gui() { return *GUISystem::getInstance(); }
 
     GUIProgressBar& load(const std::wstring& params, const std::wstring& content = L"") {
-        const std::wstring text = LR"(<GUI><WINDOW NAME="B" TYPE="PROGRESSBAR"><WINDOW_PARAMS>
+        const std::wstring text =
+            LR"(<GUI><WINDOW NAME="B" TYPE="PROGRESSBAR"><WINDOW_PARAMS>
                 <GUIRECT><POS_TL X_OFF="100" Y_OFF="50"/><SIZE X_OFF="200" Y_OFF="20"/></GUIRECT>
-            </WINDOW_PARAMS>)" + params + content + L"</WINDOW></GUI>";
+            </WINDOW_PARAMS>)" +
+            params + content + L"</WINDOW></GUI>";
         XMLNode root;
         EXPECT_TRUE(loadConfigText(root, text));
         gui().load(root);
@@ -141,8 +143,9 @@ TEST_F(GuiProgressBarTest, EachTypePlacesTheProgressPart) {
         const wchar_t* type;
         float x0, y0, x1, y1;
     } cases[] = {
-        {L"LEFT_RIGHT", 100, 50, 150, 70}, {L"RIGHT_LEFT", 250, 50, 300, 70}, {L"TOP_BOTTOM", 100, 50, 300, 55},
-        {L"BOTTOM_TOP", 100, 65, 300, 70}, {L"MODULATE", 100.5f, 50.5f, 300.5f, 70.5f},   {L"SIDEWAYS", 100, 50, 150, 70},
+        {L"LEFT_RIGHT", 100, 50, 150, 70},           {L"RIGHT_LEFT", 250, 50, 300, 70},
+        {L"TOP_BOTTOM", 100, 50, 300, 55},           {L"BOTTOM_TOP", 100, 65, 300, 70},
+        {L"MODULATE", 100.5f, 50.5f, 300.5f, 70.5f}, {L"SIDEWAYS", 100, 50, 150, 70},
     };
     // MODULATE covers the bar one pixel larger, which the part's default
     // MAX_SIZE (the parent's size) trims back, centred.
@@ -157,11 +160,9 @@ TEST_F(GuiProgressBarTest, EachTypePlacesTheProgressPart) {
         EXPECT_FLOAT_EQ(p.y_max, c.y1);
     }
     GUISystem::resetForTests();
-    EXPECT_DOUBLE_EQ(load(LR"(<PROGRESSBAR_PARAMS AKT_WERT="0.25" TYP="MODULATE"/>)")
-                         .getProgressWindow()
-                         ->getDrawOptions()
-                         .alpha,
-                     0.25);
+    EXPECT_DOUBLE_EQ(
+        load(LR"(<PROGRESSBAR_PARAMS AKT_WERT="0.25" TYP="MODULATE"/>)").getProgressWindow()->getDrawOptions().alpha,
+        0.25);
 }
 
 TEST_F(GuiProgressBarTest, ALoweredMaximumDoesNotClampButTheFillStaysFull) {

@@ -26,7 +26,8 @@ protected:
     GUISystem& gui() { return *GUISystem::getInstance(); }
 
     static std::wstring tooltipWindow(const std::wstring& name, const std::wstring& params) {
-        return L"<WINDOW NAME=\"" + name + LR"(" TYPE="TOOLTIP"><WINDOW_PARAMS>
+        return L"<WINDOW NAME=\"" + name +
+               LR"(" TYPE="TOOLTIP"><WINDOW_PARAMS>
                 <OPTIONS INPUT_IGNORE="3"/>
                 <GUIRECT><POS_TL X_OFF="400" Y_OFF="400"/><SIZE X_OFF="10" Y_OFF="10"/></GUIRECT>
                 <ANIMATION_GOAL NAME="AN" SPEED="0" INTERPOLATE_GUIRECTS="0">
@@ -34,20 +35,25 @@ protected:
                 <ANIMATION_GOAL NAME="AUS" SPEED="0" INTERPOLATE_GUIRECTS="0">
                   <DRAWOPTIONS ALPHA="0"/><OPTIONS VISIBLE="0" INPUT_IGNORE="3"/></ANIMATION_GOAL>
               </WINDOW_PARAMS>
-              <WINDOW NAME=")" + name + LR"(Label" TYPE="LABEL"><WINDOW_PARAMS>
+              <WINDOW NAME=")" +
+               name +
+               LR"(Label" TYPE="LABEL"><WINDOW_PARAMS>
                 <MAX_SIZE X_REL="-1" Y_REL="-1"/></WINDOW_PARAMS></WINDOW>
-              <TOOLTIP_PARAMS LABEL=")" + name + L"Label\" " + params + L"</TOOLTIP_PARAMS></WINDOW>";
+              <TOOLTIP_PARAMS LABEL=")" +
+               name + L"Label\" " + params + L"</TOOLTIP_PARAMS></WINDOW>";
     }
 
     void load(const std::wstring& sets, const std::wstring& tooltips, const std::wstring& otherSets = L"",
               const std::wstring& rect = LR"(X_OFF="50" Y_OFF="50"/><SIZE X_OFF="200" Y_OFF="200")") {
-        const std::wstring text = LR"(<GUI>
+        const std::wstring text =
+            LR"(<GUI>
             <WINDOW NAME="W"><WINDOW_PARAMS>
-              <GUIRECT><POS_TL )" + rect + LR"(/></GUIRECT>)" +
-                                  sets + LR"(</WINDOW_PARAMS></WINDOW>
+              <GUIRECT><POS_TL )" +
+            rect + LR"(/></GUIRECT>)" + sets +
+            LR"(</WINDOW_PARAMS></WINDOW>
             <WINDOW NAME="V"><WINDOW_PARAMS>
               <GUIRECT><POS_TL X_OFF="300" Y_OFF="50"/><SIZE X_OFF="100" Y_OFF="100"/></GUIRECT>)" +
-                                  otherSets + L"</WINDOW_PARAMS></WINDOW>" + tooltips + L"</GUI>";
+            otherSets + L"</WINDOW_PARAMS></WINDOW>" + tooltips + L"</GUI>";
         XMLNode root;
         ASSERT_TRUE(loadConfigText(root, text));
         gui().load(root);
