@@ -8,7 +8,10 @@
 #include "engine/core/config_format.h"
 #include "engine/core/xml_node.h"
 #include "engine/gui/controls/gui_button.h"
+#include "engine/gui/controls/gui_frame.h"
+#include "engine/gui/controls/gui_progress_bar.h"
 #include "engine/gui/controls/gui_scroll_panel.h"
+#include "engine/gui/controls/gui_tooltip.h"
 #include "engine/gui/gui_description.h"
 #include "engine/gui/gui_stencil_bits.h"
 #include "engine/gui/gui_system.h"
@@ -24,7 +27,12 @@ namespace Orvo {
 namespace {
 
 std::map<std::wstring, GUIWindowFactory>& windowTypes() {
-    static std::map<std::wstring, GUIWindowFactory> types;
+    // The controls of the engine; tests and games may add their own.
+    static std::map<std::wstring, GUIWindowFactory> types = {
+        {L"FRAME", &GUIFrame::create},
+        {L"TOOLTIP", &GUITooltip::create},
+        {L"PROGRESSBAR", &GUIProgressBar::create},
+    };
     return types;
 }
 
@@ -244,6 +252,7 @@ void GUISystem::load(XMLNode& root) {
     }
     if (const XMLAttribute* quality = root.findAttribute(L"USE_QUALITY_STENCIL"))
         setGuiQualityStencil(quality->getInt() != 0);
+    rebuildTooltips();
     // addTopLevelWindow keeps the list stably sorted by EBENE.
 }
 

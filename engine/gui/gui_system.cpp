@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/core/ref.h"
+#include "engine/gui/controls/gui_tooltip.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/input/mouse_state.h"
 #include "platform/os/test_reset.h"
@@ -64,6 +65,9 @@ void GUISystem::releaseAll() {
     setSlot(hoverWindow, nullptr);
     setSlot(focusWindow, nullptr);
     setSlot(pressedWindow, nullptr);
+    std::vector<GUITooltip*> tips;
+    tips.swap(tooltips);
+    for (GUITooltip* t : tips) t->release();
     for (GUIWindow* w : windows) w->release();
     for (GUIWindow* w : templates) w->release();
 }
@@ -134,6 +138,22 @@ void GUISystem::setHoverWindow(GUIWindow* window) {
     const bool changed = window != hoverWindow;
     setSlot(hoverWindow, window);
     if (changed) hoverChanged.emit(window);
+    // Also when nothing changed: a tooltip re-checks the hovered window.
+    const std::vector<Ref<GUITooltip>> tips(tooltips.begin(), tooltips.end());
+    for (const Ref<GUITooltip>& t : tips) t->onHoverChanged(window);
+}
+
+void GUISystem::rebuildTooltips() {
+    std::vector<GUITooltip*> old;
+    old.swap(tooltips);
+    for (GUITooltip* t : old) t->release();
+    GUIWindowList all;
+    getAllWindows(all);
+    for (GUIWindow* w : all)
+        if (auto* t = dynamic_cast<GUITooltip*>(w)) {
+            t->addRef();
+            tooltips.push_back(t);
+        }
 }
 
 void GUISystem::setFocusWindow(GUIWindow* window) {
@@ -215,6 +235,10 @@ void GUISystem::testHover(float x, float y) {
 void GUISystem::mouseMove(MouseState& state, int axis) {
     lastMouseX = state.pixelX;
     lastMouseY = state.pixelY;
+    {
+        const std::vector<Ref<GUITooltip>> tips(tooltips.begin(), tooltips.end());
+        for (const Ref<GUITooltip>& t : tips) t->onMouseMove(state);
+    }
     if (hoverWindow) {
         Ref<GUIWindow> hovered(hoverWindow);
         hovered->mouseMove(state, axis);

@@ -16,6 +16,7 @@ namespace Orvo {
 
 class MouseState;
 class XMLNode;
+class GUITooltip;
 
 // Include words a name must all contain, exclude words it must not.
 struct GUINameFilter {
@@ -79,6 +80,11 @@ public:
     // from the mouse dispatch.
     void forgetWindowTree(GUIWindow* window);
 
+    // Every tooltip window of the tree at the last load, one reference
+    // each; the mouse handling drives them.
+    const std::vector<GUITooltip*>& getTooltips() const { return tooltips; }
+    void rebuildTooltips();
+
     void onDeviceLost() {}
     void onDeviceReset();
     void releaseAll();
@@ -92,6 +98,7 @@ private:
 
     GUIWindowList topLevel;
     GUIWindowList vorlagen;
+    std::vector<GUITooltip*> tooltips;
     GUIWindow* hoverWindow = nullptr;
     GUIWindow* focusWindow = nullptr;
     GUIWindow* pressedWindow = nullptr;
