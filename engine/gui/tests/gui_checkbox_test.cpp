@@ -13,6 +13,7 @@
 #include "engine/resources/sprites/base_sprite.h"
 #include "engine/resources/sprites/sprite_draw_params.h"
 #include "engine/resources/textures/texture_2d.h"
+#include "testing/recording_sprite.h"
 
 namespace {
 
@@ -131,35 +132,12 @@ TEST_F(CheckboxTest, CheckTimeFollowsTheStateWithinItsBounds) {
 }
 
 // Records the alpha of each texture drawn.
-class CheckboxSprite : public BaseSprite {
+class CheckboxSprite : public orvo::testing::RecordingSprite {
 public:
-    bool init() override { return true; }
-    bool Begin(uint32_t, Effect*) override { return true; }
-    bool End() override { return true; }
-    void resumeBatch() override {}
-    void suspendBatch() override {}
-    bool isInBegin() const override { return true; }
-    void onLostDevice() override {}
-    void onResetDevice() override {}
     bool drawTexture(Texture2D* texture, const platform::gfx::Rect*, const SpriteDrawParams*, uint32_t, uint32_t,
                      const uint32_t* color) override {
         drawn.push_back(guitest::narrow(texture->getName()) + " " + std::to_string(*color >> 24));
         return true;
-    }
-    bool drawTexture2D(Texture2D*, const platform::gfx::Rect*, const platform::math::Vector2*,
-                       const platform::math::Vector2*, float, const platform::math::Vector2*,
-                       const uint32_t*) override {
-        return false;
-    }
-    bool DrawSprite2D(const DeviceTexturePtr&, const platform::gfx::Rect*, const platform::math::Vector2*,
-                      const platform::math::Vector2*, float, const platform::math::Vector2*,
-                      const uint32_t*) override {
-        return false;
-    }
-    bool drawTransformed(const DeviceTexturePtr&, const platform::gfx::Rect*, const platform::math::Vector3*,
-                         const platform::math::Quaternion*, const platform::math::Vector3*,
-                         const platform::math::Vector3*, const uint32_t*) override {
-        return false;
     }
     std::vector<std::string> drawn;
 };
