@@ -66,10 +66,7 @@ GUILabel* GUIButton::makeLabel() {
 GUIButton::GUIButton(XMLNode& node) : GUIWindow(node) {
     label = makeLabel();
     label->copyTooltipParams(*this);
-    if (vorlagePre.isSet())
-        if (GUISystem* gui = GUISystem::peekInstance())
-            if (GUIWindow* vorlage = gui->findVorlage(vorlagePre.name))
-                copyFromVorlage(vorlage, static_cast<unsigned>(vorlagePre.mask));
+    reapplyVorlagePre(*this);
     GUIWindowOptions& o = label->getOptions();
     o.mouseMove = options.mouseMove;
     o.moveParent = true;

@@ -27,6 +27,11 @@ constexpr uint32_t DEFAULT = CENTER | VCENTER | WORDBREAK;
 // The bits of a list of flag words; unknown words add nothing.
 uint32_t parseTextFlagWords(const std::wstring& words);
 
+// Applies the window's VORLAGE_PRE template once more, once the control's
+// own copyFromVorlage is in place (the window constructor could only run
+// the plain window's copy).
+void reapplyVorlagePre(GUIWindow& window);
+
 class GUILabel : public GUIWindow {
 public:
     sigslot::signal1<GUILabel&> textChanged;
