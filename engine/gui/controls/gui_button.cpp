@@ -22,11 +22,19 @@ void expandButtonBorder(const std::wstring& text, float out[4]) {
         if (n.size() == 4) break;
     }
     switch (n.size()) {
-        case 0: out[0] = out[1] = out[2] = out[3] = 0.0f; break;
-        case 1: out[0] = out[1] = out[2] = out[3] = n[0]; break;
-        case 2: out[0] = out[2] = n[0]; out[1] = out[3] = n[1]; break;
-        case 3: out[0] = n[0]; out[1] = n[1]; out[2] = n[2]; out[3] = n[1]; break;
-        default: std::copy(n.begin(), n.end(), out); break;
+    case 0: out[0] = out[1] = out[2] = out[3] = 0.0f; break;
+    case 1: out[0] = out[1] = out[2] = out[3] = n[0]; break;
+    case 2:
+        out[0] = out[2] = n[0];
+        out[1] = out[3] = n[1];
+        break;
+    case 3:
+        out[0] = n[0];
+        out[1] = n[1];
+        out[2] = n[2];
+        out[3] = n[1];
+        break;
+    default: std::copy(n.begin(), n.end(), out); break;
     }
 }
 

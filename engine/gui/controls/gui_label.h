@@ -19,8 +19,8 @@ class Font;
 
 // DrawText format bits as the font draw takes them.
 namespace GUITextFlags {
-constexpr uint32_t LEFT = 0, TOP = 0, CENTER = 1, RIGHT = 2, VCENTER = 4, BOTTOM = 8, WORDBREAK = 0x10,
-                   NOCLIP = 0x100, CALCRECT = 0x400;
+constexpr uint32_t LEFT = 0, TOP = 0, CENTER = 1, RIGHT = 2, VCENTER = 4, BOTTOM = 8, WORDBREAK = 0x10, NOCLIP = 0x100,
+                   CALCRECT = 0x400;
 constexpr uint32_t DEFAULT = CENTER | VCENTER | WORDBREAK;
 }  // namespace GUITextFlags
 

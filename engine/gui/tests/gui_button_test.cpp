@@ -131,7 +131,8 @@ TEST_F(ButtonTest, PressAndHoverOnTheCaptionReachTheButton) {
 }
 
 TEST_F(ButtonTest, TemplateHandsItsCaptionOnByMask) {
-    load(LR"(<GUI><VORLAGEN><WINDOW NAME="Tpl" TYPE="BUTTON">
+    load(
+        LR"(<GUI><VORLAGEN><WINDOW NAME="Tpl" TYPE="BUTTON">
             <BUTTON_PARAMS><LABEL_PARAMS TEXT="From template" FONT_STYLENAME="Gold" FLAGS="RIGHT"/></BUTTON_PARAMS>
         </WINDOW></VORLAGEN>
         <WINDOW NAME="Texts" TYPE="BUTTON" VORLAGE_PRE="Tpl TEXTIDS"/>

@@ -45,8 +45,8 @@ TEST_F(CheckboxTest, OneWayClicks) {
         bool emitted;
     };
     const Case cases[] = {
-        {0, false, true, true},  {0, true, false, true},   {1, true, true, false},
-        {1, false, true, true},  {-1, false, false, false}, {-1, true, false, true},
+        {0, false, true, true}, {0, true, false, true},    {1, true, true, false},
+        {1, false, true, true}, {-1, false, false, false}, {-1, true, false, true},
     };
     for (const Case& c : cases) {
         auto box = Ref<GUICheckboxButton>::adopt(new GUICheckboxButton(std::wstring(L"B")));
@@ -150,7 +150,8 @@ TEST_F(CheckboxTest, CrossFadeDrawsCheckedAndUncheckedImagesByTheTimer) {
     box->setEnableTimer(2.0);
     box->update(5.0);  // fully unchecked
     GUIDrawOptions& d = box->getDrawOptions();
-    for (auto [slot, name] : {std::pair{&GUIDrawOptions::texPress, L"press"}, {&GUIDrawOptions::texNormal, L"normal"},
+    for (auto [slot, name] : {std::pair{&GUIDrawOptions::texPress, L"press"},
+                              {&GUIDrawOptions::texNormal, L"normal"},
                               {&GUIDrawOptions::texMark, L"mark"}}) {
         auto t = Ref<Texture2D>::adopt(new Texture2D());
         t->setName(name);
@@ -182,7 +183,8 @@ std::wstring checkboxGui(const std::wstring& params) {
 }
 
 TEST_F(CheckboxTest, BoxAndCaptionGeometry) {
-    load(checkboxGui(LR"(CHECKBOX_LOC="RIGHT" CHECKBOX_SIZE="0.2">
+    load(
+        checkboxGui(LR"(CHECKBOX_LOC="RIGHT" CHECKBOX_SIZE="0.2">
         <CHECKBOX_BUTTON_PARAMS><CHECKBOX_SIZE OFF="10"/></CHECKBOX_BUTTON_PARAMS><LABEL_PARAMS TEXT="Sound"/>)"));
     auto* box = find<GUICheckbox>(L"Opt");
     ASSERT_NE(box, nullptr);
@@ -200,7 +202,8 @@ TEST_F(CheckboxTest, BoxAndCaptionGeometry) {
     EXPECT_EQ(box->getLabel()->getText(), L"Sound");
     GUISystem::resetForTests();
 
-    load(checkboxGui(LR"(CHECKBOX_LOC="TOP"><CHECKBOX_BUTTON_PARAMS><CHECKBOX_SIZE REL="1 4"/></CHECKBOX_BUTTON_PARAMS>
+    load(
+        checkboxGui(LR"(CHECKBOX_LOC="TOP"><CHECKBOX_BUTTON_PARAMS><CHECKBOX_SIZE REL="1 4"/></CHECKBOX_BUTTON_PARAMS>
         <LABEL_PARAMS/>)"));
     box = find<GUICheckbox>(L"Opt");
     ASSERT_NE(box, nullptr);

@@ -24,8 +24,9 @@ protected:
         if (HasFatalFailure()) return;
         D3DXFontInterface::resetForTests();
         XMLNode root;
-        ASSERT_TRUE(loadConfigText(root, L"<FONTS><D3DXFONT NAME=\"default\" HEIGHT=\"16\" SCALE_WITH_SCREEN=\"0\"/>"
-                                         L"</FONTS>"));
+        ASSERT_TRUE(loadConfigText(root,
+                                   L"<FONTS><D3DXFONT NAME=\"default\" HEIGHT=\"16\" SCALE_WITH_SCREEN=\"0\"/>"
+                                   L"</FONTS>"));
         D3DXFontInterface::getInstance()->loadFonts(root);
         D3DXFontInterface::getInstance()->createAllFonts();
     }
