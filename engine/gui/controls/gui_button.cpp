@@ -22,11 +22,19 @@ void expandButtonBorder(const std::wstring& text, float out[4]) {
         if (n.size() == 4) break;
     }
     switch (n.size()) {
-        case 0: out[0] = out[1] = out[2] = out[3] = 0.0f; break;
-        case 1: out[0] = out[1] = out[2] = out[3] = n[0]; break;
-        case 2: out[0] = out[2] = n[0]; out[1] = out[3] = n[1]; break;
-        case 3: out[0] = n[0]; out[1] = n[1]; out[2] = n[2]; out[3] = n[1]; break;
-        default: std::copy(n.begin(), n.end(), out); break;
+    case 0: out[0] = out[1] = out[2] = out[3] = 0.0f; break;
+    case 1: out[0] = out[1] = out[2] = out[3] = n[0]; break;
+    case 2:
+        out[0] = out[2] = n[0];
+        out[1] = out[3] = n[1];
+        break;
+    case 3:
+        out[0] = n[0];
+        out[1] = n[1];
+        out[2] = n[2];
+        out[3] = n[1];
+        break;
+    default: std::copy(n.begin(), n.end(), out); break;
     }
 }
 
@@ -66,10 +74,7 @@ GUILabel* GUIButton::makeLabel() {
 GUIButton::GUIButton(XMLNode& node) : GUIWindow(node) {
     label = makeLabel();
     label->copyTooltipParams(*this);
-    if (vorlagePre.isSet())
-        if (GUISystem* gui = GUISystem::peekInstance())
-            if (GUIWindow* vorlage = gui->findVorlage(vorlagePre.name))
-                copyFromVorlage(vorlage, static_cast<unsigned>(vorlagePre.mask));
+    reapplyVorlagePre(*this);
     GUIWindowOptions& o = label->getOptions();
     o.mouseMove = options.mouseMove;
     o.moveParent = true;

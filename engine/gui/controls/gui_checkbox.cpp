@@ -68,19 +68,12 @@ void readBoxGroupNames(const XMLNode& params, std::vector<std::wstring>& out) {
         for (const auto& value : names->values) out.push_back(value->getValue());
 }
 
-void applyBoxTemplateAgain(GUIWindow& window) {
-    if (!window.getVorlagePre().isSet()) return;
-    if (GUISystem* gui = GUISystem::peekInstance())
-        if (GUIWindow* vorlage = gui->findVorlage(window.getVorlagePre().name))
-            window.copyFromVorlage(vorlage, static_cast<unsigned>(window.getVorlagePre().mask));
-}
-
 }  // namespace
 
 // ---- checkbox button ----
 
 GUICheckboxButton::GUICheckboxButton(XMLNode& node) : GUIWindow(node) {
-    applyBoxTemplateAgain(*this);
+    reapplyVorlagePre(*this);
     if (XMLNode* params = node.getChild(L"CHECKBOX_BUTTON_PARAMS")) {
         readBoxFlag(*params, L"ENABLED", checked);
         readBoxDouble(*params, L"ENABLE_TIMER", enableTimer);
@@ -274,7 +267,7 @@ GUICheckbox::GUICheckbox(XMLNode& node) : GUIWindow(node) {
     button = new GUICheckboxButton(getName() + L"_BUTTON");
     label->copyTooltipParams(*this);
     button->copyTooltipParams(*this);
-    applyBoxTemplateAgain(*this);
+    reapplyVorlagePre(*this);
     for (GUIWindow* part : {static_cast<GUIWindow*>(button), static_cast<GUIWindow*>(label)}) {
         part->getDrawOptions() = drawOptions;
         part->getDrawOptions().releaseAll();

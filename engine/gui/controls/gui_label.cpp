@@ -46,12 +46,16 @@ uint32_t parseTextFlagWords(const std::wstring& words) {
     return flags;
 }
 
+void reapplyVorlagePre(GUIWindow& window) {
+    if (!window.getVorlagePre().isSet()) return;
+    if (GUISystem* gui = GUISystem::peekInstance())
+        if (GUIWindow* vorlage = gui->findVorlage(window.getVorlagePre().name))
+            window.copyFromVorlage(vorlage, static_cast<unsigned>(window.getVorlagePre().mask));
+}
+
 GUILabel::GUILabel(XMLNode& node) : GUIWindow(node) {
     initLabel();
-    if (vorlagePre.isSet())
-        if (GUISystem* gui = GUISystem::peekInstance())
-            if (GUIWindow* vorlage = gui->findVorlage(vorlagePre.name))
-                copyFromVorlage(vorlage, static_cast<unsigned>(vorlagePre.mask));
+    reapplyVorlagePre(*this);
     if (XMLNode* params = node.getChild(L"LABEL_PARAMS")) readLabelParams(*params);
 }
 

@@ -19,13 +19,18 @@ class Font;
 
 // DrawText format bits as the font draw takes them.
 namespace GUITextFlags {
-constexpr uint32_t LEFT = 0, TOP = 0, CENTER = 1, RIGHT = 2, VCENTER = 4, BOTTOM = 8, WORDBREAK = 0x10,
-                   NOCLIP = 0x100, CALCRECT = 0x400;
+constexpr uint32_t LEFT = 0, TOP = 0, CENTER = 1, RIGHT = 2, VCENTER = 4, BOTTOM = 8, WORDBREAK = 0x10, NOCLIP = 0x100,
+                   CALCRECT = 0x400;
 constexpr uint32_t DEFAULT = CENTER | VCENTER | WORDBREAK;
 }  // namespace GUITextFlags
 
 // The bits of a list of flag words; unknown words add nothing.
 uint32_t parseTextFlagWords(const std::wstring& words);
+
+// Applies the window's VORLAGE_PRE template once more, once the control's
+// own copyFromVorlage is in place (the window constructor could only run
+// the plain window's copy).
+void reapplyVorlagePre(GUIWindow& window);
 
 class GUILabel : public GUIWindow {
 public:

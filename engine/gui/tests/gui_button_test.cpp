@@ -130,4 +130,22 @@ TEST_F(ButtonTest, PressAndHoverOnTheCaptionReachTheButton) {
     EXPECT_TRUE(captiontest::hasEvent(recorder.events, "leftClicked Ok"));
 }
 
+TEST_F(ButtonTest, TemplateHandsItsCaptionOnByMask) {
+    load(
+        LR"(<GUI><VORLAGEN><WINDOW NAME="Tpl" TYPE="BUTTON">
+            <BUTTON_PARAMS><LABEL_PARAMS TEXT="From template" FONT_STYLENAME="Gold" FLAGS="RIGHT"/></BUTTON_PARAMS>
+        </WINDOW></VORLAGEN>
+        <WINDOW NAME="Texts" TYPE="BUTTON" VORLAGE_PRE="Tpl TEXTIDS"/>
+        <WINDOW NAME="Looks" TYPE="BUTTON" VORLAGE_PRE="Tpl FONTSTYLES OPTIONS"/></GUI>)");
+    auto* texts = find<GUIButton>(L"Texts");
+    auto* looks = find<GUIButton>(L"Looks");
+    ASSERT_TRUE(texts && looks);
+    EXPECT_EQ(texts->getLabel()->getText(), L"From template");
+    EXPECT_EQ(texts->getLabel()->getFontStyleName(0), L"default");
+    EXPECT_EQ(texts->getLabel()->getFormatFlags(), 21u);
+    EXPECT_EQ(looks->getLabel()->getText(), L"");
+    EXPECT_EQ(looks->getLabel()->getFontStyleName(1), L"Gold");
+    EXPECT_EQ(looks->getLabel()->getFormatFlags(), 2u);
+}
+
 }  // namespace

@@ -12,6 +12,8 @@
 
 #include "engine/core/config_format.h"
 #include "engine/core/xml_node.h"
+#include "engine/core/ref.h"
+#include "engine/gui/controls/gui_label.h"
 #include "engine/gui/gui_system.h"
 #include "engine/gui/gui_window.h"
 #include "engine/resources/fonts/font.h"
@@ -32,6 +34,18 @@ inline bool hasEvent(const std::vector<std::string>& events, const std::string& 
     for (const std::string& e : events)
         if (e.compare(0, prefix.size(), prefix) == 0) return true;
     return false;
+}
+
+// A label named "L" at (x, y) with the size (w, h) in pixels.
+inline Ref<GUILabel> labelAt(float x, float y, float w, float h) {
+    auto label = Ref<GUILabel>::adopt(new GUILabel(std::wstring(L"L")));
+    GUIRectParams& r = label->getRectParams();
+    r.position.x_off = x;
+    r.position.y_off = y;
+    r.size.x_off = w;
+    r.size.y_off = h;
+    label->calcScreenRect();
+    return label;
 }
 
 class FixedFont : public Font {

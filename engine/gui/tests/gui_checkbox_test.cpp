@@ -13,6 +13,7 @@
 #include "engine/resources/sprites/base_sprite.h"
 #include "engine/resources/sprites/sprite_draw_params.h"
 #include "engine/resources/textures/texture_2d.h"
+#include "testing/recording_sprite.h"
 
 namespace {
 
@@ -44,8 +45,8 @@ TEST_F(CheckboxTest, OneWayClicks) {
         bool emitted;
     };
     const Case cases[] = {
-        {0, false, true, true},  {0, true, false, true},   {1, true, true, false},
-        {1, false, true, true},  {-1, false, false, false}, {-1, true, false, true},
+        {0, false, true, true}, {0, true, false, true},    {1, true, true, false},
+        {1, false, true, true}, {-1, false, false, false}, {-1, true, false, true},
     };
     for (const Case& c : cases) {
         auto box = Ref<GUICheckboxButton>::adopt(new GUICheckboxButton(std::wstring(L"B")));
@@ -131,35 +132,12 @@ TEST_F(CheckboxTest, CheckTimeFollowsTheStateWithinItsBounds) {
 }
 
 // Records the alpha of each texture drawn.
-class CheckboxSprite : public BaseSprite {
+class CheckboxSprite : public orvo::testing::RecordingSprite {
 public:
-    bool init() override { return true; }
-    bool Begin(uint32_t, Effect*) override { return true; }
-    bool End() override { return true; }
-    void resumeBatch() override {}
-    void suspendBatch() override {}
-    bool isInBegin() const override { return true; }
-    void onLostDevice() override {}
-    void onResetDevice() override {}
     bool drawTexture(Texture2D* texture, const platform::gfx::Rect*, const SpriteDrawParams*, uint32_t, uint32_t,
                      const uint32_t* color) override {
         drawn.push_back(guitest::narrow(texture->getName()) + " " + std::to_string(*color >> 24));
         return true;
-    }
-    bool drawTexture2D(Texture2D*, const platform::gfx::Rect*, const platform::math::Vector2*,
-                       const platform::math::Vector2*, float, const platform::math::Vector2*,
-                       const uint32_t*) override {
-        return false;
-    }
-    bool DrawSprite2D(const DeviceTexturePtr&, const platform::gfx::Rect*, const platform::math::Vector2*,
-                      const platform::math::Vector2*, float, const platform::math::Vector2*,
-                      const uint32_t*) override {
-        return false;
-    }
-    bool drawTransformed(const DeviceTexturePtr&, const platform::gfx::Rect*, const platform::math::Vector3*,
-                         const platform::math::Quaternion*, const platform::math::Vector3*,
-                         const platform::math::Vector3*, const uint32_t*) override {
-        return false;
     }
     std::vector<std::string> drawn;
 };
@@ -172,7 +150,8 @@ TEST_F(CheckboxTest, CrossFadeDrawsCheckedAndUncheckedImagesByTheTimer) {
     box->setEnableTimer(2.0);
     box->update(5.0);  // fully unchecked
     GUIDrawOptions& d = box->getDrawOptions();
-    for (auto [slot, name] : {std::pair{&GUIDrawOptions::texPress, L"press"}, {&GUIDrawOptions::texNormal, L"normal"},
+    for (auto [slot, name] : {std::pair{&GUIDrawOptions::texPress, L"press"},
+                              {&GUIDrawOptions::texNormal, L"normal"},
                               {&GUIDrawOptions::texMark, L"mark"}}) {
         auto t = Ref<Texture2D>::adopt(new Texture2D());
         t->setName(name);
@@ -204,7 +183,8 @@ std::wstring checkboxGui(const std::wstring& params) {
 }
 
 TEST_F(CheckboxTest, BoxAndCaptionGeometry) {
-    load(checkboxGui(LR"(CHECKBOX_LOC="RIGHT" CHECKBOX_SIZE="0.2">
+    load(
+        checkboxGui(LR"(CHECKBOX_LOC="RIGHT" CHECKBOX_SIZE="0.2">
         <CHECKBOX_BUTTON_PARAMS><CHECKBOX_SIZE OFF="10"/></CHECKBOX_BUTTON_PARAMS><LABEL_PARAMS TEXT="Sound"/>)"));
     auto* box = find<GUICheckbox>(L"Opt");
     ASSERT_NE(box, nullptr);
@@ -222,7 +202,8 @@ TEST_F(CheckboxTest, BoxAndCaptionGeometry) {
     EXPECT_EQ(box->getLabel()->getText(), L"Sound");
     GUISystem::resetForTests();
 
-    load(checkboxGui(LR"(CHECKBOX_LOC="TOP"><CHECKBOX_BUTTON_PARAMS><CHECKBOX_SIZE REL="1 4"/></CHECKBOX_BUTTON_PARAMS>
+    load(
+        checkboxGui(LR"(CHECKBOX_LOC="TOP"><CHECKBOX_BUTTON_PARAMS><CHECKBOX_SIZE REL="1 4"/></CHECKBOX_BUTTON_PARAMS>
         <LABEL_PARAMS/>)"));
     box = find<GUICheckbox>(L"Opt");
     ASSERT_NE(box, nullptr);

@@ -9,6 +9,7 @@
 #include "engine/core/xml_node.h"
 #include "engine/gui/controls/gui_label.h"
 #include "engine/resources/fonts/font_interface.h"
+#include "engine/gui/tests/gui_caption_test_support.h"
 #include "testing/gl_engine_device.h"
 
 namespace {
@@ -23,8 +24,9 @@ protected:
         if (HasFatalFailure()) return;
         D3DXFontInterface::resetForTests();
         XMLNode root;
-        ASSERT_TRUE(loadConfigText(root, L"<FONTS><D3DXFONT NAME=\"default\" HEIGHT=\"16\" SCALE_WITH_SCREEN=\"0\"/>"
-                                         L"</FONTS>"));
+        ASSERT_TRUE(loadConfigText(root,
+                                   L"<FONTS><D3DXFONT NAME=\"default\" HEIGHT=\"16\" SCALE_WITH_SCREEN=\"0\"/>"
+                                   L"</FONTS>"));
         D3DXFontInterface::getInstance()->loadFonts(root);
         D3DXFontInterface::getInstance()->createAllFonts();
     }
@@ -36,14 +38,8 @@ protected:
 
 TEST_F(LabelGlTest, WrappedCentredTextStaysInsideItsRectangle) {
     constexpr int32_t left = 100, top = 100, size = 140;
-    auto label = Ref<GUILabel>::adopt(new GUILabel(std::wstring(L"L")));
-    GUIRectParams& r = label->getRectParams();
-    r.position.x_off = left;
-    r.position.y_off = top;
-    r.size.x_off = size;
-    r.size.y_off = size;
+    Ref<GUILabel> label = captiontest::labelAt(left, top, size, size);
     label->setText(L"several words that cannot share one line here");
-    label->calcScreenRect();
 
     gfx::Rect measured;
     label->getTextRect(measured);

@@ -16,17 +16,7 @@ namespace {
 
 using namespace Orvo;
 using captiontest::CaptionTest;
-
-Ref<GUILabel> labelAt(float x, float y, float w, float h) {
-    auto label = Ref<GUILabel>::adopt(new GUILabel(std::wstring(L"L")));
-    GUIRectParams& r = label->getRectParams();
-    r.position.x_off = x;
-    r.position.y_off = y;
-    r.size.x_off = w;
-    r.size.y_off = h;
-    label->calcScreenRect();
-    return label;
-}
+using captiontest::labelAt;
 
 Ref<GUILabel> labelFrom(const std::wstring& params) {
     XMLNode node = orvotest::parse(L"<WINDOW NAME=\"L\"><LABEL_PARAMS " + params + L"</LABEL_PARAMS></WINDOW>");
