@@ -46,9 +46,13 @@ bool settleIsCollectorPile(const Kartenstapel& pile, int32_t collectorType) {
 
 // Whether a card lies free on an ordinary pile and may be taken to the pile
 // of collectorType: wildcards to WILDCARD, jokers to JOKER.
+// A card that is both stays on whichever of the two piles it reached, or it
+// would be passed back and forth for ever.
 bool settleCanCollect(const Karte& card, int32_t collectorType) {
     const Kartenstapel* pile = card.getPile();
     if (!pile || settleIsCollectorPile(*pile, collectorType)) return false;
+    if (card.getIsWildcard() && settleIsCollectorPile(*pile, STAPELTYP_WILDCARD)) return false;
+    if (card.getIsJoker() && settleIsCollectorPile(*pile, STAPELTYP_JOKER)) return false;
     const bool kind = collectorType == STAPELTYP_WILDCARD ? card.getIsWildcard() : card.getIsJoker();
     return kind && card.getCoveringCards().empty() && pile->canPickUp(const_cast<Karte*>(&card));
 }

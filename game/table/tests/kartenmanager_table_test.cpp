@@ -16,7 +16,7 @@ using platform::math::Vector2;
 using platform::math::Vector4;
 using Solitaire::Kartenmanager;
 
-class Recorder : public sigslot::has_slots<> {
+class TableRecorder : public sigslot::has_slots<> {
 public:
     void onLocks(const Vector4& locks) { shown.push_back(locks); }
     void onTooltip(const std::wstring& text, const bool& show) { tooltips.emplace_back(text, show); }
@@ -97,8 +97,8 @@ TEST_F(KartenmanagerTableTest, EveryBuildComputesDepthsAfresh) {
 }
 
 TEST_F(KartenmanagerTableTest, LockReportTakesTheLargestOfEachLock) {
-    Recorder recorder;
-    manager->locksShown.connect(&recorder, &Recorder::onLocks);
+    TableRecorder recorder;
+    manager->locksShown.connect(&recorder, &TableRecorder::onLocks);
     managedCard(0);
     manager->reportLockedCards();
     EXPECT_TRUE(recorder.shown.empty()) << "no card locked, no report";
@@ -149,8 +149,8 @@ TEST_F(KartenmanagerTableTest, UpdateRunsClocksCuesAndTheSettleWait) {
 }
 
 TEST_F(KartenmanagerTableTest, UpdateWaitsForACameraAndHidesTheTooltipAfterTheGame) {
-    Recorder recorder;
-    manager->tooltipChanged.connect(&recorder, &Recorder::onTooltip);
+    TableRecorder recorder;
+    manager->tooltipChanged.connect(&recorder, &TableRecorder::onTooltip);
     manager->camera = nullptr;
     manager->update(1.0, 1.0, Vector2());
     EXPECT_EQ(manager->getTime(), 0.0f);
