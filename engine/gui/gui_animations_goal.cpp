@@ -122,10 +122,9 @@ bool parseAnchorWord(const std::wstring& word, uint32_t& code) {
     static const struct {
         const wchar_t* word;
         uint32_t code;
-    } table[] = {{L"POS_TL", 9},  {L"POS_LT", 9},  {L"POS_TR", 33}, {L"POS_RT", 33}, {L"POS_TC", 17},
-                 {L"POS_CT", 17}, {L"POS_CL", 10}, {L"POS_LC", 10}, {L"POS_CR", 34}, {L"POS_RC", 34},
-                 {L"POS_CC", 18}, {L"POS_BL", 12}, {L"POS_LB", 12}, {L"POS_BR", 36}, {L"POS_RB", 36},
-                 {L"POS_BC", 20}, {L"POS_CB", 20}, {L"SIZE", 64}};
+    } table[] = {{L"POS_TL", 9},  {L"POS_LT", 9},  {L"POS_TR", 33}, {L"POS_RT", 33}, {L"POS_TC", 17}, {L"POS_CT", 17},
+                 {L"POS_CL", 10}, {L"POS_LC", 10}, {L"POS_CR", 34}, {L"POS_RC", 34}, {L"POS_CC", 18}, {L"POS_BL", 12},
+                 {L"POS_LB", 12}, {L"POS_BR", 36}, {L"POS_RB", 36}, {L"POS_BC", 20}, {L"POS_CB", 20}, {L"SIZE", 64}};
     for (const auto& entry : table)
         if (word == entry.word) {
             code = entry.code;
@@ -255,8 +254,8 @@ GUIDrawOptions& GUIDrawOptions::operator=(const GUIDrawOptions& other) {
 }
 
 void GUIDrawOptions::releaseAll() {
-    for (Ref<Texture2D>* slot : {&texNormal, &texPress, &texMark, &texPressMark, &texDisable, &texShape,
-                                 &texBackground, &texForeground})
+    for (Ref<Texture2D>* slot :
+         {&texNormal, &texPress, &texMark, &texPressMark, &texDisable, &texShape, &texBackground, &texForeground})
         slot->reset();
     for (Ref<Texture2DAnimation>* slot : {&aniNormal, &aniMark, &aniBackground, &aniForeground}) slot->reset();
 }
@@ -286,9 +285,9 @@ void GUIDrawOptions::readTextures(const XMLNode& node) {
     const struct {
         const wchar_t* key;
         Ref<Texture2D>* slot;
-    } textureKeys[] = {{L"TEX_NORMAL", &texNormal},   {L"TEX_MARK", &texMark},
-                       {L"TEX_PRESS", &texPress},     {L"TEX_PRESS_MARK", &texPressMark},
-                       {L"TEX_DISABLE", &texDisable}, {L"TEX_SHAPE", &texShape},
+    } textureKeys[] = {{L"TEX_NORMAL", &texNormal},         {L"TEX_MARK", &texMark},
+                       {L"TEX_PRESS", &texPress},           {L"TEX_PRESS_MARK", &texPressMark},
+                       {L"TEX_DISABLE", &texDisable},       {L"TEX_SHAPE", &texShape},
                        {L"TEX_BACKGROUND", &texBackground}, {L"TEX_FOREGROUND", &texForeground}};
     for (const auto& entry : textureKeys) {
         const XMLAttribute* a = node.findAttribute(entry.key);
@@ -452,16 +451,11 @@ uint32_t parseVorlageMask(const std::vector<std::wstring>& words, uint32_t mask)
     static const struct {
         const wchar_t* word;
         uint32_t bit;
-    } table[] = {{L"POSITION", GUIVorlage::POSITION},
-                 {L"SIZE", GUIVorlage::SIZE},
-                 {L"TEXTURES", GUIVorlage::TEXTURES},
-                 {L"TIMES", GUIVorlage::TIMES},
-                 {L"COLORS", GUIVorlage::COLORS},
-                 {L"TEXTIDS", GUIVorlage::TEXTIDS},
-                 {L"OPTIONS", GUIVorlage::OPTIONS},
-                 {L"ANIMATION_GOALS", GUIVorlage::ANIMATION_GOALS},
-                 {L"FONTSTYLES", GUIVorlage::FONTSTYLES},
-                 {L"DRAWTYPES", GUIVorlage::DRAWTYPES}};
+    } table[] = {{L"POSITION", GUIVorlage::POSITION},     {L"SIZE", GUIVorlage::SIZE},
+                 {L"TEXTURES", GUIVorlage::TEXTURES},     {L"TIMES", GUIVorlage::TIMES},
+                 {L"COLORS", GUIVorlage::COLORS},         {L"TEXTIDS", GUIVorlage::TEXTIDS},
+                 {L"OPTIONS", GUIVorlage::OPTIONS},       {L"ANIMATION_GOALS", GUIVorlage::ANIMATION_GOALS},
+                 {L"FONTSTYLES", GUIVorlage::FONTSTYLES}, {L"DRAWTYPES", GUIVorlage::DRAWTYPES}};
     for (const std::wstring& word : words) {
         if (word == L"ALL") {
             mask = GUIVorlage::ALL;

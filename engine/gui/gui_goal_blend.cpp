@@ -72,8 +72,8 @@ void takeBack(GUIDrawOptions& out, const GUIDrawOptions& src) {
 
 }  // namespace
 
-GUIRectParams interpolateRectParams(const GUIRectParams& x, const GUIRectParams& y, const GUIRectParams& base,
-                                    double t, uint32_t bits) {
+GUIRectParams interpolateRectParams(const GUIRectParams& x, const GUIRectParams& y, const GUIRectParams& base, double t,
+                                    uint32_t bits) {
     GUIRectParams r = base;
     if (bits & GUIAnimationsGoal::RECT_SIZE) r.size = lerp(x.size, y.size, t);
     if (bits & GUIAnimationsGoal::RECT_POS) r.position = lerp(x.position, y.position, t);
@@ -96,8 +96,8 @@ GUIDrawOptions interpolateDrawOptions(const GUIDrawOptions& a, const GUIDrawOpti
     r.modulateColor.b = lerp(a.modulateColor.b, b.modulateColor.b, t);
     r.modulateColor.a = lerp(a.modulateColor.a, b.modulateColor.a, t);
     // Signed difference, rounded toward zero; a non-finite t keeps base's.
-    const double ebene = static_cast<double>(a.ebene) +
-                         (static_cast<double>(b.ebene) - static_cast<double>(a.ebene)) * t;
+    const double ebene =
+        static_cast<double>(a.ebene) + (static_cast<double>(b.ebene) - static_cast<double>(a.ebene)) * t;
     if (std::isfinite(ebene)) r.ebene = static_cast<uint32_t>(static_cast<int64_t>(std::trunc(ebene)));
     const GUIDrawOptions* sources[3] = {&base, &a, &b};
     takeFront(r, *sources[groupSource(frontMode, t)]);
@@ -169,8 +169,8 @@ GUIAnimationsGoal interpolateGoals(const GUIAnimationsGoal& a, const GUIAnimatio
         r.rect = live.rect;
 
     if (a.interpolateDrawOptions && b.interpolateDrawOptions)
-        r.drawOptions = interpolateDrawOptions(a.drawOptions, b.drawOptions, current.drawOptions, t,
-                                               a.textureModes[0], a.textureModes[1]);
+        r.drawOptions = interpolateDrawOptions(a.drawOptions, b.drawOptions, current.drawOptions, t, a.textureModes[0],
+                                               a.textureModes[1]);
     else if (a.interpolateDrawOptions)
         r.drawOptions = a.drawOptions;
     else if (b.interpolateDrawOptions)

@@ -106,7 +106,9 @@ GUIWindow* GUISystem::findVorlage(const std::wstring& name) const {
     return nullptr;
 }
 
-void GUISystem::getTopLevelWindows(GUIWindowList& out) const { out.insert(out.end(), topLevel.begin(), topLevel.end()); }
+void GUISystem::getTopLevelWindows(GUIWindowList& out) const {
+    out.insert(out.end(), topLevel.begin(), topLevel.end());
+}
 
 void GUISystem::getAllWindows(GUIWindowList& out) const {
     for (GUIWindow* w : topLevel) {

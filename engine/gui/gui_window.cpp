@@ -282,8 +282,8 @@ void GUIWindow::retargetBlend(const GUIAnimationsGoal& goal) {
     blend.calcTotalTime();
 }
 
-void GUIWindow::onGoalInterpolate(GUIGoalBlend&, const GUIAnimationsGoal& a, const GUIAnimationsGoal& b,
-                                  const float& t, GUIAnimationsGoal& out) {
+void GUIWindow::onGoalInterpolate(GUIGoalBlend&, const GUIAnimationsGoal& a, const GUIAnimationsGoal& b, const float& t,
+                                  GUIAnimationsGoal& out) {
     const uint32_t oldEbene = drawOptions.ebene;
     currentGoal = interpolateGoals(a, b, currentGoal, liveGoal(), t);
     out = currentGoal;

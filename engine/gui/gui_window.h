@@ -38,9 +38,9 @@ using GUIGoalBlend = MultiInterpolationUser<GUIAnimationsGoal, float>;
 struct GUIInputState {
     bool focused = false;
     bool hovered = false;
-    double hoverTime = 0.0;   // seconds since the last hover change while hovered
-    double hoverBlend = 0.0;  // 0..1, rises while hovered
-    double pressTime = 0.0;   // seconds since the last press or release
+    double hoverTime = 0.0;      // seconds since the last hover change while hovered
+    double hoverBlend = 0.0;     // 0..1, rises while hovered
+    double pressTime = 0.0;      // seconds since the last press or release
     bool pressCounting = false;  // the press time counts once a press or release happened
 };
 
@@ -68,8 +68,8 @@ void getEffectiveSize(const GUIRectParams& params, GUIPosParam& out, const GUIWi
 // the rectangle and the parts no goal carries.
 GUIAnimationsGoal interpolateGoals(const GUIAnimationsGoal& a, const GUIAnimationsGoal& b,
                                    const GUIAnimationsGoal& current, const GUIAnimationsGoal& live, double t);
-GUIRectParams interpolateRectParams(const GUIRectParams& x, const GUIRectParams& y, const GUIRectParams& base,
-                                    double t, uint32_t bits);
+GUIRectParams interpolateRectParams(const GUIRectParams& x, const GUIRectParams& y, const GUIRectParams& base, double t,
+                                    uint32_t bits);
 GUIDrawOptions interpolateDrawOptions(const GUIDrawOptions& a, const GUIDrawOptions& b, const GUIDrawOptions& base,
                                       double t, int32_t frontMode, int32_t backMode);
 GUIWindowOptions interpolateWindowOptions(const GUIWindowOptions& a, const GUIWindowOptions& b,
@@ -234,8 +234,8 @@ public:
 
     // Slots.
     void onChildLayerChanged();
-    void onGoalInterpolate(GUIGoalBlend& sender, const GUIAnimationsGoal& a, const GUIAnimationsGoal& b,
-                           const float& t, GUIAnimationsGoal& out);
+    void onGoalInterpolate(GUIGoalBlend& sender, const GUIAnimationsGoal& a, const GUIAnimationsGoal& b, const float& t,
+                           GUIAnimationsGoal& out);
     void onBlendEnd(GUIGoalBlend& sender);
 
 protected:

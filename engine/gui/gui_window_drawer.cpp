@@ -229,8 +229,7 @@ void GUIWindowDrawer::drawWith(BaseSprite& sprite, const GUIDrawContext& context
         Color mark = common;
         mark.a = common.a * m;
         if (mark.a != 0.0f)
-            drawLayer(sprite, {d.aniMark.get(), d.texMark.get(), &d.frontRect}, params, d.drawTypeX, d.drawTypeY,
-                      mark);
+            drawLayer(sprite, {d.aniMark.get(), d.texMark.get(), &d.frontRect}, params, d.drawTypeX, d.drawTypeY, mark);
     }
 
     drawLayer(sprite, {d.aniBackground.get(), d.texBackground.get(), &d.backRect}, params, d.backDrawTypeX,

@@ -34,9 +34,9 @@ uint32_t colorToArgb(const platform::math::Color& c);
 // What a drawer needs to know of the window it paints.
 struct GUIDrawContext {
     const GUIDrawOptions* drawOptions = nullptr;
-    double parentAlpha = 1.0;   // absolute alpha of the parent; 1 at the top
-    bool enabled = true;        // the window and all its ancestors
-    float hoverFactor = 0.0f;   // of the window, or its parent with ACTIVATE_PARENT
+    double parentAlpha = 1.0;  // absolute alpha of the parent; 1 at the top
+    bool enabled = true;       // the window and all its ancestors
+    float hoverFactor = 0.0f;  // of the window, or its parent with ACTIVATE_PARENT
 };
 
 class GUIWindowDrawer {

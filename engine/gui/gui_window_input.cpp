@@ -57,9 +57,8 @@ bool findTexelSource(GUIDrawOptions& d, TexelSource& out) {
     const struct {
         Texture2D* texture;
         const GUISourceRect* own;
-    } slots[] = {{d.texNormal.get(), &d.frontRect},
-                 {d.texForeground.get(), &d.foreRect},
-                 {d.texBackground.get(), &d.backRect}};
+    } slots[] = {
+        {d.texNormal.get(), &d.frontRect}, {d.texForeground.get(), &d.foreRect}, {d.texBackground.get(), &d.backRect}};
     for (const auto& slot : slots) {
         if (!slot.texture) continue;
         out.texture = slot.texture;

@@ -43,8 +43,8 @@ void GUIWindow::updateParts(double dt) {
     }
     if (drawer) drawer->update(static_cast<float>(dt));
     // ANI_FOREGROUND is drawn and hit-tested but, as ever, not advanced.
-    for (Texture2DAnimation* ani : {drawOptions.aniNormal.get(), drawOptions.aniMark.get(),
-                                    drawOptions.aniBackground.get()}) {
+    for (Texture2DAnimation* ani :
+         {drawOptions.aniNormal.get(), drawOptions.aniMark.get(), drawOptions.aniBackground.get()}) {
         if (!ani) continue;
         double seconds = dt;
         ani->update(seconds);

@@ -23,8 +23,8 @@ bool has(uint32_t code, uint32_t bit) { return (code & bit) != 0; }
 // Width from height (x) or height from width (y) for one AS_VERH axis:
 // front anchor extends from the minimum edge, back anchor from the maximum
 // edge, centre anchor around the middle with the offset on each side.
-void fitAxis(float& lo, float& hi, float other, float screenOther, float rel, float off, float relScreen,
-             bool front, bool centre, bool back) {
+void fitAxis(float& lo, float& hi, float other, float screenOther, float rel, float off, float relScreen, bool front,
+             bool centre, bool back) {
     if (front) {
         hi = lo + relScreen * screenOther + rel * other + off;
     } else if (back) {
