@@ -16,7 +16,7 @@ using Solitaire::GameStyle;
 
 namespace {
 
-GameStyle* readStyle(const std::wstring& text) {
+GameStyle* readGameStyle(const std::wstring& text) {
     Orvo::XMLNode node;
     EXPECT_TRUE(Orvo::loadConfig(node, text, Orvo::CONFIG_SOURCE_TEXT));
     return new GameStyle(node);
@@ -58,7 +58,7 @@ private:
 using Lines = std::vector<std::string>;
 
 TEST(GameStyleTest, ANodeWithoutValuesGivesTheDefaults) {
-    GameStyle* style = readStyle(L"<GAMESTYLE NAME=\"LEER\"/>");
+    GameStyle* style = readGameStyle(L"<GAMESTYLE NAME=\"LEER\"/>");
     EXPECT_EQ(style->getName(), L"LEER");
     EXPECT_FLOAT_EQ(style->undoPenalty, -100.0f);
     EXPECT_FLOAT_EQ(style->wrongDoubleClickPenalty, -50.0f);
@@ -95,7 +95,7 @@ TEST(GameStyleTest, ANodeWithoutValuesGivesTheDefaults) {
 }
 
 TEST(GameStyleTest, ReadsEveryValueTheNodeNames) {
-    GameStyle* style = readStyle(
+    GameStyle* style = readGameStyle(
         L"<GAMESTYLE NAME=\"HART\" UNDO_PENALTY=\"-1\" WRONG_DBL_PENALTY=\"-2\" MOVE_ON_ZIEL=\"3\" "
         L"MOVE_FROM_ZIEL_PENALTY=\"-4\" WIN=\"5\" MISCHEN_PENALTY=\"-6\" TIPP_PENALTY=\"-7\" AUTO_MULTIPLIER=\"0\" "
         L"MULTIPLIER_BONUS=\"0.5\" MIN_MULTIPLIERS_FOR_BONUS=\"2\" MAX_MULTIPLIERS_FOR_BONUS=\"4\" "

@@ -26,31 +26,31 @@ using platform::math::Vector2;
 using platform::math::Vector4;
 using Solitaire::Karte;
 
-struct Layer {
+struct CardLayer {
     std::wstring texture;
     Vector2 position;
     Color colour;
 };
 
 // What one draw of a card produced.
-struct Drawn {
-    std::vector<Layer> calls;
+struct CardDrawing {
+    std::vector<CardLayer> calls;
     std::vector<std::wstring> textures() const {
         std::vector<std::wstring> out;
-        for (const Layer& c : calls) out.push_back(c.texture);
+        for (const CardLayer& c : calls) out.push_back(c.texture);
         return out;
     }
 };
 
 // Cards draw through the texture objects; their names say which layer.
-class RecordingSprite : public orvo::testing::RecordingSprite {
+class LayerRecorder : public orvo::testing::RecordingSprite {
 public:
     bool drawTexture2D(Orvo::Texture2D* texture, const platform::gfx::Rect*, const Vector2*, const Vector2*, float,
                        const Vector2* translation, const uint32_t* color) override {
         layers.push_back({texture->getName(), *translation, Color(*color)});
         return true;
     }
-    std::vector<Layer> layers;
+    std::vector<CardLayer> layers;
 };
 
 // The card set's textures are parts of a parent without device data: they
@@ -104,8 +104,8 @@ protected:
         return c;
     }
 
-    Drawn draw(Karte& c) {
-        RecordingSprite sprite;
+    CardDrawing draw(Karte& c) {
+        LayerRecorder sprite;
         Solitaire::RenderParams params(&sprite, nullptr);
         c.draw(params);
         return {sprite.layers};
@@ -116,7 +116,7 @@ protected:
     Orvo::Ref<Solitaire::Style> style;
 };
 
-void expectColour(const Color& actual, const Color& expected, const char* what) {
+void expectCardColour(const Color& actual, const Color& expected, const char* what) {
     EXPECT_NEAR(actual.r, expected.r, 1.0f / 255.0f) << what;
     EXPECT_NEAR(actual.g, expected.g, 1.0f / 255.0f) << what;
     EXPECT_NEAR(actual.b, expected.b, 1.0f / 255.0f) << what;
@@ -126,7 +126,7 @@ void expectColour(const Color& actual, const Color& expected, const char* what) 
 TEST_F(KarteDrawTest, RestingFaceUpCardHasShadowShadingAndFace) {
     auto c = card(0, 0, true);
     c->setAlpha(0.5f, 0.0f, 0.0f);
-    const Drawn sprite = draw(*c);
+    const CardDrawing sprite = draw(*c);
     ASSERT_EQ(sprite.textures(), (std::vector<std::wstring>{L"KREUZ_ASS", L"KREUZ_ASS", L"KREUZ_ASS"}));
     // The card's top-left corner; samples at 0 and 180 degrees, one ring of
     // radius 2, moved by the resting offset (3, 4). The faces' 2:3 shape
@@ -142,16 +142,16 @@ TEST_F(KarteDrawTest, RestingFaceUpCardHasShadowShadingAndFace) {
     EXPECT_NEAR(sprite.calls[2].position.x, corner.x, 1e-4f);
     // Neither movable nor locked: shaded by the first ABSCHATTUNG colour.
     const float grey = float(0x80) / 255.0f;
-    expectColour(sprite.calls[0].colour, Color(0.0f, 0.0f, 0.0f, float(0x80) / 255.0f * 0.5f), "shadow");
-    expectColour(sprite.calls[2].colour, Color(grey, grey, grey, 0.5f), "face");
+    expectCardColour(sprite.calls[0].colour, Color(0.0f, 0.0f, 0.0f, float(0x80) / 255.0f * 0.5f), "shadow");
+    expectCardColour(sprite.calls[2].colour, Color(grey, grey, grey, 0.5f), "face");
 
     // A movable card is drawn unshaded; a lifted one with the lifted shadow.
     c->setMoveable(true);
     c->setSelectionLevel(1);
-    const Drawn lifted = draw(*c);
+    const CardDrawing lifted = draw(*c);
     // 4 samples x 3 rings, the face, the mark.
     ASSERT_EQ(lifted.calls.size(), 14u);
-    expectColour(lifted.calls[12].colour, Color(1.0f, 1.0f, 1.0f, 0.5f), "unshaded face");
+    expectCardColour(lifted.calls[12].colour, Color(1.0f, 1.0f, 1.0f, 0.5f), "unshaded face");
     EXPECT_EQ(lifted.calls[13].texture, L"MARK");
 }
 
@@ -159,10 +159,10 @@ TEST_F(KarteDrawTest, FaceDownCardShowsItsBackAndNoShadow) {
     auto c = card(0, 0, false);
     c->setKeys(Vector4(1.0f, 0.0f, 0.0f, 0.0f), 0.0f, 0.0f);
     c->setLocks(Vector4(0.0f, 0.5f, 0.0f, 0.0f), 0.0f, 0.0f);
-    const Drawn sprite = draw(*c);
+    const CardDrawing sprite = draw(*c);
     ASSERT_EQ(sprite.textures(), (std::vector<std::wstring>{L"BACK_1", L"KEY_0", L"LOCK_1"}));
-    expectColour(sprite.calls[0].colour, Color(1.0f, 1.0f, 1.0f, 1.0f), "back");
-    expectColour(sprite.calls[2].colour, Color(1.0f, 1.0f, 1.0f, 0.5f), "lock");
+    expectCardColour(sprite.calls[0].colour, Color(1.0f, 1.0f, 1.0f, 1.0f), "back");
+    expectCardColour(sprite.calls[2].colour, Color(1.0f, 1.0f, 1.0f, 0.5f), "lock");
 
     // Halfway through turning over, the card is drawn without width.
     c->setFaceUp(true, 2.0f, 0.0f);
@@ -186,7 +186,7 @@ TEST_F(KarteDrawTest, LiftedMarkFadesAlongTheGroup) {
         style->markFalloff = k.falloff;
         auto c = card(0, 0, true);
         c->setSelectionLevel(k.level);
-        const Drawn sprite = draw(*c);
+        const CardDrawing sprite = draw(*c);
         ASSERT_FALSE(sprite.calls.empty());
         ASSERT_EQ(sprite.calls.back().texture, L"MARK") << k.falloff << "/" << k.level;
         EXPECT_NEAR(sprite.calls.back().colour.a, markAlpha * k.share, 1.0f / 255.0f) << k.falloff << "/" << k.level;
@@ -202,21 +202,21 @@ TEST_F(KarteDrawTest, JokerWildcardExtraAndHighlight) {
     // Shadow twice, the joker face whatever the suit, the wildcard overlay,
     // the hint highlight.
     EXPECT_EQ(layers, (std::vector<std::wstring>{L"JOKER", L"JOKER", L"JOKER", L"WILDCARD", L"MARK"}));
-    const Drawn tip = draw(*joker);
+    const CardDrawing tip = draw(*joker);
     const float grey = float(0x80) / 255.0f;
-    expectColour(tip.calls.back().colour, Color(grey, 0.0f, grey, 1.0f), "TIP_COLOR2 times the shading");
+    expectCardColour(tip.calls.back().colour, Color(grey, 0.0f, grey, 1.0f), "TIP_COLOR2 times the shading");
 
     // EXTRA cards: their star face, unshaded, with no overlays or marks.
     auto star = card(3, Solitaire::SUIT_EXTRA, true);
     star->setIsWildcard(true);
     star->setSelectionLevel(1);
     star->setMouseState(Solitaire::SELECT_TIP1, -10.0f);
-    const Drawn drawn = draw(*star);
+    const CardDrawing drawn = draw(*star);
     layers = drawn.textures();
     // The lifted shadow (4 samples x 3 rings) and the face.
     ASSERT_EQ(layers.size(), 13u);
     for (const std::wstring& layer : layers) EXPECT_EQ(layer, L"EXTRA_3");
-    expectColour(drawn.calls.back().colour, Color(1.0f, 1.0f, 1.0f, 1.0f), "unshaded");
+    expectCardColour(drawn.calls.back().colour, Color(1.0f, 1.0f, 1.0f, 1.0f), "unshaded");
 
     // A star type without a face draws nothing.
     auto unknown = card(25, Solitaire::SUIT_EXTRA, true);

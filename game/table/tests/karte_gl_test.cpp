@@ -29,8 +29,8 @@ using platform::math::Vector2;
 using Solitaire::Karte;
 namespace gfx = platform::gfx;
 
-constexpr uint32_t WIDTH = 640;
-constexpr uint32_t BLUE = 0xFF0000FFu;
+constexpr uint32_t KARTE_GL_WIDTH = 640;
+constexpr uint32_t KARTE_GL_BLUE = 0xFF0000FFu;
 
 class KarteGlTest : public resourcetest::EngineDeviceTest {
 protected:
@@ -114,21 +114,21 @@ protected:
 TEST_F(KarteGlTest, ShadowFaceAndMarkOnScreen) {
     auto c = card(3, Vector2(100.0f, 100.0f));
     c->setMouseState(Solitaire::SELECT_TIP1, -10.0f);
-    device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER | gfx::CLEAR_STENCIL, BLUE, 1.0f, 0);
+    device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER | gfx::CLEAR_STENCIL, KARTE_GL_BLUE, 1.0f, 0);
     ASSERT_TRUE(batcher->Begin(Orvo::D3DXSPRITE_ALPHABLEND));
     Solitaire::RenderParams params(batcher, nullptr);
     c->draw(params);
     batcher->End();
     std::vector<uint32_t> p;
     ASSERT_EQ(device->readPixels(*device->getBackBuffer(), p), 0);
-    const auto at = [&p](uint32_t x, uint32_t y) { return p[y * WIDTH + x]; };
+    const auto at = [&p](uint32_t x, uint32_t y) { return p[y * KARTE_GL_WIDTH + x]; };
     // The card covers 80..120 x 70..130; its shadow 90..130 x 80..140.
     EXPECT_EQ(at(85, 100), 0xFFFF00FFu) << "the mark in TIP_COLOR2 over the face";
     EXPECT_EQ(at(115, 100), 0xFFFFFFFFu) << "the face";
     EXPECT_EQ(at(125, 135), 0xFF000000u) << "the shadow";
     EXPECT_EQ(at(115, 75), 0xFFFFFFFFu) << "the face over its shadow";
-    EXPECT_EQ(at(85, 135), BLUE);
-    EXPECT_EQ(at(60, 60), BLUE);
+    EXPECT_EQ(at(85, 135), KARTE_GL_BLUE);
+    EXPECT_EQ(at(60, 60), KARTE_GL_BLUE);
 }
 
 TEST_F(KarteGlTest, PixelPickOnTheFaceTexels) {

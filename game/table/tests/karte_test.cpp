@@ -21,7 +21,7 @@ using platform::math::Vector2;
 using platform::math::Vector4;
 using Solitaire::Karte;
 
-std::unique_ptr<Karte> makeCard(int32_t rank = 0, int32_t suit = 0, uint32_t id = 0) {
+std::unique_ptr<Karte> makeTestCard(int32_t rank = 0, int32_t suit = 0, uint32_t id = 0) {
     auto card = std::make_unique<Karte>(rank, suit, uint8_t(0), id);
     card->setSize(80.0f, 120.0f);
     card->moveTo(Vector2(), 0.0f, 0.0f);
@@ -65,7 +65,7 @@ TEST(KarteTest, ImmediateChangeWaitsBehindADelayedOneOfItsKind) {
          [](const Karte& c) { return c.getKeys(false).y; }},
     };
     for (const Kind& kind : kinds) {
-        auto card = makeCard();
+        auto card = makeTestCard();
         const float before = kind.target(*card);
         kind.set(*card, 2.0f, 1.0f);
         kind.set(*card, 3.0f, 0.0f);
@@ -79,7 +79,7 @@ TEST(KarteTest, ImmediateChangeWaitsBehindADelayedOneOfItsKind) {
 }
 
 TEST(KarteTest, TheLastDelayGivenWinsForAllPendingKinds) {
-    auto card = makeCard();
+    auto card = makeTestCard();
     card->setScale(2.0f, 0.0f, 3.0f);
     card->setFaceUp(true, 0.0f, 0.5f);
     EXPECT_EQ(card->getAnimationDelay(), 0.5f);
@@ -91,7 +91,7 @@ TEST(KarteTest, TheLastDelayGivenWinsForAllPendingKinds) {
 }
 
 TEST(KarteTest, FaceUpAtSpeedZero) {
-    auto card = makeCard();
+    auto card = makeTestCard();
     card->setFaceUp(true, 2.0f, 0.0f);
     card->update(0.25f);
     ASSERT_FLOAT_EQ(card->getFaceUpAmount(true), 0.5f);
@@ -113,13 +113,13 @@ TEST(KarteTest, MoveSpeedFollowsTheDistanceUpToTheLongestLinearOne) {
         float halfway;  // seconds to half the progress
     };
     for (const Case c : {Case{50.0f, 0.25f}, Case{100.0f, 0.5f}, Case{400.0f, 0.5f}}) {
-        auto card = makeCard();
+        auto card = makeTestCard();
         card->moveTo(Vector2(c.distance, 0.0f), 1.0f, 0.0f);
         card->update(c.halfway);
         EXPECT_NEAR(card->getPositionProgress(), 0.5f, 1e-5f) << c.distance;
         EXPECT_NEAR(card->getPosition(true).x, c.distance * 0.5f, 1e-3f) << c.distance;
     }
-    auto card = makeCard();
+    auto card = makeTestCard();
     card->moveTo(Vector2(100.0f, 0.0f), 1.0f, 0.0f);
     card->update(0.5f);
     // A target within 0.1 of the running move's end leaves the move alone.
@@ -133,17 +133,17 @@ TEST(KarteTest, WrappedRotationStaysWithinAHalfTurn) {
     };
     for (const Case c : {Case{180.0f, 0.0f}, Case{100.0f, -80.0f}, Case{-90.0f, 90.0f}, Case{270.0f, 90.0f},
                          Case{-135.0f, 45.0f}, Case{30.0f, 30.0f}}) {
-        auto card = makeCard();
+        auto card = makeTestCard();
         card->setRotation(c.asked, 0.0f, 0.0f, true);
         EXPECT_FLOAT_EQ(card->getRotation(true), c.wrapped) << c.asked;
     }
-    auto card = makeCard();
+    auto card = makeTestCard();
     card->setRotation(270.0f, 0.0f, 0.0f, false);
     EXPECT_EQ(card->getRotation(true), 270.0f);
 }
 
 TEST(KarteTest, ScreenRect) {
-    auto card = makeCard();
+    auto card = makeTestCard();
     card->moveTo(Vector2(100.0f, 200.0f), 0.0f, 0.0f);
     card->setFaceUp(true, 0.0f, 0.0f);
     Orvo::FRect rect;
@@ -184,7 +184,7 @@ TEST(KarteTest, ScreenRect) {
 class KarteLinksTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (uint32_t i = 0; i < 6; ++i) cards.push_back(makeCard(int32_t(i), 0, i));
+        for (uint32_t i = 0; i < 6; ++i) cards.push_back(makeTestCard(int32_t(i), 0, i));
         x().addCoveringCard(&a());
         a().addCoveringCard(&b());
         d().addCoveredCard(&a());
@@ -280,7 +280,7 @@ TEST_F(KarteLinksTest, DepthStacksRestingOnRestingAndLiftedOnLifted) {
 }
 
 TEST(KarteRenderTest, TransparentCardsStayOffTheList) {
-    auto card = makeCard();
+    auto card = makeTestCard();
     Solitaire::RenderList list(1);
     Solitaire::RenderParams params(nullptr, nullptr);
     card->addToRenderList(params, list);
@@ -302,7 +302,7 @@ namespace {
 TEST(KarteMarkTest, NudgeSwingsWhileMarkedAndRestsAfter) {
     Solitaire::Style style(L"DEFAULT");
     style.selectMotions[1] = {Vector2(5.0f, 0.0f), 2.0f, 4.0f};  // SELECT_MOVEABLE
-    auto card = makeCard();
+    auto card = makeTestCard();
     card->onStyleChanged(&style);
 
     card->setMouseState(Solitaire::SELECT_ERROR, -10.0f);
@@ -328,7 +328,7 @@ TEST(KarteMarkTest, NudgeSwingsWhileMarkedAndRestsAfter) {
 namespace {
 
 // Position, angle and scale along a straight line.
-class LinePath : public Solitaire::FlightPath {
+class StraightFlightPath : public Solitaire::FlightPath {
 public:
     void evaluate(float t, Vector2& position, float& angle, float& scale) const override {
         position = Vector2(100.0f * t, 0.0f);
@@ -338,9 +338,9 @@ public:
 };
 
 TEST(KarteFlightTest, CardFollowsItsPathAfterTheWaitAndEndsTheFlight) {
-    auto card = makeCard();
+    auto card = makeTestCard();
     auto flight = std::make_unique<Solitaire::CardFlight>();
-    flight->path = std::make_shared<LinePath>();
+    flight->path = std::make_shared<StraightFlightPath>();
     flight->waitTime = 0.2f;
     flight->speed = 2.0f;
     flight->flags = Solitaire::CardFlight::FOLLOW_POSITION | Solitaire::CardFlight::FOLLOW_ROTATION |
@@ -363,7 +363,7 @@ TEST(KarteFlightTest, CardFollowsItsPathAfterTheWaitAndEndsTheFlight) {
 TEST(KarteStyleTest, CardTakesTheSizeOfANewCurrentCardSet) {
     orvo::testing::resetAllForTests();
     {
-        auto card = makeCard();
+        auto card = makeTestCard();
         Orvo::XMLNode node(L"KARTENSET");
         node.addAttribute(L"NAME", L"SMALL");
         node.addAttribute(L"DEFAULT_SIZE", L"50 70");
@@ -372,7 +372,7 @@ TEST(KarteStyleTest, CardTakesTheSizeOfANewCurrentCardSet) {
         EXPECT_EQ(card->getSize(), Vector2(50.0f, 70.0f));
         EXPECT_EQ(card->getKartenset(), set.get());
         // A card made now takes the current one at once.
-        EXPECT_EQ(makeCard()->getKartenset(), set.get());
+        EXPECT_EQ(makeTestCard()->getKartenset(), set.get());
     }
     orvo::testing::resetAllForTests();
 }

@@ -15,7 +15,9 @@
 
 namespace {
 
-using namespace Solitaire;
+using Solitaire::Karte;
+using Solitaire::Kartenstapel;
+using Solitaire::textSeparator;
 
 class KarteTooltipTest : public enginetest::EngineTest {
 protected:
@@ -28,8 +30,10 @@ protected:
         const auto add = [&texts](const std::wstring& key, const std::wstring& value) {
             if (!key.empty()) texts += L"<TEXT NAME=\"" + key + L"\" LANG=\"DE\">\"|" + value + L"|\"</TEXT>";
         };
-        for (int code = 0; code < FARBE_RULE_COUNT; ++code) add(farbeTextKey(code), L"F" + std::to_wstring(code));
-        for (int code = 0; code < WERT_RULE_COUNT; ++code) add(wertTextKey(code), L"W" + std::to_wstring(code));
+        for (int code = 0; code < Solitaire::FARBE_RULE_COUNT; ++code)
+            add(Solitaire::farbeTextKey(code), L"F" + std::to_wstring(code));
+        for (int code = 0; code < Solitaire::WERT_RULE_COUNT; ++code)
+            add(Solitaire::wertTextKey(code), L"W" + std::to_wstring(code));
         add(L"VERSCHIEBBAR", L"free");
         add(L"NICHT_VERSCHIEBBAR", L"fixed");
         add(L"AKZEPTIERT", L"takes ");
@@ -41,8 +45,8 @@ protected:
         ASSERT_TRUE(Orvo::loadConfigText(node, L"<STAPEL NAME=\"P\"> <ANORDNUNG/> </STAPEL>"));
         pile = new Kartenstapel(0);
         pile->readConfig(node);
-        queen = new Karte(WERT_DAME, FARBE_HERZ, uint8_t(0), 0u);
-        jack = new Karte(WERT_BUBE, FARBE_PIK, uint8_t(0), 1u);
+        queen = new Karte(Solitaire::WERT_DAME, Solitaire::FARBE_HERZ, uint8_t(0), 0u);
+        jack = new Karte(Solitaire::WERT_BUBE, Solitaire::FARBE_PIK, uint8_t(0), 1u);
         pile->addCard(queen, nullptr, true, false);
         queen->setFaceUp(true, 0.0f, 0.0f);
     }
@@ -71,12 +75,12 @@ TEST_F(KarteTooltipTest, AcceptedLineFollowsThePileRules) {
         const wchar_t* accepted;
     };
     const Case cases[] = {
-        {FARBE_ROT_SCHWARZ, WERT_VORHERIGE_MINUS, L"takes F6 W10"},  // black jack
-        {FARBE_ALLES, WERT_ALLES, L"takes F9"},                      // anything: the suit text
-        {FARBE_ALLES, WERT_KOENIG, L"takes W12"},                    // any king: the rank text
-        {FARBE_HERZ, WERT_ALLES, L"takes F3"},
-        {FARBE_ROT_SCHWARZ, WERT_PLUS_MINUS, L"takes F6 W10, W12"},  // two ranks
-        {FARBE_NICHTS, WERT_ALLES, L"takes W18"},                    // accepts nothing
+        {Solitaire::FARBE_ROT_SCHWARZ, Solitaire::WERT_VORHERIGE_MINUS, L"takes F6 W10"},  // black jack
+        {Solitaire::FARBE_ALLES, Solitaire::WERT_ALLES, L"takes F9"},                      // anything: the suit text
+        {Solitaire::FARBE_ALLES, Solitaire::WERT_KOENIG, L"takes W12"},                    // any king: the rank text
+        {Solitaire::FARBE_HERZ, Solitaire::WERT_ALLES, L"takes F3"},
+        {Solitaire::FARBE_ROT_SCHWARZ, Solitaire::WERT_PLUS_MINUS, L"takes F6 W10, W12"},  // two ranks
+        {Solitaire::FARBE_NICHTS, Solitaire::WERT_ALLES, L"takes W18"},                    // accepts nothing
     };
     for (const Case& c : cases) {
         pile->rules.acceptSuit = c.suitRule;
@@ -99,7 +103,7 @@ TEST_F(KarteTooltipTest, CoveredAndFaceDownCards) {
     queen->setFaceUp(false, 0.0f, 0.0f);
     EXPECT_EQ(tooltip(*queen), L"");
     // Off any pile: the name alone.
-    Karte loose(WERT_ASS, FARBE_KREUZ, 0, 9);
+    Karte loose(Solitaire::WERT_ASS, Solitaire::FARBE_KREUZ, 0, 9);
     loose.setFaceUp(true, 0.0f, 0.0f);
     EXPECT_EQ(tooltip(loose), L"F0 W0");
 }

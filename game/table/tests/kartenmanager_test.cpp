@@ -17,7 +17,7 @@ using Solitaire::Kartenmanager;
 
 namespace {
 
-class Recorder : public sigslot::has_slots<> {
+class ManagerSignalRecorder : public sigslot::has_slots<> {
 public:
     void onTooltip(const std::wstring& text, const bool& show) { tooltips.emplace_back(text, show); }
     void onCombo(const uint32_t& combo) { combos.push_back(combo); }
@@ -39,8 +39,8 @@ protected:
 
 TEST_F(KartenmanagerTest, ResetWritesTheVariantDefaultsAndKeepsMoneyAndNames) {
     Kartenmanager& manager = *Kartenmanager::getInstance();
-    Recorder recorder;
-    manager.tooltipChanged.connect(&recorder, &Recorder::onTooltip);
+    ManagerSignalRecorder recorder;
+    manager.tooltipChanged.connect(&recorder, &ManagerSignalRecorder::onTooltip);
 
     // A game in progress.
     for (int step = 0; step < 2; ++step) {
@@ -200,8 +200,8 @@ TEST_F(KartenmanagerTest, StarTypesWithoutAFaceAreRefused) {
 
 TEST_F(KartenmanagerTest, FollowsTheCombosOfTheGameStyleItHolds) {
     Kartenmanager& manager = *Kartenmanager::getInstance();
-    Recorder recorder;
-    manager.comboChanged.connect(&recorder, &Recorder::onCombo);
+    ManagerSignalRecorder recorder;
+    manager.comboChanged.connect(&recorder, &ManagerSignalRecorder::onCombo);
     auto* first = new GameStyle(L"A");
     auto* second = new GameStyle(L"B");
 

@@ -26,14 +26,14 @@ using Solitaire::Style;
 using Solitaire::StyleManager;
 
 // Everything the manager announces, in order of arrival.
-struct Recorder : sigslot::has_slots<> {
-    explicit Recorder(StyleManager& manager) {
-        manager.styleChanged.connect(this, &Recorder::onStyle);
-        manager.gameStyleChanged.connect(this, &Recorder::onGameStyle);
-        manager.kartensetChanged.connect(this, &Recorder::onKartenset);
-        manager.cardBackNrChanged.connect(this, &Recorder::onCardBack);
-        manager.tooltipTypeChanged.connect(this, &Recorder::onTooltip);
-        manager.partikelSpawnMultChanged.connect(this, &Recorder::onPartikel);
+struct StyleSignalRecorder : sigslot::has_slots<> {
+    explicit StyleSignalRecorder(StyleManager& manager) {
+        manager.styleChanged.connect(this, &StyleSignalRecorder::onStyle);
+        manager.gameStyleChanged.connect(this, &StyleSignalRecorder::onGameStyle);
+        manager.kartensetChanged.connect(this, &StyleSignalRecorder::onKartenset);
+        manager.cardBackNrChanged.connect(this, &StyleSignalRecorder::onCardBack);
+        manager.tooltipTypeChanged.connect(this, &StyleSignalRecorder::onTooltip);
+        manager.partikelSpawnMultChanged.connect(this, &StyleSignalRecorder::onPartikel);
     }
     void onStyle(Style* s) { events.push_back(L"style " + (s ? s->getName() : L"null")); }
     void onGameStyle(GameStyle* s) { events.push_back(L"gamestyle " + (s ? s->getName() : L"null")); }
@@ -104,7 +104,7 @@ protected:
 };
 
 TEST_F(StyleManagerTest, MissingFileLeavesTheBuiltInStyles) {
-    Recorder recorder(manager());
+    StyleSignalRecorder recorder(manager());
     EXPECT_FALSE(manager().loadStylesFile());
     ASSERT_NE(manager().getStyle(), nullptr);
     EXPECT_EQ(manager().getStyle()->getName(), L"DEFAULT");
@@ -120,7 +120,7 @@ TEST_F(StyleManagerTest, MissingFileLeavesTheBuiltInStyles) {
 
 TEST_F(StyleManagerTest, ReadingTheStylesFile) {
     writeStylesFile();
-    Recorder recorder(manager());
+    StyleSignalRecorder recorder(manager());
     ASSERT_TRUE(manager().loadStylesFile());
 
     // Card sets are filed under their set names; one without names lands in
@@ -210,7 +210,7 @@ TEST_F(StyleManagerTest, SwitchingSetsKeepsTheCardSetName) {
     writeStylesFile();
     ASSERT_TRUE(manager().loadStylesFile());
     ASSERT_EQ(kartensetName(), L"Rot");
-    Recorder recorder(manager());
+    StyleSignalRecorder recorder(manager());
     manager().selectKartensetSetByName(L"B");
     EXPECT_EQ(kartensetName(), L"Blau");
     EXPECT_EQ(manager().getCurrentKartensetName(), L"Rot");
@@ -228,7 +228,7 @@ TEST_F(StyleManagerTest, SwitchingSetsKeepsTheCardSetName) {
 TEST_F(StyleManagerTest, SelectionByNameAndIndex) {
     writeStylesFile();
     ASSERT_TRUE(manager().loadStylesFile());
-    Recorder recorder(manager());
+    StyleSignalRecorder recorder(manager());
     manager().selectStyle(L"Nirgends");
     manager().selectGameStyle(L"Nirgends");
     manager().selectBackground(L"Nirgends");
@@ -273,7 +273,7 @@ TEST_F(StyleManagerTest, BackIndicesFromSettingsAndSettersStayInTheirTables) {
         EXPECT_EQ(manager().getCardsBg(), c.bg);
         EXPECT_EQ(manager().getCardBackNr(), c.nr);
     }
-    Recorder recorder(manager());
+    StyleSignalRecorder recorder(manager());
     manager().setCardBackNr(7);
     manager().setCardBackNr(-4);
     manager().setCardBackNr(1);
@@ -284,7 +284,7 @@ TEST_F(StyleManagerTest, BackIndicesFromSettingsAndSettersStayInTheirTables) {
 TEST_F(StyleManagerTest, OptionSettersStoreAndAnnounce) {
     writeStylesFile();
     ASSERT_TRUE(manager().loadStylesFile());
-    Recorder recorder(manager());
+    StyleSignalRecorder recorder(manager());
     manager().setTooltipType(Solitaire::TooltipType(1));
     manager().setPartikelSpawnMult(0.5f);
     manager().setStyleParam(1.0f);
@@ -301,7 +301,7 @@ TEST_F(StyleManagerTest, OptionSettersStoreAndAnnounce) {
 }
 
 TEST_F(StyleManagerTest, ParametersWithoutCurrentObjectsAreOnlyStored) {
-    Recorder recorder(manager());
+    StyleSignalRecorder recorder(manager());
     manager().setScaleParam(0.9f);
     manager().setStyleParam(0.3f);
     EXPECT_FLOAT_EQ(manager().getScaleParam(), 0.9f);

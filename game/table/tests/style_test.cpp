@@ -15,7 +15,7 @@ using platform::math::Color;
 using platform::math::Vector2;
 using Solitaire::Style;
 
-std::unique_ptr<Style> readStyle(const std::wstring& text) {
+std::unique_ptr<Style> readTableStyle(const std::wstring& text) {
     Orvo::XMLNode node;
     EXPECT_TRUE(Orvo::loadConfigText(node, text));
     return std::make_unique<Style>(node);
@@ -60,7 +60,7 @@ TEST(StyleTest, BuiltInStyleHasEveryDefault) {
 }
 
 TEST(StyleTest, PileOffsetBlendsBetweenItsEnds) {
-    auto style = readStyle(L"<STYLE NAME=\"S\"><STAPEL VERSCHIEBUNG=\"0 20\" VERSCHIEBUNG_MAX=\"0 40\"/></STYLE>");
+    auto style = readTableStyle(L"<STYLE NAME=\"S\"><STAPEL VERSCHIEBUNG=\"0 20\" VERSCHIEBUNG_MAX=\"0 40\"/></STYLE>");
     const struct {
         float t;
         float y;
@@ -73,7 +73,7 @@ TEST(StyleTest, PileOffsetBlendsBetweenItsEnds) {
 }
 
 TEST(StyleTest, EndOneAloneLeavesEndZeroAtItsDefault) {
-    auto style = readStyle(
+    auto style = readTableStyle(
         L"<STYLE NAME=\"S\"><STAPEL VERSCHIEBUNG_MAX=\"5\" RAND_ROTATION_MAX=\"8\"/>"
         L"<TIP VERSCHIEBUNG_MAX=\"6 7\" ROTATION=\"3\"/></STYLE>");
     expectVector(style->pileOffset.at0, 1, 1);
@@ -87,7 +87,7 @@ TEST(StyleTest, EndOneAloneLeavesEndZeroAtItsDefault) {
 }
 
 TEST(StyleTest, ListsFillTheirPlacesFromTheFront) {
-    auto style = readStyle(
+    auto style = readTableStyle(
         L"<STYLE NAME=\"S\"><KARTEN SHADOW_DIST=\"1 2 3\" SHADOW_COLOR=\"80FF0000\" SHADOW_BLUR=\"4 5\""
         L" SHADOW_RINGS=\"6\" ABSCHATTUNG=\"FF000000 FFFFFFFF\" MARK_FALLOFF=\"7\" "
         L"USE_STYLE_BACKGROUND=\"2\"/></STYLE>");
@@ -104,7 +104,7 @@ TEST(StyleTest, ListsFillTheirPlacesFromTheFront) {
 }
 
 TEST(StyleTest, SelectMotionsSpeedsAndRootKeys) {
-    auto style = readStyle(
+    auto style = readTableStyle(
         L"<STYLE NAME=\"S\" PARAM=\"1\" KARTEN_FLY_WIN=\"JUBEL\">"
         L"<STAPEL VERSCHIEBUNG=\"0 10\" VERSCHIEBUNG_MAX=\"0 30\"/>"
         L"<SELECT_ACCEPT VERSCHIEBUNG=\"4\" ROTATION=\"5\" SPEED=\"6\"/>"
@@ -130,14 +130,14 @@ TEST(StyleTest, SelectMotionsSpeedsAndRootKeys) {
 }
 
 TEST(StyleTest, ShadingIndexFromPileDataIsClamped) {
-    auto style = readStyle(L"<STYLE NAME=\"S\"><KARTEN ABSCHATTUNG=\"FF000000 FFFFFFFF\"/></STYLE>");
+    auto style = readTableStyle(L"<STYLE NAME=\"S\"><KARTEN ABSCHATTUNG=\"FF000000 FFFFFFFF\"/></STYLE>");
     EXPECT_EQ(style->getShadingColor(-5), Color(0, 0, 0, 1));
     EXPECT_EQ(style->getShadingColor(1), Color(1, 1, 1, 1));
     EXPECT_EQ(style->getShadingColor(32767), Color(1, 1, 1, 1));
 }
 
 TEST(StyleTest, WrittenNodeReadsBackToTheSameEnds) {
-    auto style = readStyle(
+    auto style = readTableStyle(
         L"<STYLE NAME=\"Holz\"><STAPEL VERSCHIEBUNG=\"0.5 20\" VERSCHIEBUNG_MAX=\"1 40\" RAND_VERSCHIEBUNG=\"2\""
         L" RAND_ROTATION=\"3\" RAND_ROTATION_MAX=\"9\" USE_AUTOCHECKAUTOFINISH=\"1\"/>"
         L"<KARTEN MARK_FALLOFF=\"5\" MARK_MIN=\"0.4\"/>"

@@ -9,9 +9,9 @@
 namespace {
 
 // A snapshot that records which step was applied.
-class Marker : public Solitaire::UndoData {
+class UndoMarker : public Solitaire::UndoData {
 public:
-    Marker(std::vector<int>& applied, int value) : applied_(applied), value_(value) {}
+    UndoMarker(std::vector<int>& applied, int value) : applied_(applied), value_(value) {}
     void apply() override { applied_.push_back(value_); }
 
 private:
@@ -19,18 +19,18 @@ private:
     int value_;
 };
 
-struct History {
+struct UndoHistory {
     Solitaire::UndoObjekt undo;
     std::vector<int> applied;
 
     void save(int value) {
         undo.save();
-        undo.addStep(std::make_unique<Marker>(applied, value));
+        undo.addStep(std::make_unique<UndoMarker>(applied, value));
     }
 };
 
 TEST(UndoObjektTest, StepsAreClampedAndReportTheChangeMade) {
-    History h;
+    UndoHistory h;
     for (int v : {10, 11, 12, 13}) h.save(v);
     ASSERT_EQ(h.undo.getIndex(), 3);
 
@@ -55,7 +55,7 @@ TEST(UndoObjektTest, StepsAreClampedAndReportTheChangeMade) {
 }
 
 TEST(UndoObjektTest, SavingAfterUndoDropsTheUndoneSteps) {
-    History h;
+    UndoHistory h;
     for (int v : {1, 2, 3}) h.save(v);
     h.undo.step(-2);
     h.save(7);
@@ -75,7 +75,7 @@ TEST(UndoObjektTest, SavingAfterUndoDropsTheUndoneSteps) {
 // Stepping an empty history puts the index at 0 with no step there; the next
 // save must put its snapshot at that index, not one past it.
 TEST(UndoObjektTest, EmptyHistoryStepsToZeroAndTheNextSnapshotLandsThere) {
-    History h;
+    UndoHistory h;
     h.undo.step(-1);
     EXPECT_EQ(h.undo.getIndex(), 0);
     EXPECT_TRUE(h.applied.empty());
