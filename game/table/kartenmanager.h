@@ -56,15 +56,24 @@ public:
     using RunEntry = Karte::LinkedCard;
     using SuitRank = std::pair<int32_t, int32_t>;
 
+    // What a legal move does.
+    enum TippKind : uint32_t {
+        TIPP_FLIP = 0,         // a click turns a face-down card
+        TIPP_MOVE = 1,         // a run goes to another pile
+        TIPP_CLICK_EMPTY = 2,  // a click on an empty pile does something
+    };
+
     // One legal move or hint.
     struct Tipp {
-        uint32_t kind = 0;
+        uint32_t kind = TIPP_FLIP;
         Kartenstapel* pile = nullptr;
         Kartenstapel* target = nullptr;
         KartenObjekt* object = nullptr;
+        Karte* targetCard = nullptr;  // null: onto the empty target
         std::vector<RunEntry> run;
         float weight = 0.0f;
-        uint32_t goalCount = 0;
+        uint32_t goalCount = 0;  // 1 when the move ends on a goal or pairs pile
+        int32_t direction = 0;   // 1 onto a goal or pairs pile, -1 off a goal, 0 else
     };
 
     // A pile placed relative to the screen instead of on the table
@@ -210,6 +219,30 @@ public:
     // Emits locksShown with the component-wise largest lock vector of the
     // locked cards; nothing when no card is locked.
     void reportLockedCards();
+
+    // Move settlement, scoring, win and loss.
+    // Adds to the score and the money, neither falling below 0.
+    void addScore(const float& points);
+    // Hands free star cards on, opens locks whose keys reached a goal,
+    // collects free wildcards and jokers, and counts (and with countPoints
+    // scores) the cards on goal piles.
+    void settleMove(const bool& countPoints);
+    // Arms the settlement of the move just made, with a delay when cards
+    // are about to be collected or an automatic finish runs.
+    void finishMove();
+    // Whether the game has ended; wins when the cards left off the goals
+    // are exactly ANZ_NOT_IN_GOAL.
+    bool checkWin();
+    // Whether the game has ended; loses when no legal move is left.
+    bool checkLoss();
+    // Gives the game up: gameFinished goes out once.
+    void endGame();
+    void notifySpecialPile(const bool& emit);
+    // Share of the deck on goal piles; 0 for an empty deck.
+    float getGoalRatio() const;
+
+    // Rebuilds legalMoves, best first, with cumulative weights.
+    void buildLegalMoves();
 
     // Signals to the game application, in this order.
     sigslot::signal6<const bool&, const float&, const float&, const uint32_t&, const uint32_t&, const float&>

@@ -28,10 +28,6 @@ void Kartenmanager::hideTooltip() {
 
 void Kartenmanager::playCue(const std::wstring& cue) { playSound(cue); }
 
-// The settlement's goal points, hint list and win and loss tests come with
-// the move settlement; until then a due settlement only ends the wait.
-void Kartenmanager::settle() {}
-
 void Kartenmanager::update(double gameStep, double animationStep, const Vec2&) {
     if (!camera) return;
     const float animation = static_cast<float>(animationStep);

@@ -119,6 +119,10 @@ TEST_F(KartenmanagerTableTest, UpdateRunsClocksCuesAndTheSettleWait) {
     manager->scoreMinus = 0.0f;
     manager->settlePending = true;
     manager->settleDelay = 0.5f;
+    // The settlement must not end the game, or the clocks stop: one card is
+    // allowed off the goals, and no move left is no loss.
+    manager->cardsNotInGoal = 1;
+    manager->autoCheckEnd = false;
     const float decay = manager->getGameStyle() ? manager->getGameStyle()->scoreDownMultiplier : 1.0f;
 
     // A tutorial menu: the game step is 0, the clocks and the settle wait

@@ -1,0 +1,91 @@
+#include "game/table/hint_finder.h"
+
+#include "game/table/cards/karte.h"
+#include "game/table/piles/kartenstapel.h"
+
+namespace Solitaire {
+
+namespace {
+
+uint32_t appendFlips(const Kartenstapel& pile, std::vector<Kartenmanager::Tipp>& hints, const HintWeights& weights) {
+    if (pile.clickOnVerdeckt == 0) return 0;
+    const float weight = pile.rules.type == STAPELTYP_TABLEAU ? weights.tableauFlip : weights.flip;
+    uint32_t found = 0;
+    for (Karte* card : pile.getFreeCards()) {
+        if (card->isFaceUp() || card->hasLocks()) continue;
+        Kartenmanager::Tipp hint;
+        hint.kind = Kartenmanager::TIPP_FLIP;
+        hint.pile = const_cast<Kartenstapel*>(&pile);
+        hint.object = card;
+        hint.weight = weight;
+        hints.push_back(std::move(hint));
+        ++found;
+    }
+    return found;
+}
+
+float hintMoveWeight(const Kartenstapel& from, const Kartenstapel& to, bool liesLegally, const HintWeights& weights) {
+    if (from.isZielstapel != 0) return to.isZielstapel != 0 ? weights.goalToGoal : weights.fromGoal;
+    if (to.isZielstapel != 0) return weights.toGoal;
+    return liesLegally ? weights.legal : weights.other;
+}
+
+int32_t hintMoveDirection(const Kartenstapel& from, const Kartenstapel& to) {
+    if ((from.isZielstapel == 0 && to.isZielstapel != 0) || to.rules.pairs) return 1;
+    if (from.isZielstapel != 0 && to.isZielstapel == 0) return -1;
+    return 0;
+}
+
+uint32_t appendMoves(const Kartenstapel& pile, const std::vector<Kartenstapel*>& allPiles,
+                     std::vector<Kartenmanager::Tipp>& hints, const HintWeights& weights) {
+    uint32_t found = 0;
+    for (Karte* card : pile.getCards(true, true)) {
+        if (!pile.canPickUp(card)) continue;
+        std::vector<Karte::LinkedCard> run;
+        int32_t covered = 0;
+        int32_t covering = static_cast<int32_t>(pile.getMaxRunSize());  // UNLIMITED reads as -1: no limit
+        card->collectLinked(run, false, covered, covering);
+        const bool legal = pile.liesLegally(card);
+        for (Kartenstapel* target : allPiles) {
+            if (!target || target == &pile) continue;
+            std::vector<Karte*> entries = target->getFreeCards();
+            if (entries.empty()) entries.push_back(nullptr);
+            for (Karte* targetCard : entries) {
+                if (!target->accepts(run, targetCard)) continue;
+                Kartenmanager::Tipp hint;
+                hint.kind = Kartenmanager::TIPP_MOVE;
+                hint.pile = const_cast<Kartenstapel*>(&pile);
+                hint.target = target;
+                hint.object = card;
+                hint.targetCard = targetCard;
+                hint.run = run;
+                hint.weight = hintMoveWeight(pile, *target, legal, weights);
+                hint.direction = hintMoveDirection(pile, *target);
+                hint.goalCount = hint.direction > 0 ? 1 : 0;
+                hints.push_back(std::move(hint));
+                ++found;
+            }
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+uint32_t findHints(const Kartenstapel& pile, const std::vector<Kartenstapel*>& allPiles,
+                   std::vector<Kartenmanager::Tipp>& hints, const HintWeights& weights) {
+    if (!pile.getRootAnordnung()) return 0;
+    if (appendFlips(pile, hints, weights) > 0) return 1;
+    if (const uint32_t moves = appendMoves(pile, allPiles, hints, weights); moves > 0) return moves + 2;
+    if (pile.clickOnLeer != 0 && pile.getCards(true, true).empty()) {
+        Kartenmanager::Tipp hint;
+        hint.kind = Kartenmanager::TIPP_CLICK_EMPTY;
+        hint.pile = const_cast<Kartenstapel*>(&pile);
+        hint.weight = HINT_EMPTY_CLICK_WEIGHT;
+        hints.push_back(std::move(hint));
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace Solitaire

@@ -1,0 +1,234 @@
+// Move settlement on a small table: goal points and penalties, the win and
+// loss tests and the end signal, keys and locks, wildcards and jokers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "game/table/tests/table_moves_support.h"
+
+namespace {
+
+using namespace table_moves_test;
+
+class SettleTest : public TableMovesFixture, public sigslot::has_slots<> {
+protected:
+    struct EndSignal {
+        bool won;
+        uint32_t cardsLeft;
+        float ratio;
+    };
+
+    void SetUp() override {
+        addClassicPiles();
+        manager().scorePlus = 1000.0f;
+        manager().money = 0.0f;
+        manager().goalCount1 = manager().goalCount2 = manager().goalCountAll = 0;
+        manager().status = GAME_RUNNING;
+        manager().finished = false;
+        manager().cardsNotInGoal = 0;
+        manager().gameFinished.connect(this, &SettleTest::onFinished);
+    }
+    void TearDown() override { manager().gameFinished.disconnect(this); }
+
+    void onFinished(const bool& won, const float&, const float&, const uint32_t&, const uint32_t& left,
+                    const float& ratio) {
+        ends.push_back({won, left, ratio});
+    }
+
+    std::vector<EndSignal> ends;
+};
+
+TEST_F(SettleTest, CardsReachingAGoalScoreWithTheRisingMultiplierAndLeavingCostsThePenalty) {
+    Karte* ace = lay(t1, 0, FARBE_HERZ);
+    Karte* two = lay(t1, 1, FARBE_HERZ);
+    Karte* three = lay(t1, 2, FARBE_HERZ);
+    manager().settleMove(false);
+    EXPECT_FLOAT_EQ(manager().scorePlus, 1000.0f);
+
+    uint32_t toGoal = 0;
+    std::vector<Karte*> arrived;
+    struct Counter : sigslot::has_slots<> {
+        uint32_t* n;
+        std::vector<Karte*>* cards;
+        void onCards(const uint32_t& count) { *n += count; }
+        void onCard(Karte& c) { cards->push_back(&c); }
+    } counter;
+    counter.n = &toGoal;
+    counter.cards = &arrived;
+    manager().cardsToGoal.connect(&counter, &Counter::onCards);
+    manager().cardToGoal.connect(&counter, &Counter::onCard);
+
+    move(ace, f1);
+    move(two, f1);
+    move(three, f1);
+    manager().settleMove(true);
+    EXPECT_FLOAT_EQ(manager().scorePlus, 1000.0f + 100.0f + 110.0f + 120.0f);
+    EXPECT_FLOAT_EQ(manager().money, 330.0f);
+    EXPECT_EQ(style->getMultiplierCount(), 3u);
+    EXPECT_EQ(toGoal, 3u);
+    EXPECT_EQ(arrived, (std::vector<Karte*>{ace, two, three}));
+    EXPECT_EQ(manager().goalCount1, 3u);
+    EXPECT_EQ(manager().goalCountAll, 3u);
+
+    move(three, t2);
+    manager().settleMove(true);
+    EXPECT_FLOAT_EQ(manager().scorePlus, 1330.0f - 150.0f);
+    EXPECT_EQ(style->getMultiplierCount(), 0u) << "leaving a goal resets the multiplier";
+
+    // Without points (game start, undo) the counts follow but nothing scores;
+    // the next settlement compares with the new count.
+    move(three, f1);
+    manager().settleMove(false);
+    EXPECT_FLOAT_EQ(manager().scorePlus, 1180.0f);
+    EXPECT_EQ(manager().goalCount1, 3u);
+    manager().settleMove(true);
+    EXPECT_FLOAT_EQ(manager().scorePlus, 1180.0f);
+    EXPECT_EQ(toGoal, 3u);
+
+    // A finished game scores nothing more.
+    manager().finished = true;
+    move(three, t2);
+    manager().settleMove(true);
+    EXPECT_FLOAT_EQ(manager().scorePlus, 1180.0f);
+    EXPECT_EQ(manager().goalCount1, 2u);
+    manager().cardsToGoal.disconnect(&counter);
+    manager().cardToGoal.disconnect(&counter);
+}
+
+TEST_F(SettleTest, AddScoreKeepsScoreAndMoneyAtOrAboveZero) {
+    manager().scorePlus = 200.0f;
+    manager().money = 50.0f;
+    manager().addScore(-300.0f);
+    EXPECT_EQ(manager().scorePlus, 0.0f);
+    EXPECT_EQ(manager().money, 0.0f);
+    manager().addScore(40.0f);
+    EXPECT_EQ(manager().scorePlus, 40.0f);
+    EXPECT_EQ(manager().money, 40.0f);
+}
+
+TEST_F(SettleTest, TheGameIsWonWhenExactlyTheAllowedNumberOfCardsIsLeftOffTheGoals) {
+    struct Case {
+        int32_t allowed;
+        int offGoal;
+        bool won;
+    };
+    for (const Case c : {Case{0, 0, true}, Case{0, 1, false}, Case{4, 4, true}, Case{4, 3, false}}) {
+        SCOPED_TRACE(testing::Message() << "allowed " << c.allowed << ", off goal " << c.offGoal);
+        for (Karte* card : manager().cards) card->getPile()->removeCard(card);
+        manager().cards.clear();
+        manager().status = GAME_RUNNING;
+        manager().finished = false;
+        manager().cardsNotInGoal = c.allowed;
+        for (int i = 0; i < c.offGoal; ++i) lay(t1, 12 - i, i % 2 ? FARBE_HERZ : FARBE_PIK);
+        lay(f1, 0, FARBE_HERZ);
+        EXPECT_EQ(manager().checkWin(), c.won);
+        EXPECT_EQ(manager().status, c.won ? GAME_WON : GAME_RUNNING);
+    }
+    EXPECT_EQ(ends.size(), 2u);
+}
+
+TEST_F(SettleTest, AWinPaysTheCardsOnGoalsOfTheSecondKind) {
+    Kartenstapel* g2 = addPile(L"G2", LR"(STAPELTYP="BASIS" IS_ZIELSTAPEL="2")");
+    for (int rank = 0; rank < 8; ++rank) lay(g2, rank, FARBE_PIK);
+    style->autoMultiplier = false;
+    manager().settleMove(true);
+    EXPECT_EQ(manager().goalCount2, 8u);
+    EXPECT_FLOAT_EQ(manager().scorePlus, 1000.0f) << "kind 2 scores only at the win";
+    ASSERT_TRUE(manager().checkWin());
+    EXPECT_FLOAT_EQ(manager().scorePlus, 1000.0f + 8 * 100.0f + 500.0f);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_TRUE(ends[0].won);
+    EXPECT_TRUE(manager().checkWin()) << "an ended game stays ended";
+    EXPECT_EQ(ends.size(), 1u);
+}
+
+TEST_F(SettleTest, NoMoveLeftLosesOnlyWhenTheVariantChecksTheEnd) {
+    lay(t1, 5, FARBE_HERZ);  // a six that nothing takes: no legal move
+    for (const bool autoCheck : {false, true}) {
+        SCOPED_TRACE(autoCheck);
+        manager().status = GAME_RUNNING;
+        manager().finished = false;
+        manager().autoCheckEnd = autoCheck;
+        manager().finishMove();
+        manager().update(0.0, 0.0, {});
+        EXPECT_TRUE(manager().legalMoves.empty());
+        EXPECT_EQ(manager().status, autoCheck ? GAME_LOST : GAME_RUNNING);
+    }
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_FALSE(ends[0].won);
+    EXPECT_EQ(ends[0].cardsLeft, 52u);
+}
+
+TEST_F(SettleTest, EndGameSignalsOnceAndAnEmptyDeckHasRatioZero) {
+    lay(t1, 12, FARBE_PIK);  // the king can move to T2: the game goes on
+    manager().buildLegalMoves();
+    manager().deckSize = 0;
+    manager().endGame();
+    manager().endGame();
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_FALSE(ends[0].won);
+    EXPECT_EQ(manager().status, GAME_RUNNING) << "giving up is no loss";
+    EXPECT_FALSE(std::isnan(ends[0].ratio));
+    EXPECT_EQ(ends[0].ratio, 0.0f);
+    EXPECT_EQ(manager().getGoalRatio(), 0.0f);
+    manager().deckSize = 52;
+}
+
+TEST_F(SettleTest, ALockOpensOnceNoCardCarriesItsKey) {
+    Karte* locked = lay(t2, 12, FARBE_KARO);
+    Karte* key1 = lay(t1, 0, FARBE_HERZ);
+    Karte* key2 = lay(t1, 0, FARBE_PIK);
+    const platform::math::Vector4 channel1{1.0f, 0.0f, 0.0f, 0.0f};
+    locked->setLocks(channel1, 0.0f, 0.0f);
+    key1->setKeys(channel1, 0.0f, 0.0f);
+    key2->setKeys(channel1, 0.0f, 0.0f);
+    std::vector<platform::math::Vector4> opened;
+    struct Opened : sigslot::has_slots<> {
+        std::vector<platform::math::Vector4>* out;
+        void on(const platform::math::Vector4& v) { out->push_back(v); }
+    } listener;
+    listener.out = &opened;
+    manager().locksOpened.connect(&listener, &Opened::on);
+
+    move(key2, f1);
+    manager().settleMove(true);
+    EXPECT_TRUE(locked->hasLocks()) << "the second key is still on the table";
+    EXPECT_EQ(key2->getKeys(false).x, 0.0f) << "a key on a goal is used up";
+    EXPECT_TRUE(opened.empty());
+
+    move(key1, f2);
+    manager().settleMove(true);
+    EXPECT_FALSE(locked->hasLocks());
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].x, 1.0f);
+    EXPECT_EQ(opened[0].y, 0.0f);
+    manager().locksOpened.disconnect(&listener);
+}
+
+TEST_F(SettleTest, FreeWildcardsAndJokersGoToTheirPilesUnlessAlreadyCollected) {
+    Kartenstapel* wild = addPile(L"W", LR"(STAPELTYP="WILDCARD")");
+    Kartenstapel* joker = addPile(L"J", LR"(STAPELTYP="JOKER")");
+    Kartenstapel* both = addPile(L"WJ", LR"(STAPELTYP="WILDCARD_JOKER")");
+    Karte* keptWildcard = lay(both, 4, FARBE_PIK);
+    keptWildcard->setIsWildcard(true);
+    Karte* strayJoker = lay(wild, 5, FARBE_PIK);
+    strayJoker->setIsJoker(true);
+    Karte* coveredJoker = lay(t2, 6, FARBE_HERZ);
+    coveredJoker->setIsJoker(true);
+    lay(t2, 5, FARBE_PIK);
+    manager().settleMove(true);
+    EXPECT_EQ(keptWildcard->getPile(), both);
+    EXPECT_EQ(strayJoker->getPile(), joker) << "a joker on the wildcard pile moves on";
+    EXPECT_EQ(coveredJoker->getPile(), t2) << "a covered joker waits";
+
+    Karte* looseWildcard = lay(t1, 3, FARBE_PIK);
+    looseWildcard->setIsWildcard(true);
+    looseWildcard->setIsJoker(true);  // both: the wildcard pile comes first
+    manager().settleMove(true);
+    EXPECT_EQ(looseWildcard->getPile(), wild) << "and stays there rather than going on to the joker pile";
+    EXPECT_TRUE(t1->getCards(true, true).empty());
+}
+
+}  // namespace
