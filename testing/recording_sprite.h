@@ -7,6 +7,7 @@
 
 #include "engine/resources/sprites/base_sprite.h"
 #include "engine/resources/sprites/frect.h"
+#include "engine/resources/textures/texture_description.h"
 #include "platform/math/vector.h"
 
 namespace orvo::testing {
