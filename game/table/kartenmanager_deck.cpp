@@ -67,8 +67,10 @@ void Kartenmanager::getTableBounds(std::array<float, 4>& rect) const {
     bool any = false;
     Orvo::FRect all;
     auto unite = [&](const Orvo::FRect& r) {
-        if (!any) all = r;
-        else all.unite(r);
+        if (!any)
+            all = r;
+        else
+            all.unite(r);
         any = true;
     };
     for (Kartenstapel* pile : piles) {

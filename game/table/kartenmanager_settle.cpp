@@ -162,8 +162,8 @@ void Kartenmanager::settleMove(const bool& countPoints) {
         const int32_t old = card->getGoalKind();
         card->setGoalKind(static_cast<int32_t>(pile->isZielstapel));
         const int32_t type = pile->rules.type;
-        if (old != 1 && pile->isZielstapel == 1 && countPoints && type != STAPELTYP_WILDCARD && type != STAPELTYP_JOKER &&
-            type != STAPELTYP_WILDCARD_JOKER)
+        if (old != 1 && pile->isZielstapel == 1 && countPoints && type != STAPELTYP_WILDCARD &&
+            type != STAPELTYP_JOKER && type != STAPELTYP_WILDCARD_JOKER)
             cardToGoal.emit(*card);
     }
 
@@ -248,7 +248,8 @@ bool Kartenmanager::checkLoss() {
         if (status == GAME_RUNNING && legalMoves.empty()) {
             if (gameStyle) playCue(gameStyle->getSound(SOUND_END));
             status = GAME_LOST;
-            if (!finished) gameFinished.emit(false, money, time, extraCardsFound, deckSize - goalCountAll, getGoalRatio());
+            if (!finished)
+                gameFinished.emit(false, money, time, extraCardsFound, deckSize - goalCountAll, getGoalRatio());
             finished = true;
         }
     }

@@ -170,8 +170,7 @@ void MyGlobals::drawFrameLayer(Orvo::BaseSprite& sprite, const std::array<platfo
     for (size_t i = 0; i < targets.size(); ++i) {
         const Orvo::FRect target(static_cast<float>(targets[i].left), static_cast<float>(targets[i].top),
                                  static_cast<float>(targets[i].right), static_cast<float>(targets[i].bottom));
-        sprite.drawTextureInRect(frameTexture_, &currentPieces_[i], &target, Orvo::SDP_SCALE, Orvo::SDP_SCALE,
-                                 &colour);
+        sprite.drawTextureInRect(frameTexture_, &currentPieces_[i], &target, Orvo::SDP_SCALE, Orvo::SDP_SCALE, &colour);
     }
 }
 

@@ -79,8 +79,7 @@ public:
     // columnC + 6 of the row, drawn A, B, C), each stretched over the
     // rectangle with corners of the given size (at most half the panel).
     void drawFrame(Orvo::BaseSprite& sprite, const platform::gfx::Rect& rect, int32_t corner, uint32_t colourA,
-                   uint32_t colourC, uint32_t colourB, int32_t row, int32_t columnA, int32_t columnC,
-                   int32_t columnB);
+                   uint32_t colourC, uint32_t colourB, int32_t row, int32_t columnA, int32_t columnC, int32_t columnB);
 
 private:
     void drawFrameLayer(Orvo::BaseSprite& sprite, const std::array<platform::gfx::Rect, 9>& targets, uint32_t colour);

@@ -18,7 +18,7 @@
 namespace Orvo {
 class FRect;
 class XMLNode;
-}
+}  // namespace Orvo
 
 namespace Solitaire {
 

@@ -122,11 +122,8 @@ TEST_F(DeckTest, RankFilterCodes) {
 TEST_F(DeckTest, SuitFilterCodes) {
     using namespace Solitaire;
     const std::pair<int32_t, std::vector<int32_t>> cases[] = {
-        {FARBE_KARO, {1}},
-        {FARBE_ROT, {1, 3}},
-        {FARBE_SCHWARZ, {0, 2}},
-        {FARBE_ALLES, {0, 1, 2, 3}},
-        {FARBE_NICHTS, {0, 1, 2, 3}},
+        {FARBE_KARO, {1}},           {FARBE_ROT, {1, 3}},          {FARBE_SCHWARZ, {0, 2}},
+        {FARBE_ALLES, {0, 1, 2, 3}}, {FARBE_NICHTS, {0, 1, 2, 3}},
     };
     for (const auto& [filter, suits] : cases) {
         manager->suitFilter = filter;
@@ -151,9 +148,10 @@ TEST_F(DeckTest, BoughtWildcardsWithoutAPileAreCountedAndGoBack) {
 }
 
 TEST_F(DeckTest, GameStartPutsBoughtWildcardsOnTheirPileByRank) {
-    readVariant(L"<V ANZAHL_KARTEN=\"4\"><STAPEL NAME=\"T\"/>"
-                L"<STAPEL NAME=\"WJ\" STAPELTYP=\"WILDCARD_JOKER\"><ANORDNUNG NAME=\"M\"/></STAPEL>"
-                L"<STAPEL NAME=\"W\" STAPELTYP=\"WILDCARD\"><ANORDNUNG NAME=\"M\"/></STAPEL></V>");
+    readVariant(
+        L"<V ANZAHL_KARTEN=\"4\"><STAPEL NAME=\"T\"/>"
+        L"<STAPEL NAME=\"WJ\" STAPELTYP=\"WILDCARD_JOKER\"><ANORDNUNG NAME=\"M\"/></STAPEL>"
+        L"<STAPEL NAME=\"W\" STAPELTYP=\"WILDCARD\"><ANORDNUNG NAME=\"M\"/></STAPEL></V>");
     manager->startGame(nullptr, L"1", false, {{0, 9}, {3, 2}}, {{1, 4}}, 250.0f);
     EXPECT_FLOAT_EQ(manager->getMoney(), 250.0f);
     EXPECT_EQ(manager->deckSize, 7u);
@@ -175,8 +173,9 @@ TEST_F(DeckTest, GameStartPutsBoughtWildcardsOnTheirPileByRank) {
 }
 
 TEST_F(DeckTest, PileLookUps) {
-    readVariant(L"<V><STAPEL NAME=\"A\"/><STAPEL NAME=\"B\" STAPELTYP=\"JOKER\"/><STAPEL NAME=\"A\"/>"
-                L"<STAPEL NAME=\"C\" STAPELTYP=\"WILDCARD_JOKER\"/></V>");
+    readVariant(
+        L"<V><STAPEL NAME=\"A\"/><STAPEL NAME=\"B\" STAPELTYP=\"JOKER\"/><STAPEL NAME=\"A\"/>"
+        L"<STAPEL NAME=\"C\" STAPELTYP=\"WILDCARD_JOKER\"/></V>");
     const auto& piles = manager->getPiles();
     EXPECT_EQ(manager->findPile(L"A"), piles[0]);
     EXPECT_EQ(manager->getPilesByName(L"A"), (std::vector<Solitaire::Kartenstapel*>{piles[0], piles[2]}));

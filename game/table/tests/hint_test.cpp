@@ -97,7 +97,8 @@ TEST_F(HintTest, ARunMovesWholeAndACardLyingLegallyIsTheWeakestHint) {
 
     // The same queen on a lone jack's column lies illegally: its move is an
     // ordinary one.
-    Kartenstapel* t3 = addPile(L"T3", LR"(STAPELTYP="TABLEAU" ACCEPT_KARTEN_FARBE="ROT/SCHWARZ"
+    Kartenstapel* t3 = addPile(L"T3",
+                               LR"(STAPELTYP="TABLEAU" ACCEPT_KARTEN_FARBE="ROT/SCHWARZ"
         ACCEPT_KARTEN_WERT="VORHERIGE_MINUS" ACCEPT_KARTEN_WERT_LEER="KÖNIG")");
     lay(t2, 10, FARBE_KREUZ);
     lay(t2, 11, FARBE_KARO);  // a red queen on a black jack: not legal here

@@ -23,7 +23,8 @@ protected:
 TEST_F(LegalMovesTest, HeavierMovesComeFirstAndTheWeightsBecomeCumulative) {
     // Found in pile order: T1's jack onto T2's queen (50), T3's ace onto the
     // empty foundation (100), F2's ace onto the same (10).
-    Kartenstapel* t3 = addPile(L"T3", LR"(STAPELTYP="TABLEAU" ACCEPT_KARTEN_FARBE="ROT/SCHWARZ"
+    Kartenstapel* t3 = addPile(L"T3",
+                               LR"(STAPELTYP="TABLEAU" ACCEPT_KARTEN_FARBE="ROT/SCHWARZ"
         ACCEPT_KARTEN_WERT="VORHERIGE_MINUS" ACCEPT_KARTEN_WERT_LEER="KÖNIG")");
     lay(t1, 10, FARBE_KREUZ, false);
     Karte* jack = lay(t1, 10, FARBE_PIK);
@@ -47,7 +48,8 @@ TEST_F(LegalMovesTest, HeavierMovesComeFirstAndTheWeightsBecomeCumulative) {
 TEST_F(LegalMovesTest, EqualWeightsKeepTheirFindingOrder) {
     Karte* heartAce = lay(t1, 0, FARBE_HERZ);
     Karte* spadeAce = lay(t2, 0, FARBE_PIK);
-    Kartenstapel* t3 = addPile(L"T3", LR"(STAPELTYP="TABLEAU" ACCEPT_KARTEN_FARBE="ROT/SCHWARZ"
+    Kartenstapel* t3 = addPile(L"T3",
+                               LR"(STAPELTYP="TABLEAU" ACCEPT_KARTEN_FARBE="ROT/SCHWARZ"
         ACCEPT_KARTEN_WERT="VORHERIGE_MINUS" ACCEPT_KARTEN_WERT_LEER="KÖNIG")");
     lay(t3, 4, FARBE_KARO, false);
     lay(t3, 12, FARBE_HERZ);  // a free face-up king over a face-down card

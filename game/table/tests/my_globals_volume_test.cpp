@@ -54,7 +54,7 @@ TEST(MyGlobalsFrameTest, NineTargetsPerLayerWithTheCornerLimitedToHalfThePanel) 
     globals.drawFrame(sprite, {60, 200, 0, 0}, 40, 0xAu, 0xCu, 0xBu, 1, 0, 2, 1);
     ASSERT_EQ(sprite.rectDraws.size(), 27u);
     const Orvo::FRect expected[9] = {
-        {0, 0, 30, 30},    {30, 0, 30, 30},    {30, 0, 60, 30},    {0, 30, 30, 170},  {30, 30, 30, 170},
+        {0, 0, 30, 30},    {30, 0, 30, 30},   {30, 0, 60, 30},    {0, 30, 30, 170},   {30, 30, 30, 170},
         {30, 30, 60, 170}, {0, 170, 30, 200}, {30, 170, 30, 200}, {30, 170, 60, 200},
     };
     for (size_t i = 0; i < 27; ++i) {

@@ -39,8 +39,8 @@ protected:
 
     // A pile of the small table; extra is added to the STAPEL attributes.
     Kartenstapel* addPile(const std::wstring& name, const std::wstring& extra) {
-        Kartenstapel* pile = readPile(L"<STAPEL NAME=\"" + name + L"\" " + extra + L">" + ALL_PILES +
-                                      L"<ANORDNUNG/> </STAPEL>");
+        Kartenstapel* pile =
+            readPile(L"<STAPEL NAME=\"" + name + L"\" " + extra + L">" + ALL_PILES + L"<ANORDNUNG/> </STAPEL>");
         registerPile(pile);
         return pile;
     }

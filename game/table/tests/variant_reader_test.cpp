@@ -57,17 +57,19 @@ protected:
 };
 
 TEST_F(VariantReaderTest, IncludesComeBeforeAndAfterTheOwnPilesAndTheIncludingFileWins) {
-    writeFile("base.var", "<BASE NAME=\"Base\" ANZAHL_KARTEN=\"104\" SCORE_START=\"10\">\n"
-                          "<STAPEL NAME=\"B1\"/><STAPEL NAME=\"B2\"/></BASE>\n");
+    writeFile("base.var",
+              "<BASE NAME=\"Base\" ANZAHL_KARTEN=\"104\" SCORE_START=\"10\">\n"
+              "<STAPEL NAME=\"B1\"/><STAPEL NAME=\"B2\"/></BASE>\n");
     writeFile("post.var", "<POST NAME=\"Post\" ANZAHL_STERNE=\"2\"><STAPEL NAME=\"P1\"/></POST>\n");
     // The post include is listed first: children are read by kind, not by
     // their place in the file.
-    Kartenmanager& manager = read(L"<V NAME=\"Own\" SCORE_START=\"500\">"
-                                  L"<KARTEN_FILE_POST FILE=\"post.var\"/>"
-                                  L"<STAPEL NAME=\"O1\"/>"
-                                  L"<KARTEN_FILE FILE=\"base.var\"/>"
-                                  L"<KARTEN_FILE/>"
-                                  L"</V>");
+    Kartenmanager& manager = read(
+        L"<V NAME=\"Own\" SCORE_START=\"500\">"
+        L"<KARTEN_FILE_POST FILE=\"post.var\"/>"
+        L"<STAPEL NAME=\"O1\"/>"
+        L"<KARTEN_FILE FILE=\"base.var\"/>"
+        L"<KARTEN_FILE/>"
+        L"</V>");
     EXPECT_EQ(pileNames(manager), L"B1 B2 O1 P1 ");
     // Pile ids count the piles read so far across files.
     ASSERT_EQ(manager.getPiles().size(), 4u);
@@ -102,15 +104,16 @@ TEST_F(VariantReaderTest, TemplatesAreReadBeforePilesThatNameThem) {
 }
 
 TEST_F(VariantReaderTest, DynamicPilePlaces) {
-    Kartenmanager& manager = read(L"<V><DYNAMIC_STAPEL_POSES>"
-                                  L"<STAPEL_POS NAME=\"A\" POSITION_REL=\"400 300 800 600\" RENDER_INDEX=\"2\""
-                                  L" SCALE=\"0.5\" IS_END_SIZE=\"1\" DRAW_IF_LEER=\"0\"/>"
-                                  L"<STAPEL_POS POSITION_REL=\"400 300 800\"/>"
-                                  L"<STAPEL_POS POSITION_REL=\"0.25\"/>"
-                                  L"<STAPEL_POS POSITION_REL=\"400 300 0\"/>"
-                                  L"<OTHER/>"
-                                  L"</DYNAMIC_STAPEL_POSES>"
-                                  L"<DYNAMIC_STAPEL_POSES><STAPEL_POS NAME=\"ignored\"/></DYNAMIC_STAPEL_POSES></V>");
+    Kartenmanager& manager = read(
+        L"<V><DYNAMIC_STAPEL_POSES>"
+        L"<STAPEL_POS NAME=\"A\" POSITION_REL=\"400 300 800 600\" RENDER_INDEX=\"2\""
+        L" SCALE=\"0.5\" IS_END_SIZE=\"1\" DRAW_IF_LEER=\"0\"/>"
+        L"<STAPEL_POS POSITION_REL=\"400 300 800\"/>"
+        L"<STAPEL_POS POSITION_REL=\"0.25\"/>"
+        L"<STAPEL_POS POSITION_REL=\"400 300 0\"/>"
+        L"<OTHER/>"
+        L"</DYNAMIC_STAPEL_POSES>"
+        L"<DYNAMIC_STAPEL_POSES><STAPEL_POS NAME=\"ignored\"/></DYNAMIC_STAPEL_POSES></V>");
     ASSERT_EQ(manager.dynamicPiles.size(), 4u);
     const auto& a = manager.dynamicPiles[0];
     EXPECT_EQ(a.name, L"A");
@@ -134,12 +137,13 @@ TEST_F(VariantReaderTest, DynamicPilePlaces) {
 }
 
 TEST_F(VariantReaderTest, RootSettings) {
-    Kartenmanager& manager = read(L"<V KARTEN_FARBE=\"ROT\" KARTEN_WERT=\"kDAME g2\" STERNETYP=\"3\""
-                                  L" ANZ_NOT_IN_GOAL=\"-2\" GLOBAL_MAKE_KARTEN_VISIBLE_VERH=\"0.5\""
-                                  L" USE_RIGHT_MOUSE=\"0\" AUTO_CHECK_END=\"0\" DBL_CLICK_ZIEL_ONLY=\"1\""
-                                  L" ALTERNATE_CARD_CREATION=\"1\" REMOVE_QUELLSTAPEL_TYP=\"nonsense\""
-                                  L" SHOW_STAPEL_TYP=\"RESERVE\" SPECIAL_STAPEL=\"SP\" REMOVE_ZIELSTAPEL_NAME=\"R\""
-                                  L" SHUFFLE_STAPEL_NAME=\"M\"/>");
+    Kartenmanager& manager = read(
+        L"<V KARTEN_FARBE=\"ROT\" KARTEN_WERT=\"kDAME g2\" STERNETYP=\"3\""
+        L" ANZ_NOT_IN_GOAL=\"-2\" GLOBAL_MAKE_KARTEN_VISIBLE_VERH=\"0.5\""
+        L" USE_RIGHT_MOUSE=\"0\" AUTO_CHECK_END=\"0\" DBL_CLICK_ZIEL_ONLY=\"1\""
+        L" ALTERNATE_CARD_CREATION=\"1\" REMOVE_QUELLSTAPEL_TYP=\"nonsense\""
+        L" SHOW_STAPEL_TYP=\"RESERVE\" SPECIAL_STAPEL=\"SP\" REMOVE_ZIELSTAPEL_NAME=\"R\""
+        L" SHUFFLE_STAPEL_NAME=\"M\"/>");
     EXPECT_EQ(manager.suitFilter, Solitaire::FARBE_ROT);
     EXPECT_EQ(manager.rankFilterLow, Solitaire::WERT_K_FIRST + Solitaire::WERT_DAME);
     EXPECT_EQ(manager.rankFilterHigh, Solitaire::WERT_G_FIRST + 1);
