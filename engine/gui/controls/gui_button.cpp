@@ -38,19 +38,7 @@ void expandButtonBorder(const std::wstring& text, float out[4]) {
     }
 }
 
-GUIWindow* createLabelControl(XMLNode& node) { return new GUILabel(node); }
-GUIWindow* createButtonControl(XMLNode& node) { return new GUIButton(node); }
-GUIWindow* createCheckboxButtonControl(XMLNode& node) { return new GUICheckboxButton(node); }
-GUIWindow* createCheckboxControl(XMLNode& node) { return new GUICheckbox(node); }
-
 }  // namespace
-
-void registerCaptionControls() {
-    registerGUIWindowType(L"LABEL", &createLabelControl);
-    registerGUIWindowType(L"BUTTON", &createButtonControl);
-    registerGUIWindowType(L"CHECKBOX_BUTTON", &createCheckboxButtonControl);
-    registerGUIWindowType(L"CHECKBOX", &createCheckboxControl);
-}
 
 void removeChildrenExcept(GUIWindow& window, GUIWindowList& children, const GUIWindowList& kept) {
     GUIWindowList stay;

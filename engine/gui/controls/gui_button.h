@@ -39,8 +39,4 @@ private:
 // leaving each removed child without a parent.
 void removeChildrenExcept(GUIWindow& window, GUIWindowList& children, const GUIWindowList& kept);
 
-// Registers LABEL, BUTTON, CHECKBOX_BUTTON and CHECKBOX with the window
-// factory; the factory calls it before its first lookup.
-void registerCaptionControls();
-
 }  // namespace Orvo

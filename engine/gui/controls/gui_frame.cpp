@@ -58,8 +58,6 @@ std::array<float, 4> expandFrameBorders(const std::wstring& text, bool withDivis
     return out;
 }
 
-GUIWindow* GUIFrame::create(XMLNode& node) { return new GUIFrame(node); }
-
 GUIFrame::GUIFrame(XMLNode& node) : GUIWindow(node) {
     for (int i = 0; i < PART_COUNT; ++i) parts[i] = new GUIWindow(getName() + FRAME_PART_SUFFIX[i]);
     applyVorlage(vorlagePre);

@@ -35,9 +35,6 @@ public:
     const std::array<float, 4>& getBorderRel() const { return borderRel; }
     const std::array<float, 4>& getBorderOff() const { return borderOff; }
 
-    // The window factory's entry for "FRAME".
-    static GUIWindow* create(XMLNode& node);
-
 private:
     bool isPart(const GUIWindow* window) const;
     void adoptParts();

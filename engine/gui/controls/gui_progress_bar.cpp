@@ -48,8 +48,6 @@ GUIProgressBar::BarType parseBarType(const std::wstring& word) {
 
 }  // namespace
 
-GUIWindow* GUIProgressBar::create(XMLNode& node) { return new GUIProgressBar(node); }
-
 GUIProgressBar::GUIProgressBar(XMLNode& node) : GUIWindow(node) {
     label = new GUILabel(getName() + L"_LABEL");
     progressWindow = new GUIWindow(getName() + L"_PROGRESS");

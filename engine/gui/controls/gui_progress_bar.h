@@ -64,9 +64,6 @@ public:
     GUIWindow* getProgressWindow() const { return progressWindow; }
     GUILabel* getLabel() const { return label; }
 
-    // The window factory's entry for "PROGRESSBAR".
-    static GUIWindow* create(XMLNode& node);
-
 private:
     void applyValue(float v);
     void adoptParts();

@@ -402,13 +402,4 @@ void GUIScrollPanel::copyFromVorlage(GUIWindow* vorlage, const unsigned& mask) {
     clickOnFirstInPanel = other->clickOnFirstInPanel;
 }
 
-namespace {
-GUIWindow* makeScrollPanel(XMLNode& node) { return new GUIScrollPanel(node); }
-}  // namespace
-
-void registerScrollControls() {
-    registerGUIWindowType(L"SCROLL_PANEL", makeScrollPanel);
-    registerSliderType();
-}
-
 }  // namespace Orvo

@@ -158,7 +158,4 @@ private:
     bool drawInClientOnly = true;
 };
 
-// Registers "SCROLL_PANEL" and "SLIDER" with the window factory.
-void registerScrollControls();
-
 }  // namespace Orvo

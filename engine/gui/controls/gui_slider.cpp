@@ -304,10 +304,4 @@ void GUISlider::copyFromVorlage(GUIWindow* vorlage, const unsigned& mask) {
     }
 }
 
-namespace {
-GUIWindow* makeSlider(XMLNode& node) { return new GUISlider(node); }
-}  // namespace
-
-void registerSliderType() { registerGUIWindowType(L"SLIDER", makeSlider); }
-
 }  // namespace Orvo

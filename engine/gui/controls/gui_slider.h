@@ -75,6 +75,4 @@ private:
     float granularity = -1.0f;
 };
 
-void registerSliderType();
-
 }  // namespace Orvo

@@ -57,8 +57,6 @@ void swapTooltipRef(T*& slot, T* value) {
 
 }  // namespace
 
-GUIWindow* GUITooltip::create(XMLNode& node) { return new GUITooltip(node); }
-
 GUITooltip::GUITooltip(XMLNode& node) : GUIWindow(node) {
     posOffset.x_off = posOffset.y_off = 50.0f;
     sizeOffset.x_off = sizeOffset.y_off = 20.0f;

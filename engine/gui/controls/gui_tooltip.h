@@ -40,9 +40,6 @@ public:
     GUILabel* getLabel() const { return label; }
     uint32_t getTooltipId() const { return tooltipId; }
 
-    // The window factory's entry for "TOOLTIP".
-    static GUIWindow* create(XMLNode& node);
-
 private:
     enum PlaceMode : unsigned { PLACE_NONE = 0, PLACE_POSITION = 1, PLACE_SIZE = 2 };
 
