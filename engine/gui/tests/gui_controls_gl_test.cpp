@@ -2,6 +2,7 @@
 // the GUI system, drawn on the engine's device and driven by scripted mouse
 // input, all headless.
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -192,26 +193,31 @@ TEST_F(GuiControlsGlTest, EveryControlLoadsFromOneFileAndDraws) {
     EXPECT_EQ(pixel(150, 230), CONTROLS_GREY);
     EXPECT_EQ(pixel(215, 230), CONTROLS_BLACK);
 
-    control<GUIProgressBar>(L"Bar")->setValue(75);
+    control<GUIProgressBar>(L"Bar")->setValue(75);  // present: asserted above
     drawControls();
     EXPECT_EQ(pixel(150, 230), CONTROLS_GREEN);
     EXPECT_EQ(pixel(200, 230), CONTROLS_GREY);
 }
 
 TEST_F(GuiControlsGlTest, ScriptedMouseDrivesTheControls) {
+    GUIButton* deal = control<GUIButton>(L"Deal");
+    GUICheckboxButton* sound = control<GUICheckboxButton>(L"Sound");
+    GUICheckbox* music = control<GUICheckbox>(L"Music");
+    GUISlider* volume = control<GUISlider>(L"Volume");
+    GUIScrollPanel* panel = control<GUIScrollPanel>(L"Panel");
+    ASSERT_TRUE(deal && sound && music && volume && panel);
+
     guitest::Recorder recorder;
-    recorder.watch(*control<GUIButton>(L"Deal"));
+    recorder.watch(*deal);
     clickAt(50, 70);
     EXPECT_NE(std::find(recorder.events.begin(), recorder.events.end(), "leftClicked Deal"), recorder.events.end());
 
-    GUICheckboxButton* sound = control<GUICheckboxButton>(L"Sound");
     const bool soundBefore = sound->isChecked();
     clickAt(135, 65);
     EXPECT_NE(sound->isChecked(), soundBefore);
     clickAt(135, 65);
     EXPECT_EQ(sound->isChecked(), soundBefore);
 
-    GUICheckbox* music = control<GUICheckbox>(L"Music");
     float x = 0, y = 0;
     center(*music->getButton(), x, y);
     const bool musicBefore = music->getButton()->isChecked();
@@ -219,7 +225,6 @@ TEST_F(GuiControlsGlTest, ScriptedMouseDrivesTheControls) {
     EXPECT_NE(music->getButton()->isChecked(), musicBefore);
 
     // Dragging the knob from the track's start to 100 pixels along it.
-    GUISlider* volume = control<GUISlider>(L"Volume");
     const float valueBefore = volume->getValue();
     center(*volume->getKnob(), x, y);
     MouseState hover = mouse(x, y), held = mouse(x, y, true), moved = mouse(x + 60, y, true);
@@ -232,7 +237,6 @@ TEST_F(GuiControlsGlTest, ScriptedMouseDrivesTheControls) {
                 (volume->getValue() - volume->getMin()) / (volume->getMax() - volume->getMin()) * 200.0f, 1e-3);
 
     // The wheel over a panel taller than it shows scrolls its content.
-    GUIScrollPanel* panel = control<GUIScrollPanel>(L"Panel");
     std::vector<Ref<GUIWindow>> items;
     for (int i = 0; i < 5; ++i) {
         items.push_back(guitest::makeWindow(L"PanelItem" + std::to_wstring(i), 0, 100.0f * i, 100, 100));
@@ -247,6 +251,7 @@ TEST_F(GuiControlsGlTest, ScriptedMouseDrivesTheControls) {
 
 TEST_F(GuiControlsGlTest, TheTooltipShowsAfterItsDelayOverAWindowWithATip) {
     GUITooltip* tip = control<GUITooltip>(L"Tip");
+    ASSERT_NE(tip, nullptr);
     MouseState onDeal = mouse(50, 70);
     gui().mouseMove(onDeal, OrvoAchse::X_PLUS);
     gui().update(0.2);
