@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "engine/core/config_format.h"
@@ -60,14 +61,13 @@ bool MyGlobals::readParams(Orvo::XMLNode& node) {
 }
 
 bool MyGlobals::writeParams(Orvo::XMLNode& node) {
-    auto* volume = new Orvo::XMLNode(L"VOLUME");
-    volume->addAttribute(new Orvo::XMLAttribute(L"SOUNDVOLUME", soundVolume_));
-    volume->addAttribute(new Orvo::XMLAttribute(L"MUSICVOLUME", musicVolume_));
-    node.addChild(volume);
-    node.addAttribute(new Orvo::XMLAttribute(L"MOUSE_CURSOR", mouseCursor_));
-    auto* solitaire = new Orvo::XMLNode(settings_);
+    Orvo::XMLNode& volume = node.addChild(L"VOLUME");
+    volume.addAttribute(L"SOUNDVOLUME", soundVolume_);
+    volume.addAttribute(L"MUSICVOLUME", musicVolume_);
+    node.addAttribute(L"MOUSE_CURSOR", mouseCursor_);
+    auto solitaire = std::make_unique<Orvo::XMLNode>(settings_);
     solitaire->setName(L"SOLITAIRE");
-    node.addChild(solitaire);
+    node.addChild(std::move(solitaire));
     return true;
 }
 
