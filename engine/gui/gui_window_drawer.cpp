@@ -82,9 +82,7 @@ void readSpeed(const XMLNode& node, const wchar_t* key, float& speed) {
     speed = range.pick();
 }
 
-Color lerp(const Color& a, const Color& b, float t) {
-    return Color(a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t);
-}
+Color lerp(const Color& a, const Color& b, float t) { return platform::math::colorLerp(a, b, t); }
 float lerp(float a, float b, float t) { return a + (b - a) * t; }
 Vector4 lerp(const Vector4& a, const Vector4& b, float t) {
     return Vector4(lerp(a.x, b.x, t), lerp(a.y, b.y, t), lerp(a.z, b.z, t), lerp(a.w, b.w, t));
