@@ -260,7 +260,7 @@ public:
     sigslot::signal0<> noSpecialPile;
     sigslot::signal1<Kartenstapel&> specialPileEmptied;
     sigslot::signal1<Kartenstapel&> specialPileFilled;
-    sigslot::signal1<const ClickMode&> clickModeChanged;
+    sigslot::signal1<const ClickMode&> clickModeUsed;  // a god power was just applied
 
     // The game's state; the variant reader, the deal, the settlement and
     // the table input work on it directly.
