@@ -130,6 +130,16 @@ TEST_F(StatistikTest, OneSetPerNameInTheActiveList) {
     manager().addStatistik(variant.get());
     EXPECT_EQ(variant->getRefCount(), 2);
     EXPECT_EQ(activeNames(), (std::vector<std::wstring>{L"DEFAULT", L"STATS", L"VAR_STATS"}));
+    // Also when the list holds its only reference.
+    orvotest::DeathLog deaths;
+    Statistik* solo = manager().createStatistik(L"SOLO");
+    deaths.watch(*solo);
+    manager().addStatistik(solo);
+    EXPECT_TRUE(deaths.names.empty());
+    EXPECT_EQ(manager().find(L"SOLO"), solo);
+    manager().removeStatistik(L"SOLO");
+    EXPECT_EQ(deaths.names, std::vector<std::wstring>{L"SOLO"});
+
     manager().addStatistik(nullptr);
     EXPECT_EQ(manager().getActive().size(), 3u);
     manager().removeStatistik(L"VAR_STATS");
