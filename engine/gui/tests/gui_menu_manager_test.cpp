@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,25 @@ TEST_F(MenuManagerTest, ActiveMenuStartsTheHistoryWhileActiveFlagsDoNot) {
     EXPECT_EQ(activeMenus(), (std::vector<std::string>{"B", "Bar"}));
     EXPECT_EQ(goalOf(L"WBar"), "AN");
     EXPECT_EQ(goalOf(L"WB"), "AN");
+    EXPECT_FALSE(window(L"WB").isBlending());  // speed 0 jumps
+
+    // A start speed re-opens the active menu at that speed (negative: the
+    // menu's own SPEED), without history or signal.
+    const std::pair<const wchar_t*, float> startSpeeds[] = {{L"0.5", 0.5f}, {L"-1", 2.0f}};
+    for (const auto& [startSpeed, blendSpeed] : startSpeeds) {
+        GUIMenuManagerN::resetForTests();
+        manager().menuChanged.connect(&changes, &menutest::MenuChangeLog::onChanged);
+        changes.changes.clear();
+        loadMenus(std::wstring(L"<GUIMENUS ACTIVE_MENU=\"B\" DEACTIVATE_ACTIVATE_START_SPEED=\"") + startSpeed +
+                  LR"(">
+            <GUIMENU NAME="B" SPEED="2"><LINKED_GUI_WINDOWS>"|WB|"</LINKED_GUI_WINDOWS></GUIMENU>
+        </GUIMENUS>)");
+        EXPECT_EQ(goalOf(L"WB"), "AN");
+        EXPECT_TRUE(window(L"WB").isBlending());
+        EXPECT_FLOAT_EQ(window(L"WB").getBlend().speed, blendSpeed);
+        EXPECT_EQ(changes.changes, std::vector<std::string>{"B<-"});
+        EXPECT_EQ(manager().getHistory().size(), 1u);
+    }
 }
 
 TEST_F(MenuManagerTest, SwitchingCutsTheHistoryAndSteppingClamps) {
