@@ -223,4 +223,41 @@ TEST_F(MenuLinkTest, FactoryMakesRegisteredKindsByExactTypeAndGuardsAgainstReent
     EXPECT_EQ(menuLinkClickerRuns, 2);
 }
 
+// A kind that counts what the menus tell it.
+class MenuLinkListener : public GUIMenuLinkN {
+public:
+    void bindWindows() override { ++binds; }
+    void onMenuActivated() override { ++activations; }
+    int binds = 0;
+    int activations = 0;
+};
+
+TEST_F(MenuLinkTest, LinksAreBoundOncePerListingMenuAndHearEachActivation) {
+    registerGUIMenuLinkType(L"TEST_LISTENER", [] { return static_cast<GUIMenuLinkN*>(new MenuLinkListener()); });
+    loadMenus(
+        LR"(<GUIMENUS ACTIVE_MENU="A">
+        <GUIMENU NAME="A" MENU_ID="1"><GUIMENULINKS>"|shared|"</GUIMENULINKS></GUIMENU>
+        <GUIMENU NAME="B" MENU_ID="2">
+            <GUIMENULINKS>"|shared|"</GUIMENULINKS>
+            <GUIMENULINK NAME="inline" TYPE="TEST_LISTENER"/>
+        </GUIMENU>
+        <GUIMENULINK NAME="shared" TYPE="TEST_LISTENER"/>
+        <GUIMENULINK NAME="unlisted" TYPE="TEST_LISTENER"/>
+    </GUIMENUS>)");
+    loadMenus(L"<GUIMENUS/>");
+    unregisterGUIMenuLinkType(L"TEST_LISTENER");
+    auto& shared = dynamic_cast<MenuLinkListener&>(*manager().findLink(L"shared"));
+    auto& unlisted = dynamic_cast<MenuLinkListener&>(*manager().findLink(L"unlisted"));
+    auto& own = dynamic_cast<MenuLinkListener&>(*menu(L"B").findLink(L"inline"));
+    EXPECT_EQ(shared.binds, 2);
+    EXPECT_EQ(own.binds, 1);
+    EXPECT_EQ(unlisted.binds, 0);
+
+    EXPECT_EQ(shared.activations, 1);  // ACTIVE_MENU
+    manager().activateMenuByName(L"B", 0);
+    EXPECT_EQ(shared.activations, 2);
+    EXPECT_EQ(own.activations, 1);
+    EXPECT_EQ(unlisted.activations, 0);
+}
+
 }  // namespace
