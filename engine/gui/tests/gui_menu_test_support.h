@@ -58,14 +58,14 @@ std::vector<std::string> menuNames(const List& list) {
 // A description of top-level windows named as given, each with the goals
 // AN and AUS (and any extra goal names), and with USER_ID when one follows
 // the name after a colon ("OK:ok_button").
-inline std::wstring menuWindows(std::initializer_list<std::wstring> specs,
+inline std::wstring menuWindows(std::initializer_list<std::wstring> entries,
                                 std::initializer_list<std::wstring> extraGoals = {}) {
     std::wstring text = L"<GUI>";
-    for (const std::wstring& spec : specs) {
-        const size_t colon = spec.find(L':');
-        const std::wstring name = spec.substr(0, colon);
+    for (const std::wstring& entry : entries) {
+        const size_t colon = entry.find(L':');
+        const std::wstring name = entry.substr(0, colon);
         text += L"<WINDOW NAME=\"" + name + L"\"";
-        if (colon != std::wstring::npos) text += L" USER_ID=\"" + spec.substr(colon + 1) + L"\"";
+        if (colon != std::wstring::npos) text += L" USER_ID=\"" + entry.substr(colon + 1) + L"\"";
         text += L"><WINDOW_PARAMS><ANIMATION_GOAL NAME=\"AN\"/><ANIMATION_GOAL NAME=\"AUS\"/>";
         for (const std::wstring& goal : extraGoals) text += L"<ANIMATION_GOAL NAME=\"" + goal + L"\"/>";
         text += L"</WINDOW_PARAMS></WINDOW>";
