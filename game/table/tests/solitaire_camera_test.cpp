@@ -247,7 +247,7 @@ TEST_F(SolitaireCameraTest, WheelZoomKeepsThePointUnderThePointer) {
     EXPECT_NEAR(camera.tableToView(pointer, true).y, under.y, 1e-3f);
 }
 
-TEST_F(SolitaireCameraTest, WheelZoomNeedsItsButtonAndRespectsTheLimits) {
+TEST_F(SolitaireCameraTest, WheelZoomNeedsItsButtonAndKeepsToTheLimits) {
     // The game: zoom button 1, limits 1..1.
     SolitaireCamera camera(2.0f, 0.5f);
     useGameSettings(camera);
