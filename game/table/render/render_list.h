@@ -21,6 +21,7 @@ class SolitaireCamera;
 // Render flags of RenderParams::flags.
 enum RenderFlags : int32_t {
     RENDER_CARDS = 1,
+    RENDER_PARTICLES = 2,  // the particles of the pass's layer (the table renderer)
     RENDER_PILES = 4,
     RENDER_BACKGROUND = 8,
     RENDER_ALL = -1,
