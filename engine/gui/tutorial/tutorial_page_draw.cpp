@@ -133,7 +133,9 @@ void TutorialPage::drawArrows(double alpha) {
     }
     if (!image) return;
 
-    const float J = tutWholePixels(double(guiScreenRect().getWidth()) * double(s.pfeilSize));
+    // In float, as the display width times a float share always was: 900 x
+    // 0.01 is 9 pixels, not 8.
+    const float J = tutWholePixels(guiScreenRect().getWidth() * s.pfeilSize);
     const uint32_t color = (tutAlphaByte(alpha) << 24) | 0x00FFFFFFu;
     for (const TutPointPair& pair : pairs) {
         Vector2 S, E;
