@@ -67,12 +67,12 @@ protected:
     guitest::Recorder recorder;
 };
 
-const std::wstring ON_OFF = goal(L"AN", 0, 0, 100, 50) + goal(L"AUS", 0, 0, 0, 0);
+const std::wstring TUT_ON_OFF = goal(L"AN", 0, 0, 100, 50) + goal(L"AUS", 0, 0, 0, 0);
 
 TEST_F(TutorialDisplayTest, StripShowsItsPagesInTurnAndSwitchesItsWindows) {
-    loadGui(window(L"Bar", 0, 0, 10, 10, ON_OFF) +
+    loadGui(window(L"Bar", 0, 0, 10, 10, TUT_ON_OFF) +
             window(L"Menu", 0, 0, 10, 10, goal(L"HALB", 0, 0, 5, 5) + goal(L"AN", 0, 0, 10, 10)) +
-            window(L"Box", 0, 0, 10, 10, ON_OFF));
+            window(L"Box", 0, 0, 10, 10, TUT_ON_OFF));
     for (const wchar_t* name : {L"Bar", L"Menu", L"Box"}) recorder.watch(*find(name));
     loadTut(
         LR"(<STRIP NAME="S">"|Bar|" "|Missing|"
@@ -108,7 +108,7 @@ TEST_F(TutorialDisplayTest, StripShowsItsPagesInTurnAndSwitchesItsWindows) {
     EXPECT_EQ(goalEvents(), (std::vector<std::string>{"Box AUS", "Bar AUS", "Menu AN"}));
 }
 
-struct TextRewriter : sigslot::has_slots<> {
+struct TutTextRewriter : sigslot::has_slots<> {
     void on(TutorialPage&, const std::wstring& id, std::wstring& text, bool& useId) {
         seen.push_back(id + L"|" + text);
         text = L"Rewritten";
@@ -131,9 +131,9 @@ TEST_F(TutorialDisplayTest, TextGoesIntoTheLabelOrTheButtonsLabel) {
     p.show(false);
     EXPECT_FLOAT_EQ(p.getTextRect().getWidth(), 0.0f);
 
-    TextRewriter rewriter;
+    TutTextRewriter rewriter;
     TutorialPage& q = page(LR"(TEXT_ID="T_KEY" TEXT="Press" USE_TEXTID="1" TEXT_LABEL="Key">)");
-    q.textRequested.connect(&rewriter, &TextRewriter::on);
+    q.textRequested.connect(&rewriter, &TutTextRewriter::on);
     q.show(true);
     EXPECT_EQ(rewriter.seen, std::vector<std::wstring>{L"T_KEY|Press"});
     GUILabel* caption = dynamic_cast<GUIButton*>(find(L"Key"))->getLabel();
@@ -141,7 +141,7 @@ TEST_F(TutorialDisplayTest, TextGoesIntoTheLabelOrTheButtonsLabel) {
     EXPECT_EQ(caption->getText(), L"Rewritten");
 }
 
-struct PlacementCase {
+struct TutPlacementCase {
     const char* what;
     std::wstring pageKeys;
     std::wstring goalPoint;  // attributes of the GOAL point
@@ -151,7 +151,7 @@ struct PlacementCase {
 TEST_F(TutorialDisplayTest, PlacementAvoidsTheCellsOfTheGoalPoints) {
     const std::wstring goalsAB =
         LR"(<ANIMGOAL GOALNAME="A">"|1|"</ANIMGOAL><ANIMGOAL GOALNAME="B">"|100000000|"</ANIMGOAL>)";
-    const std::vector<PlacementCase> cases = {
+    const std::vector<TutPlacementCase> cases = {
         {"point top left: A is covered", L"AUSWEICHEN=\"1\">" + goalsAB, L"OFFSET=\"10 10\" SIZE=\"20 20\"", "B"},
         {"point bottom right", L"AUSWEICHEN=\"1\">" + goalsAB, L"OFFSET=\"800 500\" SIZE=\"20 20\"", "A"},
         {"nothing fits", L"AUSWEICHEN=\"1\">" + goalsAB, L"OFFSET=\"0 0\" SIZE=\"900 600\"", "AN"},
@@ -164,7 +164,7 @@ TEST_F(TutorialDisplayTest, PlacementAvoidsTheCellsOfTheGoalPoints) {
          LR"(AUSWEICHEN="1"><ANIMGOAL GOALNAME="A">"|10|"</ANIMGOAL><ANIMGOAL GOALNAME="B">"|100|"</ANIMGOAL>)",
          L"GUIWINDOW=\"Deck\" SIZE_MULT=\"10\"", "B"},
     };
-    for (const PlacementCase& c : cases) {
+    for (const TutPlacementCase& c : cases) {
         SCOPED_TRACE(c.what);
         GUISystem::resetForTests();
         TutorialManager::resetForTests();
@@ -207,7 +207,7 @@ TEST_F(TutorialDisplayTest, ConstantCheckFollowsMovingPointsAndBlendsOnlyOnChang
     EXPECT_TRUE(goalEvents().empty());
 }
 
-struct FitCase {
+struct TutFitCase {
     const char* what;
     std::wstring extra;  // ANIMGOALS attributes
     FRect chosen;        // the chosen goal's rectangle
@@ -217,7 +217,7 @@ struct FitCase {
 TEST_F(TutorialDisplayTest, ModeTwoFitsTheGoalToTheText) {
     // The text is 200 x 50 pixels (the label's rectangle, as no font is
     // loaded): 10000 square pixels.
-    const std::vector<FitCase> cases = {
+    const std::vector<TutFitCase> cases = {
         {"the text's area in the goal's proportions", L"", {250, 100, 650, 500}, {400, 250, 500, 350}},
         {"extra pixels and screen shares",
          LR"(EXTRA_SIZE_OFF="10" EXTRA_SIZE_REL="0.1")",
@@ -229,7 +229,7 @@ TEST_F(TutorialDisplayTest, ModeTwoFitsTheGoalToTheText) {
         {"a text larger than the goal takes all of it", L"", {400, 250, 480, 350}, {400, 250, 480, 350}},
         {"a goal without extent", LR"(EXTRA_SIZE_OFF="10")", {300, 300, 300, 300}, {300, 300, 300, 300}},
     };
-    for (const FitCase& c : cases) {
+    for (const TutFitCase& c : cases) {
         SCOPED_TRACE(c.what);
         GUISystem::resetForTests();
         TutorialManager::resetForTests();
@@ -299,7 +299,7 @@ TEST_F(TutorialDisplayTest, AnimationWindowShowsThePagesOwnCopy) {
     EXPECT_EQ(p.getAnimation(), nullptr);
 }
 
-struct PreDrawWatch : sigslot::has_slots<> {
+struct TutPreDrawWatch : sigslot::has_slots<> {
     void on(GUIWindow& w, bool&, bool& redrawn, bool&) {
         events.push_back(guitest::narrow(w.getName()) + (redrawn ? " redrawn" : ""));
     }
@@ -316,9 +316,9 @@ TEST_F(TutorialDisplayTest, DarkeningCoversTheScreenAndRedrawsThePointWindows) {
         <GOAL GUIWINDOW="Pile" REDRAW="0"/></TUT_POINTS>
         <TUT_POINTS><START GUIWINDOW="Root"/><GOAL GUIWINDOW="Gone"/></TUT_POINTS>)");
     p.show(true);
-    PreDrawWatch watch;
+    TutPreDrawWatch watch;
     for (const wchar_t* name : {L"Deck", L"Pile", L"Root", L"Box"})
-        find(name)->preDraw.connect(&watch, &PreDrawWatch::on);
+        find(name)->preDraw.connect(&watch, &TutPreDrawWatch::on);
     GUIWindow* box = find(L"Box");
     box->getDrawOptions().alpha = 0.5;
     box->draw(guiScreenRect());

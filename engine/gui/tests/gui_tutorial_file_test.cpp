@@ -15,7 +15,7 @@ using tuttest::TutorialTest;
 
 using TutorialFileTest = TutorialTest;
 
-std::vector<std::wstring> pageNames(const TutorialStrip& strip) {
+std::vector<std::wstring> tutPageNames(const TutorialStrip& strip) {
     std::vector<std::wstring> names;
     for (const Ref<TutorialPage>& page : strip.getPages()) names.push_back(page->getName());
     return names;
@@ -33,7 +33,7 @@ TEST_F(TutorialFileTest, StripTemplatePagesComeBeforeTheStripsOwn) {
     ASSERT_EQ(tutorials().getStrips().size(), 1u);
     const TutorialStrip& strip = *tutorials().getStrips()[0];
     EXPECT_EQ(strip.getName(), L"Intro");
-    EXPECT_EQ(pageNames(strip), (std::vector<std::wstring>{L"T1", L"T2", L"T3", L"Own1", L"Own2"}));
+    EXPECT_EQ(tutPageNames(strip), (std::vector<std::wstring>{L"T1", L"T2", L"T3", L"Own1", L"Own2"}));
     const TutorialStrip& base = *tutorials().findStripVorlage(L"Base");
     for (size_t i = 0; i < 3; ++i) {
         // Copies of the template's pages, owned by the new strip.
@@ -115,14 +115,14 @@ TEST_F(TutorialFileTest, PointTemplatesAndPointKeys) {
 }
 
 // One page key (or group of keys) per case, and what it must set.
-struct PageKeyCase {
+struct TutPageKeyCase {
     const char* what;
     std::wstring page;  // attributes and children of a PAGE node
     std::function<void(const TutorialPage&)> check;
 };
 
 TEST_F(TutorialFileTest, PageKeys) {
-    const std::vector<PageKeyCase> cases = {
+    const std::vector<TutPageKeyCase> cases = {
         {"defaults", L">",
          [](const TutorialPage& p) {
              const TutorialPageSettings& s = p.settings();
@@ -224,7 +224,7 @@ TEST_F(TutorialFileTest, PageKeys) {
              EXPECT_EQ(p.getPointPairs()[0].start->getName(), L"S");
          }},
     };
-    for (const PageKeyCase& c : cases) {
+    for (const TutPageKeyCase& c : cases) {
         SCOPED_TRACE(c.what);
         TutorialManager::resetForTests();
         loadTut(L"<STRIP NAME=\"S\"><PAGE NAME=\"P\" " + c.page + L"</PAGE></STRIP>");

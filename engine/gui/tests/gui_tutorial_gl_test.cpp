@@ -57,7 +57,7 @@ protected:
 };
 
 // Channel by channel within one step of rounding.
-::testing::AssertionResult near(uint32_t actual, uint32_t expected) {
+::testing::AssertionResult tutNear(uint32_t actual, uint32_t expected) {
     for (int shift : {0, 8, 16}) {
         const int a = int(actual >> shift & 0xFF), e = int(expected >> shift & 0xFF);
         if (std::abs(a - e) > 1)
@@ -84,15 +84,15 @@ TEST_F(TutorialGlTest, DarkeningLeavesTheExplainedWindowAndThePageWindowOnTop) {
         TutorialManager::getInstance()->load(root);
         ASSERT_NE(TutorialManager::getInstance()->startStrip(L"Help"), nullptr);
         drawGui();
-        EXPECT_TRUE(near(at(20, 20), 0xFF7F0000u));                         // the board, half dark
-        EXPECT_TRUE(near(at(90, 90), redraw ? 0xFF00FF00u : 0xFF007F00u));  // the explained window
-        EXPECT_TRUE(near(at(400, 250), 0xFF0000FFu));                       // the page window
+        EXPECT_TRUE(tutNear(at(20, 20), 0xFF7F0000u));                         // the board, half dark
+        EXPECT_TRUE(tutNear(at(90, 90), redraw ? 0xFF00FF00u : 0xFF007F00u));  // the explained window
+        EXPECT_TRUE(tutNear(at(400, 250), 0xFF0000FFu));                       // the page window
 
         // Hidden, the page no longer darkens.
         TutorialManager::getInstance()->stopStrip();
         drawGui();
-        EXPECT_TRUE(near(at(20, 20), 0xFFFF0000u));
-        EXPECT_TRUE(near(at(90, 90), 0xFF00FF00u));
+        EXPECT_TRUE(tutNear(at(20, 20), 0xFFFF0000u));
+        EXPECT_TRUE(tutNear(at(90, 90), 0xFF00FF00u));
     }
 }
 
