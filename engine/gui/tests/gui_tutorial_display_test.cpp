@@ -341,6 +341,27 @@ TEST_F(TutorialDisplayTest, DarkeningCoversTheScreenAndRedrawsThePointWindows) {
     EXPECT_TRUE(sprite.rectDraws.empty());
 }
 
+TEST_F(TutorialDisplayTest, PagesExplainingEachOthersWindowsDrawEachOtherOnce) {
+    guitest::addNamedTexture(L"Co_White");
+    sprite.recordRects = true;
+    loadGui(window(L"RootA", 0, 0, 400, 600, L"", L"WINDOW", window(L"BoxA", 10, 10, 100, 50)) +
+            window(L"RootB", 450, 0, 400, 600, L"", L"WINDOW", window(L"BoxB", 10, 10, 100, 50)));
+    loadTut(
+        LR"(<STRIP NAME="A"><PAGE NAME="PA" GUIWINDOW="BoxA"><TUT_POINTS><START GUIWINDOW="RootB"/><GOAL/>
+        </TUT_POINTS></PAGE></STRIP>
+        <STRIP NAME="B"><PAGE NAME="PB" GUIWINDOW="BoxB"><TUT_POINTS><START GUIWINDOW="RootA"/><GOAL/>
+        </TUT_POINTS></PAGE></STRIP>)");
+    tutorials().startStrip(L"A");
+    tutorials().startStrip(L"B");
+    // BoxA darkens and draws RootB, whose BoxB darkens and draws RootA,
+    // whose BoxA is already darkening: there it ends.
+    find(L"RootA")->draw(guiScreenRect());
+    EXPECT_EQ(sprite.rectDraws.size(), 2u);
+    sprite.rectDraws.clear();
+    find(L"RootA")->draw(guiScreenRect());  // and the next frame alike
+    EXPECT_EQ(sprite.rectDraws.size(), 2u);
+}
+
 TEST_F(TutorialDisplayTest, ShowingTwiceDarkensOnce) {
     loadGui(window(L"Box", 0, 0, 100, 50));
     TutorialPage& p = page(LR"(GUIWINDOW="Box">)");

@@ -143,6 +143,9 @@ private:
     Ref<GUIWindow> animationWindow;
     TutorialStrip* owner = nullptr;
     bool shown = false;
+    // Set while the page darkens: a redrawn window may hold the page window
+    // of another shown page whose points lead back here.
+    bool darkening = false;
     FRect textRect;
     std::wstring lastGoal;
 };

@@ -64,6 +64,16 @@ float tutWholePixels(double v) {
 }  // namespace
 
 void TutorialPage::onWindowPreDraw(GUIWindow& window, bool&, bool& redrawn, bool&) {
+    // Two shown pages that explain windows holding each other's page window
+    // would draw one another without end.
+    if (darkening) return;
+    struct Guard {
+        bool& flag;
+        explicit Guard(bool& f) : flag(f) { flag = true; }
+        ~Guard() { flag = false; }
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+    } guard(darkening);
     Texture2D* darkTexture = nullptr;
     if (s.darken && !pairs.empty()) darkTexture = tutDrawTexture(s.darkenTex);
     if (darkTexture) {
