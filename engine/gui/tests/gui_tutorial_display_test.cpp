@@ -362,7 +362,7 @@ TEST_F(TutorialDisplayTest, PagesExplainingEachOthersWindowsDrawEachOtherOnce) {
     EXPECT_EQ(sprite.rectDraws.size(), 2u);
 }
 
-TEST_F(TutorialDisplayTest, ShowingTwiceDarkensOnce) {
+TEST_F(TutorialDisplayTest, ShownPageDrawsOnceAndHiddenPageNotAtAll) {
     loadGui(window(L"Box", 0, 0, 100, 50));
     TutorialPage& p = page(LR"(GUIWINDOW="Box">)");
     GUIWindow* box = find(L"Box");
@@ -370,6 +370,13 @@ TEST_F(TutorialDisplayTest, ShowingTwiceDarkensOnce) {
     p.show(true);
     EXPECT_EQ(box->preDraw.connection_count(), 1u);
     EXPECT_EQ(box->drawnSelf.connection_count(), 1u);
+    p.show(false);
+    EXPECT_EQ(box->preDraw.connection_count(), 0u);
+    EXPECT_EQ(box->drawnSelf.connection_count(), 0u);
+
+    // The window was renamed while the page was shown: hiding still lets go.
+    p.show(true);
+    box->setName(L"Renamed");
     p.show(false);
     EXPECT_EQ(box->preDraw.connection_count(), 0u);
     EXPECT_EQ(box->drawnSelf.connection_count(), 0u);

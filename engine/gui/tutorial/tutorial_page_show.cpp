@@ -56,10 +56,11 @@ void TutorialPage::show(bool on) {
     if (on) {
         tutPageBlendAll(s.showBlends, s.blendSpeed);
         s.timeLeft = s.maxTimeShown;
-        GUIWindow* labelWindow = tutPageWindow(s.textLabel);
-        GUILabel* label = dynamic_cast<GUILabel*>(labelWindow);
+        // Held while the receivers of textRequested run.
+        Ref<GUIWindow> labelWindow(tutPageWindow(s.textLabel));
+        GUILabel* label = dynamic_cast<GUILabel*>(labelWindow.get());
         if (!label)
-            if (auto* button = dynamic_cast<GUIButton*>(labelWindow)) label = button->getLabel();
+            if (auto* button = dynamic_cast<GUIButton*>(labelWindow.get())) label = button->getLabel();
         if (label) {
             bool useId = s.useTextId;
             textRequested.emit(*this, s.textId, s.text, useId);
@@ -96,10 +97,11 @@ void TutorialPage::show(bool on) {
             connectWindow(*window);
         } else {
             if (window->hasAnimationGoal(PAGE_GOAL_OFF)) window->blendToGoal(PAGE_GOAL_OFF, s.blendSpeed, false);
-            window->preDraw.disconnect(this);
-            window->drawnSelf.disconnect(this);
         }
     }
+    // From every window's draw signals, also from a window that no longer
+    // goes by the page window's name: a hidden page draws nothing.
+    if (!on) disconnect_all();
     if (!on) tutPageBlendAll(s.hideBlends, s.blendSpeed);
 }
 
