@@ -55,6 +55,20 @@ protected:
         return *tutorials().getStrips().back()->getPages().back();
     }
 
+    // "Spin": four 16 x 16 frames of the 64 x 16 texture "strip", one a
+    // second, read through the tutorials file.
+    Texture2D* loadSpin() {
+        auto* strip = new Texture2D();
+        strip->setName(L"strip");
+        strip->suspend();
+        EXPECT_TRUE(strip->create(64, 16, 1, 0, 21, 1));
+        TextureManager::getInstance()->addTexture(strip, true);
+        folder.write("spin.ani", R"(<ANIMATIONS><ANIMATION_2D NAME="Spin" ANIMSPEED="1">
+            <FRAMES TEXTUR="strip"><FRAME_PARAMS ANZ_FRAMES="4" SPALTEN="4"/></FRAMES></ANIMATION_2D></ANIMATIONS>)");
+        loadTut(L"<ANIMATIONEN FILE=\"" + folder.engine("spin.ani") + L"\"/><ANIMATIONEN/>");
+        return strip;
+    }
+
     std::vector<std::string> goalEvents() {
         std::vector<std::string> out;
         for (const std::string& e : recorder.events)
@@ -267,17 +281,9 @@ TEST_F(TutorialDisplayTest, ArrowMotionAndPulseAdvanceWithTime) {
 }
 
 TEST_F(TutorialDisplayTest, AnimationWindowShowsThePagesOwnCopy) {
-    guitest::addNamedTexture(L"unused");
-    auto* strip = new Texture2D();
-    strip->setName(L"strip");
-    strip->suspend();
-    ASSERT_TRUE(strip->create(64, 16, 1, 0, 21, 1));
-    TextureManager::getInstance()->addTexture(strip, true);
-    folder.write("spin.ani", R"(<ANIMATIONS><ANIMATION_2D NAME="Spin" ANIMSPEED="1">
-        <FRAMES TEXTUR="strip"><FRAME_PARAMS ANZ_FRAMES="4" SPALTEN="4"/></FRAMES></ANIMATION_2D></ANIMATIONS>)");
-    loadGui(window(L"Pic", 0, 0, 50, 50));
-    loadTut(L"<ANIMATIONEN FILE=\"" + folder.engine("spin.ani") + L"\"/><ANIMATIONEN/>");
+    Texture2D* strip = loadSpin();
     ASSERT_NE(TextureManager::getInstance()->getAnimation(L"Spin"), nullptr);
+    loadGui(window(L"Pic", 0, 0, 50, 50));
     TutorialPage& p = page(LR"(ANIMATION="Spin" ANIM_WINDOW="Pic">)");
     GUIWindow* pic = find(L"Pic");
     const int32_t refs = pic->getRefCount();
@@ -421,6 +427,21 @@ TEST_F(TutorialArrowTest, ArrowRunsFromTheStartPointToTheGoalPoint) {
     EXPECT_EQ(d.modeX, uint32_t(SDP_REPEAT));
     EXPECT_EQ(d.modeY, uint32_t(SDP_SCALE));
     EXPECT_EQ(d.color, 0x80FFFFFFu);
+}
+
+TEST_F(TutorialArrowTest, AnimatedArrowDrawsItsCurrentFrame) {
+    loadSpin();
+    TextureManager::getInstance()->getAnimation(L"Spin")->setPosition(2.0f);
+    TutorialPage& p = page(
+        LR"(PFEIL="Spin" PFEIL_SIZE="0.01"><TUT_POINTS><START OFFSET="100 100"/>
+        <GOAL OFFSET="200 100"/></TUT_POINTS><MOVE_PFEIL WOBBLE="1"/>)");
+    p.drawArrows(1.0);
+    ASSERT_EQ(sprite.draws.size(), 1u);
+    EXPECT_EQ(sprite.draws[0].texture, L"strip");
+    EXPECT_EQ(sprite.draws[0].source.left, 32);
+    EXPECT_EQ(sprite.draws[0].source.right, 48);
+    // A square frame at rest: as long as the arrow is thick.
+    expectRect(sprite.draws[0].params, 182, 91, -18, 18);
 }
 
 TEST_F(TutorialArrowTest, AngleFollowsTheDirection) {
