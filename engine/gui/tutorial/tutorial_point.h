@@ -1,6 +1,6 @@
 #pragma once
 
-// The pieces a tutorial page explains with: a point (a GUI window, a spot
+// What a tutorial page explains with: a point (a GUI window, a spot
 // inside one or a position on the screen), a pair of points an arrow runs
 // between, and a placement goal with the screen cells it must keep clear.
 
