@@ -28,7 +28,7 @@ constexpr const wchar_t* UNDO_TWO_PILES =
     <STAPEL NAME="A" INIT_KARTEN_SICHTBAR="6"><ANORDNUNG/></STAPEL>
     <STAPEL NAME="B" INIT_KARTEN_SICHTBAR="6"><ANORDNUNG/></STAPEL>
     <STAPEL NAME="G" IS_ZIELSTAPEL="1"><ANORDNUNG/></STAPEL>
-    <STAPEL NAME="WILD" STAPELTYP="WILDCARD"><ANORDNUNG/></STAPEL> </V>)";
+    <STAPEL NAME="WILD" STAPELTYP="WILDCARD" DECKE_TOPKARTE_AUF="0"><ANORDNUNG/></STAPEL> </V>)";
 
 class KartenmanagerUndoTest : public DealtTableFixture {
 protected:
@@ -177,6 +177,29 @@ TEST_F(KartenmanagerUndoTest, UndoGivesBackMoneyAndCardsButNotTheScore) {
         EXPECT_EQ(pile->getUndo().getStepCount(), 3u);
         for (Kartenstapel::Anordnung* a : pile->getAnordnungen()) EXPECT_EQ(a->getStepCount(), 3u);
     }
+}
+
+TEST_F(KartenmanagerUndoTest, CardBoughtDuringTheGameComesBackWithItsStep) {
+    readVariant(UNDO_TWO_PILES);
+    startGame(L"3");
+    Kartenstapel* wild = manager().findPile(L"WILD");
+    // Step 1: a wildcard is bought (face up); step 2: it is turned down.
+    Karte* wildcard = manager().createWildcardCard(FARBE_HERZ, 5);
+    manager().saveUndoStep();
+    wildcard->setFaceUp(false, 0.0f, 0.0f);
+    manager().saveUndoStep();
+    auto faceUp = [wildcard] { return wildcard->getFaceUpAmount(false) > 0.5f; };
+
+    // Back before the purchase, then forward to it: the card is as step 1
+    // recorded it, not as step 2 did.
+    ASSERT_EQ(manager().undoStep(-2, false), -2);
+    ASSERT_EQ(manager().undoStep(1, false), 1);
+    EXPECT_EQ(wildcard->getUndo().getIndex(), 0) << "its first step is the table's step 1";
+    EXPECT_TRUE(faceUp());
+    EXPECT_EQ(wildcard->getPile(), wild);
+    EXPECT_EQ(wild->getCards(true, true), std::vector<Karte*>{wildcard});
+    ASSERT_EQ(manager().undoStep(1, false), 1);
+    EXPECT_FALSE(faceUp());
 }
 
 // --- a random game -------------------------------------------------------------------
