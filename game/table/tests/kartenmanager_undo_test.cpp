@@ -202,6 +202,25 @@ TEST_F(KartenmanagerUndoTest, CardBoughtDuringTheGameComesBackWithItsStep) {
     EXPECT_FALSE(faceUp());
 }
 
+TEST_F(KartenmanagerUndoTest, UndoWhileTheDealStillFliesPutsCardsStraightOnTheirPiles) {
+    // A staged deal: most cards still wait at their start above the table
+    // when the first move is made and undone.
+    readVariant(UNDO_TWO_PILES);
+    startGame(L"3", false);
+    Kartenstapel* a = manager().findPile(L"A");
+    const Karte* waiting = a->getCards(true, true).back();
+    ASSERT_GT(waiting->getAnimationDelay(), 0.0f);
+    ASSERT_LT(waiting->getPosition(true).y, a->getPosition().y - 500.0f) << "still at its start";
+
+    moveTop(L"B", L"A");
+    ASSERT_EQ(manager().undoStep(-1, false), -1);
+    for (Karte* card : manager().cards) EXPECT_LE(card->getAnimationDelay(), 0.0f) << "no delayed action left";
+    for (int frame = 0; frame < 600; ++frame) manager().update(1.0 / 60.0, 1.0 / 60.0, {});
+    EXPECT_NEAR(waiting->getPosition(true).x, a->getPosition().x, 1.0f);
+    EXPECT_NEAR(waiting->getPosition(true).y, a->getPosition().y, 2.0f * pile_test::CARD_H)
+        << "it went to its pile, not back to its start";
+}
+
 // --- a random game -------------------------------------------------------------------
 
 // Columns building down in alternating colours, two foundations and a stock
