@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cwchar>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "game/table/render/render_list.h"
 #include "game/table/tests/table_input_support.h"
 #include "game/table/tests/table_moves_support.h"
 
@@ -155,6 +157,46 @@ TEST_F(TableInputTest, RefusedDropsFlyBackAndOnlyAnotherPileCountsAsAnError) {
         ASSERT_TRUE(t2->removeCard(nine));
         std::erase(manager().cards, eight);
         std::erase(manager().cards, nine);
+    }
+}
+
+TEST_F(TableInputTest, ReleasedOverEmptyTableTheRunLandsWhereItOverlapsMost) {
+    Karte* eight = lay(t1, 7, FARBE_PIK);
+    Karte* nine = lay(t2, 8, FARBE_KARO);
+    layOut();
+    Orvo::FRect nineRect;
+    nine->getScreenRect(nineRect, nullptr, false);
+    // Held by its top edge, the eight hangs over the nine while the pointer
+    // is above every pile.
+    const Vector2 above((nineRect.x_min + nineRect.x_max) * 0.5f, nineRect.y_min - 20.0f);
+    Karte* none = nullptr;
+    Kartenstapel* nowhere = nullptr;
+    ASSERT_EQ(manager().pick(PickRecord{nullptr, Orvo::FRect(above.x, above.y, above.x + 1.0f, above.y + 1.0f), true},
+                             none, nowhere, {}),
+              0);
+
+    pointer.drag(TablePointer::grip(eight), above);
+    EXPECT_EQ(eight->getPile(), t2);
+    EXPECT_EQ(counters[L"MOVED"], 1u);
+}
+
+TEST_F(TableInputTest, MouseDistanceCountsWholeUnitsAndIgnoresBrokenDeltas) {
+    struct Case {
+        float delta;
+        bool counted;
+        uint32_t amount;
+    };
+    for (const Case& c : {Case{-7.9f, true, 7u}, Case{0.5f, false, 0u}, Case{INFINITY, false, 0u}, Case{NAN, false, 0u},
+                          Case{1e20f, false, 0u}}) {
+        SCOPED_TRACE(c.delta);
+        counters.clear();
+        pointer.mouse.lastDeltaX = c.delta;
+        const Orvo::OrvoAchse x = Orvo::X_MOVED;
+        manager().onMouseMove(pointer.mouse, x, Vector2());
+        EXPECT_EQ(counters.count(L"MOUSE_KM") == 1, c.counted);
+        if (c.counted) {
+            EXPECT_EQ(counters[L"MOUSE_KM"], c.amount);
+        }
     }
 }
 
