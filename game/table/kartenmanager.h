@@ -337,6 +337,9 @@ public:
         // Starts the emitter that follows a dragged card, and ends it at once.
         std::function<void(const std::wstring& emitter, KartenObjekt& card)> startDragEmitter;
         std::function<void()> endDragEmitter;
+        // Applies the god power that waits for a click to the card and pile
+        // clicked (either may be null); true when it acted.
+        std::function<bool(Kartenstapel* pile, Karte* card)> applyGodClick;
     };
     TableInputHooks inputHooks;
     bool dragEmitterRunning = false;

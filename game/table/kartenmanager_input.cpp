@@ -195,36 +195,12 @@ void Kartenmanager::handleClick(Orvo::MouseState&, const Orvo::OrvoMouseButton& 
     Karte* card = nullptr;
     Kartenstapel* pile = nullptr;
 
+    // A waiting god power takes the click; it keeps waiting until a click
+    // suits it.
     if (clickMode != CLICK_MODE_NONE) {
         pick(probe, card, pile, {});
         if (!isCardAllowed(card) && !isPilePermitted(pile)) return;
-        if (clickMode == CLICK_MODE_REVEAL) {
-            if (!pile || pile->rules.type != showPileType || !card || card->isFaceUp()) return;
-            card->setFaceUp(true, inputSpeed(&Style::makeVisibleSpeed, 2.0f), 0.0f);
-            clickMode = CLICK_MODE_NONE;
-            finishMove();
-            inputCue(*this, SOUND_BONI_MAKE_VISIBLE);
-            saveInputUndoStep();
-            clickModeUsed.emit(CLICK_MODE_REVEAL);
-        } else if (clickMode == CLICK_MODE_REMOVE) {
-            if (!pile || pile->rules.type != removeSourceType || !card || !card->isFaceUp()) return;
-            Kartenstapel* target = findPile(removeTargetName);
-            if (!target) return;
-            // A full target would leave the card on no pile at all: the power
-            // keeps waiting instead.
-            uint32_t place = 0;
-            Kartenstapel::Anordnung* root = target->getRootAnordnung();
-            if (!root || !root->findNextFree(place)) return;
-            pile->removeCard(card);
-            inputLayOut(pile, &Style::arrangeSpeed, 1.0f);
-            target->addCard(card, nullptr, true, false);
-            inputLayOut(target, &Style::arrangeSpeed, 1.0f);
-            clickMode = CLICK_MODE_NONE;
-            finishMove();
-            inputCue(*this, SOUND_BONI_REMOVE);
-            saveInputUndoStep();
-            clickModeUsed.emit(CLICK_MODE_REMOVE);
-        }
+        if (inputHooks.applyGodClick) inputHooks.applyGodClick(pile, card);
         return;
     }
 

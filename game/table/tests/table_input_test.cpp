@@ -420,59 +420,52 @@ class TableGodClickTest : public TableInputTest {
 protected:
     void SetUp() override {
         TableInputTest::SetUp();
-        manager().showPileType = STAPELTYP_TABLEAU;
-        manager().removeSourceType = STAPELTYP_TABLEAU;
-        manager().removeTargetName = L"ABLAGE";
-        ablage = addPile(L"ABLAGE", LR"(STAPELTYP="ABLAGE" POSITION_REL="0 8")");
+        manager().inputHooks.applyGodClick = [this](Kartenstapel* pile, Karte* card) {
+            handed.emplace_back(pile, card);
+            return acts;
+        };
     }
-    Kartenstapel* ablage = nullptr;
+    std::vector<std::pair<Kartenstapel*, Karte*>> handed;
+    bool acts = false;
 };
 
-TEST_F(TableGodClickTest, RevealTurnsAFaceDownCardAndEndsTheMode) {
-    Karte* up = lay(t1, 4, FARBE_HERZ);
-    Karte* hidden = lay(t2, 5, FARBE_PIK, false);
+TEST_F(TableGodClickTest, AWaitingPowerTakesTheClickInsteadOfTheTable) {
+    for (ClickMode mode : {CLICK_MODE_REVEAL, CLICK_MODE_REMOVE}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        Karte* ace = lay(t1, 0, FARBE_HERZ);
+        layOut();
+        manager().clickMode = mode;
+        handed.clear();
+
+        pointer.doubleClick(TablePointer::at(ace));
+        pointer.press(TablePointer::at(t2));
+        pointer.release(TablePointer::at(t2));
+
+        // The card and the empty pile went to the power, once per press; the
+        // input layer's double click adds none.
+        EXPECT_EQ(handed, (std::vector<std::pair<Kartenstapel*, Karte*>>{{t1, ace}, {t2, nullptr}}));
+        EXPECT_EQ(ace->getPile(), t1) << "no double-click move";
+        EXPECT_EQ(manager().dragCard, nullptr) << "nothing lifted";
+        EXPECT_TRUE(clicks.empty());
+        EXPECT_TRUE(counters.empty());
+        ASSERT_TRUE(t1->removeCard(ace));
+        std::erase(manager().cards, ace);
+        pointer.wait(1000);
+    }
+}
+
+TEST_F(TableGodClickTest, TutorialRestrictionsKeepThePowerFromCardsAndPilesNotAllowed) {
+    Karte* ace = lay(t1, 0, FARBE_HERZ);
     layOut();
     manager().clickMode = CLICK_MODE_REVEAL;
+    manager().getAllowedCardNames().push_back(L"OTHER_CARD");
+    manager().getAllowedPileNames().push_back(L"OTHER_PILE");
+    pointer.press(TablePointer::at(ace));
+    EXPECT_TRUE(handed.empty());
 
-    // A face-up card does not take the power; it keeps waiting.
-    pointer.press(TablePointer::at(up));
-    pointer.release(TablePointer::at(up));
-    EXPECT_EQ(manager().getClickMode(), CLICK_MODE_REVEAL);
-    EXPECT_EQ(manager().dragCard, nullptr) << "a waiting power lifts nothing";
-
-    pointer.press(TablePointer::at(hidden));
-    EXPECT_TRUE(hidden->isFaceUp());
-    EXPECT_EQ(manager().getClickMode(), CLICK_MODE_NONE);
-    EXPECT_EQ(powers, (std::vector<ClickMode>{CLICK_MODE_REVEAL}));
-    EXPECT_EQ(cues, (std::vector<std::wstring>{L"BONI_MAKE_VISIBLE"}));
-}
-
-TEST_F(TableGodClickTest, RemoveTakesAFaceUpCardToTheNamedPile) {
-    Karte* nine = lay(t1, 8, FARBE_HERZ);
-    Karte* eight = lay(t1, 7, FARBE_PIK);
-    layOut();
-    manager().clickMode = CLICK_MODE_REMOVE;
-    pointer.press(TablePointer::grip(nine));
-
-    EXPECT_EQ(nine->getPile(), ablage);
-    EXPECT_EQ(cardsOf(t1), (std::vector<Karte*>{eight})) << "the eight closes the gap";
-    EXPECT_EQ(manager().getClickMode(), CLICK_MODE_NONE);
-    EXPECT_EQ(powers, (std::vector<ClickMode>{CLICK_MODE_REMOVE}));
-    EXPECT_EQ(cues, (std::vector<std::wstring>{L"BONI_REMOVE"}));
-}
-
-TEST_F(TableGodClickTest, RemoveIntoAFullPileKeepsTheCardAndTheModeWaiting) {
-    ablage->getRootAnordnung()->setMaxCards(1);
-    lay(ablage, 0, FARBE_KREUZ);
-    Karte* eight = lay(t1, 7, FARBE_PIK);
-    layOut();
-    manager().clickMode = CLICK_MODE_REMOVE;
-    pointer.press(TablePointer::at(eight));
-
-    EXPECT_EQ(eight->getPile(), t1) << "the card must not be left on no pile";
-    EXPECT_EQ(cardsOf(t1), (std::vector<Karte*>{eight}));
-    EXPECT_EQ(manager().getClickMode(), CLICK_MODE_REMOVE);
-    EXPECT_TRUE(powers.empty());
+    t1->setUserName(L"OTHER_PILE");
+    pointer.press(TablePointer::at(ace));
+    EXPECT_EQ(handed.size(), 1u) << "an allowed pile is enough";
 }
 
 }  // namespace
