@@ -148,7 +148,9 @@ void Kartenmanager::startGame(SolitaireCamera* gameCamera, const std::wstring& n
     platform::os::crtSrand(seed);
 
     buildDeck();
-    dealCards(static_cast<uint32_t>(wildcards.size()), static_cast<uint32_t>(jokers.size()), tutorial);
+    uint32_t wildcardCount = static_cast<uint32_t>(wildcards.size());
+    uint32_t jokerCount = static_cast<uint32_t>(jokers.size());
+    dealCards(wildcardCount, jokerCount, tutorial);
 
     std::vector<SuitRank> sortedWildcards = wildcards;
     std::stable_sort(sortedWildcards.begin(), sortedWildcards.end(),
