@@ -200,6 +200,39 @@ TEST_F(TableInputTest, MouseDistanceCountsWholeUnitsAndIgnoresBrokenDeltas) {
     }
 }
 
+TEST_F(TableInputTest, ParticlesFollowTheDraggedCardMarkMovesAndShowPenalties) {
+    std::vector<std::wstring> attached;
+    std::vector<std::wstring> dragEvents;
+    std::vector<Vector2> pathStarts;
+    Kartenmanager& m = manager();
+    m.styleReactions.hooks.spawnEmitterAttached = [&](const std::wstring& name, KartenObjekt&) {
+        attached.push_back(name);
+    };
+    m.styleReactions.hooks.spawnEmitterOnPath = [&](const std::wstring& name, const Vector2& from, const Vector2&,
+                                                    float, int32_t) {
+        attached.push_back(name);
+        pathStarts.push_back(from);
+    };
+    m.inputHooks.startDragEmitter = [&](const std::wstring& name, KartenObjekt&) { dragEvents.push_back(name); };
+    m.inputHooks.endDragEmitter = [&] { dragEvents.push_back(L"end"); };
+    m.styleReactions.scorePoint = Vector2(12.0f, 34.0f);
+    Karte* five = lay(t1, 4, FARBE_HERZ);  // no pile takes it
+    Karte* eight = lay(t1, 7, FARBE_PIK);
+    Karte* nine = lay(t2, 8, FARBE_KARO);
+    layOut();
+
+    pointer.drag(TablePointer::grip(eight), TablePointer::at(nine));
+    EXPECT_EQ(dragEvents, (std::vector<std::wstring>{L"MOVE_EMITTER", L"end"}));
+    EXPECT_EQ(attached, (std::vector<std::wstring>{L"MOVED_EMITTER"}));
+
+    attached.clear();
+    pointer.doubleClick(TablePointer::at(five));
+    EXPECT_EQ(attached, (std::vector<std::wstring>{L"REMOVEPOINTS_EMITTER"}));
+    ASSERT_EQ(pathStarts.size(), 1u);
+    EXPECT_FLOAT_EQ(pathStarts[0].x, 12.0f);
+    EXPECT_FLOAT_EQ(pathStarts[0].y, 34.0f);
+}
+
 TEST_F(TableInputTest, DropOnAWildcardPileMarksTheCardsAsWildcards) {
     Kartenstapel* wild = addPile(L"G2", LR"(STAPELTYP="WILDCARD" POSITION_REL="0 6")");
     Karte* five = lay(t1, 4, FARBE_HERZ);
