@@ -167,6 +167,13 @@ void Kartenmanager::startGame(SolitaireCamera* gameCamera, const std::wstring& n
                  b[3] + extraSpace[3] * h};
 
     if (gameStyle) gameStyle->resetMultiplier();
+    // The dealt table, counted without points, is the first undo step; undo
+    // never goes back before it.
+    notifySpecialPile(false);
+    settleMove(false);
+    settlePending = true;
+    settleDelay = -1.0f;
+    saveUndoStep();
     refitCamera = true;
 }
 

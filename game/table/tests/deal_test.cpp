@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,7 @@ TEST_F(DealTest, FacesUserNamesAndCardsLeftOver) {
     readVariant(
         LR"(<V> <STAPEL NAME="W" INIT_KARTEN_VERDECKT="1" INIT_KARTEN_SICHTBAR="2"><ANORDNUNG>
                       <WUENSCHE><WUNSCH POSITION="1" FARBE="HERZ" WERT="KÖNIG" USERNAME="KING" VISIBLE="-1"
-                                        KEY="0 1" LOCK="1"/></WUENSCHE>
+                                        KEY="1 1" LOCK="1"/></WUENSCHE>
                     </ANORDNUNG></STAPEL>
                     <STAPEL NAME="R" INIT_KARTEN_SICHTBAR="2"><ANORDNUNG/></STAPEL> </V>)");
     manager().startGame(&camera, L"2024", true, {}, {}, 0.0f);
@@ -98,7 +99,13 @@ TEST_F(DealTest, StarCardsReachAPileOnlyThroughAWish) {
                         <STAPEL NAME="P" INIT_KARTEN_SICHTBAR="10"><ANORDNUNG/></STAPEL>
                         <STAPEL NAME="S" INIT_KARTEN_SICHTBAR="1"><ANORDNUNG>
                           <WUENSCHE><WUNSCH FARBE="EXTRA"/></WUENSCHE></ANORDNUNG></STAPEL> </V>)");
-        startGame(number);
+        // The deal alone: the settlement of a started game would collect the
+        // free star at once.
+        platform::os::crtSrand(static_cast<uint32_t>(std::wcstoul(number, nullptr, 10)));
+        manager().buildDeck();
+        uint32_t wildcards = 0;
+        uint32_t jokers = 0;
+        manager().dealCards(wildcards, jokers, true);
         const std::vector<uint32_t> p = pileIds(L"P");
         EXPECT_EQ(p.size(), 6u) << "the six ordinary cards";
         for (uint32_t id : p) EXPECT_LT(id, 6u);
