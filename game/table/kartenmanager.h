@@ -299,8 +299,6 @@ public:
     bool autoMoveToGoal(Kartenstapel* pile);
     // Takes the hover marks off the hovered card and pile.
     void clearHover();
-    // Records one undo step of a move made at the table.
-    void saveInputUndoStep();
 
     // Signals to the game application, in this order.
     sigslot::signal6<const bool&, const float&, const float&, const uint32_t&, const uint32_t&, const float&>

@@ -142,7 +142,7 @@ bool inputDoubleClickMove(Kartenmanager& manager, Karte& card, Kartenstapel* pil
         manager.dragSource = nullptr;
         manager.clearHover();
         manager.finishMove();
-        manager.saveInputUndoStep();
+        manager.saveUndoStep();
         inputCount(manager, L"CLICK", 1);
         return true;
     }
@@ -170,8 +170,6 @@ void Kartenmanager::clearHover() {
     hoverCard = nullptr;
     hoverPile = nullptr;
 }
-
-void Kartenmanager::saveInputUndoStep() {}
 
 void Kartenmanager::onMouseButton(Orvo::MouseState& mouse, const Orvo::OrvoMouseButton& button,
                                   const Vec2& tablePoint) {
@@ -261,7 +259,7 @@ void Kartenmanager::handleClick(Orvo::MouseState&, const Orvo::OrvoMouseButton& 
                     objectClicked.emit(*card, true);
                     objectClicked.emit(*pile, true);
                     finishMove();
-                    saveInputUndoStep();
+                    saveUndoStep();
                 }
             } else if (liftAllowed) {
                 clearHover();
@@ -293,7 +291,7 @@ void Kartenmanager::handleClick(Orvo::MouseState&, const Orvo::OrvoMouseButton& 
             const bool did = pile->clickEmpty();
             if (did) {
                 finishMove();
-                saveInputUndoStep();
+                saveUndoStep();
             }
             objectClicked.emit(*pile, did);
         }
@@ -347,7 +345,7 @@ void Kartenmanager::onMouseRelease(Orvo::MouseState&, const Orvo::OrvoMouseButto
             }
             layOut = target;
             inputLayOut(target, &Style::arrangeSpeed, 1.0f);
-            saveInputUndoStep();
+            saveUndoStep();
             inputAchieve(*this, L"KARTEN_MOVED");
             inputCue(*this, SOUND_MOVE);
         } else if (target != dragSource) {

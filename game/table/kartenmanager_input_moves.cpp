@@ -197,7 +197,7 @@ bool Kartenmanager::autoMoveToGoal(Kartenstapel* pile) {
                     styleReactions.hooks.addStatistic(L"MOVED", static_cast<uint32_t>(run.size()));
                 ++count;
                 autoMoveNumber = count;
-                saveInputUndoStep();
+                saveUndoStep();
                 movedInPass = true;
                 moved = true;
             }

@@ -63,6 +63,7 @@ protected:
         for (Kartenstapel* p : manager().piles) p->relayout(nullptr, nullptr);
     }
     std::vector<Karte*> cardsOf(const Kartenstapel* p) const { return p->getCards(true, true); }
+    static size_t undoSteps() { return manager().getStepCount(); }
 
     TablePointer pointer;
     std::vector<std::wstring> cues;
@@ -79,6 +80,7 @@ TEST_F(TableInputTest, DragOntoAPileThatAcceptsMovesTheRunAndCountsIt) {
     Karte* ten = lay(t2, 8, FARBE_KARO);
     eight->setIsWildcard(true);
     layOut();
+    const size_t steps = undoSteps();
 
     // The eight is picked up with the seven on it and dropped on the ten.
     pointer.press(TablePointer::grip(eight));
@@ -95,7 +97,7 @@ TEST_F(TableInputTest, DragOntoAPileThatAcceptsMovesTheRunAndCountsIt) {
     EXPECT_EQ(seven->getSelectionLevel(), 0);
     EXPECT_EQ(manager().dragCard, nullptr);
     EXPECT_EQ(manager().dragSource, nullptr);
-    EXPECT_TRUE(manager().settlePending);
+    EXPECT_EQ(undoSteps(), steps + 1) << "one undo step for the move";
     EXPECT_EQ(cues, (std::vector<std::wstring>{L"MOVE"}));
     EXPECT_EQ(counters[L"MOVED"], 2u);
     EXPECT_EQ(counters[L"CLICK"], 1u);
@@ -134,6 +136,7 @@ TEST_F(TableInputTest, RefusedDropsFlyBackAndOnlyAnotherPileCountsAsAnError) {
         Karte* nine = lay(t2, 8, FARBE_PIK);  // same colour: refused
         layOut();
         const Vector2 home = TablePointer::at(eight);
+        const size_t steps = undoSteps();
         cues.clear();
         achievements.clear();
         counters.clear();
@@ -144,6 +147,7 @@ TEST_F(TableInputTest, RefusedDropsFlyBackAndOnlyAnotherPileCountsAsAnError) {
         EXPECT_FLOAT_EQ(TablePointer::at(eight).x, home.x) << "the run flies back";
         EXPECT_FLOAT_EQ(TablePointer::at(eight).y, home.y);
         EXPECT_EQ(counters[L"MOVED"], 0u);
+        EXPECT_EQ(undoSteps(), steps) << "nothing to undo";
         if (c.ontoOtherPile) {
             EXPECT_EQ(cues, (std::vector<std::wstring>{L"ERROR_MOVE"}));
             EXPECT_EQ(achievements[L"KARTEN_MOVE_ERROR"], 1u);
@@ -245,9 +249,11 @@ TEST_F(TableInputTest, DropOnAWildcardPileMarksTheCardsAsWildcards) {
 TEST_F(TableInputTest, DoubleClickMovesToTheFirstPileThatTakesTheRun) {
     Karte* ace = lay(t1, 0, FARBE_HERZ);
     layOut();
+    const size_t steps = undoSteps();
     pointer.doubleClick(TablePointer::at(ace));
 
     EXPECT_EQ(ace->getPile(), f1);
+    EXPECT_EQ(undoSteps(), steps + 1);
     EXPECT_EQ(counters[L"DBL_CLICK"], 1u);
     EXPECT_EQ(counters[L"MOVED"], 1u);
     EXPECT_EQ(achievements[L"KARTEN_MOVED"], 1u);
@@ -291,6 +297,7 @@ TEST_F(TableInputTest, FailedDoubleClickCostsThePenaltyExceptOnSingleClickPiles)
         Karte* five = lay(t1, 4, FARBE_HERZ);  // no pile takes it
         layOut();
         manager().scorePlus = 1000.0f;
+        const size_t steps = undoSteps();
         counters.clear();
         cues.clear();
 
@@ -300,6 +307,7 @@ TEST_F(TableInputTest, FailedDoubleClickCostsThePenaltyExceptOnSingleClickPiles)
             pointer.doubleClick(TablePointer::at(five));
 
         EXPECT_EQ(five->getPile(), t1);
+        EXPECT_EQ(undoSteps(), steps);
         // A failed double click goes on as a single click: the lift clears
         // the mark again.
         if (c.singleClickPile) {
@@ -362,6 +370,7 @@ TEST_F(TableInputTest, RightDoubleClickMovesEverythingItCanInPasses) {
     Karte* aceSpades = lay(t1, 0, FARBE_PIK);
     layOut();
     manager().useRightMouse = true;
+    const size_t steps = undoSteps();
 
     pointer.doubleClick(TablePointer::at(t1), Orvo::MOUSE_RIGHT);
 
@@ -369,6 +378,7 @@ TEST_F(TableInputTest, RightDoubleClickMovesEverythingItCanInPasses) {
     EXPECT_EQ(aceHearts->getPile()->isZielstapel, 1u);
     EXPECT_EQ(twoHearts->getPile(), aceHearts->getPile()) << "the two follows its ace in a later pass";
     EXPECT_EQ(counters[L"MOVED"], 3u);
+    EXPECT_EQ(undoSteps(), steps + 3) << "one step per move";
     EXPECT_EQ(manager().autoMoveNumber, -1);
 }
 
@@ -393,20 +403,21 @@ TEST_F(TableInputTest, RightClicksDoNothingWhenTheVariantSwitchesThemOff) {
 TEST_F(TableInputTest, PressOnAFaceDownCardRunsThePilesFaceDownAction) {
     Karte* hidden = lay(t1, 4, FARBE_HERZ, false);
     layOut();
+    const size_t steps = undoSteps();
     pointer.press(TablePointer::at(hidden));
     EXPECT_TRUE(hidden->isFaceUp());
     ASSERT_EQ(clicks.size(), 2u);
     EXPECT_EQ(clicks[0], (std::pair<KartenObjekt*, bool>{hidden, true}));
     EXPECT_EQ(clicks[1], (std::pair<KartenObjekt*, bool>{t1, true}));
     EXPECT_EQ(manager().dragCard, nullptr);
-    EXPECT_TRUE(manager().settlePending);
+    EXPECT_EQ(undoSteps(), steps + 1);
 }
 
 TEST_F(TableInputTest, PressOnAnEmptyPileReportsWhetherItsActionDidSomething) {
     pointer.press(TablePointer::at(t2));
     ASSERT_EQ(clicks.size(), 1u);
     EXPECT_EQ(clicks[0], (std::pair<KartenObjekt*, bool>{t2, false}));
-    EXPECT_FALSE(manager().settlePending);
+    EXPECT_EQ(undoSteps(), 0u);
 }
 
 TEST_F(TableInputTest, TutorialRestrictionsStopPressesOnCardsNotAllowed) {

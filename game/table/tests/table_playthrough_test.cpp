@@ -1,7 +1,7 @@
 // A whole game at the card table, headless: a tiny variant written for the
 // test is read, dealt from a game number and played to a win by a scripted
-// mouse (double clicks and drags at the cards' places), with one move taken
-// back and made again on the way.
+// mouse (double clicks and drags at the cards' places), with one move undone
+// and made again on the way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -169,13 +169,21 @@ TEST_F(TablePlaythroughTest, ATinyVariantIsDealtFromAGameNumberAndPlayedToAWinBy
 
     // Up to the ace on the goal.
     Karte* ace = cardOfRank(0);
+    Kartenstapel* aceColumn = ace->getPile();
     while (ace->getPile() != pile(L"ZIEL") && table().getStatus() == Solitaire::GAME_RUNNING) playOneMove();
     ASSERT_EQ(ace->getPile(), pile(L"ZIEL"));
-    const Vector2 acePlace = TablePointer::at(ace);
-    (void)acePlace;
 
-    // Take the ace back and put it there again.
-    // (The undo step comes with the table's undo history.)
+    // Take the ace back: it lies on its column again; then put it there
+    // again by mouse.
+    const size_t steps = table().getStepCount();
+    ASSERT_EQ(table().undoStep(-1, true), -1);
+    rest();
+    ASSERT_EQ(ace->getPile(), aceColumn);
+    EXPECT_TRUE(pile(L"ZIEL")->getCards(true, true).empty());
+    EXPECT_EQ(aceColumn->getFreeCards().back(), ace);
+    playOneMove();
+    EXPECT_EQ(ace->getPile(), pile(L"ZIEL"));
+    EXPECT_EQ(table().getStepCount(), steps) << "the new move replaces the undone step";
 
     for (int move = 0; move < 12 && table().getStatus() == Solitaire::GAME_RUNNING; ++move) playOneMove();
 
