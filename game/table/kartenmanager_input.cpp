@@ -1,6 +1,7 @@
 // The card table's mouse front end: presses, double clicks, right clicks,
-// dragging a run, dropping it on a pile and the god powers that wait for a
-// click. The game application calls in with the pointer's table point.
+// dragging a run and dropping it on a pile; a click while a god power waits
+// goes to that power. The game application calls in with the pointer's
+// table point.
 #include <cmath>
 #include <cstdlib>
 
@@ -8,7 +9,6 @@
 #include "engine/runtime/input/mouse_state.h"
 #include "game/table/cards/karte.h"
 #include "game/table/kartenmanager.h"
-#include "game/table/piles/anordnung.h"
 #include "game/table/piles/kartenstapel.h"
 #include "game/table/render/render_list.h"
 #include "game/table/render/solitaire_camera.h"
