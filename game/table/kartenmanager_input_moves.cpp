@@ -136,8 +136,6 @@ int32_t Kartenmanager::pickDropTarget(const PickRecord& probe, Karte*& card, Kar
 
 bool Kartenmanager::moveToAnyPile(Karte* card, Kartenstapel* source, const std::vector<RunEntry>& run) {
     if (source && !source->canPickUp(card)) return false;
-    // Nothing lifted: no pile can take it, and no move may be reported.
-    if (run.empty()) return false;
     for (Kartenstapel* target : piles) {
         if (!target || target == source || !target->accepts(run, nullptr)) continue;
         inputTransferRun(source, *target, run, 0.0f, false);
@@ -149,7 +147,6 @@ bool Kartenmanager::moveToAnyPile(Karte* card, Kartenstapel* source, const std::
 bool Kartenmanager::moveToGoalPile(Karte* card, Kartenstapel* source, const std::vector<RunEntry>& run,
                                    const int32_t& staggerIndex, const bool& goalOnly) {
     if (source && !source->canPickUp(card)) return false;
-    if (run.empty()) return false;
     for (Kartenstapel* target : piles) {
         if (!target || target == source || !inputIsGoalCandidate(*target, goalOnly)) continue;
         if (!target->accepts(run, nullptr)) continue;
