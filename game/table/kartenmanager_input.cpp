@@ -322,9 +322,6 @@ void Kartenmanager::onMouseRelease(Orvo::MouseState&, const Orvo::OrvoMouseButto
     const int32_t hit = pickDropTarget(inputPointProbe(camera, tablePoint), under, hitPile, dragRun);
     Kartenstapel* target = (hit & 2) && status == GAME_RUNNING ? hitPile : dragSource;
     if (!dragCard || !target) return;
-    // A card of another pile says nothing about where on the source the
-    // run lands.
-    if (under && under->getPile() != target) under = nullptr;
     clearHover();
     finishMove();
 
