@@ -99,8 +99,9 @@ protected:
         for (int frame = 0; frame < 600; ++frame) {
             pointer->wait(16);
             table().update(1.0 / 60.0, 1.0 / 60.0, pointer->pointer);
-            const bool moving = std::any_of(table().cards.begin(), table().cards.end(),
-                                            [](const Karte* c) { return c->getPositionProgress() < 1.0f; });
+            const bool moving = std::any_of(table().cards.begin(), table().cards.end(), [](const Karte* c) {
+                return c->getPositionProgress() < 1.0f || c->getAnimationDelay() > 0.0f || c->getFlight() != nullptr;
+            });
             if (!moving && !table().settlePending) return;
         }
         ADD_FAILURE() << "the table never came to rest";
