@@ -56,6 +56,8 @@ void Kartenmanager::resetTo(GameStyle* style) {
     hoverCard = nullptr;
     hoverPile = nullptr;
     dragSource = nullptr;
+    if (dragEmitterRunning && inputHooks.endDragEmitter) inputHooks.endDragEmitter();
+    dragEmitterRunning = false;
 
     pendingSounds.clear();
     legalMoves.clear();

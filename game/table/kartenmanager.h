@@ -6,6 +6,7 @@
 // through its signals what happens on the table.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,8 +20,11 @@
 #include "platform/math/vector.h"
 
 namespace Orvo {
+class MouseState;
 class Texture2D;
-}
+enum OrvoAchse : int32_t;
+enum OrvoMouseButton : int32_t;
+}  // namespace Orvo
 
 namespace Solitaire {
 
@@ -31,6 +35,7 @@ class Kartenstapel;
 class RenderList;
 class RenderParams;
 class SolitaireCamera;
+struct PickRecord;
 
 // The god power waiting for its click.
 enum ClickMode : int32_t {
@@ -267,6 +272,35 @@ public:
     // Rebuilds legalMoves, best first, with cumulative weights.
     void buildLegalMoves();
 
+    // Table input: the game application's mouse handlers call these with
+    // the pointer already mapped to a table point.
+    // A press: right clicks move to the goal piles, left clicks double
+    // click, turn, lift a run or apply a waiting god power.
+    void handleClick(Orvo::MouseState& mouse, const Orvo::OrvoMouseButton& button, const Vec2& tablePoint);
+    // A double click reported by the input layer: marks it, then presses.
+    void onMouseButton(Orvo::MouseState& mouse, const Orvo::OrvoMouseButton& button, const Vec2& tablePoint);
+    // Counts the distance and lets a dragged run follow the pointer.
+    void onMouseMove(Orvo::MouseState& mouse, const Orvo::OrvoAchse& axis, const Vec2& tablePoint);
+    // The drop: the pile aimed at takes the run, else it flies back.
+    void onMouseRelease(Orvo::MouseState& mouse, const Orvo::OrvoMouseButton& button, const Vec2& tablePoint);
+    // What lies under the probe: 0 nothing, 1 a card without a pile, 2 a
+    // pile (card null), 3 a card on a pile. Cards of excluded are skipped.
+    int32_t pick(const PickRecord& probe, Karte*& card, Kartenstapel*& pile, const std::vector<RunEntry>& excluded);
+    // pick first; over empty table the card or pile the run overlaps most.
+    int32_t pickDropTarget(const PickRecord& probe, Karte*& card, Kartenstapel*& pile,
+                           const std::vector<RunEntry>& run);
+    // The first pile in table order that accepts the run takes it.
+    bool moveToAnyPile(Karte* card, Kartenstapel* source, const std::vector<RunEntry>& run);
+    // The same among goal piles (and, unless goalOnly, pairs piles); the
+    // moved cards start staggerIndex waits later.
+    bool moveToGoalPile(Karte* card, Kartenstapel* source, const std::vector<RunEntry>& run,
+                        const int32_t& staggerIndex, const bool& goalOnly);
+    // Moves whatever can go to a goal, from the pile or (null) from every
+    // pile but the wildcard and joker piles, until a pass moves nothing.
+    bool autoMoveToGoal(Kartenstapel* pile);
+    // Takes the hover marks off the hovered card and pile.
+    void clearHover();
+
     // Signals to the game application, in this order.
     sigslot::signal6<const bool&, const float&, const float&, const uint32_t&, const uint32_t&, const float&>
         gameFinished;  // won, money, time, extra cards found, cards left, goal ratio
@@ -315,6 +349,27 @@ public:
     Kartenstapel* dragSource = nullptr;
     std::vector<RunEntry> dragRun;
     Vec2 mousePosition{0.0f, 0.0f};
+    // Table input.
+    // Where the input reaches counters and particles kept elsewhere; empty
+    // hooks do nothing.
+    struct TableInputHooks {
+        // Adds to an achievement value (KARTEN_MOVED, KARTEN_MOVE_ERROR).
+        std::function<void(const std::wstring& name, uint32_t amount)> countAchievement;
+        // Starts the emitter that follows a dragged card, and ends it at once.
+        std::function<void(const std::wstring& emitter, KartenObjekt& card)> startDragEmitter;
+        std::function<void()> endDragEmitter;
+        // Applies the god power that waits for a click to the card and pile
+        // clicked (either may be null); true when it acted.
+        std::function<bool(Kartenstapel* pile, Karte* card)> applyGodClick;
+    };
+    TableInputHooks inputHooks;
+    bool dragEmitterRunning = false;
+    Vec2 grabCardPosition{0.0f, 0.0f};
+    Vec2 grabPointer{0.0f, 0.0f};
+    Vec2 grabCameraPan{0.0f, 0.0f};
+    uint32_t lastLeftPress = 0;   // tick of the last left press; later than now after a double click
+    uint32_t lastRightPress = 0;  // the same for the right button
+    uint32_t lastInputTick = 0;   // end of the last press or release handled; hover idles from it
 
     KartenObjekt* tooltipObject = nullptr;
     std::wstring tooltipText;
