@@ -244,6 +244,28 @@ public:
     // Rebuilds legalMoves, best first, with cumulative weights.
     void buildLegalMoves();
 
+    // God powers, the shuffle bonus and the hints shown.
+    // Selects a god power: 1 (reveal) waits for a click when some pile of
+    // showPileType holds a face-down card, else it is refused (false) and
+    // no mode waits; 3 shuffles the pile shufflePileName at once (false when
+    // all its cards lie in its root arrangement); 4 undoes one step at once
+    // for free; 0 and 2 are simply set. clickModeUsed reports what acted.
+    bool setClickMode(const ClickMode& mode);
+    // The click that a waiting reveal or remove power waits for, on a card
+    // and the pile it lies on. True when the power was applied; otherwise
+    // the mode keeps waiting.
+    bool applyGodClick(Kartenstapel* pile, Karte* card);
+    // The shuffle bonus: the shufflable cards of all piles trade places at
+    // random, for MISCHEN_PENALTY; nothing at all with fewer than two.
+    void shuffleCards();
+    // Shows a hint: automatic, the first one that ends on a goal pile, for
+    // free; asked for, the next one in turn, counted and charged.
+    void showHint(bool automatic);
+    // The marks and emitters of one hint.
+    void showHintEntry(const Tipp& entry);
+    // What a pile's MAKE_AUTOTIP click asks for: an automatic hint.
+    static void requestAutomaticHint();
+
     // Signals to the game application, in this order.
     sigslot::signal6<const bool&, const float&, const float&, const uint32_t&, const uint32_t&, const float&>
         gameFinished;  // won, money, time, extra cards found, cards left, goal ratio
@@ -332,6 +354,13 @@ public:
     std::wstring specialPileName;                      // SPECIAL_STAPEL
     bool specialPileEmpty = false;
     bool dblClickGoalOnly = false;  // DBL_CLICK_ZIEL_ONLY
+    // God powers and the shuffle bonus: the undo they use, wired to the
+    // table's undo by the game. recordUndoStep saves one step of every
+    // history; takeUndoStep moves them all by delta, by force and free of
+    // charge, and returns the change made. Unset: nothing is recorded or
+    // undone.
+    std::function<void()> recordUndoStep;
+    std::function<int32_t(int32_t delta)> takeUndoStep;
     std::vector<PendingSound> pendingSounds;
     std::vector<std::wstring> allowedCardNames;
     std::vector<std::wstring> allowedPileNames;
