@@ -376,13 +376,6 @@ public:
     std::wstring specialPileName;                      // SPECIAL_STAPEL
     bool specialPileEmpty = false;
     bool dblClickGoalOnly = false;  // DBL_CLICK_ZIEL_ONLY
-    // God powers and the shuffle bonus: the undo they use, wired to the
-    // table's undo by the game. recordUndoStep saves one step of every
-    // history; takeUndoStep moves them all by delta, by force and free of
-    // charge, and returns the change made. Unset: nothing is recorded or
-    // undone.
-    std::function<void()> recordUndoStep;
-    std::function<int32_t(int32_t delta)> takeUndoStep;
     std::vector<PendingSound> pendingSounds;
     std::vector<std::wstring> allowedCardNames;
     std::vector<std::wstring> allowedPileNames;

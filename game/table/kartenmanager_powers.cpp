@@ -47,10 +47,6 @@ void powersEmitterOn(Kartenmanager& manager, KartensetEmitter emitter, KartenObj
     if (kartenset && hooks.spawnEmitterAttached) hooks.spawnEmitterAttached(kartenset->getEmitterName(emitter), object);
 }
 
-void powersRecordUndo(Kartenmanager& manager) {
-    if (manager.recordUndoStep) manager.recordUndoStep();
-}
-
 // Where the slot of a card lies now: its pile and that pile's name.
 void powersFollowSlot(Karte& card, Kartenstapel::Anordnung& arrangement) {
     Kartenstapel* pile = arrangement.getPile();
@@ -122,8 +118,10 @@ bool Kartenmanager::setClickMode(const ClickMode& mode) {
     }
     case CLICK_MODE_FREE_UNDO: {
         clickMode = CLICK_MODE_NONE;
+        // One step back, by force and free of charge.
         const int32_t back = -1;
-        if (takeUndoStep && takeUndoStep(back) != 0) clickModeUsed.emit(mode);
+        const bool charge = false;
+        if (undoStep(back, charge) != 0) clickModeUsed.emit(mode);
         return true;
     }
     case CLICK_MODE_SHUFFLE: {
@@ -146,7 +144,7 @@ bool Kartenmanager::setClickMode(const ClickMode& mode) {
         const float speed = powersArrangeSpeed();
         pile->relayout(&speed);
         finishMove();
-        powersRecordUndo(*this);
+        saveUndoStep();
         powersEmitterOn(*this, KartensetEmitter::SHUFFLE, *pile);
         powersCue(*this, SOUND_BONI_SHUFFLE);
         clickModeUsed.emit(mode);
@@ -165,7 +163,7 @@ bool Kartenmanager::applyGodClick(Kartenstapel* pile, Karte* card) {
         setClickMode(CLICK_MODE_NONE);
         finishMove();
         powersCue(*this, SOUND_BONI_MAKE_VISIBLE);
-        powersRecordUndo(*this);
+        saveUndoStep();
         clickModeUsed.emit(used);
         return true;
     }
@@ -182,7 +180,7 @@ bool Kartenmanager::applyGodClick(Kartenstapel* pile, Karte* card) {
         setClickMode(CLICK_MODE_NONE);
         finishMove();
         powersCue(*this, SOUND_BONI_REMOVE);
-        powersRecordUndo(*this);
+        saveUndoStep();
         clickModeUsed.emit(used);
         return true;
     }
@@ -231,7 +229,7 @@ void Kartenmanager::shuffleCards() {
         }
     }
     finishMove();
-    powersRecordUndo(*this);
+    saveUndoStep();
     if (styleReactions.hooks.addStatistic) styleReactions.hooks.addStatistic(L"MIX", 1);
 }
 

@@ -49,6 +49,8 @@ TEST_F(GodPowersTest, RevealClickTurnsAFaceDownTableauCardAndReportsItOnce) {
     Karte* onGoal = lay(f1, 0, FARBE_HERZ, false);
     // No pile turns its top card by itself here.
     for (Kartenstapel* pile : {t1, t2, f1}) pile->deckeTopkarteAuf = false;
+    startRecording();
+    const float scoreAtStart = manager().scorePlus;
     ASSERT_TRUE(manager().setClickMode(CLICK_MODE_REVEAL));
 
     // Clicks the power does not take leave it waiting.
@@ -62,12 +64,23 @@ TEST_F(GodPowersTest, RevealClickTurnsAFaceDownTableauCardAndReportsItOnce) {
     EXPECT_TRUE(down->isFaceUp());
     EXPECT_FALSE(onGoal->isFaceUp());
     EXPECT_EQ(manager().getClickMode(), CLICK_MODE_NONE);
-    EXPECT_TRUE(manager().settlePending);
-    EXPECT_EQ(events, (std::vector<std::wstring>{L"cue BONI_MAKE_VISIBLE", L"undo step", L"used 1"}));
+    EXPECT_EQ(undoSteps(), 2u);
+    EXPECT_EQ(events, (std::vector<std::wstring>{L"cue BONI_MAKE_VISIBLE", L"used 1"}));
 
     events.clear();
     EXPECT_FALSE(manager().applyGodClick(t2, down)) << "no power waits any more";
     EXPECT_TRUE(events.empty());
+
+    // The free undo turns it back, once; at the first step there is nothing
+    // left to undo and nothing is reported.
+    for (ClickMode waiting : {CLICK_MODE_REMOVE, CLICK_MODE_NONE}) {
+        ASSERT_TRUE(manager().setClickMode(waiting));
+        EXPECT_TRUE(manager().setClickMode(CLICK_MODE_FREE_UNDO));
+        EXPECT_EQ(manager().getClickMode(), CLICK_MODE_NONE);
+        EXPECT_FALSE(down->isFaceUp());
+    }
+    EXPECT_EQ(events, (std::vector<std::wstring>{L"used 4"})) << "free: no count, no penalty";
+    EXPECT_FLOAT_EQ(manager().scorePlus, scoreAtStart);
 }
 
 TEST_F(GodPowersTest, RemoveClickTakesAFaceUpCardOutOfItsColumnAndClosesTheGap) {
@@ -76,6 +89,7 @@ TEST_F(GodPowersTest, RemoveClickTakesAFaceUpCardOutOfItsColumnAndClosesTheGap) 
     Karte* queen = lay(t1, 11, FARBE_HERZ);
     Karte* jack = lay(t1, 10, FARBE_KREUZ);
     Karte* onGoal = lay(f1, 0, FARBE_HERZ);
+    startRecording();
     ASSERT_TRUE(manager().setClickMode(CLICK_MODE_REMOVE));
 
     EXPECT_FALSE(manager().applyGodClick(t1, king)) << "face down";
@@ -89,7 +103,14 @@ TEST_F(GodPowersTest, RemoveClickTakesAFaceUpCardOutOfItsColumnAndClosesTheGap) 
     EXPECT_EQ(jack->getCoveredCards(), (std::vector<Karte*>{king})) << "the jack now lies on the king";
     EXPECT_TRUE(queen->getCoveredCards().empty());
     EXPECT_EQ(manager().getClickMode(), CLICK_MODE_NONE);
-    EXPECT_EQ(events, (std::vector<std::wstring>{L"cue BONI_REMOVE", L"undo step", L"used 2"}));
+    EXPECT_EQ(events, (std::vector<std::wstring>{L"cue BONI_REMOVE", L"used 2"}));
+    EXPECT_EQ(undoSteps(), 2u);
+    expectEveryCardInOnePlace();
+
+    // The free undo puts the queen back between king and jack.
+    EXPECT_TRUE(manager().setClickMode(CLICK_MODE_FREE_UNDO));
+    EXPECT_EQ(t1->getCards(true, true), (std::vector<Karte*>{king, queen, jack}));
+    EXPECT_TRUE(discard->getCards(true, true).empty());
     expectEveryCardInOnePlace();
 }
 
@@ -103,27 +124,16 @@ TEST_F(GodPowersTest, RemoveWithoutItsTargetPileKeepsWaiting) {
     EXPECT_TRUE(events.empty());
 }
 
-TEST_F(GodPowersTest, FreeUndoStepsBackByForceAndReportsOnlyWhatItUndid) {
-    std::vector<int32_t> asked;
-    int32_t answer = -1;
-    manager().takeUndoStep = [&](int32_t delta) {
-        asked.push_back(delta);
-        return answer;
-    };
-    ASSERT_TRUE(manager().setClickMode(CLICK_MODE_REMOVE));
-    EXPECT_TRUE(manager().setClickMode(CLICK_MODE_FREE_UNDO));
-    EXPECT_EQ(manager().getClickMode(), CLICK_MODE_NONE);
-    EXPECT_EQ(events, (std::vector<std::wstring>{L"used 4"}));
-
-    // Nothing left to undo (or the game is over): accepted, not reported.
+TEST_F(GodPowersTest, FreeUndoDoesNothingOnceTheGameIsOver) {
+    Karte* down = lay(t2, 5, FARBE_KARO, false);
+    t2->deckeTopkarteAuf = false;
+    startRecording();
+    ASSERT_TRUE(manager().setClickMode(CLICK_MODE_REVEAL));
+    ASSERT_TRUE(manager().applyGodClick(t2, down));
     events.clear();
-    answer = 0;
+    manager().status = GAME_WON;
     EXPECT_TRUE(manager().setClickMode(CLICK_MODE_FREE_UNDO));
-    EXPECT_TRUE(events.empty());
-    EXPECT_EQ(asked, (std::vector<int32_t>{-1, -1}));
-
-    manager().takeUndoStep = nullptr;
-    EXPECT_TRUE(manager().setClickMode(CLICK_MODE_FREE_UNDO));
+    EXPECT_TRUE(down->isFaceUp());
     EXPECT_TRUE(events.empty());
 }
 
@@ -227,6 +237,7 @@ TEST_F(ShufflePileTest, ShufflingRepeatsUntilTheStockOffersAMove) {
     // can it go to the empty column.
     Karte* king = put(stock, 12, FARBE_PIK, true, L"king");
     for (int32_t rank : {2, 4, 6, 8, 3}) put(stock, rank, FARBE_KREUZ, true, L"c" + std::to_wstring(rank));
+    startRecording();
     platform::os::crtSrand(6);  // the first attempt leaves the king below
 
     EXPECT_TRUE(manager().setClickMode(CLICK_MODE_SHUFFLE));
@@ -235,9 +246,8 @@ TEST_F(ShufflePileTest, ShufflingRepeatsUntilTheStockOffersAMove) {
     EXPECT_EQ(stock->getRootCards().size(), 1u);
     expectEveryCardInOnePlace();
     EXPECT_EQ(manager().getClickMode(), CLICK_MODE_NONE);
-    EXPECT_TRUE(manager().settlePending);
-    EXPECT_EQ(events, (std::vector<std::wstring>{L"undo step", L"emitter SHUFFLE_EMITTER on stock", L"cue BONI_SHUFFLE",
-                                                 L"used 3"}));
+    EXPECT_EQ(undoSteps(), 2u);
+    EXPECT_EQ(events, (std::vector<std::wstring>{L"emitter SHUFFLE_EMITTER on stock", L"cue BONI_SHUFFLE", L"used 3"}));
 }
 
 TEST_F(ShufflePileTest, AStockWithEverythingInItsRootOrNoStockAtAllChangesNothing) {
@@ -245,13 +255,14 @@ TEST_F(ShufflePileTest, AStockWithEverythingInItsRootOrNoStockAtAllChangesNothin
     Karte* first = lay(flat, 2, FARBE_KREUZ);
     Karte* second = lay(flat, 5, FARBE_KREUZ);
     manager().shufflePileName = L"FLAT";
+    startRecording();
     EXPECT_FALSE(manager().setClickMode(CLICK_MODE_SHUFFLE));
     EXPECT_EQ(flat->getCards(true, true), (std::vector<Karte*>{first, second}));
 
     manager().shufflePileName = L"NOWHERE";
     EXPECT_TRUE(manager().setClickMode(CLICK_MODE_SHUFFLE));
     EXPECT_TRUE(events.empty());
-    EXPECT_FALSE(manager().settlePending);
+    EXPECT_EQ(undoSteps(), 1u);
 }
 
 TEST_F(ShufflePileTest, AStarCardInTheRootNeverLeavesIt) {
@@ -281,6 +292,7 @@ TEST_F(GodPowersTest, ShuffleBonusExchangesTheFaceDownCardsAndCharges) {
     Karte* up2 = put(t2, 7, FARBE_HERZ, true, L"up2");
     const std::vector<Karte*> before1 = t1->getCards(true, true);
     const std::vector<Karte*> before2 = t2->getCards(true, true);
+    startRecording();
     style->increaseMultiplier();
     events.clear();
     platform::os::crtSrand(11);
@@ -304,23 +316,30 @@ TEST_F(GodPowersTest, ShuffleBonusExchangesTheFaceDownCardsAndCharges) {
     EXPECT_FLOAT_EQ(manager().scorePlus, 500.0f);
     EXPECT_FLOAT_EQ(manager().money, 500.0f);
     EXPECT_EQ(style->getMultiplierCount(), 0u);
-    EXPECT_TRUE(manager().settlePending);
-    EXPECT_EQ(events,
-              (std::vector<std::wstring>{L"emitter REMOVEMULTIPLIER_EMITTER at -1000",
-                                         L"emitter REMOVEPOINTS_EMITTER at -1000", L"undo step", L"count MIX 1"}));
+    EXPECT_EQ(undoSteps(), 2u);
+    EXPECT_EQ(events, (std::vector<std::wstring>{L"emitter REMOVEMULTIPLIER_EMITTER at -1000",
+                                                 L"emitter REMOVEPOINTS_EMITTER at -1000", L"count MIX 1"}));
+
+    // One step back puts every card where it lay before.
+    EXPECT_TRUE(manager().setClickMode(CLICK_MODE_FREE_UNDO));
+    EXPECT_EQ(t1->getCards(true, true), before1);
+    EXPECT_EQ(t2->getCards(true, true), before2);
+    for (Karte* c : {d1, d2, d3, d4}) EXPECT_FALSE(c->isFaceUp());
+    expectEveryCardInOnePlace();
 }
 
 TEST_F(GodPowersTest, ShuffleBonusWithFewerThanTwoCardsDoesNothingAtAll) {
     Karte* down = lay(t1, 1, FARBE_KREUZ, false);
     lay(t2, 7, FARBE_HERZ, true);
+    startRecording();
     style->increaseMultiplier();
     events.clear();
     manager().shuffleCards();
     EXPECT_EQ(down->getPile(), t1);
     EXPECT_FLOAT_EQ(manager().scorePlus, 1000.0f);
     EXPECT_EQ(style->getMultiplierCount(), 1u);
-    EXPECT_FALSE(manager().settlePending);
-    EXPECT_TRUE(events.empty()) << "no penalty, no MIX count, no undo step";
+    EXPECT_EQ(undoSteps(), 1u) << "no undo step";
+    EXPECT_TRUE(events.empty()) << "no penalty, no MIX count";
 }
 
 }  // namespace

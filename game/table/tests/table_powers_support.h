@@ -1,8 +1,8 @@
 #pragma once
 // The small played table of the move tests, listening to what the god
 // powers, the shuffle bonus and the hints tell the rest of the game: cues,
-// emitters, statistics counters, undo steps and the god-power signal, each
-// as one line of text in the order they happened.
+// emitters, statistics counters and the god-power signal, each as one line
+// of text in the order they happened.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,15 +35,13 @@ protected:
         hooks.addStatistic = [this](const std::wstring& counter, uint32_t n) {
             events.push_back(L"count " + counter + L" " + std::to_wstring(n));
         };
-        m.recordUndoStep = [this] { events.push_back(L"undo step"); };
+        m.autoCheckEnd = false;  // the small tables here are not meant to end
         m.clickModeUsed.connect(this, &PowersFixture::onClickModeUsed);
     }
     ~PowersFixture() override {
         Kartenmanager& m = manager();
         m.clickModeUsed.disconnect(this);
         m.styleReactions.hooks = TableReactionHooks{};
-        m.recordUndoStep = nullptr;
-        m.takeUndoStep = nullptr;
     }
 
     void onClickModeUsed(const ClickMode& mode) { events.push_back(L"used " + std::to_wstring(int(mode))); }
@@ -53,6 +51,16 @@ protected:
         Karte* c = lay(pile, rank, suit, faceUp);
         c->setUserName(name);
         return c;
+    }
+
+    // Steps in the table's undo history.
+    static size_t undoSteps() { return manager().getStepCount(); }
+    // What a game start does once the cards lie: the table settles and is
+    // recorded as the first undo step. Forgets what was heard so far.
+    void startRecording() {
+        manager().saveUndoStep();
+        ASSERT_EQ(undoSteps(), 1u);
+        events.clear();
     }
 
     // Every card of the manager lies in exactly one arrangement of one
