@@ -191,6 +191,23 @@ TEST_F(HintDisplayTest, ClickHintsMarkTheCardToTurnOrTheEmptyPileToClick) {
     }
 }
 
+TEST_F(HintDisplayTest, ShowingTheSameHintAgainRenewsTheMarkWithoutRestartingItsMotion) {
+    dealMovesOfTwoWeights();
+    const Kartenmanager::Tipp& toGoal = manager().legalMoves.front();
+    manager().showHintEntry(toGoal);
+    ace->update(0.1f);
+    const Karte::Vec2 heading = ace->getOffset(false);
+    const Karte::Vec2 reached = ace->getOffset(true);
+    ASSERT_NE(heading, (Karte::Vec2{0.0f, 0.0f}));
+
+    manager().showHintEntry(toGoal);
+    EXPECT_EQ(ace->getMouseState(), SELECT_TIP1);
+    EXPECT_EQ(ace->getOffset(false), heading) << "the nudge keeps its side";
+    EXPECT_EQ(ace->getOffset(true), reached);
+    const float tipDauer = StyleManager::getInstance().getStyle()->hintDuration;
+    EXPECT_FLOAT_EQ(ace->getMouseStateTime(), tipDauer) << "the time starts again";
+}
+
 TEST_F(HintDisplayTest, ALastingMarkStaysAndTheNotMovableMarkShowsNothing) {
     Karte* c = put(t1, 4, FARBE_PIK, true, L"c");
     c->setMouseState(SELECT_TIP1, MOUSE_STATE_FOREVER);
