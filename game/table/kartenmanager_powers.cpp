@@ -170,6 +170,10 @@ bool Kartenmanager::applyGodClick(Kartenstapel* pile, Karte* card) {
     if (used == CLICK_MODE_REMOVE) {
         Kartenstapel* target = findPile(removeTargetName);
         if (pile->rules.type != removeSourceType || !card->isFaceUp() || !target) return false;
+        // A full target would leave the card on no pile at all.
+        Kartenstapel::Anordnung* targetRoot = target->getRootAnordnung();
+        uint32_t place = 0;
+        if (!targetRoot || !targetRoot->findNextFree(place)) return false;
         // The pile takes the card out of its chain and links the cards that
         // lay on it onto the ones it lay on.
         if (!pile->removeCard(card)) return false;

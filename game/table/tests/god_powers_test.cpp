@@ -114,12 +114,19 @@ TEST_F(GodPowersTest, RemoveClickTakesAFaceUpCardOutOfItsColumnAndClosesTheGap) 
     expectEveryCardInOnePlace();
 }
 
-TEST_F(GodPowersTest, RemoveWithoutItsTargetPileKeepsWaiting) {
+TEST_F(GodPowersTest, RemoveWithoutARoomyTargetPileKeepsTheCardAndKeepsWaiting) {
     Karte* queen = lay(t1, 11, FARBE_HERZ);
-    manager().removeTargetName = L"NOWHERE";
+    Kartenstapel* full = readPile(LR"(<STAPEL NAME="FULL" STAPELTYP="ABLAGE"> <ANORDNUNG MAX_CARDS="1"/> </STAPEL>)");
+    registerPile(full);
+    lay(full, 3, FARBE_PIK);
     ASSERT_TRUE(manager().setClickMode(CLICK_MODE_REMOVE));
-    EXPECT_FALSE(manager().applyGodClick(t1, queen));
-    EXPECT_EQ(queen->getPile(), t1);
+    for (const wchar_t* name : {L"NOWHERE", L"FULL"}) {
+        manager().removeTargetName = name;
+        EXPECT_FALSE(manager().applyGodClick(t1, queen));
+        EXPECT_EQ(queen->getPile(), t1);
+        EXPECT_EQ(t1->getCards(true, true), (std::vector<Karte*>{queen}));
+    }
+    EXPECT_EQ(full->getCards(true, true).size(), 1u);
     EXPECT_EQ(manager().getClickMode(), CLICK_MODE_REMOVE);
     EXPECT_TRUE(events.empty());
 }
