@@ -183,8 +183,9 @@ public:
     void buildDeck();
     // Seeds the run-time generator from the game number (empty: the tick
     // count, which becomes the game number), builds the deck, deals, adds
-    // the bought wildcards and jokers, reveals cards and sets the table
-    // bounds.
+    // the bought wildcards and jokers, reveals cards, sets the table bounds
+    // and records the dealt table, counted without points, as the first
+    // undo step.
     void startGame(SolitaireCamera* gameCamera, const std::wstring& number, bool tutorial,
                    const std::vector<SuitRank>& wildcards, const std::vector<SuitRank>& jokers, float startMoney);
     // The deal: shuffles cards with the seeded run-time generator, sets

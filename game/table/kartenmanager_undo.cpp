@@ -87,11 +87,19 @@ int32_t Kartenmanager::undoStep(const int32_t& steps, const bool& charge) {
     if (status != GAME_RUNNING) return 0;
 
     // The manager's own step decides the card list; the cards and piles
-    // follow by the same amount (a card made during the game has a shorter
-    // history and stops at its first step).
+    // follow to the same step. A card made during the game (a bought
+    // wildcard) has a shorter history that ends with the manager's: it is
+    // stepped to its own index of that step, not by the same amount, or
+    // after an undo past its making and a redo it would come back in the
+    // state of a later step than the piles.
     const int32_t moved = step(steps);
+    const auto newest = static_cast<int32_t>(getStepCount()) - 1;
     int32_t widest = 0;
-    for (Karte* card : cards) widest = std::max(widest, std::abs(card->getUndo().step(steps)));
+    for (Karte* card : cards) {
+        UndoObjekt& history = card->getUndo();
+        const int32_t lag = newest - (static_cast<int32_t>(history.getStepCount()) - 1);
+        widest = std::max(widest, std::abs(history.step(getIndex() - lag - history.getIndex())));
+    }
     for (Kartenstapel* pile : piles) widest = std::max(widest, std::abs(pile->stepUndo(steps)));
 
     const Style* style = StyleManager::getInstance().getStyle();
