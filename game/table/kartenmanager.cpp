@@ -34,6 +34,7 @@ void Kartenmanager::resetForTests() { cardManagerInstance().reset(); }
 
 Kartenmanager::Kartenmanager() {
     StyleManager::getInstance().gameStyleChanged.connect(this, &Kartenmanager::useGameStyle);
+    Kartenstapel::autoTipRequest = &Kartenmanager::requestAutomaticHint;
     reset();
 }
 

@@ -272,6 +272,28 @@ public:
     // Rebuilds legalMoves, best first, with cumulative weights.
     void buildLegalMoves();
 
+    // God powers, the shuffle bonus and the hints shown.
+    // Selects a god power: 1 (reveal) waits for a click when some pile of
+    // showPileType holds a face-down card, else it is refused (false) and
+    // no mode waits; 3 shuffles the pile shufflePileName at once (false when
+    // all its cards lie in its root arrangement); 4 undoes one step at once
+    // for free; 0 and 2 are simply set. clickModeUsed reports what acted.
+    bool setClickMode(const ClickMode& mode);
+    // The click that a waiting reveal or remove power waits for, on a card
+    // and the pile it lies on. True when the power was applied; otherwise
+    // the mode keeps waiting.
+    bool applyGodClick(Kartenstapel* pile, Karte* card);
+    // The shuffle bonus: the shufflable cards of all piles trade places at
+    // random, for MISCHEN_PENALTY; nothing at all with fewer than two.
+    void shuffleCards();
+    // Shows a hint: automatic, the first one that ends on a goal pile, for
+    // free; asked for, the next one in turn, counted and charged.
+    void showHint(bool automatic);
+    // The marks and emitters of one hint.
+    void showHintEntry(const Tipp& entry);
+    // What a pile's MAKE_AUTOTIP click asks for: an automatic hint.
+    static void requestAutomaticHint();
+
     // Table input: the game application's mouse handlers call these with
     // the pointer already mapped to a table point.
     // A press: right clicks move to the goal piles, left clicks double
@@ -358,8 +380,9 @@ public:
         // Starts the emitter that follows a dragged card, and ends it at once.
         std::function<void(const std::wstring& emitter, KartenObjekt& card)> startDragEmitter;
         std::function<void()> endDragEmitter;
-        // Applies the god power that waits for a click to the card and pile
-        // clicked (either may be null); true when it acted.
+        // Takes the click of a waiting god power in place of applyGodClick
+        // (card and pile clicked, either may be null); true when it acted.
+        // Unset, the card manager's own powers act.
         std::function<bool(Kartenstapel* pile, Karte* card)> applyGodClick;
     };
     TableInputHooks inputHooks;

@@ -198,7 +198,10 @@ void Kartenmanager::handleClick(Orvo::MouseState&, const Orvo::OrvoMouseButton& 
     if (clickMode != CLICK_MODE_NONE) {
         pick(probe, card, pile, {});
         if (!isCardAllowed(card) && !isPilePermitted(pile)) return;
-        if (inputHooks.applyGodClick) inputHooks.applyGodClick(pile, card);
+        if (inputHooks.applyGodClick)
+            inputHooks.applyGodClick(pile, card);
+        else
+            applyGodClick(pile, card);
         return;
     }
 

@@ -143,6 +143,11 @@ public:
 
     void getTooltipText(std::wstring& out, bool withPile, bool withAccepted, bool withAcceptedToo) override;
     void saveUndo() override;
+    // Two cards trade places: this card takes on what belongs to the other's
+    // place and the other what belonged to this one's (link offsets,
+    // arrangement index, pile, face, key and lock vectors at once, counted
+    // goal kind, scale animation). Both tooltips become dirty.
+    void swapPlaceState(Karte& other);
 
     Kartenstapel* getPile() const { return pile; }
     void setPile(Kartenstapel* newPile);

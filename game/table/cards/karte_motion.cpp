@@ -90,7 +90,11 @@ void Karte::stepFlight(float dt) {
 }
 
 void Karte::setMouseState(int32_t state, float duration) {
+    const int32_t before = mouseState;
     KartenObjekt::setMouseState(state, duration);
+    // The same mark again only renews its time; restarting would snap the
+    // nudge to a new side on every renewal.
+    if (state == before) return;
     startMarkNudge();
     startMarkWobble();
 }
