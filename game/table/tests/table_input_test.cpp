@@ -513,3 +513,20 @@ TEST_F(TableGodClickTest, TutorialRestrictionsKeepThePowerFromCardsAndPilesNotAl
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TableInputTest, WithoutAHookAClickInAPowerModeAppliesTheCardManagersPower) {
+    Karte* down = lay(t1, 5, FARBE_KARO, false);
+    t1->deckeTopkarteAuf = false;
+    layOut();
+    ASSERT_TRUE(manager().setClickMode(CLICK_MODE_REVEAL));
+    pointer.press(TablePointer::at(down));
+    pointer.release(TablePointer::at(down));
+    EXPECT_TRUE(down->isFaceUp());
+    EXPECT_EQ(manager().getClickMode(), CLICK_MODE_NONE);
+    EXPECT_EQ(powers, (std::vector<ClickMode>{CLICK_MODE_REVEAL}));
+    EXPECT_EQ(manager().dragCard, nullptr) << "the power took the press";
+}
+
+}  // namespace
