@@ -237,6 +237,18 @@ public:
     // drives the clock, the decay and the settle delay; the animation step
     // everything that moves.
     void update(double gameStep, double animationStep, const Vec2& pointer);
+    // Per-frame upkeep of hover, camera and view-fixed piles.
+    // The hover marks and tooltips under the pointer (the drag hover while a
+    // run is dragged), at most every 100 ms and not right after an input.
+    void updateHover(const Vec2& pointer);
+    // After a deal the camera is bounded to the table and fits it; after a
+    // layout change the table area is measured again.
+    void updateCameraLayout();
+    // Widens the camera's allowed area to the stored table area (with
+    // NEW_BORDER_CALC also to the piles' present bounds).
+    void updateCameraArea();
+    // Scales and places the STAPEL_POS piles at their places in the view.
+    void placeViewFixedPiles();
     // Fills the list for one drawing or picking pass: piles, cards and the
     // background as the parameters' flags ask. Every build gets a new stamp.
     void buildRenderList(RenderParams& params, RenderList& list);

@@ -28,7 +28,7 @@ void Kartenmanager::hideTooltip() {
 
 void Kartenmanager::playCue(const std::wstring& cue) { playSound(cue); }
 
-void Kartenmanager::update(double gameStep, double animationStep, const Vec2&) {
+void Kartenmanager::update(double gameStep, double animationStep, const Vec2& pointer) {
     if (!camera) return;
     const float animation = static_cast<float>(animationStep);
     const float game = static_cast<float>(gameStep);
@@ -60,14 +60,21 @@ void Kartenmanager::update(double gameStep, double animationStep, const Vec2&) {
         scoreMinus -= decay;
         money = std::max(money - decay, 0.0f);
         time += game;
+        if (styleReactions.hooks.addPlayTime) styleReactions.hooks.addPlayTime(gameStep);
+        updateHover(pointer);
     }
+
+    updateCameraLayout();
 
     if (settlePending && settleDelay > 0.0f) settleDelay -= game;
     if (settlePending && settleDelay <= 0.0f) {
         settleDelay = -1.0f;
         settlePending = false;
+        updateCameraArea();
         settle();
     }
+
+    placeViewFixedPiles();
 }
 
 }  // namespace Solitaire

@@ -15,6 +15,7 @@ void fillStatistikHooks(TableReactionHooks& hooks) {
         StatistikManager::getInstance().raiseCounter(counter, value);
     };
     hooks.raiseBestMultiplier = [](float multiplier) { StatistikManager::getInstance().setBestMultiplier(multiplier); };
+    hooks.addPlayTime = [](double seconds) { StatistikManager::getInstance().addTime(seconds); };
 }
 
 }  // namespace Solitaire

@@ -40,6 +40,8 @@ struct TableReactionHooks {
     std::function<void(const std::wstring& counter, uint32_t value)> raiseStatistic;
     // Raises the best multiplier of the statistics sets.
     std::function<void(float multiplier)> raiseBestMultiplier;
+    // Adds running game time to the statistics sets (TIME).
+    std::function<void(double seconds)> addPlayTime;
 };
 
 class TableStyleReactions : public sigslot::has_slots<> {

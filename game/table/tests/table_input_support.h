@@ -9,6 +9,7 @@
 #include "game/table/cards/karte.h"
 #include "game/table/kartenmanager.h"
 #include "game/table/piles/kartenstapel.h"
+#include "game/table/render/solitaire_camera.h"
 #include "platform/math/vector.h"
 #include "platform/os/clock.h"
 
@@ -36,13 +37,19 @@ public:
         return Vector2((rect.x_min + rect.x_max) * 0.5f, rect.y_min + 3.0f);
     }
 
+    // With a camera the points given are where cards lie, and the pointer
+    // reaches the table where the camera shows them.
+    Vector2 toTable(const Vector2& point) const { return camera ? camera->viewToTable(point, false) : point; }
+    // Where the pointer is on the table, for the table's updates.
+    Vector2 tablePoint() const { return toTable(pointer); }
+
     void press(const Vector2& point, Orvo::OrvoMouseButton button = Orvo::MOUSE_LEFT) {
         mouse.raw.buttons[static_cast<size_t>(button)] = 0x80;
-        table().handleClick(mouse, button, point);
+        table().handleClick(mouse, button, toTable(point));
     }
     void release(const Vector2& point, Orvo::OrvoMouseButton button = Orvo::MOUSE_LEFT) {
         mouse.raw.buttons[static_cast<size_t>(button)] = 0;
-        table().onMouseRelease(mouse, button, point);
+        table().onMouseRelease(mouse, button, toTable(point));
     }
     // The pointer moves to the point with the buttons as they are.
     void moveTo(const Vector2& point) {
@@ -50,8 +57,8 @@ public:
         mouse.lastDeltaY = point.y - pointer.y;
         pointer = point;
         const Orvo::OrvoAchse x = Orvo::X_MOVED, y = Orvo::Y_MOVED;
-        table().onMouseMove(mouse, x, point);
-        table().onMouseMove(mouse, y, point);
+        table().onMouseMove(mouse, x, toTable(point));
+        table().onMouseMove(mouse, y, toTable(point));
     }
     // Press at from, move to to, release there.
     void drag(const Vector2& from, const Vector2& to) {
@@ -67,7 +74,7 @@ public:
         release(point, button);
         wait(150);
         mouse.raw.buttons[static_cast<size_t>(button)] = 0x80;
-        table().onMouseButton(mouse, button, point);
+        table().onMouseButton(mouse, button, toTable(point));
         release(point, button);
         wait(500);
     }
@@ -75,6 +82,7 @@ public:
 
     uint32_t now = 100000;
     Vector2 pointer;
+    const Solitaire::SolitaireCamera* camera = nullptr;
     Orvo::MouseState mouse;
 };
 

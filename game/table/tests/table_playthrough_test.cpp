@@ -80,6 +80,10 @@ protected:
         folder.write("data/mini.kset", PLAYTHROUGH_CARD_SET);
         folder.write("data/mini.var", PLAYTHROUGH_VARIANT);
         pointer = std::make_unique<TablePointer>();
+        pointer->camera = &camera;
+        // As in the game: the zoom stays 1.
+        camera.setMaxZoom(1.0f);
+        camera.setMinZoom(1.0f);
     }
     void TearDown() override {
         table().gameFinished.disconnect(this);
@@ -98,7 +102,7 @@ protected:
     void rest() {
         for (int frame = 0; frame < 600; ++frame) {
             pointer->wait(16);
-            table().update(1.0 / 60.0, 1.0 / 60.0, pointer->pointer);
+            table().update(1.0 / 60.0, 1.0 / 60.0, pointer->tablePoint());
             const bool moving = std::any_of(table().cards.begin(), table().cards.end(), [](const Karte* c) {
                 return c->getPositionProgress() < 1.0f || c->getAnimationDelay() > 0.0f || c->getFlight() != nullptr;
             });
