@@ -30,8 +30,8 @@ inline const char STYLES_FILE[] = R"(<STYLES STYLE_PARAM="0.25" SCALE_PARAM="0.5
     <GAMESTYLE NAME="Profi"/>
 </STYLES>)";
 
-// Two piles; the file itself switches the right button off.
-inline const char RULES_FILE[] = R"(<SOLITAER NAME="Klein" ANZAHL_KARTEN="8" USE_RIGHT_MOUSE="0">
+// Two piles; the file itself switches the right button on.
+inline const char RULES_FILE[] = R"(<SOLITAER NAME="Klein" ANZAHL_KARTEN="8" USE_RIGHT_MOUSE="1">
     <STAPEL NAME="LINKS" POSITION_REL="1 1"/>
     <STAPEL NAME="ZIEL" STAPELTYP="BASIS" POSITION_REL="3 1" IS_ZIELSTAPEL="1"/>
 </SOLITAER>)";
