@@ -30,8 +30,8 @@ bool catalogueKeyListed(const std::wstring& name, const Keys& keys) {
 }
 
 template <class T, class Read>
-std::vector<std::wstring> fillGoalList(const Orvo::XMLNode& node, const wchar_t* key, std::array<T, 3>& list,
-                                       Read read) {
+std::vector<std::wstring> fillCatalogueGoalList(const Orvo::XMLNode& node, const wchar_t* key, std::array<T, 3>& list,
+                                                Read read) {
     std::vector<std::wstring> items = catalogueListItems(node, key);
     for (size_t item = 0; item < items.size() && item < list.size(); ++item) {
         const T value = read(items[item]);
@@ -40,7 +40,7 @@ std::vector<std::wstring> fillGoalList(const Orvo::XMLNode& node, const wchar_t*
     return items;
 }
 
-bool readOverrideName(const Orvo::XMLNode& node, const wchar_t* key, bool& given, std::wstring& name) {
+bool readCatalogueOverrideName(const Orvo::XMLNode& node, const wchar_t* key, bool& given, std::wstring& name) {
     const Orvo::XMLAttribute* attribute = node.findAttribute(key);
     if (!attribute) return false;
     given = true;
@@ -56,12 +56,13 @@ std::vector<std::wstring> catalogueListItems(const Orvo::XMLNode& node, const wc
 }
 
 std::vector<std::wstring> readGoalList(const Orvo::XMLNode& node, const wchar_t* key, GoalList& list) {
-    return fillGoalList(node, key, list, [](const std::wstring& text) { return platform::os::parseUInt32(text, 10); });
+    return fillCatalogueGoalList(node, key, list,
+                                 [](const std::wstring& text) { return platform::os::parseUInt32(text, 10); });
 }
 
 std::vector<std::wstring> readGoalList(const Orvo::XMLNode& node, const wchar_t* key, FloatGoalList& list) {
-    return fillGoalList(node, key, list,
-                        [](const std::wstring& text) { return static_cast<float>(platform::os::parseDouble(text)); });
+    return fillCatalogueGoalList(
+        node, key, list, [](const std::wstring& text) { return static_cast<float>(platform::os::parseDouble(text)); });
 }
 
 uint32_t truncatedRestCards(double value) {
@@ -74,7 +75,7 @@ uint32_t truncatedRestCards(double value) {
 }
 
 void readRestCards(const Orvo::XMLNode& node, const wchar_t* key, GoalList& list) {
-    fillGoalList(node, key, list, [&](const std::wstring& text) {
+    fillCatalogueGoalList(node, key, list, [&](const std::wstring& text) {
         // Read as a 32-bit float first, as the limits were always written.
         const double value = static_cast<float>(platform::os::parseDouble(text));
         if (std::fabs(value) > double(std::numeric_limits<int32_t>::max())) {
@@ -110,9 +111,9 @@ void reportUnknownCatalogueKeys(const Orvo::XMLNode& node, std::initializer_list
 }
 
 void CatalogueOverrides::readConfig(const Orvo::XMLNode& node) {
-    readOverrideName(node, L"OVERRIDE_GAMESTYLE", hasGameStyle, gameStyle);
-    readOverrideName(node, L"OVERRIDE_KARTENSET", hasKartenset, kartenset);
-    readOverrideName(node, L"OVERRIDE_BACKGROUND", hasBackground, background);
+    readCatalogueOverrideName(node, L"OVERRIDE_GAMESTYLE", hasGameStyle, gameStyle);
+    readCatalogueOverrideName(node, L"OVERRIDE_KARTENSET", hasKartenset, kartenset);
+    readCatalogueOverrideName(node, L"OVERRIDE_BACKGROUND", hasBackground, background);
     if (Orvo::readAttribute(node, L"OVERRIDE_STYLEPARAM", styleParam)) hasStyleParam = true;
     if (Orvo::readAttribute(node, L"OVERRIDE_SCALE", scale)) hasScale = true;
     bool rightMouse = false;
