@@ -187,9 +187,31 @@ public:
     // bounds.
     void startGame(SolitaireCamera* gameCamera, const std::wstring& number, bool tutorial,
                    const std::vector<SuitRank>& wildcards, const std::vector<SuitRank>& jokers, float startMoney);
-    // The deal: places every card of cards on a pile. Defined by the deal
-    // code; startGame calls it once.
-    void dealCards(uint32_t wildcardCount, uint32_t jokerCount, bool tutorial);
+    // The deal: shuffles cards with the seeded run-time generator, sets
+    // cards aside for the piles' card wishes and deals every pile its
+    // face-down and face-up cards in table order. wildcardCount and
+    // jokerCount are the special cards already owned and grow with every
+    // card the deal promotes; quick (a tutorial) deals without start delays
+    // or cues and lays the piles out at once. startGame calls it once.
+    void dealCards(uint32_t& wildcardCount, uint32_t& jokerCount, const bool& quick);
+    // Deal and undo.
+    // Puts a card at once where its flight to the pile starts: far above the
+    // table, or, when the game style has start positions, beyond the screen
+    // edge in the pile's direction from the table centre. The deal measures
+    // the table (getTableBounds) once before its first card, so cards waiting
+    // at their start do not widen it.
+    void placeAtDealStart(Karte& card, const Kartenstapel& pile) const;
+    void placeAtDealStart(Karte& card, const Kartenstapel& pile, const std::array<float, 4>& tableBounds) const;
+    // Records the table as a new undo step: arms the settlement of the move
+    // just made (run at once when it has no delay), then the manager, every
+    // card and every pile append their snapshots.
+    void saveUndoStep();
+    // Steps every history by steps (negative undoes, positive redoes) and
+    // lays the piles out again. With charge the step counts as UNDOS and an
+    // undo costs UNDO_PENALTY per step. Refused (0) once the game is over;
+    // returns how far the manager's own history moved.
+    int32_t undoStep(const int32_t& steps, const bool& charge);
+    class KartenmanagerUndoData;
     // New cards for the shop and game start; null without a pile to take
     // them, counted in deckSize and the bought list either way.
     Karte* createWildcardCard(const int32_t& suit, const int32_t& rank);
@@ -197,6 +219,20 @@ public:
     // Union of the bounds of every pile not placed on the screen: min x,
     // max x, min y, max y; zero without piles.
     void getTableBounds(std::array<float, 4>& rect) const;
+    // Saved game state (the variant's quick save).
+    // Replaces the node's content (its name stays) with the running game:
+    // a KARTE child per card, a STAPEL child per pile, SCORE_PLUS,
+    // SCORE_MINUS, GAMESTATUS, TIME and GAME_NAME. While the game is won or
+    // lost nothing is written, the node stays as it was and the result is
+    // false.
+    bool writeQuickSave(Orvo::XMLNode& node);
+    // Puts a saved game back onto this table, set up and dealt for the same
+    // variant. A node that does not fit the table (a card listed twice or on
+    // no pile, an unknown or missing pile or arrangement) is logged and
+    // refused: the table stays untouched and the result is false, so the
+    // caller deals afresh. On success the undo history holds one step, the
+    // restored table.
+    bool readQuickSave(Orvo::XMLNode& node);
 
     const std::vector<Karte*>& getCards() const { return cards; }
     const std::vector<Kartenstapel*>& getPiles() const { return piles; }

@@ -148,7 +148,9 @@ void Kartenmanager::startGame(SolitaireCamera* gameCamera, const std::wstring& n
     platform::os::crtSrand(seed);
 
     buildDeck();
-    dealCards(static_cast<uint32_t>(wildcards.size()), static_cast<uint32_t>(jokers.size()), tutorial);
+    uint32_t wildcardCount = static_cast<uint32_t>(wildcards.size());
+    uint32_t jokerCount = static_cast<uint32_t>(jokers.size());
+    dealCards(wildcardCount, jokerCount, tutorial);
 
     std::vector<SuitRank> sortedWildcards = wildcards;
     std::stable_sort(sortedWildcards.begin(), sortedWildcards.end(),
@@ -165,6 +167,13 @@ void Kartenmanager::startGame(SolitaireCamera* gameCamera, const std::wstring& n
                  b[3] + extraSpace[3] * h};
 
     if (gameStyle) gameStyle->resetMultiplier();
+    // The dealt table, counted without points, is the first undo step; undo
+    // never goes back before it.
+    notifySpecialPile(false);
+    settleMove(false);
+    settlePending = true;
+    settleDelay = -1.0f;
+    saveUndoStep();
     refitCamera = true;
 }
 

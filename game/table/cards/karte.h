@@ -144,6 +144,13 @@ public:
     void getTooltipText(std::wstring& out, bool withPile, bool withAccepted, bool withAcceptedToo) override;
     void saveUndo() override;
 
+    // Saved game: ID, VISIBLE, LOCK and KEY (the end values). Reading turns
+    // the card and sets its locks and keys at once; absent keys stay.
+    void writeState(Orvo::XMLNode& node) override;
+    void readState(Orvo::XMLNode& node) override;
+    // Takes the card out of the link graph in both directions, closing no gap.
+    void detachAllLinks();
+
     Kartenstapel* getPile() const { return pile; }
     void setPile(Kartenstapel* newPile);
     const std::wstring& getLastPileName() const { return lastPileName; }

@@ -63,7 +63,8 @@ protected:
     static std::vector<int> drawsAfterStart(const std::wstring& number) {
         Kartenmanager& manager = *Kartenmanager::getInstance();
         manager.reset();
-        manager.deckSize = 4;
+        // No cards: the deal's shuffle draws nothing before these draws.
+        manager.deckSize = 0;
         manager.startGame(nullptr, number, false, {}, {}, 0.0f);
         std::vector<int> draws;
         for (int i = 0; i < 4; ++i) draws.push_back(platform::os::crtRand());
