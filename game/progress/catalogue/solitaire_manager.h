@@ -26,18 +26,14 @@ namespace Solitaire {
 
 class Statistik;
 
-// What the catalogue asks of the parts built beside it: the game tutorials
-// and the card table's quick save. A hook left empty does nothing (a
-// tutorial request is refused, a quick save neither stored nor loaded).
+// What the catalogue asks of the game tutorials, which are built beside it.
+// A hook left empty does nothing (a tutorial request is refused).
 struct SolitaireManagerHooks {
     // Hands the loaded tutorial file of a starting variant to the game
     // tutorials.
     std::function<void(Orvo::XMLNode& tutorials)> loadTutorials;
     // Starts the named game tutorial; force shows it again when seen.
     std::function<bool(const std::wstring& name, bool force)> startTutorial;
-    // The card table's running game into the node, and back from it.
-    std::function<void(Orvo::XMLNode& node)> writeQuickSave;
-    std::function<void(Orvo::XMLNode& node)> readQuickSave;
 };
 
 class SolitaireManager : public sigslot::has_slots<> {
@@ -113,9 +109,10 @@ public:
     // selected variant. False, leaving a stored game as it was, when no
     // variant is selected or no game is running.
     bool storeQuickSave();
-    // Puts the selected variant's stored game back on the table and the
-    // game statistics with it. False without one. The stored game stays, so
-    // a second load restores the same game.
+    // Puts the selected variant's stored game back on the table (started and
+    // dealt for the variant) and the game statistics with it. False without
+    // one or when the table refuses it. The stored game stays, so a second
+    // load restores the same game.
     bool loadQuickSave();
 
     // The open "STATS" set: null before the first loadVariant and after endGame.

@@ -202,34 +202,26 @@ bool SolitaireManager::gameRunning() const {
 bool SolitaireManager::storeQuickSave() {
     if (!selectedVariant_) return false;
     // A save request after the game has ended must not replace the stored
-    // game with an empty one.
-    if (!gameRunning()) {
+    // game with an empty one: the new save takes the old one's place only
+    // once it is complete.
+    Orvo::XMLNode written(selectedVariant_->savedGame.name);
+    if (!gameRunning() || !Kartenmanager::getInstance()->writeQuickSave(written)) {
         Orvo::logMessage(
             Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_INFO,
             L"Catalogue: no running game to save; the stored game of " + selectedVariant_->getName() + L" stays\n");
         return false;
     }
-    if (!hooks.writeQuickSave) {
-        Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR,
-                         L"Catalogue: the card table cannot save its game\n");
-        return false;
-    }
-    Orvo::XMLNode& saved = selectedVariant_->savedGame;
-    saved.clear();
-    hooks.writeQuickSave(saved);
-    if (gameStatistik_) gameStatistik_->writeConfig(saved.addChild(L"STATISTIK"));
+    if (gameStatistik_) gameStatistik_->writeConfig(written.addChild(L"STATISTIK"));
+    selectedVariant_->savedGame = std::move(written);
     return true;
 }
 
 bool SolitaireManager::loadQuickSave() {
     if (!selectedVariant_ || selectedVariant_->savedGame.isEmpty()) return false;
-    if (!hooks.readQuickSave) {
-        Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR,
-                         L"Catalogue: the card table cannot load a saved game\n");
-        return false;
-    }
     Orvo::XMLNode& saved = selectedVariant_->savedGame;
-    hooks.readQuickSave(saved);
+    // A stored game that does not fit the table is refused there; the
+    // caller then deals afresh and the statistics stay as they are.
+    if (!Kartenmanager::getInstance()->readQuickSave(saved)) return false;
     if (gameStatistik_) {
         if (const Orvo::XMLNode* stored = saved.getChild(L"STATISTIK")) {
             // The counters only: a damaged NAME would rename the open set and

@@ -54,15 +54,16 @@ TEST_F(CatalogueStartTest, ACatalogueFileSelectsAndStartsAVariantOnTheTable) {
     EXPECT_FALSE(cards.useRightMouse);
     EXPECT_EQ(styles().getKartenset()->getName(), L"B");
 
-    cards.startGame(nullptr, L"12", false, {}, {}, 0.0f);
+    cards.startGame(nullptr, L"12", true, {}, {}, 0.0f);
     EXPECT_EQ(cards.getCards().size(), 8u);
-    EXPECT_EQ(cards.getGameName(), L"12");
+    EXPECT_EQ(cards.findPile(L"LINKS")->getCards(true, true).size(), 8u);
 
-    manager.hooks.writeQuickSave = [](Orvo::XMLNode& node) {
-        node.addAttribute(L"GAME_NAME", Solitaire::Kartenmanager::getInstance()->getGameName());
-    };
+    // Saved, moved on, and back where it was saved.
     EXPECT_TRUE(manager.storeQuickSave());
     EXPECT_EQ(manager.getCurrentVariant()->savedGame.findAttribute(L"GAME_NAME")->getValue(), L"12");
+    cards.gameNumber = L"13";
+    EXPECT_TRUE(manager.loadQuickSave());
+    EXPECT_EQ(cards.getGameName(), L"12");
 
     EXPECT_TRUE(manager.endGame(true));
     const Solitaire::StatistikManager& statistics = Solitaire::StatistikManager::getInstance();

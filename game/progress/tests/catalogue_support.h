@@ -30,10 +30,11 @@ inline const char STYLES_FILE[] = R"(<STYLES STYLE_PARAM="0.25" SCALE_PARAM="0.5
     <GAMESTYLE NAME="Profi"/>
 </STYLES>)";
 
-// Two piles; the file itself switches the right button on.
+// Two piles, the deal all on the first; the file itself switches the right
+// button on.
 inline const char RULES_FILE[] = R"(<SOLITAER NAME="Klein" ANZAHL_KARTEN="8" USE_RIGHT_MOUSE="1">
-    <STAPEL NAME="LINKS" POSITION_REL="1 1"/>
-    <STAPEL NAME="ZIEL" STAPELTYP="BASIS" POSITION_REL="3 1" IS_ZIELSTAPEL="1"/>
+    <STAPEL NAME="LINKS" POSITION_REL="1 1" INIT_KARTEN_VERDECKT="4" INIT_KARTEN_SICHTBAR="4"><ANORDNUNG/></STAPEL>
+    <STAPEL NAME="ZIEL" STAPELTYP="BASIS" POSITION_REL="3 1" IS_ZIELSTAPEL="1"><ANORDNUNG/></STAPEL>
 </SOLITAER>)";
 
 class CatalogueTest : public ::testing::Test {

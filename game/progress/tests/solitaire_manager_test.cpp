@@ -4,6 +4,7 @@
 // save.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -71,19 +72,8 @@ protected:
         return names;
     }
     static std::wstring kartenset() { return styles().getKartenset() ? styles().getKartenset()->getName() : L"-"; }
-    // A dealt game of the started variant.
-    static void deal() { table().startGame(nullptr, L"7", false, {}, {}, 0.0f); }
-    // Quick-save hooks that write and read a marker, as the card table would.
-    void fakeTableSave() {
-        catalogue().hooks.writeQuickSave = [](Orvo::XMLNode& node) { node.addAttribute(L"GAME_NAME", L"7"); };
-        catalogue().hooks.readQuickSave = [this](Orvo::XMLNode& node) {
-            ++tableReads;
-            if (const Orvo::XMLAttribute* name = node.findAttribute(L"GAME_NAME")) readName = name->getValue();
-        };
-    }
-
-    int tableReads = 0;
-    std::wstring readName;
+    // A dealt game of the started variant, every card on its pile at once.
+    static void deal() { table().startGame(nullptr, L"7", true, {}, {}, 0.0f); }
 };
 
 TEST_F(SolitaireManagerTest, SelectVariantFindsTheFirstMatchingTripleOrKeepsTheSelection) {
@@ -257,7 +247,6 @@ TEST_F(SolitaireManagerTest, TutorialsOfTheVariantAreLoadedAndStartedThroughTheH
 }
 
 TEST_F(SolitaireManagerTest, StoreQuickSaveKeepsTheStoredGameWhenNoGameRuns) {
-    fakeTableSave();
     EXPECT_FALSE(catalogue().storeQuickSave());
     ASSERT_TRUE(start(L"Frei", L"Klein", L"Eigen"));
     Orvo::XMLNode& saved = catalogue().getCurrentVariant()->savedGame;
@@ -269,11 +258,11 @@ TEST_F(SolitaireManagerTest, StoreQuickSaveKeepsTheStoredGameWhenNoGameRuns) {
 
     deal();
     ASSERT_TRUE(catalogue().storeQuickSave());
-    ASSERT_EQ(saved.attributes.size(), 1u);
     EXPECT_EQ(saved.findAttribute(L"GAME_NAME")->getValue(), L"7");
-    ASSERT_NE(saved.getChild(L"STATISTIK"), nullptr);
+    EXPECT_EQ(saved.countChildren(L"KARTE"), 8u);
+    EXPECT_EQ(saved.countChildren(L"STAPEL"), 2u);
+    ASSERT_EQ(saved.countChildren(L"STATISTIK"), 1u);
     EXPECT_EQ(saved.getChild(L"STATISTIK")->findAttribute(L"NAME")->getValue(), L"STATS");
-    EXPECT_EQ(saved.countChildren(L""), 1u);
 
     // Won, lost, given up or ended: the stored game stays and no success is reported.
     saved.findAttribute(L"GAME_NAME")->setValue(L"kept");
@@ -288,44 +277,55 @@ TEST_F(SolitaireManagerTest, StoreQuickSaveKeepsTheStoredGameWhenNoGameRuns) {
     catalogue().endGame(false);
     EXPECT_FALSE(catalogue().storeQuickSave());
     EXPECT_EQ(saved.findAttribute(L"GAME_NAME")->getValue(), L"kept");
+    EXPECT_EQ(saved.countChildren(L"KARTE"), 8u);
     EXPECT_EQ(saved.countChildren(L"STATISTIK"), 1u);
 }
 
 TEST_F(SolitaireManagerTest, LoadQuickSaveRestoresTheGameAndItsStatistics) {
-    fakeTableSave();
     ASSERT_TRUE(start(L"Frei", L"Klein", L"Eigen"));
+    deal();
     EXPECT_FALSE(catalogue().loadQuickSave());  // nothing stored
-    EXPECT_EQ(tableReads, 0);
 
+    table().time = 12.5f;
+    catalogue().getGameStatistik()->clicks = 5;
+    catalogue().getGameStatistik()->time = 12.5;
+    ASSERT_TRUE(catalogue().storeQuickSave());
     Orvo::XMLNode& saved = catalogue().getCurrentVariant()->savedGame;
-    saved.addAttribute(L"GAME_NAME", L"7");
-    Orvo::XMLNode& stored = saved.addChild(L"STATISTIK");
-    stored.addAttribute(L"NAME", L"DEFAULT");  // damaged: must not rename the open set
-    stored.addAttribute(L"CLICK", 5u);
-    stored.addAttribute(L"TIME", L"12.5");
+    // Damaged: the name must not rename the open set.
+    saved.getChild(L"STATISTIK")->findAttribute(L"NAME")->setValue(L"DEFAULT");
+
+    table().time = 99.0f;
+    catalogue().getGameStatistik()->clicks = 9;
     ASSERT_TRUE(catalogue().loadQuickSave());
-    EXPECT_EQ(tableReads, 1);
-    EXPECT_EQ(readName, L"7");
+    EXPECT_FLOAT_EQ(table().getTime(), 12.5f);
     Statistik* game = catalogue().getGameStatistik();
     EXPECT_EQ(game->getName(), L"STATS");
     EXPECT_EQ(game->getClicks(), 5u);
     EXPECT_DOUBLE_EQ(game->getTime(), 12.5);
-    // The stored game stays for a second load; closing the game leaves the
-    // player's own set in place.
+    // The stored game stays for a second load.
+    table().time = 99.0f;
     EXPECT_TRUE(catalogue().loadQuickSave());
-    EXPECT_EQ(tableReads, 2);
-    catalogue().endGame(false);
-    EXPECT_EQ(activeNames(), L"DEFAULT ");
+    EXPECT_FLOAT_EQ(table().getTime(), 12.5f);
 
     // Without stored statistics the game's start afresh at the restored play time.
-    ASSERT_TRUE(start(L"Frei", L"Klein", L"Eigen"));
-    saved.children.clear();
-    catalogue().getGameStatistik()->clicks = 9;
-    table().time = 42.0f;
+    saved.children.erase(std::remove_if(saved.children.begin(), saved.children.end(),
+                                        [](const auto& child) { return child->name == L"STATISTIK"; }),
+                         saved.children.end());
+    game->clicks = 9;
     ASSERT_TRUE(catalogue().loadQuickSave());
-    EXPECT_EQ(catalogue().getGameStatistik()->getClicks(), 0u);
-    EXPECT_EQ(catalogue().getGameStatistik()->getStarted(), 0u);
-    EXPECT_DOUBLE_EQ(catalogue().getGameStatistik()->getTime(), 42.0);
+    EXPECT_EQ(game->getClicks(), 0u);
+    EXPECT_EQ(game->getStarted(), 0u);
+    EXPECT_DOUBLE_EQ(game->getTime(), 12.5);
+
+    // A stored game that does not fit the table is refused; the counters stay.
+    game->clicks = 3;
+    saved.addChild(L"STAPEL").addAttribute(L"ID", 99u);
+    EXPECT_FALSE(catalogue().loadQuickSave());
+    EXPECT_EQ(game->getClicks(), 3u);
+
+    // Closing the game leaves the player's own set in place.
+    catalogue().endGame(false);
+    EXPECT_EQ(activeNames(), L"DEFAULT ");
 }
 
 }  // namespace
