@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/config_format.h"
+#include "engine/core/logger.h"
 #include "engine/core/ref.h"
 #include "engine/core/xml_node.h"
 #include "engine/resources/language_manager.h"
@@ -309,6 +310,42 @@ TEST_F(CatalogueReadingTest, DestroyingTheManagerReleasesTheWholeCatalogue) {
     Solitaire::SolitaireManager::resetForTests();
     // Each level lets go of what it holds as it goes.
     EXPECT_EQ(deaths.names, (std::vector<std::wstring>{L"V", L"G", L"K"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Collects what the logger writes.
+struct CatalogueLogConsole : Orvo::LogConsole {
+    std::wstring text;
+    void setTextAttribute(uint16_t) override {}
+    void write(std::wstring_view written) override { text += written; }
+    void show(bool) override {}
+};
+
+TEST_F(CatalogueReadingTest, WhatTheReaderDoesNotUnderstandIsLoggedWithItsPlace) {
+    CatalogueLogConsole console;
+    Orvo::MyLogger_buff::getInstance().setConsole(&console);
+    loadCatalogueText(
+        L"<LEVEL>\n"
+        L"<KATEGORIE NAME=\"K\">\n"
+        L"<GAME NAME=\"G\" GOLDEN=\"3\"><VARIANT NAME=\"falsch\"/>\n"
+        L"<VARIANTE NAME=\"V\" OVERRIDE_KARTENST=\"B\" REST_CARDS=\"1e20\"/>\n"
+        L"</GAME></KATEGORIE>\n"
+        L"<KATEGORY NAME=\"X\"/>\n"
+        L"</LEVEL>");
+    Orvo::MyLogger_buff::getInstance().pubsync();
+    Orvo::MyLogger_buff::getInstance().setConsole(nullptr);
+    for (const wchar_t* expected :
+         {L"GAME (line 3) has the unknown key GOLDEN", L"GAME (line 3) has the unknown child VARIANT",
+          L"VARIANTE (line 4) has the unknown key OVERRIDE_KARTENST", L"variant V (line 4) has no FILE",
+          L"REST_CARDS \"1e20\" (line 4)", L"unknown entry KATEGORY (line 6)"}) {
+        EXPECT_NE(console.text.find(expected), std::wstring::npos) << "missing: " << Orvo::toNarrow(expected);
+    }
+    // The entries themselves are read all the same.
+    ASSERT_NE(catalogue().findKategorie(L"K"), nullptr);
+    EXPECT_EQ(catalogue().findKategorie(L"K")->games[0]->variants.size(), 1u);
 }
 
 }  // namespace
