@@ -12,6 +12,7 @@
 #include "game/table/style/style_manager.h"
 #include "game/table/style/table_style_reactions.h"
 #include "partikel_test_support.h"
+#include "testing/file_test_helpers.h"
 
 namespace {
 
@@ -62,6 +63,42 @@ TEST_F(PartikelManagerTest, OnlyEmitterTemplatesSpawnByNameAndTheFirstOfANameWin
     EXPECT_TRUE(library().getEmitterTemplates().empty());
     EXPECT_TRUE(library().getParticleTemplates().empty());
     EXPECT_TRUE(library().getLiveEmitters().empty());
+}
+
+TEST_F(PartikelManagerTest, TheLevelFileIsReadBeforeTheMainFileWithItsAnimations) {
+    Orvo::test::TempFolder folder;
+    Orvo::test::FileSystemGuard files;
+    Orvo::test::CurrentFolderGuard inFolder(folder.path());
+    folder.write("data/partikel.par",
+                 "<PAR><ANIMATIONEN FILE=\"data\\sparks.ani\"/>"
+                 "<EMITTER_VORLAGE NAME=\"Sparks\" PPS=\"7\"/><PARTIKEL_VORLAGE NAME=\"Dot\" ANIMATION=\"Twinkle\"/>"
+                 "<ANIMATIONEN FILE=\"data\\missing.ani\"/></PAR>");
+    folder.write("data/sparks.ani", "<ANIMATIONS><ANIMATION_2D NAME=\"Twinkle\"/></ANIMATIONS>");
+
+    // Without a level file only the main file counts.
+    library().loadFiles();
+    EXPECT_EQ(log.count(L"no file data\\Level\\Partikel.par"), 1u);
+    EXPECT_EQ(log.count(L"missing.ani"), 1u);
+    EXPECT_NE(Orvo::TextureManager::getInstance()->getAnimation(L"Twinkle"), nullptr);
+    ASSERT_NE(library().findParticleTemplate(L"Dot"), nullptr);
+    SolPartikelEmitter* sparks = Solitaire::spawnEmitterAt(L"Sparks", Vector2());
+    ASSERT_NE(sparks, nullptr);
+    EXPECT_FLOAT_EQ(sparks->rate, 7.0f);
+
+    // With one, its templates come first and win.
+    library().clear();
+    folder.write("data/level/partikel.par", "<PAR><EMITTER_VORLAGE NAME=\"Sparks\" PPS=\"3\"/></PAR>");
+    library().loadFiles();
+    ASSERT_EQ(library().getEmitterTemplates().size(), 2u);
+    sparks = Solitaire::spawnEmitterAt(L"Sparks", Vector2());
+    ASSERT_NE(sparks, nullptr);
+    EXPECT_FLOAT_EQ(sparks->rate, 3.0f);
+
+    // A file cut short loads what it can and nothing breaks.
+    library().clear();
+    folder.write("data/level/partikel.par", "<PAR><EMITTER_VORLAGE NAME=\"Cut\" PPS=\"3");
+    library().loadFiles();
+    EXPECT_NE(library().findEmitterTemplate(L"Sparks"), nullptr);
 }
 
 TEST_F(PartikelManagerTest, UpdateByLayerLeavesOtherLayersAloneEvenWhenEnded) {
