@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/logger.h"
 #include "engine/core/math_helpers.h"
 #include "engine/core/xml_node.h"
 #include "engine/resources/sprites/shapes_2d.h"
@@ -12,6 +13,7 @@
 #include "game/table/style/style_values.h"
 #include "platform/math/matrix.h"
 #include "platform/os/crt_random.h"
+#include "platform/os/numbers.h"
 
 namespace Solitaire {
 
@@ -78,6 +80,13 @@ void EmitterEvent::readConfig(Orvo::XMLNode& node) {
         readEmitterPathBox(*spline, L"END", pathEnd);
         Orvo::readAttribute(*spline, L"AMP", amplitude);
         Orvo::readAttribute(*spline, L"FREQ", halfWaves);
+        if (halfWaves > MAX_WAVE_HALF_WAVES) {
+            Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_WARNING,
+                             L"Particles: event " + particleName + L" (" + node.describeSource() + L"): FREQ " +
+                                 platform::os::formatUInt(halfWaves) + L" is cut to " +
+                                 platform::os::formatUInt(MAX_WAVE_HALF_WAVES) + L" half waves\n");
+            halfWaves = MAX_WAVE_HALF_WAVES;
+        }
         Orvo::readAttribute(*spline, L"MODE", pathMode);
     }
 }

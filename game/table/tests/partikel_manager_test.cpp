@@ -189,6 +189,20 @@ TEST_F(PartikelManagerTest, WavePathsSwingAcrossTheLineAndShrinkTowardsTheEnd) {
     Orvo::Ref<Orvo::Spline> huge = Solitaire::makeWavePath(Vector2(), Vector2(10.0f, 0.0f), 1.0f, 4294967295u);
     EXPECT_EQ(huge->getControlPoints().size(), 8u * Solitaire::MAX_WAVE_HALF_WAVES + 1u);
     EXPECT_EQ(log.count(L"half waves is cut"), 1u);
+
+    // From a file the count is cut once, when the template is read.
+    load(
+        LR"(<PARTIKEL_VORLAGE NAME="Dot" LIFETIME="1"/>
+        <EMITTER_VORLAGE NAME="Wild" PPS="100" LIFETIME="-1">
+            <VORLAGE NAME="Dot"><SPLINE START="0" END="10 0 10 0" FREQ="-1"/></VORLAGE>
+        </EMITTER_VORLAGE>)");
+    ASSERT_NE(library().findEmitterTemplate(L"Wild"), nullptr);
+    EXPECT_EQ(library().findEmitterTemplate(L"Wild")->events[0].halfWaves, Solitaire::MAX_WAVE_HALF_WAVES);
+    EXPECT_EQ(log.count(L"FREQ 4294967295 is cut"), 1u);
+    ASSERT_NE(Solitaire::spawnEmitterAt(L"Wild", Vector2()), nullptr);
+    library().update(0.05f, -1);
+    EXPECT_FALSE(library().getLiveParticles().empty());
+    EXPECT_EQ(log.count(L"half waves is cut"), 1u);
 }
 
 TEST_F(PartikelManagerTest, AnEmitterOnAPathTravelsItOverItsLifeWithItsOwnPositionAdded) {
