@@ -162,7 +162,6 @@ void SolPartikelManager::update(float dt, int16_t layer) {
 
 void SolPartikelManager::draw(RenderParams& params) {
     if (!(StyleManager::getInstance().getPartikelSpawnMult() > 0.0f)) return;
-    // Copies: drawing changes nothing, but the lists stay theirs.
     for (const auto& emitter : liveEmitters_) {
         if (partikelInLayer(*emitter, params.layer)) emitter->draw(params);
     }
