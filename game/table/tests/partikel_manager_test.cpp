@@ -280,9 +280,11 @@ TEST_F(PartikelManagerTest, DrawingAndTheRenderListGoByLayerEmittersFirstAndNotA
     Solitaire::RenderList list;
     library().addToRenderList(list, -1);
     EXPECT_TRUE(list.empty());
-    const float age = shown->age;
+    Orvo::Ref<SolPartikelEmitter> held(shown);
+    const float age = held->age;
     library().update(0.5f, -1);
-    EXPECT_FLOAT_EQ(shown->age, age + 0.5f);
+    EXPECT_FLOAT_EQ(held->age, age + 0.5f);
+    EXPECT_EQ(held->emittedCount, 2u);
 }
 
 TEST_F(PartikelManagerTest, TheCardTablesHooksSpawnOnAPathAndOnACard) {
