@@ -88,9 +88,11 @@ protected:
         style->release();
     }
 
-    // A table of the test variant dealt from the number.
-    void dealTable(const std::wstring& number, bool quick = true) {
+    // A table of the test variant dealt from the number; with newManager on
+    // a card manager made afresh.
+    void dealTable(const std::wstring& number, bool quick = true, bool newManager = false) {
         manager().reset();
+        if (newManager) Kartenmanager::resetForTests();
         manager().useGameStyle(style);
         readVariant(QUICKSAVE_VARIANT);
         startGame(number, quick);
@@ -170,10 +172,10 @@ protected:
 };
 
 TEST_F(QuicksaveTest, GameInProgressComesBackOnAFreshTableAndPlaysOn) {
-    // The second table is dealt quickly, or with the deal's flights still
-    // waiting for their start.
+    // The second table is dealt quickly by the same card manager, or by a
+    // new one with the deal's flights still waiting for their start.
     for (const bool quickDeal : {true, false}) {
-        SCOPED_TRACE(quickDeal ? "quick deal" : "visible deal");
+        SCOPED_TRACE(quickDeal ? "quick deal" : "visible deal, new card manager");
         Orvo::XMLNode node = playAndSave();
         const std::map<uint32_t, QuicksaveCardState> saved = cardStates();
         const std::map<std::wstring, std::vector<uint32_t>> savedArrangements = arrangementIds();
@@ -185,7 +187,7 @@ TEST_F(QuicksaveTest, GameInProgressComesBackOnAFreshTableAndPlaysOn) {
         ASSERT_TRUE(manager().writeQuickSave(again));
         node = quicksaveThroughText(again);
 
-        dealTable(L"4242", quickDeal);
+        dealTable(L"4242", quickDeal, !quickDeal);
         ASSERT_NE(arrangementIds(), savedArrangements) << "the fresh deal differs";
         manager().setMoney(20.0f, true);
         manager().cards[0]->setIsWildcard(false);
