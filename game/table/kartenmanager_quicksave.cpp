@@ -144,7 +144,8 @@ bool quicksaveFitsTable(const Kartenmanager& manager, const Orvo::XMLNode& node,
 }  // namespace
 
 bool Kartenmanager::writeQuickSave(Orvo::XMLNode& node) {
-    if (status != GAME_RUNNING) return false;
+    // A game that is won, lost or given up (endGame) is over.
+    if (status != GAME_RUNNING || finished) return false;
 
     // The node keeps its name; its old content gives way to the new one.
     node.children.clear();

@@ -244,12 +244,14 @@ TEST_F(QuicksaveTest, NothingIsWrittenOnceTheGameIsOver) {
     struct Case {
         const char* label;
         uint8_t status;
+        bool finished;
         bool written;
     };
     const std::vector<Case> cases = {
-        {"running", GAME_RUNNING, true},
-        {"won", GAME_WON, false},
-        {"lost", GAME_LOST, false},
+        {"running", GAME_RUNNING, false, true},
+        {"won", GAME_WON, true, false},
+        {"lost", GAME_LOST, true, false},
+        {"given up", GAME_RUNNING, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -261,6 +263,7 @@ TEST_F(QuicksaveTest, NothingIsWrittenOnceTheGameIsOver) {
         const std::string before = quicksaveText(node);
 
         manager().status = c.status;
+        manager().finished = c.finished;
         EXPECT_EQ(manager().writeQuickSave(node), c.written);
         EXPECT_EQ(node.name, L"QUICK_SAVE");
         if (!c.written) {
