@@ -228,9 +228,9 @@ public:
     // Saved game state (the variant's quick save).
     // Replaces the node's content (its name stays) with the running game:
     // a KARTE child per card, a STAPEL child per pile, SCORE_PLUS,
-    // SCORE_MINUS, GAMESTATUS, TIME and GAME_NAME. While the game is won or
-    // lost nothing is written, the node stays as it was and the result is
-    // false.
+    // SCORE_MINUS, GAMESTATUS, TIME and GAME_NAME. Once the game is over
+    // (won, lost or given up) nothing is written, the node stays as it was
+    // and the result is false.
     bool writeQuickSave(Orvo::XMLNode& node);
     // Puts a saved game back onto this table, set up and dealt for the same
     // variant. A node that does not fit the table (a card listed twice or on

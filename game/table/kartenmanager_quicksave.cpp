@@ -3,6 +3,7 @@
 // two parts of the score, the status, the time and the game number. A saved
 // game goes back only onto a table of exactly its cards and piles; anything
 // else is refused before the table is touched.
+#include <array>
 #include <map>
 #include <set>
 #include <string>
@@ -24,6 +25,8 @@ namespace {
 
 // Enough digits that a float reads back as the same float.
 constexpr int QUICKSAVE_FLOAT_DIGITS = 9;
+// How far above the table cards off the piles wait.
+constexpr float QUICKSAVE_OFF_TABLE = 1000.0f;
 
 void quicksaveAddFloat(Orvo::XMLNode& node, const wchar_t* key, float value) {
     node.addAttribute(key, platform::os::formatGeneral(value, QUICKSAVE_FLOAT_DIGITS));
@@ -49,11 +52,34 @@ T* quicksaveFindById(const std::vector<T*>& list, uint32_t id) {
     return nullptr;
 }
 
-// Whether the saved game fits the table: every pile of the table named once
-// by a STAPEL child, every arrangement of each pile once by an ANNORDNUNG
-// child, nothing the table lacks, and every card of the table listed exactly
-// once. Otherwise problem says what is wrong.
+// Whether the saved game fits the table: a KARTE child for every card of
+// the table and for nothing else, each card once; every pile of the table
+// named once by a STAPEL child and every arrangement of each pile once by an
+// ANNORDNUNG child, nothing the table lacks; no card in two places (a card
+// in none lay off the piles, as cards the deal finds no place for do).
+// Otherwise problem says what is wrong.
 bool quicksaveFitsTable(const Kartenmanager& manager, const Orvo::XMLNode& node, std::wstring& problem) {
+    std::set<uint32_t> cardsSaved;
+    for (const auto& cardNode : node.children) {
+        if (cardNode->name != L"KARTE") continue;
+        const Orvo::XMLAttribute* idAttr = cardNode->findAttribute(L"ID");
+        uint32_t cardId = 0;
+        if (!idAttr || !quicksaveParseId(idAttr->value, cardId) || !quicksaveFindById(manager.cards, cardId)) {
+            problem = L"unbekannte Karte " + (idAttr ? idAttr->value : std::wstring());
+            return false;
+        }
+        if (!cardsSaved.insert(cardId).second) {
+            problem = L"Karte " + idAttr->value + L" doppelt";
+            return false;
+        }
+    }
+    for (const Karte* card : manager.cards) {
+        if (card && !cardsSaved.count(card->getId())) {
+            problem = L"Karte " + std::to_wstring(card->getId()) + L" fehlt";
+            return false;
+        }
+    }
+
     std::set<const Kartenstapel*> pilesSeen;
     std::map<uint32_t, uint32_t> cardListings;
     for (const auto& pileNode : node.children) {
@@ -74,10 +100,11 @@ bool quicksaveFitsTable(const Kartenmanager& manager, const Orvo::XMLNode& node,
             return false;
         }
         std::set<const Kartenstapel::Anordnung*> arrangementsSeen;
+        size_t place = 0;
         for (const auto& arrangementNode : pileNode->children) {
             if (arrangementNode->name != L"ANNORDNUNG") continue;
             const Orvo::XMLAttribute* nameAttr = arrangementNode->findAttribute(L"NAME");
-            const Kartenstapel::Anordnung* arrangement = nameAttr ? pile->findAnordnung(nameAttr->value) : nullptr;
+            const Kartenstapel::Anordnung* arrangement = pile->findSavedAnordnung(*arrangementNode, place++);
             if (!arrangement) {
                 problem = L"Stapel " + idAttr->value + L" hat keine Anordnung " + (nameAttr ? nameAttr->value : L"");
                 return false;
@@ -111,19 +138,14 @@ bool quicksaveFitsTable(const Kartenmanager& manager, const Orvo::XMLNode& node,
             return false;
         }
     }
-    for (const Karte* card : manager.cards) {
-        if (card && !cardListings.count(card->getId())) {
-            problem = L"Karte " + std::to_wstring(card->getId()) + L" liegt auf keinem Stapel";
-            return false;
-        }
-    }
     return true;
 }
 
 }  // namespace
 
 bool Kartenmanager::writeQuickSave(Orvo::XMLNode& node) {
-    if (status != GAME_RUNNING) return false;
+    // A game that is won, lost or given up (endGame) is over.
+    if (status != GAME_RUNNING || finished) return false;
 
     // The node keeps its name; its old content gives way to the new one.
     node.children.clear();
@@ -152,10 +174,6 @@ bool Kartenmanager::readQuickSave(Orvo::XMLNode& node) {
     for (Karte* card : cards) card->getUndo().truncate(0);
     for (Kartenstapel* pile : piles) pile->truncateUndo(0);
 
-    // Changes still waiting for a start delay (the deal's) would overturn
-    // the restored faces, locks and keys when they start: they start now.
-    for (Karte* card : cards) card->setAnimationDelay(0.0f, 0);
-
     for (const auto& child : node.children) {
         if (child->name != L"KARTE") continue;
         const Orvo::XMLAttribute* idAttr = child->findAttribute(L"ID");
@@ -173,6 +191,22 @@ bool Kartenmanager::readQuickSave(Orvo::XMLNode& node) {
 
     const Style* style = StyleManager::getInstance().getStyle();
     const float speed = style ? style->arrangeSpeed : 1.0f;
+
+    // A card no arrangement lists lay off the piles when the game was saved:
+    // it leaves the pile this table gave it and waits above the table, where
+    // the deck leaves the cards the deal does not place.
+    std::set<const Karte*> held;
+    for (const Kartenstapel* pile : piles)
+        for (const Kartenstapel::Anordnung* a : pile->getAnordnungen())
+            held.insert(a->getCards().begin(), a->getCards().end());
+    std::array<float, 4> bounds;
+    getTableBounds(bounds);
+    for (Karte* card : cards) {
+        if (held.count(card)) continue;
+        card->detachAllLinks();
+        card->setPile(nullptr);
+        card->moveTo({(bounds[0] + bounds[1]) * 0.5f, bounds[2] - QUICKSAVE_OFF_TABLE}, speed, 0.0f);
+    }
     for (Kartenstapel* pile : piles) {
         if (Kartenstapel::Anordnung* root = pile->getRootAnordnung()) root->linkCards();
         pile->relayout(&speed);
@@ -188,6 +222,8 @@ bool Kartenmanager::readQuickSave(Orvo::XMLNode& node) {
     if (const Orvo::XMLAttribute* a = node.findAttribute(L"GAMESTATUS"))
         status = static_cast<uint8_t>(a->getInt() & 0xFF);
     if (const Orvo::XMLAttribute* a = node.findAttribute(L"GAME_NAME")) gameNumber = a->value;
+    // A game restored as running is not over, whatever this table was.
+    finished = status != GAME_RUNNING;
 
     // The cards already on goal piles are counted without points; the
     // restored table is the first step of the resumed game.

@@ -169,6 +169,12 @@ public:
     void writeState(Orvo::XMLNode& node) override;
     void readState(Orvo::XMLNode& node) override;
     void readState(Orvo::XMLNode& node, const std::vector<Karte*>& cards);
+    // The arrangement that the place-th ANNORDNUNG child of a saved pile
+    // stands for: the one of its NAME; else, when the saved name is a number
+    // and the pile's arrangement at that place has no name of its own (it is
+    // named after its object id, which changes from run to run), that one.
+    // Null when neither.
+    Anordnung* findSavedAnordnung(const Orvo::XMLNode& child, size_t place) const;
 
     // Geometry.
     const platform::math::Vector2& getPosition() const { return position_; }

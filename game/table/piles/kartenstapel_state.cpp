@@ -50,11 +50,24 @@ void Kartenstapel::writeState(Orvo::XMLNode& node) {
 
 void Kartenstapel::readState(Orvo::XMLNode& node) { readState(node, Kartenmanager::getInstance()->cards); }
 
+Kartenstapel::Anordnung* Kartenstapel::findSavedAnordnung(const Orvo::XMLNode& child, size_t place) const {
+    const Orvo::XMLAttribute* nameAttr = child.findAttribute(L"NAME");
+    if (!nameAttr) return nullptr;
+    if (Anordnung* named = findAnordnung(nameAttr->value)) return named;
+    const std::wstring& saved = nameAttr->value;
+    const bool savedUnnamed =
+        !saved.empty() && std::all_of(saved.begin(), saved.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+    if (!savedUnnamed || place >= anordnungen_.size()) return nullptr;
+    Anordnung* there = anordnungen_[place];
+    return there->getName() == std::to_wstring(there->getID()) ? there : nullptr;
+}
+
 void Kartenstapel::readState(Orvo::XMLNode& node, const std::vector<Karte*>& cards) {
+    size_t place = 0;
     for (const auto& child : node.children) {
         if (child->name != L"ANNORDNUNG") continue;
-        const Orvo::XMLAttribute* nameAttr = child->findAttribute(L"NAME");
-        if (Anordnung* a = nameAttr ? findAnordnung(nameAttr->value) : nullptr) a->readState(*child, cards);
+        if (Anordnung* a = findSavedAnordnung(*child, place)) a->readState(*child, cards);
+        ++place;
     }
     for (Anordnung* a : anordnungen_) {
         for (Karte* card : a->getCards()) {
