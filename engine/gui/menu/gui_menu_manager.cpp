@@ -237,4 +237,5 @@ void GUIMenuManagerN::update(double dt) {
 
 }  // namespace Orvo
 
-ORVO_REGISTER_TEST_RESET(Managers, Orvo::GUIMenuManagerN::resetForTests)
+// Before the GUI system: the menus hold on to its windows.
+ORVO_REGISTER_TEST_RESET(EngineObject, Orvo::GUIMenuManagerN::resetForTests)
