@@ -8,7 +8,7 @@
 #include "engine/gui/controls/gui_button.h"
 #include "engine/gui/controls/gui_label.h"
 #include "engine/gui/menu/links/gui_menu_edit_label.h"
-#include "engine/gui/tests/gui_menu_link_test_support.h"
+#include "engine/gui/tests/gui_menu_kinds_test_support.h"
 #include "engine/runtime/input/tastatur_layout.h"
 #include "engine/runtime/input/tastatur_layout_manager.h"
 #include "engine/runtime/tests/layout_test_support.h"
@@ -18,12 +18,12 @@ namespace {
 
 using namespace Orvo;
 using namespace platform::input;
-using menulinktest::MenuLinkTest;
+using menukindstest::MenuKindsTest;
 
-class EditLabelTest : public MenuLinkTest {
+class EditLabelTest : public MenuKindsTest {
 protected:
     void SetUp() override {
-        MenuLinkTest::SetUp();
+        MenuKindsTest::SetUp();
         XMLNode layouts = testing_layout::parse(L"<LAYOUTS><TASTATUR_LAYOUT NAME=\"US\"/></LAYOUTS>");
         TastaturLayoutManager::getInstance().loadLayouts(&layouts);
         ASSERT_NE(TastaturLayoutManager::getInstance().getActiveLayout(), nullptr);
@@ -132,7 +132,7 @@ TEST_F(EditLabelTest, FiltersRefuseReservedAndControlCharacters) {
             press(c.key, {DIK_LSHIFT});
         else
             press(c.key);
-        EXPECT_EQ(text(), c.expected) << menulinktest::narrow(c.flags) << " key " << int(c.key);
+        EXPECT_EQ(text(), c.expected) << menukindstest::narrow(c.flags) << " key " << int(c.key);
     }
 }
 

@@ -15,14 +15,14 @@
 #include "engine/gui/menu/links/gui_menu_edit_label.h"
 #include "engine/gui/menu/links/gui_menu_link_undo.h"
 #include "engine/gui/menu/links/gui_menu_play_sound.h"
-#include "engine/gui/tests/gui_menu_link_test_support.h"
+#include "engine/gui/tests/gui_menu_kinds_test_support.h"
 #include "engine/gui/tests/gui_test_support.h"
 #include "testing/config_test_helpers.h"
 
 namespace {
 
 using namespace Orvo;
-using menulinktest::MenuLinkTest;
+using menukindstest::MenuKindsTest;
 using Lines = std::vector<std::string>;
 
 TEST(MenuLinkFactory, TheTypeWordPicksTheKindExactly) {
@@ -67,7 +67,7 @@ TEST(MenuLinkFactory, KindsReadTheBaseKeysFirst) {
 
 // ---- UNDO ----
 
-class MenuUndoTest : public MenuLinkTest {
+class MenuUndoTest : public MenuKindsTest {
 protected:
     // Menus A to D (MENU_ID 0, so they leave each other alone) and the undo
     // links of the case.
@@ -174,10 +174,10 @@ TEST_F(MenuUndoTest, WithoutHistoryNothingSwitches) {
 
 // ---- CREATE_CLICK ----
 
-class MenuCreateClickTest : public MenuLinkTest {
+class MenuCreateClickTest : public MenuKindsTest {
 protected:
     void SetUp() override {
-        MenuLinkTest::SetUp();
+        MenuKindsTest::SetUp();
         loadGui(LR"(<WINDOW NAME="W1" USER_ID="ONE"/><WINDOW NAME="W2" USER_ID="TWO"/>)");
         recorder.watch(*gui().findWindow(L"W1"));
         recorder.watch(*gui().findWindow(L"W2"));
@@ -247,10 +247,10 @@ TEST_F(MenuCreateClickTest, AClickThatReachesItsOwnLinkAgainIsNotRepeated) {
 
 // ---- BLENDGOAL ----
 
-class MenuBlendGoalTest : public MenuLinkTest {
+class MenuBlendGoalTest : public MenuKindsTest {
 protected:
     void SetUp() override {
-        MenuLinkTest::SetUp();
+        MenuKindsTest::SetUp();
         loadGui(
             LR"(<WINDOW NAME="W"><WINDOW_PARAMS>
                       <ANIMATION_GOAL NAME="A" SPEED="1"/><ANIMATION_GOAL NAME="B" SPEED="1"/>
@@ -318,10 +318,10 @@ TEST_F(MenuBlendGoalTest, TheEntrysSpeedBlendsAndAMissingWindowStillAdvancesTheT
 
 // ---- COMBINATION ----
 
-class MenuCombinationTest : public MenuLinkTest {
+class MenuCombinationTest : public MenuKindsTest {
 protected:
     void SetUp() override {
-        MenuLinkTest::SetUp();
+        MenuKindsTest::SetUp();
         loadMenus(
             LR"(<GUIMENU NAME="HOME" ACTIVE="1" MENU_ID="1"><GUIMENULINKS>"|ALL|"</GUIMENULINKS></GUIMENU>
                       <GUIMENU NAME="AWAY" MENU_ID="2"/>

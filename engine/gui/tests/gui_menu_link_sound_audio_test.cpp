@@ -9,7 +9,7 @@
 #include "engine/core/file_system.h"
 #include "engine/core/xml_node.h"
 #include "engine/gui/menu/links/gui_menu_play_sound.h"
-#include "engine/gui/tests/gui_menu_link_test_support.h"
+#include "engine/gui/tests/gui_menu_kinds_test_support.h"
 #include "engine/runtime/sound/sound_banks.h"
 #include "engine/runtime/sound/sound_interface.h"
 #include "platform/audio/audio_engine.h"
@@ -19,13 +19,13 @@
 namespace {
 
 using namespace Orvo;
-using menulinktest::MenuLinkTest;
+using menukindstest::MenuKindsTest;
 using Lines = std::vector<std::string>;
 
-class MenuSoundLinkTest : public MenuLinkTest {
+class MenuSoundLinkTest : public MenuKindsTest {
 protected:
     void SetUp() override {
-        MenuLinkTest::SetUp();
+        MenuKindsTest::SetUp();
         const std::vector<uint8_t> waves =
             audio_test::waveBank("Waves", {{"pling", audio_test::sineWav(880.0f, 0.2f)}});
         folder.write("waves.swb", std::string(waves.begin(), waves.end()));

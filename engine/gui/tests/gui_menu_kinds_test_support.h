@@ -24,7 +24,7 @@
 #include "engine/runtime/input/mouse_state.h"
 #include "testing/reset.h"
 
-namespace menulinktest {
+namespace menukindstest {
 
 inline std::string narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
@@ -45,7 +45,7 @@ struct MenuLog : sigslot::has_slots<sigslot::single_threaded> {
     std::vector<std::string> take() { return std::exchange(lines, {}); }
 };
 
-class MenuLinkTest : public ::testing::Test {
+class MenuKindsTest : public ::testing::Test {
 protected:
     void SetUp() override { Orvo::setGuiScreenSizeForTests(800, 600); }
     // For tables of cases that each need a fresh GUI and manager.
@@ -126,4 +126,4 @@ protected:
     MenuLog log;
 };
 
-}  // namespace menulinktest
+}  // namespace menukindstest
