@@ -1,8 +1,9 @@
 // A small menus file with two menus, a click link, a key link and an edit
 // label, loaded from disk through the menu manager and driven headless by
 // scripted input: clicks through the GUI system's mouse handling, keys
-// through the input interface's buffered keyboard. What is shown is read
-// back from the 640 x 480 back buffer.
+// through the input interface's buffered keyboard; then a tutorial strip
+// explains the name field over the menu. What is shown is read back from
+// the 640 x 480 back buffer.
 
 #include <atomic>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "engine/gui/menu/gui_menu.h"
 #include "engine/gui/menu/gui_menu_manager.h"
 #include "engine/gui/tests/gui_test_support.h"
+#include "engine/gui/tutorial/tutorial_manager.h"
 #include "engine/resources/fonts/font_interface.h"
 #include "engine/resources/textures/texture_2d.h"
 #include "engine/resources/textures/texture_manager.h"
@@ -44,6 +46,7 @@ constexpr uint32_t MENU_E2E_WIDTH = 640;
 constexpr uint32_t MENU_E2E_BLACK = 0xFF000000u;
 constexpr uint32_t MENU_E2E_GREEN = 0xFF00FF00u;
 constexpr uint32_t MENU_E2E_BLUE = 0xFF0000FFu;
+constexpr uint32_t MENU_E2E_RED = 0xFFFF0000u;
 
 // Two panels that show with their menu; the main panel holds the button
 // that opens the options, the options panel the name field.
@@ -66,7 +69,26 @@ const char* const MENU_E2E_GUI = R"(<GUI>
             <GUIRECT><POS_TL X_OFF="20" Y_OFF="20"/><SIZE X_OFF="260" Y_OFF="40"/></GUIRECT></WINDOW_PARAMS>
             <LABEL_PARAMS TEXT="Your name" FLAGS="LEFT VCENTER"/></WINDOW>
     </WINDOW>
+    <WINDOW NAME="HelpBox"><WINDOW_PARAMS>
+        <GUIRECT><POS_TL X_OFF="320" Y_OFF="300"/><SIZE X_OFF="260" Y_OFF="100"/></GUIRECT>
+        <DRAWOPTIONS TEX_NORMAL="E2E_RED" ALPHA="0"/><OPTIONS VISIBLE="0"/>
+        <ANIMATION_GOAL NAME="AN" SPEED="0" INTERPOLATE_GUIRECTS="0"><DRAWOPTIONS ALPHA="1"/><OPTIONS VISIBLE="1"/></ANIMATION_GOAL>
+        <ANIMATION_GOAL NAME="AUS" SPEED="0" INTERPOLATE_GUIRECTS="0"><DRAWOPTIONS ALPHA="0"/><OPTIONS VISIBLE="0"/></ANIMATION_GOAL></WINDOW_PARAMS>
+        <WINDOW NAME="HelpText" TYPE="LABEL"><WINDOW_PARAMS>
+            <GUIRECT><POS_TL X_OFF="10" Y_OFF="10"/><SIZE X_OFF="240" Y_OFF="80"/></GUIRECT></WINDOW_PARAMS></WINDOW>
+    </WINDOW>
 </GUI>)";
+
+// One page that points from the name field to the help box and darkens
+// the rest of the screen by half.
+const char* const MENU_E2E_TUTORIAL = R"(<TUTORIAL>
+    <STRIP NAME="NameHelp">"|HelpBox|"
+        <PAGE NAME="Name" GUIWINDOW="HelpBox" TEXT="Type your name" TEXT_LABEL="HelpText" DARKEN_VALUE="0.5"
+              PFEIL_SIZE="0.01">
+            <TUT_POINTS><START GUIWINDOW="PlayerName"/><GOAL GUIWINDOW="HelpBox"/></TUT_POINTS>
+        </PAGE>
+    </STRIP>
+</TUTORIAL>)";
 
 // The name feeds a saved profile, so its link refuses the reserved
 // characters; Escape goes back with priority over the name field.
@@ -110,6 +132,8 @@ protected:
         D3DXFontInterface::getInstance()->createAllFonts();
         addSolid(L"E2E_GREEN", MENU_E2E_GREEN);
         addSolid(L"E2E_BLUE", MENU_E2E_BLUE);
+        addSolid(L"E2E_RED", MENU_E2E_RED);
+        addSolid(L"Co_White", 0xFFFFFFFFu);
 
         // The keyboard: a US layout, the program's input settings, a clock
         // the test moves.
@@ -130,9 +154,11 @@ protected:
 
         std::ofstream(folder / "menus.gui", std::ios::binary) << MENU_E2E_GUI;
         std::ofstream(folder / "menus.mnu", std::ios::binary) << MENU_E2E_MENUS;
+        std::ofstream(folder / "tutorial.tut", std::ios::binary) << MENU_E2E_TUTORIAL;
         GUIMenuManagerN::getInstance()->menuChanged.connect(&switches, &MenuE2eSwitches::onSwitch);
     }
     void TearDown() override {
+        TutorialManager::resetForTests();
         GUIMenuManagerN::resetForTests();
         GUISystem::resetForTests();
         DirectInputInterface::resetForTests();
@@ -161,12 +187,13 @@ protected:
     }
     static std::wstring playerName() { return dynamic_cast<GUILabel&>(*gui().findWindow(L"PlayerName")).getText(); }
 
-    // One step of the game loop: input, GUI, menus.
+    // One step of the game loop: input, GUI, menus, tutorials.
     void step() {
         now += 10;
         DirectInputInterface::getInstance().update();
         gui().update(0.01);
         menus().update(0.01);
+        TutorialManager::getInstance()->update(0.01);
     }
     // The keys go down together (modifiers first) and come up again.
     void press(std::initializer_list<uint8_t> keys) {
@@ -193,6 +220,16 @@ protected:
         ASSERT_EQ(device->readPixels(*device->getBackBuffer(), back), 0);
     }
     uint32_t pixel(uint32_t x, uint32_t y) const { return back[size_t(y) * MENU_E2E_WIDTH + x] | 0xFF000000u; }
+    // Channel by channel within one step of rounding.
+    ::testing::AssertionResult pixelNear(uint32_t x, uint32_t y, uint32_t expected) const {
+        const uint32_t actual = pixel(x, y);
+        for (int shift : {0, 8, 16}) {
+            const int a = int(actual >> shift & 0xFF), e = int(expected >> shift & 0xFF);
+            if (a - e > 1 || e - a > 1)
+                return ::testing::AssertionFailure() << std::hex << "0x" << actual << " is not 0x" << expected;
+        }
+        return ::testing::AssertionSuccess();
+    }
 
     struct MenuE2eSwitches : sigslot::has_slots<sigslot::single_threaded> {
         std::vector<std::string> lines;
@@ -257,6 +294,27 @@ TEST_F(MenuE2eGlTest, ClicksAndKeysSwitchMenusAndEditTheName) {
     EXPECT_EQ(switches.lines,
               (std::vector<std::string>{"MAIN from -", "OPTIONS from MAIN", "MAIN from OPTIONS", "OPTIONS from MAIN"}));
     EXPECT_EQ(menus().getHistory().size(), 2u);
+
+    // A tutorial strip over the menu: the screen darkens by half, the help
+    // box shows its text on top, and the name field still takes keys.
+    XMLNode tutorial;
+    ASSERT_TRUE(loadConfig(tutorial, L"tutorial.tut", CONFIG_SOURCE_FILE));
+    TutorialManager::getInstance()->load(tutorial);
+    ASSERT_NE(TutorialManager::getInstance()->startStrip(L"NameHelp"), nullptr);
+    step();
+    draw();
+    EXPECT_TRUE(pixelNear(580, 200, 0xFF00007Fu)) << "the options panel, half dark";
+    EXPECT_TRUE(pixelNear(325, 395, MENU_E2E_RED)) << "the help box";
+    EXPECT_EQ(dynamic_cast<GUILabel&>(*gui().findWindow(L"HelpText")).getText(), L"Type your name");
+    press({dik::DIK_Y});
+    EXPECT_EQ(playerName(), L"zy");
+
+    TutorialManager::getInstance()->stopStrip();
+    step();
+    draw();
+    EXPECT_EQ(pixel(580, 200), MENU_E2E_BLUE);
+    EXPECT_EQ(pixel(325, 395), MENU_E2E_BLACK);
+    EXPECT_EQ(active(), "OPTIONS");
 }
 
 }  // namespace
