@@ -123,6 +123,17 @@ TEST_F(MenuUndoTest, SkipMenusArePassedOver) {
     EXPECT_EQ(undo(L"BACK2"), "A");
 }
 
+// Ends a stepping that does not stop by itself: after too many switches it
+// switches to a menu that is no skip menu, so the case fails instead of
+// hanging.
+struct MenuUndoRunawayStop : sigslot::has_slots<sigslot::single_threaded> {
+    int switches = 0;
+    void watch() { GUIMenuManagerN::getInstance()->menuChanged.connect(this, &MenuUndoRunawayStop::onSwitch); }
+    void onSwitch(GUIMenuN&, GUIMenuN*) {
+        if (++switches == 100) GUIMenuManagerN::getInstance()->activateMenuByName(L"D", 0.0);
+    }
+};
+
 // A skip menu at an end of the history, or reached with UNDOS 0, used to be
 // stepped onto again for ever. The stepping now ends there.
 TEST_F(MenuUndoTest, ASkipMenuWhereTheStepCannotMoveEndsTheStepping) {
@@ -159,6 +170,8 @@ TEST_F(MenuUndoTest, ASkipMenuWhereTheStepCannotMoveEndsTheStepping) {
         loadWith(c.links);
         switchTo(c.switches);
         log.take();
+        MenuUndoRunawayStop stop;
+        stop.watch();
         EXPECT_EQ(undo(c.undoLink), c.active) << guitest::narrow(c.links);
         EXPECT_EQ(log.take().size(), c.switchesReported) << guitest::narrow(c.links);
     }
