@@ -19,14 +19,11 @@
 #include "game/table/particles/sol_partikel_manager.h"
 #include "testing/recording_sprite.h"
 #include "testing/reset.h"
+#include "testing/config_test_helpers.h"
 
 namespace partikeltest {
 
-inline Orvo::XMLNode parsePartikelText(const std::wstring& text) {
-    Orvo::XMLNode node;
-    EXPECT_TRUE(Orvo::loadConfigText(node, text)) << "unreadable test text";
-    return node;
-}
+inline Orvo::XMLNode parsePartikelText(const std::wstring& text) { return orvotest::parse(text); }
 
 // Keeps what the log would have shown on a console.
 class PartikelLogConsole : public Orvo::LogConsole {
