@@ -1,0 +1,56 @@
+#pragma once
+// Helpers of the profile tests: a node tree as one comparable text, a record
+// of the profile manager's signals, and the bytes of a text saved as
+// UTF-16LE with byte-order mark.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/sigslot.h"
+#include "engine/core/xml_node.h"
+#include "game/progress/profil_manager.h"
+
+namespace profiltest {
+
+// Name, attributes, values and children, in order, one line per node.
+inline void dumpTree(const Orvo::XMLNode& node, std::wstring& out, int depth = 0) {
+    out.append(static_cast<std::size_t>(depth) * 2, L' ');
+    out += node.name;
+    for (const auto& attribute : node.attributes) out += L" " + attribute->name + L"=" + attribute->getValue();
+    for (const auto& value : node.values) out += L" |" + value->getValue() + L"|";
+    out += L"\n";
+    for (const auto& child : node.children) dumpTree(*child, out, depth + 1);
+}
+
+inline std::wstring dumpTree(const Orvo::XMLNode& node) {
+    std::wstring out;
+    dumpTree(node, out);
+    return out;
+}
+
+inline std::string utf16Bytes(const std::wstring& text) {
+    std::string bytes = "\xFF\xFE";
+    for (wchar_t c : text) {
+        bytes.push_back(static_cast<char>(c & 0xFF));
+        bytes.push_back(static_cast<char>((c >> 8) & 0xFF));
+    }
+    return bytes;
+}
+
+// "list" per list change, "active old>new" per active change (names, "-"
+// for null).
+struct ProfilSignalLog : sigslot::has_slots<> {
+    explicit ProfilSignalLog(Solitaire::ProfilManager& manager) {
+        manager.onProfilListChanged.connect(this, &ProfilSignalLog::listChanged);
+        manager.onActiveProfilChanged.connect(this, &ProfilSignalLog::activeChanged);
+    }
+    void listChanged() { lines.push_back(L"list"); }
+    void activeChanged(Solitaire::Profil* old, Solitaire::Profil* now) {
+        lines.push_back(L"active " + name(old) + L">" + name(now));
+    }
+    static std::wstring name(Solitaire::Profil* profil) { return profil ? profil->getName() : L"-"; }
+    std::vector<std::wstring> lines;
+};
+
+}  // namespace profiltest
