@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the profile tests: a node tree as one comparable text, a record
-// of the profile manager's signals, and the bytes of a text saved as
-// UTF-16LE with byte-order mark.
+// of the profile manager's signals, the bytes of a text saved as UTF-16LE
+// with byte-order mark, and a small catalogue of variants.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +9,7 @@
 
 #include "engine/core/sigslot.h"
 #include "engine/core/xml_node.h"
+#include "game/progress/highscore.h"
 #include "game/progress/profil_manager.h"
 
 namespace profiltest {
@@ -52,5 +53,33 @@ struct ProfilSignalLog : sigslot::has_slots<> {
     static std::wstring name(Solitaire::Profil* profil) { return profil ? profil->getName() : L"-"; }
     std::vector<std::wstring> lines;
 };
+
+// Variants K/G/V1, K/G/V2 and K/H/V1 with their own lists, saved games and
+// statistics, as the catalogue would offer them.
+struct FakeCatalogue {
+    struct Variant {
+        Solitaire::HighscoreList highscores;
+        Orvo::XMLNode savedGame;
+        Orvo::Ref<Solitaire::Statistik> variantStatistik;
+    };
+    Variant variants[3];
+    Solitaire::VariantProgressSlots slots() {
+        const wchar_t* names[3][3] = {{L"K", L"G", L"V1"}, {L"K", L"G", L"V2"}, {L"K", L"H", L"V1"}};
+        Solitaire::VariantProgressSlots result;
+        for (int i = 0; i < 3; ++i) {
+            result.push_back({names[i][0], names[i][1], names[i][2], &variants[i].highscores, &variants[i].savedGame,
+                              &variants[i].variantStatistik});
+        }
+        return result;
+    }
+};
+
+// "name=score" per entry, in list order.
+inline std::vector<std::wstring> scoreLines(const Solitaire::HighscoreList& list) {
+    std::vector<std::wstring> lines;
+    for (const auto& entry : list)
+        lines.push_back(entry->getName() + L"=" + Solitaire::formatStoredFloat(entry->getScore()));
+    return lines;
+}
 
 }  // namespace profiltest
