@@ -23,7 +23,7 @@ namespace {
 
 ProfilFile::StepHook profilFileStepHook;
 
-bool profilFileStepAllowed(ProfilSaveStep step) { return !profilFileStepHook || profilFileStepHook(step); }
+bool profilFileStepAllowed(ProfilFileStep step) { return !profilFileStepHook || profilFileStepHook(step); }
 
 void profilFileLog(int32_t priority, const std::wstring& text) {
     Orvo::logMessage(priority, priority >= Orvo::LOG_PRIORITY_ERROR ? Orvo::LOG_KIND_ERROR : Orvo::LOG_KIND_WARNING,
@@ -112,9 +112,10 @@ bool ProfilFile::moveAside(const std::wstring& path) const {
     const std::string aside = native + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
     std::string target = aside;
     for (int n = 1; std::filesystem::exists(target); ++n) target = aside + "-" + std::to_string(n);
-    if (::rename(native.c_str(), target.c_str()) != 0) {
-        profilFileLog(Orvo::LOG_PRIORITY_FATAL,
-                      L"Cannot move the damaged profile file \"" + path + L"\" aside: " + profilFileErrno());
+    const bool allowed = profilFileStepAllowed(ProfilFileStep::MOVE_ASIDE);
+    if (!allowed || ::rename(native.c_str(), target.c_str()) != 0) {
+        profilFileLog(Orvo::LOG_PRIORITY_FATAL, L"Cannot move the damaged profile file \"" + path + L"\" aside" +
+                                                    (allowed ? L": " + profilFileErrno() : std::wstring()));
         return false;
     }
     profilFileLog(Orvo::LOG_PRIORITY_ERROR, L"The profile file \"" + path + L"\" is damaged; kept as \"" +
@@ -170,7 +171,7 @@ bool ProfilFile::save(const Orvo::XMLNode& root) {
 
     // The file about to be replaced becomes the backup, but only a complete
     // one: a damaged file must not push out a good backup.
-    if (!profilFileStepAllowed(ProfilSaveStep::BACKUP)) return fail(L"backup");
+    if (!profilFileStepAllowed(ProfilFileStep::BACKUP)) return fail(L"backup");
     {
         std::string old;
         Orvo::XMLNode ignored;
@@ -183,7 +184,7 @@ bool ProfilFile::save(const Orvo::XMLNode& root) {
 
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return fail(L"cannot create \"" + getTemporaryPath() + L"\": " + profilFileErrno());
-    if (!profilFileStepAllowed(ProfilSaveStep::WRITE_TEMPORARY)) {
+    if (!profilFileStepAllowed(ProfilFileStep::WRITE_TEMPORARY)) {
         // As a process killed in the middle of writing: half the text.
         profilFileWriteAll(fd, bytes.data(), bytes.size() / 2);
         ::close(fd);
@@ -195,7 +196,7 @@ bool ProfilFile::save(const Orvo::XMLNode& root) {
         ::unlink(temporary.c_str());
         return fail(L"write: " + error);
     }
-    if (!profilFileStepAllowed(ProfilSaveStep::SYNC)) {
+    if (!profilFileStepAllowed(ProfilFileStep::SYNC)) {
         ::close(fd);
         return fail(L"sync");
     }
@@ -205,7 +206,7 @@ bool ProfilFile::save(const Orvo::XMLNode& root) {
         ::unlink(temporary.c_str());
         return fail(L"sync: " + profilFileErrno());
     }
-    if (!profilFileStepAllowed(ProfilSaveStep::RENAME)) return fail(L"rename");
+    if (!profilFileStepAllowed(ProfilFileStep::RENAME)) return fail(L"rename");
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
         const std::wstring error = profilFileErrno();
         ::unlink(temporary.c_str());

@@ -15,13 +15,15 @@
 
 namespace Solitaire {
 
-// The steps of a save, in order. A test hook may stop a save before any of
-// them, as a failing disk or a killed process would.
-enum class ProfilSaveStep : int32_t {
+// The steps that change files: those of a save, in order, and moving a
+// damaged file aside when loading. A test hook may make any of them fail, as
+// a failing disk or a killed process would.
+enum class ProfilFileStep : int32_t {
     BACKUP = 0,           // the current file copied to the backup
     WRITE_TEMPORARY = 1,  // the new text written to the temporary file
     SYNC = 2,             // the temporary file flushed to disk and closed
     RENAME = 3,           // the temporary file renamed over the target
+    MOVE_ASIDE = 4,       // loading: a damaged file renamed out of the way
 };
 
 enum class ProfilLoadResult : int32_t {
@@ -61,7 +63,7 @@ public:
     // Tests: called before each step; false makes the step fail (WRITE_TEMPORARY
     // then leaves half the text in the temporary file, as a killed process
     // would). Empty: every step runs.
-    using StepHook = std::function<bool(ProfilSaveStep step)>;
+    using StepHook = std::function<bool(ProfilFileStep step)>;
     static void setStepHook(StepHook hook);
 
 private:

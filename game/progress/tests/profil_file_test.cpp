@@ -21,9 +21,9 @@ namespace {
 
 using Solitaire::Profil;
 using Solitaire::ProfilFile;
+using Solitaire::ProfilFileStep;
 using Solitaire::ProfilLoadResult;
 using Solitaire::ProfilManager;
-using Solitaire::ProfilSaveStep;
 
 class ProfilFileTest : public ::testing::Test {
 protected:
@@ -210,9 +210,9 @@ TEST_F(ProfilFileTest, ActiveProfileIsSavedWithTheManagersCurrentData) {
 // before or while writing). The previous file must stay loadable with its
 // content, and the next save must work.
 TEST_F(ProfilFileTest, SaveStoppedAtAnyStepKeepsThePreviousFile) {
-    const ProfilSaveStep steps[] = {ProfilSaveStep::BACKUP, ProfilSaveStep::WRITE_TEMPORARY, ProfilSaveStep::SYNC,
-                                    ProfilSaveStep::RENAME};
-    for (ProfilSaveStep stopAt : steps) {
+    const ProfilFileStep steps[] = {ProfilFileStep::BACKUP, ProfilFileStep::WRITE_TEMPORARY, ProfilFileStep::SYNC,
+                                    ProfilFileStep::RENAME};
+    for (ProfilFileStep stopAt : steps) {
         SCOPED_TRACE(static_cast<int>(stopAt));
         std::filesystem::remove(native());
         ProfilManager::resetForTests();
@@ -222,7 +222,7 @@ TEST_F(ProfilFileTest, SaveStoppedAtAnyStepKeepsThePreviousFile) {
         const std::string saved = fileBytes();
 
         addProfil(L"Ben", 5.0f);
-        ProfilFile::setStepHook([stopAt](ProfilSaveStep step) { return step != stopAt; });
+        ProfilFile::setStepHook([stopAt](ProfilFileStep step) { return step != stopAt; });
         EXPECT_FALSE(manager().save());
         ProfilFile::setStepHook({});
         EXPECT_EQ(fileBytes(), saved);
@@ -295,6 +295,27 @@ TEST_F(ProfilFileTest, HostileNamesCannotBreakTheFile) {
     ASSERT_EQ(reload(), ProfilLoadResult::LOADED);
     EXPECT_EQ(listed(), (std::vector<std::wstring>{L"A_B=1", L"Zed=2", L"Last=3"}));
     EXPECT_EQ(manager().getActiveProfil(), manager().getProfil(1));
+}
+
+// A damaged file that cannot be moved aside stays the only copy: nothing is
+// loaded and no save may replace it until a later load moves it.
+TEST_F(ProfilFileTest, DamagedFileThatCannotBeMovedIsNotSavedOver) {
+    const std::string damaged = profiltest::utf16Bytes(L"<PROFILE><PROFIL NAME=\"Anna\" POINTS=\"99\">");
+    folder_.write("profile.prf", damaged);
+    ProfilFile::setStepHook([](ProfilFileStep step) { return step != ProfilFileStep::MOVE_ASIDE; });
+    EXPECT_EQ(reload(), ProfilLoadResult::DAMAGED);
+    EXPECT_EQ(manager().getProfilCount(), 0u);
+    addProfil(L"New", 1.0f);
+    EXPECT_FALSE(manager().save());
+    EXPECT_EQ(fileBytes(), damaged);
+    EXPECT_TRUE(movedAside().empty());
+
+    ProfilFile::setStepHook({});
+    EXPECT_EQ(reload(), ProfilLoadResult::DAMAGED);
+    addProfil(L"New", 1.0f);
+    EXPECT_TRUE(manager().save());
+    ASSERT_EQ(movedAside().size(), 1u);
+    EXPECT_EQ(Orvo::test::readWhole(movedAside()[0]), damaged);
 }
 
 }  // namespace
