@@ -368,7 +368,7 @@ void StoryPartPart::drawText(const Orvo::FRect& rect, const Color& color) const 
 
 void StoryPartPart::startEmitter() {
     stopEmitter();
-    if (!storyHooks().spawnEmitter) return;
+    if (emitterName_.empty() || !storyHooks().spawnEmitter) return;
     const Orvo::FRect& w = lastWindowRect_;
     const Vector2 at(w.x_min + (w.x_max - w.x_min) * emitterStart_.x, w.y_min + (w.y_max - w.y_min) * emitterStart_.y);
     emitter_ = storyHooks().spawnEmitter(emitterName_, at);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,10 @@
 #include "engine/runtime/sound/playing_sound_cue.h"
 #include "engine/resources/textures/texture_2d.h"
 #include "engine/resources/textures/texture_manager.h"
+#include "game/progress/story/story_manager.h"
+#include "game/progress/story/story_part.h"
 #include "game/progress/story/story_part_part.h"
+#include "testing/recording_sprite.h"
 #include "testing/reset.h"
 
 namespace storytest {
@@ -77,6 +81,34 @@ struct StoryMediaRecorder {
     std::vector<std::wstring> played;
     std::vector<Orvo::PlayingSoundCue*> cues;
     std::vector<Spawn> emitters;
+};
+
+// A profile's unlocks, with the order of every addUnlock ("~" marks a
+// temporary one).
+struct FakeStoryProfile : Solitaire::StoryUnlocks {
+    bool isUnlocked(const std::wstring& name) const override { return unlocked.count(name) != 0; }
+    void addUnlock(const std::wstring& name, bool temporary) override {
+        unlocked.insert(name);
+        added.push_back(temporary ? L"~" + name : name);
+    }
+    std::set<std::wstring> unlocked;
+    std::vector<std::wstring> added;
+};
+
+// The manager's music signals in the order they came.
+struct StoryMusicRecorder : sigslot::has_slots<> {
+    StoryMusicRecorder() {
+        Solitaire::StoryManager& m = Solitaire::StoryManager::getInstance();
+        m.playMusik.connect(this, &StoryMusicRecorder::onPlay);
+        m.stopMusik.connect(this, &StoryMusicRecorder::onStop);
+        m.pauseStdMusik.connect(this, &StoryMusicRecorder::onPause);
+        m.resumeStdMusik.connect(this, &StoryMusicRecorder::onResume);
+    }
+    void onPlay(const std::wstring& cue) { heard.push_back(L"play " + cue); }
+    void onStop() { heard.push_back(L"stop"); }
+    void onPause() { heard.push_back(L"pause std"); }
+    void onResume() { heard.push_back(L"resume std"); }
+    std::vector<std::wstring> heard;
 };
 
 class StoryTest : public ::testing::Test {
