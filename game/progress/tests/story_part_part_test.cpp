@@ -228,6 +228,42 @@ TEST_F(StoryPartPartTest, RelativePartPartMovesWithItsParent) {
     EXPECT_FLOAT_EQ(r.y_min, 150.0f);
 }
 
+TEST_F(StoryPartPartTest, WanderingTargetsAreFollowed) {
+    auto part = storyPartFrom(
+        L"<PART_PART><POSITION TYPE=\"CATMULL\" L=\"0.4\" T=\"0.4\" R=\"0.6\" B=\"0.6\" DISTANCE=\"0.1\"/>"
+        L"<COLOR TYPE=\"CATMULL\" COLOR_MIN=\"FF000000\" COLOR_MAX=\"FFFFFFFF\"/></PART_PART>");
+    const Solitaire::StoryPosition& position = *part->getPositions()[0];
+    const Solitaire::StoryColor& color = *part->getColors()[0];
+    for (int i = 0; i < 5; ++i) {
+        part->update(0.3f);
+        expectRect(part->getRectValue(), position.getValue(), "rectangle on the moving target");
+        EXPECT_FLOAT_EQ(part->getColorValue().r, color.getValue().r);
+    }
+}
+
+TEST_F(StoryPartPartTest, AnimationSpeedCurveLoopsAndStopsWhileHidden) {
+    storytest::addAnimation(L"flamme", L"flamme_tex", 8, 8);
+    auto part = storyPartFrom(
+        L"<PART_PART><ANIMATION ANIMATION=\"flamme\"><ANIMATION_SPEED LOOP=\"1\">"
+        L"<VALUE_DELTATIME VALUE=\"10\" DELTA_TIME=\"1\"/><VALUE_DELTATIME VALUE=\"30\"/>"
+        L"</ANIMATION_SPEED></ANIMATION>"
+        L"<ANIMATION ANIMATION=\"flamme\"><ANIMATION_SPEED USE=\"0\"/></ANIMATION></PART_PART>");
+    ASSERT_EQ(part->getAnimations().size(), 2u);
+    Orvo::Texture2DAnimation& curved = *part->getAnimations()[0]->animation;
+    Orvo::Texture2DAnimation& plain = *part->getAnimations()[1]->animation;
+    const float plainSpeed = plain.getSpeed();
+    part->update(0.5f);
+    EXPECT_FLOAT_EQ(curved.getSpeed(), 20.0f);
+    part->update(0.5f);  // at the end: starts over
+    EXPECT_FLOAT_EQ(curved.getSpeed(), 10.0f);
+    part->update(0.25f);
+    EXPECT_FLOAT_EQ(curved.getSpeed(), 15.0f);
+    EXPECT_FLOAT_EQ(plain.getSpeed(), plainSpeed);  // USE 0: its own speed
+    part->setVisible(false);
+    part->update(0.5f);
+    EXPECT_FLOAT_EQ(curved.getSpeed(), 15.0f);
+}
+
 TEST_F(StoryPartPartTest, DrawsFrameTextureRectangleAndAnimationsWithTheTint) {
     Orvo::Texture2D* picture = storytest::addAnimation(L"bild", L"bild_tex", 64, 32);
     Orvo::Texture2D* sparkle = storytest::addAnimation(L"funken", L"funken_tex", 16, 16);
