@@ -343,10 +343,9 @@ void StoryPartPart::draw(const Orvo::FRect& windowRect, double windowAlpha, Orvo
 }
 
 void StoryPartPart::drawText(const Orvo::FRect& rect, const Color& color) const {
-    if (textId_.empty() || !Orvo::OrvoEngine::hasInstance()) return;
-    Orvo::OrvoEngine* engine = Orvo::OrvoEngine::getInstance();
-    Orvo::D3DXFontInterface* fonts = engine->getFontInterface();
-    Orvo::LanguageManager* texts = engine->getLanguageManager();
+    if (textId_.empty()) return;
+    Orvo::D3DXFontInterface* fonts = Orvo::D3DXFontInterface::getInstance();
+    Orvo::LanguageManager* texts = Orvo::OrvoEngine::getInstance()->getLanguageManager();
     if (!fonts || !texts) return;
     const Orvo::FontStyle* style = fonts->getFontStyle(fontStyle_);
     if (!style) return;

@@ -9,6 +9,11 @@
 #include <string>
 
 #include "engine/core/math_helpers.h"
+#include "engine/resources/fonts/font.h"
+#include "engine/resources/fonts/font_interface.h"
+#include "engine/resources/fonts/font_style.h"
+#include "engine/resources/language_manager.h"
+#include "engine/runtime/orvo_engine.h"
 #include "engine/resources/sprites/sprite_draw_params.h"
 #include "game/progress/story/story_part_part.h"
 #include "game/progress/story/story_values.h"
@@ -329,6 +334,88 @@ TEST_F(StoryPartPartTest, SourceIsTheFrameNarrowedToWholePixels) {
     EXPECT_EQ(sprite.sources[0].top, 15);
     EXPECT_EQ(sprite.sources[0].right, 64);
     EXPECT_EQ(sprite.sources[0].bottom, 29);  // 29.7 truncated
+}
+
+// A font kind that records the texts it is asked to draw.
+class StoryRecordedFont : public Orvo::Font {
+public:
+    explicit StoryRecordedFont(const std::wstring& name) { setName(name); }
+    void create() override {}
+    void release() override {}
+};
+
+struct StoryTextDraw {
+    std::wstring font, text;
+    platform::gfx::Rect rect;
+    uint32_t flags;
+    float foreground[4];
+};
+
+class StoryRecordingFonts : public Orvo::FontDrawInterface {
+public:
+    explicit StoryRecordingFonts(std::vector<StoryTextDraw>& log) : log_(log) {}
+    void loadConfig(Orvo::XMLNode& node) override {
+        for (int32_t i = 0; Orvo::XMLNode* child = node.getChild(L"STORYFONT", i); ++i) {
+            auto* font = new StoryRecordedFont(child->findAttribute(L"NAME")->getValue());
+            addFont(font);
+            font->NamedObject::release();
+        }
+    }
+    void drawText(Orvo::Font* font, const std::wstring& text, platform::gfx::Rect& rect, uint32_t flags,
+                  const Orvo::FontStyle* style) override {
+        log_.push_back({font->getName(),
+                        text,
+                        rect,
+                        flags,
+                        {style->foreground[0], style->foreground[1], style->foreground[2], style->foreground[3]}});
+    }
+    void drawTextByFontName(const std::wstring& fontName, const std::wstring& text, platform::gfx::Rect& rect,
+                            uint32_t flags, const Orvo::FontStyle* style) override {
+        if (Orvo::Font* font = findFont(fontName)) drawText(font, text, rect, flags, style);
+    }
+    bool ownsFont(const Orvo::Font* font) const override {
+        return dynamic_cast<const StoryRecordedFont*>(font) != nullptr;
+    }
+    bool ownsFontText(const Orvo::FontText*) const override { return false; }
+
+private:
+    std::vector<StoryTextDraw>& log_;
+};
+
+TEST_F(StoryPartPartTest, TextIsDrawnTintedIntoItsRectangle) {
+    std::vector<StoryTextDraw> drawn;
+    Orvo::D3DXFontInterface* fonts = Orvo::D3DXFontInterface::getInstance();
+    fonts->attachInterface(std::make_unique<StoryRecordingFonts>(drawn));
+    Orvo::XMLNode fontRoot =
+        parse(L"<FONTS><FONTSTYLE NAME=\"erzaehler\" COLOR_VG=\"FFFFFFFF\"/><STORYFONT NAME=\"schrift\"/></FONTS>");
+    fonts->loadFonts(fontRoot);
+    Orvo::XMLNode texts =
+        parse(L"<TEXTE DEF_LANGUAGE=\"DE\"><TEXT NAME=\"STORY_1\" LANG=\"DE\">\"|Es war einmal|\"</TEXT></TEXTE>");
+    Orvo::OrvoEngine::getInstance()->getLanguageManager()->loadTexts(texts);
+
+    auto part = storyPartFrom(
+        L"<PART_PART TEXT_ID=\"STORY_1\" FONT_NAME=\"schrift\" FONT_STYLE=\"erzaehler\">"
+        L"<POSITION L=\"0\" T=\"0\" R=\"0.5\" B=\"0.5\"/><COLOR COLOR=\"FF800000\"/>"
+        L"<TEXT_RECT L=\"0.25\" T=\"0.5\" W=\"0.5\"/></PART_PART>");
+    part->draw(Orvo::FRect(0, 0, 201, 101), 0.5, nullptr);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].font, L"schrift");
+    EXPECT_EQ(drawn[0].text, L"Es war einmal");
+    EXPECT_EQ(drawn[0].flags, 21u);
+    // The part-part is 100.5 x 50.5; its text rectangle truncated to pixels.
+    EXPECT_EQ(drawn[0].rect.left, 25);
+    EXPECT_EQ(drawn[0].rect.top, 25);
+    EXPECT_EQ(drawn[0].rect.right, 75);
+    EXPECT_EQ(drawn[0].rect.bottom, 50);
+    EXPECT_NEAR(drawn[0].foreground[0], 128.0f / 255.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(drawn[0].foreground[1], 0.0f);
+    EXPECT_FLOAT_EQ(drawn[0].foreground[3], 0.5f);  // the window's alpha
+
+    // An unknown style draws no text.
+    drawn.clear();
+    auto plain = storyPartFrom(L"<PART_PART TEXT_ID=\"STORY_1\" FONT_NAME=\"schrift\" FONT_STYLE=\"fehlt\"/>");
+    plain->draw(Orvo::FRect(0, 0, 100, 100), 1.0, nullptr);
+    EXPECT_TRUE(drawn.empty());
 }
 
 TEST_F(StoryPartPartTest, SoundsAndEmittersAreStartedAndLetGo) {
