@@ -30,7 +30,7 @@ using storytest::parse;
 using StoryValuesTest = storytest::StoryTest;
 using StoryPartPartTest = storytest::StoryTest;
 
-void expectRect(const Vector4& got, const Vector4& want, const std::string& what) {
+void storyExpectRect(const Vector4& got, const Vector4& want, const std::string& what) {
     SCOPED_TRACE(what);
     EXPECT_NEAR(got.x, want.x, 1e-5f);
     EXPECT_NEAR(got.y, want.y, 1e-5f);
@@ -62,7 +62,7 @@ TEST_F(StoryValuesTest, PositionKeysGiveTheRectangle) {
     for (const Case& c : cases) {
         auto position = Solitaire::StoryPosition::create(parse(std::wstring(L"<POSITION ") + c.attributes + L"/>"));
         EXPECT_TRUE(position->isStatic());
-        expectRect(position->getValue(), c.rect, Orvo::toNarrow(c.attributes));
+        storyExpectRect(position->getValue(), c.rect, Orvo::toNarrow(c.attributes));
     }
 }
 
@@ -93,7 +93,7 @@ TEST_F(StoryValuesTest, CatmullPositionWandersWithinItsDistance) {
     EXPECT_FALSE(still->isStatic());
     for (int i = 0; i < 10; ++i) {
         still->update(0.37f);
-        expectRect(still->getValue(), {0.2f, 0.2f, 0.4f, 0.6f}, "no distance");
+        storyExpectRect(still->getValue(), {0.2f, 0.2f, 0.4f, 0.6f}, "no distance");
     }
 
     auto wobbly = Solitaire::StoryPosition::create(
@@ -119,7 +119,7 @@ TEST_F(StoryValuesTest, CatmullPositionWandersWithinItsDistance) {
     // Between the points the curve may bulge a little past them, not more.
     EXPECT_LE(largest, 0.02f * 1.25f);
     // A clone carries the same curve, nothing drawn anew.
-    expectRect(copy->getValue(), before, "clone");
+    storyExpectRect(copy->getValue(), before, "clone");
 }
 
 TEST_F(StoryValuesTest, CatmullColorAlternatesBetweenMaxAndMinRanges) {
@@ -151,11 +151,11 @@ TEST_F(StoryPartPartTest, PositionChangeBlendsAndOvershoots) {
         L"<PART_PART NAME=\"p\"><POSITION L=\"0\" T=\"0\" R=\"0.1\" B=\"0.1\"/>"
         L"<POSITION L=\"0.5\" T=\"0\" R=\"0.6\" B=\"0.1\"/></PART_PART>");
     // The first position is taken at once.
-    expectRect(part->getRectValue(), {0, 0, 0.1f, 0.1f}, "start");
+    storyExpectRect(part->getRectValue(), {0, 0, 0.1f, 0.1f}, "start");
 
     // Speed 0 lands at once, overshoot or not.
     part->useDrawRect(1, 0.0f, 20.0f, 1.0f);
-    expectRect(part->getRectValue(), {0.5f, 0, 0.6f, 0.1f}, "speed 0");
+    storyExpectRect(part->getRectValue(), {0.5f, 0, 0.6f, 0.1f}, "speed 0");
 
     struct Step {
         float dt;
@@ -182,13 +182,13 @@ TEST_F(StoryPartPartTest, ColorAndTextureChangesBlendLinearly) {
         L"<PART_PART><COLOR COLOR=\"FF000000\"/><COLOR COLOR=\"00FFFFFF\"/>"
         L"<TEX_RECT L=\"0\" T=\"0\" W=\"0.5\" H=\"1\"/><TEX_RECT L=\"0.5\" T=\"0\" R=\"1\" B=\"1\"/></PART_PART>");
     EXPECT_FLOAT_EQ(part->getColorValue().r, 0.0f);
-    expectRect(part->getTexRectValue(), {0, 0, 0.5f, 1}, "first texture rectangle");
+    storyExpectRect(part->getTexRectValue(), {0, 0, 0.5f, 1}, "first texture rectangle");
     part->useColor(1, 0.5f);  // two seconds
     part->useTexRect(1, 2.0f);
     part->update(0.5f);
     EXPECT_NEAR(part->getColorValue().r, 0.25f, 1e-5f);
     EXPECT_NEAR(part->getColorValue().a, 0.75f, 1e-5f);
-    expectRect(part->getTexRectValue(), {0.5f, 0, 1, 1}, "texture done");
+    storyExpectRect(part->getTexRectValue(), {0.5f, 0, 1, 1}, "texture done");
 }
 
 TEST_F(StoryPartPartTest, IndexesPastTheListsChangeNothing) {
@@ -200,14 +200,14 @@ TEST_F(StoryPartPartTest, IndexesPastTheListsChangeNothing) {
         part->useColor(index, 0.0f);
         part->useTexRect(index, 0.0f);
         part->update(1.0f);
-        expectRect(part->getRectValue(), {0.1f, 0.2f, 0.3f, 0.4f}, "position");
-        expectRect(part->getTexRectValue(), {0.25f, 0, 1, 1}, "texture");
+        storyExpectRect(part->getRectValue(), {0.1f, 0.2f, 0.3f, 0.4f}, "position");
+        storyExpectRect(part->getTexRectValue(), {0.25f, 0, 1, 1}, "texture");
         EXPECT_NEAR(part->getColorValue().a, 128.0f / 255.0f, 1e-6f);
     }
     // A part-part without lists keeps its defaults.
     auto empty = storyPartFrom(L"<PART_PART/>");
     empty->useDrawRect(0, 0.0f, 0.0f, 0.0f);
-    expectRect(empty->getTexRectValue(), {0, 0, 1, 1}, "default texture rectangle");
+    storyExpectRect(empty->getTexRectValue(), {0, 0, 1, 1}, "default texture rectangle");
     EXPECT_FLOAT_EQ(empty->getColorValue().a, 1.0f);
 }
 
@@ -241,7 +241,7 @@ TEST_F(StoryPartPartTest, WanderingTargetsAreFollowed) {
     const Solitaire::StoryColor& color = *part->getColors()[0];
     for (int i = 0; i < 5; ++i) {
         part->update(0.3f);
-        expectRect(part->getRectValue(), position.getValue(), "rectangle on the moving target");
+        storyExpectRect(part->getRectValue(), position.getValue(), "rectangle on the moving target");
         EXPECT_FLOAT_EQ(part->getColorValue().r, color.getValue().r);
     }
 }
@@ -467,10 +467,10 @@ TEST_F(StoryPartPartTest, TemplateCopiesEverythingButTheName) {
     EXPECT_NE(copy.getPositions()[0].get(), vorlage->getPositions()[0].get());
     // Its own lists were added after the copied ones; the picked position
     // is still the first.
-    expectRect(copy.getRectValue(), {0.1f, 0.1f, 0.2f, 0.2f}, "copied position");
+    storyExpectRect(copy.getRectValue(), {0.1f, 0.1f, 0.2f, 0.2f}, "copied position");
     copy.useDrawRect(1, 0.0f, 0.0f, 0.0f);
-    expectRect(copy.getRectValue(), {0.5f, 0.5f, 1, 1}, "own position");
-    expectRect(vorlage->getRectValue(), {0.1f, 0.1f, 0.2f, 0.2f}, "template untouched");
+    storyExpectRect(copy.getRectValue(), {0.5f, 0.5f, 1, 1}, "own position");
+    storyExpectRect(vorlage->getRectValue(), {0.1f, 0.1f, 0.2f, 0.2f}, "template untouched");
     EXPECT_FLOAT_EQ(copy.getColorValue().g, 1.0f);
 }
 
