@@ -56,15 +56,14 @@ Orvo::GUIButton* fgFindButtonVorlage(const wchar_t* name) {
 }
 
 // Common start of the fills: the panel, emptied and set to dock its
-// children, or null when the GUI has none. The content of a scroll panel
-// lives in its inner window, so that window gets the docking.
+// children, or null when the GUI has none. A scroll panel passes its
+// content to its inner window, whose own layout (from the description)
+// keeps the scroll offset.
 Orvo::GUIWindow* fgClearPanel(const wchar_t* name) {
     Orvo::GUIWindow* panel = fgFindWindow(name);
     if (!panel) return nullptr;
     panel->removeAllChildren();
-    auto* scroll = dynamic_cast<Orvo::GUIScrollPanel*>(panel);
-    Orvo::GUIWindow* holder = scroll ? scroll->getPanelWindow() : panel;
-    holder->getOptions().setLayoutManager(L"DEFAULT");
+    panel->getOptions().setLayoutManager(L"DEFAULT");
     return panel;
 }
 
