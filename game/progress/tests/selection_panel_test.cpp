@@ -473,6 +473,20 @@ TEST_F(SelectionPanelTest, TheFrameReachingItsGoalScrollsTheHighlightedVariantIn
     EXPECT_TRUE(inView(variants, button12));
 }
 
+TEST_F(SelectionPanelTest, RefreshHighlightsTheVariantSelectedByNameWhileTheMenuWasClosed) {
+    build();
+    SolitaireManager& m = catalogue();
+    Orvo::GUIButton& standard = buttonFor(m.getVariantButtons(), L"Standard");
+    Orvo::GUIButton& schnell = buttonFor(m.getVariantButtons(), L"Schnell");
+    ASSERT_TRUE(m.selectVariant(L"Frei", L"Klein", L"Schnell"));
+    EXPECT_EQ(standard.getLabel()->getFontName(), L"ActiveSolVariantFont") << "selecting by name restyles nothing";
+
+    m.refreshFreeGameSelection();
+    EXPECT_EQ(m.getHighlightedVariant(), m.getCurrentVariant());
+    EXPECT_EQ(schnell.getLabel()->getFontName(), L"ActiveSolVariantFont");
+    EXPECT_EQ(standard.getLabel()->getFontName(), L"SolVariantFont");
+}
+
 TEST_F(SelectionPanelTest, WithoutTheMenuWindowsNothingIsFilledOrSelected) {
     loadCatalogueText(selectionPanelCatalogue());
     SolitaireManager& m = catalogue();
