@@ -3,6 +3,7 @@
 #include "engine/core/config_format.h"
 #include "engine/core/logger.h"
 #include "engine/core/xml_node.h"
+#include "engine/gui/controls/gui_button.h"
 #include "engine/resources/language_manager.h"
 #include "engine/runtime/orvo_engine.h"
 #include "game/table/stats/statistik.h"
@@ -58,6 +59,7 @@ void SolitaireManager::loadCatalogue(Orvo::XMLNode& root) {
                 L"Catalogue: unknown entry " + child->name + L" (" + child->describeSource() + L") skipped\n");
         }
     }
+    fillKategoriePanel();
 }
 
 std::vector<SolVariant*> SolitaireManager::getAllVariants() const {

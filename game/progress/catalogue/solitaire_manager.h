@@ -20,7 +20,10 @@
 
 namespace Orvo {
 class XMLNode;
-}
+class GUIAnimationsGoal;
+class GUIButton;
+class GUIWindow;
+}  // namespace Orvo
 
 namespace Solitaire {
 
@@ -70,8 +73,9 @@ public:
     SolitaireManager& operator=(const SolitaireManager&) = delete;
 
     // Reads the root of the loaded catalogue file: every TEXT_FILE merged
-    // into the language texts, then every KATEGORIE appended. Meant to run
-    // once; a second call appends a second copy.
+    // into the language texts, then every KATEGORIE appended, then fills the
+    // free-game category panel. Meant to run once; a second call appends a
+    // second copy.
     void loadCatalogue(Orvo::XMLNode& root);
 
     const std::vector<Orvo::Ref<SolCategorie>>& getCategories() const { return categories_; }
@@ -125,6 +129,42 @@ public:
 
     SolitaireManagerHooks hooks;
 
+    // The free-game panels (solitaire_manager_panels.cpp): three lists of
+    // buttons stamped out of GUI templates for the categories, the games of
+    // the highlighted category and the variants of the highlighted game.
+    // A window or template that is missing switches off what needs it.
+    static constexpr uint32_t PANEL_VARIANTS = 1, PANEL_GAMES = 2, PANEL_CATEGORIES = 4;
+    static constexpr uint32_t PANEL_ALL = PANEL_VARIANTS | PANEL_GAMES | PANEL_CATEGORIES;
+
+    // Rebuild one panel; an empty panel selection picks its first shown entry.
+    void fillKategoriePanel();
+    void fillGamePanel();
+    void fillVariantenPanel();
+    // Highlight and select an entry, restyle the panel's buttons and (for a
+    // category or game) rebuild the panels below it.
+    void selectKategorieInPanel(SolCategorie* categorie);
+    void selectGameInPanel(SolSolitaire* game);
+    void selectVariantInPanel(SolVariant* variant);
+    // The buttons' leftClicked handlers.
+    void onKategorieButtonClicked(Orvo::GUIWindow& button);
+    void onGameButtonClicked(Orvo::GUIWindow& button);
+    void onVariantButtonClicked(Orvo::GUIWindow& button);
+    // Scrolls each panel named by the bits to its highlighted button.
+    void scrollPanelsToSelection(uint32_t panels);
+    // Connects the menu frame's goalReached once, however often it is called.
+    void connectFreeGameFrame();
+    void onFreeGameFrameGoalReached(Orvo::GUIWindow& frame, Orvo::GUIAnimationsGoal& goal);
+    // Brings the panels back to the selected variant, else game, else
+    // category.
+    void refreshFreeGameSelection();
+
+    SolCategorie* getHighlightedKategorie() const { return highlightedCategorie_; }
+    SolSolitaire* getHighlightedGame() const { return highlightedGame_; }
+    SolVariant* getHighlightedVariant() const { return highlightedVariant_; }
+    const std::vector<Orvo::Ref<Orvo::GUIButton>>& getKategorieButtons() const { return kategorieButtons_; }
+    const std::vector<Orvo::Ref<Orvo::GUIButton>>& getGameButtons() const { return gameButtons_; }
+    const std::vector<Orvo::Ref<Orvo::GUIButton>>& getVariantButtons() const { return variantButtons_; }
+
 private:
     // The overrides of the selected category, game and variant, resolved
     // onto the style manager and the card table.
@@ -145,6 +185,15 @@ private:
     Orvo::Ref<Statistik> gameStatistik_;
     OwnAppearance own_;
     bool alternativHg_ = false;
+
+    // The entries the panels show highlighted, and the panels' buttons (one
+    // reference each; each button's user data is its catalogue entry).
+    SolCategorie* highlightedCategorie_ = nullptr;
+    SolSolitaire* highlightedGame_ = nullptr;
+    SolVariant* highlightedVariant_ = nullptr;
+    std::vector<Orvo::Ref<Orvo::GUIButton>> kategorieButtons_;
+    std::vector<Orvo::Ref<Orvo::GUIButton>> gameButtons_;
+    std::vector<Orvo::Ref<Orvo::GUIButton>> variantButtons_;
 };
 
 }  // namespace Solitaire
