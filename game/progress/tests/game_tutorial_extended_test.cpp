@@ -20,7 +20,7 @@ using gametut::GameTutorialTest;
 using Solitaire::ExtendedTutorial;
 using Solitaire::ExtendedTutorialManager;
 using Solitaire::ExtendedTutorialPage;
-using Strings = std::vector<std::wstring>;
+using ExtTutNames = std::vector<std::wstring>;
 
 // "Lesson": Start allows exactly c1 and p1 and moves on after a move of c1
 // (to Second), a failed move of c2 (to Missing) or a click on Ok (to Third);
@@ -67,8 +67,8 @@ protected:
     }
     static ExtendedTutorialManager& ext() { return *ExtendedTutorialManager::getInstance(); }
     static ExtendedTutorial& lesson() { return *ext().getTutorials()[0]; }
-    static Strings allowedCards() { return Solitaire::Kartenmanager::getInstance()->getAllowedCardNames(); }
-    static Strings allowedPiles() { return Solitaire::Kartenmanager::getInstance()->getAllowedPileNames(); }
+    static ExtTutNames allowedCards() { return Solitaire::Kartenmanager::getInstance()->getAllowedCardNames(); }
+    static ExtTutNames allowedPiles() { return Solitaire::Kartenmanager::getInstance()->getAllowedPileNames(); }
     static std::wstring pageName() {
         const ExtendedTutorial* t = ext().getCurrent();
         return t && t->currentPage ? t->currentPage->getName() : L"";
@@ -89,7 +89,7 @@ protected:
         allowedNames(true).clear();
         allowedNames(false).clear();
     }
-    static Strings& allowedNames(bool cards) {
+    static ExtTutNames& allowedNames(bool cards) {
         Solitaire::Kartenmanager* table = Solitaire::Kartenmanager::getInstance();
         return cards ? table->getAllowedCardNames() : table->getAllowedPileNames();
     }
@@ -103,7 +103,7 @@ TEST_F(GameTutorialExtendedTest, TheFileGivesPagesByNameWithTheirStripsAndNextEn
     ASSERT_EQ(ext().getTutorials().size(), 2u);
     const ExtendedTutorial& t = lesson();
     EXPECT_EQ(t.startPage, L"Start");
-    EXPECT_EQ(t.stopNames, (Strings{L"Running", L"Other"}));
+    EXPECT_EQ(t.stopNames, (ExtTutNames{L"Running", L"Other"}));
     ASSERT_EQ(t.pages.size(), 3u);
 
     const ExtendedTutorialPage& start = *t.findPage(L"Start");
@@ -139,9 +139,9 @@ TEST_F(GameTutorialExtendedTest, StartingAppliesTheStartPageAndStopsTheNamedTuto
     EXPECT_EQ(pageName(), L"Start");
     EXPECT_TRUE(lesson().currentPage->active);
     // CLEAR_CARDS with CARD_TO_ADD leaves exactly the added names.
-    EXPECT_EQ(allowedCards(), Strings{L"c1"});
-    EXPECT_EQ(allowedPiles(), Strings{L"p1"});
-    EXPECT_EQ(profile->seenCalls, (Strings{L"Running", L"Other", L"Lesson"}));
+    EXPECT_EQ(allowedCards(), ExtTutNames{L"c1"});
+    EXPECT_EQ(allowedPiles(), ExtTutNames{L"p1"});
+    EXPECT_EQ(profile->seenCalls, (ExtTutNames{L"Running", L"Other", L"Lesson"}));
     EXPECT_FALSE(manager().isRunning());
     EXPECT_EQ(engine().getActiveStrip(), nullptr);
 }
@@ -150,7 +150,7 @@ TEST_F(GameTutorialExtendedTest, AStartThatFailsLeavesNoTutorialAndAppliesNothin
     profile->seen.insert(L"Lesson");
     EXPECT_FALSE(ext().startTutorial(L"Lesson"));
     EXPECT_FALSE(ext().isRunning());
-    EXPECT_EQ(profile->seenCalls, Strings{});  // the stop names are not touched
+    EXPECT_EQ(profile->seenCalls, ExtTutNames{});  // the stop names are not touched
     EXPECT_TRUE(allowedCards().empty());
 
     EXPECT_FALSE(ext().startTutorial(L"NoStart"));
@@ -170,8 +170,8 @@ struct ExtEventCase {
     bool success;
     bool expected;
     std::wstring pageAfter;
-    Strings cardsAfter;
-    Strings pilesAfter;
+    ExtTutNames cardsAfter;
+    ExtTutNames pilesAfter;
 };
 
 TEST_F(GameTutorialExtendedTest, ClicksAndCardEventsLeadToTheNextPage) {
@@ -202,7 +202,7 @@ TEST_F(GameTutorialExtendedTest, EndOnNotFoundEndsTheTutorialAndAppliesThePostCh
     ASSERT_TRUE(ext().onCardEvent(L"c1", true));
     ExtendedTutorialPage* second = lesson().currentPage;
     ASSERT_EQ(second->getName(), L"Second");
-    EXPECT_EQ(allowedCards(), (Strings{L"c9", L"c2"}));
+    EXPECT_EQ(allowedCards(), (ExtTutNames{L"c9", L"c2"}));
 
     EXPECT_FALSE(ext().onCardEvent(L"c5", true));  // END_ON_NF 1
     EXPECT_EQ(lesson().currentPage, nullptr);
@@ -228,7 +228,7 @@ TEST_F(GameTutorialExtendedTest, TheStripStartsWhenTheShowTimerRunsOutAndArrowsF
 
     frame(0.6f);  // the timer runs out: strip started, arrows built
     EXPECT_EQ(runningName(), L"Start");
-    EXPECT_EQ(profile->seenCalls, (Strings{L"Running", L"Other", L"Lesson"}));  // forced: Start is not marked
+    EXPECT_EQ(profile->seenCalls, (ExtTutNames{L"Running", L"Other", L"Lesson"}));  // forced: Start is not marked
     const auto& pairs = page.getPointPairs();
     ASSERT_EQ(pairs.size(), 3u);  // the pile first, then the card, then the window
     EXPECT_FLOAT_EQ(pairs[0].goal->offset.x, 100.0f);

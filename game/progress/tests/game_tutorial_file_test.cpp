@@ -137,7 +137,7 @@ TEST_F(GameTutorialFileTest, EnginePagesShowTheLongTextsOfTheirOwnUserPage) {
     EXPECT_TRUE(useId);
 }
 
-struct ArrowLog : sigslot::has_slots<> {
+struct GameTutArrowLog : sigslot::has_slots<> {
     std::vector<platform::math::Vector2> asked;
     void onArrow(platform::math::Vector2& position) {
         asked.push_back(position);
@@ -158,8 +158,8 @@ TEST_F(GameTutorialFileTest, ArrowsPointAtEveryPileOfTheTypeAndListenersMayMoveT
     addPile(ablage, {10.0f, 20.0f});
     addPile(ablage + 1, {99.0f, 99.0f});
     addPile(ablage, {30.0f, 40.0f});
-    ArrowLog log;
-    manager().arrowTargetRequested.connect(&log, &ArrowLog::onArrow);
+    GameTutArrowLog log;
+    manager().arrowTargetRequested.connect(&log, &GameTutArrowLog::onArrow);
 
     ASSERT_TRUE(start(L"Piles"));
     const SolTutorialManager::UserTutorial& ut = *manager().getUserTutorials()[0];

@@ -131,6 +131,34 @@ TEST_F(GameTutorialQueueTest, TheOverrideProfileDecidesInsteadOfTheActiveOne) {
     EXPECT_EQ(manager().getProfil(), profile.get());
 }
 
+// A reference-counted profile of its own, as the player's profile is.
+class GameTutCountedProfile : public Orvo::NamedObject {
+public:
+    explicit GameTutCountedProfile(bool* destroyed) : NamedObject(L"P"), destroyed_(destroyed) {}
+    ~GameTutCountedProfile() override { *destroyed_ = true; }
+    bool needsTutorial(const std::wstring& name) const { return name != L"A"; }
+    bool isTutorialAllowed(const std::wstring&) const { return true; }
+    void setTutorialSeen(const std::wstring& name) { seen.push_back(name); }
+    std::vector<std::wstring> seen;
+
+private:
+    bool* destroyed_;
+};
+
+TEST_F(GameTutorialQueueTest, AProfileOverrideIsHeldAndAskedThroughTheAdapter) {
+    bool destroyed = false;
+    auto* counted = new GameTutCountedProfile(&destroyed);
+    manager().setProfil(std::make_shared<Solitaire::TutorialProfileOf<GameTutCountedProfile>>(counted));
+    counted->release();  // the override keeps the profile alive
+    EXPECT_FALSE(destroyed);
+    EXPECT_FALSE(start(L"A"));
+    EXPECT_TRUE(start(L"B"));
+    EXPECT_EQ(counted->seen, std::vector<std::wstring>{L"B"});
+
+    manager().setProfil(nullptr);  // released with the override
+    EXPECT_TRUE(destroyed);
+}
+
 TEST_F(GameTutorialQueueTest, NextOnClickWindowsAdvanceTheStripAndEndItAfterTheLastPage) {
     const auto next = clickWindow(L"tut_ok");
     const auto other = clickWindow(L"cancel");

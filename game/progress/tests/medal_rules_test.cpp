@@ -15,7 +15,16 @@
 
 namespace {
 
-using namespace Solitaire::medals;
+using Solitaire::medals::calcKapitelMedal;
+using Solitaire::medals::calcKapitelMissing;
+using Solitaire::medals::calcMedal;
+using Solitaire::medals::getGoalKinds;
+using Solitaire::medals::GoalKinds;
+using Solitaire::medals::KapitelMissing;
+using Solitaire::medals::KapitelThresholds;
+using Solitaire::medals::LevelGoals;
+using Solitaire::medals::LevelOutcome;
+using Solitaire::medals::NO_TIME_LIMIT;
 
 class MedalRulesTest : public ::testing::Test {
 protected:
@@ -143,7 +152,7 @@ MedalTestKapitel medalKapitel(int32_t result, std::vector<int32_t> levelResults,
     return k;
 }
 
-struct KapitelMedalCase {
+struct MedalKapitelCase {
     const char* what;
     MedalTestKapitel kapitel;
     KapitelThresholds thresholds;
@@ -163,7 +172,7 @@ KapitelThresholds medalThresholds(std::array<uint32_t, 3> gold, std::array<uint3
 TEST_F(MedalRulesTest, ChapterMedalFromLevelCountsAndThresholds) {
     const KapitelThresholds strict = medalThresholds({9, 9, 9}, {9, 9, 9}, {9, 9, 9}, {9, 9, 9});
     const KapitelThresholds example = medalThresholds({2, 1, 0}, {3, 2, 1}, {3, 3, 3});
-    const std::vector<KapitelMedalCase> cases = {
+    const std::vector<MedalKapitelCase> cases = {
         {"open chapter, first level locked: not rated", medalKapitel(1, {0, 4}), strict, 1},
         {"locked chapter, first level locked: not rated", medalKapitel(0, {0, 4}), strict, 0},
         {"a later level without medal stops the rating", medalKapitel(1, {4, 4, 1}), KapitelThresholds{}, 1},
@@ -178,7 +187,7 @@ TEST_F(MedalRulesTest, ChapterMedalFromLevelCountsAndThresholds) {
          medalThresholds({}, {}, {}, {5, 4, 0}), 3},
         {"stars of unknown codes still count", medalKapitel(1, {9, 4}, 2), medalThresholds({}, {}, {}, {4, 0, 0}), 4},
     };
-    for (const KapitelMedalCase& c : cases) {
+    for (const MedalKapitelCase& c : cases) {
         EXPECT_EQ(calcKapitelMedal(c.kapitel, c.thresholds), c.expected) << c.what;
     }
 }
