@@ -146,6 +146,20 @@ TEST_F(GameTutorialExtendedTest, StartingAppliesTheStartPageAndStopsTheNamedTuto
     EXPECT_EQ(engine().getActiveStrip(), nullptr);
 }
 
+TEST_F(GameTutorialExtendedTest, ATutorialQueuedBehindAStoppedOneKeepsRunning) {
+    loadEngineTut(LR"(<STRIP NAME="Queued"><PAGE NAME="Q1"/></STRIP>)");
+    ASSERT_TRUE(start(L"Running"));
+    ASSERT_TRUE(start(L"Queued"));
+    Orvo::TutorialStrip* running = engine().getActiveStrip();
+
+    ASSERT_TRUE(ext().startTutorial(L"Lesson"));
+    EXPECT_EQ(runningName(), L"Queued");
+    ASSERT_NE(engine().getActiveStrip(), nullptr);
+    EXPECT_EQ(engine().getActiveStrip()->getName(), L"Queued");
+    EXPECT_EQ(engine().getActiveStrip()->getCurrentPageIndex(), 0);  // shown, not stopped
+    EXPECT_TRUE(running->isFinished());
+}
+
 TEST_F(GameTutorialExtendedTest, AStartThatFailsLeavesNoTutorialAndAppliesNothing) {
     profile->seen.insert(L"Lesson");
     EXPECT_FALSE(ext().startTutorial(L"Lesson"));

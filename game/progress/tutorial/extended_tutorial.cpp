@@ -215,7 +215,10 @@ bool ExtendedTutorial::start() {
         const Orvo::TutorialStrip* active = engine->getActiveStrip();
         if (active && active->getName() == name) {
             SolTutorialManager::getInstance()->endTutorial();
-            engine->stopStrip();
+            // Ending it may have started a queued tutorial in its place; that
+            // one keeps running.
+            const Orvo::TutorialStrip* now = engine->getActiveStrip();
+            if (now && now->getName() == name) engine->stopStrip();
         }
     }
     currentPage = first;
