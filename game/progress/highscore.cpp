@@ -115,6 +115,14 @@ VariantProgressSlot* findVariantSlot(VariantProgressSlots& slots, const std::wst
     return nullptr;
 }
 
+VariantProgressSlot* findVariantSlotOf(const Orvo::XMLNode& node, VariantProgressSlots& slots) {
+    const Orvo::XMLAttribute* categorie = node.findAttribute(L"CAT_NAME");
+    const Orvo::XMLAttribute* game = node.findAttribute(L"GAME_NAME");
+    const Orvo::XMLAttribute* variant = node.findAttribute(L"VAR_NAME");
+    if (!categorie || !game || !variant) return nullptr;
+    return findVariantSlot(slots, categorie->getValue(), game->getValue(), variant->getValue());
+}
+
 void readHighscores(Orvo::XMLNode& node, VariantProgressSlots& slots, SavedAppearance& saved) {
     if (const Orvo::XMLAttribute* a = node.findAttribute(L"SAVED_BG")) saved.background = a->getValue();
     if (const Orvo::XMLAttribute* a = node.findAttribute(L"SAVED_GS")) saved.gameStyle = a->getValue();
@@ -127,12 +135,7 @@ void readHighscores(Orvo::XMLNode& node, VariantProgressSlots& slots, SavedAppea
     }
     for (auto& child : node.children) {
         if (child->name != L"VARIANT_HIGHSCORES") continue;
-        const Orvo::XMLAttribute* categorie = child->findAttribute(L"CAT_NAME");
-        const Orvo::XMLAttribute* game = child->findAttribute(L"GAME_NAME");
-        const Orvo::XMLAttribute* variant = child->findAttribute(L"VAR_NAME");
-        if (!categorie || !game || !variant) continue;
-        VariantProgressSlot* slot =
-            findVariantSlot(slots, categorie->getValue(), game->getValue(), variant->getValue());
+        VariantProgressSlot* slot = findVariantSlotOf(*child, slots);
         if (!slot || !slot->highscores) continue;
         for (auto& entry : child->children) {
             if (entry->name == L"HIGHSCORE") {

@@ -98,6 +98,9 @@ using VariantProgressSlots = std::vector<VariantProgressSlot>;
 // The first slot of those three names, else null.
 VariantProgressSlot* findVariantSlot(VariantProgressSlots& slots, const std::wstring& categorie,
                                      const std::wstring& game, const std::wstring& variant);
+// The slot named by a stored node's CAT_NAME, GAME_NAME and VAR_NAME; null
+// when one is missing or no slot has those names.
+VariantProgressSlot* findVariantSlotOf(const Orvo::XMLNode& node, VariantProgressSlots& slots);
 
 // The player's own appearance values held while an override is in force;
 // each is written (and read) only while present.

@@ -212,12 +212,7 @@ bool ProfilFile::save(const Orvo::XMLNode& root) {
         ::unlink(temporary.c_str());
         return fail(L"rename: " + error);
     }
-    const std::string folder = std::filesystem::path(target).parent_path().string();
-    const int folderFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        ::fsync(folderFd);
-        ::close(folderFd);
-    }
+    platform::os::syncFolderOf(target);
     return true;
 }
 

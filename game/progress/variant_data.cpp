@@ -13,12 +13,7 @@ void readVariantData(Orvo::XMLNode& node, VariantProgressSlots& slots) {
     }
     for (auto& child : node.children) {
         if (child->name != L"VARIANT_DATA") continue;
-        const Orvo::XMLAttribute* categorie = child->findAttribute(L"CAT_NAME");
-        const Orvo::XMLAttribute* game = child->findAttribute(L"GAME_NAME");
-        const Orvo::XMLAttribute* variant = child->findAttribute(L"VAR_NAME");
-        if (!categorie || !game || !variant) continue;
-        VariantProgressSlot* slot =
-            findVariantSlot(slots, categorie->getValue(), game->getValue(), variant->getValue());
+        VariantProgressSlot* slot = findVariantSlotOf(*child, slots);
         if (!slot) continue;
         if (const Orvo::XMLNode* quickSave = child->getChild(L"QUICK_SAVE"); quickSave && slot->savedGame) {
             *slot->savedGame = *quickSave;
