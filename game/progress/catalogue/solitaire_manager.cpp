@@ -43,7 +43,7 @@ void SolitaireManager::resetForTests() { solitaireManagerSlot().reset(); }
 
 SolitaireManager::SolitaireManager() = default;
 
-SolitaireManager::~SolitaireManager() = default;
+SolitaireManager::~SolitaireManager() { disconnectProfiles(); }
 
 void SolitaireManager::loadCatalogue(Orvo::XMLNode& root) {
     for (uint32_t i = 0; Orvo::XMLNode* child = root.getChild(L"TEXT_FILE", int32_t(i)); ++i) {
@@ -58,6 +58,7 @@ void SolitaireManager::loadCatalogue(Orvo::XMLNode& root) {
                 L"Catalogue: unknown entry " + child->name + L" (" + child->describeSource() + L") skipped\n");
         }
     }
+    connectProfiles();
 }
 
 std::vector<SolVariant*> SolitaireManager::getAllVariants() const {
