@@ -78,9 +78,9 @@ public:
 
     // Lets the profiles reach this catalogue: the profile file's highscores
     // and each profile's variant data are then read into the variants and
-    // written from them. Must happen before ProfilManager::load; profiles
-    // loaded earlier keep their data as read, and it does not reach the
-    // variants. Undone when this manager is destroyed.
+    // written from them. Meant to happen before ProfilManager::load; what the
+    // profiles loaded earlier (the highscores, the active profile's variant
+    // data) is handed over at once. Undone when this manager is destroyed.
     void connectProfiles();
     // Every variant's names and player data, in catalogue order.
     VariantProgressSlots getProgressSlots();

@@ -6,6 +6,7 @@
 #include "game/progress/catalogue/solitaire_manager.h"
 #include "game/progress/highscore.h"
 #include "game/progress/profil_catalogue_link.h"
+#include "game/progress/profil_manager.h"
 #include "game/progress/variant_data.h"
 #include "game/table/style/style_manager.h"
 
@@ -25,6 +26,7 @@ void SolitaireManager::connectProfiles() {
     link.readHighscores = [this](Orvo::XMLNode& node) { readHighscores(node); };
     link.writeHighscores = [this](Orvo::XMLNode& node) { writeHighscores(node); };
     solitaireProfilLinkOwner = this;
+    ProfilManager::getInstance().catalogueLinked();
 }
 
 void SolitaireManager::disconnectProfiles() {

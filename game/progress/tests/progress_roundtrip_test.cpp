@@ -46,19 +46,54 @@ protected:
         folder.write("data/Level/Level.dat", ROUNDTRIP_CATALOGUE_FILE);
     }
 
+    static void loadCatalogueFile() {
+        Orvo::XMLNode root;
+        EXPECT_TRUE(Orvo::loadConfig(root, Solitaire::SolitaireManager::CATALOGUE_FILE, Orvo::CONFIG_SOURCE_FILE));
+        catalogue().loadCatalogue(root);
+    }
+
     // What the program does at start-up: styles, catalogue, then the
     // profiles from the user folder, the active one activated.
     Solitaire::Profil* startProgram() {
         loadStyles();
-        Orvo::XMLNode root;
-        EXPECT_TRUE(Orvo::loadConfig(root, Solitaire::SolitaireManager::CATALOGUE_FILE, Orvo::CONFIG_SOURCE_FILE));
-        catalogue().loadCatalogue(root);
+        loadCatalogueFile();
         Solitaire::ProfilManager& profiles = Solitaire::ProfilManager::getInstance();
         profiles.setFilePath(userFolder.engine("profile.prf"));
         profiles.load();
         Solitaire::Profil* active = profiles.getActiveProfil();
         if (active) active->activate();
         return active;
+    }
+
+    // A first start: the new player Anna finishes a game of "Fest" and
+    // saves the next one while it runs; the profile file is written. saved:
+    // the profile tree as written.
+    void playFirstSession(std::wstring& saved) {
+        ASSERT_EQ(startProgram(), nullptr) << "a first start has no profiles";
+        Solitaire::ProfilManager::getInstance().addProfil(new Solitaire::Profil(L"Anna"));
+        Solitaire::Profil* anna = Solitaire::ProfilManager::getInstance().getActiveProfil();
+        ASSERT_NE(anna, nullptr);
+        anna->activate();
+        // The player's own appearance, replaced by the variant's.
+        styles().selectKartenset(L"C");
+        styles().selectBackground(L"See");
+        styles().selectGameStyle(L"Profi");
+        styles().setStyleParam(0.5f);
+
+        // A finished game: its highscore shares the game's statistics, so the
+        // win counted afterwards shows in the entry.
+        ASSERT_NO_FATAL_FAILURE(playVariant(L"Fest", L"12"));
+        EXPECT_EQ(styles().getKartenset()->getName(), L"B");
+        table().scorePlus = 720.5f;
+        table().scoreMinus = -20.0f;
+        EXPECT_TRUE(catalogue().addHighscore());
+        catalogue().endGame(true);
+        // A second game, saved while it runs.
+        ASSERT_NO_FATAL_FAILURE(playVariant(L"Fest", L"13"));
+        ASSERT_TRUE(catalogue().storeQuickSave());
+
+        ASSERT_TRUE(Solitaire::ProfilManager::getInstance().save());
+        saved = profileTree();
     }
 
     static void playVariant(const wchar_t* variant, const wchar_t* gameNumber) {
@@ -78,31 +113,9 @@ protected:
 };
 
 TEST_F(ProgressRoundtripTest, HighscoresStatisticsAndSavedGameSurviveARestart) {
-    ASSERT_EQ(startProgram(), nullptr) << "a first start has no profiles";
-    Solitaire::ProfilManager::getInstance().addProfil(new Solitaire::Profil(L"Anna"));
-    Solitaire::Profil* anna = Solitaire::ProfilManager::getInstance().getActiveProfil();
-    ASSERT_NE(anna, nullptr);
-    anna->activate();
-    // The player's own appearance, replaced by the variant's.
-    styles().selectKartenset(L"C");
-    styles().selectBackground(L"See");
-    styles().selectGameStyle(L"Profi");
-    styles().setStyleParam(0.5f);
-
-    // A finished game: its highscore shares the game's statistics, so the
-    // win counted afterwards shows in the entry.
-    playVariant(L"Fest", L"12");
-    EXPECT_EQ(styles().getKartenset()->getName(), L"B");
-    table().scorePlus = 720.5f;
-    table().scoreMinus = -20.0f;
-    EXPECT_TRUE(catalogue().addHighscore());
-    catalogue().endGame(true);
-    // A second game, saved while it runs.
-    playVariant(L"Fest", L"13");
-    ASSERT_TRUE(catalogue().storeQuickSave());
-
-    ASSERT_TRUE(Solitaire::ProfilManager::getInstance().save());
-    const std::wstring saved = profileTree();
+    std::wstring saved;
+    playFirstSession(saved);
+    if (HasFatalFailure()) return;
 
     orvo::testing::resetAllForTests();
     Solitaire::Profil* reloaded = startProgram();
@@ -190,6 +203,30 @@ TEST_F(ProgressRoundtripTest, ADestroyedCatalogueIsNoLongerLinked) {
     anna->activate();
     anna->deactivate();
     EXPECT_TRUE(Solitaire::ProfilManager::getInstance().save());
+}
+
+// A program that loads the profiles before its catalogue must not lose
+// what they hold: the highscores and the active profile's variant data reach
+// the catalogue when it is linked, and the next save writes them again.
+TEST_F(ProgressRoundtripTest, ACatalogueLinkedAfterTheProfilesGetsTheirData) {
+    std::wstring saved;
+    playFirstSession(saved);
+    if (HasFatalFailure()) return;
+
+    orvo::testing::resetAllForTests();
+    loadStyles();
+    Solitaire::ProfilManager& profiles = Solitaire::ProfilManager::getInstance();
+    profiles.setFilePath(userFolder.engine("profile.prf"));
+    ASSERT_EQ(profiles.load(), Solitaire::ProfilLoadResult::LOADED);
+    ASSERT_NE(profiles.getActiveProfil(), nullptr);
+    profiles.getActiveProfil()->activate();
+    loadCatalogueFile();
+
+    Solitaire::SolVariant* fest = catalogue().findKategorie(L"Frei")->findGame(L"Klein")->findVariant(L"Fest");
+    EXPECT_EQ(fest->highscores.size(), 1u);
+    EXPECT_FALSE(fest->savedGame.isEmpty());
+    EXPECT_TRUE(fest->variantStatistik);
+    EXPECT_EQ(profileTree(), saved);
 }
 
 }  // namespace
