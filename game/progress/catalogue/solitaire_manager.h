@@ -80,7 +80,8 @@ public:
     // and each profile's variant data are then read into the variants and
     // written from them. Meant to happen before ProfilManager::load; what the
     // profiles loaded earlier (the highscores, the active profile's variant
-    // data) is handed over at once. Undone when this manager is destroyed.
+    // data) is handed over at once. A second call changes nothing. Undone
+    // when this manager is destroyed.
     void connectProfiles();
     // Every variant's names and player data, in catalogue order.
     VariantProgressSlots getProgressSlots();

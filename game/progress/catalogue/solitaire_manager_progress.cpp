@@ -21,6 +21,9 @@ const SolitaireManager* solitaireProfilLinkOwner = nullptr;
 
 void SolitaireManager::connectProfiles() {
     ProfilCatalogueLink& link = profilCatalogueLink();
+    // Linked already: the variants hold the newer data, which reading the
+    // profiles' stored copies again would replace.
+    if (solitaireProfilLinkOwner == this && link.readVariantData) return;
     link.readVariantData = [this](Orvo::XMLNode& node) { readVariantData(node); };
     link.writeVariantData = [this](Orvo::XMLNode& node) { writeVariantData(node); };
     link.readHighscores = [this](Orvo::XMLNode& node) { readHighscores(node); };

@@ -162,6 +162,10 @@ TEST_F(ProgressRoundtripTest, HighscoresStatisticsAndSavedGameSurviveARestart) {
     EXPECT_EQ(styles().getKartenset()->getName(), L"C");
     EXPECT_FLOAT_EQ(styles().getStyleParam(), 0.5f);
     EXPECT_FALSE(catalogue().getOwnAppearance().kartensetHeld);
+
+    // Linking again takes nothing back of what was played since the start.
+    catalogue().connectProfiles();
+    EXPECT_EQ(fest->variantStatistik->getStarted(), 3u);
 }
 
 TEST_F(ProgressRoundtripTest, NoHighscoreWithoutVariantOrProfileOrPlaceInTheBestFive) {
