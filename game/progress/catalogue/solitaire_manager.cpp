@@ -5,6 +5,7 @@
 #include "engine/core/xml_node.h"
 #include "engine/resources/language_manager.h"
 #include "engine/runtime/orvo_engine.h"
+#include "game/progress/profil_catalogue_link.h"
 #include "game/table/stats/statistik.h"
 #include "platform/os/test_reset.h"
 
@@ -13,6 +14,9 @@ namespace Solitaire {
 namespace {
 
 std::unique_ptr<SolitaireManager>& solitaireManagerSlot() {
+    // Made first so that it is destroyed after the manager, whose destructor
+    // empties it at program exit.
+    [[maybe_unused]] static ProfilCatalogueLink& link = profilCatalogueLink();
     static std::unique_ptr<SolitaireManager> instance;
     return instance;
 }
