@@ -96,6 +96,19 @@ bool ProfilManager::save() {
     return file_->save(root);
 }
 
+void ProfilManager::catalogueLinked() {
+    const ProfilCatalogueLink& link = profilCatalogueLink();
+    if (link.readHighscores && !keptHighscores_.isEmpty()) {
+        Orvo::XMLNode kept = std::move(keptHighscores_);
+        keptHighscores_.clear();
+        link.readHighscores(kept);
+    }
+    if (!link.readVariantData) return;
+    for (Profil* profil : profiles_) {
+        if (profil->getIsActive()) link.readVariantData(profil->getProfileData());
+    }
+}
+
 void ProfilManager::readConfig(Orvo::XMLNode& root) {
     for (auto& child : root.children) {
         if (child->name == L"PROFIL") profiles_.push_back(new Profil(*child));

@@ -49,6 +49,11 @@ public:
     // when the file could not be written; the previous file is then kept.
     bool save();
 
+    // The catalogue has just been linked: what was loaded before it (the
+    // highscores as read, the variant data of an active profile) goes to it
+    // now, so that the next save does not write the empty lists over them.
+    void catalogueLinked();
+
     void readConfig(Orvo::XMLNode& root);
     void writeConfig(Orvo::XMLNode& root);
 

@@ -4,7 +4,7 @@
 // file the card table plays. Around that they carry the button texts, the
 // preview pictures, the tutorial and help files, the appearance overrides,
 // the medal goals and the unlock names. Nothing changes after loading except
-// a variant's saved game and variant statistics.
+// a variant's saved game, its variant statistics and its highscores.
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -14,6 +14,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/xml_node.h"
 #include "game/progress/catalogue/catalogue_values.h"
+#include "game/progress/highscore.h"
 #include "game/table/stats/statistik.h"
 
 namespace Orvo {
@@ -44,6 +45,8 @@ public:
     Orvo::XMLNode savedGame;
     // Kept over every game of the variant; null until the first start.
     Orvo::Ref<Statistik> variantStatistik;
+    // The best games of the variant, best first; shared by every profile.
+    HighscoreList highscores;
 
     // Medal goals, gold, silver, bronze.
     FloatGoalList punkte{0.0f, 0.0f, 0.0f};                           // PUNKTE: score needed

@@ -6,6 +6,7 @@
 #include "engine/gui/controls/gui_button.h"
 #include "engine/resources/language_manager.h"
 #include "engine/runtime/orvo_engine.h"
+#include "game/progress/profil_catalogue_link.h"
 #include "game/table/stats/statistik.h"
 #include "platform/os/test_reset.h"
 
@@ -14,6 +15,9 @@ namespace Solitaire {
 namespace {
 
 std::unique_ptr<SolitaireManager>& solitaireManagerSlot() {
+    // Made first so that it is destroyed after the manager, whose destructor
+    // empties it at program exit.
+    [[maybe_unused]] static ProfilCatalogueLink& link = profilCatalogueLink();
     static std::unique_ptr<SolitaireManager> instance;
     return instance;
 }
@@ -44,7 +48,7 @@ void SolitaireManager::resetForTests() { solitaireManagerSlot().reset(); }
 
 SolitaireManager::SolitaireManager() = default;
 
-SolitaireManager::~SolitaireManager() = default;
+SolitaireManager::~SolitaireManager() { disconnectProfiles(); }
 
 void SolitaireManager::loadCatalogue(Orvo::XMLNode& root) {
     for (uint32_t i = 0; Orvo::XMLNode* child = root.getChild(L"TEXT_FILE", int32_t(i)); ++i) {
@@ -59,6 +63,7 @@ void SolitaireManager::loadCatalogue(Orvo::XMLNode& root) {
                 L"Catalogue: unknown entry " + child->name + L" (" + child->describeSource() + L") skipped\n");
         }
     }
+    connectProfiles();
     fillKategoriePanel();
 }
 

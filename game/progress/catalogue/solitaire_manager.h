@@ -17,6 +17,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/sigslot.h"
 #include "game/progress/catalogue/sol_catalogue.h"
+#include "game/progress/highscore.h"
 
 namespace Orvo {
 class XMLNode;
@@ -73,10 +74,20 @@ public:
     SolitaireManager& operator=(const SolitaireManager&) = delete;
 
     // Reads the root of the loaded catalogue file: every TEXT_FILE merged
-    // into the language texts, then every KATEGORIE appended, then fills the
-    // free-game category panel. Meant to run once; a second call appends a
-    // second copy.
+    // into the language texts, then every KATEGORIE appended; connects the
+    // profiles to the catalogue (connectProfiles) and fills the free-game
+    // category panel. Meant to run once; a second call appends a second copy.
     void loadCatalogue(Orvo::XMLNode& root);
+
+    // Lets the profiles reach this catalogue: the profile file's highscores
+    // and each profile's variant data are then read into the variants and
+    // written from them. Meant to happen before ProfilManager::load; what the
+    // profiles loaded earlier (the highscores, the active profile's variant
+    // data) is handed over at once. A second call changes nothing. Undone
+    // when this manager is destroyed.
+    void connectProfiles();
+    // Every variant's names and player data, in catalogue order.
+    VariantProgressSlots getProgressSlots();
 
     const std::vector<Orvo::Ref<SolCategorie>>& getCategories() const { return categories_; }
     // The first category of exactly that name, else null.
@@ -118,6 +129,26 @@ public:
     // one or when the table refuses it. The stored game stays, so a second
     // load restores the same game.
     bool loadQuickSave();
+
+    // Records the game just finished in the selected variant's highscores:
+    // the active profile's name, the table's score and game number, and the
+    // game statistics, shared so that the WON or END count endGame adds shows
+    // in the entry. Call it when the game is over and before endGame. False,
+    // with a log line, without a selected variant or an active profile, and
+    // when the game does not make the best five.
+    bool addHighscore();
+    // The HIGHSCORES node of the profile file: the saved own appearance
+    // values are held and selected (background, game style, card set, card
+    // scale, style parameter), then every variant's list is read.
+    void readHighscores(Orvo::XMLNode& node);
+    // Fills an empty HIGHSCORES node: the own appearance values held while an
+    // override is in force, then the lists.
+    void writeHighscores(Orvo::XMLNode& node);
+    // A PROFILE_DATA node: saved games and variant statistics into the
+    // variants they name; every other variant is left without either.
+    void readVariantData(Orvo::XMLNode& node);
+    // Fills an empty PROFILE_DATA node from the variants.
+    void writeVariantData(Orvo::XMLNode& node);
 
     // The open "STATS" set: null before the first loadVariant and after endGame.
     Statistik* getGameStatistik() const { return gameStatistik_.get(); }
@@ -176,6 +207,8 @@ private:
     void closeVariantStatistik();
     // A game is on the table and not over, and the catalogue still counts it.
     bool gameRunning() const;
+    // Empties the profiles' link when it leads to this manager.
+    void disconnectProfiles();
 
     std::vector<Orvo::Ref<SolCategorie>> categories_;
     SolCategorie* selectedCategorie_ = nullptr;
