@@ -1,6 +1,8 @@
 #include "game/progress/progress_wiring.h"
 
+#include "game/progress/catalogue/solitaire_manager.h"
 #include "game/progress/profil_manager.h"
+#include "game/progress/tutorial/sol_tutorial_manager.h"
 #include "platform/os/test_reset.h"
 
 namespace Solitaire {
@@ -31,6 +33,12 @@ void connectProgressSeams() {
         if (adapter.get() != active) adapter.set(active);
         return active ? &adapter : nullptr;
     });
+
+    SolitaireManagerHooks& hooks = SolitaireManager::getInstance().hooks;
+    hooks.loadTutorials = [](Orvo::XMLNode& tutorials) { SolTutorialManager::getInstance()->loadTutorials(tutorials); };
+    hooks.startTutorial = [](const std::wstring& name, bool force) {
+        return SolTutorialManager::getInstance()->startTutorial(name, force, false, platform::math::Vector2{});
+    };
 }
 
 StoryUnlocks* getActiveStoryUnlocks() {

@@ -2,7 +2,8 @@
 // Connects the game tutorials and the story to the player's profiles: the
 // tutorials ask the active profile of the profile manager whether a
 // tutorial is due and record it as seen; the story reads and writes unlock
-// names through the same profile. The game application calls
+// names through the same profile; the catalogue hands a starting variant's
+// tutorials to the game tutorials. The game application calls
 // connectProgressSeams once at start-up.
 #include <string>
 
@@ -38,7 +39,8 @@ private:
     Profil* profil_ = nullptr;
 };
 
-// Points the tutorial lookup at the profile manager's active profile.
+// Points the tutorial lookup at the profile manager's active profile and
+// lets the catalogue load and start its variants' game tutorials.
 void connectProgressSeams();
 
 // The active profile as the story sees it, null without an active profile.
