@@ -15,6 +15,8 @@
 #include "engine/core/xml_node.h"
 #include "game/progress/catalogue/catalogue_values.h"
 #include "game/progress/highscore.h"
+#include "game/progress/medal_rules.h"
+#include "game/progress/profil.h"
 #include "game/table/stats/statistik.h"
 
 namespace Orvo {
@@ -59,6 +61,13 @@ public:
 
     std::wstring unlocksPre;  // UNLOCKS_PRE: granted when the variant starts
     std::wstring unlocks;     // UNLOCKS, or UNLOCKS_POST: granted when the level is finished
+
+    // Medal rules over this variant's goal lists.
+    medals::LevelGoals getLevelGoals() const;
+    medals::GoalKinds getGoalKinds() const;
+    // The medal of a finished game (1 to 4); gameStatistik may be null.
+    int32_t calcMedal(float score, float time, uint32_t starsFound, uint32_t cardsLeft, float ratio,
+                      const Statistik* gameStatistik) const;
 };
 
 class SolSolitaire : public CatalogueEntry {
@@ -81,6 +90,12 @@ public:
     // The stars the chapter offers, summed over its variants; only counted
     // when the game has EXTRA_CARDS, else 0.
     uint32_t starTotal = 0;
+
+    // Chapter medal rules over this game's thresholds and a profile chapter.
+    medals::KapitelThresholds getKapitelThresholds() const;
+    int32_t calcKapitelMedal(const Profil::Kapitel& kapitel) const;
+    int32_t calcKapitelMissing(const Profil::Kapitel& kapitel, medals::KapitelMissing& missing,
+                               bool useBestStars) const;
 };
 
 class SolCategorie : public CatalogueEntry {
