@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/core/logger.h"
+#include "engine/runtime/orvo_engine.h"
 #include "engine/setup/engine_setup.h"
 #include "game/app/program_start.h"
 
@@ -22,5 +23,9 @@ int main(int argc, char** argv) {
         if (!start.commandLine.empty()) start.commandLine += ' ';
         start.commandLine += argv[i];
     }
-    return Solitaire::runProgram(start);
+    const int exitCode = Solitaire::runProgram(start);
+    // The engine (with its device) goes while the window and its GL context
+    // still exist; left to the exit handlers it would outlive them.
+    Orvo::OrvoEngine::resetForTests();
+    return exitCode;
 }

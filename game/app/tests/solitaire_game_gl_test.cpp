@@ -1,0 +1,116 @@
+// The whole program headless: it starts, loads (without data every loader
+// gets an empty file), draws frames in the main loop and ends cleanly on a
+// quit message and on a closed window.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/runtime/app_window.h"
+#include "engine/runtime/d3d_interface.h"
+#include "engine/runtime/orvo_engine.h"
+#include "game/app/program_start.h"
+#include "game/app/solitaire_game2.h"
+#include "game/app/tests/app_test_support.h"
+#include "game/table/my_globals.h"
+#include "platform/gfx/device.h"
+#include "platform/window/window.h"
+
+namespace {
+
+namespace pw = platform::window;
+
+// Counts the frames the game presented and, after a few, asks to end the
+// way the test wants.
+struct SolgameQuitter : sigslot::has_slots<> {
+    Solitaire::SolitaireGame2* game = nullptr;
+    int renders = 0;
+    int quitAfter = 3;
+    bool closeWindow = false;
+    bool asked = false;
+    uint64_t framesAtQuit = 0;
+
+    void watch(Solitaire::SolitaireGame2& g) {
+        game = &g;
+        Orvo::OrvoEngine::getInstance()->onRender.connect(this, &SolgameQuitter::render);
+    }
+    void render() {
+        if (asked || ++renders < quitAfter) return;
+        asked = true;
+        framesAtQuit = game->getFramesPresented();
+        if (closeWindow) {
+            // What the window's close button or a SIGTERM turn into.
+            pw::postMessage(Orvo::OrvoEngine::getInstance()->getWindow()->getWindowHandle(), pw::WM_SYSCOMMAND,
+                            pw::SC_CLOSE, 0);
+        } else {
+            pw::postQuitMessage(0);
+        }
+    }
+};
+
+class SolitaireGameGlTest : public apptest::AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        pw::setHeadlessMode(false);
+        writeConfig(
+            "<MyEngineParams><ENGINE_PARAMS><D3DINITPARAMS>"
+            "<DISP_MODE RES_X=\"1024\" RES_Y=\"768\" REFRESH_RATE=\"0\"/>"
+            "<PRESENTER_PARAMS FULLSCREEN=\"0\"/>"
+            "</D3DINITPARAMS></ENGINE_PARAMS>"
+            "<API_PARAMS MOUSE_CURSOR=\"1\"/></MyEngineParams>");
+    }
+};
+
+TEST_F(SolitaireGameGlTest, StartsDrawsFramesAndEndsOnAQuitMessage) {
+    SolgameQuitter quitter;
+    bool loaded = false;
+    int32_t cursor = -1;
+    int32_t modeIndex = -2;
+    Solitaire::ProgramStart start;
+    start.beforeLoop = [&](Solitaire::SolitaireGame2& game) {
+        loaded = game.isLoadingDone();
+        auto* globals = dynamic_cast<Solitaire::MyGlobals*>(Orvo::OrvoEngine::getInstance()->getUserGlobals());
+        cursor = globals != nullptr ? globals->getMouseCursor() : -1;
+        modeIndex = game.getCurrentModeIndex();
+        quitter.watch(game);
+    };
+
+    EXPECT_EQ(Solitaire::runProgram(start), 0);
+    EXPECT_TRUE(loaded);
+    // The game's cursor, whatever "config.cfg" held.
+    EXPECT_EQ(cursor, 3);
+    // The configured 1024x768 at "the desktop's" rate is found in the list.
+    EXPECT_GE(modeIndex, 0);
+    EXPECT_GE(quitter.framesAtQuit, 2u);
+    EXPECT_TRUE(messageBoxes.empty());
+    EXPECT_TRUE(std::filesystem::exists(userFolder() / "config.cfg"));
+}
+
+TEST_F(SolitaireGameGlTest, ClosingTheWindowEndsTheProgramAndTearsDownCleanly) {
+    SolgameQuitter quitter;
+    quitter.closeWindow = true;
+    Solitaire::ProgramStart start;
+    start.beforeLoop = [&](Solitaire::SolitaireGame2& game) { quitter.watch(game); };
+
+    EXPECT_EQ(Solitaire::runProgram(start), 0);
+    EXPECT_TRUE(quitter.asked);
+    // The device went with its window; tearing the engine down must not
+    // touch GL any more (it would abort the process without a context).
+    EXPECT_EQ(Orvo::D3DInterface::getInstance().getDevice(), nullptr);
+    orvo::testing::resetAllForTests();
+}
+
+TEST_F(SolitaireGameGlTest, AQuitBeforeTheGameLoadsStopsTheLoadingAndTheLoop) {
+    Orvo::OrvoEngine& engine = *Orvo::OrvoEngine::getInstance();
+    Solitaire::prepareEngine({});
+    ASSERT_TRUE(Orvo::D3DInterface::getInstance().createWindow());
+    ASSERT_TRUE(engine.init());
+    // A splash screen took the quit message and asked the engine to end.
+    engine.quit(0);
+    Solitaire::SolitaireGame2 game;
+    EXPECT_FALSE(game.isLoadingDone());
+    EXPECT_FALSE(game.stepLoadingProgress(0.5f, true));
+    EXPECT_EQ(engine.run(), -1);
+}
+
+}  // namespace
