@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "engine/runtime/app_window.h"
 #include "engine/runtime/d3d_interface.h"
@@ -12,7 +14,9 @@
 #include "game/app/solitaire_game2.h"
 #include "game/app/tests/app_test_support.h"
 #include "game/table/my_globals.h"
+#include "engine/resources/textures/texture_manager.h"
 #include "platform/gfx/device.h"
+#include "platform/gfx/image.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -110,6 +114,52 @@ TEST_F(SolitaireGameGlTest, AQuitBeforeTheGameLoadsStopsTheLoadingAndTheLoop) {
     Solitaire::SolitaireGame2 game;
     EXPECT_FALSE(game.isLoadingDone());
     EXPECT_FALSE(game.stepLoadingProgress(0.5f, true));
+    EXPECT_EQ(engine.run(), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// A working folder with "data\textures\publisher.tex" naming a small
+// "PUBLISHER_SPLASH" picture; the previous folder comes back at the end.
+class PublisherSplashGlTest : public SolitaireGameGlTest {
+protected:
+    void SetUp() override {
+        SolitaireGameGlTest::SetUp();
+        previousFolder_ = std::filesystem::current_path();
+        const std::filesystem::path root = tempDir() / "root";
+        std::filesystem::create_directories(root / "data" / "textures");
+        ASSERT_TRUE(platform::gfx::writePng((root / "data" / "textures" / "publisher.png").string(), 4, 4,
+                                            std::vector<uint32_t>(16, 0xFF204080u)));
+        std::ofstream(root / "data" / "textures" / "publisher.tex")
+            << "<TEXTURES><TEXTUR2D NAME=\"PUBLISHER_SPLASH\">"
+               "<FILE FILENAME=\"data\\textures\\publisher.png\"/></TEXTUR2D></TEXTURES>";
+        std::filesystem::current_path(root);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previousFolder_);
+        SolitaireGameGlTest::TearDown();
+    }
+
+private:
+    std::filesystem::path previousFolder_;
+};
+
+TEST_F(PublisherSplashGlTest, AQuitDuringThePublisherSplashStopsTheLoading) {
+    Orvo::OrvoEngine& engine = *Orvo::OrvoEngine::getInstance();
+    Solitaire::prepareEngine({});
+    ASSERT_TRUE(Orvo::D3DInterface::getInstance().createWindow());
+    ASSERT_TRUE(engine.init());
+    // Waiting when the splash starts (there are no branding images to take
+    // it first): the splash must not swallow it.
+    pw::postQuitMessage(0);
+    Solitaire::SolitaireGame2 game;
+
+    Orvo::Texture2D* splash = nullptr;
+    Orvo::D3DInterface::getInstance().getTextureManager()->findTexture2D(Solitaire::PUBLISHER_SPLASH_TEXTURE, splash);
+    ASSERT_NE(splash, nullptr) << "the splash picture did not load, so the splash never ran";
+    EXPECT_FALSE(game.isLoadingDone());
     EXPECT_EQ(engine.run(), -1);
 }
 
