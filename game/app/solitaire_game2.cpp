@@ -4,7 +4,9 @@
 
 #include "engine/core/config_format.h"
 #include "engine/core/logger.h"
+#include "engine/core/measures.h"
 #include "engine/gui/controls/gui_progress_bar.h"
+#include "engine/gui/gui_stencil_bits.h"
 #include "engine/gui/gui_system.h"
 #include "engine/gui/gui_window.h"
 #include "engine/gui/menu/gui_menu_manager.h"
@@ -24,6 +26,7 @@
 #include "engine/runtime/sound/sound_interface.h"
 #include "game/app/display_mode_match.h"
 #include "game/progress/catalogue/solitaire_manager.h"
+#include "game/table/cards/karten_objekt.h"
 #include "game/table/flight/fly_splines.h"
 #include "game/table/kartenmanager.h"
 #include "game/table/my_globals.h"
@@ -79,6 +82,9 @@ SolitaireGame2::SolitaireGame2()
       partikelManager(&SolPartikelManager::getInstance()),
       solitaireManager(&SolitaireManager::getInstance()),
       achivementManager(&AchivementManager::getInstance()) {
+    textSeparator = L" | ";
+    Orvo::setGuiQualityStencil(true);
+    Orvo::setMeasuringEnabled(false);
     globals = dynamic_cast<MyGlobals*>(engine->getUserGlobals());
     // The cursor is the game's choice, whatever "config.cfg" held.
     if (globals != nullptr) globals->setMouseCursor(3);

@@ -13,6 +13,7 @@
 #include "game/app/program_start.h"
 #include "game/app/solitaire_game2.h"
 #include "game/app/tests/app_test_support.h"
+#include "game/table/cards/karten_objekt.h"
 #include "game/table/my_globals.h"
 #include "engine/resources/textures/texture_manager.h"
 #include "platform/gfx/device.h"
@@ -70,12 +71,14 @@ TEST_F(SolitaireGameGlTest, StartsDrawsFramesAndEndsOnAQuitMessage) {
     bool loaded = false;
     int32_t cursor = -1;
     int32_t modeIndex = -2;
+    std::wstring separator;
     Solitaire::ProgramStart start;
     start.beforeLoop = [&](Solitaire::SolitaireGame2& game) {
         loaded = game.isLoadingDone();
         auto* globals = dynamic_cast<Solitaire::MyGlobals*>(Orvo::OrvoEngine::getInstance()->getUserGlobals());
         cursor = globals != nullptr ? globals->getMouseCursor() : -1;
         modeIndex = game.getCurrentModeIndex();
+        separator = Solitaire::textSeparator;
         quitter.watch(game);
     };
 
@@ -85,6 +88,7 @@ TEST_F(SolitaireGameGlTest, StartsDrawsFramesAndEndsOnAQuitMessage) {
     EXPECT_EQ(cursor, 3);
     // The configured 1024x768 at "the desktop's" rate is found in the list.
     EXPECT_GE(modeIndex, 0);
+    EXPECT_EQ(separator, L" | ");
     EXPECT_GE(quitter.framesAtQuit, 2u);
     EXPECT_TRUE(messageBoxes.empty());
     EXPECT_TRUE(std::filesystem::exists(userFolder() / "config.cfg"));
