@@ -15,6 +15,8 @@
 #include "game/app/tests/app_test_support.h"
 #include "game/table/cards/karten_objekt.h"
 #include "game/table/my_globals.h"
+#include "engine/gui/controls/gui_progress_bar.h"
+#include "engine/gui/gui_window.h"
 #include "engine/resources/textures/texture_manager.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/image.h"
@@ -165,6 +167,68 @@ TEST_F(PublisherSplashGlTest, AQuitDuringThePublisherSplashStopsTheLoading) {
     ASSERT_NE(splash, nullptr) << "the splash picture did not load, so the splash never ran";
     EXPECT_FALSE(game.isLoadingDone());
     EXPECT_EQ(engine.run(), -1);
+}
+
+}  // namespace
+
+namespace {
+
+const char* const solgameLoadScreenGui = R"(<GUI>
+    <WINDOW NAME="LoadingScreens" TYPE="FRAME"><WINDOW_PARAMS>
+        <GUIRECT><POS_TL X_OFF="0" Y_OFF="0"/><SIZE X_OFF="400" Y_OFF="300"/></GUIRECT></WINDOW_PARAMS>
+        <WINDOW NAME="L_SplashScreen" TYPE="FRAME"><WINDOW_PARAMS>
+            <GUIRECT><POS_TL X_OFF="0" Y_OFF="0"/><SIZE X_OFF="400" Y_OFF="300"/></GUIRECT></WINDOW_PARAMS></WINDOW>
+        <WINDOW NAME="LS_SplashProgress" TYPE="PROGRESSBAR"><WINDOW_PARAMS>
+            <GUIRECT><POS_TL X_OFF="10" Y_OFF="250"/><SIZE X_OFF="380" Y_OFF="20"/></GUIRECT></WINDOW_PARAMS>
+            <PROGRESSBAR_PARAMS MAX_WERT="100" AKT_WERT="0" TYP="LEFT_RIGHT"/></WINDOW>
+    </WINDOW></GUI>)";
+
+// A working folder holding only "data\GUI\Loadscreen.gui".
+class LoadingScreenGlTest : public SolitaireGameGlTest {
+protected:
+    void SetUp() override {
+        SolitaireGameGlTest::SetUp();
+        previousFolder_ = std::filesystem::current_path();
+        const std::filesystem::path root = tempDir() / "root";
+        std::filesystem::create_directories(root / "data" / "GUI");
+        std::ofstream(root / "data" / "GUI" / "Loadscreen.gui") << solgameLoadScreenGui;
+        std::filesystem::current_path(root);
+        Solitaire::prepareEngine({});
+        ASSERT_TRUE(Orvo::D3DInterface::getInstance().createWindow());
+        ASSERT_TRUE(Orvo::OrvoEngine::getInstance()->init());
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previousFolder_);
+        SolitaireGameGlTest::TearDown();
+    }
+
+    static float progressOf(Solitaire::SolitaireGame2& game) {
+        if (game.getLoadingScreen() == nullptr) return -1.0f;
+        auto* bar = dynamic_cast<Orvo::GUIProgressBar*>(
+            game.getLoadingScreen()->findWindow(Solitaire::LOADING_PROGRESS_WINDOW));
+        return bar != nullptr ? bar->getFraction() : -1.0f;
+    }
+
+private:
+    std::filesystem::path previousFolder_;
+};
+
+TEST_F(LoadingScreenGlTest, LoadingRunsToTheEndBehindTheProgressBar) {
+    Solitaire::SolitaireGame2 game;
+    ASSERT_NE(game.getLoadingScreen(), nullptr);
+    EXPECT_TRUE(game.isLoadingDone());
+    EXPECT_FLOAT_EQ(progressOf(game), 1.0f);
+}
+
+TEST_F(LoadingScreenGlTest, AQuitWhileTheLoadingScreenShowsStopsAtTheNextStep) {
+    // Closing the window while loading ends in this message.
+    pw::postQuitMessage(0);
+    Solitaire::SolitaireGame2 game;
+    ASSERT_NE(game.getLoadingScreen(), nullptr);
+    EXPECT_FALSE(game.isLoadingDone());
+    // The first progress step saw it; no later step ran.
+    EXPECT_FLOAT_EQ(progressOf(game), 0.1f);
+    EXPECT_EQ(Orvo::OrvoEngine::getInstance()->run(), -1);
 }
 
 }  // namespace
