@@ -35,6 +35,7 @@ struct SolgameQuitter : sigslot::has_slots<> {
     bool closeWindow = false;
     bool asked = false;
     uint64_t framesAtQuit = 0;
+    uint32_t centrePixel = 0;
 
     void watch(Solitaire::SolitaireGame2& g) {
         game = &g;
@@ -44,6 +45,14 @@ struct SolgameQuitter : sigslot::has_slots<> {
         if (asked || ++renders < quitAfter) return;
         asked = true;
         framesAtQuit = game->getFramesPresented();
+        // The game's frame is still in the back buffer.
+        if (platform::gfx::Device* device = Orvo::D3DInterface::getInstance().getDevice()) {
+            std::vector<uint32_t> pixels;
+            if (device->getBackBuffer() && device->readPixels(*device->getBackBuffer(), pixels) >= 0 &&
+                !pixels.empty()) {
+                centrePixel = pixels[pixels.size() / 2];
+            }
+        }
         if (closeWindow) {
             // What the window's close button or a SIGTERM turn into.
             pw::postMessage(Orvo::OrvoEngine::getInstance()->getWindow()->getWindowHandle(), pw::WM_SYSCOMMAND,
@@ -92,6 +101,8 @@ TEST_F(SolitaireGameGlTest, StartsDrawsFramesAndEndsOnAQuitMessage) {
     EXPECT_GE(modeIndex, 0);
     EXPECT_EQ(separator, L" | ");
     EXPECT_GE(quitter.framesAtQuit, 2u);
+    // Nothing is loaded, so the frame is the cleared grey.
+    EXPECT_EQ(quitter.centrePixel, 0xFF808080u);
     EXPECT_TRUE(messageBoxes.empty());
     EXPECT_TRUE(std::filesystem::exists(userFolder() / "config.cfg"));
 }
