@@ -7,6 +7,7 @@
 #include "engine/core/file_system.h"
 #include "engine/core/gob_file.h"
 #include "engine/core/logger.h"
+#include "engine/resources/effects/effect_manager.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/engine_init_params.h"
 #include "engine/runtime/input/direct_input_interface.h"
@@ -68,6 +69,9 @@ std::wstring prepareEngine(const ProgramStart& start) {
     logger.showConsole(false);
 
     Orvo::OrvoEngine& engine = *Orvo::OrvoEngine::getInstance();
+    // Every effect is compiled from its source; no cached compilation is
+    // read. Set before the command line, which may still switch it.
+    Orvo::EffectManager::setCacheUse(false);
     engine.parseCommandLine(start.commandLine);
 
     Orvo::AppInfo& appInfo = *engine.getAppInfo();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/resources/effects/effect_manager.h"
 #include "engine/runtime/engine_init_params.h"
 #include "engine/runtime/orvo_engine.h"
 #include "game/app/display_mode_match.h"
@@ -51,6 +52,7 @@ TEST_F(ProgramStartTest, WithoutConfigTheFirstStartSettingsAndTheFixedOnesApply)
     auto* globals = dynamic_cast<Solitaire::MyGlobals*>(engine.getUserGlobals());
     ASSERT_NE(globals, nullptr);
     EXPECT_EQ(globals->getGodCount(), Solitaire::START_GOD_COUNT);
+    EXPECT_FALSE(Orvo::EffectManager::getCacheUse());
 
     // The user folder exists and the file lands in it.
     EXPECT_TRUE(std::filesystem::is_directory(userFolder()));
