@@ -70,6 +70,8 @@ function(orvo_library target)
   cmake_parse_arguments(ARG "ENGINE_PARTS" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;FRESH_PROCESS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/tests/")
+  # A program's entry (main.cpp) belongs to its executable, not the library.
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   if(NOT sources)
     # A folder whose first sources are still to come.
     add_library(${target} INTERFACE)

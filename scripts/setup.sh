@@ -24,8 +24,8 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   # scene meshes
   libassimp-dev
-  # data build: vector art, synthesised sounds
-  librsvg2-bin sox lame vorbis-tools
+  # data build: vector art (drawn by our scripts on Debian's python3), synthesised sounds
+  librsvg2-bin sox lame vorbis-tools python3
 )
 
 missing=()

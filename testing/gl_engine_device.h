@@ -5,15 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/core/config_format.h"
+#include "engine/core/file_system.h"
+#include "engine/core/gob_file.h"
+#include "engine/resources/effects/effect_manager.h"
+#include "engine/resources/sprites/engine_sprites.h"
 #include "engine/resources/textures/texture_device.h"
 #include "engine/runtime/texture_params.h"
 #include "engine/runtime/app_window.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/orvo_engine.h"
 #include "platform/gfx/device.h"
+#include "platform/os/folders.h"
 #include "platform/os/clock.h"
 #include "platform/window/window.h"
 #include "testing/reset.h"
@@ -55,6 +62,25 @@ protected:
         platform::gfx::DeviceParams deviceParams = device->params();
         ASSERT_GE(device->reset(deviceParams), 0);
         d3d.onDeviceReset();
+    }
+
+    // The file system reads the built archive only, and the engine's sprite
+    // batcher draws with the shipped "Sprite" effect, as in the game.
+    void useShippedSpriteEffect(Orvo::Sprite*& batcher) {
+        Orvo::resetFileSystem();
+        const std::optional<std::string> run = platform::os::getEnvironment("ORVO_TEST_DATA");
+        ASSERT_TRUE(run.has_value()) << "ORVO_TEST_DATA is not set";
+        Orvo::getFileSystem().addGOB(
+            new Orvo::GOBFile(L"BASEGOB", platform::os::fromNativePath(*run + "/brannik.gob"), 0));
+        Orvo::getFileSystem().buildDefaultOrder(0);
+        Orvo::EffectManager::setCacheUse(false);
+        Orvo::XMLNode effects;
+        ASSERT_TRUE(Orvo::loadConfig(effects, L"data\\FX\\effecte.fxf", Orvo::CONFIG_SOURCE_FILE));
+        Orvo::EffectManager::getInstance().loadEffects(effects);
+        Orvo::Effect* effect = Orvo::EffectManager::getInstance().getEffect(L"Sprite");
+        ASSERT_NE(effect, nullptr);
+        batcher = Orvo::D3DInterface::getInstance().getEngineSprites()->getSprite();
+        batcher->setEffect(effect);
     }
 
     std::unique_ptr<Orvo::AppWindow> window;

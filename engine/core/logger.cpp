@@ -34,6 +34,15 @@ MyLogger_buff& MyLogger_buff::getInstance() {
 
 bool MyLogger_buff::hasInstance() { return processLogger != nullptr; }
 
+void MyLogger_buff::useLogFile(const std::filesystem::path& logFile) {
+    if (processLogger == nullptr) {
+        processLogger = new MyLogger_buff(logFile);
+        return;
+    }
+    processLogger->closeFile();
+    processLogger->openFile(logFile);
+}
+
 void MyLogger_buff::resetForTests(const std::filesystem::path& logFile) {
     MyLogger_buff& logger = getInstance();
     logger.closeFile();

@@ -82,6 +82,10 @@ public:
     static MyLogger_buff& getInstance();
     // True once getInstance has made the logger.
     static bool hasInstance();
+    // Makes the process-wide logger with its file sink at logFile (truncated),
+    // or points an existing one there, keeping its state. A program calls it
+    // first, so that no log is opened in the working folder.
+    static void useLogFile(const std::filesystem::path& logFile);
     // Points the process-wide logger's file sink at a fresh (truncated) file
     // and restores the start state: thresholds and indent 0, logging on, no
     // console, empty put area.

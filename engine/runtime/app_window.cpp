@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/xml_node.h"
+#include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/orvo_engine.h"
 #include "platform/window/window.h"
 #include "platform/os/test_reset.h"
@@ -178,7 +179,12 @@ pw::LResult AppWindow::windowProcedure(WindowHandle window, uint32_t message, pw
     }
     switch (message) {
     case pw::WM_CREATE: return 0;
-    case pw::WM_DESTROY: pw::postQuitMessage(0); return 0;
+    case pw::WM_DESTROY:
+        // The GL context goes with the window, so the device has to go first:
+        // released later, it would call GL without a context.
+        if (D3DInterface* d3d = D3DInterface::peekInstance()) d3d->releaseDevice();
+        pw::postQuitMessage(0);
+        return 0;
     case pw::WM_ACTIVATE: {
         bool active = pw::loWord(wParam) != 0;
         emitActive(active);

@@ -225,6 +225,20 @@ public:
     // Union of the bounds of every pile not placed on the screen: min x,
     // max x, min y, max y; zero without piles.
     void getTableBounds(std::array<float, 4>& rect) const;
+    // Saved game state (the variant's quick save).
+    // Replaces the node's content (its name stays) with the running game:
+    // a KARTE child per card, a STAPEL child per pile, SCORE_PLUS,
+    // SCORE_MINUS, GAMESTATUS, TIME and GAME_NAME. Once the game is over
+    // (won, lost or given up) nothing is written, the node stays as it was
+    // and the result is false.
+    bool writeQuickSave(Orvo::XMLNode& node);
+    // Puts a saved game back onto this table, set up and dealt for the same
+    // variant. A node that does not fit the table (a card listed twice or on
+    // no pile, an unknown or missing pile or arrangement) is logged and
+    // refused: the table stays untouched and the result is false, so the
+    // caller deals afresh. On success the undo history holds one step, the
+    // restored table.
+    bool readQuickSave(Orvo::XMLNode& node);
 
     const std::vector<Karte*>& getCards() const { return cards; }
     const std::vector<Kartenstapel*>& getPiles() const { return piles; }

@@ -169,13 +169,17 @@ bool writeFileAtomically(const std::wstring& enginePath, const std::string& byte
         return false;
     }
     // Persist the rename itself; failing here does not undo a complete write.
-    const std::string folder = std::filesystem::path(target).parent_path().string();
+    syncFolderOf(target);
+    return true;
+}
+
+void syncFolderOf(const std::string& nativePath) {
+    const std::string folder = std::filesystem::path(nativePath).parent_path().string();
     const int folderFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd >= 0) {
         ::fsync(folderFd);
         ::close(folderFd);
     }
-    return true;
 }
 
 }  // namespace platform::os

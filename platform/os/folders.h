@@ -41,5 +41,8 @@ bool fileExists(const std::wstring& enginePath);
 // and the close, then renames it over the target. False (and the target left
 // untouched) on any failure.
 bool writeFileAtomically(const std::wstring& enginePath, const std::string& bytes);
+// Flushes the folder that holds the native path to disk, so a rename into
+// it survives a power cut; a folder that cannot be opened is left alone.
+void syncFolderOf(const std::string& nativePath);
 
 }  // namespace platform::os

@@ -260,3 +260,25 @@ TEST_F(LoggerTest, ProcessLoggerResetsForTests) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LoggerTest, UseLogFileMovesTheProcessLogAndKeepsItsThresholds) {
+    const fs::path first = temp.path() / "first.log";
+    const fs::path user = temp.path() / "user" / "logs" / "logfile.log";
+    MyLogger_buff::resetForTests(first);
+    MyLogger_buff& logger = MyLogger_buff::getInstance();
+    logger.setOutputPriority(5, Orvo::LOG_MASK_ALL);
+
+    MyLogger_buff::useLogFile(user);
+    EXPECT_EQ(&MyLogger_buff::getInstance(), &logger);
+    EXPECT_EQ(logger.getLogFile(), user);
+    EXPECT_EQ(logger.getInfoThreshold(), 5);
+    logger.log(5, Orvo::LOG_KIND_INFO, L"moved\n");
+    logger.log(4, Orvo::LOG_KIND_INFO, L"below the threshold\n");
+    EXPECT_EQ(readBytes(user), "moved\n");
+    EXPECT_EQ(readBytes(first), "");
+    MyLogger_buff::resetForTests();
+}
+
+}  // namespace

@@ -149,6 +149,13 @@ public:
     // goal kind, scale animation). Both tooltips become dirty.
     void swapPlaceState(Karte& other);
 
+    // Saved game: ID, VISIBLE, LOCK and KEY (the end values). Reading turns
+    // the card and sets its locks and keys at once; absent keys stay.
+    void writeState(Orvo::XMLNode& node) override;
+    void readState(Orvo::XMLNode& node) override;
+    // Takes the card out of the link graph in both directions, closing no gap.
+    void detachAllLinks();
+
     Kartenstapel* getPile() const { return pile; }
     void setPile(Kartenstapel* newPile);
     const std::wstring& getLastPileName() const { return lastPileName; }

@@ -15,10 +15,10 @@ void KartenObjekt::getTooltipText(std::wstring& out, bool, bool, bool) {
     out.clear();
 }
 
-// Saved running games come with the quick save; nothing is kept here yet.
-void KartenObjekt::writeQuickSave(Orvo::XMLNode&) {}
+// Cards and piles keep their own parts of a saved game.
+void KartenObjekt::writeState(Orvo::XMLNode&) {}
 
-void KartenObjekt::readQuickSave(Orvo::XMLNode&) {}
+void KartenObjekt::readState(Orvo::XMLNode&) {}
 
 void KartenObjekt::setMouseState(int32_t state, float duration) {
     mouseState = state;

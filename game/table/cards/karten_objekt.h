@@ -45,9 +45,10 @@ public:
     bool isTooltipDirty() const { return tooltipDirty; }
     void setTooltipDirty() { tooltipDirty = true; }
 
-    // The state of a running game kept in a profile's quick save.
-    virtual void writeQuickSave(Orvo::XMLNode& node);
-    virtual void readQuickSave(Orvo::XMLNode& node);
+    // The object's part of a saved running game (the card manager's quick
+    // save): written into and read from the object's own node.
+    virtual void writeState(Orvo::XMLNode& node);
+    virtual void readState(Orvo::XMLNode& node);
 
     int32_t getMouseState() const { return mouseState; }
     float getMouseStateTime() const { return mouseStateTime; }

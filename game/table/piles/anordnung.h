@@ -93,6 +93,12 @@ public:
     // Undo: a copy of the card list and the compression.
     void saveUndoStep();
 
+    // Saved game: NAME and one free value per card, its id, in lying order.
+    // Reading unlinks the cards held, empties the list and inserts the cards
+    // of cards whose ids the node lists, in its order.
+    void writeState(Orvo::XMLNode& node);
+    void readState(const Orvo::XMLNode& node, const std::vector<Karte*>& cards);
+
     // Read-only views and the few setters the pile and the tests need.
     const std::vector<Karte*>& getCards() const { return cards_; }
     std::vector<Karte*>& cards() { return cards_; }

@@ -160,6 +160,22 @@ public:
     int32_t stepUndo(int32_t delta);
     void truncateUndo(int32_t index);
 
+    // Saved game: the pile's ID and one ANNORDNUNG child per arrangement with
+    // the ids of its cards. Reading refills every arrangement the node names
+    // from cards (looked up by id; unknown ids and names are skipped) and
+    // gives each card of the pile its pile, pile name and SCALE; relinking
+    // and the layout are the caller's. The one-argument read takes the card
+    // manager's cards.
+    void writeState(Orvo::XMLNode& node) override;
+    void readState(Orvo::XMLNode& node) override;
+    void readState(Orvo::XMLNode& node, const std::vector<Karte*>& cards);
+    // The arrangement that the place-th ANNORDNUNG child of a saved pile
+    // stands for: the one of its NAME; else, when the saved name is a number
+    // and the pile's arrangement at that place has no name of its own (it is
+    // named after its object id, which changes from run to run), that one.
+    // Null when neither.
+    Anordnung* findSavedAnordnung(const Orvo::XMLNode& child, size_t place) const;
+
     // Geometry.
     const platform::math::Vector2& getPosition() const { return position_; }
     const platform::math::Vector2& getRelativePosition() const { return relativePosition_; }

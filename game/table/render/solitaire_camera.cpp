@@ -169,6 +169,9 @@ void SolitaireCamera::setViewRect(const platform::gfx::Rect& rect) {
 void SolitaireCamera::fitArea(const Vec2& topLeft, const Vec2& bottomRight, float speedFactor, bool fill) {
     const float width = bottomRight.x - topLeft.x, height = bottomRight.y - topLeft.y;
     const float viewWidth = float(viewRect_.width()), viewHeight = float(viewRect_.height());
+    // Without a view or an area there is nothing to fit; dividing would
+    // give a zoom of 0 or infinity and every picture would collapse.
+    if (!(width > 0.0f && height > 0.0f && viewWidth > 0.0f && viewHeight > 0.0f)) return;
     const float fx = width / viewWidth, fy = height / viewHeight;
     setZoom(1.0f / (fill ? std::min(fx, fy) : std::max(fx, fy)), speedFactor);
     const float z = zoom_.endValue;

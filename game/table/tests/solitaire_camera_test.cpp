@@ -365,4 +365,19 @@ TEST_F(SolitaireCameraTest, TheDealsFitCentresASmallTableAtZoomOne) {
     expectPan(camera, 112.0f, 34.0f);
 }
 
+TEST_F(SolitaireCameraTest, AnAreaWithoutExtentIsNotFitted) {
+    // A table without piles has no extent: the view stays as it was instead
+    // of taking a zoom of infinity.
+    for (const auto& [topLeft, bottomRight] :
+         std::vector<std::pair<Vector2, Vector2>>{{Vector2(0.0f, 0.0f), Vector2(0.0f, 0.0f)},
+                                                  {Vector2(10.0f, 10.0f), Vector2(10.0f, 500.0f)},
+                                                  {Vector2(10.0f, 10.0f), Vector2(500.0f, 10.0f)}}) {
+        SolitaireCamera camera(2.0f, 0.5f);
+        camera.setView(Vector2(3.0f, 4.0f), 1.0f);
+        camera.fitArea(topLeft, bottomRight, 0.0f, true);
+        EXPECT_FLOAT_EQ(camera.getZoom(), 1.0f);
+        expectPan(camera, 3.0f, 4.0f);
+    }
+}
+
 }  // namespace

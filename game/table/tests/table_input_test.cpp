@@ -11,8 +11,12 @@
 #include <vector>
 
 #include "game/table/render/render_list.h"
+#include "game/table/stats/achivement_manager.h"
+#include "game/table/stats/statistik_manager.h"
+#include "game/table/table_services.h"
 #include "game/table/tests/table_input_support.h"
 #include "game/table/tests/table_moves_support.h"
+#include "testing/config_test_helpers.h"
 
 namespace {
 
@@ -527,6 +531,33 @@ TEST_F(TableInputTest, WithoutAHookAClickInAPowerModeAppliesTheCardManagersPower
     EXPECT_EQ(manager().getClickMode(), CLICK_MODE_NONE);
     EXPECT_EQ(powers, (std::vector<ClickMode>{CLICK_MODE_REVEAL}));
     EXPECT_EQ(manager().dragCard, nullptr) << "the power took the press";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TableInputTest, ConnectedServicesCountAMoveInTheStatisticsAndTheAchievements) {
+    Orvo::XMLNode achievements = orvotest::parse(
+        L"<ACHIVEMENTS><ACHIVEMENT NAME=\"MOVES\" GOALS=\"1 10 100\" UNLOCKED=\"1\">"
+        L"<NAMEN>\"|KARTEN_MOVED|\"</NAMEN></ACHIVEMENT></ACHIVEMENTS>");
+    Solitaire::AchivementManager::getInstance().load(achievements);
+    Solitaire::connectTableServices(manager());
+
+    Karte* nine = lay(t1, 8, FARBE_HERZ);
+    Karte* eight = lay(t1, 7, FARBE_PIK);
+    Karte* ten = lay(t2, 8, FARBE_KARO);
+    layOut();
+    pointer.press(TablePointer::grip(eight));
+    ASSERT_EQ(manager().dragCard, eight);
+    pointer.moveTo(TablePointer::at(ten));
+    pointer.release(TablePointer::at(ten));
+    ASSERT_EQ(cardsOf(t2), (std::vector<Karte*>{ten, eight}));
+    EXPECT_EQ(cardsOf(t1), (std::vector<Karte*>{nine}));
+
+    EXPECT_EQ(Solitaire::StatistikManager::getInstance().getDefault()->getMoved(), 1u);
+    EXPECT_EQ(Solitaire::AchivementManager::getInstance().find(L"MOVES")->getValue(), 1.0);
+    Solitaire::disconnectTableServices(manager());
 }
 
 }  // namespace

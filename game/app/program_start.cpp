@@ -1,0 +1,128 @@
+#include "game/app/program_start.h"
+
+#include <memory>
+#include <system_error>
+
+#include "engine/core/app_info.h"
+#include "engine/core/file_system.h"
+#include "engine/core/gob_file.h"
+#include "engine/core/logger.h"
+#include "engine/resources/effects/effect_manager.h"
+#include "engine/runtime/d3d_interface.h"
+#include "engine/runtime/engine_init_params.h"
+#include "engine/runtime/input/direct_input_interface.h"
+#include "engine/runtime/orvo_engine.h"
+#include "engine/runtime/video_player.h"
+#include "game/app/solitaire_game2.h"
+#include "game/table/my_globals.h"
+#include "platform/os/folders.h"
+
+namespace Solitaire {
+
+namespace {
+
+constexpr int32_t START_LOG_THRESHOLD = 25;
+constexpr int32_t START_ALL_LOG_KINDS = Orvo::LOG_MASK_ALL;
+
+}  // namespace
+
+void applyConfigFallback(Orvo::EngineInitParams& params) {
+    Orvo::D3DInitParams& d3d = params.getD3DParams();
+    d3d.displayMode.width = 1024;
+    d3d.displayMode.height = 768;
+    d3d.displayMode.refreshRate = 75;
+    d3d.presentParams.windowed = false;
+    Orvo::TexInitParams& tex = params.getTexParams();
+    tex.suspendOnLoad = true;
+    tex.autoSuspend = true;
+}
+
+void applyFixedSettings(Orvo::EngineInitParams& params) {
+    Orvo::DInputInitParams& input = params.getDInputParams();
+    input.bufferedKeyboard = true;
+    input.bufferedMouse = true;
+    input.keyboardPollInterval = 10;
+    input.mousePollInterval = 10;
+    input.keyRepeatDelay = 500;
+    input.keyRepeatInterval = 100;
+    input.useWinApi = true;
+    input.scanDoubleClicks = true;
+
+    Orvo::D3DInitParams& d3d = params.getD3DParams();
+    d3d.autoDegrade = true;
+    d3d.degradeOnDisplayChange = true;
+    d3d.useLargerRes = false;
+    d3d.useIncludeList = true;
+    d3d.includeList = {{1024, 768}, {1280, 720}, {1680, 1050}, {1920, 1080}};
+
+    params.getTexParams().startTick = 0;
+}
+
+std::wstring prepareEngine(const ProgramStart& start) {
+    Orvo::MyLogger_buff& logger = Orvo::MyLogger_buff::getInstance();
+    logger.log(100, Orvo::LOG_KIND_MISC, L"");
+    logger.setOutputPriority(START_LOG_THRESHOLD, START_ALL_LOG_KINDS);
+
+    // Plain folders come first, so a file beside the archive overrides it.
+    Orvo::getFileSystem().addGOB(new Orvo::GOBFile(MAIN_ARCHIVE_NAME, MAIN_ARCHIVE_FILE, 0));
+    Orvo::getFileSystem().buildDefaultOrder(0);
+    logger.showConsole(false);
+
+    Orvo::OrvoEngine& engine = *Orvo::OrvoEngine::getInstance();
+    // Every effect is compiled from its source; no cached compilation is
+    // read. Set before the command line, which may still switch it.
+    Orvo::EffectManager::setCacheUse(false);
+    engine.parseCommandLine(start.commandLine);
+
+    Orvo::AppInfo& appInfo = *engine.getAppInfo();
+    appInfo.setUserPathMode(Orvo::AppInfo::APPLICATION_DATA);
+    appInfo.createUserPath();
+
+    auto* globals = new MyGlobals();
+    engine.setUserGlobals(globals);
+    globals->setGodCount(START_GOD_COUNT);
+
+    const std::wstring configPath = appInfo.getUserPath() + L"\\" + CONFIG_FILE_NAME;
+    if (!engine.readEngineParams(configPath)) applyConfigFallback(engine.initParams);
+    applyFixedSettings(engine.initParams);
+    return configPath;
+}
+
+int32_t runProgram(const ProgramStart& start) {
+    const std::wstring configPath = prepareEngine(start);
+    Orvo::OrvoEngine& engine = *Orvo::OrvoEngine::getInstance();
+
+    int32_t exitCode = -1;
+    Orvo::D3DInterface::getInstance().createWindow();
+    const bool closedDuringIntro = Orvo::VideoPlayer(INTRO_VIDEO_FILE).play().first;
+    if (!closedDuringIntro && engine.init()) {
+        Orvo::DirectInputInterface::getInstance().centerMouse();
+        auto game = std::make_unique<SolitaireGame2>();
+        if (start.beforeLoop && game->isLoadingDone()) start.beforeLoop(*game);
+        // A quit during loading is already held by the engine: run returns
+        // -1 at once.
+        exitCode = engine.run();
+        game.reset();
+    }
+    engine.writeEngineParams(configPath);
+    return exitCode;
+}
+
+std::filesystem::path findDataRoot(const std::filesystem::path& programFile,
+                                   const std::filesystem::path& workingFolder) {
+    std::error_code error;
+    if (std::filesystem::exists(workingFolder / "brannik.gob", error)) return workingFolder;
+    for (std::filesystem::path folder = programFile.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+        if (std::filesystem::exists(folder / "run" / "brannik.gob", error)) return folder / "run";
+        if (folder == folder.parent_path()) break;
+    }
+    return workingFolder;
+}
+
+std::filesystem::path userLogFile() {
+    Orvo::AppInfo& appInfo = Orvo::getAppInfo();
+    appInfo.setUserPathMode(Orvo::AppInfo::APPLICATION_DATA);
+    return std::filesystem::path(platform::os::toNativePath(appInfo.getUserPath())) / "logs" / "logfile.log";
+}
+
+}  // namespace Solitaire

@@ -1,0 +1,384 @@
+#include "game/app/solitaire_game2.h"
+
+#include <cmath>
+
+#include "engine/core/config_format.h"
+#include "engine/core/logger.h"
+#include "engine/core/measures.h"
+#include "engine/gui/controls/gui_progress_bar.h"
+#include "engine/gui/gui_stencil_bits.h"
+#include "engine/gui/gui_system.h"
+#include "engine/gui/gui_window.h"
+#include "engine/gui/menu/gui_menu_manager.h"
+#include "engine/gui/tutorial/tutorial_manager.h"
+#include "engine/resources/effects/effect_manager.h"
+#include "engine/resources/fonts/font_interface.h"
+#include "engine/resources/language_manager.h"
+#include "engine/resources/sprites/engine_sprites.h"
+#include "engine/resources/sprites/frect.h"
+#include "engine/resources/textures/texture_description.h"
+#include "engine/resources/textures/texture_manager.h"
+#include "engine/runtime/app_window.h"
+#include "engine/runtime/d3d_interface.h"
+#include "engine/runtime/input/direct_input_interface.h"
+#include "engine/runtime/input/tastatur_layout_manager.h"
+#include "engine/runtime/orvo_engine.h"
+#include "engine/runtime/sound/sound_interface.h"
+#include "game/app/display_mode_match.h"
+#include "game/progress/catalogue/solitaire_manager.h"
+#include "game/table/cards/karten_objekt.h"
+#include "game/table/flight/fly_splines.h"
+#include "game/table/kartenmanager.h"
+#include "game/table/my_globals.h"
+#include "game/table/particles/sol_partikel_manager.h"
+#include "game/table/stats/achivement_manager.h"
+#include "game/table/style/style_manager.h"
+#include "platform/gfx/device.h"
+#include "platform/os/clock.h"
+#include "platform/window/window.h"
+
+namespace Solitaire {
+
+namespace {
+
+constexpr uint32_t SOLGAME_LOADING_GREY = 0xFF808080u;
+constexpr uint32_t SOLGAME_SPLASH_WHITE = 0xFFFFFFFFu;
+constexpr uint32_t SOLGAME_ALL_BUFFERS =
+    platform::gfx::CLEAR_TARGET | platform::gfx::CLEAR_ZBUFFER | platform::gfx::CLEAR_STENCIL;
+constexpr uint32_t SOLGAME_TARGET_AND_DEPTH = platform::gfx::CLEAR_TARGET | platform::gfx::CLEAR_ZBUFFER;
+
+const std::array<const wchar_t*, CURSOR_ANIMATION_COUNT> solgameCursorNames = {
+    L"PFEIL_LT",      L"PFEIL_CT",   L"PFEIL_RT",   L"PFEIL_LC",      L"PFEIL_CC",      L"PFEIL_RC",
+    L"PFEIL_LB",      L"PFEIL_CB",   L"PFEIL_RB",   L"MOUSE_CURSOR1", L"MOUSE_CURSOR2", L"MOUSE_CURSOR3",
+    L"MOUSE_CURSOR4", L"MOUSE_GOD0", L"MOUSE_GOD1", L"MOUSE_GOD2",    L"MOUSE_GOD3",
+};
+
+uint32_t solgamePackColor(const platform::math::Color& color) {
+    auto channel = [](float value) {
+        const float clamped = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+        return static_cast<uint32_t>(clamped * 255.0f + 0.5f);
+    };
+    return channel(color.a) << 24 | channel(color.r) << 16 | channel(color.g) << 8 | channel(color.b);
+}
+
+Orvo::Texture2D* solgameFindTexture(Orvo::TextureManager* textures, const wchar_t* name) {
+    Orvo::Texture2D* texture = nullptr;
+    if (textures != nullptr) textures->findTexture2D(name, texture);
+    return texture;
+}
+
+}  // namespace
+
+SolitaireGame2::SolitaireGame2()
+    : engine(Orvo::OrvoEngine::getInstance()),
+      d3dInterface(&Orvo::D3DInterface::getInstance()),
+      guiSystem(Orvo::GUISystem::getInstance()),
+      cursorAnimations(CURSOR_ANIMATION_COUNT, nullptr),
+      menuManager(Orvo::GUIMenuManagerN::getInstance()),
+      engineTutorials(Orvo::TutorialManager::getInstance()),
+      camera(2.0f, 0.5f),
+      kartenmanager(Kartenmanager::getInstance()),
+      renderer(nullptr, &camera),
+      partikelManager(&SolPartikelManager::getInstance()),
+      solitaireManager(&SolitaireManager::getInstance()),
+      achivementManager(&AchivementManager::getInstance()) {
+    textSeparator = L" | ";
+    Orvo::setGuiQualityStencil(true);
+    Orvo::setMeasuringEnabled(false);
+    globals = dynamic_cast<MyGlobals*>(engine->getUserGlobals());
+    // The cursor is the game's choice, whatever "config.cfg" held.
+    if (globals != nullptr) globals->setMouseCursor(3);
+
+    setUpCamera();
+    connectEngine();
+    takeDisplayModes();
+    engine->onWindowActive.connect(this, &SolitaireGame2::onWindowActive);
+
+    if (Orvo::EngineSprites* sprites = d3dInterface->getEngineSprites()) gameSprite = sprites->getSprite();
+    renderer.setSprite(gameSprite);
+
+    loadAll();
+}
+
+SolitaireGame2::~SolitaireGame2() {
+    if (globals != nullptr) {
+        Orvo::XMLNode& settings = globals->getSettings();
+        settings.clear();
+        StyleManager::getInstance().writeConfig(settings);
+    }
+    if (loadingScreen != nullptr) {
+        loadingScreen->release();
+        loadingScreen = nullptr;
+    }
+}
+
+void SolitaireGame2::setUpCamera() {
+    camera.setBounded(false);
+    camera.setMaxZoom(1.0f);
+    camera.setMinZoom(1.0f);
+    camera.setPanButtons(-2, 1);
+    // No scrolling at the bottom edge: the in-game bar lives there.
+    camera.setEdgeZones(0.1f, 0.1f, 0.1f, 0.0f);
+    camera.setEdgeSpeeds(500.0f, 500.0f);
+}
+
+void SolitaireGame2::connectEngine() {
+    engine->onUpdate.connect(this, &SolitaireGame2::forwardUpdate);
+    engine->onRender.connect(this, &SolitaireGame2::forwardRender);
+    engine->onFrame.connect(this, &SolitaireGame2::forwardFrame);
+    engine->setRenderRate(60000.0);
+    engine->setUpdateRate(60.0);
+}
+
+void SolitaireGame2::takeDisplayModes() {
+    displayModes = &d3dInterface->getDisplayModes();
+    Orvo::D3DInitParams& params = engine->initParams.getD3DParams();
+    // Matched on the size: the configured refresh rate is seldom one the
+    // display reports, and an unmatched mode would make the options menu
+    // switch to another resolution on its own.
+    const uint32_t desktopRate = static_cast<uint32_t>(platform::window::desktopMode().refreshRate);
+    currentModeIndex = findDisplayModeBySize(*displayModes, params.displayMode, desktopRate);
+    chosenModeIndex = currentModeIndex;
+    currentFullscreen = !params.presentParams.windowed;
+    chosenFullscreen = currentFullscreen;
+}
+
+Orvo::XMLNode& SolitaireGame2::readDataFile(const std::wstring& path) {
+    loadNode.clear();
+    if (!Orvo::loadConfig(loadNode, path, Orvo::CONFIG_SOURCE_FILE)) {
+        Orvo::logMessage(20, Orvo::LOG_KIND_WARNING, L"Spieldaten nicht gefunden: " + path);
+        loadNode.clear();
+    }
+    return loadNode;
+}
+
+void SolitaireGame2::loadAll() {
+    Orvo::TextureManager* textures = d3dInterface->getTextureManager();
+
+    if (Orvo::EffectManager* effects = d3dInterface->getEffectManager()) {
+        effects->loadEffects(readDataFile(L"data\\FX\\effecte.fxf"));
+        if (auto* sprite = dynamic_cast<Orvo::Sprite*>(gameSprite)) sprite->setEffect(effects->getEffect(L"Sprite"));
+    }
+    showMainWindow();
+    engine->showSplashScreens(L"branding\\", BRANDING_IMAGE_MS, 0, 0);
+    if (textures != nullptr) {
+        textures->loadTextures(readDataFile(L"data\\textures\\publisher.tex"),
+                               Orvo::TextureSizeLimits(1, Orvo::NO_SIZE_LIMIT, true, true));
+    }
+    showPublisherSplash();
+    Orvo::TastaturLayoutManager::getInstance().loadLayouts(&readDataFile(L"tastaturlayout.lay"));
+
+    guiSystem->load(readDataFile(L"data\\GUI\\Loadscreen.gui"));
+    borderLeft = solgameFindTexture(textures, L"R_LEFT");
+    borderRight = solgameFindTexture(textures, L"R_RIGHT");
+    borderTop = solgameFindTexture(textures, L"R_TOP");
+    borderBottom = solgameFindTexture(textures, L"R_BOTTOM");
+    loadingScreen = guiSystem->findWindow(LOADING_SCREEN_WINDOW);
+    if (loadingScreen != nullptr) loadingScreen->addRef();
+
+    if (!stepLoadingProgress(0.1f, true)) return;
+    if (Orvo::LanguageManager* texts = engine->getLanguageManager()) texts->loadTexts(readDataFile(L"data\\texte.lng"));
+    if (Orvo::D3DXFontInterface* fonts = engine->getFontInterface()) fonts->loadFonts(readDataFile(L"data\\font.fnt"));
+
+    if (!stepLoadingProgress(0.15f, true)) return;
+    menuManager->load(readDataFile(L"data\\GUI\\menus.mnu"));
+
+    if (!stepLoadingProgress(0.4f, true)) return;
+    engineTutorials->load(readDataFile(L"data\\tutorial.tut"));
+
+    if (!stepLoadingProgress(0.45f, true)) return;
+
+    if (!stepLoadingProgress(0.5f, true)) return;
+    if (textures != nullptr) textures->loadAnimations(readDataFile(L"data\\menu\\mouse.ani"));
+
+    if (!stepLoadingProgress(0.55f, true)) return;
+    if (textures != nullptr) {
+        textures->loadTextures(readDataFile(L"data\\menu\\dot.tex"),
+                               Orvo::TextureSizeLimits(0, Orvo::NO_SIZE_LIMIT, true, true));
+    }
+
+    if (!stepLoadingProgress(0.55f, true)) return;
+    StyleManager& styles = StyleManager::getInstance();
+    styles.readConfig(readDataFile(L"data\\Styles.sty"));
+    if (globals != nullptr) styles.readConfig(globals->getSettings());
+
+    if (!stepLoadingProgress(0.7f, true)) return;
+    solitaireManager->loadCatalogue(readDataFile(L"data\\Level\\Level.dat"));
+
+    if (!stepLoadingProgress(0.75f, true)) return;
+    partikelManager->load(readDataFile(L"data\\Level\\Partikel.par"));
+    partikelManager->load(readDataFile(L"data\\Partikel.par"));
+
+    if (!stepLoadingProgress(0.75f, true)) return;
+    FlySpline::loadList(readDataFile(L"data\\FlySplines.fsp"));
+
+    if (!stepLoadingProgress(0.75f, true)) return;
+
+    if (!stepLoadingProgress(0.75f, true)) return;
+    achivementManager->load(readDataFile(L"data\\achivement.acv"));
+
+    if (!stepLoadingProgress(0.825f, true)) return;
+    if (Orvo::SoundInterface* sound = Orvo::SoundInterface::getInstance()) {
+        sound->loadSounds(readDataFile(L"data\\Sounds\\sounds.snd"));
+    }
+
+    if (!stepLoadingProgress(0.85f, true)) return;
+    for (size_t i = 0; i < CURSOR_ANIMATION_COUNT; ++i) {
+        cursorAnimations[i] = textures != nullptr ? textures->getAnimation(solgameCursorNames[i]) : nullptr;
+    }
+
+    if (!stepLoadingProgress(0.9f, true)) return;
+
+    if (!stepLoadingProgress(1.0f, true)) return;
+    // The loading time must not arrive as one frame's time step.
+    engine->getPerfTimer()->update();
+    engine->getPerfTimer()->update();
+    loadNode.clear();
+    loadingDone = true;
+}
+
+void SolitaireGame2::showMainWindow() {
+    Orvo::AppWindow* window = engine->getWindow();
+    if (window == nullptr || window->getWindowHandle() == nullptr) return;
+    platform::window::showWindow(window->getWindowHandle(), platform::window::SW_SHOW);
+    platform::window::setForegroundWindow(window->getWindowHandle());
+}
+
+bool SolitaireGame2::quitRequested() const { return quitSeen || engine->getState() < 0; }
+
+void SolitaireGame2::showPublisherSplash() {
+    Orvo::Texture2D* texture = solgameFindTexture(d3dInterface->getTextureManager(), PUBLISHER_SPLASH_TEXTURE);
+    if (texture == nullptr || quitRequested()) return;
+    const uint32_t start = platform::os::tickCount();
+    while (platform::os::tickCount() - start < PUBLISHER_SPLASH_MS) {
+        platform::window::Message message;
+        if (platform::window::peekMessage(message, nullptr, 0, 0, platform::window::PM_NOREMOVE)) {
+            // The quit message is taken from the queue here, so it has to be
+            // remembered, or closing the window during the splash is lost.
+            if (platform::window::getMessage(message, nullptr, 0, 0) == 0) {
+                engine->quit(0);
+                quitSeen = true;
+                return;
+            }
+            platform::window::translateMessage(message);
+            platform::window::dispatchMessage(message);
+            continue;
+        }
+        if (d3dInterface->isDeviceReady()) drawPublisherFrame(*texture);
+    }
+}
+
+void SolitaireGame2::drawPublisherFrame(Orvo::Texture2D& texture) {
+    platform::gfx::Device* device = d3dInterface->getDevice();
+    if (device == nullptr || gameSprite == nullptr) return;
+    device->clear(0, nullptr, SOLGAME_ALL_BUFFERS, SOLGAME_SPLASH_WHITE, 1.0f, 0);
+    device->beginScene();
+    gameSprite->Begin(0);
+    platform::gfx::Rect screen{};
+    d3dInterface->getScreenRect(screen);
+    const Orvo::FRect target(screen);
+    const uint32_t white = SOLGAME_SPLASH_WHITE;
+    gameSprite->drawTextureInRect(&texture, nullptr, &target, 1, 1, &white);
+    gameSprite->End();
+    device->endScene();
+    device->present();
+}
+
+bool SolitaireGame2::stepLoadingProgress(float fraction, bool draw) {
+    if (quitRequested()) return false;
+    if (loadingScreen == nullptr) return true;
+    if (auto* bar = dynamic_cast<Orvo::GUIProgressBar*>(loadingScreen->findWindow(LOADING_PROGRESS_WINDOW))) {
+        bar->setFraction(fraction);
+    }
+    bool keepLoading = true;
+    platform::window::Message message;
+    while (platform::window::peekMessage(message, nullptr, 0, 0, platform::window::PM_NOREMOVE)) {
+        if (platform::window::getMessage(message, nullptr, 0, 0) == 0) {
+            engine->quit(0);
+            quitSeen = true;
+            keepLoading = false;
+        }
+        platform::window::translateMessage(message);
+        platform::window::dispatchMessage(message);
+    }
+    if (draw && d3dInterface->isDeviceReady()) renderLoadingScreen();
+    return keepLoading;
+}
+
+void SolitaireGame2::renderLoadingScreen() {
+    if (loadingScreen == nullptr) return;
+    Orvo::GUIWindow* picture = loadingScreen->findWindow(LOADING_PICTURE_WINDOW);
+    platform::gfx::Device* device = d3dInterface->getDevice();
+    if (picture == nullptr || device == nullptr || gameSprite == nullptr) return;
+
+    picture->getOptions().visible = true;
+    device->clear(0, nullptr, SOLGAME_TARGET_AND_DEPTH, SOLGAME_LOADING_GREY, 1.0f, 0);
+    device->beginScene();
+    gameSprite->Begin(Orvo::D3DXSPRITE_ALPHABLEND);
+    platform::gfx::Rect screen{};
+    d3dInterface->getScreenRect(screen);
+    picture->draw(Orvo::FRect(screen));
+    drawBorders(*picture);
+    gameSprite->End();
+    device->endScene();
+    device->present();
+    picture->getOptions().visible = false;
+}
+
+void SolitaireGame2::drawBorders(const Orvo::GUIWindow& window) {
+    platform::gfx::Rect screen{};
+    d3dInterface->getScreenRect(screen);
+    const Orvo::FRect windowRect = window.getScreenRect();
+    const float sl = static_cast<float>(screen.left), st = static_cast<float>(screen.top);
+    const float sr = static_cast<float>(screen.right), sb = static_cast<float>(screen.bottom);
+    const float wl = std::trunc(windowRect.x_min), wt = std::trunc(windowRect.y_min);
+    const float wr = std::trunc(windowRect.x_max), wb = std::trunc(windowRect.y_max);
+    const uint32_t color = solgamePackColor(window.getDrawColor());
+    struct Border {
+        Orvo::Texture2D* texture;
+        Orvo::FRect target;
+        uint32_t modeX, modeY;
+    };
+    const Border borders[] = {
+        {borderLeft, Orvo::FRect(sl - 5000.0f, st, wl + 1.0f, sb), 20, 4},
+        {borderRight, Orvo::FRect(wr - 1.0f, st, sr + 5000.0f, sb), 12, 4},
+        {borderTop, Orvo::FRect(sl, st - 5000.0f, sr, wt + 1.0f), 4, 20},
+        {borderBottom, Orvo::FRect(sl, wb - 1.0f, sr, sb + 5000.0f), 4, 12},
+    };
+    for (const Border& border : borders) {
+        if (border.texture == nullptr) continue;
+        gameSprite->drawTextureInRect(border.texture, nullptr, &border.target, border.modeX, border.modeY, &color);
+    }
+}
+
+void SolitaireGame2::onWindowActive(const bool& active) { windowActive = active; }
+
+void SolitaireGame2::update() {
+    const double dt = engine->getPerfTimer()->getDeltaUpTime();
+    guiSystem->update(dt);
+    menuManager->update(dt);
+    engineTutorials->update(dt);
+    secondAccumulator += dt;
+    if (secondAccumulator >= 1.0) {
+        secondAccumulator -= 1.0;
+        engine->onSecondTick();
+    }
+}
+
+void SolitaireGame2::render() {
+    platform::gfx::Device* device = d3dInterface->getDevice();
+    if (device == nullptr) return;
+    device->clear(0, nullptr, SOLGAME_TARGET_AND_DEPTH, SOLGAME_LOADING_GREY, 1.0f, 0);
+    device->beginScene();
+    if (gameSprite != nullptr) {
+        gameSprite->Begin(Orvo::D3DXSPRITE_ALPHABLEND);
+        guiSystem->draw();
+        gameSprite->End();
+    }
+    device->endScene();
+    if (device->present() >= 0) ++framesPresented;
+}
+
+void SolitaireGame2::pollInput() { Orvo::DirectInputInterface::getInstance().update(); }
+
+}  // namespace Solitaire

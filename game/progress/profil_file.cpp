@@ -1,0 +1,221 @@
+#include "game/progress/profil_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <utility>
+
+#include "engine/core/app_info.h"
+#include "engine/core/config_format.h"
+#include "engine/core/logger.h"
+#include "platform/os/folders.h"
+#include "platform/os/test_reset.h"
+
+namespace Solitaire {
+
+namespace {
+
+ProfilFile::StepHook profilFileStepHook;
+
+bool profilFileStepAllowed(ProfilFileStep step) { return !profilFileStepHook || profilFileStepHook(step); }
+
+void profilFileLog(int32_t priority, const std::wstring& text) {
+    Orvo::logMessage(priority, priority >= Orvo::LOG_PRIORITY_ERROR ? Orvo::LOG_KIND_ERROR : Orvo::LOG_KIND_WARNING,
+                     text + L"\n");
+}
+
+std::wstring profilFileErrno() {
+    const char* text = std::strerror(errno);
+    return std::wstring(text, text + std::strlen(text));
+}
+
+bool profilFileReadBytes(const std::string& nativePath, std::string& bytes) {
+    std::ifstream in(nativePath, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// The same decoding as the engine's file reader: UTF-16LE after FF FE,
+// otherwise one character per byte.
+std::wstring profilFileDecode(const std::string& bytes) {
+    std::wstring text;
+    if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF && static_cast<uint8_t>(bytes[1]) == 0xFE) {
+        text.resize(bytes.size() / 2);
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            text[i] = static_cast<wchar_t>(static_cast<uint8_t>(bytes[2 * i]) |
+                                           (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
+        }
+    } else {
+        for (char c : bytes) text.push_back(static_cast<wchar_t>(static_cast<uint8_t>(c)));
+    }
+    return text;
+}
+
+// A complete profile file: a PROFILE root that the reader took and whose
+// closing tag ends the text. The reader itself is lenient and would take a
+// file cut off in the middle as the part before the cut.
+bool profilFilePlausible(const std::wstring& text, Orvo::XMLNode& root) {
+    const std::wstring cut = Orvo::cutConfigText(text);
+    const std::size_t end = cut.find_last_not_of(L" \t\r\n");
+    static const std::wstring closing = L"</PROFILE>";
+    if (end == std::wstring::npos || end + 1 < closing.size()) return false;
+    if (cut.compare(end + 1 - closing.size(), closing.size(), closing) != 0) return false;
+    Orvo::XMLNode read;
+    if (!Orvo::loadConfigText(read, text) || read.name != ProfilFile::ROOT_NAME) return false;
+    root = std::move(read);
+    return true;
+}
+
+bool profilFileWriteAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+}  // namespace
+
+ProfilFile::ProfilFile(std::wstring enginePath) : path_(std::move(enginePath)) {}
+
+std::wstring ProfilFile::defaultPath() { return Orvo::getAppInfo().getUserPath() + L"\\" + FILE_NAME; }
+
+void ProfilFile::setStepHook(StepHook hook) { profilFileStepHook = std::move(hook); }
+
+std::string ProfilFile::encode(const Orvo::XMLNode& root) {
+    std::string bytes = "\xFF\xFE";
+    Orvo::appendConfigUTF16(root, bytes, 0);
+    return bytes;
+}
+
+ProfilFile::ReadState ProfilFile::readFile(const std::wstring& path, Orvo::XMLNode& root) const {
+    if (!platform::os::fileExists(path)) return ReadState::MISSING;
+    std::string bytes;
+    if (!profilFileReadBytes(platform::os::toNativePath(path), bytes)) return ReadState::BAD;
+    return profilFilePlausible(profilFileDecode(bytes), root) ? ReadState::GOOD : ReadState::BAD;
+}
+
+bool ProfilFile::moveAside(const std::wstring& path) const {
+    const std::string native = platform::os::toNativePath(path);
+    const std::string aside = native + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    std::string target = aside;
+    for (int n = 1; std::filesystem::exists(target); ++n) target = aside + "-" + std::to_string(n);
+    const bool allowed = profilFileStepAllowed(ProfilFileStep::MOVE_ASIDE);
+    if (!allowed || ::rename(native.c_str(), target.c_str()) != 0) {
+        profilFileLog(Orvo::LOG_PRIORITY_FATAL, L"Cannot move the damaged profile file \"" + path + L"\" aside" +
+                                                    (allowed ? L": " + profilFileErrno() : std::wstring()));
+        return false;
+    }
+    profilFileLog(Orvo::LOG_PRIORITY_ERROR, L"The profile file \"" + path + L"\" is damaged; kept as \"" +
+                                                platform::os::fromNativePath(target) + L"\"");
+    return true;
+}
+
+ProfilLoadResult ProfilFile::load(Orvo::XMLNode& root) {
+    root.clear();
+    saveBlocked_ = false;
+    const ReadState main = readFile(path_, root);
+    if (main == ReadState::GOOD) return ProfilLoadResult::LOADED;
+    if (main == ReadState::BAD && !moveAside(path_)) {
+        // The damaged file stays where it is; saving over it is refused.
+        saveBlocked_ = true;
+        root.clear();
+        return ProfilLoadResult::DAMAGED;
+    }
+
+    const ReadState backup = readFile(getBackupPath(), root);
+    if (backup == ReadState::GOOD) {
+        profilFileLog(Orvo::LOG_PRIORITY_ERROR, L"Profiles read from the backup \"" + getBackupPath() + L"\"");
+        return ProfilLoadResult::FROM_BACKUP;
+    }
+    root.clear();
+    if (backup == ReadState::BAD) {
+        profilFileLog(Orvo::LOG_PRIORITY_ERROR, L"The profile backup \"" + getBackupPath() + L"\" is damaged too");
+    }
+    if (main == ReadState::MISSING && backup == ReadState::MISSING) return ProfilLoadResult::NO_FILE;
+    // The damaged file was moved aside (the backup is only replaced by a
+    // complete file), so the next save loses nothing.
+    return ProfilLoadResult::DAMAGED;
+}
+
+bool ProfilFile::save(const Orvo::XMLNode& root) {
+    if (saveBlocked_) {
+        profilFileLog(Orvo::LOG_PRIORITY_ERROR,
+                      L"Profiles not saved: \"" + path_ + L"\" could not be read and is kept as it is");
+        return false;
+    }
+    if (const std::wstring problem = Orvo::findConfigSaveProblem(root); !problem.empty()) {
+        profilFileLog(Orvo::LOG_PRIORITY_ERROR, L"Profiles not saved to \"" + path_ + L"\": " + problem);
+        return false;
+    }
+    const std::string bytes = encode(root);
+    const std::string target = platform::os::toNativePath(path_);
+    const std::string temporary = platform::os::toNativePath(getTemporaryPath());
+    const auto fail = [this](const std::wstring& what) {
+        profilFileLog(Orvo::LOG_PRIORITY_ERROR,
+                      L"Profiles not saved to \"" + path_ + L"\" (" + what + L"); the previous file is kept");
+        return false;
+    };
+
+    // The file about to be replaced becomes the backup, but only a complete
+    // one: a damaged file must not push out a good backup.
+    if (!profilFileStepAllowed(ProfilFileStep::BACKUP)) return fail(L"backup");
+    {
+        std::string old;
+        Orvo::XMLNode ignored;
+        if (platform::os::fileExists(path_) && profilFileReadBytes(target, old) &&
+            profilFilePlausible(profilFileDecode(old), ignored) &&
+            !platform::os::writeFileAtomically(getBackupPath(), old)) {
+            return fail(L"cannot write the backup");
+        }
+    }
+
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return fail(L"cannot create \"" + getTemporaryPath() + L"\": " + profilFileErrno());
+    if (!profilFileStepAllowed(ProfilFileStep::WRITE_TEMPORARY)) {
+        // As a process killed in the middle of writing: half the text.
+        profilFileWriteAll(fd, bytes.data(), bytes.size() / 2);
+        ::close(fd);
+        return fail(L"write");
+    }
+    if (!profilFileWriteAll(fd, bytes.data(), bytes.size())) {
+        const std::wstring error = profilFileErrno();
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return fail(L"write: " + error);
+    }
+    if (!profilFileStepAllowed(ProfilFileStep::SYNC)) {
+        ::close(fd);
+        return fail(L"sync");
+    }
+    const bool synced = ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!synced || !closed) {
+        ::unlink(temporary.c_str());
+        return fail(L"sync: " + profilFileErrno());
+    }
+    if (!profilFileStepAllowed(ProfilFileStep::RENAME)) return fail(L"rename");
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        const std::wstring error = profilFileErrno();
+        ::unlink(temporary.c_str());
+        return fail(L"rename: " + error);
+    }
+    platform::os::syncFolderOf(target);
+    return true;
+}
+
+}  // namespace Solitaire
+
+ORVO_REGISTER_TEST_RESET(Managers, [] { Solitaire::ProfilFile::setStepHook({}); })
