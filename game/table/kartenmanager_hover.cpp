@@ -72,8 +72,10 @@ void hoverWithoutDrag(Kartenmanager& table, const platform::math::Vector2& point
     Kartenstapel* pile = nullptr;
     table.pickDropTarget(hoverProbe(table.camera, pointer), card, pile, {});
 
-    if (card && card != table.hoverLiftedCard) {
-        if (card->isFaceUp()) {
+    // The lift follows the pointer: a card it leaves for empty table or a
+    // face-down card comes down again.
+    if (card != table.hoverLiftedCard) {
+        if (card && card->isFaceUp()) {
             Kartenstapel* own = card->getPile();
             const int32_t mark = own && own->canPickUp(card) ? table.getHintMark(card) : SELECT_NOT_MOVEABLE;
             card->setMouseState(mark, MOUSE_STATE_FOREVER);

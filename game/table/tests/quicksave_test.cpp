@@ -113,7 +113,9 @@ protected:
 
     // Lets every card reach its place; the game clock stands still.
     static void settleAnimations() {
-        for (int i = 0; i < 200; ++i) manager().update(0.0, 0.05, {});
+        // The pointer rests off the table, so no card is lifted by hovering.
+        const Kartenmanager::Vec2 offTable(-1.0e6f, -1.0e6f);
+        for (int i = 0; i < 200; ++i) manager().update(0.0, 0.05, offTable);
     }
 
     // A game in progress: a card on the goal, locks and keys, a score, a
