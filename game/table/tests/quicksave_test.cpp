@@ -34,6 +34,9 @@ constexpr const wchar_t* QUICKSAVE_VARIANT =
 
 const std::vector<std::wstring> QUICKSAVE_PILES = {L"A", L"B", L"G"};
 
+// A pointer far from every card.
+const Kartenmanager::Vec2 QUICKSAVE_OFF_TABLE(-1.0e6f, -1.0e6f);
+
 // Collects what the log shows.
 struct QuicksaveLogCapture : Orvo::LogConsole {
     QuicksaveLogCapture() { Orvo::MyLogger_buff::getInstance().setConsole(this); }
@@ -94,6 +97,8 @@ protected:
         manager().reset();
         if (newManager) Kartenmanager::resetForTests();
         manager().useGameStyle(style);
+        // The pointer rests off the table, so hovering lifts no card.
+        manager().mousePosition = QUICKSAVE_OFF_TABLE;
         readVariant(QUICKSAVE_VARIANT);
         startGame(number, quick);
     }
@@ -113,9 +118,7 @@ protected:
 
     // Lets every card reach its place; the game clock stands still.
     static void settleAnimations() {
-        // The pointer rests off the table, so no card is lifted by hovering.
-        const Kartenmanager::Vec2 offTable(-1.0e6f, -1.0e6f);
-        for (int i = 0; i < 200; ++i) manager().update(0.0, 0.05, offTable);
+        for (int i = 0; i < 200; ++i) manager().update(0.0, 0.05, QUICKSAVE_OFF_TABLE);
     }
 
     // A game in progress: a card on the goal, locks and keys, a score, a

@@ -101,6 +101,11 @@ TEST_F(TableUpdateTest, AHoveredCardIsMarkedByWhatItMayDo) {
         EXPECT_EQ(hovered->getMouseState(), SELECT_NONE);
         EXPECT_EQ(manager().hoverLiftedCard, other);
 
+        // And off to empty table: the lifted card comes down.
+        frameAfter(200, Vector2(-1.0e6f, -1.0e6f));
+        EXPECT_EQ(other->getMouseState(), SELECT_NONE);
+        EXPECT_EQ(manager().hoverLiftedCard, nullptr);
+
         for (Kartenstapel* p : manager().piles)
             for (Karte* k : p->getCards(true, true)) p->removeCard(k);
         manager().cards.clear();
