@@ -142,6 +142,10 @@ GUIScrollPanel::~GUIScrollPanel() {
     // window and the knobs, the members the buttons and tracks.
     updating = true;
     focusWindow.reset();
+    // The base destructor releases the panel window, whose children leave it
+    // with signals this panel listens to; by then only the base part of the
+    // panel is left to take them.
+    disconnect_all();
 }
 
 GUIWindow* GUIScrollPanel::clone() const { return new GUIScrollPanel(*this); }
