@@ -22,6 +22,7 @@
 #include "engine/gui/controls/gui_slider.h"
 #include "engine/gui/controls/gui_tooltip.h"
 #include "engine/gui/gui_system.h"
+#include "engine/gui/tests/gui_folder_gl_support.h"
 #include "engine/gui/tests/gui_test_support.h"
 #include "engine/resources/fonts/font_interface.h"
 #include "platform/gfx/image.h"
@@ -81,28 +82,18 @@ const wchar_t* const CONTROLS_GUI =
         <TOOLTIP_PARAMS LABEL="TipLabel"/></WINDOW>
 </GUI>)";
 
-class GuiControlsGlTest : public resourcetest::EngineDeviceTest {
+class GuiControlsGlTest : public guitest::GuiFolderGlTest {
 protected:
+    GuiControlsGlTest() : GuiFolderGlTest("orvo-controls") {}
+
     void SetUp() override {
-        EngineDeviceTest::SetUp();
+        GuiFolderGlTest::SetUp();
         if (HasFatalFailure()) return;
-        static std::atomic<int> counter{0};
-        folder = std::filesystem::temp_directory_path() /
-                 ("orvo-controls-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(folder);
-        resetFileSystem();
-        searchFolders().push_back(platform::os::utf8ToWide(folder.string()));
-        getFileSystem().buildDefaultOrder(0);
+        useDefaultDeviceFont();
+        if (HasFatalFailure()) return;
 
-        D3DXFontInterface::resetForTests();
-        XMLNode fonts;
-        ASSERT_TRUE(loadConfigText(
-            fonts, L"<FONTS><D3DXFONT NAME=\"default\" HEIGHT=\"16\" SCALE_WITH_SCREEN=\"0\"/></FONTS>"));
-        D3DXFontInterface::getInstance()->loadFonts(fonts);
-        D3DXFontInterface::getInstance()->createAllFonts();
-
-        writeControlsPng("grey.png", CONTROLS_GREY);
-        writeControlsPng("green.png", CONTROLS_GREEN);
+        writePng("grey.png", CONTROLS_GREY);
+        writePng("green.png", CONTROLS_GREEN);
         std::ofstream(folder / "controls.tex", std::ios::binary) << R"(<TEXTURES>
             <TEXTUR2D NAME="GREY"><FILE FILENAME="grey.png"/></TEXTUR2D>
             <TEXTUR2D NAME="GREEN"><FILE FILENAME="green.png"/></TEXTUR2D></TEXTURES>)";
@@ -114,17 +105,7 @@ protected:
     void TearDown() override {
         GUISystem::resetForTests();
         D3DXFontInterface::resetForTests();
-        EngineDeviceTest::TearDown();
-        resetFileSystem();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-
-    void writeControlsPng(const std::string& name, uint32_t argb) {
-        std::vector<uint8_t> bytes;
-        ASSERT_TRUE(gfx::encodePng(8, 8, std::vector<uint32_t>(64, argb), bytes));
-        std::ofstream(folder / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        GuiFolderGlTest::TearDown();
     }
 
     static GUISystem& gui() { return *GUISystem::getInstance(); }
@@ -170,7 +151,6 @@ protected:
         y = (r.y_min + r.y_max) / 2;
     }
 
-    std::filesystem::path folder;
     std::vector<uint32_t> back;
 };
 

@@ -18,6 +18,7 @@
 #include "engine/resources/textures/texture_2d.h"
 #include "platform/gfx/image.h"
 #include "platform/os/text.h"
+#include "engine/gui/tests/gui_folder_gl_support.h"
 #include "testing/gl_engine_device.h"
 
 namespace {
@@ -28,37 +29,9 @@ namespace gfx = platform::gfx;
 constexpr uint32_t SCREEN_WIDTH = 640;
 constexpr uint32_t CLEARED_BLACK = 0xFF000000u;
 
-class GuiDescriptionGlTest : public resourcetest::EngineDeviceTest {
+class GuiDescriptionGlTest : public guitest::GuiFolderGlTest {
 protected:
-    void SetUp() override {
-        EngineDeviceTest::SetUp();
-        if (HasFatalFailure()) return;
-        static std::atomic<int> counter{0};
-        folder = std::filesystem::temp_directory_path() /
-                 ("orvo-gui-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(folder);
-        resetFileSystem();
-        searchFolders().push_back(platform::os::utf8ToWide(folder.string()));
-        getFileSystem().buildDefaultOrder(0);
-    }
-    void TearDown() override {
-        EngineDeviceTest::TearDown();
-        resetFileSystem();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-
-    void write(const std::string& name, const std::wstring& text) {
-        std::ofstream(folder / name, std::ios::binary) << platform::os::wideToUtf8(text);
-    }
-    void writePng(const std::string& name, uint32_t argb) {
-        std::vector<uint8_t> bytes;
-        ASSERT_TRUE(gfx::encodePng(8, 8, std::vector<uint32_t>(64, argb), bytes));
-        std::ofstream(folder / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-
-    std::filesystem::path folder;
+    GuiDescriptionGlTest() : GuiFolderGlTest("orvo-gui") {}
 };
 
 TEST_F(GuiDescriptionGlTest, ALoadedDescriptionDrawsClippedAndAnswersTheMouse) {

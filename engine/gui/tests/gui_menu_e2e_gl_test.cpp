@@ -34,6 +34,7 @@
 #include "platform/input/keyboard_layout.h"
 #include "platform/os/clock.h"
 #include "platform/os/text.h"
+#include "engine/gui/tests/gui_folder_gl_support.h"
 #include "testing/gl_engine_device.h"
 
 namespace {
@@ -111,25 +112,15 @@ const char* const MENU_E2E_MENUS = R"(<MENUS>
     </GUIMENUS>
 </MENUS>)";
 
-class MenuE2eGlTest : public resourcetest::EngineDeviceTest {
+class MenuE2eGlTest : public guitest::GuiFolderGlTest {
 protected:
-    void SetUp() override {
-        EngineDeviceTest::SetUp();
-        if (HasFatalFailure()) return;
-        static std::atomic<int> counter{0};
-        folder = std::filesystem::temp_directory_path() /
-                 ("orvo-menus-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(folder);
-        resetFileSystem();
-        searchFolders().push_back(platform::os::utf8ToWide(folder.string()));
-        getFileSystem().buildDefaultOrder(0);
+    MenuE2eGlTest() : GuiFolderGlTest("orvo-menus") {}
 
-        D3DXFontInterface::resetForTests();
-        XMLNode fonts;
-        ASSERT_TRUE(loadConfigText(
-            fonts, L"<FONTS><D3DXFONT NAME=\"default\" HEIGHT=\"16\" SCALE_WITH_SCREEN=\"0\"/></FONTS>"));
-        D3DXFontInterface::getInstance()->loadFonts(fonts);
-        D3DXFontInterface::getInstance()->createAllFonts();
+    void SetUp() override {
+        GuiFolderGlTest::SetUp();
+        if (HasFatalFailure()) return;
+        useDefaultDeviceFont();
+        if (HasFatalFailure()) return;
         addSolid(L"E2E_GREEN", MENU_E2E_GREEN);
         addSolid(L"E2E_BLUE", MENU_E2E_BLUE);
         addSolid(L"E2E_RED", MENU_E2E_RED);
@@ -164,10 +155,7 @@ protected:
         DirectInputInterface::resetForTests();
         platform::os::setTickSource({});
         D3DXFontInterface::resetForTests();
-        EngineDeviceTest::TearDown();
-        resetFileSystem();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
+        GuiFolderGlTest::TearDown();
     }
 
     void addSolid(const std::wstring& name, uint32_t argb) {
@@ -239,7 +227,6 @@ protected:
         }
     };
 
-    std::filesystem::path folder;
     std::vector<uint32_t> back;
     uint32_t now = 100000;
     DInputInitParams inputParams;

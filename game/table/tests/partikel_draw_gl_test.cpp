@@ -34,20 +34,8 @@ protected:
     void SetUp() override {
         EngineDeviceTest::SetUp();
         if (HasFatalFailure()) return;
-        Orvo::resetFileSystem();
-        const std::optional<std::string> run = platform::os::getEnvironment("ORVO_TEST_DATA");
-        ASSERT_TRUE(run.has_value()) << "ORVO_TEST_DATA is not set";
-        Orvo::getFileSystem().addGOB(
-            new Orvo::GOBFile(L"BASEGOB", platform::os::fromNativePath(*run + "/brannik.gob"), 0));
-        Orvo::getFileSystem().buildDefaultOrder(0);
-        Orvo::EffectManager::setCacheUse(false);
-        Orvo::XMLNode effects;
-        ASSERT_TRUE(Orvo::loadConfig(effects, L"data\\FX\\effecte.fxf", Orvo::CONFIG_SOURCE_FILE));
-        Orvo::EffectManager::getInstance().loadEffects(effects);
-        Orvo::Effect* effect = Orvo::EffectManager::getInstance().getEffect(L"Sprite");
-        ASSERT_NE(effect, nullptr);
-        batcher = Orvo::D3DInterface::getInstance().getEngineSprites()->getSprite();
-        batcher->setEffect(effect);
+        useShippedSpriteEffect(batcher);
+        if (HasFatalFailure()) return;
 
         // A white 16 x 16 frame and a black one beside it.
         auto* texture = new Orvo::Texture2D();
