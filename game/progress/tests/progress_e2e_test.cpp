@@ -19,6 +19,7 @@
 #include "engine/gui/menu/gui_menu_manager.h"
 #include "engine/gui/tutorial/tutorial_manager.h"
 #include "engine/runtime/input/mouse_state.h"
+#include "game/progress/tests/selection_panel_support.h"
 #include "game/progress/catalogue/solitaire_manager.h"
 #include "game/progress/profil.h"
 #include "game/progress/profil_manager.h"
@@ -129,29 +130,14 @@ protected:
 
     static Orvo::GUISystem& gui() { return *Orvo::GUISystem::getInstance(); }
     static SolTutorialManager& tutorials() { return *SolTutorialManager::getInstance(); }
-    static void settle() {
-        for (int i = 0; i < 3; ++i) gui().update(0.0);
-    }
+    static void settle() { selectionpaneltest::settlePanels(); }
     static Orvo::GUIButton& buttonFor(const std::vector<Orvo::Ref<Orvo::GUIButton>>& buttons,
                                       const std::wstring& entry) {
-        for (const auto& b : buttons)
-            if (static_cast<Solitaire::CatalogueEntry*>(b->getUserData())->getName() == entry) return *b;
-        throw std::runtime_error("no button for the entry");
+        return selectionpaneltest::panelButtonFor(buttons, entry);
     }
     // A left click at the centre of the window through the GUI's mouse
     // handling.
-    static void click(Orvo::GUIWindow& target) {
-        settle();
-        const Orvo::FRect r = target.getScreenRect();
-        Orvo::MouseState state;
-        state.pixelX = (r.x_min + r.x_max) / 2.0f;
-        state.pixelY = (r.y_min + r.y_max) / 2.0f;
-        gui().mouseMove(state, 0);
-        gui().mouseDown(state, 0);
-        gui().update(0.01);
-        gui().mouseUp(state, 0);
-        settle();
-    }
+    static void click(Orvo::GUIWindow& target) { selectionpaneltest::clickPanelWindow(target); }
     static std::wstring runningTutorial() {
         return tutorials().getCurrentStrip() ? tutorials().getCurrentStrip()->getName() : L"";
     }

@@ -18,6 +18,7 @@
 #include "engine/gui/gui_system.h"
 #include "engine/gui/gui_window.h"
 #include "engine/runtime/input/mouse_state.h"
+#include "game/progress/tests/selection_panel_support.h"
 #include "game/progress/catalogue/solitaire_manager.h"
 #include "platform/gfx/image.h"
 #include "platform/os/text.h"
@@ -131,9 +132,7 @@ protected:
 
     static Orvo::GUIButton& buttonFor(const std::vector<Orvo::Ref<Orvo::GUIButton>>& buttons,
                                       const std::wstring& entry) {
-        for (const auto& b : buttons)
-            if (static_cast<Solitaire::CatalogueEntry*>(b->getUserData())->getName() == entry) return *b;
-        throw std::runtime_error("no button for the entry");
+        return selectionpaneltest::panelButtonFor(buttons, entry);
     }
 
     static void click(GUIWindow& target) {

@@ -22,6 +22,7 @@
 #include "engine/resources/textures/texture_2d.h"
 #include "engine/runtime/input/mouse_state.h"
 #include "engine/runtime/orvo_engine.h"
+#include "game/progress/tests/selection_panel_support.h"
 #include "game/progress/catalogue/solitaire_manager.h"
 #include "game/progress/tests/catalogue_support.h"
 #include "game/table/kartenmanager.h"
@@ -174,9 +175,7 @@ protected:
     static std::wstring labelText(const wchar_t* name) { return dynamic_cast<Orvo::GUILabel&>(window(name)).getText(); }
 
     // Frames of the GUI with no time passing: layout and focus scrolling.
-    static void settle() {
-        for (int i = 0; i < 3; ++i) gui().update(0.0);
-    }
+    static void settle() { selectionpaneltest::settlePanels(); }
 
     // The catalogue names the panel's buttons stand for, in panel order.
     static std::vector<std::wstring> entryNames(const std::vector<Orvo::Ref<Orvo::GUIButton>>& buttons) {
@@ -187,24 +186,11 @@ protected:
     }
     static Orvo::GUIButton& buttonFor(const std::vector<Orvo::Ref<Orvo::GUIButton>>& buttons,
                                       const std::wstring& entry) {
-        for (const auto& b : buttons)
-            if (static_cast<Solitaire::CatalogueEntry*>(b->getUserData())->getName() == entry) return *b;
-        throw std::runtime_error("no button for the entry");
+        return selectionpaneltest::panelButtonFor(buttons, entry);
     }
 
     // A left click at the centre of the window, as the mouse would make it.
-    static void click(GUIWindow& target) {
-        settle();
-        const Orvo::FRect r = target.getScreenRect();
-        Orvo::MouseState state;
-        state.pixelX = (r.x_min + r.x_max) / 2.0f;
-        state.pixelY = (r.y_min + r.y_max) / 2.0f;
-        gui().mouseMove(state, 0);
-        gui().mouseDown(state, 0);
-        gui().update(0.01);
-        gui().mouseUp(state, 0);
-        settle();
-    }
+    static void click(Orvo::GUIWindow& target) { selectionpaneltest::clickPanelWindow(target); }
 
     // Whether the button lies wholly within the scroll panel's view.
     static bool inView(Orvo::GUIScrollPanel& panel, GUIWindow& button) {
