@@ -24,20 +24,13 @@ using namespace table_moves_test;
 using table_input_test::TablePointer;
 using table_input_test::Vector2;
 
-const std::wstring INPUT_COLUMN =
-    LR"(STAPELTYP="TABLEAU" ACCEPT_KARTEN_FARBE="ROT/SCHWARZ" ACCEPT_KARTEN_WERT="VORHERIGE_MINUS"
-        ACCEPT_KARTEN_WERT_LEER="KÖNIG")";
-const std::wstring INPUT_FOUNDATION =
-    LR"(STAPELTYP="BASIS" IS_ZIELSTAPEL="1" ACCEPT_KARTEN_FARBE="VORHERIGE" ACCEPT_KARTEN_WERT="VORHERIGE_PLUS"
-        ACCEPT_KARTEN_WERT_LEER="ASS")";
-
 class TableInputTest : public TableMovesFixture, public sigslot::has_slots<> {
 protected:
     void SetUp() override {
-        t1 = addPile(L"T1", INPUT_COLUMN + LR"( POSITION_REL="0 2")");
-        t2 = addPile(L"T2", INPUT_COLUMN + LR"( POSITION_REL="3 2")");
-        f1 = addPile(L"F1", INPUT_FOUNDATION + LR"( POSITION_REL="6 2")");
-        f2 = addPile(L"F2", INPUT_FOUNDATION + LR"( POSITION_REL="9 2")");
+        t1 = addPile(L"T1", CLASSIC_COLUMN + LR"( POSITION_REL="0 2")");
+        t2 = addPile(L"T2", CLASSIC_COLUMN + LR"( POSITION_REL="3 2")");
+        f1 = addPile(L"F1", CLASSIC_FOUNDATION + LR"( POSITION_REL="6 2")");
+        f2 = addPile(L"F2", CLASSIC_FOUNDATION + LR"( POSITION_REL="9 2")");
         Kartenmanager& m = manager();
         m.status = GAME_RUNNING;
         // The settlements of these moves neither win nor lose.

@@ -19,6 +19,15 @@ inline constexpr const wchar_t* ALL_PILES =
     LR"(<QUELLSTAPEL> "|T1|" "|T2|" "|T3|" "|F1|" "|F2|" "|STOCK|" "|G2|" </QUELLSTAPEL>
         <ZIELSTAPEL> "|T1|" "|T2|" "|T3|" "|F1|" "|F2|" "|G2|" </ZIELSTAPEL>)";
 
+// Rules of a classic table: tableau columns build down in alternating
+// colours from a king, foundations build up in suit from an ace.
+inline const std::wstring CLASSIC_COLUMN =
+    LR"(STAPELTYP="TABLEAU" ACCEPT_KARTEN_FARBE="ROT/SCHWARZ" ACCEPT_KARTEN_WERT="VORHERIGE_MINUS"
+        ACCEPT_KARTEN_WERT_LEER="KÖNIG")";
+inline const std::wstring CLASSIC_FOUNDATION =
+    LR"(STAPELTYP="BASIS" IS_ZIELSTAPEL="1" ACCEPT_KARTEN_FARBE="VORHERIGE" ACCEPT_KARTEN_WERT="VORHERIGE_PLUS"
+        ACCEPT_KARTEN_WERT_LEER="ASS")";
+
 class TableMovesFixture : public pile_test::PileFixture {
 protected:
     TableMovesFixture() {
@@ -47,16 +56,10 @@ protected:
     // Tableau columns build down in alternating colours from a king; the
     // foundations build up in suit from an ace and score as cards arrive.
     void addClassicPiles() {
-        const std::wstring column =
-            LR"(STAPELTYP="TABLEAU" ACCEPT_KARTEN_FARBE="ROT/SCHWARZ" ACCEPT_KARTEN_WERT="VORHERIGE_MINUS"
-                ACCEPT_KARTEN_WERT_LEER="KÖNIG")";
-        const std::wstring foundation =
-            LR"(STAPELTYP="BASIS" IS_ZIELSTAPEL="1" ACCEPT_KARTEN_FARBE="VORHERIGE"
-                ACCEPT_KARTEN_WERT="VORHERIGE_PLUS" ACCEPT_KARTEN_WERT_LEER="ASS")";
-        t1 = addPile(L"T1", column);
-        t2 = addPile(L"T2", column);
-        f1 = addPile(L"F1", foundation);
-        f2 = addPile(L"F2", foundation);
+        t1 = addPile(L"T1", CLASSIC_COLUMN);
+        t2 = addPile(L"T2", CLASSIC_COLUMN);
+        f1 = addPile(L"F1", CLASSIC_FOUNDATION);
+        f2 = addPile(L"F2", CLASSIC_FOUNDATION);
     }
 
     // A card of the manager laid on top of the pile.

@@ -19,19 +19,12 @@ using namespace table_moves_test;
 using table_input_test::TablePointer;
 using table_input_test::Vector2;
 
-const std::wstring UPDATE_COLUMN =
-    LR"(STAPELTYP="TABLEAU" ACCEPT_KARTEN_FARBE="ROT/SCHWARZ" ACCEPT_KARTEN_WERT="VORHERIGE_MINUS"
-        ACCEPT_KARTEN_WERT_LEER="KÖNIG")";
-const std::wstring UPDATE_FOUNDATION =
-    LR"(STAPELTYP="BASIS" IS_ZIELSTAPEL="1" ACCEPT_KARTEN_FARBE="VORHERIGE" ACCEPT_KARTEN_WERT="VORHERIGE_PLUS"
-        ACCEPT_KARTEN_WERT_LEER="ASS")";
-
 class TableUpdateTest : public TableMovesFixture, public sigslot::has_slots<> {
 protected:
     void SetUp() override {
-        t1 = addPile(L"T1", UPDATE_COLUMN + LR"( POSITION_REL="0 2")");
-        t2 = addPile(L"T2", UPDATE_COLUMN + LR"( POSITION_REL="3 2")");
-        f1 = addPile(L"F1", UPDATE_FOUNDATION + LR"( POSITION_REL="6 2")");
+        t1 = addPile(L"T1", CLASSIC_COLUMN + LR"( POSITION_REL="0 2")");
+        t2 = addPile(L"T2", CLASSIC_COLUMN + LR"( POSITION_REL="3 2")");
+        f1 = addPile(L"F1", CLASSIC_FOUNDATION + LR"( POSITION_REL="6 2")");
         Kartenmanager& m = manager();
         m.status = GAME_RUNNING;
         m.autoCheckEnd = false;
