@@ -47,6 +47,7 @@
 #include "game/table/style/style_manager.h"
 #include "platform/gfx/device.h"
 #include "platform/os/clock.h"
+#include "platform/os/test_reset.h"
 #include "platform/window/window.h"
 
 namespace Solitaire {
@@ -77,6 +78,11 @@ uint32_t SolitaireGame2::packColor(const platform::math::Color& color) {
 
 namespace {
 
+SolitaireGame2::DataFileSource& solgameDataFileSource() {
+    static SolitaireGame2::DataFileSource source;
+    return source;
+}
+
 Orvo::Texture2D* solgameFindTexture(Orvo::TextureManager* textures, const wchar_t* name) {
     Orvo::Texture2D* texture = nullptr;
     if (textures != nullptr) textures->findTexture2D(name, texture);
@@ -84,6 +90,8 @@ Orvo::Texture2D* solgameFindTexture(Orvo::TextureManager* textures, const wchar_
 }
 
 }  // namespace
+
+ORVO_REGISTER_TEST_RESET(EngineState, [] { SolitaireGame2::setDataFileSource({}); })
 
 SolitaireGame2::SolitaireGame2()
     : engine(Orvo::OrvoEngine::getInstance()),
@@ -242,9 +250,13 @@ void SolitaireGame2::takeDisplayModes() {
     d3dInterface->onModeConfirmProgress.connect(this, &SolitaireGame2::onDisplayModeCountdown);
 }
 
+void SolitaireGame2::setDataFileSource(DataFileSource source) { solgameDataFileSource() = std::move(source); }
+
 Orvo::XMLNode& SolitaireGame2::readDataFile(const std::wstring& path) {
     loadNode.clear();
-    if (!Orvo::loadConfig(loadNode, path, Orvo::CONFIG_SOURCE_FILE)) {
+    const DataFileSource& source = solgameDataFileSource();
+    const bool found = source ? source(loadNode, path) : Orvo::loadConfig(loadNode, path, Orvo::CONFIG_SOURCE_FILE);
+    if (!found) {
         Orvo::logMessage(20, Orvo::LOG_KIND_WARNING, L"Spieldaten nicht gefunden: " + path);
         loadNode.clear();
     }

@@ -7,6 +7,7 @@
 // drive it. Its destructor hands the style choices back to the settings.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -88,6 +89,12 @@ struct BounceRecord {
 
 class SolitaireGame2 : public sigslot::has_slots<sigslot::single_threaded> {
 public:
+    // Where the loading reads its data files into the node; false when the
+    // file is missing. Empty: the default search order. Tests put a
+    // recording source in its place.
+    using DataFileSource = std::function<bool(Orvo::XMLNode& node, const std::wstring& path)>;
+    static void setDataFileSource(DataFileSource source);
+
     // Connects and loads; when the player quits during loading it returns
     // early with isLoadingDone() false.
     SolitaireGame2();
