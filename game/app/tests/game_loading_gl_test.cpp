@@ -17,6 +17,7 @@
 #include "game/app/solitaire_game2.h"
 #include "game/app/tests/app_test_support.h"
 #include "game/table/style/style_manager.h"
+#include "platform/os/clock.h"
 #include "platform/os/text.h"
 #include "platform/window/window.h"
 
@@ -112,6 +113,43 @@ TEST_F(GameLoadingGlTest, ReadsEveryDataFileInOrderAndSavesTheProfilesAtTheEnd) 
         EXPECT_FALSE(std::filesystem::exists(profileFile()));
     }
     EXPECT_TRUE(std::filesystem::exists(profileFile()));
+}
+
+// Counts the once-a-second ticks and ends the program after the first.
+struct GameloadTickWatch : sigslot::has_slots<> {
+    int ticks = 0;
+    uint32_t clockAtStart = 0;
+    uint32_t clockAtTick = 0;
+    uint32_t startedMs = 0;
+    bool asked = false;
+
+    void tick() {
+        if (++ticks == 1) clockAtTick = Orvo::textureClock;
+    }
+    void render() {
+        // A second tick, or a long wait that fails the test below.
+        if (asked || (ticks == 0 && platform::os::tickCount() - startedMs < 10000)) return;
+        asked = true;
+        pw::postQuitMessage(0);
+    }
+};
+
+TEST_F(GameLoadingGlTest, TheRunningMainLoopDrivesTheSecondTickAndTheTextureClock) {
+    recordReads();
+    GameloadTickWatch watch;
+    Solitaire::ProgramStart start;
+    start.beforeLoop = [&watch](Solitaire::SolitaireGame2&) {
+        Orvo::OrvoEngine* engine = Orvo::OrvoEngine::getInstance();
+        engine->onSecondTick.connect(&watch, &GameloadTickWatch::tick);
+        engine->onRender.connect(&watch, &GameloadTickWatch::render);
+        watch.clockAtStart = Orvo::textureClock;
+        watch.startedMs = platform::os::tickCount();
+    };
+    EXPECT_EQ(Solitaire::runProgram(start), 0);
+    ASSERT_GE(watch.ticks, 1);
+    // More than a second of updates was summed for the tick; the clock
+    // moved with them (less the dropped fractions of a millisecond).
+    EXPECT_GE(watch.clockAtTick - watch.clockAtStart, 900u);
 }
 
 // The index of a read in the whole sequence, with the group it belongs to.
