@@ -378,6 +378,7 @@ void SolitaireGame2::showMainWindow() {
     Orvo::AppWindow* window = engine->getWindow();
     if (window == nullptr || window->getWindowHandle() == nullptr) return;
     platform::window::showWindow(window->getWindowHandle(), platform::window::SW_SHOW);
+    // Raises, activates and focuses it in one.
     platform::window::setForegroundWindow(window->getWindowHandle());
 }
 

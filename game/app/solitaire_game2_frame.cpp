@@ -476,12 +476,12 @@ void SolitaireGame2::applyMouseCursorSetting() {
     const bool systemCursor = globals == nullptr || globals->getMouseCursor() == 3;
     engine->initParams.getDInputParams().useHardwareCursor = systemCursor;
     // The platform's cursor is always the arrow; only its visibility changes.
+    // Only as many steps as the show count needs, so that applying the
+    // setting again does not move it.
     if (systemCursor) {
-        while (platform::window::showCursor(true) < 0) {
-        }
+        while (platform::window::cursorShowCount() < 0) platform::window::showCursor(true);
     } else {
-        while (platform::window::showCursor(false) >= 0) {
-        }
+        while (platform::window::cursorShowCount() >= 0) platform::window::showCursor(false);
     }
 }
 

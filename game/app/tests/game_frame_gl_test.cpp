@@ -15,6 +15,7 @@
 #include "game/app/solitaire_game2.h"
 #include "game/app/tests/app_test_support.h"
 #include "game/progress/tutorial/sol_tutorial_manager.h"
+#include "game/table/my_globals.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/image.h"
 #include "platform/window/window.h"
@@ -161,6 +162,29 @@ TEST_F(GameFrameGlTest, TheTimeSpentInactiveDoesNotArriveAsOneFrame) {
     engine.getPerfTimer()->update();
     EXPECT_LT(engine.getPerfTimer()->getDeltaUpTime(), 0.25);
     EXPECT_LT(engine.getPerfTimer()->getDeltaTime(), 0.25);
+}
+
+TEST_F(GameFrameGlTest, TheCursorOptionSwitchesBetweenTheSystemCursorAndTheDrawnOne) {
+    Solitaire::prepareEngine({});
+    ASSERT_TRUE(Orvo::D3DInterface::getInstance().createWindow());
+    ASSERT_TRUE(Orvo::OrvoEngine::getInstance()->init());
+    Solitaire::SolitaireGame2 game;
+    Orvo::OrvoEngine& engine = *Orvo::OrvoEngine::getInstance();
+    auto* globals = dynamic_cast<Solitaire::MyGlobals*>(engine.getUserGlobals());
+    ASSERT_NE(globals, nullptr);
+
+    for (int32_t cursor : {1, 3, 0}) {
+        SCOPED_TRACE(cursor);
+        globals->setMouseCursor(cursor);
+        game.applyMouseCursorSetting();
+        const bool system = cursor == 3;
+        EXPECT_EQ(engine.initParams.getDInputParams().useHardwareCursor, system);
+        EXPECT_EQ(pw::cursorShowCount() >= 0, system);
+        // Applied again (the options do so on every click): nothing moves.
+        const int32_t count = pw::cursorShowCount();
+        game.applyMouseCursorSetting();
+        EXPECT_EQ(pw::cursorShowCount(), count);
+    }
 }
 
 }  // namespace
