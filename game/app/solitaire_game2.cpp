@@ -318,22 +318,19 @@ void SolitaireGame2::renderLoadingScreen() {
     platform::gfx::Rect screen{};
     d3dInterface->getScreenRect(screen);
     picture->draw(Orvo::FRect(screen));
-    drawBorders(*picture);
+    drawBorders(Orvo::FRect(screen), picture->getScreenRect(), solgamePackColor(picture->getDrawColor()));
     gameSprite->End();
     device->endScene();
     device->present();
     picture->getOptions().visible = false;
 }
 
-void SolitaireGame2::drawBorders(const Orvo::GUIWindow& window) {
-    platform::gfx::Rect screen{};
-    d3dInterface->getScreenRect(screen);
-    const Orvo::FRect windowRect = window.getScreenRect();
-    const float sl = static_cast<float>(screen.left), st = static_cast<float>(screen.top);
-    const float sr = static_cast<float>(screen.right), sb = static_cast<float>(screen.bottom);
-    const float wl = std::trunc(windowRect.x_min), wt = std::trunc(windowRect.y_min);
-    const float wr = std::trunc(windowRect.x_max), wb = std::trunc(windowRect.y_max);
-    const uint32_t color = solgamePackColor(window.getDrawColor());
+void SolitaireGame2::drawBorders(const Orvo::FRect& outer, const Orvo::FRect& inner, uint32_t color) {
+    if (gameSprite == nullptr) return;
+    const float sl = std::trunc(outer.x_min), st = std::trunc(outer.y_min);
+    const float sr = std::trunc(outer.x_max), sb = std::trunc(outer.y_max);
+    const float wl = std::trunc(inner.x_min), wt = std::trunc(inner.y_min);
+    const float wr = std::trunc(inner.x_max), wb = std::trunc(inner.y_max);
     struct Border {
         Orvo::Texture2D* texture;
         Orvo::FRect target;
@@ -352,6 +349,12 @@ void SolitaireGame2::drawBorders(const Orvo::GUIWindow& window) {
 }
 
 void SolitaireGame2::onWindowActive(const bool& active) { windowActive = active; }
+
+void SolitaireGame2::onTutorialStarted() {}
+void SolitaireGame2::onTutorialEnded() {}
+void SolitaireGame2::onResolutionChanged(const uint32_t&, const uint32_t&) {}
+void SolitaireGame2::applyMouseCursorSetting() {}
+void SolitaireGame2::onBorderFrameDrawn(Orvo::GUIWindow&, const bool&) {}
 
 void SolitaireGame2::update() {
     const double dt = engine->getPerfTimer()->getDeltaUpTime();

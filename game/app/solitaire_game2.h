@@ -8,21 +8,39 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/core/interpolation.h"
 #include "engine/core/sigslot.h"
 #include "engine/core/xml_node.h"
 #include "engine/runtime/d3d_init_params.h"
+#include "engine/runtime/input/input_codes.h"
+#include "game/progress/profil.h"
+#include "game/table/kartenmanager.h"
 #include "game/table/render/solitaire_camera.h"
 #include "game/table/render/table_renderer.h"
+#include "platform/math/vector.h"
 
 namespace Orvo {
 class BaseSprite;
 class D3DInterface;
+class FRect;
+class GlobalSoundVariable;
+class GUIAnimationsGoal;
+class GUIButton;
+class GUICheckbox;
+class GUILabel;
 class GUIMenuManagerN;
+class GUIMenuN;
+class GUIProgressBar;
 class GUISystem;
+class GUITooltipParam;
 class GUIWindow;
+class KeyState;
+class MouseState;
 class OrvoEngine;
+class PlayingSoundCue;
 class Texture2D;
 class Texture2DAnimation;
 class TutorialManager;
@@ -30,11 +48,21 @@ class TutorialManager;
 
 namespace Solitaire {
 
+class Achivement;
 class AchivementManager;
-class Kartenmanager;
+class HighscoreEintrag;
+class Karte;
+class KartenObjekt;
+class Kartenstapel;
 class MyGlobals;
+class ProfilManager;
+class SolPartikelEmitter;
 class SolPartikelManager;
+class SolTutorialManager;
 class SolitaireManager;
+class StoryManager;
+class StoryPart;
+struct StoryStartEndParam;
 
 // The loading screen's progress bar and its picture, inside "LoadingScreens".
 inline constexpr wchar_t LOADING_SCREEN_WINDOW[] = L"LoadingScreens";
@@ -44,6 +72,15 @@ inline constexpr wchar_t PUBLISHER_SPLASH_TEXTURE[] = L"PUBLISHER_SPLASH";
 inline constexpr uint32_t PUBLISHER_SPLASH_MS = 3000;
 inline constexpr uint32_t BRANDING_IMAGE_MS = 2000;
 inline constexpr size_t CURSOR_ANIMATION_COUNT = 17;
+
+// One bounce of a campaign building: time counts down from duration at
+// speed; amplitude scales the squash. Time -1 means finished.
+struct BounceRecord {
+    float time = -1.0f;
+    float duration = 0.0f;
+    float amplitude = 0.0f;
+    float speed = 1.0f;
+};
 
 class SolitaireGame2 : public sigslot::has_slots<sigslot::single_threaded> {
 public:
@@ -66,7 +103,94 @@ public:
     // Draws the loading screen once and presents it.
     void renderLoadingScreen();
 
+    // Frame handlers: window activation, the game tutorials' pause, a new
+    // resolution, the cursor option and the border fill around the menus'
+    // centre frame.
     void onWindowActive(const bool& active);
+    void onTutorialStarted();
+    void onTutorialEnded();
+    void onResolutionChanged(const uint32_t& width, const uint32_t& height);
+    void applyMouseCursorSetting();
+    void onBorderFrameDrawn(Orvo::GUIWindow& window, const bool& drawn);
+
+    // Input routing, screenshots, game start, in-game display, music:
+    // solitaire_game2_input.cpp, solitaire_game2_ingame.cpp, solitaire_game2_music.cpp.
+    void onKeyDown(Orvo::KeyState& keys, const unsigned char& key);
+    void onMouseButtonDown(Orvo::MouseState& mouse, const Orvo::OrvoMouseButton& button);
+    void onMouseButtonUp(Orvo::MouseState& mouse, const Orvo::OrvoMouseButton& button);
+    void onMouseDoubleClick(Orvo::MouseState& mouse, const Orvo::OrvoMouseButton& button);
+    void onMouseAxis(Orvo::MouseState& mouse, const Orvo::OrvoAchse& axis);
+    void onHoverWindowChanged(Orvo::GUIWindow* window);
+    // F7: the back buffer as "Screenshot_<n>.png"; F8: the table's visible
+    // area as the selected variant's preview picture.
+    bool takeScreenshot();
+    bool saveVariantPreview();
+
+    // 0 nothing started, 1 a game was dealt, 2 a story sequence started
+    // first and the game was not dealt.
+    int32_t startGame(const bool& seedFromField, const bool& story, const std::wstring& number, const bool& tutorials,
+                      const bool& checkStory);
+    void showHelpPanel();
+    void updateChapterStarBars();
+    void updateGameDisplay();
+    void onHelpHoverEnter(Orvo::GUIWindow& window);
+    void onHelpHoverLeave(Orvo::GUIWindow& window);
+    void onStatisticsHoverEnter(Orvo::GUIWindow& window);
+    void onStatisticsHoverLeave(Orvo::GUIWindow& window);
+    void onGameNamePreDraw(Orvo::GUIWindow& window, bool& drawSelf, bool& drawChildren, bool& drawTooltip);
+    void onHelpPreDraw(Orvo::GUIWindow& window, bool& drawSelf, bool& drawChildren, bool& drawTooltip);
+    void onStatisticsPreDraw(Orvo::GUIWindow& window, bool& drawSelf, bool& drawChildren, bool& drawTooltip);
+    void onResultStarPreDraw(Orvo::GUIWindow& window, bool& drawSelf, bool& drawChildren, bool& drawTooltip);
+    void onPointsTooltip(Orvo::GUIWindow& window, Orvo::GUITooltipParam& param, std::wstring& text);
+    void onCardTooltipText(Orvo::GUIWindow& window, Orvo::GUITooltipParam& param, std::wstring& text);
+    void onCardTooltip(const std::wstring& text, const bool& show);
+    void onComboChanged(const uint32_t& combo);
+    void onSpecialPileEmptied(Kartenstapel& pile);
+    void onSpecialPileRefilled(Kartenstapel& pile);
+    void onSpecialPileMissing();
+    void onTipUsed();
+    void onTipCooldownEnded(Orvo::Interpolation<float, float>& cooldown);
+    void onTipCooldownChanged(Orvo::Interpolation<float, float>& cooldown);
+    void onTutorialPointToScreen(platform::math::Vector2& point);
+
+    // Music: sound-bank cues with fades, or MP3 tracks through the music
+    // player; setUpMusic runs once while loading, after the sounds.
+    void setUpMusic();
+    void selectMusic(const bool& restart);
+    void stopMusic();
+    void updateMusicFades(const float& dt);
+    void onStoryMusicResume();
+    void onStoryMusicPause();
+    void onStoryCuePlay(const std::wstring& cue);
+    void onStoryCueStop();
+    // End of the input, in-game and music block.
+
+    // Menus, game end, shop, achievements, options and profiles; the menu
+    // code fills these in (solitaire_game2_hooks.cpp until then).
+    void onGameFinished(const bool& won, const float& money, const float& time, const uint32_t& extraCards,
+                        const uint32_t& cardsLeft, const float& goalRatio);
+    void onLockedCardsFound(const platform::math::Vector4& locks);
+    void onExtraCardFound(Karte& card, const uint32_t& found, const uint32_t& total);
+    void onGodCardFound(Karte& card);
+    void onCardObjectEvent(KartenObjekt& object, const bool& changed);
+    void onWildcardFound(Karte& card);
+    void onJokerFound(Karte& card);
+    void onCardsUnlocked(const platform::math::Vector4& unlocked);
+    void onGodPowerUsed(const ClickMode& mode);
+    void onDisplayModeWarning();
+    void onDisplayModeConfirmRequested();
+    void onDisplayModeConfirmed(const bool& kept);
+    void onDisplayModeCountdown(const float& secondsLeft);
+    void onProfileListChanged();
+    void onActiveProfileChanged(Profil* oldProfil, Profil* newProfil);
+    void onMenuChanged(Orvo::GUIMenuN& menu, Orvo::GUIMenuN* previous);
+    void onButtonClicked(Orvo::GUIWindow& window);
+    void connectGuiControls();
+    void refreshCampaignProgress();
+    bool endStorySequence();
+    bool canShowAchivementPopup(Achivement* achivement);
+    bool showAchivementPopup(Achivement* achivement);
+    void hideAchivementPopup();
 
     bool isLoadingDone() const { return loadingDone; }
     bool isWindowActive() const { return windowActive; }
@@ -85,8 +209,10 @@ private:
     void forwardFrame() { pollInput(); }
 
     void setUpCamera();
+    void connectCardTable();
     void connectEngine();
     void takeDisplayModes();
+    void connectInput();
     // The loading table; stops at the first step whose progress step fails.
     void loadAll();
     // Reads the file through the default search order into the shared node
@@ -97,7 +223,26 @@ private:
     void drawPublisherFrame(Orvo::Texture2D& texture);
     // True once the player asked to quit (also in a splash, before the loop).
     bool quitRequested() const;
-    void drawBorders(const Orvo::GUIWindow& window);
+    // Fills the screen between outer and inner with the border textures.
+    void drawBorders(const Orvo::FRect& outer, const Orvo::FRect& inner, uint32_t color);
+
+    // Parts of update() and render().
+    void updateGameBlock(double dtGame, double dtReal);
+    void updateMenuBlock(double dtReal);
+    void updateMedalPresentation(double dtReal);
+    void updateCountUp(double dtReal);
+    void updateCardTooltipPosition();
+    void updatePanelPresence(double dtReal);
+    void updateAnimations(double dtReal);
+    void updateBounces(double dtReal);
+    void updateNewProfileFont();
+    void updateOptionsTimers(double dtReal);
+    void updateAchivementPopups(double dtReal);
+    void remindWhenFull(Orvo::GUIProgressBar* bar, float& timer, float dtReal, const wchar_t* emitter);
+    bool tableHasFocus() const;
+    platform::math::Vector2 mappedMousePosition() const;
+    void drawPauseOverlay();
+    void drawCursor();
 
     bool windowActive = true;
     Orvo::OrvoEngine* engine = nullptr;
@@ -113,21 +258,155 @@ private:
     MyGlobals* globals = nullptr;
     Orvo::GUIWindow* loadingScreen = nullptr;
     Orvo::GUIMenuManagerN* menuManager = nullptr;
+    ProfilManager* profilManager = nullptr;
+    // Profile menus.
+    std::vector<Orvo::GUIButton*> profileButtons;  // one reference each
+    Orvo::GUIButton* activeProfileButton = nullptr;
+    bool firstProfilePending = false;
+    Profil* newProfil = nullptr;  // one reference
+    SolTutorialManager* solTutorialManager = nullptr;
     Orvo::TutorialManager* engineTutorials = nullptr;
+    Orvo::GUICheckbox* tutorialMenuShowTutsBox = nullptr;
+    Orvo::GUICheckbox* helpMenuShowTutsBox = nullptr;
+    Orvo::GUICheckbox* newProfileShowTutsBox = nullptr;
+    bool syncingShowTutsBoxes = false;
+    bool menuTutorialsDeferred = false;
+    Orvo::Texture2DAnimation* tutorialArrowAnimation = nullptr;
+    StoryManager* storyManager = nullptr;
+    StoryPart* currentStoryPart = nullptr;
+    Orvo::GUIWindow* storyPictureWindow = nullptr;
+    int32_t helpSubPage = -1;
+    int32_t helpPage = -2;
+    HighscoreEintrag* editedHighscore = nullptr;
+    // Music.
+    int32_t musicKind = 0;  // 0 menu, 1 level select, 2 in game
+    uint32_t mp3TrackIndex = 0;
+    Orvo::PlayingSoundCue* fallbackMusicCue = nullptr;
+    bool musicAllowed = true;
+    bool musicRestart = true;
+    bool musicAvailable = false;
+    Orvo::PlayingSoundCue* ingameMusicCue = nullptr;
+    Orvo::PlayingSoundCue* menuMusicCue = nullptr;
+    Orvo::PlayingSoundCue* auswahlMusicCue = nullptr;
+    Orvo::GlobalSoundVariable* ingameMusicVolume = nullptr;
+    Orvo::GlobalSoundVariable* auswahlMusicVolume = nullptr;
+    Orvo::GlobalSoundVariable* menuMusicVolume = nullptr;
+    Orvo::GlobalSoundVariable* stdMusicVolume = nullptr;
+    Orvo::GlobalSoundVariable* storyMusicVolume = nullptr;
+    Orvo::Interpolation<float, double> ingameMusicFade{0.0f};
+    Orvo::Interpolation<float, double> auswahlMusicFade{0.0f};
+    Orvo::Interpolation<float, double> menuMusicFade{0.0f};
+    Orvo::Interpolation<float, double> stdMusicFade{0.0f};
+    Orvo::Interpolation<float, double> storyMusicFade{0.0f};
+    Orvo::PlayingSoundCue* storyCue = nullptr;
+    // The card table.
     double stepAccumulator = 0.0;
     double stepLength = 1.0 / 60.0;
+    int32_t edgeScrollFlags = 0;  // bit 1 left, 2 top, 4 right, 8 bottom
     SolitaireCamera camera;
     Kartenmanager* kartenmanager = nullptr;
     SolitaireRenderer renderer;
     SolPartikelManager* partikelManager = nullptr;
+    Orvo::GUIWindow* cardTooltipWindow = nullptr;
+    Orvo::GUILabel* tooltipTypeLabel = nullptr;
+    std::wstring cardTooltipText;
+    bool cardTooltipShown = false;
+    // Evaluation count-up.
+    Orvo::GUILabel* countUpLabel = nullptr;
+    Orvo::Interpolation<float, float> pointsCountUp;
+    // In-game display.
+    Orvo::GUIWindow* endGameButton = nullptr;
+    Orvo::GUIWindow* pointsWindow = nullptr;      // "I_Points"
+    Orvo::GUIWindow* points2Window = nullptr;     // "I_Points2"
+    Orvo::GUIWindow* multiplierWindow = nullptr;  // "I_Multiplier"
+    Orvo::GUIWindow* timeWindow = nullptr;        // "I_Time"
+    Orvo::GUIWindow* comboWindow = nullptr;       // "I_Combo"
+    Orvo::GUIWindow* comboGoalWindow = nullptr;   // "I_ComboANI"
+    Orvo::GUIWindow* itemGoalWindow = nullptr;    // "I_ItemANI"
+    Orvo::GUIProgressBar* tipButton = nullptr;    // "I_TIPP"
+    float tipReminderTimer = -1.0f;
+    Orvo::Interpolation<float, float> tipCooldown{0.0f};
+    Orvo::GUIWindow* statisticsPanel = nullptr;
+    Orvo::GUIWindow* statisticsHoverZone = nullptr;
+    Orvo::GUIWindow* helpPanel = nullptr;
+    Orvo::GUIWindow* helpHoverZone = nullptr;
+    float helpPresence = 0.0f;
+    float helpPresenceTarget = 0.0f;
+    bool helpPending = false;
+    Orvo::GUIWindow* gameNameLabel = nullptr;
+    float gameNamePresence = 0.0f;
+    float gameNamePresenceTarget = 0.0f;
+    Orvo::GUIWindow* itemWindow = nullptr;
+    Orvo::GUIWindow* medalTotalWindow = nullptr;
+    int32_t lastResult = 0;
+    bool medalSkipRequested = false;
+    std::array<Orvo::GUIWindow*, 5> resultWindows{};      // NIX, BRONZE, SILBER, GOLD, PERFEKT
+    std::array<Orvo::GUIWindow*, 5> resultStarWindows{};  // the first slot stays empty
+    Orvo::Texture2DAnimation* medalStarAnimation = nullptr;
     SolitaireManager* solitaireManager = nullptr;
+    float medalTimer = 5.0f;
+    float medalShowTime = 5.0f;
+    float freeGameMedalTime = 2.0f;
+    bool medalPresentationActive = false;
+    std::wstring gameNumber;
+    bool gameLeft = false;
     bool loadingDone = false;
+    // Level select and story.
+    std::vector<BounceRecord> bounceRecords;
+    std::vector<Orvo::GUIAnimationsGoal*> bounceGoals;
+    std::vector<std::vector<Orvo::GUIWindow*>> campaignLayout;  // chapter, level
+    Orvo::GUIWindow* levelSelectWindow = nullptr;
+    Orvo::GUIWindow* chapterScoreWindow = nullptr;
+    Orvo::GUILabel* levelInfoLabel = nullptr;
+    std::wstring levelInfoText;
+    std::wstring chapterInfoText;
+    Orvo::GUIWindow* blinkingLevelButton = nullptr;
+    double levelBlinkTimer = 0.0;
+    int32_t selectedChapter = -1;
+    int32_t selectedLevel = -1;
+    Profil::Kapitel* currentKapitel = nullptr;
+    Profil::Level* currentLevel = nullptr;
+    const StoryStartEndParam* storyPartParams = nullptr;
+    bool hasNextLevel = false;
+    int32_t nextChapter = 0;
+    int32_t nextLevel = 0;
+    // Gods.
+    Orvo::GUIWindow* godsWindow = nullptr;
+    std::vector<Orvo::GUIProgressBar*> godBars;
+    std::vector<float> godReminderTimers;
+    bool nextLevelAvailable = false;
+    bool storyMode = false;
+    std::vector<Orvo::GUIWindow*> levelAnimationWindows;
+    std::vector<Orvo::Texture2DAnimation*> levelAnimations;
+    std::vector<Orvo::GUIWindow*> bounceWindows;
+    std::vector<std::pair<Orvo::GUIWindow*, int32_t>> chapterFlags;
+    Orvo::GUIWindow* randCenterWindow = nullptr;
+    Orvo::GUIWindow* randMenuWindow = nullptr;
     Orvo::Texture2D* borderLeft = nullptr;
     Orvo::Texture2D* borderRight = nullptr;
     Orvo::Texture2D* borderTop = nullptr;
     Orvo::Texture2D* borderBottom = nullptr;
     double secondAccumulator = 0.0;
+    bool cardDragActive = false;
+    // Shop.
+    Orvo::GUIWindow* wildcardWindow = nullptr;
+    Orvo::GUIWindow* jokerWindow = nullptr;
+    int32_t wildcardRank = 0;
+    int32_t wildcardSuit = 3;
+    // Achievements.
     AchivementManager* achivementManager = nullptr;
+    Achivement* playTimeAchivement = nullptr;
+    Orvo::GUIWindow* achivementPopup = nullptr;
+    Orvo::GUIWindow* achivementPopupParticleWindow = nullptr;
+    SolPartikelEmitter* achivementPopupEmitter = nullptr;  // one reference
+    float achivementPopupTime = -1.0f;
+    std::vector<Achivement*> achivementQueue;
+    SolPartikelEmitter* achivementHoverEmitter = nullptr;  // one reference
+    Achivement* hoveredAchivement = nullptr;
+    // Options.
+    double optionsMenuTime = 0.0;
+    double backgroundPreviewTimer = 0.0;
+    Orvo::GUILabel* particleAmountLabel = nullptr;
 
     Orvo::BaseSprite* gameSprite = nullptr;
     Orvo::XMLNode loadNode;
