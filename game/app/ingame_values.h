@@ -4,6 +4,7 @@
 // behind labels, and the success rate of the statistics texts.
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace Solitaire {
 
@@ -33,5 +34,9 @@ uint8_t alphaByte(double value);
 // Won games in percent of the finished ones (won + ended without a win),
 // truncated; 0 while no game has been finished.
 uint32_t successRatePercent(uint32_t won, uint32_t ended);
+
+// The number with a "." between groups of three digits and a leading minus
+// for negative values (1234567 gives "1.234.567").
+std::wstring groupedNumber(int64_t value);
 
 }  // namespace Solitaire

@@ -19,4 +19,7 @@ uint32_t nextFreeScreenshotNumber(const std::wstring& folder, uint32_t from);
 // "\" or "/", empty when that is empty, "." or "..".
 std::wstring plainFileName(const std::wstring& name);
 
+// The screenshot counter starts again at 0 (tests).
+void resetScreenshotCounterForTests();
+
 }  // namespace Solitaire
