@@ -11,6 +11,7 @@
 #include "engine/core/file_system.h"
 #include "engine/gui/controls/gui_label.h"
 #include "engine/gui/controls/gui_progress_bar.h"
+#include "engine/gui/gui_tooltip_param.h"
 #include "engine/runtime/sound/music_player.h"
 #include "engine/runtime/sound/sound_interface.h"
 #include "engine/runtime/sound/sound_variables.h"
@@ -19,6 +20,8 @@
 #include "game/progress/story/story_manager.h"
 #include "game/table/kartenmanager.h"
 #include "game/table/my_globals.h"
+#include "game/table/stats/achivement.h"
+#include "game/table/stats/achivement_manager.h"
 #include "game/table/stats/statistik.h"
 #include "platform/gfx/image.h"
 #include "testing/media_fixtures.h"
@@ -360,6 +363,61 @@ TEST_F(IngameStartGlTest, TheCardTooltipFollowsTheMouseInFreeGamesOnly) {
         EXPECT_NE(Orvo::GUISystem::getInstance()->getHoverWindow(), host);
         access().storyMode() = false;
     }
+}
+
+TEST_F(IngameStartGlTest, CombosRaiseTheBestComboAndCountEveryComboOfTwo) {
+    Solitaire::SolitaireGame2& game = startGameObject();
+    Solitaire::AchivementManager& achievements = Solitaire::AchivementManager::getInstance();
+    ASSERT_NE(achievements.find(L"MAX_COMBO"), nullptr);
+    ASSERT_NE(achievements.find(L"COMBOS"), nullptr);
+    struct Step {
+        uint32_t combo;
+        double best, combos;
+    };
+    const Step steps[] = {{3, 3, 0}, {2, 3, 1}, {1, 3, 1}, {2, 3, 2}, {5, 5, 2}, {0, 5, 2}};
+    for (const Step& step : steps) {
+        game.onComboChanged(step.combo);
+        EXPECT_DOUBLE_EQ(achievements.find(L"MAX_COMBO")->getValue(), step.best) << step.combo;
+        EXPECT_DOUBLE_EQ(achievements.find(L"COMBOS")->getValue(), step.combos) << step.combo;
+    }
+}
+
+TEST_F(IngameStartGlTest, TheTipButtonIsDisabledWhileItsCooldownFillsIt) {
+    Solitaire::SolitaireGame2& game = startGameObject();
+    auto* tip = dynamic_cast<Orvo::GUIProgressBar*>(find(L"I_TIPP"));
+    ASSERT_NE(tip, nullptr);
+    Orvo::Interpolation<float, float>& cooldown = access().tipCooldown();
+    game.onTipUsed();
+    EXPECT_FALSE(tip->getOptions().enabled);
+    EXPECT_FLOAT_EQ(cooldown.progress, 0.0f);
+
+    cooldown.setProgress(0.5f);
+    game.onTipCooldownChanged(cooldown);
+    EXPECT_FLOAT_EQ(tip->getFraction(), 0.5f);
+    EXPECT_LT(access().tipReminderTimer(), 5.0f) << "no reminder before the bar is full";
+    cooldown.setProgress(1.0f);
+    game.onTipCooldownChanged(cooldown);
+    EXPECT_FLOAT_EQ(tip->getFraction(), 1.0f);
+    EXPECT_GE(access().tipReminderTimer(), 5.0f);
+    EXPECT_LE(access().tipReminderTimer(), 10.0f);
+    game.onTipCooldownEnded(cooldown);
+    EXPECT_TRUE(tip->getOptions().enabled);
+}
+
+TEST_F(IngameStartGlTest, ThePointsTooltipNamesTheLevelsGoalsInStoryGamesOnly) {
+    Solitaire::SolitaireGame2& game = startGameObject();
+    Orvo::GUIWindow& points = *find(L"I_Points");
+    Orvo::XMLNode paramNode;
+    ASSERT_TRUE(Orvo::loadConfigText(paramNode, L"<TOOLTIP NAME=\"DEF\"/>"));
+    Orvo::GUITooltipParam param(paramNode);
+    ASSERT_TRUE(Solitaire::SolitaireManager::getInstance().selectVariant(L"KAMPAGNE", L"KAPITEL_0", L"LEVEL_0"));
+    std::wstring text = L"wie definiert";
+    access().storyMode() = false;
+    game.onPointsTooltip(points, param, text);
+    EXPECT_EQ(text, L"wie definiert");
+    access().storyMode() = true;
+    game.onPointsTooltip(points, param, text);
+    EXPECT_EQ(text, L"Gold 900, Silber 600, Bronze 300");
 }
 
 // ---------------------------------------------------------------- music

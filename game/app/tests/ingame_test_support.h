@@ -78,6 +78,8 @@ struct SolitaireGame2TestAccess {
     float storyMusicFadeValue() const { return g.storyMusicFade.value; }
     Orvo::PlayingSoundCue* storyCue() const { return g.storyCue; }
     bool cardTooltipShown() const { return g.cardTooltipShown; }
+    Orvo::Interpolation<float, float>& tipCooldown() { return g.tipCooldown; }
+    float tipReminderTimer() const { return g.tipReminderTimer; }
 };
 
 }  // namespace Solitaire
@@ -129,6 +131,8 @@ inline std::string ingameGui() {
                       "<PROGRESSBAR_PARAMS MAX_WERT=\"100\" AKT_WERT=\"0\" TYP=\"LEFT_RIGHT\"/>", {"AN", "AUS"});
     }
     gui += label("FG_SEED", "T_SEED", 10, 500);
+    gui += window("I_TIPP", "PROGRESSBAR", 600, 500, 60, 20, "",
+                  "<PROGRESSBAR_PARAMS MAX_WERT=\"1\" AKT_WERT=\"1\" TYP=\"LEFT_RIGHT\"/>");
     gui += "</GUI>";
     return gui;
 }
@@ -159,6 +163,7 @@ inline const char INGAME_TEXTS[] = R"(<TEXTE DEF_LANGUAGE="DE">
     <TEXT NAME="GAME_KAPITEL" LANG="DE">"|Kapitel 1|"</TEXT>
     <TEXT NAME="VAR_LEVEL" LANG="DE">"|Der Anfang|"</TEXT>
     <TEXT NAME="NAME_LEVEL" LANG="DE">"|Erster Tag|"</TEXT>
+    <TEXT NAME="INGAME_POINTS_TIPP_STORY" LANG="DE">"|Gold %.0f, Silber %.0f, Bronze %.0f|"</TEXT>
 </TEXTE>)";
 
 inline const char INGAME_STYLES[] = R"(<STYLES STYLE_PARAM="0.25" SCALE_PARAM="0.5" ACTUAL_GAMESTYLE="Normal">
@@ -208,6 +213,9 @@ protected:
         write("data/a.kset", "<KARTENSET NAME=\"A\" DEFAULT_SIZE=\"80 120\"/>");
         write("data/klein.var", INGAME_RULES);
         write("data/Level/Level.dat", INGAME_CATALOGUE);
+        write("data/achivement.acv",
+              "<ACHIVEMENTS><ACHIVEMENT NAME=\"MAX_COMBO\" GOALS=\"0 5 10 20\" UNLOCKED=\"1\"/>"
+              "<ACHIVEMENT NAME=\"COMBOS\" GOALS=\"0 5 10 20\" UNLOCKED=\"1\"/></ACHIVEMENTS>");
         std::filesystem::current_path(root_);
         Orvo::resetAppInfo();
     }
