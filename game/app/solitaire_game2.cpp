@@ -24,7 +24,19 @@
 #include "engine/runtime/input/tastatur_layout_manager.h"
 #include "engine/runtime/orvo_engine.h"
 #include "engine/runtime/sound/sound_interface.h"
+#include "engine/render/render_manager.h"
+#include "engine/gui/controls/gui_button.h"
+#include "engine/runtime/input/direct_input_state.h"
+#include "engine/runtime/sound/music_player.h"
+#include "engine/runtime/sound/playing_sound_cue.h"
 #include "game/app/display_mode_match.h"
+#include "game/progress/profil_manager.h"
+#include "game/progress/progress_wiring.h"
+#include "game/progress/story/story_manager.h"
+#include "game/progress/tutorial/extended_tutorial.h"
+#include "game/progress/tutorial/sol_tutorial_manager.h"
+#include "game/table/particles/sol_partikel_emitter.h"
+#include "game/table/table_services.h"
 #include "game/progress/catalogue/solitaire_manager.h"
 #include "game/table/cards/karten_objekt.h"
 #include "game/table/flight/fly_splines.h"
@@ -35,6 +47,7 @@
 #include "game/table/style/style_manager.h"
 #include "platform/gfx/device.h"
 #include "platform/os/clock.h"
+#include "platform/os/test_reset.h"
 #include "platform/window/window.h"
 
 namespace Solitaire {
@@ -53,12 +66,21 @@ const std::array<const wchar_t*, CURSOR_ANIMATION_COUNT> solgameCursorNames = {
     L"MOUSE_CURSOR4", L"MOUSE_GOD0", L"MOUSE_GOD1", L"MOUSE_GOD2",    L"MOUSE_GOD3",
 };
 
-uint32_t solgamePackColor(const platform::math::Color& color) {
+}  // namespace
+
+uint32_t SolitaireGame2::packColor(const platform::math::Color& color) {
     auto channel = [](float value) {
         const float clamped = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
         return static_cast<uint32_t>(clamped * 255.0f + 0.5f);
     };
     return channel(color.a) << 24 | channel(color.r) << 16 | channel(color.g) << 8 | channel(color.b);
+}
+
+namespace {
+
+SolitaireGame2::DataFileSource& solgameDataFileSource() {
+    static SolitaireGame2::DataFileSource source;
+    return source;
 }
 
 Orvo::Texture2D* solgameFindTexture(Orvo::TextureManager* textures, const wchar_t* name) {
@@ -69,19 +91,29 @@ Orvo::Texture2D* solgameFindTexture(Orvo::TextureManager* textures, const wchar_
 
 }  // namespace
 
+ORVO_REGISTER_TEST_RESET(EngineState, [] { SolitaireGame2::setDataFileSource({}); })
+
 SolitaireGame2::SolitaireGame2()
     : engine(Orvo::OrvoEngine::getInstance()),
       d3dInterface(&Orvo::D3DInterface::getInstance()),
       guiSystem(Orvo::GUISystem::getInstance()),
       cursorAnimations(CURSOR_ANIMATION_COUNT, nullptr),
       menuManager(Orvo::GUIMenuManagerN::getInstance()),
+      profilManager(&ProfilManager::getInstance()),
+      solTutorialManager(SolTutorialManager::getInstance()),
       engineTutorials(Orvo::TutorialManager::getInstance()),
+      storyManager(&StoryManager::getInstance()),
       camera(2.0f, 0.5f),
       kartenmanager(Kartenmanager::getInstance()),
       renderer(nullptr, &camera),
       partikelManager(&SolPartikelManager::getInstance()),
       solitaireManager(&SolitaireManager::getInstance()),
+      secondTicker(engine->onSecondTick),
       achivementManager(&AchivementManager::getInstance()) {
+    pointsCountUp.exponent = 1.5f;
+    pointsCountUp.active = true;
+    pointsCountUp.speed = 0.33f;
+    pointsCountUp.step(0.0f);
     textSeparator = L" | ";
     Orvo::setGuiQualityStencil(true);
     Orvo::setMeasuringEnabled(false);
@@ -90,17 +122,30 @@ SolitaireGame2::SolitaireGame2()
     if (globals != nullptr) globals->setMouseCursor(3);
 
     setUpCamera();
+    connectCardTable();
     connectEngine();
     takeDisplayModes();
+    connectInput();
     engine->onWindowActive.connect(this, &SolitaireGame2::onWindowActive);
+    profilManager->onProfilListChanged.connect(this, &SolitaireGame2::onProfileListChanged);
+    profilManager->onActiveProfilChanged.connect(this, &SolitaireGame2::onActiveProfileChanged);
+    guiSystem->hoverChanged.connect(this, &SolitaireGame2::onHoverWindowChanged);
 
     if (Orvo::EngineSprites* sprites = d3dInterface->getEngineSprites()) gameSprite = sprites->getSprite();
     renderer.setSprite(gameSprite);
+    // The table reaches statistics, achievements and particles, the
+    // tutorials and the story reach the profiles.
+    connectTableServices(*kartenmanager);
+    connectTableRenderer(renderer);
+    connectProgressSeams();
 
     loadAll();
 }
 
 SolitaireGame2::~SolitaireGame2() {
+    if (loadingDone && !profilManager->save()) {
+        Orvo::logMessage(20, Orvo::LOG_KIND_WARNING, L"Profile konnten nicht gespeichert werden");
+    }
     if (globals != nullptr) {
         Orvo::XMLNode& settings = globals->getSettings();
         settings.clear();
@@ -110,6 +155,37 @@ SolitaireGame2::~SolitaireGame2() {
         loadingScreen->release();
         loadingScreen = nullptr;
     }
+    for (Orvo::GUIButton* button : profileButtons) {
+        if (button != nullptr) button->release();
+    }
+    profileButtons.clear();
+    if (newProfil != nullptr) {
+        newProfil->release();
+        newProfil = nullptr;
+    }
+    stopMusic();
+    for (Orvo::PlayingSoundCue** cue :
+         {&fallbackMusicCue, &storyCue, &ingameMusicCue, &menuMusicCue, &auswahlMusicCue}) {
+        if (*cue == nullptr) continue;
+        (*cue)->stop();
+        (*cue)->release();
+        *cue = nullptr;
+    }
+    if (globals != nullptr && globals->getMusicPlayer() != nullptr) {
+        globals->getMusicPlayer()->stop();
+        globals->setMusicPlayer(nullptr);
+    }
+    if (achivementPopupEmitter != nullptr) {
+        achivementPopupEmitter->release();
+        achivementPopupEmitter = nullptr;
+    }
+    if (achivementHoverEmitter != nullptr) {
+        achivementHoverEmitter->release();
+        achivementHoverEmitter = nullptr;
+    }
+    // The table's hooks point at this game's renderer and the libraries.
+    disconnectTableServices(*kartenmanager);
+    renderer.setParticleHooks({});
 }
 
 void SolitaireGame2::setUpCamera() {
@@ -120,6 +196,33 @@ void SolitaireGame2::setUpCamera() {
     // No scrolling at the bottom edge: the in-game bar lives there.
     camera.setEdgeZones(0.1f, 0.1f, 0.1f, 0.0f);
     camera.setEdgeSpeeds(500.0f, 500.0f);
+}
+
+void SolitaireGame2::connectCardTable() {
+    Kartenmanager& table = *kartenmanager;
+    table.tooltipChanged.connect(this, &SolitaireGame2::onCardTooltip);
+    table.gameFinished.connect(this, &SolitaireGame2::onGameFinished);
+    table.locksShown.connect(this, &SolitaireGame2::onLockedCardsFound);
+    table.extraCardFreed.connect(this, &SolitaireGame2::onExtraCardFound);
+    table.cardToGoal.connect(this, &SolitaireGame2::onGodCardFound);
+    table.comboChanged.connect(this, &SolitaireGame2::onComboChanged);
+    table.objectClicked.connect(this, &SolitaireGame2::onCardObjectEvent);
+    table.wildcardFound.connect(this, &SolitaireGame2::onWildcardFound);
+    table.jokerFound.connect(this, &SolitaireGame2::onJokerFound);
+    table.locksOpened.connect(this, &SolitaireGame2::onCardsUnlocked);
+    table.noSpecialPile.connect(this, &SolitaireGame2::onSpecialPileMissing);
+    table.specialPileEmptied.connect(this, &SolitaireGame2::onSpecialPileEmptied);
+    table.specialPileFilled.connect(this, &SolitaireGame2::onSpecialPileRefilled);
+    table.clickModeUsed.connect(this, &SolitaireGame2::onGodPowerUsed);
+}
+
+void SolitaireGame2::connectInput() {
+    Orvo::DirectInputState& input = Orvo::DirectInputInterface::getDirectInputState();
+    input.keyState.onKeyDown.connect(this, &SolitaireGame2::onKeyDown);
+    input.mouseState.onButtonDown.connect(this, &SolitaireGame2::onMouseButtonDown);
+    input.mouseState.onButtonUp.connect(this, &SolitaireGame2::onMouseButtonUp);
+    input.mouseState.onAxisMoved.connect(this, &SolitaireGame2::onMouseAxis);
+    input.mouseState.onDoubleClick.connect(this, &SolitaireGame2::onMouseDoubleClick);
 }
 
 void SolitaireGame2::connectEngine() {
@@ -141,11 +244,19 @@ void SolitaireGame2::takeDisplayModes() {
     chosenModeIndex = currentModeIndex;
     currentFullscreen = !params.presentParams.windowed;
     chosenFullscreen = currentFullscreen;
+    d3dInterface->onResolutionClamped.connect(this, &SolitaireGame2::onDisplayModeWarning);
+    d3dInterface->onModeConfirmStarted.connect(this, &SolitaireGame2::onDisplayModeConfirmRequested);
+    d3dInterface->onModeConfirmed.connect(this, &SolitaireGame2::onDisplayModeConfirmed);
+    d3dInterface->onModeConfirmProgress.connect(this, &SolitaireGame2::onDisplayModeCountdown);
 }
+
+void SolitaireGame2::setDataFileSource(DataFileSource source) { solgameDataFileSource() = std::move(source); }
 
 Orvo::XMLNode& SolitaireGame2::readDataFile(const std::wstring& path) {
     loadNode.clear();
-    if (!Orvo::loadConfig(loadNode, path, Orvo::CONFIG_SOURCE_FILE)) {
+    const DataFileSource& source = solgameDataFileSource();
+    const bool found = source ? source(loadNode, path) : Orvo::loadConfig(loadNode, path, Orvo::CONFIG_SOURCE_FILE);
+    if (!found) {
         Orvo::logMessage(20, Orvo::LOG_KIND_WARNING, L"Spieldaten nicht gefunden: " + path);
         loadNode.clear();
     }
@@ -167,6 +278,8 @@ void SolitaireGame2::loadAll() {
     }
     showPublisherSplash();
     Orvo::TastaturLayoutManager::getInstance().loadLayouts(&readDataFile(L"tastaturlayout.lay"));
+    if (Orvo::RenderManager* render = engine->getRenderManager())
+        render->load(readDataFile(L"data\\GUI\\renderpass.rp"));
 
     guiSystem->load(readDataFile(L"data\\GUI\\Loadscreen.gui"));
     borderLeft = solgameFindTexture(textures, L"R_LEFT");
@@ -185,8 +298,13 @@ void SolitaireGame2::loadAll() {
 
     if (!stepLoadingProgress(0.4f, true)) return;
     engineTutorials->load(readDataFile(L"data\\tutorial.tut"));
+    ExtendedTutorialManager::getInstance()->loadTutorials(readDataFile(L"data\\exttutorial.tut"));
 
     if (!stepLoadingProgress(0.45f, true)) return;
+    solTutorialManager->loadTutorials(readDataFile(L"data\\loctutorials.tut"));
+    solTutorialManager->tutorialStarted.connect(this, &SolitaireGame2::onTutorialStarted);
+    solTutorialManager->tutorialsEnded.connect(this, &SolitaireGame2::onTutorialEnded);
+    solTutorialManager->arrowTargetRequested.connect(this, &SolitaireGame2::onTutorialPointToScreen);
 
     if (!stepLoadingProgress(0.5f, true)) return;
     if (textures != nullptr) textures->loadAnimations(readDataFile(L"data\\menu\\mouse.ani"));
@@ -213,6 +331,11 @@ void SolitaireGame2::loadAll() {
     FlySpline::loadList(readDataFile(L"data\\FlySplines.fsp"));
 
     if (!stepLoadingProgress(0.75f, true)) return;
+    storyManager->loadStory(readDataFile(L"data\\Story\\Story.str"));
+    storyManager->resumeStdMusik.connect(this, &SolitaireGame2::onStoryMusicResume);
+    storyManager->pauseStdMusik.connect(this, &SolitaireGame2::onStoryMusicPause);
+    storyManager->playMusik.connect(this, &SolitaireGame2::onStoryCuePlay);
+    storyManager->stopMusik.connect(this, &SolitaireGame2::onStoryCueStop);
 
     if (!stepLoadingProgress(0.75f, true)) return;
     achivementManager->load(readDataFile(L"data\\achivement.acv"));
@@ -221,6 +344,7 @@ void SolitaireGame2::loadAll() {
     if (Orvo::SoundInterface* sound = Orvo::SoundInterface::getInstance()) {
         sound->loadSounds(readDataFile(L"data\\Sounds\\sounds.snd"));
     }
+    setUpMusic();
 
     if (!stepLoadingProgress(0.85f, true)) return;
     for (size_t i = 0; i < CURSOR_ANIMATION_COUNT; ++i) {
@@ -228,13 +352,26 @@ void SolitaireGame2::loadAll() {
     }
 
     if (!stepLoadingProgress(0.9f, true)) return;
+    menuManager->menuChanged.connect(this, &SolitaireGame2::onMenuChanged);
+    connectGuiControls();
+    profilManager->load();
+    Profil::KampagneLayout layout;
+    for (const std::vector<Orvo::GUIWindow*>& chapter : campaignLayout) layout.push_back(uint32_t(chapter.size()));
+    profilManager->syncKampagne(layout);
+    onProfileListChanged();
 
     if (!stepLoadingProgress(1.0f, true)) return;
+    d3dInterface->onResolutionChanged.connect(this, &SolitaireGame2::onResolutionChanged);
+    onResolutionChanged(0, 0);
+    solitaireManager->connectFreeGameFrame();
+    refreshCampaignProgress();
     // The loading time must not arrive as one frame's time step.
     engine->getPerfTimer()->update();
     engine->getPerfTimer()->update();
+    selectMusic(true);
     loadNode.clear();
     loadingDone = true;
+    Orvo::logMessage(20, Orvo::LOG_KIND_INFO, LOADING_DONE_LOG_LINE);
 }
 
 void SolitaireGame2::showMainWindow() {
@@ -318,7 +455,7 @@ void SolitaireGame2::renderLoadingScreen() {
     platform::gfx::Rect screen{};
     d3dInterface->getScreenRect(screen);
     picture->draw(Orvo::FRect(screen));
-    drawBorders(Orvo::FRect(screen), picture->getScreenRect(), solgamePackColor(picture->getDrawColor()));
+    drawBorders(Orvo::FRect(screen), picture->getScreenRect(), packColor(picture->getDrawColor()));
     gameSprite->End();
     device->endScene();
     device->present();
@@ -346,40 +483,6 @@ void SolitaireGame2::drawBorders(const Orvo::FRect& outer, const Orvo::FRect& in
         if (border.texture == nullptr) continue;
         gameSprite->drawTextureInRect(border.texture, nullptr, &border.target, border.modeX, border.modeY, &color);
     }
-}
-
-void SolitaireGame2::onWindowActive(const bool& active) { windowActive = active; }
-
-void SolitaireGame2::onTutorialStarted() {}
-void SolitaireGame2::onTutorialEnded() {}
-void SolitaireGame2::onResolutionChanged(const uint32_t&, const uint32_t&) {}
-void SolitaireGame2::applyMouseCursorSetting() {}
-void SolitaireGame2::onBorderFrameDrawn(Orvo::GUIWindow&, const bool&) {}
-
-void SolitaireGame2::update() {
-    const double dt = engine->getPerfTimer()->getDeltaUpTime();
-    guiSystem->update(dt);
-    menuManager->update(dt);
-    engineTutorials->update(dt);
-    secondAccumulator += dt;
-    if (secondAccumulator >= 1.0) {
-        secondAccumulator -= 1.0;
-        engine->onSecondTick();
-    }
-}
-
-void SolitaireGame2::render() {
-    platform::gfx::Device* device = d3dInterface->getDevice();
-    if (device == nullptr) return;
-    device->clear(0, nullptr, SOLGAME_TARGET_AND_DEPTH, SOLGAME_LOADING_GREY, 1.0f, 0);
-    device->beginScene();
-    if (gameSprite != nullptr) {
-        gameSprite->Begin(Orvo::D3DXSPRITE_ALPHABLEND);
-        guiSystem->draw();
-        gameSprite->End();
-    }
-    device->endScene();
-    if (device->present() >= 0) ++framesPresented;
 }
 
 void SolitaireGame2::pollInput() { Orvo::DirectInputInterface::getInstance().update(); }

@@ -7,15 +7,18 @@
 // drive it. Its destructor hands the style choices back to the settings.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/core/interpolation.h"
+#include "engine/core/ref.h"
 #include "engine/core/sigslot.h"
 #include "engine/core/xml_node.h"
 #include "engine/runtime/d3d_init_params.h"
 #include "engine/runtime/input/input_codes.h"
+#include "engine/runtime/second_ticker.h"
 #include "game/progress/profil.h"
 #include "game/table/kartenmanager.h"
 #include "game/table/render/solitaire_camera.h"
@@ -72,6 +75,8 @@ inline constexpr wchar_t PUBLISHER_SPLASH_TEXTURE[] = L"PUBLISHER_SPLASH";
 inline constexpr uint32_t PUBLISHER_SPLASH_MS = 3000;
 inline constexpr uint32_t BRANDING_IMAGE_MS = 2000;
 inline constexpr size_t CURSOR_ANIMATION_COUNT = 17;
+// Logged once the whole loading sequence has run.
+inline constexpr wchar_t LOADING_DONE_LOG_LINE[] = L"Spiel geladen: alle Daten sind da";
 
 // One bounce of a campaign building: time counts down from duration at
 // speed; amplitude scales the squash. Time -1 means finished.
@@ -84,6 +89,12 @@ struct BounceRecord {
 
 class SolitaireGame2 : public sigslot::has_slots<sigslot::single_threaded> {
 public:
+    // Where the loading reads its data files into the node; false when the
+    // file is missing. Empty: the default search order. Tests put a
+    // recording source in its place.
+    using DataFileSource = std::function<bool(Orvo::XMLNode& node, const std::wstring& path)>;
+    static void setDataFileSource(DataFileSource source);
+
     // Connects and loads; when the player quits during loading it returns
     // early with isLoadingDone() false.
     SolitaireGame2();
@@ -203,6 +214,8 @@ public:
     bool canShowAchivementPopup(Achivement* achivement);
     bool showAchivementPopup(Achivement* achivement);
     void hideAchivementPopup();
+    // 1234567 as "1.234.567", with a leading minus below zero.
+    static std::wstring formatNumber(int32_t value);
 
     bool isLoadingDone() const { return loadingDone; }
     bool isWindowActive() const { return windowActive; }
@@ -235,6 +248,8 @@ private:
     void drawPublisherFrame(Orvo::Texture2D& texture);
     // True once the player asked to quit (also in a splash, before the loop).
     bool quitRequested() const;
+    // A window's draw colour as packed ARGB (channels clamped, rounded).
+    static uint32_t packColor(const platform::math::Color& color);
     // Fills the screen between outer and inner with the border textures.
     void drawBorders(const Orvo::FRect& outer, const Orvo::FRect& inner, uint32_t color);
 
@@ -251,10 +266,14 @@ private:
     void updateOptionsTimers(double dtReal);
     void updateAchivementPopups(double dtReal);
     void remindWhenFull(Orvo::GUIProgressBar* bar, float& timer, float dtReal, const wchar_t* emitter);
+    bool isMenuActive(const wchar_t* name) const;
     bool tableHasFocus() const;
+    // The mouse in back-buffer pixels, and mapped into the table.
+    platform::math::Vector2 mousePosition() const;
     platform::math::Vector2 mappedMousePosition() const;
+    void drawTableWithoutTableWindow();
     void drawPauseOverlay();
-    void drawCursor();
+    void drawCursor(const platform::math::Vector2& at);
 
     bool windowActive = true;
     Orvo::OrvoEngine* engine = nullptr;
@@ -398,7 +417,8 @@ private:
     Orvo::Texture2D* borderRight = nullptr;
     Orvo::Texture2D* borderTop = nullptr;
     Orvo::Texture2D* borderBottom = nullptr;
-    double secondAccumulator = 0.0;
+    // Toward the once-a-second tick; it also runs the textures' clock.
+    Orvo::SecondTicker secondTicker;
     bool cardDragActive = false;
     // Shop.
     Orvo::GUIWindow* wildcardWindow = nullptr;
@@ -421,6 +441,8 @@ private:
     Orvo::GUILabel* particleAmountLabel = nullptr;
 
     Orvo::BaseSprite* gameSprite = nullptr;
+    // Handed to the table renderer when no GUI window shows the table.
+    Orvo::Ref<Orvo::GUIWindow> tableStandIn;
     Orvo::XMLNode loadNode;
     // A quit message taken from the queue while no progress step looked:
     // the next progress step ends the loading.

@@ -31,3 +31,19 @@ bool SolitaireGame2::showAchivementPopup(Achivement*) { return false; }
 void SolitaireGame2::hideAchivementPopup() {}
 
 }  // namespace Solitaire
+
+namespace Solitaire {
+
+std::wstring SolitaireGame2::formatNumber(int32_t value) {
+    // Widened first: the lowest value has no positive counterpart in 32 bits.
+    const int64_t wide = value;
+    const std::wstring digits = std::to_wstring(wide < 0 ? -wide : wide);
+    std::wstring out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += L'.';
+        out += digits[i];
+    }
+    return wide < 0 ? L"-" + out : out;
+}
+
+}  // namespace Solitaire
