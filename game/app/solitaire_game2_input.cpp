@@ -50,11 +50,6 @@ bool inputMenuActive(const Orvo::GUIMenuManagerN* menus, const wchar_t* name) {
     return menu != nullptr && menu->isActive();
 }
 
-platform::math::Vector2 inputMappedMouse(const SolitaireRenderer& renderer) {
-    const Orvo::MouseState& mouse = Orvo::DirectInputInterface::getDirectInputState().mouseState;
-    return renderer.windowToTarget({mouse.pixelX, mouse.pixelY});
-}
-
 // The user's data folder, made when missing; empty when it cannot be.
 std::wstring inputUserFolder() {
     const std::wstring folder = Orvo::getAppInfo().getUserPath();
@@ -99,8 +94,7 @@ bool SolitaireGame2::closeInfoPanels() {
 
 bool SolitaireGame2::guiTakesMouse() const {
     const Orvo::GUIWindow* hover = guiSystem->getHoverWindow();
-    return hover != nullptr && (hover->getOptions().inputIgnore & Orvo::GUIWindowOptions::INPUT_IGNORE_SELF) == 0 &&
-           hover != cardTooltipWindow;
+    return hover != nullptr && hover->getOptions().inputIgnore == 0 && hover != cardTooltipWindow;
 }
 
 void SolitaireGame2::onKeyDown(Orvo::KeyState&, const unsigned char& key) {
@@ -128,7 +122,7 @@ void SolitaireGame2::onMouseButtonDown(Orvo::MouseState& mouse, const Orvo::Orvo
         kartenmanager->setClickMode(CLICK_MODE_NONE);
         return;
     }
-    kartenmanager->handleClick(mouse, button, inputMappedMouse(renderer));
+    kartenmanager->handleClick(mouse, button, mappedMousePosition());
     cardDragActive = true;
 }
 
@@ -141,7 +135,7 @@ void SolitaireGame2::onMouseDoubleClick(Orvo::MouseState& mouse, const Orvo::Orv
     }
     camera.onMouseButton(mouse, button);
     if (!inputMenuActive(menuManager, L"INGAMEMENU") || kartenmanager == nullptr) return;
-    kartenmanager->onMouseButton(mouse, button, inputMappedMouse(renderer));
+    kartenmanager->onMouseButton(mouse, button, mappedMousePosition());
 }
 
 void SolitaireGame2::onMouseAxis(Orvo::MouseState& mouse, const Orvo::OrvoAchse& axis) {
@@ -149,7 +143,7 @@ void SolitaireGame2::onMouseAxis(Orvo::MouseState& mouse, const Orvo::OrvoAchse&
     if (guiTakesMouse()) return;
     if (camera.onMouseAxis(mouse, axis)) return;
     if (!inputMenuActive(menuManager, L"INGAMEMENU") || kartenmanager == nullptr) return;
-    kartenmanager->onMouseMove(mouse, axis, inputMappedMouse(renderer));
+    kartenmanager->onMouseMove(mouse, axis, mappedMousePosition());
 }
 
 void SolitaireGame2::onMouseButtonUp(Orvo::MouseState& mouse, const Orvo::OrvoMouseButton& button) {
@@ -160,13 +154,13 @@ void SolitaireGame2::onMouseButtonUp(Orvo::MouseState& mouse, const Orvo::OrvoMo
         if (!cardDragActive) return;
     }
     if (!inputMenuActive(menuManager, L"INGAMEMENU") || kartenmanager == nullptr) return;
-    kartenmanager->onMouseRelease(mouse, button, inputMappedMouse(renderer));
+    kartenmanager->onMouseRelease(mouse, button, mappedMousePosition());
     cardDragActive = false;
 }
 
 void SolitaireGame2::onHoverWindowChanged(Orvo::GUIWindow* window) {
     if (window == nullptr || dynamic_cast<Orvo::GUIButton*>(window) == nullptr) return;
-    if ((window->getOptions().inputIgnore & Orvo::GUIWindowOptions::INPUT_IGNORE_SELF) != 0) return;
+    if (window->getOptions().inputIgnore != 0) return;
     Orvo::SoundInterface* sound = Orvo::SoundInterface::existingInstance();
     Orvo::Soundbank* bank = sound != nullptr ? sound->getDefaultSoundbank() : nullptr;
     if (bank == nullptr) return;

@@ -269,11 +269,15 @@ TEST_F(IngameStartGlTest, AStoryLevelShowsItsBannerTitleAndTheUnlockedGodsWithTh
     EXPECT_EQ(ingametestGoal(L"I_GODS_3"), L"AN");
     EXPECT_FLOAT_EQ(dynamic_cast<Orvo::GUIProgressBar*>(find(L"I_GODS_3"))->getFraction(), 0.5f);
     for (const wchar_t* locked : {L"I_GODS_1", L"I_GODS_2", L"I_GODS_4"}) EXPECT_EQ(ingametestGoal(locked), L"AUS");
-    EXPECT_EQ(ingametestGoal(L"I_END_GAME"), L"AUS");
-
-    // The special pile's reports raise the end-game button while the game
-    // runs (the tiny table of the test ends at once: no move is possible).
+    // The deal reported that the level has no special pile: the end-game
+    // button came up; a refilled pile takes it down again.
+    EXPECT_EQ(ingametestGoal(L"I_END_GAME"), L"AN");
     Solitaire::Kartenmanager& table = *Solitaire::Kartenmanager::getInstance();
+    ASSERT_NE(table.findPile(L"LINKS"), nullptr);
+    game.onSpecialPileRefilled(*table.findPile(L"LINKS"));
+    EXPECT_EQ(ingametestGoal(L"I_END_GAME"), L"AUS");
+    // Once the game has ended (the tiny table of the test ends at once: no
+    // move is possible) the button stays down.
     ASSERT_TRUE(table.isGameFinished());
     game.onSpecialPileMissing();
     EXPECT_EQ(ingametestGoal(L"I_END_GAME"), L"AUS");
@@ -431,7 +435,6 @@ TEST_F(IngameMusicGlTest, WithoutVolumeVariablesTheMp3FilesPlayInTurn) {
     for (const char* name : {"eins.mp3", "zwei.mp3", "drei.mp3"})
         std::filesystem::copy_file(tone, root() / "musik" / name);
     Solitaire::SolitaireGame2& game = startGameObject();
-    game.setUpMusic();
     ASSERT_FALSE(access().musicAvailable());
 
     std::vector<std::wstring> files;
@@ -439,10 +442,13 @@ TEST_F(IngameMusicGlTest, WithoutVolumeVariablesTheMp3FilesPlayInTurn) {
     ASSERT_EQ(files.size(), 3u);
     auto* globals = dynamic_cast<Solitaire::MyGlobals*>(Orvo::OrvoEngine::getInstance()->getUserGlobals());
     ASSERT_NE(globals, nullptr);
-    // The end of loading, then three switches: the fourth start wraps round.
+    // The end of loading started the first file; three switches later the
+    // fourth start wraps round.
     for (size_t start = 0; start < 4; ++start) {
-        access().musicKind() = static_cast<int32_t>(start % 3);
-        game.selectMusic(true);
+        if (start > 0) {
+            access().musicKind() = static_cast<int32_t>(start % 3);
+            game.selectMusic(true);
+        }
         ASSERT_NE(globals->getMusicPlayer(), nullptr);
         EXPECT_EQ(globals->getMusicPlayer()->getFileName(), files[start % 3]) << start;
         EXPECT_EQ(globals->getMusicPlayer()->getState(), Solitaire::MusicPlayer::STATE_PLAYING);
@@ -472,7 +478,6 @@ TEST_F(IngameMusicGlTest, WithTheFourVolumeVariablesButNoMusicBankNothingPlays) 
         Orvo::SoundInterface::existingInstance()->getGlobalVariable(L"STDMusikVolume") == nullptr) {
         GTEST_SKIP() << "no sound engine here";
     }
-    game.setUpMusic();
     ASSERT_TRUE(access().musicAvailable());
     game.selectMusic(true);
     auto* globals = dynamic_cast<Solitaire::MyGlobals*>(Orvo::OrvoEngine::getInstance()->getUserGlobals());
