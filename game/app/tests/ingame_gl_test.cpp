@@ -42,15 +42,20 @@ std::wstring ingametestText(const wchar_t* window) {
     return label != nullptr ? label->getText() : L"(missing)";
 }
 
-// Width and height from a PNG file's header; 0 x 0 when it is none.
-std::array<uint32_t, 2> ingametestPngSize(const std::filesystem::path& file) {
+// Width, height and centre pixel (0xAARRGGBB) of a picture file; zeros
+// when it cannot be read.
+std::array<uint32_t, 3> ingametestPicture(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
-    std::array<unsigned char, 24> head{};
-    if (!in.read(reinterpret_cast<char*>(head.data()), head.size())) return {0, 0};
-    auto be = [&](size_t at) {
-        return uint32_t(head[at]) << 24 | uint32_t(head[at + 1]) << 16 | uint32_t(head[at + 2]) << 8 | head[at + 3];
-    };
-    return {be(16), be(20)};
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    platform::gfx::Image image;
+    if (bytes.empty() || platform::gfx::decodeImage(bytes.data(), bytes.size(), image) < 0 || image.levels.empty()) {
+        return {0, 0, 0};
+    }
+    const uint32_t w = image.info.width, h = image.info.height;
+    const size_t at = (static_cast<size_t>(h / 2) * w + w / 2) * 4;
+    const std::vector<uint8_t>& px = image.levels[0];
+    if (px.size() < at + 4) return {w, h, 0};
+    return {w, h, uint32_t(px[at + 3]) << 24 | uint32_t(px[at + 2]) << 16 | uint32_t(px[at + 1]) << 8 | px[at]};
 }
 
 // ---------------------------------------------------------------- input
@@ -189,15 +194,19 @@ TEST_F(IngameInputGlTest, F7WritesNewNumberedPicturesOfTheBackBufferIntoTheUserF
     ASSERT_TRUE(platform::gfx::writePng((userFolder() / "Screenshot_0.png").string(), 2, 2,
                                         std::vector<uint32_t>(4, 0xFF00FF00u)));
     game.render();
+    platform::gfx::Device* device = Orvo::D3DInterface::getInstance().getDevice();
+    ASSERT_NE(device, nullptr);
+    std::vector<uint32_t> frame;
+    ASSERT_GE(device->readPixels(*device->getBackBuffer(), frame), 0);
+    const uint32_t width = device->getBackBuffer()->width(), height = device->getBackBuffer()->height();
+    const uint32_t centre = frame[static_cast<size_t>(height / 2) * width + width / 2] | 0xFF000000u;
     key(INGAMETEST_F7);
     key(INGAMETEST_F7);
 
-    const platform::gfx::Device* device = Orvo::D3DInterface::getInstance().getDevice();
-    ASSERT_NE(device, nullptr);
-    const uint32_t width = device->getBackBuffer()->width(), height = device->getBackBuffer()->height();
-    EXPECT_EQ(ingametestPngSize(userFolder() / "Screenshot_0.png"), (std::array<uint32_t, 2>{2, 2}));
-    EXPECT_EQ(ingametestPngSize(userFolder() / "Screenshot_1.png"), (std::array<uint32_t, 2>{width, height}));
-    EXPECT_EQ(ingametestPngSize(userFolder() / "Screenshot_2.png"), (std::array<uint32_t, 2>{width, height}));
+    EXPECT_EQ(ingametestPicture(userFolder() / "Screenshot_0.png"), (std::array<uint32_t, 3>{2, 2, 0xFF00FF00u}));
+    // The frame shown, opaque, at the back buffer's size.
+    EXPECT_EQ(ingametestPicture(userFolder() / "Screenshot_1.png"), (std::array<uint32_t, 3>{width, height, centre}));
+    EXPECT_EQ(ingametestPicture(userFolder() / "Screenshot_2.png"), (std::array<uint32_t, 3>{width, height, centre}));
     EXPECT_FALSE(std::filesystem::exists(root() / "Screenshot_1.png")) << "nothing goes to the working folder";
 }
 
