@@ -433,6 +433,37 @@ TEST_F(IngameStartGlTest, ThePointsTooltipNamesTheLevelsGoalsInStoryGamesOnly) {
     EXPECT_EQ(text, L"Gold 900, Silber 600, Bronze 300");
 }
 
+TEST_F(IngameStartGlTest, TheChapterStarBarsShowStoredAndCurrentStarsWithTheMedalMarks) {
+    Solitaire::SolitaireGame2& game = startGameObject();
+    ASSERT_TRUE(Solitaire::SolitaireManager::getInstance().selectVariant(L"KAMPAGNE", L"KAPITEL_0", L"LEVEL_0"));
+    Solitaire::Profil::Kapitel kapitel;
+    kapitel.result = 1;
+    Solitaire::Profil::Level level;
+    level.result = 2;
+    level.bestStarsFound = 1;  // stored
+    level.starsFound = 2;      // with the running game
+    kapitel.levels.push_back(level);
+    access().currentKapitel() = &kapitel;
+
+    game.updateChapterStarBars();
+    auto* current = dynamic_cast<Orvo::GUIProgressBar*>(find(L"I_PROGRESS_BAR"));
+    auto* stored = dynamic_cast<Orvo::GUIProgressBar*>(find(L"I_PROGRESS_BAR2"));
+    ASSERT_NE(current, nullptr);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_FLOAT_EQ(current->getMaxValue(), 3.0f);
+    EXPECT_FLOAT_EQ(stored->getMaxValue(), 3.0f);
+    EXPECT_FLOAT_EQ(current->getValue(), 2.0f);
+    EXPECT_FLOAT_EQ(stored->getValue(), 1.0f);
+    // Each mark sits at 1 - threshold / total, centred on its own height.
+    const std::pair<const wchar_t*, float> marks[] = {
+        {L"I_PROGRESS_BRONZE", 1.0f - 1.0f / 3.0f - 0.05f},
+        {L"I_PROGRESS_SILBER", 1.0f - 2.0f / 3.0f - 0.05f},
+        {L"I_PROGRESS_GOLD", -0.05f},
+    };
+    for (const auto& [name, y] : marks) EXPECT_NEAR(find(name)->getRectParams().position.y_rel, y, 1e-5f) << name;
+    access().currentKapitel() = nullptr;
+}
+
 // ---------------------------------------------------------------- music
 
 using IngameMusicGlTest = IngameGlTest;
@@ -478,7 +509,8 @@ TEST_F(IngameMusicGlTest, WithTheFourVolumeVariablesButNoMusicBankNothingPlays) 
           "<SOUNDS><GLOBAL_VARIABLE NAME=\"IngameMusikVolume\" VAR_NAME=\"IngameMusikVolume\"/>"
           "<GLOBAL_VARIABLE NAME=\"AuswahlMusikVolume\" VAR_NAME=\"AuswahlMusikVolume\"/>"
           "<GLOBAL_VARIABLE NAME=\"MenuMusikVolume\" VAR_NAME=\"MenuMusikVolume\"/>"
-          "<GLOBAL_VARIABLE NAME=\"STDMusikVolume\" VAR_NAME=\"STDMusikVolume\"/></SOUNDS>");
+          "<GLOBAL_VARIABLE NAME=\"STDMusikVolume\" VAR_NAME=\"STDMusikVolume\"/>"
+          "<GLOBAL_VARIABLE NAME=\"StoryMusikVolume\" VAR_NAME=\"StoryMusikVolume\"/></SOUNDS>");
     media_test::TempFolder tones;
     std::filesystem::create_directories(root() / "musik");
     std::filesystem::copy_file(media_test::makeTone(tones, "mp3", 0.2), root() / "musik" / "eins.mp3");
@@ -503,6 +535,19 @@ TEST_F(IngameMusicGlTest, WithTheFourVolumeVariablesButNoMusicBankNothingPlays) 
     game.onStoryMusicPause();
     game.updateMusicFades(1.0f);
     EXPECT_FLOAT_EQ(access().stdMusicFadeValue(), 0.0f);
+
+    // A story cue without the music bank plays nothing; its channel still
+    // fades in, and falls to 0 within a second of the stop.
+    game.onStoryCuePlay(L"abenteuer");
+    EXPECT_EQ(access().storyCue(), nullptr);
+    game.updateMusicFades(1.0f);
+    EXPECT_FLOAT_EQ(access().storyMusicFadeValue(), 100.0f);
+    game.onStoryCueStop();
+    game.updateMusicFades(0.25f);
+    EXPECT_NEAR(access().storyMusicFadeValue(), 75.0f, 0.01f);
+    game.updateMusicFades(0.75f);
+    EXPECT_FLOAT_EQ(access().storyMusicFadeValue(), 0.0f);
+    EXPECT_FLOAT_EQ(Orvo::SoundInterface::existingInstance()->getGlobalVariable(L"StoryMusikVolume")->getValue(), 0.0f);
 }
 
 }  // namespace

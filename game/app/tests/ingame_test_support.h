@@ -80,6 +80,7 @@ struct SolitaireGame2TestAccess {
     bool cardTooltipShown() const { return g.cardTooltipShown; }
     Orvo::Interpolation<float, float>& tipCooldown() { return g.tipCooldown; }
     float tipReminderTimer() const { return g.tipReminderTimer; }
+    Profil::Kapitel*& currentKapitel() { return g.currentKapitel; }
 };
 
 }  // namespace Solitaire
@@ -131,6 +132,16 @@ inline std::string ingameGui() {
                       "<PROGRESSBAR_PARAMS MAX_WERT=\"100\" AKT_WERT=\"0\" TYP=\"LEFT_RIGHT\"/>", {"AN", "AUS"});
     }
     gui += label("FG_SEED", "T_SEED", 10, 500);
+    std::string marks;
+    for (const char* mark : {"I_PROGRESS_BRONZE", "I_PROGRESS_SILBER", "I_PROGRESS_GOLD"}) {
+        marks += std::string("<WINDOW NAME=\"") + mark +
+                 "\"><WINDOW_PARAMS><GUIRECT><POS_TL X_REL=\"0\" Y_REL=\"0\"/><SIZE X_REL=\"1\" Y_REL=\"0.1\"/>"
+                 "</GUIRECT></WINDOW_PARAMS></WINDOW>";
+    }
+    gui += window("I_PROGRESS_BAR", "PROGRESSBAR", 800, 100, 20, 300, marks,
+                  "<PROGRESSBAR_PARAMS MAX_WERT=\"10\" AKT_WERT=\"0\" TYP=\"LEFT_RIGHT\"/>");
+    gui += window("I_PROGRESS_BAR2", "PROGRESSBAR", 830, 100, 20, 300, "",
+                  "<PROGRESSBAR_PARAMS MAX_WERT=\"10\" AKT_WERT=\"0\" TYP=\"LEFT_RIGHT\"/>");
     gui += window("I_TIPP", "PROGRESSBAR", 600, 500, 60, 20, "",
                   "<PROGRESSBAR_PARAMS MAX_WERT=\"1\" AKT_WERT=\"1\" TYP=\"LEFT_RIGHT\"/>");
     gui += "</GUI>";
@@ -179,7 +190,8 @@ inline const char INGAME_RULES[] = R"(<SOLITAER NAME="Klein" ANZAHL_KARTEN="8">
 
 // A free game and one campaign level; the level grants "VOR" when it starts
 // and has combo goals bronze 2, silver 4, gold 6 and star goals 1, 2, 3 of
-// 3 stars.
+// 3 stars; the chapter asks for 1, 2 and 3 stars for bronze, silver and
+// gold.
 inline const char INGAME_CATALOGUE[] = R"(<LEVEL>
     <KATEGORIE NAME="Frei" TEXT_ID="CAT_FREI">
         <GAME NAME="Klein" TEXT_ID="GAME_KLEIN">
@@ -187,7 +199,7 @@ inline const char INGAME_CATALOGUE[] = R"(<LEVEL>
         </GAME>
     </KATEGORIE>
     <KATEGORIE NAME="KAMPAGNE" IS_STORY="1">
-        <GAME NAME="KAPITEL_0" TEXT_ID="GAME_KAPITEL">
+        <GAME NAME="KAPITEL_0" TEXT_ID="GAME_KAPITEL" EXTRA_CARDS="3 2 1">
             <VARIANTE NAME="LEVEL_0" FILE="data\klein.var" TEXT_ID="VAR_LEVEL" GAMENAME="NAME_LEVEL"
                 UNLOCKS_PRE="VOR" COMBO="6 4 2" EXTRA_CARDS="3 2 1 3" PUNKTE="900 600 300"/>
         </GAME>
