@@ -12,6 +12,7 @@
 #include "engine/gui/controls/gui_label.h"
 #include "engine/gui/controls/gui_progress_bar.h"
 #include "engine/gui/gui_tooltip_param.h"
+#include "engine/resources/textures/render_to_texture.h"
 #include "engine/runtime/sound/music_player.h"
 #include "engine/runtime/sound/sound_interface.h"
 #include "engine/runtime/sound/sound_variables.h"
@@ -208,6 +209,39 @@ TEST_F(IngameInputGlTest, F7WritesNewNumberedPicturesOfTheBackBufferIntoTheUserF
     EXPECT_EQ(ingametestPicture(userFolder() / "Screenshot_1.png"), (std::array<uint32_t, 3>{width, height, centre}));
     EXPECT_EQ(ingametestPicture(userFolder() / "Screenshot_2.png"), (std::array<uint32_t, 3>{width, height, centre}));
     EXPECT_FALSE(std::filesystem::exists(root() / "Screenshot_1.png")) << "nothing goes to the working folder";
+}
+
+// Paints an opaque block into the table's render target after the table.
+struct IngametestBlockPainter : sigslot::has_slots<> {
+    platform::gfx::Rect block{100, 50, 140, 70};
+    void paint(Orvo::RenderToTexture&) {
+        Orvo::D3DInterface::getInstance().getDevice()->clear(1, &block, platform::gfx::CLEAR_TARGET, 0xFF3060C0u, 1.0f,
+                                                             0);
+    }
+};
+
+TEST_F(IngameInputGlTest, F8WritesTheTablesPictureIntoTheUserFolderUnderAPlainName) {
+    startGameObject();
+    ASSERT_TRUE(Solitaire::SolitaireManager::getInstance().selectVariant(L"Frei", L"Klein", L"Standard"));
+    Solitaire::SolitaireRenderer& renderer = access().renderer();
+    const std::filesystem::path inUserFolder = userFolder() / "vorschau.png";
+
+    // An empty table leaves nothing to save; render-to-texture comes back off.
+    renderer.setRect({0, 0, 400, 300}, false);
+    key(0x42);
+    EXPECT_FALSE(renderer.isRenderToTexture());
+    EXPECT_FALSE(std::filesystem::exists(inUserFolder));
+
+    // Something on the table: its box, widened by 50 pixels and kept inside
+    // the picture, goes to the user's folder; the data stays untouched.
+    renderer.setRect({0, 0, 400, 300}, true);
+    ASSERT_NE(renderer.getRenderTarget(), nullptr);
+    IngametestBlockPainter painter;
+    renderer.getRenderTarget()->onDraw.connect(&painter, &IngametestBlockPainter::paint);
+    key(0x42);
+    EXPECT_TRUE(renderer.isRenderToTexture());
+    EXPECT_FALSE(std::filesystem::exists(root() / "data" / "Level" / "vorschau.png"));
+    EXPECT_EQ(ingametestPicture(inUserFolder), (std::array<uint32_t, 3>{140, 120, 0xFF3060C0u}));
 }
 
 // ---------------------------------------------------------------- game start

@@ -81,6 +81,7 @@ struct SolitaireGame2TestAccess {
     Orvo::Interpolation<float, float>& tipCooldown() { return g.tipCooldown; }
     float tipReminderTimer() const { return g.tipReminderTimer; }
     Profil::Kapitel*& currentKapitel() { return g.currentKapitel; }
+    SolitaireRenderer& renderer() { return g.renderer; }
 };
 
 }  // namespace Solitaire
@@ -195,7 +196,7 @@ inline const char INGAME_RULES[] = R"(<SOLITAER NAME="Klein" ANZAHL_KARTEN="8">
 inline const char INGAME_CATALOGUE[] = R"(<LEVEL>
     <KATEGORIE NAME="Frei" TEXT_ID="CAT_FREI">
         <GAME NAME="Klein" TEXT_ID="GAME_KLEIN">
-            <VARIANTE NAME="Standard" FILE="data\klein.var"/>
+            <VARIANTE NAME="Standard" FILE="data\klein.var" PREVIEW_FILE="data\Level\vorschau.png"/>
         </GAME>
     </KATEGORIE>
     <KATEGORIE NAME="KAMPAGNE" IS_STORY="1">
