@@ -371,7 +371,7 @@ void SolitaireGame2::loadAll() {
     selectMusic(true);
     loadNode.clear();
     loadingDone = true;
-    Orvo::logMessage(20, Orvo::LOG_KIND_INFO, LOADING_DONE_LOG_LINE);
+    Orvo::logMessage(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_INFO, std::wstring(LOADING_DONE_LOG_LINE) + L"\n");
 }
 
 void SolitaireGame2::showMainWindow() {

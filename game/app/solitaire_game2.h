@@ -259,6 +259,8 @@ private:
     void updateMedalPresentation(double dtReal);
     void updateCountUp(double dtReal);
     void updateCardTooltipPosition();
+    // Puts the card tooltip's window at (x, y) from its parent's corner.
+    void placeCardTooltipWindow(float x, float y);
     void updatePanelPresence(double dtReal);
     void updateAnimations(double dtReal);
     void updateBounces(double dtReal);

@@ -206,10 +206,7 @@ void SolitaireGame2::updateMenuBlock(double dtReal) {
     }
     cardTooltipShown = false;
     if (cardTooltipWindow == nullptr) return;
-    Orvo::GUIPosParam& position = cardTooltipWindow->getRectParams().position;
-    position.x_off = -1000.0f;
-    position.y_off = -1000.0f;
-    cardTooltipWindow->calcScreenRect();
+    placeCardTooltipWindow(-1000.0f, -1000.0f);
     if (guiSystem->getHoverWindow() == cardTooltipWindow) guiSystem->setHoverWindow(nullptr);
 }
 
@@ -254,9 +251,16 @@ void SolitaireGame2::updateCardTooltipPosition() {
     const platform::math::Vector2 mouse = mousePosition();
     const Orvo::GUIWindow* parent = cardTooltipWindow->getParent();
     const Orvo::FRect parentRect = parent != nullptr ? parent->getScreenRect() : Orvo::FRect();
+    placeCardTooltipWindow(mouse.x - 20.0f - parentRect.x_min, mouse.y - 20.0f - parentRect.y_min);
+}
+
+void SolitaireGame2::placeCardTooltipWindow(float x, float y) {
+    // Only pixels: no share of the parent or the screen moves it.
     Orvo::GUIRectParams& rect = cardTooltipWindow->getRectParams();
-    rect.position.x_off = mouse.x - 20.0f - parentRect.x_min;
-    rect.position.y_off = mouse.y - 20.0f - parentRect.y_min;
+    rect.position = Orvo::GUIPosParam();
+    rect.size = Orvo::GUIPosParam();
+    rect.position.x_off = x;
+    rect.position.y_off = y;
     rect.size.x_off = 40.0f;
     rect.size.y_off = 40.0f;
     cardTooltipWindow->calcScreenRect();
