@@ -411,21 +411,15 @@ void SolitaireGame2::onCardTooltip(const std::wstring& text, const bool& show) {
     if (cardTooltipWindow == nullptr) return;
     cardTooltipText = text;
     cardTooltipShown = show && !text.empty() && !storyMode;
-    Orvo::GUIRectParams& rect = cardTooltipWindow->getRectParams();
     if (cardTooltipShown) {
         const Orvo::MouseState& mouse = Orvo::DirectInputInterface::getDirectInputState().mouseState;
         const Orvo::GUIWindow* parent = cardTooltipWindow->getParent();
         const Orvo::FRect origin = parent != nullptr ? parent->getScreenRect() : Orvo::FRect();
-        const float left = parent != nullptr ? origin.x_min : 0.0f, top = parent != nullptr ? origin.y_min : 0.0f;
-        rect.position =
-            Orvo::GUIPosParam({0.0f, 0.0f}, {mouse.pixelX - 20.0f - left, mouse.pixelY - 20.0f - top}, {0.0f, 0.0f});
-        rect.size = Orvo::GUIPosParam({0.0f, 0.0f}, {40.0f, 40.0f}, {0.0f, 0.0f});
-        cardTooltipWindow->calcScreenRect();
+        placeCardTooltipWindow(mouse.pixelX - 20.0f - origin.x_min, mouse.pixelY - 20.0f - origin.y_min);
         guiSystem->setHoverWindow(cardTooltipWindow);
         return;
     }
-    rect.position = Orvo::GUIPosParam({0.0f, 0.0f}, {-1000.0f, -1000.0f}, {0.0f, 0.0f});
-    cardTooltipWindow->calcScreenRect();
+    placeCardTooltipWindow(-1000.0f, -1000.0f);
     if (guiSystem->getHoverWindow() == cardTooltipWindow) guiSystem->setHoverWindow(nullptr);
 }
 
