@@ -337,6 +337,33 @@ TEST_F(IngameStartGlTest, AStoryLevelShowsItsBannerTitleAndTheUnlockedGodsWithTh
     EXPECT_EQ(ingametestGoal(L"I_END_GAME"), L"AUS");
 }
 
+TEST_F(IngameStartGlTest, TheHelpPanelComesUpOnlyForANewStartTextAndGivesWayToTheBanner) {
+    Solitaire::SolitaireGame2& game = startGameObject();
+    Solitaire::SolitaireManager& catalogue = Solitaire::SolitaireManager::getInstance();
+    ASSERT_TRUE(catalogue.selectVariant(L"Frei", L"Klein", L"Standard"));
+
+    ASSERT_EQ(game.startGame(false, false, L"", false, false), 1);
+    EXPECT_EQ(ingametestText(L"I_HelpText"), L"So spielt man\n\n");
+    EXPECT_FLOAT_EQ(access().helpPresenceTarget(), 1.0f);
+    EXPECT_EQ(ingametestGoal(L"I_Help"), L"CENTER");
+
+    // The same text again: the panel stays where the player put it.
+    find(L"I_Help")->setGoal(L"AUS");
+    ASSERT_EQ(game.startGame(false, false, L"", false, false), 1);
+    EXPECT_FALSE(access().helpPending());
+    EXPECT_FLOAT_EQ(access().helpPresenceTarget(), 0.0f);
+    EXPECT_EQ(ingametestGoal(L"I_Help"), L"AUS");
+
+    // A story level with its banner: the new help waits for the banner.
+    ASSERT_TRUE(catalogue.selectVariant(L"KAMPAGNE", L"KAPITEL_0", L"LEVEL_0"));
+    ASSERT_EQ(game.startGame(false, true, L"", false, false), 1);
+    EXPECT_EQ(ingametestText(L"I_HelpText"), L"Das erste Level\n\n");
+    EXPECT_TRUE(access().helpPending());
+    EXPECT_FLOAT_EQ(access().helpPresenceTarget(), 0.0f);
+    EXPECT_FLOAT_EQ(access().gameNamePresenceTarget(), 1.0f);
+    EXPECT_EQ(ingametestGoal(L"I_Help"), L"AUS");
+}
+
 TEST_F(IngameStartGlTest, TheGoalDisplaysShowTheNextMedalThresholdOrTheBestValue) {
     Solitaire::SolitaireGame2& game = startGameObject();
     Solitaire::SolitaireManager& catalogue = Solitaire::SolitaireManager::getInstance();

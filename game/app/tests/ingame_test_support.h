@@ -175,8 +175,23 @@ inline const char INGAME_TEXTS[] = R"(<TEXTE DEF_LANGUAGE="DE">
     <TEXT NAME="GAME_KAPITEL" LANG="DE">"|Kapitel 1|"</TEXT>
     <TEXT NAME="VAR_LEVEL" LANG="DE">"|Der Anfang|"</TEXT>
     <TEXT NAME="NAME_LEVEL" LANG="DE">"|Erster Tag|"</TEXT>
+    <TEXT NAME="T_HILFE_KLEIN" LANG="DE">"|So spielt man|"</TEXT>
+    <TEXT NAME="T_HILFE_LEVEL" LANG="DE">"|Das erste Level|"</TEXT>
     <TEXT NAME="INGAME_POINTS_TIPP_STORY" LANG="DE">"|Gold %.0f, Silber %.0f, Bronze %.0f|"</TEXT>
 </TEXTE>)";
+
+// The start tutorials' texts, as the help panel shows them.
+inline const char INGAME_ENGINE_TUTORIALS[] = R"(<TUTORIAL><VORLAGEN>
+    <STRIP_VORLAGE NAME="SV"><PAGE NAME="Intro"/></STRIP_VORLAGE><PAGE_VORLAGE NAME="PV"/>
+</VORLAGEN></TUTORIAL>)";
+inline const char INGAME_GAME_TUTORIALS[] = R"(<TUTORIALS>
+    <USER_TUTORIAL NAME="HILFE_KLEIN" STRIP="SV">
+        <TUTORIAL_PAGE NAME="P1" PAGE="PV" USE_MODE="LONG"><TEXT TEXT_ID="T_HILFE_KLEIN"/></TUTORIAL_PAGE>
+    </USER_TUTORIAL>
+    <USER_TUTORIAL NAME="HILFE_LEVEL" STRIP="SV">
+        <TUTORIAL_PAGE NAME="P1" PAGE="PV" USE_MODE="LONG"><TEXT TEXT_ID="T_HILFE_LEVEL"/></TUTORIAL_PAGE>
+    </USER_TUTORIAL>
+</TUTORIALS>)";
 
 inline const char INGAME_STYLES[] = R"(<STYLES STYLE_PARAM="0.25" SCALE_PARAM="0.5" ACTUAL_GAMESTYLE="Normal">
     <KARTENSET FILE="data\a.kset"/>
@@ -196,13 +211,15 @@ inline const char INGAME_RULES[] = R"(<SOLITAER NAME="Klein" ANZAHL_KARTEN="8">
 inline const char INGAME_CATALOGUE[] = R"(<LEVEL>
     <KATEGORIE NAME="Frei" TEXT_ID="CAT_FREI">
         <GAME NAME="Klein" TEXT_ID="GAME_KLEIN">
-            <VARIANTE NAME="Standard" FILE="data\klein.var" PREVIEW_FILE="data\Level\vorschau.png"/>
+            <VARIANTE NAME="Standard" FILE="data\klein.var" PREVIEW_FILE="data\Level\vorschau.png"
+                START_TUTORIAL="HILFE_KLEIN"/>
         </GAME>
     </KATEGORIE>
     <KATEGORIE NAME="KAMPAGNE" IS_STORY="1">
         <GAME NAME="KAPITEL_0" TEXT_ID="GAME_KAPITEL" EXTRA_CARDS="3 2 1">
             <VARIANTE NAME="LEVEL_0" FILE="data\klein.var" TEXT_ID="VAR_LEVEL" GAMENAME="NAME_LEVEL"
-                UNLOCKS_PRE="VOR" COMBO="6 4 2" EXTRA_CARDS="3 2 1 3" PUNKTE="900 600 300"/>
+                UNLOCKS_PRE="VOR" COMBO="6 4 2" EXTRA_CARDS="3 2 1 3" PUNKTE="900 600 300"
+                START_TUTORIAL="HILFE_LEVEL"/>
         </GAME>
     </KATEGORIE>
 </LEVEL>)";
@@ -222,6 +239,8 @@ protected:
         write("data/GUI/ingame.gui", ingameGui());
         write("data/GUI/menus.mnu", INGAME_MENUS);
         write("data/texte.lng", INGAME_TEXTS);
+        write("data/tutorial.tut", INGAME_ENGINE_TUTORIALS);
+        write("data/loctutorials.tut", INGAME_GAME_TUTORIALS);
         write("data/Styles.sty", INGAME_STYLES);
         write("data/a.kset", "<KARTENSET NAME=\"A\" DEFAULT_SIZE=\"80 120\"/>");
         write("data/klein.var", INGAME_RULES);
