@@ -2,7 +2,9 @@
 // drawn through the GUI; the game tutorials' pause of the game time.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <vector>
 
@@ -140,6 +142,25 @@ TEST_F(GameFrameGlTest, AGameTutorialStopsTheGameTimeUntilItEnds) {
     timer.setPause(1, false);
     EXPECT_FALSE(timer.isPaused());
     EXPECT_EQ(log.slots, (std::vector<int>{1, 7, 7, 1}));
+}
+
+TEST_F(GameFrameGlTest, TheTimeSpentInactiveDoesNotArriveAsOneFrame) {
+    Solitaire::prepareEngine({});
+    ASSERT_TRUE(Orvo::D3DInterface::getInstance().createWindow());
+    ASSERT_TRUE(Orvo::OrvoEngine::getInstance()->init());
+    Solitaire::SolitaireGame2 game;
+    Orvo::OrvoEngine& engine = *Orvo::OrvoEngine::getInstance();
+
+    engine.onWindowActive.emit(false);
+    EXPECT_FALSE(game.isWindowActive());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    engine.onWindowActive.emit(true);
+    EXPECT_TRUE(game.isWindowActive());
+    // The clock caught up on activation: the main loop's next update
+    // measures a short frame.
+    engine.getPerfTimer()->update();
+    EXPECT_LT(engine.getPerfTimer()->getDeltaUpTime(), 0.25);
+    EXPECT_LT(engine.getPerfTimer()->getDeltaTime(), 0.25);
 }
 
 }  // namespace
