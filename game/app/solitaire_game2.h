@@ -174,6 +174,18 @@ public:
     void onStoryMusicPause();
     void onStoryCuePlay(const std::wstring& cue);
     void onStoryCueStop();
+    // The level-select code's entry, used by startGame: true when a story
+    // part runs afterwards (one already running counts).
+    bool startNextStorySequence();
+    // Parts of the input routing: the menu tutorials held back until the
+    // first key or press (true when they were pending), the closing of the
+    // in-game info panels (true when one closed) and whether a GUI window
+    // takes the mouse.
+    bool runDeferredMenuTutorials();
+    bool closeInfoPanels();
+    bool guiTakesMouse() const;
+    // Tests stand in for the control wiring through this.
+    friend struct SolitaireGame2TestAccess;
     // End of the input, in-game and music block.
 
     // Menus, game end, shop, achievements, options and profiles; the menu

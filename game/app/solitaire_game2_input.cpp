@@ -1,16 +1,246 @@
-// Input routing and screenshots of the game object.
+// Input routing and screenshots of the game object: the mouse goes to the
+// GUI first and, when no GUI window takes it and a game is shown, to the
+// camera and the card table; keys add the two capture keys and close the
+// in-game info panels.
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/app_info.h"
+#include "engine/core/logger.h"
+#include "engine/gui/controls/gui_button.h"
+#include "engine/gui/gui_system.h"
+#include "engine/gui/gui_window.h"
+#include "engine/gui/menu/gui_menu.h"
+#include "engine/gui/menu/gui_menu_manager.h"
+#include "engine/resources/textures/render_to_texture.h"
+#include "engine/runtime/d3d_interface.h"
+#include "engine/runtime/input/direct_input_interface.h"
+#include "engine/runtime/input/key_state.h"
+#include "engine/runtime/input/mouse_state.h"
+#include "engine/runtime/sound/playing_sound_cue.h"
+#include "engine/runtime/sound/sound_banks.h"
+#include "engine/runtime/sound/sound_interface.h"
+#include "game/app/screenshot_names.h"
 #include "game/app/solitaire_game2.h"
+#include "game/progress/catalogue/solitaire_manager.h"
+#include "game/table/style/play_sound.h"
+#include "platform/gfx/device.h"
+#include "platform/gfx/image.h"
+#include "platform/gfx/texture.h"
+#include "platform/os/folders.h"
+#include "platform/os/test_reset.h"
 
 namespace Solitaire {
 
-// Filled in later.
-void SolitaireGame2::onKeyDown(Orvo::KeyState&, const unsigned char&) {}
-void SolitaireGame2::onMouseButtonDown(Orvo::MouseState&, const Orvo::OrvoMouseButton&) {}
-void SolitaireGame2::onMouseButtonUp(Orvo::MouseState&, const Orvo::OrvoMouseButton&) {}
-void SolitaireGame2::onMouseDoubleClick(Orvo::MouseState&, const Orvo::OrvoMouseButton&) {}
-void SolitaireGame2::onMouseAxis(Orvo::MouseState&, const Orvo::OrvoAchse&) {}
-void SolitaireGame2::onHoverWindowChanged(Orvo::GUIWindow*) {}
-bool SolitaireGame2::takeScreenshot() { return false; }
-bool SolitaireGame2::saveVariantPreview() { return false; }
+namespace {
+
+constexpr unsigned char INPUT_KEY_F7 = 0x41;
+constexpr unsigned char INPUT_KEY_F8 = 0x42;
+constexpr int32_t INPUT_PREVIEW_FLAGS = 5;
+constexpr int32_t INPUT_PREVIEW_MARGIN = 50;
+
+// The number the next screenshot tries first; files already there are
+// skipped, so earlier pictures (also of earlier runs) are kept.
+uint32_t inputScreenshotCounter = 0;
+
+bool inputMenuActive(const Orvo::GUIMenuManagerN* menus, const wchar_t* name) {
+    const Orvo::GUIMenuN* menu = menus != nullptr ? menus->findMenu(name) : nullptr;
+    return menu != nullptr && menu->isActive();
+}
+
+// The user's data folder, made when missing; empty when it cannot be.
+std::wstring inputUserFolder() {
+    const std::wstring folder = Orvo::getAppInfo().getUserPath();
+    if (folder.empty() || !platform::os::createFolders(folder)) {
+        Orvo::logMessage(20, Orvo::LOG_KIND_WARNING, L"Benutzerordner nicht verfügbar: " + folder);
+        return std::wstring();
+    }
+    return folder;
+}
+
+}  // namespace
+
+void resetScreenshotCounterForTests() { inputScreenshotCounter = 0; }
+
+}  // namespace Solitaire
+
+ORVO_REGISTER_TEST_RESET(EngineState, [] { Solitaire::resetScreenshotCounterForTests(); })
+
+namespace Solitaire {
+
+bool SolitaireGame2::runDeferredMenuTutorials() {
+    if (!menuTutorialsDeferred) return false;
+    menuTutorialsDeferred = false;
+    if (Orvo::GUIMenuN* menu = menuManager->getActiveMenu()) onMenuChanged(*menu, menu);
+    return true;
+}
+
+bool SolitaireGame2::closeInfoPanels() {
+    if (gameNameLabel != nullptr && gameNamePresenceTarget > 0.5f) {
+        gameNamePresenceTarget = 0.0f;
+        gameNameLabel->blendToGoal(L"AUS", 1.0, false);
+        if (helpPending) showHelpPanel();
+        return true;
+    }
+    if (helpPanel != nullptr && helpPresenceTarget > 0.5f) {
+        helpPresenceTarget = 0.0f;
+        helpPanel->blendToGoal(L"AUS", 1.0, false);
+        return true;
+    }
+    return false;
+}
+
+bool SolitaireGame2::guiTakesMouse() const {
+    const Orvo::GUIWindow* hover = guiSystem->getHoverWindow();
+    return hover != nullptr && hover->getOptions().inputIgnore == 0 && hover != cardTooltipWindow;
+}
+
+void SolitaireGame2::onKeyDown(Orvo::KeyState&, const unsigned char& key) {
+    if (runDeferredMenuTutorials()) return;
+    if (key == INPUT_KEY_F7) takeScreenshot();
+    if (key == INPUT_KEY_F8) saveVariantPreview();
+    closeInfoPanels();
+}
+
+void SolitaireGame2::onMouseButtonDown(Orvo::MouseState& mouse, const Orvo::OrvoMouseButton& button) {
+    if (runDeferredMenuTutorials()) return;
+    if (medalPresentationActive && medalTimer > 0.0f) medalSkipRequested = true;
+    guiSystem->mouseDown(mouse, button);
+    if (closeInfoPanels()) return;
+    cardDragActive = false;
+    if (guiTakesMouse()) {
+        playSound(L"KLICK2");
+        return;
+    }
+    // The table camera pans and zooms on movement only; a press alone never
+    // ends with it.
+    camera.onMouseButton(mouse, button);
+    if (!inputMenuActive(menuManager, L"INGAMEMENU") || kartenmanager == nullptr) return;
+    if (kartenmanager->getClickMode() != CLICK_MODE_NONE && button != Orvo::MOUSE_LEFT) {
+        kartenmanager->setClickMode(CLICK_MODE_NONE);
+        return;
+    }
+    kartenmanager->handleClick(mouse, button, mappedMousePosition());
+    cardDragActive = true;
+}
+
+void SolitaireGame2::onMouseDoubleClick(Orvo::MouseState& mouse, const Orvo::OrvoMouseButton& button) {
+    if (runDeferredMenuTutorials()) return;
+    if (closeInfoPanels()) return;
+    if (guiTakesMouse()) {
+        playSound(L"KLICK2");
+        return;
+    }
+    camera.onMouseButton(mouse, button);
+    if (!inputMenuActive(menuManager, L"INGAMEMENU") || kartenmanager == nullptr) return;
+    kartenmanager->onMouseButton(mouse, button, mappedMousePosition());
+}
+
+void SolitaireGame2::onMouseAxis(Orvo::MouseState& mouse, const Orvo::OrvoAchse& axis) {
+    guiSystem->mouseMove(mouse, axis);
+    if (guiTakesMouse()) return;
+    if (camera.onMouseAxis(mouse, axis)) return;
+    if (!inputMenuActive(menuManager, L"INGAMEMENU") || kartenmanager == nullptr) return;
+    kartenmanager->onMouseMove(mouse, axis, mappedMousePosition());
+}
+
+void SolitaireGame2::onMouseButtonUp(Orvo::MouseState& mouse, const Orvo::OrvoMouseButton& button) {
+    guiSystem->mouseUp(mouse, button);
+    if (guiTakesMouse()) {
+        playSound(L"KLICK");
+        // A card run dragged from the table still ends on the table.
+        if (!cardDragActive) return;
+    }
+    if (!inputMenuActive(menuManager, L"INGAMEMENU") || kartenmanager == nullptr) return;
+    kartenmanager->onMouseRelease(mouse, button, mappedMousePosition());
+    cardDragActive = false;
+}
+
+void SolitaireGame2::onHoverWindowChanged(Orvo::GUIWindow* window) {
+    if (window == nullptr || dynamic_cast<Orvo::GUIButton*>(window) == nullptr) return;
+    if (window->getOptions().inputIgnore != 0) return;
+    Orvo::SoundInterface* sound = Orvo::SoundInterface::existingInstance();
+    Orvo::Soundbank* bank = sound != nullptr ? sound->getDefaultSoundbank() : nullptr;
+    if (bank == nullptr) return;
+    if (Orvo::PlayingSoundCue* cue = bank->playCue(L"OverButton", true)) cue->release();
+}
+
+bool SolitaireGame2::takeScreenshot() {
+    platform::gfx::Device* device = d3dInterface->getDevice();
+    const std::shared_ptr<platform::gfx::Surface> backBuffer = device != nullptr ? device->getBackBuffer() : nullptr;
+    if (backBuffer == nullptr) return false;
+    std::vector<uint32_t> pixels;
+    const uint32_t width = backBuffer->width(), height = backBuffer->height();
+    if (device->readPixels(*backBuffer, pixels) < 0 || pixels.size() != static_cast<size_t>(width) * height) {
+        Orvo::logMessage(20, Orvo::LOG_KIND_WARNING, L"Screenshot: Bild nicht lesbar");
+        return false;
+    }
+    // The back buffer has no alpha of its own: the picture is opaque.
+    for (uint32_t& pixel : pixels) pixel |= 0xFF000000u;
+    const std::wstring folder = inputUserFolder();
+    if (folder.empty()) return false;
+    const uint32_t number = nextFreeScreenshotNumber(folder, inputScreenshotCounter);
+    inputScreenshotCounter = number + 1;
+    const std::wstring path = folder + L"\\" + screenshotFileName(number);
+    if (!platform::gfx::writePng(platform::os::toNativePath(path), width, height, pixels)) {
+        Orvo::logMessage(20, Orvo::LOG_KIND_ERROR, L"Screenshot nicht geschrieben: " + path);
+        return false;
+    }
+    Orvo::logMessage(20, Orvo::LOG_KIND_INFO, L"Screenshot: " + path);
+    return true;
+}
+
+bool SolitaireGame2::saveVariantPreview() {
+    const bool wasRenderToTexture = renderer.isRenderToTexture();
+    renderer.setRenderToTexture(true);
+    renderer.setRenderFlags(INPUT_PREVIEW_FLAGS);
+
+    bool saved = false;
+    platform::gfx::Device* device = d3dInterface->getDevice();
+    Orvo::RenderToTexture* target = renderer.getRenderTarget();
+    std::shared_ptr<platform::gfx::Surface>* surface = target != nullptr ? target->getSurface() : nullptr;
+    std::vector<uint32_t> pixels;
+    if (device != nullptr && surface != nullptr && *surface != nullptr && device->readPixels(**surface, pixels) >= 0) {
+        const int32_t width = static_cast<int32_t>((*surface)->width());
+        const int32_t height = static_cast<int32_t>((*surface)->height());
+        int32_t left = width, top = height, right = 0, bottom = 0;
+        if (pixels.size() == static_cast<size_t>(width) * static_cast<size_t>(height)) {
+            for (int32_t y = 0; y < height; ++y) {
+                for (int32_t x = 0; x < width; ++x) {
+                    if ((pixels[static_cast<size_t>(y) * width + x] >> 24) == 0) continue;
+                    left = std::min(left, x);
+                    top = std::min(top, y);
+                    right = std::max(right, x + 1);
+                    bottom = std::max(bottom, y + 1);
+                }
+            }
+        }
+        const std::wstring name = plainFileName(solitaireManager->getPreviewFile());
+        if (right > left && bottom > top && !name.empty()) {
+            left = std::max(0, left - INPUT_PREVIEW_MARGIN);
+            top = std::max(0, top - INPUT_PREVIEW_MARGIN);
+            right = std::min(width, right + INPUT_PREVIEW_MARGIN);
+            bottom = std::min(height, bottom + INPUT_PREVIEW_MARGIN);
+            std::vector<uint32_t> box;
+            box.reserve(static_cast<size_t>(right - left) * static_cast<size_t>(bottom - top));
+            for (int32_t y = top; y < bottom; ++y) {
+                const auto row = pixels.begin() + static_cast<std::ptrdiff_t>(y) * width;
+                box.insert(box.end(), row + left, row + right);
+            }
+            // Into the user's folder under the plain name: the program's own
+            // data is never written.
+            const std::wstring folder = inputUserFolder();
+            const std::wstring path = folder + L"\\" + name;
+            saved = !folder.empty() &&
+                    platform::gfx::writePng(platform::os::toNativePath(path), static_cast<uint32_t>(right - left),
+                                            static_cast<uint32_t>(bottom - top), box);
+            if (!saved) Orvo::logMessage(20, Orvo::LOG_KIND_ERROR, L"Vorschau nicht geschrieben: " + path);
+        }
+    }
+    renderer.setRenderToTexture(wasRenderToTexture);
+    return saved;
+}
 
 }  // namespace Solitaire
