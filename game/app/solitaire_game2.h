@@ -188,34 +188,46 @@ public:
     friend struct SolitaireGame2TestAccess;
     // End of the input, in-game and music block.
 
-    // Menus, game end, shop, achievements, options and profiles; the menu
-    // code fills these in (solitaire_game2_hooks.cpp until then).
+    // Menu dispatchers and control wiring: solitaire_game2_dispatch.cpp.
+    void onMenuChanged(Orvo::GUIMenuN& menu, Orvo::GUIMenuN* previous);
+    void onButtonClicked(Orvo::GUIWindow& window);
+    void connectGuiControls();
+    // End of this block.
+
+    // Evaluation, highscores, statistics, game end and campaign progress:
+    // solitaire_game2_results.cpp.
     void onGameFinished(const bool& won, const float& money, const float& time, const uint32_t& extraCards,
                         const uint32_t& cardsLeft, const float& goalRatio);
+    void refreshCampaignProgress();
+    // 1234567 as "1.234.567", with a leading minus below zero.
+    static std::wstring formatNumber(int32_t value);
+    // End of this block.
+
+    // Level select and story sequences, shop and god powers, achievements:
+    // solitaire_game2_campaign.cpp.
     void onLockedCardsFound(const platform::math::Vector4& locks);
     void onExtraCardFound(Karte& card, const uint32_t& found, const uint32_t& total);
     void onGodCardFound(Karte& card);
-    void onCardObjectEvent(KartenObjekt& object, const bool& changed);
     void onWildcardFound(Karte& card);
     void onJokerFound(Karte& card);
     void onCardsUnlocked(const platform::math::Vector4& unlocked);
     void onGodPowerUsed(const ClickMode& mode);
+    bool endStorySequence();
+    bool canShowAchivementPopup(Achivement* achivement);
+    bool showAchivementPopup(Achivement* achivement);
+    void hideAchivementPopup();
+    // End of this block.
+
+    // Options, profile menus, help, credits and tutorials:
+    // solitaire_game2_settings.cpp.
+    void onCardObjectEvent(KartenObjekt& object, const bool& changed);
     void onDisplayModeWarning();
     void onDisplayModeConfirmRequested();
     void onDisplayModeConfirmed(const bool& kept);
     void onDisplayModeCountdown(const float& secondsLeft);
     void onProfileListChanged();
     void onActiveProfileChanged(Profil* oldProfil, Profil* newProfil);
-    void onMenuChanged(Orvo::GUIMenuN& menu, Orvo::GUIMenuN* previous);
-    void onButtonClicked(Orvo::GUIWindow& window);
-    void connectGuiControls();
-    void refreshCampaignProgress();
-    bool endStorySequence();
-    bool canShowAchivementPopup(Achivement* achivement);
-    bool showAchivementPopup(Achivement* achivement);
-    void hideAchivementPopup();
-    // 1234567 as "1.234.567", with a leading minus below zero.
-    static std::wstring formatNumber(int32_t value);
+    // End of this block.
 
     bool isLoadingDone() const { return loadingDone; }
     bool isWindowActive() const { return windowActive; }
