@@ -11,6 +11,7 @@
 
 #include "engine/core/config_format.h"
 #include "engine/core/ref.h"
+#include "engine/gui/controls/gui_button.h"
 #include "engine/gui/controls/gui_label.h"
 #include "engine/gui/controls/gui_progress_bar.h"
 #include "engine/gui/gui_system.h"
@@ -252,6 +253,45 @@ TEST_F(GuiFrontGlTest, TheLoadingScreenDrawsItsPictureAndProgress) {
     const float mid = (r.y_min + r.y_max) / 2, quarter = (r.x_max - r.x_min) / 4;
     EXPECT_TRUE(near(pixel(uint32_t(r.x_min + quarter), uint32_t(mid)), 0x3FA66Au, 24)) << "filled";
     EXPECT_TRUE(near(pixel(uint32_t(r.x_max - quarter), uint32_t(mid)), 0x0E1620u, 24)) << "empty";
+}
+
+// The profile list as the game fills it: a copy of the template per
+// profile, docked at the top of the panel one below the other, clipped to
+// the panel and drawn with the profile styles.
+TEST_F(GuiFrontGlTest, TheProfileListStacksTheStampedButtons) {
+    open(L"PROFILMENU");
+    GUIWindow& panel = find(L"P_ProfilePanel");
+    panel.getOptions().setLayoutManager(L"DEFAULT");
+    auto* vorlage = dynamic_cast<GUIButton*>(gui().findVorlage(L"P_ProfilNameVorlage"));
+    ASSERT_NE(vorlage, nullptr);
+    ASSERT_EQ(vorlage->getLabel()->getName(), L"P_ProfilNameVorlage_LABEL");
+    std::vector<GUIButton*> buttons;
+    for (int i = 0; i < 12; ++i) {
+        auto* button = new GUIButton(*vorlage);
+        button->getLabel()->setText(L"Spieler " + std::to_wstring(i + 1));
+        button->getOptions().visible = true;
+        button->getOptions().layoutParam = L"TOP";
+        button->getOptions().usableForLayoutManager = true;
+        ASSERT_TRUE(panel.addChild(button, true, true));
+        buttons.push_back(button);
+    }
+    buttons[0]->getLabel()->setFontStyle(L"ACTIVE_PROFIL_NORMAL", 0);
+    panel.calcScreenRect();
+    settle();
+    draw();
+
+    const FRect area = panel.getScreenRect();
+    for (size_t i = 1; i < buttons.size(); ++i) {
+        const FRect above = buttons[i - 1]->getScreenRect(), here = buttons[i]->getScreenRect();
+        EXPECT_GE(here.y_min, above.y_max - 1.0f) << "button " << i;
+        EXPECT_GT(here.y_max - here.y_min, 20.0f) << "button " << i;
+    }
+    EXPECT_GT(buttons.back()->getScreenRect().y_max, area.y_max) << "twelve names overflow the panel";
+    // The active profile in gold, the others in white; nothing below the panel.
+    EXPECT_GT(count(buttons[0]->getScreenRect(), 2, [](uint32_t p) { return near(p, 0xD9A520u, 40); }), 10u);
+    EXPECT_GT(count(buttons[1]->getScreenRect(), 2, bright), 10u);
+    const FRect below(area.x_min, area.y_max + 2.0f, area.x_max - 30.0f, area.y_max + 12.0f);
+    EXPECT_EQ(count(below, 0, bright), 0u) << "the list is clipped to the panel";
 }
 
 // The links: keys and clicks switch the front menus; a key that stands for
