@@ -294,6 +294,48 @@ TEST_F(GuiFrontGlTest, TheProfileListStacksTheStampedButtons) {
     EXPECT_EQ(count(below, 0, bright), 0u) << "the list is clipped to the panel";
 }
 
+// The templates other GUI files build on, each taken the documented way
+// (docs/gui-data.md) by a small GUI of its own: their art shows.
+const wchar_t* const FRONT_GL_TEMPLATE_USERS =
+    LR"(<GUI>
+    <WINDOW NAME="TT_Bar" TYPE="PROGRESSBAR" VORLAGE_POST="V_PROGRESS ALL"><WINDOW_PARAMS>
+        <GUIRECT><POS_TL X_OFF="20" Y_OFF="20"/><SIZE X_OFF="200" Y_OFF="30"/></GUIRECT></WINDOW_PARAMS>
+        <PROGRESSBAR_PARAMS MAX_WERT="1" AKT_WERT="0.5" TYP="LEFT_RIGHT" CUT_TEXTURE="1"/></WINDOW>
+    <WINDOW NAME="TT_Tip" TYPE="FRAME" VORLAGE_POST="V_TOOLTIP_FRAME ALL"><WINDOW_PARAMS>
+        <GUIRECT><POS_TL X_OFF="20" Y_OFF="80"/><SIZE X_OFF="200" Y_OFF="80"/></GUIRECT></WINDOW_PARAMS>
+        <FRAME_PARAMS><RAND_SIZE OFF="12"/></FRAME_PARAMS></WINDOW>
+    <WINDOW NAME="TT_Box" TYPE="CHECKBOX" VORLAGE_POST="V_CHECKBOX ALL"><WINDOW_PARAMS>
+        <GUIRECT><POS_TL X_OFF="20" Y_OFF="200"/><SIZE X_OFF="200" Y_OFF="40"/></GUIRECT></WINDOW_PARAMS>
+        <CHECKBOX_PARAMS><CHECKBOX_BUTTON_PARAMS ENABLED="1"/><LABEL_PARAMS TEXT="Box"/></CHECKBOX_PARAMS></WINDOW>
+    <WINDOW NAME="TT_Medal" VORLAGE_PRE="V_MEDAL ALL"><WINDOW_PARAMS>
+        <GUIRECT><POS_TL X_OFF="300" Y_OFF="20"/><SIZE X_OFF="128" Y_OFF="128"/></GUIRECT>
+        <DRAWOPTIONS TEX_NORMAL="GUI_MEDAL_GOLD"/></WINDOW_PARAMS></WINDOW>
+</GUI>)";
+
+TEST_F(GuiFrontGlTest, TheTemplatesDrawTheirArtInOtherGuiFiles) {
+    open(L"CREDITSMENU");
+    find(L"C_Frame").getOptions().visible = false;
+    XMLNode users;
+    ASSERT_TRUE(loadConfigText(users, FRONT_GL_TEMPLATE_USERS));
+    gui().load(users);
+    settle();
+    draw();
+    const FRect bar = find(L"TT_Bar").getScreenRect();
+    const float mid = (bar.y_min + bar.y_max) / 2, quarter = (bar.x_max - bar.x_min) / 4;
+    EXPECT_TRUE(near(pixel(uint32_t(bar.x_min + quarter), uint32_t(mid)), 0x3FA66Au, 24)) << "the progress bar's fill";
+    EXPECT_TRUE(near(pixel(uint32_t(bar.x_max - quarter), uint32_t(mid)), 0x0E1620u, 24)) << "its empty part";
+    const FRect tip = find(L"TT_Tip").getScreenRect();
+    EXPECT_GT(count(tip, 14, [](uint32_t p) { return near(p, 0xFBFAF6u, 12); }), area(tip, 14) * 9 / 10)
+        << "the tooltip's paper";
+    const FRect edge(tip.x_min, tip.y_min + 14.0f, tip.x_min + 3.0f, tip.y_max - 14.0f);
+    EXPECT_GT(count(edge, 0, [](uint32_t p) { return near(p, 0x8A8F99u, 40); }), 20u) << "the tooltip's edge";
+    const FRect box = find(L"TT_Box").getScreenRect();
+    const FRect mark(box.x_min, box.y_min, box.x_min + 40.0f, box.y_max);
+    EXPECT_GT(count(mark, 0, [](uint32_t p) { return near(p, 0xD9A520u, 40); }), 20u) << "the check mark";
+    EXPECT_GT(count(find(L"TT_Medal").getScreenRect(), 0, [](uint32_t p) { return near(p, 0xD9A520u, 30); }), 2000u)
+        << "the gold medal";
+}
+
 // The links: keys and clicks switch the front menus; a key that stands for
 // a button clicks it, so the game's handler of the button hears it.
 TEST_F(GuiFrontGlTest, KeysAndClicksWalkTheFrontMenus) {
