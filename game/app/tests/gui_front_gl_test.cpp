@@ -307,6 +307,15 @@ const wchar_t* const FRONT_GL_TEMPLATE_USERS =
     <WINDOW NAME="TT_Box" TYPE="CHECKBOX" VORLAGE_POST="V_CHECKBOX ALL"><WINDOW_PARAMS>
         <GUIRECT><POS_TL X_OFF="20" Y_OFF="200"/><SIZE X_OFF="200" Y_OFF="40"/></GUIRECT></WINDOW_PARAMS>
         <CHECKBOX_PARAMS><CHECKBOX_BUTTON_PARAMS ENABLED="1"/><LABEL_PARAMS TEXT="Box"/></CHECKBOX_PARAMS></WINDOW>
+    <WINDOW NAME="TT_Edit" TYPE="BUTTON" VORLAGE_PRE="V_EDIT ALL"><WINDOW_PARAMS>
+        <GUIRECT><POS_TL X_OFF="20" Y_OFF="280"/><SIZE X_OFF="200" Y_OFF="40"/></GUIRECT></WINDOW_PARAMS>
+        <BUTTON_PARAMS><LABEL_PARAMS TEXT="Game 4711"/></BUTTON_PARAMS></WINDOW>
+    <WINDOW NAME="TT_Slider" TYPE="SLIDER" VORLAGE_PRE="V_SLIDER ALL !POSITION !SIZE !TEXTIDS"><WINDOW_PARAMS>
+        <GUIRECT><POS_TL X_OFF="20" Y_OFF="360"/><SIZE X_OFF="240" Y_OFF="30"/></GUIRECT></WINDOW_PARAMS>
+        <SLIDER_PARAMS VALUE_RANGE="0 10" VALUE="10" VALUE_CHANGE="1" USE_LOADED_SLIDER_POS="1"/></WINDOW>
+    <WINDOW NAME="TT_Center" TYPE="FRAME" VORLAGE_POST="V_CENTER_FRAME ALL"><WINDOW_PARAMS>
+        <GUIRECT><POS_TL X_OFF="300" Y_OFF="200"/><SIZE X_OFF="300" Y_OFF="200"/></GUIRECT></WINDOW_PARAMS>
+        <FRAME_PARAMS><RAND_SIZE OFF="24"/></FRAME_PARAMS></WINDOW>
     <WINDOW NAME="TT_Medal" VORLAGE_PRE="V_MEDAL ALL"><WINDOW_PARAMS>
         <GUIRECT><POS_TL X_OFF="300" Y_OFF="20"/><SIZE X_OFF="128" Y_OFF="128"/></GUIRECT>
         <DRAWOPTIONS TEX_NORMAL="GUI_MEDAL_GOLD"/></WINDOW_PARAMS></WINDOW>
@@ -334,6 +343,28 @@ TEST_F(GuiFrontGlTest, TheTemplatesDrawTheirArtInOtherGuiFiles) {
     EXPECT_GT(count(mark, 0, [](uint32_t p) { return near(p, 0xD9A520u, 40); }), 20u) << "the check mark";
     EXPECT_GT(count(find(L"TT_Medal").getScreenRect(), 0, [](uint32_t p) { return near(p, 0xD9A520u, 30); }), 2000u)
         << "the gold medal";
+    const FRect edit = find(L"TT_Edit").getScreenRect();
+    EXPECT_GT(count(edit, 2, [](uint32_t p) { return near(p, 0x0E1620u, 12); }), area(edit, 2) / 2) << "the field";
+    EXPECT_GT(count(edit, 2, bright), 10u) << "its text";
+    // The slider at its highest value: arrows at both ends, the knob at the
+    // right end of the track.
+    const FRect slider = find(L"TT_Slider").getScreenRect();
+    const uint32_t sy = uint32_t((slider.y_min + slider.y_max) / 2);
+    const auto knobAt = [&](float x) { return near(pixel(uint32_t(x), sy), 0xD9A520u, 30); };
+    EXPECT_TRUE(knobAt(slider.x_max - 32.0f - 8.0f)) << "the knob at the right";
+    EXPECT_FALSE(knobAt(slider.x_min + 32.0f + 8.0f)) << "no knob at the left";
+    EXPECT_TRUE(near(pixel(uint32_t(slider.x_min + 16.0f), sy), 0xFFFFFFu, 60) ||
+                near(pixel(uint32_t(slider.x_min + 6.0f), sy), 0x2C5AA0u, 30))
+        << "the left arrow";
+    // The centre frame: a dark green edge and a gold line, open inside.
+    const FRect centre = find(L"TT_Center").getScreenRect();
+    const uint32_t cx = uint32_t((centre.x_min + centre.x_max) / 2);
+    EXPECT_TRUE(near(pixel(cx, uint32_t(centre.y_min + 1.0f)), 0x0C2416u, 24)) << "the edge";
+    EXPECT_EQ(pixel(cx, uint32_t((centre.y_min + centre.y_max) / 2)) & 0xFFFFFFu, 0u) << "open inside";
+    EXPECT_GT(count(FRect(centre.x_min, centre.y_min, centre.x_max, centre.y_min + 6.0f), 0,
+                    [](uint32_t p) { return near(p, 0xD9A520u, 60); }),
+              20u)
+        << "the gold line";
 }
 
 // The links: keys and clicks switch the front menus; a key that stands for
