@@ -261,6 +261,29 @@ TEST_F(GuiDataLintTest, WindowsNameOnlyTexturesAndAnimationsLoadedBeforeThem) {
     }
 }
 
+// Textures the game's code takes by name: the border fills right after the
+// loading screen, the tutorial's darkening and the help pictures (sub-pages
+// numbered from 0 without a gap) once the menus are loaded.
+TEST_F(GuiDataLintTest, TheTexturesTheGameLooksUpAreLoaded) {
+    const LintScope loadScreen = scopeOf(0);
+    for (const wchar_t* name : {L"R_LEFT", L"R_RIGHT", L"R_TOP", L"R_BOTTOM"})
+        EXPECT_TRUE(loadScreen.textures.count(name)) << narrow(name);
+    const LintScope all = scopeOf(files.size() - 1);
+    EXPECT_TRUE(all.textures.count(L"Co_White"));
+    for (const std::wstring& texture : all.textures) {
+        if (texture.rfind(L"H_HELP_S", 0) != 0) continue;
+        const size_t sub = texture.find(L"_P");
+        ASSERT_NE(sub, std::wstring::npos) << narrow(texture);
+        const std::wstring page = texture.substr(8, sub - 8);
+        const int subPage = std::stoi(texture.substr(sub + 2));
+        EXPECT_TRUE(window(L"H_HELP_S" + page)) << narrow(texture) << " belongs to no page button";
+        if (subPage > 0) {
+            EXPECT_TRUE(all.textures.count(L"H_HELP_S" + page + L"_P" + std::to_wstring(subPage - 1)))
+                << narrow(texture) << " lies behind a gap";
+        }
+    }
+}
+
 TEST_F(GuiDataLintTest, TemplatesAreDefinedBeforeTheirUse) {
     for (size_t i = 0; i < files.size(); ++i) {
         if (!loaded[i]) continue;
