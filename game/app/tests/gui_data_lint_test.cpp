@@ -221,8 +221,19 @@ TEST_F(GuiDataLintTest, EveryGuiFileExistsAndDescribesWindows) {
         ASSERT_TRUE(loaded[i]) << "missing or unreadable";
         EXPECT_TRUE(guis[i].getChild(L"WINDOW") || guis[i].getChild(L"VORLAGEN")) << "describes no window";
     }
-    // A name looked up in the GUI finds one window only.
-    for (const auto& [name, count] : windowCount) EXPECT_EQ(count, 1) << narrow(name) << " is defined twice";
+    // A name looked up in the GUI finds one window only; the game finds the
+    // names of parts that every entry of a kind has inside their entry, so
+    // those repeat, once per parent.
+    const std::set<std::wstring> perEntry = {L"LA_FLAGGE", L"PARTIKEL_MASK", L"SOLITAIRE_ACHIVEMENT_PIC"};
+    for (const auto& [name, count] : windowCount) {
+        if (!perEntry.count(name)) {
+            EXPECT_EQ(count, 1) << narrow(name) << " is defined twice";
+            continue;
+        }
+        std::set<std::wstring> parents;
+        for (auto [at, end] = windows.equal_range(name); at != end; ++at) parents.insert(at->second.parent);
+        EXPECT_EQ(parents.size(), size_t(count)) << narrow(name) << " twice in one entry";
+    }
     for (const auto& [name, count] : vorlageCount) EXPECT_EQ(count, 1) << "template " << narrow(name) << " twice";
 }
 
