@@ -367,6 +367,36 @@ TEST_F(GuiFrontGlTest, TheTemplatesDrawTheirArtInOtherGuiFiles) {
         << "the gold line";
 }
 
+// On a wide screen every menu keeps the 4:3 centre the borders frame, and
+// the splash picture its 16:9 shape; on a tall one the centre keeps the
+// width.
+TEST_F(GuiFrontGlTest, TheMenusKeepTheCentreShapeOnAnyScreen) {
+    struct Screen {
+        uint32_t width, height;
+        FRect centre;
+    };
+    for (const Screen& screen : {Screen{1280, 720, FRect(160.0f, 0.0f, 1120.0f, 720.0f)},
+                                 Screen{1024, 1024, FRect(0.0f, 128.0f, 1024.0f, 896.0f)}}) {
+        SCOPED_TRACE(std::to_string(screen.width) + " x " + std::to_string(screen.height));
+        setGuiScreenSizeForTests(screen.width, screen.height);
+        for (const wchar_t* top : {L"R_RANDMENU", L"LoadingScreens", L"S_StartScreen"}) find(top).calcScreenRect();
+        for (const FrontGlMenu& entry : FRONT_GL_MENUS) find(entry.holder).calcScreenRect();
+        std::vector<const wchar_t*> centred = {L"R_RANDCENTER", L"S_StartScreen"};
+        for (const FrontGlMenu& entry : FRONT_GL_MENUS) centred.push_back(entry.holder);
+        for (const wchar_t* name : centred) {
+            const FRect r = find(name).getScreenRect();
+            EXPECT_NEAR(r.x_min, screen.centre.x_min, 1.0f) << guidata::narrow(name);
+            EXPECT_NEAR(r.y_min, screen.centre.y_min, 1.0f) << guidata::narrow(name);
+            EXPECT_NEAR(r.x_max, screen.centre.x_max, 1.0f) << guidata::narrow(name);
+            EXPECT_NEAR(r.y_max, screen.centre.y_max, 1.0f) << guidata::narrow(name);
+        }
+        const FRect splash = find(L"L_SplashScreen").getScreenRect();
+        EXPECT_NEAR((splash.x_max - splash.x_min) / (splash.y_max - splash.y_min), 16.0f / 9.0f, 0.01f);
+        EXPECT_NEAR((splash.x_min + splash.x_max) / 2, screen.width / 2.0f, 1.0f);
+    }
+    setGuiScreenSizeForTests(0, 0);
+}
+
 // The links: keys and clicks switch the front menus; a key that stands for
 // a button clicks it, so the game's handler of the button hears it.
 TEST_F(GuiFrontGlTest, KeysAndClicksWalkTheFrontMenus) {
