@@ -1,6 +1,7 @@
 #include "game/app/results_rules.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace Solitaire {
 
@@ -60,6 +61,14 @@ void settleLevelRecord(Profil::Level& level, int32_t result, uint32_t extraCards
     const uint32_t stars = std::max(level.bestStarsFound, extraCardsFound);
     level.bestStarsFound = stars;
     level.starsFound = stars;
+}
+
+int32_t undoPenaltyTotal(float each, uint32_t count) {
+    const double total = static_cast<double>(each) * static_cast<double>(count);
+    if (!(total == total)) return 0;
+    if (total <= -2147483648.0) return INT32_MIN;
+    if (total >= 2147483647.0) return INT32_MAX;
+    return static_cast<int32_t>(total);
 }
 
 uint32_t chapterStoredStars(const Profil::Kapitel& kapitel) {

@@ -50,6 +50,10 @@ MissedGoals missedBronzeGoals(const std::array<float, 3>& punkte, const std::arr
 // down; the current star count follows the stored one.
 void settleLevelRecord(Profil::Level& level, int32_t result, uint32_t extraCardsFound);
 
+// The penalty of count undos at each points apiece, truncated toward zero;
+// beyond the range of the shown number the nearest end stands.
+int32_t undoPenaltyTotal(float each, uint32_t count);
+
 // Stored stars found over all levels of the chapter.
 uint32_t chapterStoredStars(const Profil::Kapitel& kapitel);
 

@@ -175,8 +175,7 @@ void SolitaireGame2::fillEvaluationMenu(const int32_t& result, const bool& store
     GameStyle* style = StyleManager::getInstance().getGameStyle();
     // The penalty of all undos, truncated toward zero.
     const auto undoPenalty = [&](uint32_t undos) {
-        const float each = style != nullptr ? style->takeUndoPenalty(true) : 0.0f;
-        return static_cast<int32_t>(each * static_cast<float>(undos));
+        return undoPenaltyTotal(style != nullptr ? style->takeUndoPenalty(true) : 0.0f, undos);
     };
     if (storyMode) {
         if (game != nullptr) resultsFillNamed(L"A_ST_Zeit", game->getTime());
@@ -422,6 +421,7 @@ void SolitaireGame2::refreshCampaignProgress() {
     if (profil == nullptr) return;
     const SolCategorie* kampagne = solitaireManager != nullptr ? solitaireManager->findKategorie(L"KAMPAGNE") : nullptr;
     const size_t chapterCount = kampagne != nullptr ? kampagne->games.size() : 0u;
+    if (bounceGoals.size() < bounceWindows.size()) bounceGoals.resize(bounceWindows.size(), nullptr);
     for (size_t i = 0; i < bounceWindows.size(); ++i) {
         Orvo::GUIWindow* building = bounceWindows[i];
         if (building == nullptr) continue;
@@ -435,7 +435,7 @@ void SolitaireGame2::refreshCampaignProgress() {
         const bool firstTime = !profil->isUnlocked(shownName);
         if (firstTime) {
             building->goalReached.connect(this, &SolitaireGame2::onChapterBuildingShown);
-            if (i < bounceGoals.size()) bounceGoals[i] = resultsFindGoal(*building, L"AN");
+            bounceGoals[i] = resultsFindGoal(*building, L"AN");
             if (partikelManager != nullptr && partikelManager->findEmitterTemplate(name) != nullptr) {
                 const Orvo::FRect rect = building->getScreenRect();
                 const platform::math::Vector2 centre{(rect.x_min + rect.x_max) * 0.5f,

@@ -3,6 +3,7 @@
 // level record and the play time split for the statistics.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "game/app/results_rules.h"
@@ -102,6 +103,24 @@ TEST(ResultsRulesTest, ALevelRecordNeverLosesItsResultOrStars) {
         EXPECT_EQ(level.result, c.newResult);
         EXPECT_EQ(level.bestStarsFound, c.newStars);
         EXPECT_EQ(level.starsFound, c.newStars) << "the running count follows the stored one";
+    }
+}
+
+TEST(ResultsRulesTest, UndoPenaltyTruncatesTowardZeroAndStaysInRange) {
+    const struct {
+        float each;
+        uint32_t count;
+        int32_t total;
+    } cases[] = {
+        {-100.0f, 3, -300},
+        {-100.0f, 0, 0},
+        {-2.5f, 3, -7},
+        {2.5f, 3, 7},
+        {-100.0f, 4000000000u, INT32_MIN},
+        {100.0f, 4000000000u, INT32_MAX},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Solitaire::undoPenaltyTotal(c.each, c.count), c.total) << c.each << " x " << c.count;
     }
 }
 
