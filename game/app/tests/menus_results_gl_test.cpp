@@ -17,6 +17,7 @@
 #include "game/progress/catalogue/sol_catalogue.h"
 #include "game/progress/catalogue/solitaire_manager.h"
 #include "game/progress/highscore.h"
+#include "game/table/flight/fly_splines.h"
 #include "game/table/kartenmanager.h"
 #include "game/table/stats/achivement.h"
 #include "game/table/stats/achivement_manager.h"
@@ -257,6 +258,30 @@ TEST_F(ResultsMenusGlTest, ALostFreeGameOpensTheLostMenuAndShowsTheFreeGamePage)
     const Solitaire::SolVariant* variant = Solitaire::SolitaireManager::getInstance().getCurrentVariant();
     ASSERT_NE(variant->variantStatistik.get(), nullptr);
     EXPECT_EQ(variant->variantStatistik->getEnded(), 1u);
+}
+
+TEST_F(ResultsMenusGlTest, AWonFreeGameFliesItsCardsAndWaitsForTheFlightBeforeTheEvaluation) {
+    Solitaire::SolitaireGame2& game = startGameObject();
+    activeProfile();
+    ASSERT_TRUE(Solitaire::SolitaireManager::getInstance().selectVariant(L"Frei", L"Klein", L"Standard"));
+    ASSERT_EQ(game.startGame(false, false, L"12", false, false), 1);
+    // The win path of the style; the lose path is missing on purpose.
+    Orvo::XMLNode root;
+    ASSERT_TRUE(Orvo::loadConfigText(root,
+                                     LR"(<FLY_SPLINES><FLY_SPLINE NAME="KARTEN_FLY_WIN">
+        <KARTEN_FLY_SPLINE ALONG_SPEED="1"><CONTROL_POINT X="0" Y="0"/><CONTROL_POINT X="1" Y="1"/>
+        </KARTEN_FLY_SPLINE></FLY_SPLINE></FLY_SPLINES>)"));
+    Solitaire::FlySpline::loadList(root);
+    activate(L"INGAMEMENU");
+
+    game.onGameFinished(true, 0.0f, 12.0f, 0, 0, 1.0f);
+    Solitaire::FlySpline::getList().clear();
+    EXPECT_GT(results().medalTimer(), 2.0f) << "2 s for a free game plus the flight";
+    EXPECT_FALSE(menuActive(L"GAME_LOST_MENU"));
+    EXPECT_TRUE(menuActive(L"INGAMEMENU"));
+    EXPECT_EQ(results().lastResult(), 5);
+    EXPECT_EQ(goal(L"A_AUSWERTUNG_RESULT"), L"GOLD");
+    EXPECT_EQ(goal(L"A_BACK"), L"AN_C");
 }
 
 TEST_F(ResultsMenusGlTest, UndoPenaltyIsGroupedOnTheStoryPageAndPlainOnTheFreeGamePage) {
