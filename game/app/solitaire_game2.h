@@ -201,6 +201,32 @@ public:
     void refreshCampaignProgress();
     // 1234567 as "1.234.567", with a leading minus below zero.
     static std::wstring formatNumber(int32_t value);
+    // The evaluation ("AUSWERTUNGMENU"): result 0..5; the flags are read only.
+    void fillEvaluationMenu(const int32_t& result, const bool& storeResult, const bool& freeGame,
+                            const bool& pointsMissed, const bool& comboMissed, const bool& extraCardsMissed);
+    // Highscores and statistics of the current variant ("STATISTIKENGAMEMENU")
+    // and the statistics over all games ("STATISTIKENMENU").
+    void fillGameStatisticsMenu();
+    void fillStatisticsMenu();
+    void onGameStatisticsFrameGoalReached(Orvo::GUIWindow& window, Orvo::GUIAnimationsGoal& goal);
+    // A highscore line: its entry in "HIGHSCOREEDITMENU".
+    void onHighscoreEntryClicked(Orvo::GUIWindow& window);
+    // Every chapter flag jumps to the goal of its state.
+    void applyChapterFlags();
+    // Level select (filled in by the campaign code).
+    void buildLevelSelect();
+    void onChapterBuildingShown(Orvo::GUIWindow& window, Orvo::GUIAnimationsGoal& goal);
+    // The results tests reach the game's state through this.
+    friend struct ResultsTestAccess;
+
+private:
+    // The count-up of the evaluation's points restarted from 0 on label.
+    void restartPointsCountUp(Orvo::GUILabel* label);
+    // A finished campaign level into the profile: level and chapter
+    // records, the next level, unlocks and the campaign achievements.
+    void settleCampaignLevel(Profil* profil, bool won, int32_t result, uint32_t extraCards);
+
+public:
     // End of this block.
 
     // Level select and story sequences, shop and god powers, achievements:

@@ -298,6 +298,9 @@ TEST_F(IngameStartGlTest, TheSeedFieldGivesTheGameNumberOnlyWhenSomethingWasType
 
 TEST_F(IngameStartGlTest, AStoryLevelShowsItsBannerTitleAndTheUnlockedGodsWithTheirStoredCharge) {
     Solitaire::SolitaireGame2& game = startGameObject();
+    // The tiny table ends at once; this test looks at the running game, so
+    // the game-end settlement stays out.
+    Solitaire::Kartenmanager::getInstance()->gameFinished.disconnect(&game);
     Solitaire::Profil* profil = activeProfile();
     profil->addUnlock(L"GOD2", false);
     profil->setPercentGod(2, 0.5f);
@@ -366,6 +369,9 @@ TEST_F(IngameStartGlTest, TheHelpPanelComesUpOnlyForANewStartTextAndGivesWayToTh
 
 TEST_F(IngameStartGlTest, TheGoalDisplaysShowTheNextMedalThresholdOrTheBestValue) {
     Solitaire::SolitaireGame2& game = startGameObject();
+    // The tiny table ends at once; this test looks at the running game, so
+    // the game-end settlement stays out.
+    Solitaire::Kartenmanager::getInstance()->gameFinished.disconnect(&game);
     Solitaire::SolitaireManager& catalogue = Solitaire::SolitaireManager::getInstance();
     ASSERT_TRUE(catalogue.selectVariant(L"KAMPAGNE", L"KAPITEL_0", L"LEVEL_0"));
     ASSERT_EQ(game.startGame(false, true, L"", false, false), 1);
