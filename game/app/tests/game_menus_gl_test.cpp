@@ -15,6 +15,8 @@
 #include "engine/core/format.h"
 #include "engine/core/sigslot.h"
 #include "engine/core/xml_node.h"
+#include "engine/gui/controls/gui_label.h"
+#include "engine/gui/controls/gui_tooltip.h"
 #include "engine/gui/gui_system.h"
 #include "engine/gui/gui_window.h"
 #include "engine/gui/menu/gui_menu.h"
@@ -23,6 +25,8 @@
 #include "engine/resources/fonts/text.h"
 #include "engine/resources/language_manager.h"
 #include "engine/runtime/input/dinput_init_params.h"
+#include "engine/runtime/input/input_codes.h"
+#include "engine/runtime/input/mouse_state.h"
 #include "engine/runtime/input/direct_input_interface.h"
 #include "engine/runtime/input/tastatur_layout_manager.h"
 #include "engine/runtime/orvo_engine.h"
@@ -335,6 +339,56 @@ TEST_F(GameMenusGlTest, KeysOfTheRunningGameReachItsButtonsAndMenus) {
     press({dik::DIK_RETURN});
     EXPECT_EQ(active(), "AUSWERTUNGMENU");
     EXPECT_FALSE(shown("I_INGAME"));
+}
+
+// Moves the mouse to the window's centre, as the input handling does.
+void gameMenusHover(const GUIWindow& window) {
+    const FRect r = window.getScreenRect();
+    MouseState mouse;
+    mouse.pixelX = (r.x_min + r.x_max) / 2;
+    mouse.pixelY = (r.y_min + r.y_max) / 2;
+    mouse.normX = mouse.pixelX / GAME_MENUS_WIDTH;
+    mouse.normY = mouse.pixelY / GAME_MENUS_HEIGHT;
+    GUISystem::getInstance()->mouseMove(mouse, X_PLUS);
+}
+
+// The hover zones and the points display take the mouse themselves (a label
+// passes it to its parent unless told not to, and the bars around them take
+// none), so the game hears the mouse enter them.
+TEST_F(GameMenusGlTest, HoverZonesOfTheGameTakeTheMouse) {
+    open("INGAMEMENU");
+    for (const wchar_t* name : {L"I_Help_TZ", L"I_Statistiken_TZ", L"I_Points", L"I_Undo_Step", L"I_TIPP"}) {
+        GUIWindow* window = gui().findWindow(name);
+        ASSERT_NE(window, nullptr);
+        gameMenusHover(*window);
+        step();
+        EXPECT_EQ(gui().getHoverWindow(), window) << gameMenusNarrow(name);
+    }
+}
+
+// The tip of the window under the mouse shows in both tooltip displays
+// after the delay, with the window's text, inside the screen.
+TEST_F(GameMenusGlTest, TooltipsShowTheTipOfTheWindowUnderTheMouse) {
+    open("INGAMEMENU");
+    gameMenusHover(*gui().findWindow(L"I_Points"));
+    for (int i = 0; i < 40; ++i) step();
+
+    const std::wstring tip = OrvoEngine::getInstance()->getLanguageManager()->getTextString(L"I_POINTS_TIPP");
+    ASSERT_FALSE(tip.empty());
+    for (const wchar_t* name : {L"TOOLTIP_OBEN", L"TOOLTIP_CURSOR"}) {
+        SCOPED_TRACE(gameMenusNarrow(name));
+        auto* tooltip = dynamic_cast<GUITooltip*>(gui().findWindow(name));
+        ASSERT_NE(tooltip, nullptr);
+        EXPECT_TRUE(tooltip->isShown());
+        EXPECT_TRUE(shown(gameMenusNarrow(name)));
+        ASSERT_NE(tooltip->getLabel(), nullptr);
+        EXPECT_EQ(tooltip->getLabel()->getText(), tip);
+        const FRect r = tooltip->getScreenRect();
+        EXPECT_GE(r.x_min, 0.0f);
+        EXPECT_LE(r.x_max, static_cast<float>(GAME_MENUS_WIDTH));
+        EXPECT_GE(r.y_min, 0.0f);
+        EXPECT_LE(r.y_max, static_cast<float>(GAME_MENUS_HEIGHT));
+    }
 }
 
 // The texts the game formats with fixed values: each has exactly as many
