@@ -15,6 +15,8 @@
 #include "engine/core/format.h"
 #include "engine/core/sigslot.h"
 #include "engine/core/xml_node.h"
+#include "engine/core/ref.h"
+#include "engine/gui/controls/gui_button.h"
 #include "engine/gui/controls/gui_label.h"
 #include "engine/gui/controls/gui_tooltip.h"
 #include "engine/gui/gui_system.h"
@@ -389,6 +391,73 @@ TEST_F(GameMenusGlTest, TooltipsShowTheTipOfTheWindowUnderTheMouse) {
         EXPECT_GE(r.y_min, 0.0f);
         EXPECT_LE(r.y_max, static_cast<float>(GAME_MENUS_HEIGHT));
     }
+}
+
+// The lists the game fills with copies of templates, filled the same way:
+// the copies line up inside their panel without overlapping.
+TEST_F(GameMenusGlTest, ListsStackTheCopiesOfTheirTemplates) {
+    const struct {
+        const char* menu;
+        const wchar_t* panel;
+        const wchar_t* vorlage;
+        const wchar_t* layoutParam;  // what the game sets; null keeps the template's
+        bool across;
+    } cases[] = {
+        {"FREIESSPIELMENU", L"FG_KategoriePanel", L"FG_KategorieVorlage", L"LEFT", true},
+        {"FREIESSPIELMENU", L"FG_GamePanel", L"FG_GameVorlage", nullptr, false},
+        {"FREIESSPIELMENU", L"FG_VariantenPanel", L"FG_VarianteVorlage", nullptr, false},
+        {"STATISTIKENGAMEMENU", L"STG_HIGHSCORE_SCROLL", L"STG_HighscoreVorlage", L"TOP", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(gameMenusNarrow(c.panel));
+        GUIWindow* panel = gui().findWindow(c.panel);
+        auto* vorlage = dynamic_cast<GUIButton*>(gui().findVorlage(c.vorlage));
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(vorlage, nullptr);
+        panel->removeAllChildren();
+        panel->getOptions().setLayoutManager(L"DEFAULT");
+        std::vector<Ref<GUIButton>> copies;
+        for (int i = 0; i < 3; ++i) {
+            auto button = Ref<GUIButton>::adopt(static_cast<GUIButton*>(vorlage->clone()));
+            button->getOptions().visible = true;
+            if (c.layoutParam) button->getOptions().layoutParam = c.layoutParam;
+            button->getOptions().usableForLayoutManager = true;
+            panel->addChild(button.get());
+            copies.push_back(button);
+        }
+        open(c.menu);
+        const FRect area = panel->getScreenRect();
+        for (size_t i = 0; i < copies.size(); ++i) {
+            const FRect r = copies[i]->getScreenRect();
+            EXPECT_GT(r.x_max - r.x_min, 20.0f) << i;
+            EXPECT_GT(r.y_max - r.y_min, 10.0f) << i;
+            EXPECT_GE(r.x_min, area.x_min - 0.5f) << i;
+            EXPECT_GE(r.y_min, area.y_min - 0.5f) << i;
+            EXPECT_LE(c.across ? r.y_max : r.x_max, (c.across ? area.y_max : area.x_max) + 0.5f) << i;
+            if (i == 0) continue;
+            const FRect before = copies[i - 1]->getScreenRect();
+            EXPECT_GE(c.across ? r.x_min : r.y_min, (c.across ? before.x_max : before.y_max) - 0.5f) << i;
+        }
+    }
+}
+
+// The game number takes digits only; Escape and Enter keep their links.
+TEST_F(GameMenusGlTest, GameNumberFieldTakesDigitsAndLeavesEscapeToTheMenu) {
+    open("FREIESSPIELMENU");
+    GameMenusClicks clicks;
+    gui().findWindow(L"FG_StartButton")->leftClicked.connect(&clicks, &GameMenusClicks::onClick);
+    auto* seed = dynamic_cast<GUIButton*>(gui().findWindow(L"FG_SEED"));
+    ASSERT_NE(seed, nullptr);
+    ASSERT_NE(seed->getLabel(), nullptr);
+    press({dik::DIK_4});
+    press({dik::DIK_A});
+    press({dik::DIK_2});
+    EXPECT_EQ(seed->getLabel()->getText(), L"42");
+    press({dik::DIK_RETURN});
+    EXPECT_EQ(clicks.clicked, std::vector<std::string>{"FG_StartButton"});
+    EXPECT_EQ(seed->getLabel()->getText(), L"42");
+    press({dik::DIK_ESCAPE});
+    EXPECT_EQ(active(), "HAUPTMENU");
 }
 
 // The texts the game formats with fixed values: each has exactly as many
