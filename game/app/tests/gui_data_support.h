@@ -1,0 +1,62 @@
+#pragma once
+// The shipped GUI data as the game loads it: the loading screen first, then
+// the GUI files the menus file names, in its order. Shared by the data lint
+// and the menus' drawing test.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/config_format.h"
+#include "engine/core/file_system.h"
+#include "engine/core/gob_file.h"
+#include "engine/core/xml_node.h"
+#include "platform/os/folders.h"
+
+namespace guidata {
+
+inline constexpr const wchar_t* LOADSCREEN_FILE = L"data\\GUI\\Loadscreen.gui";
+inline constexpr const wchar_t* MENUS_FILE = L"data\\GUI\\menus.mnu";
+
+// Window, menu and text names are ASCII.
+inline std::string narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+// The file system reads the built archive (run/brannik.gob).
+inline bool useShippedArchive() {
+    const std::optional<std::string> run = platform::os::getEnvironment("ORVO_TEST_DATA");
+    if (!run) return false;
+    Orvo::getFileSystem().addGOB(new Orvo::GOBFile(L"BASEGOB", platform::os::fromNativePath(*run + "/brannik.gob"), 0));
+    Orvo::getFileSystem().buildDefaultOrder(0);
+    return true;
+}
+
+// The free values of a child node ("|A|" "|B|"), empty without the child.
+inline std::vector<std::wstring> valuesOf(const Orvo::XMLNode& node, const wchar_t* child) {
+    std::vector<std::wstring> out;
+    if (const Orvo::XMLNode* list = node.getChild(child))
+        for (const auto& value : list->values) out.push_back(value->getValue());
+    return out;
+}
+
+inline std::wstring attributeOf(const Orvo::XMLNode& node, const wchar_t* key) {
+    const Orvo::XMLAttribute* a = node.findAttribute(key);
+    return a ? a->getValue() : std::wstring();
+}
+
+// The GUI files the menus file loads, in its order.
+inline std::vector<std::wstring> guiFilesOf(const Orvo::XMLNode& menus) {
+    std::vector<std::wstring> files;
+    for (const auto& child : menus.children)
+        if (child->name == L"GUI" && child->findAttribute(L"FILE")) files.push_back(attributeOf(*child, L"FILE"));
+    return files;
+}
+
+// The menu nodes of the menus file.
+inline std::vector<const Orvo::XMLNode*> menuNodesOf(const Orvo::XMLNode& menus) {
+    std::vector<const Orvo::XMLNode*> out;
+    if (const Orvo::XMLNode* all = menus.getChild(L"GUIMENUS"))
+        for (const auto& child : all->children)
+            if (child->name == L"GUIMENU") out.push_back(child.get());
+    return out;
+}
+
+}  // namespace guidata

@@ -1,0 +1,308 @@
+// The shipped menus on a real device: the keyboard layout, the loading
+// screen, the texts, the fonts and the menus file are read from the built
+// archive in the game's order, then the front menus are opened through the
+// menu manager, driven by keys and clicks, and drawn; what shows is read
+// back from the 640 x 480 back buffer.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/core/config_format.h"
+#include "engine/core/ref.h"
+#include "engine/gui/controls/gui_label.h"
+#include "engine/gui/controls/gui_progress_bar.h"
+#include "engine/gui/gui_system.h"
+#include "engine/gui/gui_window.h"
+#include "engine/gui/menu/gui_menu.h"
+#include "engine/gui/menu/gui_menu_manager.h"
+#include "engine/resources/fonts/font_interface.h"
+#include "engine/resources/language_manager.h"
+#include "engine/runtime/input/key_state.h"
+#include "engine/runtime/input/mouse_state.h"
+#include "engine/runtime/input/tastatur_layout_manager.h"
+#include "engine/runtime/orvo_engine.h"
+#include "game/app/tests/gui_data_support.h"
+#include "platform/input/key_codes.h"
+#include "platform/input/keyboard_layout.h"
+#include "testing/gl_engine_device.h"
+
+namespace {
+
+using namespace Orvo;
+namespace gfx = platform::gfx;
+namespace dik = platform::input;
+
+constexpr uint32_t FRONT_GL_WIDTH = 640;
+constexpr uint32_t FRONT_GL_HEIGHT = 480;
+
+// Counts the clicks a window reports (the game's handlers listen there).
+struct FrontGlClicks : sigslot::has_slots<sigslot::single_threaded> {
+    std::vector<std::string> names;
+    void onClick(GUIWindow& window) { names.push_back(guidata::narrow(window.getName())); }
+};
+
+class GuiFrontGlTest : public resourcetest::EngineDeviceTest {
+protected:
+    void SetUp() override {
+        EngineDeviceTest::SetUp();
+        if (HasFatalFailure()) return;
+        Sprite* batcher = nullptr;
+        useShippedSpriteEffect(batcher);
+        if (HasFatalFailure()) return;
+        // The game's loading order: keyboard, loading screen, texts, fonts,
+        // menus.
+        platform::input::setSessionKeyboardLayout(platform::input::KeyboardLayout::builtInUs());
+        ASSERT_NE(TastaturLayoutManager::getInstance().loadLayoutFile(), nullptr);
+        XMLNode loadScreen;
+        ASSERT_TRUE(loadConfig(loadScreen, guidata::LOADSCREEN_FILE, CONFIG_SOURCE_FILE));
+        gui().load(loadScreen);
+        XMLNode texts;
+        ASSERT_TRUE(loadConfig(texts, L"data\\texte.lng", CONFIG_SOURCE_FILE));
+        OrvoEngine::getInstance()->getLanguageManager()->loadTexts(texts);
+        XMLNode fonts;
+        ASSERT_TRUE(loadConfig(fonts, L"data\\font.fnt", CONFIG_SOURCE_FILE));
+        D3DXFontInterface::getInstance()->loadFonts(fonts);
+        D3DXFontInterface::getInstance()->createAllFonts();
+        ASSERT_TRUE(menus().loadFile(guidata::MENUS_FILE));
+    }
+    void TearDown() override {
+        GUIMenuManagerN::resetForTests();
+        GUISystem::resetForTests();
+        D3DXFontInterface::resetForTests();
+        TastaturLayoutManager::resetInstance();
+        platform::input::resetSessionKeyboardLayout();
+        EngineDeviceTest::TearDown();
+    }
+
+    static GUISystem& gui() { return *GUISystem::getInstance(); }
+    static GUIMenuManagerN& menus() { return *GUIMenuManagerN::getInstance(); }
+    static std::string active() {
+        GUIMenuN* menu = menus().getActiveMenu();
+        return menu ? guidata::narrow(menu->getName()) : std::string("-");
+    }
+    static GUIWindow& find(const wchar_t* name) {
+        GUIWindow* window = gui().findWindow(name);
+        EXPECT_NE(window, nullptr) << guidata::narrow(name);
+        static GUIWindow none(L"none");
+        return window ? *window : none;
+    }
+
+    // Lets every blend run to its end.
+    static void settle() {
+        for (int i = 0; i < 60; ++i) {
+            gui().update(0.05);
+            menus().update(0.05);
+        }
+    }
+    static void open(const std::wstring& menu) {
+        ASSERT_TRUE(menus().activateMenuByName(menu, -1.0)) << guidata::narrow(menu);
+        settle();
+    }
+    // A key goes down alone, as the keyboard poll reports it.
+    static void press(uint8_t key) {
+        KeyState keys;
+        keys.keys[key] = 0x80;
+        keys.newlyPressed[key] = 1;
+        menus().onKey(keys, key);
+        settle();
+    }
+    // A left click as the mouse handling delivers it to the window.
+    static void click(const wchar_t* name) {
+        Ref<GUIWindow> window(&find(name));
+        MouseState mouse;
+        window->leftButtonDown(mouse);
+        window->leftButtonUp(mouse);
+        settle();
+    }
+
+    void draw() {
+        device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER | gfx::CLEAR_STENCIL, 0xFF000000u, 1.0f, 0);
+        gui().draw();
+        readBack();
+    }
+    void readBack() { ASSERT_EQ(device->readPixels(*device->getBackBuffer(), back), 0); }
+    uint32_t pixel(uint32_t x, uint32_t y) const { return back[size_t(y) * FRONT_GL_WIDTH + x]; }
+
+    // How many pixels of the rectangle (shrunk by a margin) pass the test.
+    template <class Test>
+    uint32_t count(const FRect& r, uint32_t margin, Test test) const {
+        uint32_t n = 0;
+        for (uint32_t y = uint32_t(r.y_min) + margin; y + margin < uint32_t(r.y_max) && y < FRONT_GL_HEIGHT; ++y)
+            for (uint32_t x = uint32_t(r.x_min) + margin; x + margin < uint32_t(r.x_max) && x < FRONT_GL_WIDTH; ++x)
+                n += test(pixel(x, y)) ? 1 : 0;
+        return n;
+    }
+    static uint32_t area(const FRect& r, uint32_t margin) {
+        return uint32_t(r.x_max - r.x_min - 2 * margin) * uint32_t(r.y_max - r.y_min - 2 * margin);
+    }
+    // Within a tolerance per channel of an RGB colour.
+    static bool near(uint32_t argb, uint32_t rgb, int tolerance) {
+        for (int shift : {0, 8, 16}) {
+            const int a = int(argb >> shift & 0xFF), e = int(rgb >> shift & 0xFF);
+            if (a - e > tolerance || e - a > tolerance) return false;
+        }
+        return true;
+    }
+    static bool bright(uint32_t argb) {
+        return (argb & 0xFF) > 200 && (argb >> 8 & 0xFF) > 200 && (argb >> 16 & 0xFF) > 200;
+    }
+
+    std::vector<uint32_t> back;
+};
+
+// Every GUI file the menus file names is loaded: its templates and its
+// top-level windows are in the GUI system.
+TEST_F(GuiFrontGlTest, EveryGuiFileOfTheMenusFileLoadsItsWindows) {
+    XMLNode menusFile;
+    ASSERT_TRUE(loadConfig(menusFile, guidata::MENUS_FILE, CONFIG_SOURCE_FILE));
+    const std::vector<std::wstring> files = guidata::guiFilesOf(menusFile);
+    ASSERT_FALSE(files.empty());
+    for (const std::wstring& file : files) {
+        SCOPED_TRACE(guidata::narrow(file));
+        XMLNode root;
+        ASSERT_TRUE(loadConfig(root, file, CONFIG_SOURCE_FILE));
+        if (const XMLNode* list = root.getChild(L"VORLAGEN")) {
+            for (const auto& child : list->children) {
+                const std::wstring name = guidata::attributeOf(*child, L"NAME");
+                EXPECT_NE(gui().findVorlage(name), nullptr) << "template " << guidata::narrow(name);
+            }
+        }
+        for (const auto& child : root.children) {
+            if (child->name != L"WINDOW") continue;
+            const std::wstring name = guidata::attributeOf(*child, L"NAME");
+            EXPECT_NE(gui().findWindow(name), nullptr) << guidata::narrow(name);
+        }
+    }
+    EXPECT_EQ(active(), "STARTMENU");
+}
+
+// Each front menu alone on the screen, with a button drawn in the button
+// art (the blue of the normal state over most of it) and its caption.
+struct FrontGlMenu {
+    const wchar_t* menu;
+    const wchar_t* holder;
+    const wchar_t* button;
+};
+const FrontGlMenu FRONT_GL_MENUS[] = {
+    {L"HAUPTMENU", L"HM_Frame", L"HM_FreiesSpiel"},
+    {L"PROFILMENU", L"P_ProfileMenue", L"P_NEUButton"},
+    {L"NEUESPROFIL", L"NP_Frame", L"NP_OKButton"},
+    {L"PROFILE_ERROR_MENU", L"PE_Frame", L"PE_OK"},
+    {L"NEUES_PROFILE_ERROR_MENU", L"NPE_Frame", L"NPE_OK"},
+    {L"OPTIONENMENU", L"O_OptionenFrame", L"O_Back"},
+    {L"USE_SETTINGS_MENU", L"US_Frame", L"US_OK"},
+    {L"WARNINGMENU", L"W_Frame", L"W_OK"},
+    {L"HILFEMENU", L"H_HilfeFrame", L"H_Back"},
+    {L"CREDITSMENU", L"C_Frame", L"C_Back"},
+};
+constexpr uint32_t FRONT_GL_BUTTON_BLUE = 0x2C5AA0u;
+
+TEST_F(GuiFrontGlTest, EachFrontMenuShowsItsButtonsAndOnlyItsOwnWindows) {
+    for (const FrontGlMenu& entry : FRONT_GL_MENUS) {
+        SCOPED_TRACE(guidata::narrow(entry.menu));
+        open(entry.menu);
+        draw();
+        for (const FrontGlMenu& other : FRONT_GL_MENUS)
+            EXPECT_EQ(find(other.holder).getOptions().visible, other.holder == entry.holder)
+                << guidata::narrow(other.holder);
+        const FRect button = find(entry.button).getScreenRect();
+        ASSERT_GT(button.x_max - button.x_min, 40.0f);
+        ASSERT_GT(button.y_max - button.y_min, 20.0f);
+        const uint32_t blue = count(button, 4, [](uint32_t p) { return near(p, FRONT_GL_BUTTON_BLUE, 24); });
+        EXPECT_GT(blue, area(button, 4) / 3) << "the button art";
+        EXPECT_GT(count(button, 4, bright), 10u) << "the caption";
+        // Not a blank screen: the panel around the button covers much of it.
+        const FRect screen(0.0f, 0.0f, float(FRONT_GL_WIDTH), float(FRONT_GL_HEIGHT));
+        EXPECT_GT(count(screen, 0, [](uint32_t p) { return (p & 0xFFFFFFu) != 0; }), area(screen, 0) / 8);
+    }
+}
+
+// The start screen shows the splash picture (the felt green) and its prompt.
+TEST_F(GuiFrontGlTest, TheStartScreenShowsThePictureAndThePrompt) {
+    settle();
+    ASSERT_EQ(active(), "STARTMENU");
+    draw();
+    const FRect screen = find(L"S_StartScreen").getScreenRect();
+    EXPECT_GT(count(screen, 0, [](uint32_t p) { return near(p, 0x1F5A38u, 40); }), area(screen, 0) / 4);
+    const auto& prompt = dynamic_cast<GUILabel&>(find(L"S_PressKey"));
+    EXPECT_FALSE(prompt.getText().empty());
+    EXPECT_GT(count(prompt.getScreenRect(), 0, bright), 10u);
+}
+
+// The loading screen as the game draws it: the picture alone, its progress
+// bar filled to the fraction from the left.
+TEST_F(GuiFrontGlTest, TheLoadingScreenDrawsItsPictureAndProgress) {
+    GUIWindow& picture = find(L"L_SplashScreen");
+    auto* bar = dynamic_cast<GUIProgressBar*>(find(L"LoadingScreens").findWindow(L"LS_SplashProgress"));
+    ASSERT_NE(bar, nullptr);
+    bar->setFraction(0.5f);
+    gui().update(0.0);
+    picture.getOptions().visible = true;
+    device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER | gfx::CLEAR_STENCIL, 0xFF000000u, 1.0f, 0);
+    picture.render(true);
+    readBack();
+    picture.getOptions().visible = false;
+
+    const FRect p = picture.getScreenRect();
+    EXPECT_NEAR((p.x_max - p.x_min) / (p.y_max - p.y_min), 16.0f / 9.0f, 0.02f) << "the picture keeps its shape";
+    EXPECT_GT(count(p, 0, [](uint32_t c) { return near(c, 0x1F5A38u, 40); }), area(p, 0) / 4);
+    const FRect r = bar->getScreenRect();
+    const float mid = (r.y_min + r.y_max) / 2, quarter = (r.x_max - r.x_min) / 4;
+    EXPECT_TRUE(near(pixel(uint32_t(r.x_min + quarter), uint32_t(mid)), 0x3FA66Au, 24)) << "filled";
+    EXPECT_TRUE(near(pixel(uint32_t(r.x_max - quarter), uint32_t(mid)), 0x0E1620u, 24)) << "empty";
+}
+
+// The links: keys and clicks switch the front menus; a key that stands for
+// a button clicks it, so the game's handler of the button hears it.
+TEST_F(GuiFrontGlTest, KeysAndClicksWalkTheFrontMenus) {
+    FrontGlClicks clicks;
+    for (const wchar_t* name : {L"O_Back", L"NP_OKButton", L"NP_CancelButton", L"P_Back", L"US_OK", L"US_CANCEL"})
+        find(name).leftClicked.connect(&clicks, &FrontGlClicks::onClick);
+
+    settle();
+    EXPECT_EQ(active(), "STARTMENU");
+    press(dik::DIK_RETURN);
+    EXPECT_EQ(active(), "HAUPTMENU");
+    click(L"HM_Optionen");
+    EXPECT_EQ(active(), "OPTIONENMENU");
+    press(dik::DIK_ESCAPE);
+    EXPECT_EQ(clicks.names, std::vector<std::string>{"O_Back"}) << "the game leaves the options itself";
+
+    open(L"HAUPTMENU");
+    click(L"HM_Hilfe");
+    EXPECT_EQ(active(), "HILFEMENU");
+    click(L"H_Back");
+    EXPECT_EQ(active(), "HAUPTMENU");
+    click(L"HM_Credits");
+    EXPECT_EQ(active(), "CREDITSMENU");
+    press(dik::DIK_ESCAPE);
+    EXPECT_EQ(active(), "HAUPTMENU");
+    click(L"HM_Profile");
+    EXPECT_EQ(active(), "PROFILMENU");
+    press(dik::DIK_ESCAPE);
+
+    // The game opens the new profile; typing goes to the name field, Enter
+    // and Escape are OK and cancel.
+    open(L"NEUESPROFIL");
+    const auto& name = dynamic_cast<GUILabel&>(find(L"NP_ProfilName_LABEL"));
+    press(dik::DIK_B);
+    press(dik::DIK_O);
+    EXPECT_EQ(name.getText(), L"bo");
+    press(dik::DIK_RETURN);
+    press(dik::DIK_ESCAPE);
+    EXPECT_EQ(name.getText(), L"bo");
+
+    // The messages go back where they came from.
+    open(L"NEUES_PROFILE_ERROR_MENU");
+    press(dik::DIK_RETURN);
+    EXPECT_EQ(active(), "NEUESPROFIL");
+    open(L"USE_SETTINGS_MENU");
+    press(dik::DIK_RETURN);
+    press(dik::DIK_ESCAPE);
+    EXPECT_EQ(clicks.names,
+              (std::vector<std::string>{"O_Back", "P_Back", "NP_OKButton", "NP_CancelButton", "US_OK", "US_CANCEL"}));
+}
+
+}  // namespace
