@@ -30,6 +30,10 @@ using guidata::narrow;
 using guidata::valuesOf;
 using Orvo::XMLNode;
 
+// Names the game looks up inside a parent window, once in each: the chapter
+// flag of every campaign building, the particle mask of every achievement.
+const std::set<std::wstring> LINT_NAMES_PER_PARENT = {L"LA_FLAGGE", L"PARTIKEL_MASK"};
+
 // A WINDOW node of a GUI file.
 struct LintWindow {
     std::wstring name, type, userId, parent, file;
@@ -222,7 +226,10 @@ TEST_F(GuiDataLintTest, EveryGuiFileExistsAndDescribesWindows) {
         EXPECT_TRUE(guis[i].getChild(L"WINDOW") || guis[i].getChild(L"VORLAGEN")) << "describes no window";
     }
     // A name looked up in the GUI finds one window only.
-    for (const auto& [name, count] : windowCount) EXPECT_EQ(count, 1) << narrow(name) << " is defined twice";
+    for (const auto& [name, count] : windowCount) {
+        if (LINT_NAMES_PER_PARENT.count(name) != 0) continue;
+        EXPECT_EQ(count, 1) << narrow(name) << " is defined twice";
+    }
     for (const auto& [name, count] : vorlageCount) EXPECT_EQ(count, 1) << "template " << narrow(name) << " twice";
 }
 
