@@ -149,6 +149,9 @@ protected:
 struct GameMenusClicks : sigslot::has_slots<sigslot::single_threaded> {
     std::vector<std::string> clicked;
     void onClick(GUIWindow& window) { clicked.push_back(gameMenusNarrow(window.getName())); }
+    void onDrawn(GUIWindow& window, const bool& visible) {
+        if (visible) clicked.push_back(gameMenusNarrow(window.getName()));
+    }
 };
 
 // Each of the game's menus, with windows of it that must show when it opens.
@@ -439,6 +442,21 @@ TEST_F(GameMenusGlTest, ListsStackTheCopiesOfTheirTemplates) {
             EXPECT_GE(c.across ? r.x_min : r.y_min, (c.across ? before.x_max : before.y_max) - 0.5f) << i;
         }
     }
+}
+
+// The table is drawn from the windows' drawn signals: its background under
+// the cards, the display over both, the particles over everything.
+TEST_F(GameMenusGlTest, TableWindowsDrawInLayers) {
+    GameMenusClicks drawn;
+    for (const wchar_t* name : {L"I_RenderWindowOverlay", L"I_TopBar", L"I_DRAW", L"I_RenderWindow"})
+        gui().findWindow(name)->drawnSelf.connect(&drawn, &GameMenusClicks::onDrawn);
+    open("INGAMEMENU");
+    drawnShare();
+    EXPECT_EQ(drawn.clicked,
+              (std::vector<std::string>{"I_RenderWindow", "I_DRAW", "I_TopBar", "I_RenderWindowOverlay"}));
+    const FRect table = gui().findWindow(L"I_DRAW")->getScreenRect();
+    EXPECT_GE(table.y_min, gui().findWindow(L"I_TopBar")->getScreenRect().y_max - 0.5f) << "cards under the bar";
+    EXPECT_LE(table.y_max, gui().findWindow(L"I_ButtonBar")->getScreenRect().y_min + 0.5f) << "cards under the bar";
 }
 
 // The game number takes digits only; Escape and Enter keep their links.
