@@ -347,6 +347,60 @@ TEST_F(GameMenusGlTest, KeysOfTheRunningGameReachItsButtonsAndMenus) {
     EXPECT_FALSE(shown("I_INGAME"));
 }
 
+// Escape and Enter in the other game menus, and the clicks of their own
+// buttons: each leads where the player expects.
+TEST_F(GameMenusGlTest, EscapeAndButtonsLeaveEachMenuTheRightWay) {
+    const struct {
+        const char* from;
+        const char* before;  // opened first, for the menus that go back
+        uint8_t key;         // 0: a click on the window instead
+        const char* window;
+        const char* to;       // the menu then active
+        const char* clicked;  // a window the key clicks for the game, or null
+    } cases[] = {
+        {"SHOPMENU", "INGAMEMENU", dik::DIK_ESCAPE, nullptr, "INGAMEMENU", nullptr},
+        {"SHOPMENU", "INGAMEMENU", 0, "S_CLOSE", "INGAMEMENU", nullptr},
+        {"GAME_SAVED_MENU", "INGAMEMENU", dik::DIK_RETURN, nullptr, "INGAMEMENU", nullptr},
+        {"GAME_NOTLOADED_MENU", "INGAMEMENU", 0, "GNL_OK", "INGAMEMENU", nullptr},
+        {"PAUSEMENU", "INGAMEMENU", 0, "P_WEITER", "INGAMEMENU", nullptr},
+        {"INGAMEMENU", "FREIESSPIELMENU", 0, "I_Shop", "SHOPMENU", nullptr},
+        {"AUSWERTUNGMENU", "INGAMEMENU", dik::DIK_ESCAPE, nullptr, "AUSWERTUNGMENU", "A_BACK"},
+        {"AUSWERTUNGMENU", "INGAMEMENU", 0, "A_Statistik", "STATISTIKENGAMEMENU", nullptr},
+        {"STATISTIKENGAMEMENU", "AUSWERTUNGMENU", dik::DIK_ESCAPE, nullptr, "AUSWERTUNGMENU", nullptr},
+        {"STATISTIKENGAMEMENU", "FREIESSPIELMENU", 0, "STG_Gesamt", "STATISTIKENMENU", nullptr},
+        {"STATISTIKENMENU", "STATISTIKENGAMEMENU", 0, "ST_Back", "STATISTIKENGAMEMENU", nullptr},
+        {"HIGHSCOREEDITMENU", "STATISTIKENGAMEMENU", dik::DIK_ESCAPE, nullptr, "STATISTIKENGAMEMENU", nullptr},
+        {"LEVELAUSWAHLMENU", "HAUPTMENU", dik::DIK_ESCAPE, nullptr, "HAUPTMENU", nullptr},
+        {"LEVELAUSWAHLMENU", "HAUPTMENU", 0, "LA_Erfolge", "ACHIVEMENTS_MENU", nullptr},
+        {"ACHIVEMENTS_MENU", "LEVELAUSWAHLMENU", dik::DIK_ESCAPE, nullptr, "LEVELAUSWAHLMENU", nullptr},
+        {"FREIESSPIELMENU", "HAUPTMENU", dik::DIK_F1, nullptr, "HILFEMENU", nullptr},
+        {"FREIESSPIELMENU", "HAUPTMENU", 0, "FG_Statistik", "STATISTIKENGAMEMENU", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " " + (c.window ? c.window : "key"));
+        open(c.before);
+        open(c.from);
+        GameMenusClicks clicks;
+        if (c.clicked)
+            gui()
+                .findWindow(platform::os::utf8ToWide(c.clicked))
+                ->leftClicked.connect(&clicks, &GameMenusClicks::onClick);
+        if (c.key != 0) {
+            press({c.key});
+        } else {
+            GUIWindow* window = gui().findWindow(platform::os::utf8ToWide(c.window));
+            ASSERT_NE(window, nullptr);
+            ASSERT_TRUE(shown(c.window));
+            window->leftClicked.emit(*window);
+            for (int i = 0; i < 40; ++i) step();
+        }
+        EXPECT_EQ(active(), c.to);
+        if (c.clicked) {
+            EXPECT_EQ(clicks.clicked, std::vector<std::string>{c.clicked});
+        }
+    }
+}
+
 // Moves the mouse to the window's centre, as the input handling does.
 void gameMenusHover(const GUIWindow& window) {
     const FRect r = window.getScreenRect();
