@@ -533,6 +533,24 @@ TEST_F(GameMenusGlTest, GameNumberFieldTakesDigitsAndLeavesEscapeToTheMenu) {
     EXPECT_EQ(active(), "HAUPTMENU");
 }
 
+// Back from the statistics leads to where they were opened from, also after
+// a visit to a high-score entry and to the whole statistics.
+TEST_F(GameMenusGlTest, BackFromTheStatisticsSkipsTheStatisticsMenus) {
+    for (const char* from : {"FREIESSPIELMENU", "AUSWERTUNGMENU"}) {
+        SCOPED_TRACE(from);
+        open(from);
+        open("STATISTIKENGAMEMENU");
+        open("HIGHSCOREEDITMENU");
+        press({dik::DIK_ESCAPE});
+        EXPECT_EQ(active(), "STATISTIKENGAMEMENU");
+        open("STATISTIKENMENU");
+        press({dik::DIK_ESCAPE});
+        EXPECT_EQ(active(), "STATISTIKENGAMEMENU");
+        press({dik::DIK_ESCAPE});
+        EXPECT_EQ(active(), from);
+    }
+}
+
 // The texts the game formats with fixed values: each has exactly as many
 // conversions as values, of fitting kinds, in both languages. Kinds: s text,
 // f number with a fraction, u and i whole numbers.
