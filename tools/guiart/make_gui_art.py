@@ -15,7 +15,8 @@ buttons with white captions, gold marks, green progress.
 - Check boxes (64 x 64) off and on, each plain and under the mouse.
 - Slider track and knob, scroll bar track and thumb, progress bar back and
   fills, medals (none, bronze, silver, gold), the four border fills around
-  the centre of the screen and a plain white pixel block.
+  the centre of the screen, a plain white pixel block and the pictures of
+  the help book's pages (600 x 210).
 """
 import concurrent.futures
 import os
@@ -113,6 +114,66 @@ def border(side):
                '</linearGradient></defs><rect width="64" height="64" fill="url(#g)"/>')
 
 
+SUIT = {"heart": "M0 -6 C-4 -14 -16 -10 -14 -1 C-12 6 -4 10 0 16 C4 10 12 6 14 -1 C16 -10 4 -14 0 -6 Z",
+        "spade": "M0 -16 C-6 -6 -16 -2 -14 7 C-12 13 -4 13 -2 8 L-5 16 L5 16 L2 8 C4 13 12 13 14 7 C16 -2 6 -6 0 -16 Z"}
+RED = "#c8102e"
+BLACK = "#1d1d1f"
+
+
+def mini_card(x, y, rank, suit, colour, angle=0):
+    return (f'<g transform="translate({x} {y}) rotate({angle})">'
+            f'<rect x="-30" y="-42" width="60" height="84" rx="7" fill="{PAPER}" stroke="{EDGE}" stroke-width="2"/>'
+            f'<text x="-22" y="-20" font-family="DejaVu Sans, Liberation Sans, sans-serif" font-size="18" '
+            f'font-weight="bold" fill="{colour}">{rank}</text>'
+            f'<path d="{SUIT[suit]}" transform="translate(4 12) scale(1.1)" fill="{colour}"/></g>')
+
+
+def help_picture(page):
+    """The pictures of the help book's pages (600 x 210): felt, and a sketch."""
+    felt = '<rect width="600" height="210" rx="16" fill="#1f5a38"/>'
+    arrow = ('<path d="M0 0 L50 0" stroke="#ffffff" stroke-width="6" stroke-linecap="round"/>'
+             '<path d="M44 -12 L62 0 L44 12 Z" fill="#ffffff"/>')
+    font = 'font-family="DejaVu Sans, Liberation Sans, sans-serif" font-weight="bold"'
+    if page == 0:  # the game: a column, a card on its way to the foundation
+        body = (mini_card(110, 70, "9", "spade", BLACK) + mini_card(110, 100, "8", "heart", RED)
+                + mini_card(110, 130, "7", "spade", BLACK)
+                + f'<rect x="430" y="58" width="64" height="88" rx="8" fill="none" stroke="#ffffff" '
+                  'stroke-opacity="0.7" stroke-width="3" stroke-dasharray="8 5"/>'
+                + mini_card(462, 102, "A", "heart", RED) + mini_card(300, 92, "2", "heart", RED, -8)
+                + f'<g transform="translate(345 98)">{arrow}</g>')
+    elif page == 1:  # the campaign: the three medals and stars
+        body = ""
+        for i, kind in enumerate(("bronze", "silver", "gold")):
+            face, dark = MEDALS[kind]
+            cx = 170 + i * 130
+            body += (f'<circle cx="{cx}" cy="96" r="48" fill="{face}" stroke="{dark}" stroke-width="6"/>'
+                     + star(cx, 98, 26, 11, "#ffffff", f'stroke="{dark}" stroke-width="2"'))
+            for k in range(i + 1):
+                body += star(cx - 18 * i + 36 * k, 178, 12, 5, GOLD)
+    elif page == 2:  # a free game: a fan of cards and the game number
+        body = (mini_card(160, 110, "K", "heart", RED, -18) + mini_card(195, 102, "Q", "spade", BLACK, -4)
+                + mini_card(232, 104, "J", "heart", RED, 12)
+                + f'<rect x="330" y="76" width="200" height="56" rx="10" fill="{INK}" stroke="{EDGE}" stroke-width="3"/>'
+                + f'<text x="430" y="115" text-anchor="middle" {font} font-size="30" fill="#ffffff">#4711</text>')
+    elif page == 3:  # score and helpers: points, undo, hint
+        body = (f'<text x="130" y="118" text-anchor="middle" {font} font-size="48" fill="{GOLD}">+50</text>'
+                '<g transform="translate(300 105)" fill="none" stroke="#ffffff" stroke-width="10" stroke-linecap="round">'
+                '<path d="M-30 10 A34 34 0 1 0 -22 -26"/></g>'
+                '<path d="M258 -6 L288 -6 L276 20 Z" transform="translate(-12 84) rotate(-30 273 0)" fill="#ffffff"/>'
+                '<g transform="translate(470 100)"><circle cx="0" cy="-12" r="34" fill="#ffe08a" stroke="#ffffff" '
+                'stroke-width="4"/><rect x="-16" y="22" width="32" height="26" rx="4" fill="#c0c4cc"/></g>')
+    else:  # profiles and options: a player and the controls
+        body = ('<g transform="translate(150 105)" fill="#ffffff"><circle cx="0" cy="-30" r="26"/>'
+                '<path d="M-48 58 C-48 10 48 10 48 58 Z"/></g>'
+                f'<rect x="290" y="62" width="220" height="14" rx="7" fill="{INK}" stroke="{EDGE}" stroke-width="2"/>'
+                f'<rect x="380" y="48" width="26" height="42" rx="7" fill="{GOLD}" stroke="#ffffff" stroke-width="3"/>'
+                f'<rect x="290" y="118" width="44" height="44" rx="8" fill="{INK}" stroke="#ffffff" stroke-width="4"/>'
+                f'<path d="M298 140 L309 152 L327 126" fill="none" stroke="{GOLD}" stroke-width="7" '
+                'stroke-linecap="round" stroke-linejoin="round"/>'
+                f'<rect x="352" y="128" width="158" height="22" rx="6" fill="#ffffff" fill-opacity="0.5"/>')
+    return svg(600, 210, felt + body)
+
+
 def pictures():
     """(file stem, width, height, SVG) of every picture."""
     out = [
@@ -148,6 +209,8 @@ def pictures():
         out.append((f"medal_{kind}", 128, 128, medal(kind)))
     for side in ("left", "right", "top", "bottom"):
         out.append((f"r_{side}", 64, 64, border(side)))
+    for page in range(5):
+        out.append((f"help_s{page}_p0", 600, 210, help_picture(page)))
     return out
 
 

@@ -233,6 +233,17 @@ TEST_F(GuiDataLintTest, EveryGuiFileExistsAndDescribesWindows) {
     for (const auto& [name, count] : vorlageCount) EXPECT_EQ(count, 1) << "template " << narrow(name) << " twice";
 }
 
+// The loading screen is loaded and drawn before the texts and fonts: it
+// shows pictures only.
+TEST_F(GuiDataLintTest, TheLoadingScreenNeedsNoTextsOrFonts) {
+    ASSERT_TRUE(loaded[0]);
+    forEachNode(guis[0], [&](const XMLNode& node) {
+        for (const wchar_t* key : {L"TEXT_ID", L"TEXT", L"FONT_NAME", L"VORLAGE_PRE", L"VORLAGE_POST"})
+            EXPECT_EQ(node.findAttribute(key), nullptr) << narrow(node.describeSource()) << ": " << narrow(key);
+        EXPECT_NE(attributeOf(node, L"TYPE"), L"LABEL") << narrow(node.describeSource());
+    });
+}
+
 // Textures and animations are looked up while a window is built, so they
 // must come from the file's own lists or a file loaded before it.
 TEST_F(GuiDataLintTest, WindowsNameOnlyTexturesAndAnimationsLoadedBeforeThem) {
