@@ -30,10 +30,6 @@ using guidata::narrow;
 using guidata::valuesOf;
 using Orvo::XMLNode;
 
-// Names the game looks up inside a parent window, once in each: the chapter
-// flag of every campaign building, the particle mask of every achievement.
-const std::set<std::wstring> LINT_NAMES_PER_PARENT = {L"LA_FLAGGE", L"PARTIKEL_MASK"};
-
 // A WINDOW node of a GUI file.
 struct LintWindow {
     std::wstring name, type, userId, parent, file;
@@ -225,10 +221,18 @@ TEST_F(GuiDataLintTest, EveryGuiFileExistsAndDescribesWindows) {
         ASSERT_TRUE(loaded[i]) << "missing or unreadable";
         EXPECT_TRUE(guis[i].getChild(L"WINDOW") || guis[i].getChild(L"VORLAGEN")) << "describes no window";
     }
-    // A name looked up in the GUI finds one window only.
+    // A name looked up in the GUI finds one window only; the game finds the
+    // names of parts that every entry of a kind has inside their entry, so
+    // those repeat, once per parent.
+    const std::set<std::wstring> perEntry = {L"LA_FLAGGE", L"PARTIKEL_MASK", L"SOLITAIRE_ACHIVEMENT_PIC"};
     for (const auto& [name, count] : windowCount) {
-        if (LINT_NAMES_PER_PARENT.count(name) != 0) continue;
-        EXPECT_EQ(count, 1) << narrow(name) << " is defined twice";
+        if (!perEntry.count(name)) {
+            EXPECT_EQ(count, 1) << narrow(name) << " is defined twice";
+            continue;
+        }
+        std::set<std::wstring> parents;
+        for (auto [at, end] = windows.equal_range(name); at != end; ++at) parents.insert(at->second.parent);
+        EXPECT_EQ(parents.size(), size_t(count)) << narrow(name) << " twice in one entry";
     }
     for (const auto& [name, count] : vorlageCount) EXPECT_EQ(count, 1) << "template " << narrow(name) << " twice";
 }
@@ -265,6 +269,29 @@ TEST_F(GuiDataLintTest, WindowsNameOnlyTexturesAndAnimationsLoadedBeforeThem) {
                         << narrow(node.describeSource()) << ": animation " << narrow(a->getValue()) << " is not loaded";
                 }
         });
+    }
+}
+
+// Textures the game's code takes by name: the border fills right after the
+// loading screen, the tutorial's darkening and the help pictures (sub-pages
+// numbered from 0 without a gap) once the menus are loaded.
+TEST_F(GuiDataLintTest, TheTexturesTheGameLooksUpAreLoaded) {
+    const LintScope loadScreen = scopeOf(0);
+    for (const wchar_t* name : {L"R_LEFT", L"R_RIGHT", L"R_TOP", L"R_BOTTOM"})
+        EXPECT_TRUE(loadScreen.textures.count(name)) << narrow(name);
+    const LintScope all = scopeOf(files.size() - 1);
+    EXPECT_TRUE(all.textures.count(L"Co_White"));
+    for (const std::wstring& texture : all.textures) {
+        if (texture.rfind(L"H_HELP_S", 0) != 0) continue;
+        const size_t sub = texture.find(L"_P");
+        ASSERT_NE(sub, std::wstring::npos) << narrow(texture);
+        const std::wstring page = texture.substr(8, sub - 8);
+        const int subPage = std::stoi(texture.substr(sub + 2));
+        EXPECT_TRUE(window(L"H_HELP_S" + page)) << narrow(texture) << " belongs to no page button";
+        if (subPage > 0) {
+            EXPECT_TRUE(all.textures.count(L"H_HELP_S" + page + L"_P" + std::to_wstring(subPage - 1)))
+                << narrow(texture) << " lies behind a gap";
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "engine/core/config_format.h"
 #include "engine/core/ref.h"
+#include "engine/gui/controls/gui_button.h"
 #include "engine/gui/controls/gui_label.h"
 #include "engine/gui/controls/gui_progress_bar.h"
 #include "engine/gui/gui_system.h"
@@ -252,6 +253,148 @@ TEST_F(GuiFrontGlTest, TheLoadingScreenDrawsItsPictureAndProgress) {
     const float mid = (r.y_min + r.y_max) / 2, quarter = (r.x_max - r.x_min) / 4;
     EXPECT_TRUE(near(pixel(uint32_t(r.x_min + quarter), uint32_t(mid)), 0x3FA66Au, 24)) << "filled";
     EXPECT_TRUE(near(pixel(uint32_t(r.x_max - quarter), uint32_t(mid)), 0x0E1620u, 24)) << "empty";
+}
+
+// The profile list as the game fills it: a copy of the template per
+// profile, docked at the top of the panel one below the other, clipped to
+// the panel and drawn with the profile styles.
+TEST_F(GuiFrontGlTest, TheProfileListStacksTheStampedButtons) {
+    open(L"PROFILMENU");
+    GUIWindow& panel = find(L"P_ProfilePanel");
+    panel.getOptions().setLayoutManager(L"DEFAULT");
+    auto* vorlage = dynamic_cast<GUIButton*>(gui().findVorlage(L"P_ProfilNameVorlage"));
+    ASSERT_NE(vorlage, nullptr);
+    ASSERT_EQ(vorlage->getLabel()->getName(), L"P_ProfilNameVorlage_LABEL");
+    std::vector<GUIButton*> buttons;
+    for (int i = 0; i < 12; ++i) {
+        auto* button = new GUIButton(*vorlage);
+        button->getLabel()->setText(L"Spieler " + std::to_wstring(i + 1));
+        button->getOptions().visible = true;
+        button->getOptions().layoutParam = L"TOP";
+        button->getOptions().usableForLayoutManager = true;
+        ASSERT_TRUE(panel.addChild(button, true, true));
+        buttons.push_back(button);
+    }
+    buttons[0]->getLabel()->setFontStyle(L"ACTIVE_PROFIL_NORMAL", 0);
+    panel.calcScreenRect();
+    settle();
+    draw();
+
+    const FRect area = panel.getScreenRect();
+    for (size_t i = 1; i < buttons.size(); ++i) {
+        const FRect above = buttons[i - 1]->getScreenRect(), here = buttons[i]->getScreenRect();
+        EXPECT_GE(here.y_min, above.y_max - 1.0f) << "button " << i;
+        EXPECT_GT(here.y_max - here.y_min, 20.0f) << "button " << i;
+    }
+    EXPECT_GT(buttons.back()->getScreenRect().y_max, area.y_max) << "twelve names overflow the panel";
+    // The active profile in gold, the others in white; nothing below the panel.
+    EXPECT_GT(count(buttons[0]->getScreenRect(), 2, [](uint32_t p) { return near(p, 0xD9A520u, 40); }), 10u);
+    EXPECT_GT(count(buttons[1]->getScreenRect(), 2, bright), 10u);
+    const FRect below(area.x_min, area.y_max + 2.0f, area.x_max - 30.0f, area.y_max + 12.0f);
+    EXPECT_EQ(count(below, 0, bright), 0u) << "the list is clipped to the panel";
+}
+
+// The templates other GUI files build on, each taken the documented way
+// (docs/gui-data.md) by a small GUI of its own: their art shows.
+const wchar_t* const FRONT_GL_TEMPLATE_USERS =
+    LR"(<GUI>
+    <WINDOW NAME="TT_Bar" TYPE="PROGRESSBAR" VORLAGE_POST="V_PROGRESS ALL"><WINDOW_PARAMS>
+        <GUIRECT><POS_TL X_OFF="20" Y_OFF="20"/><SIZE X_OFF="200" Y_OFF="30"/></GUIRECT></WINDOW_PARAMS>
+        <PROGRESSBAR_PARAMS MAX_WERT="1" AKT_WERT="0.5" TYP="LEFT_RIGHT" CUT_TEXTURE="1"/></WINDOW>
+    <WINDOW NAME="TT_Tip" TYPE="FRAME" VORLAGE_POST="V_TOOLTIP_FRAME ALL"><WINDOW_PARAMS>
+        <GUIRECT><POS_TL X_OFF="20" Y_OFF="80"/><SIZE X_OFF="200" Y_OFF="80"/></GUIRECT></WINDOW_PARAMS>
+        <FRAME_PARAMS><RAND_SIZE OFF="12"/></FRAME_PARAMS></WINDOW>
+    <WINDOW NAME="TT_Box" TYPE="CHECKBOX" VORLAGE_POST="V_CHECKBOX ALL"><WINDOW_PARAMS>
+        <GUIRECT><POS_TL X_OFF="20" Y_OFF="200"/><SIZE X_OFF="200" Y_OFF="40"/></GUIRECT></WINDOW_PARAMS>
+        <CHECKBOX_PARAMS><CHECKBOX_BUTTON_PARAMS ENABLED="1"/><LABEL_PARAMS TEXT="Box"/></CHECKBOX_PARAMS></WINDOW>
+    <WINDOW NAME="TT_Edit" TYPE="BUTTON" VORLAGE_PRE="V_EDIT ALL"><WINDOW_PARAMS>
+        <GUIRECT><POS_TL X_OFF="20" Y_OFF="280"/><SIZE X_OFF="200" Y_OFF="40"/></GUIRECT></WINDOW_PARAMS>
+        <BUTTON_PARAMS><LABEL_PARAMS TEXT="Game 4711"/></BUTTON_PARAMS></WINDOW>
+    <WINDOW NAME="TT_Slider" TYPE="SLIDER" VORLAGE_PRE="V_SLIDER ALL !POSITION !SIZE !TEXTIDS"><WINDOW_PARAMS>
+        <GUIRECT><POS_TL X_OFF="20" Y_OFF="360"/><SIZE X_OFF="240" Y_OFF="30"/></GUIRECT></WINDOW_PARAMS>
+        <SLIDER_PARAMS VALUE_RANGE="0 10" VALUE="10" VALUE_CHANGE="1" USE_LOADED_SLIDER_POS="1"/></WINDOW>
+    <WINDOW NAME="TT_Center" TYPE="FRAME" VORLAGE_POST="V_CENTER_FRAME ALL"><WINDOW_PARAMS>
+        <GUIRECT><POS_TL X_OFF="300" Y_OFF="200"/><SIZE X_OFF="300" Y_OFF="200"/></GUIRECT></WINDOW_PARAMS>
+        <FRAME_PARAMS><RAND_SIZE OFF="24"/></FRAME_PARAMS></WINDOW>
+    <WINDOW NAME="TT_Medal" VORLAGE_PRE="V_MEDAL ALL"><WINDOW_PARAMS>
+        <GUIRECT><POS_TL X_OFF="300" Y_OFF="20"/><SIZE X_OFF="128" Y_OFF="128"/></GUIRECT>
+        <DRAWOPTIONS TEX_NORMAL="GUI_MEDAL_GOLD"/></WINDOW_PARAMS></WINDOW>
+</GUI>)";
+
+TEST_F(GuiFrontGlTest, TheTemplatesDrawTheirArtInOtherGuiFiles) {
+    open(L"CREDITSMENU");
+    find(L"C_Frame").getOptions().visible = false;
+    XMLNode users;
+    ASSERT_TRUE(loadConfigText(users, FRONT_GL_TEMPLATE_USERS));
+    gui().load(users);
+    settle();
+    draw();
+    const FRect bar = find(L"TT_Bar").getScreenRect();
+    const float mid = (bar.y_min + bar.y_max) / 2, quarter = (bar.x_max - bar.x_min) / 4;
+    EXPECT_TRUE(near(pixel(uint32_t(bar.x_min + quarter), uint32_t(mid)), 0x3FA66Au, 24)) << "the progress bar's fill";
+    EXPECT_TRUE(near(pixel(uint32_t(bar.x_max - quarter), uint32_t(mid)), 0x0E1620u, 24)) << "its empty part";
+    const FRect tip = find(L"TT_Tip").getScreenRect();
+    EXPECT_GT(count(tip, 14, [](uint32_t p) { return near(p, 0xFBFAF6u, 12); }), area(tip, 14) * 9 / 10)
+        << "the tooltip's paper";
+    const FRect edge(tip.x_min, tip.y_min + 14.0f, tip.x_min + 3.0f, tip.y_max - 14.0f);
+    EXPECT_GT(count(edge, 0, [](uint32_t p) { return near(p, 0x8A8F99u, 40); }), 20u) << "the tooltip's edge";
+    const FRect box = find(L"TT_Box").getScreenRect();
+    const FRect mark(box.x_min, box.y_min, box.x_min + 40.0f, box.y_max);
+    EXPECT_GT(count(mark, 0, [](uint32_t p) { return near(p, 0xD9A520u, 40); }), 20u) << "the check mark";
+    EXPECT_GT(count(find(L"TT_Medal").getScreenRect(), 0, [](uint32_t p) { return near(p, 0xD9A520u, 30); }), 2000u)
+        << "the gold medal";
+    const FRect edit = find(L"TT_Edit").getScreenRect();
+    EXPECT_GT(count(edit, 2, [](uint32_t p) { return near(p, 0x0E1620u, 12); }), area(edit, 2) / 2) << "the field";
+    EXPECT_GT(count(edit, 2, bright), 10u) << "its text";
+    // The slider at its highest value: arrows at both ends, the knob at the
+    // right end of the track.
+    const FRect slider = find(L"TT_Slider").getScreenRect();
+    const uint32_t sy = uint32_t((slider.y_min + slider.y_max) / 2);
+    const auto knobAt = [&](float x) { return near(pixel(uint32_t(x), sy), 0xD9A520u, 30); };
+    EXPECT_TRUE(knobAt(slider.x_max - 32.0f - 8.0f)) << "the knob at the right";
+    EXPECT_FALSE(knobAt(slider.x_min + 32.0f + 8.0f)) << "no knob at the left";
+    EXPECT_TRUE(near(pixel(uint32_t(slider.x_min + 16.0f), sy), 0xFFFFFFu, 60) ||
+                near(pixel(uint32_t(slider.x_min + 6.0f), sy), 0x2C5AA0u, 30))
+        << "the left arrow";
+    // The centre frame: a dark green edge and a gold line, open inside.
+    const FRect centre = find(L"TT_Center").getScreenRect();
+    const uint32_t cx = uint32_t((centre.x_min + centre.x_max) / 2);
+    EXPECT_TRUE(near(pixel(cx, uint32_t(centre.y_min + 1.0f)), 0x0C2416u, 24)) << "the edge";
+    EXPECT_EQ(pixel(cx, uint32_t((centre.y_min + centre.y_max) / 2)) & 0xFFFFFFu, 0u) << "open inside";
+    EXPECT_GT(count(FRect(centre.x_min, centre.y_min, centre.x_max, centre.y_min + 6.0f), 0,
+                    [](uint32_t p) { return near(p, 0xD9A520u, 60); }),
+              20u)
+        << "the gold line";
+}
+
+// On a wide screen every menu keeps the 4:3 centre the borders frame, and
+// the splash picture its 16:9 shape; on a tall one the centre keeps the
+// width.
+TEST_F(GuiFrontGlTest, TheMenusKeepTheCentreShapeOnAnyScreen) {
+    struct Screen {
+        uint32_t width, height;
+        FRect centre;
+    };
+    for (const Screen& screen : {Screen{1280, 720, FRect(160.0f, 0.0f, 1120.0f, 720.0f)},
+                                 Screen{1024, 1024, FRect(0.0f, 128.0f, 1024.0f, 896.0f)}}) {
+        SCOPED_TRACE(std::to_string(screen.width) + " x " + std::to_string(screen.height));
+        setGuiScreenSizeForTests(screen.width, screen.height);
+        for (const wchar_t* top : {L"R_RANDMENU", L"LoadingScreens", L"S_StartScreen"}) find(top).calcScreenRect();
+        for (const FrontGlMenu& entry : FRONT_GL_MENUS) find(entry.holder).calcScreenRect();
+        std::vector<const wchar_t*> centred = {L"R_RANDCENTER", L"S_StartScreen"};
+        for (const FrontGlMenu& entry : FRONT_GL_MENUS) centred.push_back(entry.holder);
+        for (const wchar_t* name : centred) {
+            const FRect r = find(name).getScreenRect();
+            EXPECT_NEAR(r.x_min, screen.centre.x_min, 1.0f) << guidata::narrow(name);
+            EXPECT_NEAR(r.y_min, screen.centre.y_min, 1.0f) << guidata::narrow(name);
+            EXPECT_NEAR(r.x_max, screen.centre.x_max, 1.0f) << guidata::narrow(name);
+            EXPECT_NEAR(r.y_max, screen.centre.y_max, 1.0f) << guidata::narrow(name);
+        }
+        const FRect splash = find(L"L_SplashScreen").getScreenRect();
+        EXPECT_NEAR((splash.x_max - splash.x_min) / (splash.y_max - splash.y_min), 16.0f / 9.0f, 0.01f);
+        EXPECT_NEAR((splash.x_min + splash.x_max) / 2, screen.width / 2.0f, 1.0f);
+    }
+    setGuiScreenSizeForTests(0, 0);
 }
 
 // The links: keys and clicks switch the front menus; a key that stands for
