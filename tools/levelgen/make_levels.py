@@ -147,15 +147,20 @@ def klondike(name, draw=1, open_deal=False, passes=None, suit="ROT/SCHWARZ", emp
     return t
 
 
-def yukon(name, suit="ROT/SCHWARZ", rank="VORHERIGE_MINUS"):
+def yukon(name, suit="ROT/SCHWARZ", rank="VORHERIGE_MINUS", cells=0, open_deal=False):
     t = Table()
-    cols, founds = seq("T", 7), seq("F", 4)
+    cols, founds, free = seq("T", 7), seq("F", 4), seq("Z", cells)
     for i, c in enumerate(cols):
         down, up = (0, 1) if i == 0 else (i, 5)
+        if open_deal:
+            down, up = 0, down + up
         t.add(0, c, (1 + 1.2 * i, 1), column_rules(suit, rank, "KÖNIG", any_run=True, down=down, up=up),
-              src=cols + founds, dst=cols + founds, look=COLUMN_LOOK)
+              src=cols + founds + free, dst=cols + founds + free, look=COLUMN_LOOK)
     for i, f in enumerate(founds):
-        t.add(1, f, (9.6, 1 + 1.6 * i), foundation_rules(back=True), src=cols, dst=cols)
+        t.add(1, f, (9.6, 1 + 1.6 * i), foundation_rules(back=True), src=cols + free, dst=cols)
+    for i, z in enumerate(free):
+        t.add(2, z, (10.8, 1 + 1.6 * i), [("STAPELTYP", "RESERVE"), ("MOVE_STAPEL", "-1")], src=cols,
+              dst=cols + founds, look=CELL_LOOK)
     return t
 
 
@@ -178,13 +183,13 @@ def freecell(name, cells=4, suit="ROT/SCHWARZ", columns=(7, 7, 7, 7, 6, 6, 6, 6)
     return t
 
 
-def spider(name, columns, stock, foundations, deal_to=None, scorpion=False):
+def spider(name, columns, stock, foundations, deal_to=None, scorpion=False, empty="KÖNIG"):
     """columns: (face down, face up) per column."""
     t = Table()
     cols, founds = seq("T", len(columns)), seq("F", foundations)
     for i, (c, (down, up)) in enumerate(zip(cols, columns)):
         if scorpion:
-            rules = column_rules("VORHERIGE", empty="KÖNIG", any_run=True, down=down, up=up)
+            rules = column_rules("VORHERIGE", empty=empty, any_run=True, down=down, up=up)
         else:
             rules = column_rules("ALLES", empty="ALLES", move_suit="VORHERIGE", down=down, up=up)
         t.add(0, c, (1 + 1.2 * i, 3), rules, src=cols, dst=cols + founds, look=COLUMN_LOOK)
@@ -195,20 +200,24 @@ def spider(name, columns, stock, foundations, deal_to=None, scorpion=False):
     return t
 
 
-def castle(name, rows, aces=True, suit="ALLES", rank="VORHERIGE_MINUS", empty="ALLES"):
+def castle(name, rows, aces=True, suit="ALLES", rank="VORHERIGE_MINUS", empty="ALLES", cells=0, filled=0):
     t = Table()
-    rnames, founds = seq("R", len(rows)), seq("F", 4)
+    rnames, founds, free = seq("R", len(rows)), seq("F", 4), seq("Z", cells)
     half = (len(rows) + 1) // 2
     for i, (r, n) in enumerate(zip(rnames, rows)):
         pos = (1, 1 + 1.2 * i) if i < half else (6.2, 1 + 1.2 * (i - half))
         look = ROW_LOOK if i < half else '<ANORDNUNG DELTA_VISIBLE="-0.22 0" DELTA_INVISIBLE="-0.1 0"/>'
-        if len(rows) > 10:
-            pos, look = (1 + 1.2 * i, 3), COLUMN_LOOK
-        t.add(1, r, pos, column_rules(suit, rank, empty, runs=False, up=n), src=rnames + founds,
-              dst=rnames + founds, look=look)
+        t.add(1, r, pos, column_rules(suit, rank, empty, runs=False, up=n), src=rnames + founds + free,
+              dst=rnames + founds + free, look=look)
     for i, f in enumerate(founds):
-        pos = (3.6 + 0.0, 1 + 1.2 * i) if len(rows) <= 10 else (1 + 1.2 * i, 1)
-        t.add(0, f, pos, foundation_rules(back=True, init_rank="ASS" if aces else None), src=rnames, dst=rnames)
+        t.add(0, f, (3.6, 1 + 1.2 * i), foundation_rules(back=True, init_rank="ASS" if aces else None),
+              src=rnames + free, dst=rnames + free)
+    for i, z in enumerate(free):
+        rules = [("STAPELTYP", "RESERVE"), ("MOVE_STAPEL", "-1")]
+        if i < filled:
+            rules.append(("INIT_KARTEN_SICHTBAR", "1"))
+        t.add(2, z, (3.6 + 1.2 * (i % 2), 1 + 1.2 * (4 + i // 2)), rules, src=rnames, dst=rnames + founds,
+              look=CELL_LOOK)
     return t
 
 
@@ -240,7 +249,7 @@ def golf(name, columns, stock, wrap=False, hole=None, empty_hole=False):
     return t
 
 
-def canfield(name, base="ASS", suit="ROT/SCHWARZ", draw=3, stock=35):
+def canfield(name, base="ASS", suit="ROT/SCHWARZ", draw=3, stock=35, open_reserve=False):
     t = Table()
     cols, founds = seq("T", 4), seq("F", 4)
     prefilled = base != "ASS"
@@ -248,8 +257,8 @@ def canfield(name, base="ASS", suit="ROT/SCHWARZ", draw=3, stock=35):
         rules = foundation_rules(back=True, wrap=prefilled, init_rank=base if prefilled else None,
                                  empty_rank="NICHTS" if prefilled else "ASS")
         t.add(0, f, (3.4 + 1.2 * i, 1), rules, src=cols + ["RESERVE", "WASTE"], dst=cols)
-    t.add(1, "RESERVE", (1, 3), [("STAPELTYP", "RESERVE"), ("MOVE_STAPEL", "-1"), ("INIT_KARTEN_VERDECKT", "12"),
-                                 ("INIT_KARTEN_SICHTBAR", "1"), ("ACCEPT_KARTEN_WERT", "NICHTS"),
+    t.add(1, "RESERVE", (1, 3), [("STAPELTYP", "RESERVE"), ("MOVE_STAPEL", "-1"), ("INIT_KARTEN_VERDECKT", "0" if open_reserve else "12"),
+                                 ("INIT_KARTEN_SICHTBAR", "13" if open_reserve else "1"), ("ACCEPT_KARTEN_WERT", "NICHTS"),
                                  ("ACCEPT_KARTEN_WERT_LEER", "NICHTS")],
           dst=cols + founds, look='<ANORDNUNG DELTA_VISIBLE="0 0.08" DELTA_INVISIBLE="0 0.08"/>')
     for i, c in enumerate(cols):
@@ -260,14 +269,15 @@ def canfield(name, base="ASS", suit="ROT/SCHWARZ", draw=3, stock=35):
     return t
 
 
-def forty(name, columns, up, suit="VORHERIGE", foundations=8, stock=64):
+def forty(name, columns, up, suit="VORHERIGE", foundations=8, stock=64, aces=False):
     t = Table()
     cols, founds = seq("T", columns), seq("F", foundations)
     for i, c in enumerate(cols):
         t.add(0, c, (1 + 1.2 * i, 3), column_rules(suit, runs=False, up=up), src=cols + founds + ["WASTE"],
               dst=cols + founds, look=COLUMN_LOOK)
     for i, f in enumerate(founds):
-        t.add(1, f, (3.4 + 1.2 * i, 1), foundation_rules(), src=cols + ["WASTE"])
+        t.add(-1 if aces else 1, f, (3.4 + 1.2 * i, 1), foundation_rules(init_rank="ASS" if aces else None),
+              src=cols + ["WASTE"])
     t.add(2, "STOCK", (1, 1), stock_rules(stock, 1, redeal=False), link=["WASTE"])
     t.add(3, "WASTE", (2.2, 1), WASTE_RULES, dst=cols + founds)
     return t
@@ -293,6 +303,14 @@ VARIANTS = [
      "Klondike – drei Runden", "Klondike – three passes",
      "Drei Karten auf einmal, und der Stapel darf nur dreimal durchgespielt werden.",
      "Three cards at a time, and the stock may be played through three times only."),
+    ("Klondike", "Klondike", "KlondikeFrei", klondike("KlondikeFrei", empty="ALLES"), [],
+     "Klondike – freie Spalten", "Klondike – open spaces",
+     "Klondike, doch eine leere Spalte nimmt jede Karte, nicht nur einen König.",
+     "Klondike, but an empty column takes any card, not only a king."),
+    ("Klondike", "Klondike", "KlondikeOffen3", klondike("KlondikeOffen3", draw=3, open_deal=True), [],
+     "Klondike – offen, drei Karten", "Klondike – open, draw three",
+     "Offen ausgeteilte Spalten, und der Stapel gibt drei Karten auf einmal.",
+     "Columns dealt face up, and the stock gives three cards at a time."),
     ("Klondike", "Whitehead", "Whitehead",
      klondike("Whitehead", open_deal=True, suit="ALLE_SELBE", empty="ALLES", redeal=False), [],
      "Whitehead", "Whitehead",
@@ -309,10 +327,18 @@ VARIANTS = [
      "Russische Patience", "Russian Solitaire",
      "Wie Yukon, doch gebaut wird absteigend in derselben Farbe.",
      "Like Yukon, but build down in suit."),
-    ("Yukon", "Yukon", "Alaska", yukon("Alaska", suit="VORHERIGE", rank="PLUS_MINUS"), [],
-     "Alaska", "Alaska",
-     "Wie die Russische Patience, doch in derselben Farbe auf- oder absteigend bauen.",
-     "Like Russian Solitaire, but build up or down in suit."),
+    ("Yukon", "Yukon", "YukonOffen", yukon("YukonOffen", open_deal=True), [],
+     "Yukon – offen", "Yukon – open",
+     "Yukon mit offen ausgeteilten Karten.",
+     "Yukon with every card dealt face up."),
+    ("Yukon", "YukonZellen", "YukonZellen", yukon("YukonZellen", cells=2), [],
+     "Yukon mit Zellen", "Yukon Cells",
+     "Yukon mit zwei freien Zellen für je eine Karte.",
+     "Yukon with two free cells for one card each."),
+    ("Yukon", "YukonZellen", "RussischZellen", yukon("RussischZellen", suit="VORHERIGE", cells=2), [],
+     "Russische Patience mit Zellen", "Russian Cells",
+     "Die Russische Patience mit zwei freien Zellen.",
+     "Russian Solitaire with two free cells."),
     ("FreeCell", "FreeCell", "FreeCell", freecell("FreeCell"), [],
      "FreeCell", "FreeCell",
      "Alle Karten offen, vier freie Zellen für je eine Karte. Absteigend in wechselnden Farben bauen.",
@@ -343,19 +369,16 @@ VARIANTS = [
      "Stapel gibt jeder Spalte eine Karte.",
      "Two decks, spades only. Build down; a full run from king to ace goes to the foundations. The stock deals "
      "one card to every column."),
-    ("Spider", "Spider", "Spider2", spider("Spider2", [(5, 1)] * 4 + [(4, 1)] * 6, 50, 8),
-     [("KARTEN_FARBE", "ROT")] + TWO_DECKS,
-     "Spinne – zwei Farben", "Spider – two suits",
-     "Wie die Spinne mit einer Farbe, doch mit Herz und Karo.",
-     "Like one-suit Spider, but with hearts and diamonds."),
-    ("Spider", "Spider", "Spider4", spider("Spider4", [(5, 1)] * 4 + [(4, 1)] * 6, 50, 8), TWO_DECKS,
-     "Spinne – vier Farben", "Spider – four suits",
-     "Die volle Spinne mit zwei Spielen in allen vier Farben.",
-     "Full Spider: two decks in all four suits."),
-    ("Spider", "Spiderette", "Spiderette", spider("Spiderette", [(i, 1) for i in range(7)], 24, 4), [],
-     "Kleine Spinne", "Spiderette",
-     "Spinne mit einem Spiel auf sieben Spalten, ausgeteilt wie Klondike.",
-     "Spider with one deck on seven columns, dealt like Klondike."),
+    ("Spider", "Spider", "SpinneOffen",
+     spider("SpinneOffen", [(0, 6)] * 4 + [(0, 5)] * 6, 50, 8), [("KARTEN_FARBE", "PIK")] + TWO_DECKS,
+     "Spinne – eine Farbe, offen", "Spider – one suit, open",
+     "Die Spinne mit einer Farbe, alle Spalten offen ausgeteilt.",
+     "One-suit Spider with every column dealt face up."),
+    ("Spider", "Spiderette", "Spiderette1", spider("Spiderette1", [(i, 1) for i in range(7)], 24, 4),
+     [("KARTEN_FARBE", "PIK")],
+     "Kleine Spinne – eine Farbe", "Spiderette – one suit",
+     "Spinne mit einem Spiel aus viermal Pik auf sieben Spalten, ausgeteilt wie Klondike.",
+     "Spider with one deck of four times spades on seven columns, dealt like Klondike."),
     ("Spider", "Scorpion", "Scorpion",
      spider("Scorpion", [(3, 4)] * 4 + [(0, 7)] * 3, 3, 4, deal_to=["T1", "T2", "T3"], scorpion=True), [],
      "Skorpion", "Scorpion",
@@ -363,31 +386,11 @@ VARIANTS = [
      "nehmen nur Könige; die letzten drei Karten verteilt der Stapel.",
      "Build down in suit; any face-up card takes everything on it along. Empty columns take kings only; the "
      "stock deals the last three cards."),
-    ("Burg", "Belagerung", "Belagerung", castle("Belagerung", [6] * 8), [],
-     "Belagerte Burg", "Beleaguered Castle",
-     "Die Asse liegen schon auf den Ablagen. Alle Karten offen, einzeln bewegen, absteigend ohne Rücksicht auf die "
-     "Farbe bauen.",
-     "The aces already lie on the foundations. All cards face up, move one at a time, build down regardless "
-     "of suit."),
-    ("Burg", "Belagerung", "Gassen", castle("Gassen", [7] * 4 + [6] * 4, aces=False), [],
-     "Straßen und Gassen", "Streets and Alleys",
-     "Wie die Belagerte Burg, doch die Asse liegen mitten in den Reihen.",
-     "Like Beleaguered Castle, but the aces lie among the rows."),
-    ("Burg", "Festung", "Festung",
-     castle("Festung", [6, 6] + [5] * 8, aces=False, suit="VORHERIGE", rank="PLUS_MINUS"), [],
-     "Festung", "Fortress",
-     "Zehn Reihen; in derselben Farbe auf- oder absteigend bauen, einzeln bewegen.",
-     "Ten rows; build up or down in suit, one card at a time."),
-    ("Burg", "Baeckerdutzend", "Baeckerdutzend",
-     castle("Baeckerdutzend", [4] * 13, aces=False, empty="NICHTS"), [],
-     "Bäckerdutzend", "Baker's Dozen",
-     "Dreizehn Spalten zu vier Karten. Absteigend ohne Rücksicht auf die Farbe bauen; leere Spalten bleiben leer.",
-     "Thirteen columns of four cards. Build down regardless of suit; empty columns stay empty."),
-    ("Golf", "Golf", "Golf", golf("Golf", [5] * 7, 16), [],
-     "Golf", "Golf",
-     "Eine Karte auf die Ablage legen, die um eins höher oder niedriger ist, gleich welche Farbe. Der Stapel "
-     "hilft weiter.",
-     "Play a card one higher or lower onto the discard, whatever its suit. The stock helps out."),
+    ("Spider", "Scorpion", "Wespe",
+     spider("Wespe", [(0, 7)] * 7, 3, 4, deal_to=["T1", "T2", "T3"], scorpion=True, empty="ALLES"), [],
+     "Wespe", "Wasp",
+     "Skorpion mit allen Karten offen; freie Spalten nehmen jede Karte.",
+     "Scorpion with every card face up; empty columns take any card."),
     ("Golf", "Golf", "GolfRund", golf("GolfRund", [5] * 7, 16, wrap=True), [],
      "Golf – rundherum", "Golf – round the corner",
      "Golf, bei dem auf den König wieder das Ass folgt.",
@@ -397,26 +400,33 @@ VARIANTS = [
      "Alles muss ins Loch, das mit dem Pik-Ass beginnt: je eine Karte um eins höher oder niedriger, rundherum.",
      "Everything goes into the hole, which starts with the ace of spades: one higher or lower each time, "
      "round the corner."),
-    ("Golf", "AlleInReihe", "AlleInReihe", golf("AlleInReihe", [4] * 13, 0, wrap=True, empty_hole=True), [],
-     "Alle in einer Reihe", "All in a Row",
-     "Dreizehn Spalten ohne Stapel; die Ablage beginnt mit einer beliebigen Karte.",
-     "Thirteen columns and no stock; the discard starts with any card."),
-    ("Reserve", "Canfield", "Canfield", canfield("Canfield"), [],
-     "Canfield", "Canfield",
-     "Dreizehn Karten in der Reserve, vier Spalten, drei Karten vom Stapel. Auf den Ablagen von Ass bis König in "
+    ("Reserve", "Canfield", "Canfield", canfield("Canfield", draw=1), [],
+     "Canfield – eine Karte", "Canfield – draw one",
+     "Dreizehn Karten in der Reserve, vier Spalten, eine Karte vom Stapel. Auf den Ablagen von Ass bis König in "
      "derselben Farbe.",
-     "Thirteen cards in the reserve, four columns, three cards from the stock. Foundations from ace to king "
+     "Thirteen cards in the reserve, four columns, one card from the stock. Foundations from ace to king "
      "in suit."),
     ("Reserve", "Canfield", "Lagerhaus", canfield("Lagerhaus", base="2", suit="VORHERIGE", draw=1, stock=31), [],
      "Lagerhaus", "Storehouse",
      "Die Zweien liegen auf den Ablagen, das Ass kommt zuletzt. In derselben Farbe absteigend bauen, eine Karte "
      "vom Stapel.",
      "The twos lie on the foundations, the ace comes last. Build down in suit, one card from the stock."),
-    ("Reserve", "VierzigRaeuber", "VierzigRaeuber", forty("VierzigRaeuber", 10, 4), TWO_DECKS,
-     "Vierzig Räuber", "Forty Thieves",
-     "Zwei Spiele, zehn Spalten zu vier Karten. Einzeln und in derselben Farbe bauen; der Stapel wird nur einmal "
-     "durchgespielt.",
-     "Two decks, ten columns of four cards. Build one card at a time in suit; the stock is played through once."),
+    ("Reserve", "Canfield", "CanfieldOffen", canfield("CanfieldOffen", draw=1, open_reserve=True), [],
+     "Canfield – offene Reserve", "Canfield – open reserve",
+     "Canfield mit offen ausgelegter Reserve und einer Karte vom Stapel.",
+     "Canfield with the reserve laid out face up and one card from the stock."),
+    ("Reserve", "VierzigRaeuber", "Lucas", forty("Lucas", 13, 3, stock=57, aces=True), TWO_DECKS,
+     "Lucas", "Lucas",
+     "Zwei Spiele; die acht Asse liegen schon auf den Ablagen, dreizehn Spalten zu drei Karten. Einzeln und in "
+     "derselben Farbe bauen; der Stapel wird nur einmal durchgespielt.",
+     "Two decks; the eight aces already lie on the foundations, thirteen columns of three cards. Build one card "
+     "at a time in suit; the stock is played through once."),
+    ("Reserve", "VierzigRaeuber", "Begrenzt", forty("Begrenzt", 12, 3, stock=68), TWO_DECKS,
+     "Begrenzt", "Limited",
+     "Zwei Spiele, zwölf Spalten zu drei Karten. Einzeln und in derselben Farbe bauen; der Stapel wird nur "
+     "einmal durchgespielt.",
+     "Two decks, twelve columns of three cards. Build one card at a time in suit; the stock is played through "
+     "once."),
     ("Reserve", "VierzigRaeuber", "FleissigeAsse", forty("FleissigeAsse", 12, 1, stock=92), TWO_DECKS,
      "Fleißige Asse", "Busy Aces",
      "Wie Vierzig Räuber, doch mit zwölf Spalten zu einer Karte.",
@@ -428,7 +438,6 @@ CATEGORIES = [
     ("Yukon", "Yukon", "Yukon"),
     ("FreeCell", "FreeCell", "FreeCell"),
     ("Spider", "Spinnen", "Spiders"),
-    ("Burg", "Burgen", "Castles"),
     ("Golf", "Golf", "Golf"),
     ("Reserve", "Reserve und Stapel", "Reserve and stock"),
 ]
@@ -437,9 +446,9 @@ GAMES = {
     "Klondike": ("Klondike", "Klondike"), "Whitehead": ("Whitehead", "Whitehead"), "Yukon": ("Yukon", "Yukon"),
     "FreeCell": ("FreeCell", "FreeCell"), "BakersGame": ("Bäckerspiel", "Baker's Game"),
     "EightOff": ("Acht frei", "Eight Off"), "Seahaven": ("Seehafen", "Seahaven Towers"),
-    "Spider": ("Spinne", "Spider"), "Spiderette": ("Kleine Spinne", "Spiderette"),
-    "Scorpion": ("Skorpion", "Scorpion"), "Belagerung": ("Belagerte Burg", "Beleaguered Castle"),
-    "Festung": ("Festung", "Fortress"), "Baeckerdutzend": ("Bäckerdutzend", "Baker's Dozen"),
+    "Spider": ("Spinne", "Spider"), "EinfacherSimon": ("Einfacher Simon", "Simple Simon"),
+    "Scorpion": ("Skorpion", "Scorpion"), "YukonZellen": ("Yukon mit Zellen", "Yukon Cells"),
+    "Spiderette": ("Kleine Spinne", "Spiderette"), "Belagerung": ("Belagerte Burg", "Siegecraft"), "Bastion": ("Bastion", "Bastion"),
     "Golf": ("Golf", "Golf"), "SchwarzesLoch": ("Schwarzes Loch", "Black Hole"),
     "AlleInReihe": ("Alle in einer Reihe", "All in a Row"), "Canfield": ("Canfield", "Canfield"),
     "VierzigRaeuber": ("Vierzig Räuber", "Forty Thieves"),
@@ -447,7 +456,7 @@ GAMES = {
 
 # The campaign: chapter 0 with three levels on shipped rules files.
 CAMPAIGN = [
-    ("LEVEL_0", "Golf", "Erster Abschlag", "First tee", "1800 1400 1100"),
+    ("LEVEL_0", "GolfRund", "Erster Abschlag", "First tee", "6200 4900 3600"),
     ("LEVEL_1", "Klondike1", "Goldrausch", "Gold rush", "5500 4000 2500"),
     ("LEVEL_2", "FreeCell", "Vier Zellen", "Four cells", "5500 4000 2500"),
 ]

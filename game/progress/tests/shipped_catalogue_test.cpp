@@ -5,7 +5,9 @@
 // real card manager, each move taken back with the table's undo.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -24,6 +26,7 @@
 #include "game/table/cards/karte.h"
 #include "game/table/kartenmanager.h"
 #include "game/table/piles/kartenstapel.h"
+#include "game/table/render/solitaire_camera.h"
 #include "game/table/tests/pile_fixture.h"
 #include "platform/os/folders.h"
 #include "testing/file_test_helpers.h"
@@ -46,11 +49,13 @@ constexpr size_t SHIPPED_MIN_VARIANTS = 30;
 constexpr size_t SHIPPED_MIN_CATEGORIES = 6;
 // The game numbers tried for a win, and the positions searched per number.
 constexpr int SHIPPED_GAME_NUMBERS = 20;
-constexpr size_t SHIPPED_NODE_LIMIT = 3000;
+constexpr size_t SHIPPED_NODE_LIMIT = 2000;
 
 class ShippedCatalogueTest : public pile_test::PileFixture {
 protected:
     ShippedCatalogueTest() {
+        // An empty working folder: only the archive answers.
+        inFolder = std::make_unique<Orvo::test::CurrentFolderGuard>(folder.path());
         const std::optional<std::string> run = platform::os::getEnvironment("ORVO_TEST_DATA");
         if (!run) {
             ADD_FAILURE() << "ORVO_TEST_DATA is not set";
@@ -69,6 +74,7 @@ protected:
     ~ShippedCatalogueTest() override {
         table().camera = nullptr;
         table().reset();
+        inFolder.reset();
     }
 
     static SolitaireManager& catalogue() { return SolitaireManager::getInstance(); }
@@ -83,7 +89,7 @@ protected:
     }
 
     // A fresh table with the rules file read and the game dealt at once.
-    static bool deal(const std::wstring& file, const std::wstring& number) {
+    bool deal(const std::wstring& file, const std::wstring& number) {
         table().reset();
         Orvo::XMLNode root;
         if (!Orvo::loadConfig(root, file, Orvo::CONFIG_SOURCE_FILE)) return false;
@@ -100,7 +106,10 @@ protected:
         return n;
     }
 
+    Solitaire::SolitaireCamera camera{1.0f, 1.0f};
+    Orvo::test::TempFolder folder;
     Orvo::test::FileSystemGuard fileSystemGuard;
+    std::unique_ptr<Orvo::test::CurrentFolderGuard> inFolder;
     bool loaded = false;
 };
 
@@ -109,13 +118,16 @@ protected:
 // again, and the search gives up after a number of positions.
 class ShippedWinSearch {
 public:
-    explicit ShippedWinSearch(size_t limit) : limit_(limit) {}
+    // byPoints: the moves in the order of the positions they lead to, else
+    // in the order of their kinds.
+    ShippedWinSearch(size_t limit, bool byPoints) : limit_(limit), byPoints_(byPoints) {}
 
     bool findWin() {
         seen_.insert(key());
         return search();
     }
     size_t positions() const { return seen_.size(); }
+    bool broken = false;
 
 private:
     static Kartenmanager& table() { return *Kartenmanager::getInstance(); }
@@ -156,27 +168,131 @@ private:
         }
     }
 
+    // The card the run's first card lies on in its pile, or null.
+    static Solitaire::Karte* cardBelow(const Kartenmanager::Tipp& move) {
+        const std::vector<Solitaire::Karte*> held = move.pile->getCards(true, true);
+        const auto it = std::find(held.begin(), held.end(), move.object);
+        return it == held.begin() || it == held.end() ? nullptr : *(it - 1);
+    }
+
+    // The order in which moves are tried (lower first), or -1 for a move
+    // that only carries a run from one proper place to another.
+    static int rank(const Kartenmanager::Tipp& move) {
+        if (move.kind == Kartenmanager::TIPP_MOVE && move.direction > 0) return 0;
+        if (move.kind == Kartenmanager::TIPP_FLIP) return move.pile->rules.type == Solitaire::STAPELTYP_VORRAT ? 3 : 1;
+        if (move.kind == Kartenmanager::TIPP_CLICK_EMPTY) return 3;
+        if (move.direction < 0) return 5;
+        const bool fromColumn = move.pile->rules.type == Solitaire::STAPELTYP_TABLEAU;
+        if (!fromColumn) return move.target->rules.type == Solitaire::STAPELTYP_TABLEAU ? 2 : 4;
+        const auto* first = static_cast<const Solitaire::Karte*>(move.object);
+        Solitaire::Karte* below = cardBelow(move);
+        if (!below) return move.target->getCards(true, true).empty() ? -1 : 2;
+        if (!below->isFaceUp()) return 2;
+        const Kartenstapel::Run run(move.run.begin(), move.run.end());
+        const bool proper =
+            move.pile->matchesPair(below, first, move.pile->rules.acceptSuit, move.pile->rules.acceptRank, run);
+        if (!proper) return 4;
+        // A run already in place moves on only when that frees the card
+        // below it for a goal pile, when cards move one at a time (the way
+        // to the cards further down), or onto a card of its own suit from
+        // one of another suit.
+        const Kartenstapel::Run alone{{below, 0}};
+        for (Kartenstapel* goal : table().piles)
+            if (goal->isZielstapel != 0 && goal->accepts(alone, nullptr)) return 4;
+        if (move.pile->getMaxRunSize() == 0) return 5;
+        const bool better = below->getFarbe() != first->getFarbe() && move.targetCard &&
+                            move.targetCard->getFarbe() == first->getFarbe();
+        return better ? 4 : -1;
+    }
+
+    // The table's own test of a win: the cards left off the goal piles are
+    // exactly those the variant allows.
+    static bool won() {
+        int32_t offGoal = 0;
+        for (Kartenstapel* pile : table().piles)
+            if (pile->isZielstapel == 0) offGoal += static_cast<int32_t>(pile->getCards(true, true).size());
+        return offGoal == table().cardsNotInGoal;
+    }
+
+    // How far a position is towards a win: cards on goal piles first, then
+    // cards face up, cards in order on their piles (by the pile's rules for
+    // laying and for carrying) and empty piles.
+    static int score() {
+        int points = 0;
+        for (Kartenstapel* pile : table().piles) {
+            const std::vector<Solitaire::Karte*> held = pile->getCards(true, true);
+            if (pile->isZielstapel != 0) {
+                points += 100 * static_cast<int>(held.size());
+                continue;
+            }
+            if (held.empty() && pile->rules.type == Solitaire::STAPELTYP_TABLEAU) points += 8;
+            const Kartenstapel::Run none;
+            for (size_t i = 0; i < held.size(); ++i) {
+                if (!held[i]->isFaceUp()) continue;
+                points += 10;
+                if (i == 0 || !held[i - 1]->isFaceUp()) continue;
+                if (pile->matchesPair(held[i - 1], held[i], pile->rules.acceptSuit, pile->rules.acceptRank, none))
+                    points += 4;
+                if (pile->matchesPair(held[i - 1], held[i], pile->rules.moveSuit, pile->rules.moveRank, none))
+                    points += 4;
+            }
+        }
+        return points;
+    }
+
+    // Makes the move and records the step; false when it does nothing.
+    bool play(const Kartenmanager::Tipp& move) {
+        if (!apply(move)) return false;
+        table().saveUndoStep();
+        return true;
+    }
+    // Takes the step back, with the fetches the table's undo leaves alone.
+    void takeBack(const std::vector<int32_t>& fetches) {
+        if (table().undoStep(-1, false) != -1) {
+            ADD_FAILURE() << "a move could not be taken back";
+            broken = true;
+        }
+        for (size_t i = 0; i < fetches.size(); ++i) table().piles[i]->restCountHolen = fetches[i];
+    }
+
     bool search() {
         if (seen_.size() >= limit_) return false;
         table().buildLegalMoves();
         const std::vector<Kartenmanager::Tipp> moves = table().legalMoves;
-        for (const Kartenmanager::Tipp& move : moves) {
-            // Fetches are no part of the table's undo: kept here by hand.
-            std::vector<int32_t> fetches;
-            for (Kartenstapel* pile : table().piles) fetches.push_back(pile->restCountHolen);
-            if (!apply(move)) continue;
-            table().saveUndoStep();
-            if (table().getStatus() == Solitaire::GAME_WON) return true;
-            const bool fresh = seen_.insert(key()).second;
-            if (fresh && search()) return true;
-            EXPECT_EQ(table().undoStep(-1, false), -1) << "a move could not be taken back";
-            for (size_t i = 0; i < fetches.size(); ++i) table().piles[i]->restCountHolen = fetches[i];
-            if (seen_.size() >= limit_ || ::testing::Test::HasFailure()) return false;
+        // Fetches are no part of the table's undo: kept here by hand.
+        std::vector<int32_t> fetches;
+        for (Kartenstapel* pile : table().piles) fetches.push_back(pile->restCountHolen);
+        // Every new position one move away, best first.
+        struct Child {
+            int points;
+            int order;
+            size_t move;
+        };
+        std::vector<Child> children;
+        for (size_t i = 0; i < moves.size(); ++i) {
+            const int order = rank(moves[i]);
+            if (order < 0 || !play(moves[i])) continue;
+            if (won()) return true;
+            if (seen_.insert(key()).second) children.push_back({score(), order, i});
+            takeBack(fetches);
+            if (broken) return false;
+        }
+        const bool byPoints = byPoints_;
+        std::stable_sort(children.begin(), children.end(), [byPoints](const Child& a, const Child& b) {
+            if (byPoints && a.points != b.points) return a.points > b.points;
+            return a.order < b.order;
+        });
+        for (const Child& child : children) {
+            if (seen_.size() >= limit_ || broken) return false;
+            if (!play(moves[child.move])) continue;
+            if (search()) return true;
+            takeBack(fetches);
         }
         return false;
     }
 
     size_t limit_;
+    bool byPoints_;
     std::unordered_set<uint64_t> seen_;
 };
 
@@ -201,6 +317,8 @@ TEST_F(ShippedCatalogueTest, TheCatalogueNamesItsFilesTextsAndPicturesAndEveryVa
             for (const auto& variant : game->variants) {
                 ids.push_back(variant->textId);
                 ids.push_back(variant->gameName);
+                // The free games describe their rules.
+                if (!category->isStory) ids.push_back(L"HELP_" + variant->getName());
             }
         }
     }
@@ -244,16 +362,32 @@ TEST_F(ShippedCatalogueTest, TheCatalogueNamesItsFilesTextsAndPicturesAndEveryVa
 TEST_F(ShippedCatalogueTest, LongEveryVariantCanBeWonFromOneOfTheFirstGameNumbers) {
     ASSERT_TRUE(loaded) << "data\\Level\\Level.dat is not in the archive";
     for (const std::wstring& file : rulesFiles()) {
+        // SHIPPED_VARIANT=<part of a file name> searches only the files that
+        // hold it (while working on one variant).
+        const std::optional<std::string> only = platform::os::getEnvironment("SHIPPED_VARIANT");
+        if (only && shippedNarrow(file).find(*only) == std::string::npos) continue;
         SCOPED_TRACE(shippedNarrow(file));
         const auto start = std::chrono::steady_clock::now();
         int wonNumber = 0;
         size_t searched = 0;
         for (int number = 1; number <= SHIPPED_GAME_NUMBERS && wonNumber == 0; ++number) {
-            ASSERT_TRUE(deal(file, std::to_wstring(number)));
-            ShippedWinSearch search(SHIPPED_NODE_LIMIT);
-            if (search.findWin()) wonNumber = number;
-            searched += search.positions();
-            if (HasFailure()) return;
+            // Two searches, each its own way of ordering the moves.
+            for (const bool byPoints : {false, true}) {
+                ASSERT_TRUE(deal(file, std::to_wstring(number)));
+                ShippedWinSearch search(SHIPPED_NODE_LIMIT, byPoints);
+                const bool found = search.findWin();
+                searched += search.positions();
+                if (search.broken) return;
+                if (!found) continue;
+                // Without a camera the table does not settle its moves; with
+                // one it settles the last and must call the game won.
+                table().camera = &camera;
+                table().saveUndoStep();
+                EXPECT_EQ(table().getStatus(), Solitaire::GAME_WON);
+                table().camera = nullptr;
+                wonNumber = number;
+                break;
+            }
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_NE(wonNumber, 0) << "no win among the first " << SHIPPED_GAME_NUMBERS << " game numbers";
