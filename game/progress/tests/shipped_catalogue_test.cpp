@@ -19,6 +19,7 @@
 #include "engine/core/file_system.h"
 #include "engine/core/gob_file.h"
 #include "engine/core/xml_node.h"
+#include "engine/resources/fonts/text.h"
 #include "engine/resources/language_manager.h"
 #include "engine/runtime/orvo_engine.h"
 #include "game/progress/catalogue/sol_catalogue.h"
@@ -329,6 +330,11 @@ TEST_F(ShippedCatalogueTest, TheCatalogueNamesItsFilesTextsAndPicturesAndEveryVa
             EXPECT_NE(found->second.find(id), nullptr)
                 << shippedNarrow(id) << " has no text in " << shippedNarrow(language);
     }
+
+    // Umlauts survive the way into the archive and back.
+    const Orvo::Text* german = texts->getLanguages().find(L"DE")->second.find(L"GAME_BakersGame");
+    ASSERT_NE(german, nullptr);
+    EXPECT_EQ(german->getString(), L"B\u00E4ckerspiel");
 
     // The pictures come with the archive once it holds any: then every one.
     size_t pictures = 0;
