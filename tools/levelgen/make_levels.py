@@ -463,8 +463,9 @@ CAMPAIGN = [
 
 
 def points(cards):
-    """Gold, silver and bronze score: a card on a goal pays 100, a win 500, the start is 1000."""
-    return "%d %d %d" % (1000 + 100 * cards, 1000 + 75 * cards, 1000 + 50 * cards)
+    """Gold, silver and bronze score. A game starts at 1000, a card on a goal pays 100 and a win 500, and the
+    score falls by one a second: gold asks for a quick win, bronze for most cards home."""
+    return "%d %d %d" % (1000 + 90 * cards, 1000 + 70 * cards, 1000 + 50 * cards)
 
 
 def deck_size(attrs):

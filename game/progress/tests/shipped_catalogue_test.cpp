@@ -348,6 +348,12 @@ TEST_F(ShippedCatalogueTest, TheCatalogueNamesItsFilesTextsAndPicturesAndEveryVa
             EXPECT_TRUE(Orvo::fileExists(variant->previewFile, nullptr)) << shippedNarrow(variant->previewFile);
     }
     EXPECT_EQ(names.size(), variants.size()) << "variant names are unique";
+    // Every variant sets its medals: gold asks most, bronze least.
+    for (SolVariant* variant : variants) {
+        EXPECT_GT(variant->punkte[2], 0.0f) << shippedNarrow(variant->getName());
+        EXPECT_GE(variant->punkte[1], variant->punkte[2]) << shippedNarrow(variant->getName());
+        EXPECT_GE(variant->punkte[0], variant->punkte[1]) << shippedNarrow(variant->getName());
+    }
 
     const std::vector<std::wstring> files = rulesFiles();
     EXPECT_GE(files.size(), SHIPPED_MIN_VARIANTS);
