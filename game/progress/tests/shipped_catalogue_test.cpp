@@ -370,6 +370,34 @@ TEST_F(ShippedCatalogueTest, TheCatalogueNamesItsFilesTextsAndPicturesAndEveryVa
     }
 }
 
+// The search is no proof unless it can fail: on a table whose goal takes no
+// card it finds no win, however long it looks.
+TEST_F(ShippedCatalogueTest, TheWinSearchFindsNoWinWhereThereIsNone) {
+    table().reset();
+    Orvo::XMLNode root;
+    ASSERT_TRUE(Orvo::loadConfigText(root,
+                                     LR"(<V ANZAHL_KARTEN="6" KARTEN_FARBE="HERZ">
+        <STAPEL NAME="A" POSITION_REL="1 3" INIT_KARTEN_SICHTBAR="3" MOVE_STAPEL="-1">
+            <QUELLSTAPEL> "|B|" </QUELLSTAPEL> <ZIELSTAPEL> "|B|" "|ZIEL|" </ZIELSTAPEL> <ANORDNUNG/> </STAPEL>
+        <STAPEL NAME="B" POSITION_REL="3 3" INIT_KARTEN_SICHTBAR="3" MOVE_STAPEL="-1">
+            <QUELLSTAPEL> "|A|" </QUELLSTAPEL> <ZIELSTAPEL> "|A|" "|ZIEL|" </ZIELSTAPEL> <ANORDNUNG/> </STAPEL>
+        <STAPEL NAME="ZIEL" POSITION_REL="5 1" STAPELTYP="BASIS" IS_ZIELSTAPEL="1" ACCEPT_KARTEN_WERT_LEER="NICHTS">
+            <QUELLSTAPEL> "|A|" "|B|" </QUELLSTAPEL> <ANORDNUNG/> </STAPEL> </V>)"));
+    table().readVariant(root);
+    table().autoCheckEnd = false;
+    table().startGame(nullptr, L"1", true, {}, {}, 0.0f);
+    ASSERT_EQ(cardsOnPiles(), 6u);
+    for (const bool byPoints : {false, true}) {
+        ShippedWinSearch search(SHIPPED_NODE_LIMIT, byPoints);
+        EXPECT_FALSE(search.findWin());
+        EXPECT_FALSE(search.broken);
+        EXPECT_GT(search.positions(), 1u) << "the columns trade cards";
+        EXPECT_LT(search.positions(), SHIPPED_NODE_LIMIT) << "every position is searched";
+        EXPECT_EQ(table().getStatus(), Solitaire::GAME_RUNNING);
+        EXPECT_EQ(table().findPile(L"ZIEL")->getCards(true, true).size(), 0u);
+    }
+}
+
 // Long: a few seconds per variant. Skip locally with --gtest_filter=-*Long*.
 TEST_F(ShippedCatalogueTest, LongEveryVariantCanBeWonFromOneOfTheFirstGameNumbers) {
     ASSERT_TRUE(loaded) << "data\\Level\\Level.dat is not in the archive";
