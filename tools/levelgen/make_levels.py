@@ -456,7 +456,7 @@ GAMES = {
 
 # The campaign: chapter 0 with three levels on shipped rules files.
 CAMPAIGN = [
-    ("LEVEL_0", "GolfRund", "Erster Abschlag", "First tee", "6200 4900 3600"),
+    ("LEVEL_0", "GolfRund", "Erster Abschlag", "First tee", "4800 4000 3000"),
     ("LEVEL_1", "Klondike1", "Goldrausch", "Gold rush", "5500 4000 2500"),
     ("LEVEL_2", "FreeCell", "Vier Zellen", "Four cells", "5500 4000 2500"),
 ]
@@ -509,7 +509,7 @@ def main():
             lines.append("\t\t</GAME>")
         lines.append("\t</KATEGORIE>")
     lines.append('\t<KATEGORIE NAME="KAMPAGNE" IS_STORY="1" SHOW_IN_AUSWAHL="0">')
-    lines.append('\t\t<GAME NAME="KAPITEL_0" GOLD="3 2 1" SILVER="3 3 2" BRONZE="3 3 3">')
+    lines.append('\t\t<GAME NAME="KAPITEL_0" GOLD="3 0 0" SILVER="3 3 0" BRONZE="3 3 3">')
     for level, var, de, en, goals in CAMPAIGN:
         lines.append('\t\t\t<VARIANTE NAME="%s" FILE="%s" PREVIEW_FILE="%s" PUNKTE="%s"/>' %
                      (level, file_of(var), preview_of(var), goals))
