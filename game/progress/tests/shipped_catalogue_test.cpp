@@ -367,6 +367,13 @@ TEST_F(ShippedCatalogueTest, TheCatalogueNamesItsFilesTextsAndPicturesAndEveryVa
         EXPECT_EQ(table().getStatus(), Solitaire::GAME_RUNNING);
         table().buildLegalMoves();
         EXPECT_FALSE(table().legalMoves.empty()) << "the dealt table offers a move";
+        // A pile named in another's lists exists (a wrong name is silently
+        // no pile at all).
+        for (Kartenstapel* pile : table().piles)
+            for (const auto* names : {&pile->rules.sourcePiles, &pile->rules.targetPiles, &pile->rules.linkedPiles})
+                for (const std::wstring& name : *names)
+                    EXPECT_NE(table().findPile(name), nullptr)
+                        << shippedNarrow(pile->getName()) << " names " << shippedNarrow(name);
     }
 }
 
