@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -114,9 +114,12 @@ protected:
     bool loaded = false;
 };
 
-// A bounded depth-first search for a win: legal moves in the table's order
-// (moves onto goal piles first), a position seen before is not searched
-// again, and the search gives up after a number of positions.
+// A bounded depth-first search for a win over the table's legal moves: a
+// position seen before is not searched again, a run that would only change
+// its place is not moved, the moves are tried by kind (onto a goal, turning
+// a card, uncovering one, the stock, the rest, off a goal) or by how far the
+// position they lead to is towards a win, and the search gives up after a
+// number of positions.
 class ShippedWinSearch {
 public:
     // byPoints: the moves in the order of the positions they lead to, else
