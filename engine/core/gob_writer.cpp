@@ -85,7 +85,7 @@ bool utf8ToUtf16Text(std::string_view utf8, std::string& utf16) {
 const std::vector<std::string>& defaultTextExtensions() {
     static const std::vector<std::string> extensions{
         ".acv", ".ani", ".cfg", ".dat", ".fnt", ".fsp", ".fxf", ".gui", ".lay", ".lng",
-        ".mnu", ".par", ".rp",  ".snd", ".spl", ".sty", ".str", ".tex", ".tut",
+        ".mnu", ".par", ".rp",  ".snd", ".spl", ".sty", ".str", ".tex", ".tut", ".var",
     };
     return extensions;
 }

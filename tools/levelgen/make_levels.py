@@ -1,0 +1,535 @@
+#!/usr/bin/env python3
+"""Writes the shipped catalogue: data/level/level.dat, the rules file of every
+variant (data/level/<variant>.var) and the catalogue's texts
+(data/level/texte.lng, German and English).
+
+The files are generated once and committed; this script is their source.
+Run it from anywhere:  python3 tools/levelgen/make_levels.py
+"""
+import os
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+OUT = os.path.join(ROOT, "data", "level")
+
+# ---------------------------------------------------------------- piles
+
+
+def names(tag, items):
+    if not items:
+        return ""
+    return "<%s> %s </%s>" % (tag, " ".join('"|%s|"' % n for n in items), tag)
+
+
+COLUMN_LOOK = '<ANORDNUNG DELTA_VISIBLE="0 0.25" DELTA_INVISIBLE="0 0.12"/>'
+ROW_LOOK = '<ANORDNUNG DELTA_VISIBLE="0.22 0" DELTA_INVISIBLE="0.1 0"/>'
+HEAP_LOOK = '<ANORDNUNG DELTA_VISIBLE="0 0" DELTA_INVISIBLE="0 0"/>'
+FAN_LOOK = '<ANORDNUNG DELTA_VISIBLE="0.25 0" DELTA_INVISIBLE="0.25 0"/>'
+CELL_LOOK = '<ANORDNUNG MAX_CARDS="1" DELTA_VISIBLE="0 0"/>'
+
+
+def pile_text(name, pos, attrs, src=(), dst=(), link=(), look=HEAP_LOOK):
+    text = '\t<STAPEL NAME="%s" POSITION_REL="%.2f %.2f"' % (name, pos[0], pos[1])
+    for key, value in attrs:
+        text += ' %s="%s"' % (key, value)
+    text += ">\n"
+    for tag, items in (("QUELLSTAPEL", src), ("ZIELSTAPEL", dst), ("VERKNÜPFT", link)):
+        if items:
+            text += "\t\t%s\n" % names(tag, items)
+    text += "\t\t%s\n\t</STAPEL>\n" % look
+    return text
+
+
+class Table:
+    """The piles of one variant in deal order (the deal fills them in file order)."""
+
+    def __init__(self):
+        self.piles = []  # (order, text-producing closure)
+
+    def add(self, order, name, pos, attrs, src=(), dst=(), link=(), look=HEAP_LOOK):
+        self.piles.append((order, name, pos, attrs, list(src), list(dst), list(link), look))
+
+    def text(self):
+        ordered = sorted(self.piles, key=lambda p: p[0])
+        return "".join(pile_text(*p[1:]) for p in ordered)
+
+
+def variant_file(name, table, attrs):
+    head = '<SOLITAER NAME="%s"' % name
+    for key, value in attrs:
+        head += ' %s="%s"' % (key, value)
+    return head + ">\n" + table.text() + "</SOLITAER>\n"
+
+
+def seq(prefix, count):
+    return ["%s%d" % (prefix, i + 1) for i in range(count)]
+
+
+# Rule sets, as attribute lists.
+def foundation_rules(suit="VORHERIGE", rank="VORHERIGE_PLUS", empty_rank="ASS", back=False, wrap=False,
+                     init_rank=None, empty_suit=None):
+    rules = [("STAPELTYP", "BASIS"), ("IS_ZIELSTAPEL", "1"), ("ACCEPT_KARTEN_FARBE", suit),
+             ("ACCEPT_KARTEN_WERT", rank), ("ACCEPT_KARTEN_WERT_LEER", empty_rank), ("ACCEPT_STAPEL_SIZE", "1")]
+    if empty_suit:
+        rules.append(("ACCEPT_KARTEN_FARBE_LEER", empty_suit))
+    rules += [("MOVE_STAPEL", "-1")] if back else [("CAN_MOVE_STAPEL", "0")]
+    if wrap:
+        rules.append(("WRAP_AROUND", "1"))
+    if init_rank:
+        rules += [("INIT_KARTEN_WERT", init_rank), ("INIT_KARTEN_SICHTBAR", "1")]
+    return rules
+
+
+def run_foundation_rules():
+    """Takes a whole suit from king down to ace at once onto an empty place."""
+    return [("STAPELTYP", "BASIS"), ("IS_ZIELSTAPEL", "1"), ("ACCEPT_KARTEN_FARBE", "VORHERIGE"),
+            ("ACCEPT_KARTEN_WERT", "VORHERIGE_MINUS"), ("ACCEPT_KARTEN_FARBE_LEER", "ALLES"),
+            ("ACCEPT_KARTEN_WERT_LEER", "STAPEL_MINUS"), ("MIN_ACCEPT_STAPEL_SIZE", "13"), ("CAN_MOVE_STAPEL", "0")]
+
+
+def column_rules(suit, rank="VORHERIGE_MINUS", empty="ALLES", runs=True, move_suit=None, any_run=False,
+                 down=0, up=1, wrap=False):
+    rules = [("STAPELTYP", "TABLEAU"), ("ACCEPT_KARTEN_FARBE", suit), ("ACCEPT_KARTEN_WERT", rank),
+             ("ACCEPT_KARTEN_WERT_LEER", empty)]
+    if any_run:
+        # Any face-up card moves with everything lying on it.
+        rules += [("MOVE_STAPEL_CHECK", "0"), ("ACCEPT_STAPEL_CHECK", "0")]
+    elif runs:
+        rules += [("MOVE_STAPEL_FARBE", move_suit or suit), ("MOVE_STAPEL_WERT", rank)]
+    else:
+        rules.append(("MOVE_STAPEL", "-1"))
+    if wrap:
+        rules.append(("WRAP_AROUND", "1"))
+    if down:
+        rules.append(("INIT_KARTEN_VERDECKT", str(down)))
+    if up:
+        rules.append(("INIT_KARTEN_SICHTBAR", str(up)))
+    return rules
+
+
+def stock_rules(cards, draw=1, redeal=True, passes=None):
+    click = "MOVE_VERKN_STAPEL AUFDECKEN" + (" xMULT" if draw > 1 else "")
+    rules = [("STAPELTYP", "VORRAT"), ("CAN_MOVE_STAPEL", "0"), ("INIT_KARTEN_VERDECKT", str(cards)),
+             ("CLICK_ON_VERDECKT", click)]
+    if draw > 1:
+        rules.append(("ANZAHL_AUFDECKEN", str(draw)))
+    if redeal:
+        fetch = "HOLEN_VERKN_ALLE STAPEL_VERDECKEN"
+        if passes is not None:
+            fetch += " HOLEN_xMULT"
+            rules.append(("REST_COUNT_HOLEN", str(passes - 1)))
+        rules.append(("CLICK_ON_LEER", fetch))
+    return rules
+
+
+def dealer_rules(cards):
+    """A stock that deals one card onto each linked pile per click."""
+    return [("STAPELTYP", "VORRAT"), ("CAN_MOVE_STAPEL", "0"), ("INIT_KARTEN_VERDECKT", str(cards)),
+            ("CLICK_ON_VERDECKT", "MOVE_VERKN_STAPEL AUFDECKEN")]
+
+
+WASTE_RULES = [("STAPELTYP", "MUELL"), ("MOVE_STAPEL", "-1"), ("ACCEPT_KARTEN_WERT", "NICHTS"),
+               ("ACCEPT_KARTEN_WERT_LEER", "NICHTS")]
+
+# ---------------------------------------------------------------- games
+
+
+def klondike(name, draw=1, open_deal=False, passes=None, suit="ROT/SCHWARZ", empty="KÖNIG", redeal=True):
+    t = Table()
+    cols, founds = seq("T", 7), seq("F", 4)
+    for i, c in enumerate(cols):
+        down, up = (0, i + 1) if open_deal else (i, 1)
+        t.add(0, c, (1 + 1.2 * i, 3), column_rules(suit, empty=empty, down=down, up=up),
+              src=cols + founds + ["WASTE"], dst=cols + founds, look=COLUMN_LOOK)
+    for i, f in enumerate(founds):
+        t.add(1, f, (4.6 + 1.2 * i, 1), foundation_rules(back=True), src=cols + ["WASTE"], dst=cols)
+    t.add(2, "STOCK", (1, 1), stock_rules(24, draw, redeal, passes), link=["WASTE"])
+    t.add(3, "WASTE", (2.2, 1), WASTE_RULES, dst=cols + founds)
+    return t
+
+
+def yukon(name, suit="ROT/SCHWARZ", rank="VORHERIGE_MINUS", cells=0, open_deal=False):
+    t = Table()
+    cols, founds, free = seq("T", 7), seq("F", 4), seq("Z", cells)
+    for i, c in enumerate(cols):
+        down, up = (0, 1) if i == 0 else (i, 5)
+        if open_deal:
+            down, up = 0, down + up
+        t.add(0, c, (1 + 1.2 * i, 1), column_rules(suit, rank, "KÖNIG", any_run=True, down=down, up=up),
+              src=cols + founds + free, dst=cols + founds + free, look=COLUMN_LOOK)
+    for i, f in enumerate(founds):
+        t.add(1, f, (9.6, 1 + 1.6 * i), foundation_rules(back=True), src=cols + free, dst=cols)
+    for i, z in enumerate(free):
+        t.add(2, z, (10.8, 1 + 1.6 * i), [("STAPELTYP", "RESERVE"), ("MOVE_STAPEL", "-1")], src=cols,
+              dst=cols + founds, look=CELL_LOOK)
+    return t
+
+
+def freecell(name, cells=4, suit="ROT/SCHWARZ", columns=(7, 7, 7, 7, 6, 6, 6, 6), filled_cells=0,
+             empty="ALLES"):
+    t = Table()
+    cols, founds, free = seq("T", len(columns)), seq("F", 4), seq("Z", cells)
+    for i, (c, n) in enumerate(zip(cols, columns)):
+        rules = column_rules(suit, empty=empty, up=n) + [("MOVE_STAPEL_MAX_SIZE_ANZ_VERKN_LEER", "1")]
+        t.add(0, c, (1 + 1.2 * i, 3), rules, src=cols + free + founds, dst=cols + free + founds, link=free,
+              look=COLUMN_LOOK)
+    for i, z in enumerate(free):
+        rules = [("STAPELTYP", "RESERVE"), ("MOVE_STAPEL", "-1")]
+        if i < filled_cells:
+            rules.append(("INIT_KARTEN_SICHTBAR", "1"))
+        t.add(1, z, (1 + 1.1 * i, 1), rules, src=cols, dst=cols + founds, look=CELL_LOOK)
+    x0 = 1 + 1.1 * cells + 0.5
+    for i, f in enumerate(founds):
+        t.add(2, f, (x0 + 1.1 * i, 1), foundation_rules(back=True), src=cols + free, dst=cols + free)
+    return t
+
+
+def spider(name, columns, stock, foundations, deal_to=None, scorpion=False, empty="KÖNIG"):
+    """columns: (face down, face up) per column."""
+    t = Table()
+    cols, founds = seq("T", len(columns)), seq("F", foundations)
+    for i, (c, (down, up)) in enumerate(zip(cols, columns)):
+        if scorpion:
+            rules = column_rules("VORHERIGE", empty=empty, any_run=True, down=down, up=up)
+        else:
+            rules = column_rules("ALLES", empty="ALLES", move_suit="VORHERIGE", down=down, up=up)
+        t.add(0, c, (1 + 1.2 * i, 3), rules, src=cols, dst=cols + founds, look=COLUMN_LOOK)
+    for i, f in enumerate(founds):
+        t.add(1, f, (1 + 1.2 * (len(cols) - foundations + i), 1), run_foundation_rules(), src=cols)
+    if stock:
+        t.add(2, "STOCK", (1, 1), dealer_rules(stock), link=deal_to or cols)
+    return t
+
+
+def castle(name, rows, aces=True, suit="ALLES", rank="VORHERIGE_MINUS", empty="ALLES", cells=0, filled=0):
+    t = Table()
+    rnames, founds, free = seq("R", len(rows)), seq("F", 4), seq("Z", cells)
+    half = (len(rows) + 1) // 2
+    for i, (r, n) in enumerate(zip(rnames, rows)):
+        pos = (1, 1 + 1.2 * i) if i < half else (6.2, 1 + 1.2 * (i - half))
+        look = ROW_LOOK if i < half else '<ANORDNUNG DELTA_VISIBLE="-0.22 0" DELTA_INVISIBLE="-0.1 0"/>'
+        t.add(1, r, pos, column_rules(suit, rank, empty, runs=False, up=n), src=rnames + founds + free,
+              dst=rnames + founds + free, look=look)
+    for i, f in enumerate(founds):
+        t.add(0, f, (3.6, 1 + 1.2 * i), foundation_rules(back=True, init_rank="ASS" if aces else None),
+              src=rnames + free, dst=rnames + free)
+    for i, z in enumerate(free):
+        rules = [("STAPELTYP", "RESERVE"), ("MOVE_STAPEL", "-1")]
+        if i < filled:
+            rules.append(("INIT_KARTEN_SICHTBAR", "1"))
+        t.add(2, z, (3.6 + 1.2 * (i % 2), 1 + 1.2 * (4 + i // 2)), rules, src=rnames, dst=rnames + founds,
+              look=CELL_LOOK)
+    return t
+
+
+def golf(name, columns, stock, wrap=False, hole=None, empty_hole=False):
+    t = Table()
+    cols = seq("T", len(columns))
+    for i, (c, n) in enumerate(zip(cols, columns)):
+        rules = column_rules("ALLES", "NICHTS", "NICHTS", runs=False, up=n)
+        pos = (1 + 1.2 * (i % 9), 3 + 2.2 * (i // 9)) if len(columns) > 9 else (1 + 1.2 * i, 3)
+        t.add(1, c, pos, rules, dst=["ZIEL"], look=COLUMN_LOOK if n > 3 or len(columns) < 14 else FAN_LOOK)
+    rules = [("STAPELTYP", "BASIS"), ("IS_ZIELSTAPEL", "1"), ("ACCEPT_KARTEN_FARBE", "ALLES"),
+             ("ACCEPT_KARTEN_WERT", "PLUS_MINUS"), ("CAN_MOVE_STAPEL", "0"), ("ACCEPT_STAPEL_SIZE", "1")]
+    if wrap:
+        rules.append(("WRAP_AROUND", "1"))
+    if hole:
+        rules += [("INIT_KARTEN_FARBE", hole[0]), ("INIT_KARTEN_WERT", hole[1]), ("INIT_KARTEN_SICHTBAR", "1")]
+        order = 0
+    elif empty_hole:
+        rules.append(("ACCEPT_KARTEN_WERT_LEER", "ALLES"))
+        order = 2
+    else:
+        rules += [("INIT_KARTEN_SICHTBAR", "1"), ("ACCEPT_KARTEN_WERT_LEER", "NICHTS")]
+        order = 2
+    t.add(order, "ZIEL", (3.4, 1), rules, src=cols)
+    if stock:
+        t.add(3, "STOCK", (1, 1), [("STAPELTYP", "VORRAT"), ("CAN_MOVE_STAPEL", "0"),
+                                   ("INIT_KARTEN_VERDECKT", str(stock)),
+                                   ("CLICK_ON_VERDECKT", "MOVE_VERKN_STAPEL AUFDECKEN")], link=["ZIEL"])
+    return t
+
+
+def canfield(name, base="ASS", suit="ROT/SCHWARZ", draw=3, stock=35, open_reserve=False):
+    t = Table()
+    cols, founds = seq("T", 4), seq("F", 4)
+    prefilled = base != "ASS"
+    for i, f in enumerate(founds):
+        rules = foundation_rules(back=True, wrap=prefilled, init_rank=base if prefilled else None,
+                                 empty_rank="NICHTS" if prefilled else "ASS")
+        t.add(0, f, (3.4 + 1.2 * i, 1), rules, src=cols + ["RESERVE", "WASTE"], dst=cols)
+    t.add(1, "RESERVE", (1, 3), [("STAPELTYP", "RESERVE"), ("MOVE_STAPEL", "-1"), ("INIT_KARTEN_VERDECKT", "0" if open_reserve else "12"),
+                                 ("INIT_KARTEN_SICHTBAR", "13" if open_reserve else "1"), ("ACCEPT_KARTEN_WERT", "NICHTS"),
+                                 ("ACCEPT_KARTEN_WERT_LEER", "NICHTS")],
+          dst=cols + founds, look='<ANORDNUNG DELTA_VISIBLE="0 0.08" DELTA_INVISIBLE="0 0.08"/>')
+    for i, c in enumerate(cols):
+        t.add(2, c, (3.4 + 1.2 * i, 3), column_rules(suit, wrap=True), src=cols + founds + ["RESERVE", "WASTE"],
+              dst=cols + founds, look=COLUMN_LOOK)
+    t.add(3, "STOCK", (1, 1), stock_rules(stock, draw), link=["WASTE"])
+    t.add(4, "WASTE", (2.2, 1), WASTE_RULES, dst=cols + founds)
+    return t
+
+
+def forty(name, columns, up, suit="VORHERIGE", foundations=8, stock=64, aces=False):
+    t = Table()
+    cols, founds = seq("T", columns), seq("F", foundations)
+    for i, c in enumerate(cols):
+        t.add(0, c, (1 + 1.2 * i, 3), column_rules(suit, runs=False, up=up), src=cols + founds + ["WASTE"],
+              dst=cols + founds, look=COLUMN_LOOK)
+    for i, f in enumerate(founds):
+        t.add(-1 if aces else 1, f, (3.4 + 1.2 * i, 1), foundation_rules(init_rank="ASS" if aces else None),
+              src=cols + ["WASTE"])
+    t.add(2, "STOCK", (1, 1), stock_rules(stock, 1, redeal=False), link=["WASTE"])
+    t.add(3, "WASTE", (2.2, 1), WASTE_RULES, dst=cols + founds)
+    return t
+
+
+TWO_DECKS = [("ANZAHL_KARTEN", "104")]
+
+# (category, game, variant, table, root attributes, German title, English title, German text, English text)
+VARIANTS = [
+    ("Klondike", "Klondike", "Klondike1", klondike("Klondike1"), [],
+     "Klondike – eine Karte", "Klondike – draw one",
+     "Der Klassiker: absteigend in wechselnden Farben bauen, Asse auf die Ablagen. Der Stapel gibt eine Karte.",
+     "The classic: build down in alternating colours, aces to the foundations. The stock gives one card."),
+    ("Klondike", "Klondike", "Klondike3", klondike("Klondike3", draw=3), [],
+     "Klondike – drei Karten", "Klondike – draw three",
+     "Wie Klondike, doch der Stapel gibt drei Karten auf einmal.",
+     "Like Klondike, but the stock gives three cards at a time."),
+    ("Klondike", "Klondike", "KlondikeOffen", klondike("KlondikeOffen", open_deal=True), [],
+     "Klondike – offen", "Klondike – open",
+     "Klondike mit offen ausgeteilten Spalten: jeder Zug lässt sich planen.",
+     "Klondike with every column dealt face up: every move can be planned."),
+    ("Klondike", "Klondike", "KlondikeVegas", klondike("KlondikeVegas", draw=3, passes=3), [],
+     "Klondike – drei Runden", "Klondike – three passes",
+     "Drei Karten auf einmal, und der Stapel darf nur dreimal durchgespielt werden.",
+     "Three cards at a time, and the stock may be played through three times only."),
+    ("Klondike", "Klondike", "KlondikeFrei", klondike("KlondikeFrei", empty="ALLES"), [],
+     "Klondike – freie Spalten", "Klondike – open spaces",
+     "Klondike, doch eine leere Spalte nimmt jede Karte, nicht nur einen König.",
+     "Klondike, but an empty column takes any card, not only a king."),
+    ("Klondike", "Klondike", "KlondikeOffen3", klondike("KlondikeOffen3", draw=3, open_deal=True), [],
+     "Klondike – offen, drei Karten", "Klondike – open, draw three",
+     "Offen ausgeteilte Spalten, und der Stapel gibt drei Karten auf einmal.",
+     "Columns dealt face up, and the stock gives three cards at a time."),
+    ("Klondike", "Whitehead", "Whitehead",
+     klondike("Whitehead", open_deal=True, suit="ALLE_SELBE", empty="ALLES", redeal=False), [],
+     "Whitehead", "Whitehead",
+     "Alle Karten liegen offen. Gebaut wird absteigend in gleicher Farbe (Rot auf Rot, Schwarz auf Schwarz); "
+     "der Stapel wird nur einmal durchgespielt.",
+     "All cards lie face up. Build down in the same colour (red on red, black on black); the stock is played "
+     "through once."),
+    ("Yukon", "Yukon", "Yukon", yukon("Yukon"), [],
+     "Yukon", "Yukon",
+     "Ohne Stapel: jede offene Karte darf mit allem, was auf ihr liegt, bewegt werden. Absteigend in wechselnden "
+     "Farben bauen.",
+     "No stock: any face-up card may move together with everything on it. Build down in alternating colours."),
+    ("Yukon", "Yukon", "Russisch", yukon("Russisch", suit="VORHERIGE"), [],
+     "Russische Patience", "Russian Solitaire",
+     "Wie Yukon, doch gebaut wird absteigend in derselben Farbe.",
+     "Like Yukon, but build down in suit."),
+    ("Yukon", "Yukon", "YukonOffen", yukon("YukonOffen", open_deal=True), [],
+     "Yukon – offen", "Yukon – open",
+     "Yukon mit offen ausgeteilten Karten.",
+     "Yukon with every card dealt face up."),
+    ("Yukon", "YukonZellen", "YukonZellen", yukon("YukonZellen", cells=2), [],
+     "Yukon mit Zellen", "Yukon Cells",
+     "Yukon mit zwei freien Zellen für je eine Karte.",
+     "Yukon with two free cells for one card each."),
+    ("Yukon", "YukonZellen", "RussischZellen", yukon("RussischZellen", suit="VORHERIGE", cells=2), [],
+     "Russische Patience mit Zellen", "Russian Cells",
+     "Die Russische Patience mit zwei freien Zellen.",
+     "Russian Solitaire with two free cells."),
+    ("FreeCell", "FreeCell", "FreeCell", freecell("FreeCell"), [],
+     "FreeCell", "FreeCell",
+     "Alle Karten offen, vier freie Zellen für je eine Karte. Absteigend in wechselnden Farben bauen.",
+     "All cards face up, four free cells for one card each. Build down in alternating colours."),
+    ("FreeCell", "FreeCell", "FreeCell3", freecell("FreeCell3", cells=3), [],
+     "FreeCell – drei Zellen", "FreeCell – three cells",
+     "FreeCell mit nur drei freien Zellen.",
+     "FreeCell with three free cells only."),
+    ("FreeCell", "BakersGame", "BakersGame", freecell("BakersGame", suit="VORHERIGE"), [],
+     "Bäckerspiel", "Baker's Game",
+     "Wie FreeCell, doch gebaut wird absteigend in derselben Farbe.",
+     "Like FreeCell, but build down in suit."),
+    ("FreeCell", "EightOff", "EightOff",
+     freecell("EightOff", cells=8, suit="VORHERIGE", columns=(6,) * 8, filled_cells=4, empty="KÖNIG"), [],
+     "Acht frei", "Eight Off",
+     "Acht Zellen, vier davon schon belegt. Absteigend in derselben Farbe bauen; freie Spalten nehmen nur Könige.",
+     "Eight cells, four of them already taken. Build down in suit; empty columns take kings only."),
+    ("FreeCell", "Seahaven", "Seahaven",
+     freecell("Seahaven", cells=4, suit="VORHERIGE", columns=(5,) * 10, filled_cells=2, empty="KÖNIG"), [],
+     "Seehafen", "Seahaven Towers",
+     "Zehn Spalten zu fünf Karten, zwei der vier Zellen belegt. Absteigend in derselben Farbe; freie Spalten "
+     "nehmen nur Könige.",
+     "Ten columns of five cards, two of the four cells taken. Build down in suit; empty columns take kings only."),
+    ("Spider", "Spider", "Spider1", spider("Spider1", [(5, 1)] * 4 + [(4, 1)] * 6, 50, 8),
+     [("KARTEN_FARBE", "PIK")] + TWO_DECKS,
+     "Spinne – eine Farbe", "Spider – one suit",
+     "Zwei Spiele, nur Pik. Absteigend bauen; eine volle Folge vom König bis zum Ass geht auf die Ablage. Der "
+     "Stapel gibt jeder Spalte eine Karte.",
+     "Two decks, spades only. Build down; a full run from king to ace goes to the foundations. The stock deals "
+     "one card to every column."),
+    ("Spider", "Spider", "SpinneOffen",
+     spider("SpinneOffen", [(0, 6)] * 4 + [(0, 5)] * 6, 50, 8), [("KARTEN_FARBE", "PIK")] + TWO_DECKS,
+     "Spinne – eine Farbe, offen", "Spider – one suit, open",
+     "Die Spinne mit einer Farbe, alle Spalten offen ausgeteilt.",
+     "One-suit Spider with every column dealt face up."),
+    ("Spider", "Spiderette", "Spiderette1", spider("Spiderette1", [(i, 1) for i in range(7)], 24, 4),
+     [("KARTEN_FARBE", "PIK")],
+     "Kleine Spinne – eine Farbe", "Spiderette – one suit",
+     "Spinne mit einem Spiel aus viermal Pik auf sieben Spalten, ausgeteilt wie Klondike.",
+     "Spider with one deck of four times spades on seven columns, dealt like Klondike."),
+    ("Spider", "Scorpion", "Scorpion",
+     spider("Scorpion", [(3, 4)] * 4 + [(0, 7)] * 3, 3, 4, deal_to=["T1", "T2", "T3"], scorpion=True), [],
+     "Skorpion", "Scorpion",
+     "Absteigend in derselben Farbe bauen; jede offene Karte zieht alles mit, was auf ihr liegt. Freie Spalten "
+     "nehmen nur Könige; die letzten drei Karten verteilt der Stapel.",
+     "Build down in suit; any face-up card takes everything on it along. Empty columns take kings only; the "
+     "stock deals the last three cards."),
+    ("Spider", "Scorpion", "Wespe",
+     spider("Wespe", [(0, 7)] * 7, 3, 4, deal_to=["T1", "T2", "T3"], scorpion=True, empty="ALLES"), [],
+     "Wespe", "Wasp",
+     "Skorpion mit allen Karten offen; freie Spalten nehmen jede Karte.",
+     "Scorpion with every card face up; empty columns take any card."),
+    ("Golf", "Golf", "GolfRund", golf("GolfRund", [5] * 7, 16, wrap=True), [],
+     "Golf – rundherum", "Golf – round the corner",
+     "Golf, bei dem auf den König wieder das Ass folgt.",
+     "Golf in which the ace follows the king again."),
+    ("Golf", "SchwarzesLoch", "SchwarzesLoch", golf("SchwarzesLoch", [3] * 17, 0, wrap=True, hole=("PIK", "ASS")), [],
+     "Schwarzes Loch", "Black Hole",
+     "Alles muss ins Loch, das mit dem Pik-Ass beginnt: je eine Karte um eins höher oder niedriger, rundherum.",
+     "Everything goes into the hole, which starts with the ace of spades: one higher or lower each time, "
+     "round the corner."),
+    ("Reserve", "Canfield", "Canfield", canfield("Canfield", draw=1), [],
+     "Canfield – eine Karte", "Canfield – draw one",
+     "Dreizehn Karten in der Reserve, vier Spalten, eine Karte vom Stapel. Auf den Ablagen von Ass bis König in "
+     "derselben Farbe.",
+     "Thirteen cards in the reserve, four columns, one card from the stock. Foundations from ace to king "
+     "in suit."),
+    ("Reserve", "Canfield", "Lagerhaus", canfield("Lagerhaus", base="2", suit="VORHERIGE", draw=1, stock=31), [],
+     "Lagerhaus", "Storehouse",
+     "Die Zweien liegen auf den Ablagen, das Ass kommt zuletzt. In derselben Farbe absteigend bauen, eine Karte "
+     "vom Stapel.",
+     "The twos lie on the foundations, the ace comes last. Build down in suit, one card from the stock."),
+    ("Reserve", "Canfield", "CanfieldOffen", canfield("CanfieldOffen", draw=1, open_reserve=True), [],
+     "Canfield – offene Reserve", "Canfield – open reserve",
+     "Canfield mit offen ausgelegter Reserve und einer Karte vom Stapel.",
+     "Canfield with the reserve laid out face up and one card from the stock."),
+    ("Reserve", "VierzigRaeuber", "Lucas", forty("Lucas", 13, 3, stock=57, aces=True), TWO_DECKS,
+     "Lucas", "Lucas",
+     "Zwei Spiele; die acht Asse liegen schon auf den Ablagen, dreizehn Spalten zu drei Karten. Einzeln und in "
+     "derselben Farbe bauen; der Stapel wird nur einmal durchgespielt.",
+     "Two decks; the eight aces already lie on the foundations, thirteen columns of three cards. Build one card "
+     "at a time in suit; the stock is played through once."),
+    ("Reserve", "VierzigRaeuber", "Begrenzt", forty("Begrenzt", 12, 3, stock=68), TWO_DECKS,
+     "Begrenzt", "Limited",
+     "Zwei Spiele, zwölf Spalten zu drei Karten. Einzeln und in derselben Farbe bauen; der Stapel wird nur "
+     "einmal durchgespielt.",
+     "Two decks, twelve columns of three cards. Build one card at a time in suit; the stock is played through "
+     "once."),
+    ("Reserve", "VierzigRaeuber", "FleissigeAsse", forty("FleissigeAsse", 12, 1, stock=92), TWO_DECKS,
+     "Fleißige Asse", "Busy Aces",
+     "Wie Vierzig Räuber, doch mit zwölf Spalten zu einer Karte.",
+     "Like Forty Thieves, but with twelve columns of one card."),
+]
+
+CATEGORIES = [
+    ("Klondike", "Klondike", "Klondike"),
+    ("Yukon", "Yukon", "Yukon"),
+    ("FreeCell", "FreeCell", "FreeCell"),
+    ("Spider", "Spinnen", "Spiders"),
+    ("Golf", "Golf", "Golf"),
+    ("Reserve", "Reserve und Stapel", "Reserve and stock"),
+]
+
+GAMES = {
+    "Klondike": ("Klondike", "Klondike"), "Whitehead": ("Whitehead", "Whitehead"), "Yukon": ("Yukon", "Yukon"),
+    "FreeCell": ("FreeCell", "FreeCell"), "BakersGame": ("Bäckerspiel", "Baker's Game"),
+    "EightOff": ("Acht frei", "Eight Off"), "Seahaven": ("Seehafen", "Seahaven Towers"),
+    "Spider": ("Spinne", "Spider"), "EinfacherSimon": ("Einfacher Simon", "Simple Simon"),
+    "Scorpion": ("Skorpion", "Scorpion"), "YukonZellen": ("Yukon mit Zellen", "Yukon Cells"),
+    "Spiderette": ("Kleine Spinne", "Spiderette"), "Belagerung": ("Belagerte Burg", "Siegecraft"), "Bastion": ("Bastion", "Bastion"),
+    "Golf": ("Golf", "Golf"), "SchwarzesLoch": ("Schwarzes Loch", "Black Hole"),
+    "AlleInReihe": ("Alle in einer Reihe", "All in a Row"), "Canfield": ("Canfield", "Canfield"),
+    "VierzigRaeuber": ("Vierzig Räuber", "Forty Thieves"),
+}
+
+# The campaign: chapter 0 with three levels on shipped rules files.
+CAMPAIGN = [
+    ("LEVEL_0", "GolfRund", "Erster Abschlag", "First tee", "4800 4000 3000"),
+    ("LEVEL_1", "Klondike1", "Goldrausch", "Gold rush", "5500 4000 2500"),
+    ("LEVEL_2", "FreeCell", "Vier Zellen", "Four cells", "5500 4000 2500"),
+]
+
+
+def points(cards):
+    """Gold, silver and bronze score. A game starts at 1000, a card on a goal pays 100 and a win 500, and the
+    score falls by one a second: gold asks for a quick win, bronze for most cards home."""
+    return "%d %d %d" % (1000 + 90 * cards, 1000 + 70 * cards, 1000 + 50 * cards)
+
+
+def deck_size(attrs):
+    for key, value in attrs:
+        if key == "ANZAHL_KARTEN":
+            return int(value)
+    return 52
+
+
+def file_of(variant):
+    return "data\\level\\%s.var" % variant.lower()
+
+
+def preview_of(variant):
+    return "data\\level\\previews\\%s.png" % variant.lower()
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    texts = []  # (id, de, en)
+    for cat, game, var, table, attrs, de, en, text_de, text_en in VARIANTS:
+        with open(os.path.join(OUT, var.lower() + ".var"), "w", encoding="utf-8") as f:
+            f.write(variant_file(var, table, attrs))
+        texts += [("VAR_" + var, de, en), ("NAME_" + var, de, en), ("HELP_" + var, text_de, text_en)]
+
+    lines = ["<LEVEL>", '\t<TEXT_FILE FILE="data\\level\\texte.lng"/>']
+    for cat, de, en in CATEGORIES:
+        texts.append(("CAT_" + cat, de, en))
+        lines.append('\t<KATEGORIE NAME="%s">' % cat)
+        games = []
+        for v in VARIANTS:
+            if v[0] == cat and v[1] not in games:
+                games.append(v[1])
+        for game in games:
+            texts.append(("GAME_" + game,) + GAMES[game])
+            lines.append('\t\t<GAME NAME="%s">' % game)
+            for v in VARIANTS:
+                if v[0] == cat and v[1] == game:
+                    lines.append('\t\t\t<VARIANTE NAME="%s" FILE="%s" PREVIEW_FILE="%s" PUNKTE="%s"/>' %
+                                 (v[2], file_of(v[2]), preview_of(v[2]), points(deck_size(v[4]))))
+            lines.append("\t\t</GAME>")
+        lines.append("\t</KATEGORIE>")
+    lines.append('\t<KATEGORIE NAME="KAMPAGNE" IS_STORY="1" SHOW_IN_AUSWAHL="0">')
+    lines.append('\t\t<GAME NAME="KAPITEL_0" GOLD="3 0 0" SILVER="3 3 0" BRONZE="3 3 3">')
+    for level, var, de, en, goals in CAMPAIGN:
+        lines.append('\t\t\t<VARIANTE NAME="%s" FILE="%s" PREVIEW_FILE="%s" PUNKTE="%s"/>' %
+                     (level, file_of(var), preview_of(var), goals))
+        texts += [("VAR_" + level, de, en), ("NAME_" + level, de, en)]
+    lines.append("\t\t</GAME>")
+    lines.append("\t</KATEGORIE>")
+    lines.append("</LEVEL>")
+    texts += [("CAT_KAMPAGNE", "Kampagne", "Campaign"), ("GAME_KAPITEL_0", "Kapitel 1: Erste Schritte",
+                                                          "Chapter 1: First steps")]
+    with open(os.path.join(OUT, "level.dat"), "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+
+    out = ['<TEXTE DEF_LANGUAGE="DE">']
+    for tid, de, en in texts:
+        for lang, value in (("DE", de), ("EN", en)):
+            out.append('\t<TEXT NAME="%s" LANG="%s">\n\t\t"|%s|"\n\t</TEXT>' % (tid, lang, value))
+    out.append("</TEXTE>")
+    with open(os.path.join(OUT, "texte.lng"), "w", encoding="utf-8") as f:
+        f.write("\n".join(out) + "\n")
+
+
+if __name__ == "__main__":
+    main()
