@@ -566,6 +566,68 @@ TEST_F(MenusOptionsGlTest, LeavingUntouchedOptionsKeepsAModeMissingFromTheList) 
     EXPECT_EQ(dynamic_cast<Orvo::GUILabel*>(slider->getLabel())->getText(), L"640x480 32 bit 60 Hz");
 }
 
+// O_Back with another resolution asks for confirmation; cancelling goes
+// back to the old mode and reopens the options showing it, keeping returns
+// past the options.
+TEST_F(MenusOptionsGlTest, AChangedModeIsConfirmedOrReverted) {
+    Solitaire::SolitaireGame2& game = start();
+    Orvo::D3DInterface& device = Orvo::D3DInterface::getInstance();
+    const std::vector<Orvo::DisplayMode>& modes = device.getDisplayModes();
+    ASSERT_GE(modes.size(), 2u);
+    auto* slider = dynamic_cast<Orvo::GUISlider*>(find(L"AufloesungSlider"));
+    auto* fullscreenSlider = dynamic_cast<Orvo::GUISlider*>(find(L"FullscreenSlider"));
+    auto* fullscreenBox = dynamic_cast<Orvo::GUICheckboxButton*>(find(L"O_Fullscreen"));
+    ASSERT_NE(slider, nullptr);
+    slider->setRange(0.0f, float(modes.size() - 1));
+    slider->valueChanged.connect(&game, &Solitaire::SolitaireGame2::onResolutionSliderChanged);
+    fullscreenSlider->setRange(0.0f, 1.0f);
+    game.readCurrentDisplayMode();
+    const int32_t before = game.getCurrentModeIndex();
+    ASSERT_GE(before, 0);
+    const Orvo::DisplayMode modeBefore = device.getInitParams()->displayMode;
+    // Any other listed mode; the desktop's size does not limit it here.
+    device.setAutoDegrade(false, false);
+    device.getInitParams()->maxWidth = Orvo::NO_SIZE_LIMIT;
+    device.getInitParams()->maxHeight = Orvo::NO_SIZE_LIMIT;
+    const int32_t other = before == 0 ? 1 : 0;
+
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "keep" : "cancel");
+        activate(L"HAUPTMENU");
+        activate(L"OPTIONENMENU");
+        game.showCurrentDisplayMode();
+        fullscreenSlider->setValue(1.0f);
+        fullscreenBox->setChecked(true);
+        slider->setValue(float(other));
+        ASSERT_EQ(game.getChosenModeIndex(), other);
+        game.leaveOptionsMenu();
+        EXPECT_EQ(activeMenu(), L"USE_SETTINGS_MENU");
+        EXPECT_EQ(device.getInitParams()->displayMode.width, modes[size_t(other)].width);
+        EXPECT_EQ(device.getInitParams()->displayMode.height, modes[size_t(other)].height);
+
+        game.answerDisplayModeConfirmation(keep);
+        if (!keep) {
+            EXPECT_EQ(activeMenu(), L"OPTIONENMENU");
+            EXPECT_EQ(device.getInitParams()->displayMode, modeBefore);
+            EXPECT_EQ(game.getCurrentModeIndex(), before);
+            EXPECT_EQ(game.getChosenModeIndex(), before);
+            EXPECT_FLOAT_EQ(fullscreenSlider->getValue(), 0.0f) << "windowed again";
+            EXPECT_FALSE(fullscreenBox->isChecked());
+            EXPECT_FALSE(settings().chosenFullscreen());
+        } else {
+            EXPECT_EQ(activeMenu(), L"HAUPTMENU");
+            EXPECT_EQ(game.getCurrentModeIndex(), other);
+            EXPECT_EQ(game.getChosenModeIndex(), other);
+        }
+    }
+
+    // Leaving again without a change asks nothing.
+    activate(L"OPTIONENMENU");
+    game.showCurrentDisplayMode();
+    game.leaveOptionsMenu();
+    EXPECT_EQ(activeMenu(), L"HAUPTMENU");
+}
+
 TEST_F(MenusOptionsGlTest, TheOptionsHistoryWalkEndsWhenTheHistoryCannotGoBack) {
     std::string menusFile = SETTINGS_MENUS;
     menusFile.replace(menusFile.find("ACTIVE_MENU=\"STARTMENU\""), std::strlen("ACTIVE_MENU=\"STARTMENU\""),
