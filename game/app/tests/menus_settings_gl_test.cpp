@@ -10,6 +10,7 @@
 #include "engine/gui/controls/gui_button.h"
 #include "engine/gui/controls/gui_checkbox.h"
 #include "engine/gui/controls/gui_label.h"
+#include "engine/gui/controls/gui_progress_bar.h"
 #include "engine/gui/controls/gui_slider.h"
 #include "engine/gui/controls/gui_tooltip.h"
 #include "engine/resources/textures/texture_2d.h"
@@ -43,6 +44,12 @@ struct SolitaireGame2SettingsTestAccess {
     }
     bool chosenFullscreen() const { return g.chosenFullscreen; }
     MyGlobals* globals() const { return g.globals; }
+    void wireGodBars() {
+        g.godBars.clear();
+        for (const wchar_t* name : {L"I_GODS_1", L"I_GODS_2", L"I_GODS_3"}) {
+            g.godBars.push_back(dynamic_cast<Orvo::GUIProgressBar*>(g.guiSystem->findWindow(name)));
+        }
+    }
     std::vector<std::vector<Orvo::GUIWindow*>>& campaignLayout() { return g.campaignLayout; }
     Profil* newProfil() const { return g.newProfil; }
     const std::vector<Orvo::GUIButton*>& profileButtons() const { return g.profileButtons; }
@@ -102,6 +109,14 @@ std::string settingsGui() {
     gui += window("TOOLTIP_OBEN", "TOOLTIP", 0, 0, 100, 20, "");
     gui += window("TOOLTIP_CURSOR", "TOOLTIP", 0, 0, 100, 20, "");
     gui += label("US_LABEL", "US_COUNTDOWN", 600, 760);
+    for (const char* god : {"I_GODS_1", "I_GODS_2", "I_GODS_3"}) {
+        gui += window(god, "PROGRESSBAR", 900, 10, 40, 10, "",
+                      "<PROGRESSBAR_PARAMS MAX_WERT=\"100\" AKT_WERT=\"0\" TYP=\"LEFT_RIGHT\"/>");
+    }
+    // The tutorial menu's text in a 200-pixel frame inside its scroll panel.
+    gui += window("T_HELP_SCROLL", "SCROLL_PANEL", 10, 100, 300, 200,
+                  window("T_HELP_FRAME", "", 0, 0, 280, 200, label("T_HELP_TEXT", "T_SHORT", 0, 0)),
+                  "<SCROLL_PANEL_PARAMS SIZE_ABSOLUT=\"20\"/>");
     gui += "</GUI>";
     return gui;
 }
@@ -131,6 +146,7 @@ const char SETTINGS_TEXTS[] = R"(<TEXTE DEF_LANGUAGE="DE">
     <TEXT NAME="O_AUS" LANG="DE">"|aus|"</TEXT>
     <TEXT NAME="O_FULL" LANG="DE">"|Vollbild: |"</TEXT>
     <TEXT NAME="US_COUNTDOWN" LANG="DE">"|Noch %.1f s|"</TEXT>
+    <TEXT NAME="T_SHORT" LANG="DE">"|Kurz.|"</TEXT>
 </TEXTE>)";
 
 const char SETTINGS_STYLES[] = R"(<STYLES STYLE_PARAM="0.25" SCALE_PARAM="0.5" ACTUAL_GAMESTYLE="Normal">
@@ -241,6 +257,14 @@ TEST_F(MenusProfilesGlTest, TypedNamesAreTakenAndDuplicatesRefused) {
     EXPECT_EQ(activeMenu(), L"NEUES_PROFILE_ERROR_MENU");
     EXPECT_EQ(profiles().getProfilCount(), 1u);
     EXPECT_NE(settings().newProfil(), nullptr) << "the player can type another name";
+
+    // A name the profile file cannot hold is refused the same way, not
+    // stored under another name.
+    activate(L"NEUESPROFIL");
+    labelOf(L"NP_ProfilName_LABEL")->setText(L"Bo\"b");
+    game.confirmNewProfile();
+    EXPECT_EQ(activeMenu(), L"NEUES_PROFILE_ERROR_MENU");
+    EXPECT_EQ(profiles().getProfilCount(), 1u);
 
     labelOf(L"NP_ProfilName_LABEL")->setText(L"Bert");
     game.confirmNewProfile();
@@ -370,6 +394,48 @@ TEST_F(MenusProfilesGlTest, TheNewProfileBoxSetsThePendingProfileAndTheOtherBoxe
     EXPECT_TRUE(bert->getShowTutorials());
     EXPECT_TRUE(boxChecked(L"T_HELP_CHECKBOX_1"));
     EXPECT_EQ(dynamic_cast<Orvo::GUICheckbox*>(find(L"T_HELP_CHECKBOX_1"))->getLabel()->getTextId(), L"SHOWTUTS_AN");
+}
+
+TEST_F(MenusProfilesGlTest, SwitchingProfilesStoresEachGodBarUnderItsOwnGod) {
+    start();
+    settings().wireGodBars();
+    addProfiles({L"Anna", L"Bert"});
+    Solitaire::Profil* anna = profiles().findProfil(L"Anna");
+    profiles().setActiveProfil(anna);
+    const float charges[] = {0.1f, 0.5f, 0.9f};
+    for (int i = 0; i < 3; ++i) {
+        dynamic_cast<Orvo::GUIProgressBar*>(find((L"I_GODS_" + std::to_wstring(i + 1)).c_str()))
+            ->setFraction(charges[i]);
+    }
+    profiles().setActiveProfil(profiles().findProfil(L"Bert"));
+    for (uint32_t i = 0; i < 3; ++i) EXPECT_NEAR(anna->getPercentGod(i), charges[i], 1e-4f) << i;
+    EXPECT_FALSE(anna->getIsActive());
+}
+
+// ---------------------------------------------------------------- tutorial texts
+
+using MenusTutorialTextGlTest = MenusSettingsGlTest;
+
+TEST_F(MenusTutorialTextGlTest, AShortTextKeepsTheFrameHeightALongOneGrows) {
+    write("data/font.fnt", "<FONTS><D3DXFONT NAME=\"default\" HEIGHT=\"16\" SCALE_WITH_SCREEN=\"0\"/></FONTS>");
+    Solitaire::SolitaireGame2& game = start();
+    activate(L"TUTORIALMENU");
+    Orvo::GUILabel* text = labelOf(L"T_HELP_TEXT");
+    ASSERT_NE(text, nullptr);
+    find(L"T_HELP_SCROLL")->calcScreenRect();
+    find(L"T_HELP_FRAME")->calcScreenRect();
+    const auto height = [](Orvo::GUIWindow* w) { return w->getScreenRect().y_max - w->getScreenRect().y_min; };
+    const float frame = height(find(L"T_HELP_FRAME"));
+    ASSERT_GT(frame, 0.0f);
+
+    game.onTutorialHelpTextResized(*text);
+    EXPECT_FLOAT_EQ(text->getRectParams().size.y_off, frame - 1.0f);
+
+    std::wstring longText;
+    for (int i = 0; i < 60; ++i) longText += L"Zeile " + std::to_wstring(i) + L"\n";
+    text->setText(longText);
+    game.onTutorialHelpTextChanged(*text);
+    EXPECT_GT(text->getRectParams().size.y_off, frame);
 }
 
 // ---------------------------------------------------------------- help book
