@@ -97,7 +97,7 @@ void SolitaireGame2::showNewProfileMenu() {
     if (auto* label = dynamic_cast<Orvo::GUILabel*>(guiSystem->findWindow(L"NP_ProfilName_LABEL"))) {
         label->setTextId(L"NEUES_PROFIL");
     }
-    newProfil = new Profil(L"");
+    newProfil = new Profil(makeAcceptablePlayerName(L""));
     newProfil->setShowTutorials(true);
     profilesTutorialsUse(solTutorialManager, newProfil);
     syncingShowTutsBoxes = true;

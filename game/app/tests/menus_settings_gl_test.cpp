@@ -16,6 +16,7 @@
 #include "engine/resources/textures/texture_2d.h"
 #include "engine/resources/textures/texture_manager.h"
 #include "game/app/tests/ingame_test_support.h"
+#include "game/progress/tutorial/sol_tutorial_manager.h"
 #include "game/table/cards/karten_objekt.h"
 #include "game/table/my_globals.h"
 #include "game/table/style/style_manager.h"
@@ -365,7 +366,13 @@ TEST_F(MenusProfilesGlTest, DeletingTheActiveProfileAndLeavingTheProfileMenu) {
 }
 
 TEST_F(MenusProfilesGlTest, TheNewProfileBoxSetsThePendingProfileAndTheOtherBoxes) {
+    std::string tutorials = ingametest::INGAME_GAME_TUTORIALS;
+    tutorials.insert(tutorials.find("</TUTORIALS>"),
+                     "<USER_TUTORIAL NAME=\"TUTORIALMENU\" STRIP=\"SV\"><TUTORIAL_PAGE NAME=\"P1\" PAGE=\"PV\" "
+                     "USE_MODE=\"LONG\"><TEXT TEXT_ID=\"T_SHORT\"/></TUTORIAL_PAGE></USER_TUTORIAL>");
+    write("data/loctutorials.tut", tutorials);
     Solitaire::SolitaireGame2& game = start();
+    Solitaire::SolTutorialManager& tutorialManager = *Solitaire::SolTutorialManager::getInstance();
     addProfiles({L"Anna"});
     profiles().setActiveProfil(profiles().findProfil(L"Anna"));
     activate(L"PROFILMENU");
@@ -373,6 +380,9 @@ TEST_F(MenusProfilesGlTest, TheNewProfileBoxSetsThePendingProfileAndTheOtherBoxe
     EXPECT_TRUE(boxChecked(L"T_HELP_CHECKBOX_1"));
     EXPECT_TRUE(boxChecked(L"NP_HELP_CHECKBOX_3"));
 
+    dynamic_cast<Orvo::GUICheckbox*>(find(L"NP_HELP_CHECKBOX_3"))->getButton()->setChecked(false);
+    dynamic_cast<Orvo::GUICheckbox*>(find(L"NP_HELP_CHECKBOX_3"))->getButton()->setChecked(true);
+    EXPECT_FALSE(tutorialManager.isRunning()) << "the new-profile box starts no tutorial";
     dynamic_cast<Orvo::GUICheckbox*>(find(L"NP_HELP_CHECKBOX_3"))->getButton()->setChecked(false);
     EXPECT_FALSE(settings().newProfil()->getShowTutorials());
     EXPECT_TRUE(profiles().getActiveProfil()->getShowTutorials()) << "the active profile is not the one edited";
@@ -391,6 +401,8 @@ TEST_F(MenusProfilesGlTest, TheNewProfileBoxSetsThePendingProfileAndTheOtherBoxe
     // Checking the help menu's box changes the active profile and labels the
     // tutorial menu's box.
     dynamic_cast<Orvo::GUICheckbox*>(find(L"H_HELP_CHECKBOX_2"))->getButton()->setChecked(true);
+    EXPECT_TRUE(tutorialManager.isRunning() || !tutorialManager.getQueue().empty())
+        << "the help menu's box starts the tutorial menu's tutorial";
     EXPECT_TRUE(bert->getShowTutorials());
     EXPECT_TRUE(boxChecked(L"T_HELP_CHECKBOX_1"));
     EXPECT_EQ(dynamic_cast<Orvo::GUICheckbox*>(find(L"T_HELP_CHECKBOX_1"))->getLabel()->getTextId(), L"SHOWTUTS_AN");
