@@ -134,7 +134,11 @@ void SolitaireGame2::showCurrentDisplayMode() {
     if (auto* slider = dynamic_cast<Orvo::GUISlider*>(guiSystem->findWindow(L"AufloesungSlider"))) {
         // A mode outside the list leaves the slider where it is; the choice
         // below stays "no change" either way.
-        if (current >= 0) slider->setValue(static_cast<float>(current));
+        if (current >= 0) {
+            slider->setValue(static_cast<float>(current));
+            // Also when the value did not move: the label shows the mode.
+            onResolutionSliderChanged(*slider, slider->getValue());
+        }
     }
     chosenModeIndex = current;
 }

@@ -556,6 +556,7 @@ TEST_F(MenusOptionsGlTest, CardBacksAndBackgroundsWrapAround) {
 
 TEST_F(MenusOptionsGlTest, TooltipTypeAndParticleAmountLabels) {
     Solitaire::SolitaireGame2& game = start();
+    const std::wstring separatorBefore = Solitaire::textSeparator;
     auto* top = dynamic_cast<Orvo::GUITooltip*>(find(L"TOOLTIP_OBEN"));
     auto* atCursor = dynamic_cast<Orvo::GUITooltip*>(find(L"TOOLTIP_CURSOR"));
     ASSERT_NE(top, nullptr);
@@ -592,6 +593,7 @@ TEST_F(MenusOptionsGlTest, TooltipTypeAndParticleAmountLabels) {
         game.onParticleAmountChanged(c.factor);
         EXPECT_EQ(labelOf(L"O_PARTIKELSPWANMULT")->getTextId(), c.textId) << c.factor;
     }
+    Solitaire::textSeparator = separatorBefore;
 }
 
 TEST_F(MenusOptionsGlTest, FullscreenControlsCollectTheChoice) {
