@@ -33,10 +33,12 @@ class GlobalSoundVariable;
 class GUIAnimationsGoal;
 class GUIButton;
 class GUICheckbox;
+class GUICheckboxButton;
 class GUILabel;
 class GUIMenuManagerN;
 class GUIMenuN;
 class GUIProgressBar;
+class GUISlider;
 class GUISystem;
 class GUITooltipParam;
 class GUIWindow;
@@ -66,6 +68,7 @@ class SolitaireManager;
 class StoryManager;
 class StoryPart;
 struct StoryStartEndParam;
+enum TooltipType : int32_t;
 
 // The loading screen's progress bar and its picture, inside "LoadingScreens".
 inline constexpr wchar_t LOADING_SCREEN_WINDOW[] = L"LoadingScreens";
@@ -253,6 +256,74 @@ public:
     void onDisplayModeCountdown(const float& secondsLeft);
     void onProfileListChanged();
     void onActiveProfileChanged(Profil* oldProfil, Profil* newProfil);
+    // Options: the controls' handlers act at once; the display mode is
+    // applied by leaveOptionsMenu with a timed confirmation.
+    void onResolutionSliderChanged(Orvo::GUISlider& slider, const float& value);
+    void onFullscreenSliderChanged(Orvo::GUISlider& slider, const float& value);
+    void onFullscreenCheckboxChanged(Orvo::GUICheckboxButton& button);
+    void onSoundVolumeChanged(Orvo::GUISlider& slider, const float& value);
+    void onMusicVolumeChanged(Orvo::GUISlider& slider, const float& value);
+    void onScaleSliderChanged(Orvo::GUISlider& slider, const float& value);
+    void onRandomSliderChanged(Orvo::GUISlider& slider, const float& value);
+    void onCardSetSet0Checked(Orvo::GUICheckboxButton& button);
+    void onCardSetSet1Checked(Orvo::GUICheckboxButton& button);
+    void onCardSetSet2Checked(Orvo::GUICheckboxButton& button);
+    void onCardSetSet3Checked(Orvo::GUICheckboxButton& button);
+    void onCardSetSet4Checked(Orvo::GUICheckboxButton& button);
+    void onCardSetNext(Orvo::GUIWindow& window);
+    void onCardSetPrev(Orvo::GUIWindow& window);
+    void onCardBackNext(Orvo::GUIWindow& window);
+    void onCardBackPrev(Orvo::GUIWindow& window);
+    void onBackgroundNext(Orvo::GUIWindow& window);
+    void onBackgroundPrev(Orvo::GUIWindow& window);
+    void onBackgroundPreviewDrawn(Orvo::GUIWindow& window, const bool& drawn);
+    void onCardSetPreviewDrawn(Orvo::GUIWindow& window, const bool& drawn);
+    void onCardBackPreviewDrawn(Orvo::GUIWindow& window, const bool& drawn);
+    void onCursor0Clicked(Orvo::GUIWindow& window);
+    void onCursor1Clicked(Orvo::GUIWindow& window);
+    void onCursor2Clicked(Orvo::GUIWindow& window);
+    void onCursor3Clicked(Orvo::GUIWindow& window);
+    void onTooltipTypeChanged(TooltipType type);
+    void onParticleAmountChanged(float factor);
+    void onOptionsFrameGoalReached(Orvo::GUIWindow& window, Orvo::GUIAnimationsGoal& goal);
+    // "O_Back": back past the options and the confirmation menus, then the
+    // collected display mode, when it differs from the one in effect.
+    void leaveOptionsMenu();
+    // "US_OK" (keep) and "US_CANCEL".
+    void answerDisplayModeConfirmation(bool keep);
+    // Both mode indices and full-screen flags from the device's mode.
+    void readCurrentDisplayMode();
+    // Opening the options: the resolution slider shows the mode in effect
+    // and no resolution choice is left pending (also when the mode in
+    // effect is not in the list).
+    void showCurrentDisplayMode();
+    // Profiles.
+    void showNewProfileMenu();
+    std::wstring getDefaultPlayerName();
+    void onProfileMenuGoalReached(Orvo::GUIWindow& window, Orvo::GUIAnimationsGoal& goal);
+    void onProfileButtonClicked(Orvo::GUIWindow& window);
+    // Leaving the start menu without any profile: the new-profile menu that
+    // cannot be cancelled.
+    void beginFirstProfile();
+    // "P_NEUButton", "P_DELButton", "P_Back", "NP_CancelButton", "NP_OKButton".
+    void requestNewProfile();
+    void deleteActiveProfile();
+    void leaveProfileMenu();
+    void cancelNewProfile();
+    void confirmNewProfile();
+    // Help book, credits and tutorial texts.
+    void showHelpPage(const int32_t& page, const int32_t& subPage);
+    void stepHelpPage(int32_t& page, int32_t& subPage, bool forward);
+    void onHelpMenuGoalReached(Orvo::GUIWindow& window, Orvo::GUIAnimationsGoal& goal);
+    void onHelpLabelResized(Orvo::GUIWindow& window);
+    void onTutorialMenuGoalReached(Orvo::GUIWindow& window, Orvo::GUIAnimationsGoal& goal);
+    void onTutorialHelpTextResized(Orvo::GUIWindow& window);
+    void onTutorialHelpTextChanged(Orvo::GUIWindow& window);
+    void layoutTutorialHelpScrolls();
+    void onShowTutorialsChanged(Orvo::GUICheckboxButton& button);
+    int32_t getHelpPage() const { return helpPage; }
+    int32_t getHelpSubPage() const { return helpSubPage; }
+    friend struct SolitaireGame2SettingsTestAccess;
     // End of this block.
 
     bool isLoadingDone() const { return loadingDone; }
