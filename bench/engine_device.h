@@ -21,6 +21,7 @@
 #include "engine/core/gob_file.h"
 #include "engine/core/xml_node.h"
 #include "engine/resources/effects/effect_manager.h"
+#include "engine/resources/resource_parts.h"
 #include "engine/runtime/app_window.h"
 #include "engine/runtime/d3d_interface.h"
 #include "platform/gfx/device.h"
@@ -84,6 +85,9 @@ private:
             return;
         }
         platform::window::setHeadlessMode(false);
+        // The device object builds the engine's sprite renderers only when
+        // the resource layer has filled its slots.
+        Orvo::installResourceParts();
         window_ = std::make_unique<Orvo::AppWindow>();
         params_ = std::make_unique<Orvo::D3DInitParams>(window_.get());
         params_->displayMode = {640, 480, 0, Orvo::D3DFMT_X8R8G8B8};

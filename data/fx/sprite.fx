@@ -82,6 +82,26 @@ void main() {
 }
 }
 
+fragment SpriteOneSlotFS {
+in vec4 vColor;
+in vec2 vUv;
+flat in int vSlot;
+out vec4 color;
+void main() {
+    color = texture(g_Textur0, vUv) * vColor;
+}
+}
+
+fragment SpriteTwoSlotsFS {
+in vec4 vColor;
+in vec2 vUv;
+flat in int vSlot;
+out vec4 color;
+void main() {
+    color = (vSlot == 0 ? texture(g_Textur0, vUv) : texture(g_Textur1, vUv)) * vColor;
+}
+}
+
 technique Render2D < int TEX_COUNT = 8; > {
     pass P0 {
         VertexShader = Sprite2DVS; PixelShader = SpriteFS;
@@ -124,6 +144,94 @@ technique Render3DAlpha {
 technique Render3DAlphaTest {
     pass P0 {
         VertexShader = Sprite3DVS; PixelShader = SpriteFS;
+        AlphaBlendEnable = false;
+        AlphaTestEnable = true; AlphaFunc = GreaterEqual; AlphaRef = 128;
+        ZEnable = true; ZWriteEnable = true; ZFunc = LessEqual; CullMode = None;
+    }
+}
+
+// The same techniques for draws of one texture and of two.
+
+technique Render2DOneSlot {
+    pass P0 {
+        VertexShader = Sprite2DVS; PixelShader = SpriteOneSlotFS;
+        AlphaBlendEnable = false; AlphaTestEnable = false;
+        ZEnable = false; ZWriteEnable = false; CullMode = None;
+    }
+}
+
+technique Render2DTwoSlots {
+    pass P0 {
+        VertexShader = Sprite2DVS; PixelShader = SpriteTwoSlotsFS;
+        AlphaBlendEnable = false; AlphaTestEnable = false;
+        ZEnable = false; ZWriteEnable = false; CullMode = None;
+    }
+}
+
+technique Render2DAlphaOneSlot {
+    pass P0 {
+        VertexShader = Sprite2DVS; PixelShader = SpriteOneSlotFS;
+        AlphaBlendEnable = true; SrcBlend = SrcAlpha; DestBlend = InvSrcAlpha; BlendOp = Add;
+        AlphaTestEnable = true; AlphaFunc = Greater; AlphaRef = 0;
+        ZEnable = false; ZWriteEnable = false; CullMode = None;
+    }
+}
+
+technique Render2DAlphaTwoSlots {
+    pass P0 {
+        VertexShader = Sprite2DVS; PixelShader = SpriteTwoSlotsFS;
+        AlphaBlendEnable = true; SrcBlend = SrcAlpha; DestBlend = InvSrcAlpha; BlendOp = Add;
+        AlphaTestEnable = true; AlphaFunc = Greater; AlphaRef = 0;
+        ZEnable = false; ZWriteEnable = false; CullMode = None;
+    }
+}
+
+technique Render3DOneSlot {
+    pass P0 {
+        VertexShader = Sprite3DVS; PixelShader = SpriteOneSlotFS;
+        AlphaBlendEnable = false; AlphaTestEnable = false;
+        ZEnable = true; ZWriteEnable = true; ZFunc = LessEqual; CullMode = None;
+    }
+}
+
+technique Render3DTwoSlots {
+    pass P0 {
+        VertexShader = Sprite3DVS; PixelShader = SpriteTwoSlotsFS;
+        AlphaBlendEnable = false; AlphaTestEnable = false;
+        ZEnable = true; ZWriteEnable = true; ZFunc = LessEqual; CullMode = None;
+    }
+}
+
+technique Render3DAlphaOneSlot {
+    pass P0 {
+        VertexShader = Sprite3DVS; PixelShader = SpriteOneSlotFS;
+        AlphaBlendEnable = true; SrcBlend = SrcAlpha; DestBlend = InvSrcAlpha; BlendOp = Add;
+        AlphaTestEnable = true; AlphaFunc = Greater; AlphaRef = 0;
+        ZEnable = true; ZWriteEnable = false; ZFunc = LessEqual; CullMode = None;
+    }
+}
+
+technique Render3DAlphaTwoSlots {
+    pass P0 {
+        VertexShader = Sprite3DVS; PixelShader = SpriteTwoSlotsFS;
+        AlphaBlendEnable = true; SrcBlend = SrcAlpha; DestBlend = InvSrcAlpha; BlendOp = Add;
+        AlphaTestEnable = true; AlphaFunc = Greater; AlphaRef = 0;
+        ZEnable = true; ZWriteEnable = false; ZFunc = LessEqual; CullMode = None;
+    }
+}
+
+technique Render3DAlphaTestOneSlot {
+    pass P0 {
+        VertexShader = Sprite3DVS; PixelShader = SpriteOneSlotFS;
+        AlphaBlendEnable = false;
+        AlphaTestEnable = true; AlphaFunc = GreaterEqual; AlphaRef = 128;
+        ZEnable = true; ZWriteEnable = true; ZFunc = LessEqual; CullMode = None;
+    }
+}
+
+technique Render3DAlphaTestTwoSlots {
+    pass P0 {
+        VertexShader = Sprite3DVS; PixelShader = SpriteTwoSlotsFS;
         AlphaBlendEnable = false;
         AlphaTestEnable = true; AlphaFunc = GreaterEqual; AlphaRef = 128;
         ZEnable = true; ZWriteEnable = true; ZFunc = LessEqual; CullMode = None;

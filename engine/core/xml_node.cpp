@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <ostream>
 
+#include "engine/core/xml_node_pool.h"
 #include "platform/os/numbers.h"
 #include "platform/os/text.h"
 
@@ -64,9 +65,15 @@ std::wstring formatDigitsKeepPoint(double v, int digits) {
     return stripZeros(sci.substr(0, ePos)) + sci.substr(ePos);
 }
 
+// The pool's blocks are aligned to 8 bytes.
+static_assert(alignof(XMLProperty) <= 8 && alignof(XMLAttribute) <= 8 && alignof(XMLNode) <= 8);
+
 }  // namespace
 
 // ---------------------------------------------------------------- XMLProperty
+
+void* XMLProperty::operator new(std::size_t size) { return allocateXMLObject(size); }
+void XMLProperty::operator delete(void* block, std::size_t size) noexcept { releaseXMLObject(block, size); }
 
 XMLProperty::XMLProperty(const std::wstring& text) : value(text) {}
 XMLProperty::XMLProperty(const wchar_t* text) : value(text ? text : L"") {}
@@ -164,6 +171,9 @@ bool XMLAttribute::writeUTF16(std::ostream& out) const {
 std::wstring XMLAttribute::toString() const { return name + L"=\"" + value + L"\""; }
 
 // -------------------------------------------------------------------- XMLNode
+
+void* XMLNode::operator new(std::size_t size) { return allocateXMLObject(size); }
+void XMLNode::operator delete(void* block, std::size_t size) noexcept { releaseXMLObject(block, size); }
 
 XMLNode::XMLNode(const std::wstring& n) : name(n) {}
 

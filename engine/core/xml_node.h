@@ -3,6 +3,7 @@
 // with a name, attributes (name and value), free values and child nodes.
 // Every name and value is a wide string; the typed accessors convert on
 // demand. Reading and writing the text form lives in config_format.h.
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -43,6 +44,9 @@ public:
     XMLProperty(const XMLProperty&) = default;
     XMLProperty& operator=(const XMLProperty&) = default;
     virtual ~XMLProperty() = default;
+    // Values and attributes live in the tree's pooled storage (xml_node_pool.h).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
 
     // Takes the token at index: true when it is a value token, whose text
     // then becomes the value; otherwise the value stays as it was.
@@ -115,6 +119,9 @@ public:
     XMLNode& operator=(const XMLNode& other);
     XMLNode& operator=(XMLNode&&) noexcept = default;
     ~XMLNode();
+    // Nodes made with new live in the tree's pooled storage (xml_node_pool.h).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
 
     // Deletes children, values and attributes and empties the name.
     void clear();

@@ -365,13 +365,14 @@ void Sprite::flush(bool only2D) {
         e->setMatrix(e->getParameterByName("g_ViewInv"), viewInverse);
         e->setMatrix(e->getParameterByName("g_View"), view);
         e->setMatrix(e->getParameterByName("g_Projection"), d->getTransform(gfx::TS_PROJECTION));
-        drawQuadList(list3D_);
+        drawQuadList(list3D_, technique);
     }
 
     if (!list2D_.empty()) {
         d->setFvf(FVF_2D);
         if (batchFlags_ & D3DXSPRITE_SORT_TEXTURE) sortByTexture(list2D_);
-        e->setTechnique(e->getTechniqueByName((batchFlags_ & D3DXSPRITE_ALPHABLEND) ? "Render2DAlpha" : "Render2D"));
+        const char* technique = (batchFlags_ & D3DXSPRITE_ALPHABLEND) ? "Render2DAlpha" : "Render2D";
+        e->setTechnique(e->getTechniqueByName(technique));
         if (const gfx::TechniqueDesc* desc = e->getTechniqueDesc(e->getTechniqueByName("Render2D"))) {
             int32_t count = 0;
             // Only eight texture parameters exist: a larger count would make
@@ -379,11 +380,11 @@ void Sprite::flush(bool only2D) {
             if (desc->annotations.getInt("TEX_COUNT", count))
                 textureSlotCount_ = std::clamp<int32_t>(count, 1, int32_t(MAX_TEXTURE_SLOTS));
         }
-        drawQuadList(list2D_);
+        drawQuadList(list2D_, technique);
     }
 }
 
-void Sprite::drawQuadList(std::vector<SpriteQuad>& list) {
+void Sprite::drawQuadList(std::vector<SpriteQuad>& list, const std::string& technique) {
     if (list.empty()) return;
     gfx::Device* d = device();
     gfx::Effect* e = batchEffect_->getD3DXEffect();
@@ -392,8 +393,21 @@ void Sprite::drawQuadList(std::vector<SpriteQuad>& list) {
     for (uint32_t k = 0; k < MAX_TEXTURE_SLOTS; ++k)
         textureParameters[k] = e->getParameterByName("g_Textur" + std::to_string(k));
 
+    // A pixel shader samples every slot it can choose from, so a group of
+    // one or two textures is drawn with the technique's form for as many.
+    const gfx::TechniqueHandle general = e->getTechniqueByName(technique);
+    const gfx::TechniqueHandle oneSlot = e->getTechniqueByName(technique + "OneSlot");
+    const gfx::TechniqueHandle twoSlots = e->getTechniqueByName(technique + "TwoSlots");
+    auto techniqueFor = [&](size_t slotsUsed) {
+        if (slotsUsed == 1 && oneSlot) return oneSlot;
+        if (slotsUsed <= 2 && twoSlots) return twoSlots;
+        return general;
+    };
+    // The effect is begun with the first group's form and begun again only
+    // when a later group needs another.
+    gfx::TechniqueHandle active = general;
+    bool begun = false;
     uint32_t passes = 0;
-    if (gfx::failed(e->begin(passes, 0))) return;
     uint32_t lockMode = gfx::LOCK_NOOVERWRITE;
     // Each slot's texture, and where the batch holds it.
     std::vector<gfx::Texture*> slots;
@@ -419,6 +433,13 @@ void Sprite::drawQuadList(std::vector<SpriteQuad>& list) {
                 }
             }
             vertexBuffer_->unlock();
+        }
+        if (const gfx::TechniqueHandle wanted = techniqueFor(slots.size()); !begun || wanted != active) {
+            if (begun) e->end();
+            e->setTechnique(wanted);
+            active = wanted;
+            begun = gfx::succeeded(e->begin(passes, 0));
+            if (!begun) passes = 0;
         }
         for (uint32_t k = 0; k < slots.size() && k < MAX_TEXTURE_SLOTS; ++k)
             e->setTexture(textureParameters[k], held_[slotHolders[k]]);
@@ -459,7 +480,8 @@ void Sprite::drawQuadList(std::vector<SpriteQuad>& list) {
             if (n < list.size()) startGroup(n);
         }
     }
-    e->end();
+    if (begun) e->end();
+    if (active != general) e->setTechnique(general);
 }
 
 }  // namespace Orvo

@@ -6,9 +6,11 @@
 // group's distinct textures fit the effect's texture slots (each vertex
 // carries its slot). Drawing goes through an effect with the techniques
 // "Render2D", "Render2DAlpha", "Render3D", "Render3DAlpha" and
-// "Render3DAlphaTest" (see data/fx/sprite.fx).
+// "Render3DAlphaTest" (see data/fx/sprite.fx); a group of one or two
+// textures uses the technique's "OneSlot" or "TwoSlots" form when it exists.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/resources/sprites/base_sprite.h"
@@ -110,7 +112,9 @@ private:
     void flush(bool only2D);
     // Sorts a list by a key, keeping the order of equal keys.
     void sortByTexture(std::vector<SpriteQuad>& list) const;
-    void drawQuadList(std::vector<SpriteQuad>& list);
+    // Draws with the effect's technique `technique`; a group of one or two
+    // textures takes its "OneSlot" or "TwoSlots" form when the effect has it.
+    void drawQuadList(std::vector<SpriteQuad>& list, const std::string& technique);
     // Keeps `texture` alive until the batch is drawn; returns its place in held_.
     uint32_t hold(const DeviceTexturePtr& texture);
     // Drops the queued quads and the textures they hold.

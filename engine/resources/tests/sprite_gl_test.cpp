@@ -319,6 +319,41 @@ TEST_F(SpriteBatchTest, TexturesShareDrawsUpToTheSlotCount) {
     }
 }
 
+// Groups of one or two textures are drawn with the technique's one- and
+// two-slot forms: each sprite must still show its own texture.
+TEST_F(SpriteBatchTest, GroupsOfFewTexturesSampleTheirOwnSlots) {
+    gfx::Effect* shader = effect->getD3DXEffect();
+    ASSERT_NE(shader, nullptr);
+    for (const char* name : {"Render2DOneSlot", "Render2DTwoSlots", "Render2DAlphaOneSlot", "Render2DAlphaTwoSlots",
+                             "Render3DOneSlot", "Render3DAlphaTwoSlots", "Render3DAlphaTestOneSlot"})
+        EXPECT_TRUE(shader->getTechniqueByName(name)) << name;
+
+    DeviceTexturePtr t[3] = {solid(0xFFFF0000u), solid(0xFF00FF00u), solid(0xFF0000FFu)};
+    const uint32_t colours[3] = {0xFF0000u, 0x00FF00u, 0x0000FFu};
+    struct Case {
+        const char* name;
+        std::vector<int> order;
+    } cases[] = {
+        {"one texture", {0, 0, 0}},
+        {"two textures", {1, 0, 0, 1, 1}},
+        {"three textures", {2, 0, 1, 0, 2}},
+    };
+    for (uint32_t flags : {0u, uint32_t(D3DXSPRITE_ALPHABLEND)}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (flags ? ", blended" : ""));
+            clear();
+            const uint32_t draws = batcher->getDrawCount();
+            ASSERT_TRUE(batcher->Begin(flags));
+            for (size_t i = 0; i < c.order.size(); ++i) ASSERT_TRUE(draw(t[c.order[i]], float(i * 2), 0));
+            batcher->End();
+            EXPECT_EQ(batcher->getDrawCount() - draws, 1u);
+            for (size_t i = 0; i < c.order.size(); ++i) EXPECT_EQ(pixel(uint32_t(i * 2), 0), colours[c.order[i]]) << i;
+        }
+    }
+    // The technique the batch was begun with is current again afterwards.
+    EXPECT_EQ(shader->getCurrentTechnique(), shader->getTechniqueByName("Render2DAlpha"));
+}
+
 TEST_F(SpriteBatchTest, ManyTexturesAreSplitIntoGroupsOfEight) {
     std::vector<DeviceTexturePtr> textures;
     std::vector<uint32_t> colours;

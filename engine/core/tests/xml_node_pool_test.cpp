@@ -1,0 +1,132 @@
+#include "engine/core/xml_node_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "config_tree_util.h"
+#include "engine/core/config_format.h"
+#include "engine/core/xml_node.h"
+
+using config_test::dumpTree;
+using Orvo::XMLAttribute;
+using Orvo::XMLNode;
+using Orvo::XMLProperty;
+
+namespace {
+
+// A text of `groups` tags, each with attributes, free values and a
+// self-closing child: enough objects to fill many pages of every size.
+std::wstring nodePoolSampleText(int groups, int seed) {
+    std::wstring text = L"<ROOT SEED=\"" + std::to_wstring(seed) + L"\">\n";
+    for (int i = 0; i < groups; ++i) {
+        const std::wstring n = std::to_wstring(i);
+        text += L"<ITEM NAME=\"item" + n + L"\" ID=\"" + n + L"\"> \"|value " + n + L"|\" \"|second " + n +
+                L"|\" <POS X=\"" + n + L"\" Y=\"" + std::to_wstring(seed) + L"\"/> </ITEM>\n";
+    }
+    return text + L"</ROOT>\n";
+}
+
+// What nodePoolSampleText reads into, built by hand.
+std::wstring nodePoolExpectedDump(int groups, int seed) {
+    std::wstring out = L"ROOT{@SEED=" + std::to_wstring(seed);
+    for (int i = 0; i < groups; ++i) {
+        const std::wstring n = std::to_wstring(i);
+        out += L" ITEM{@NAME=item" + n + L" @ID=" + n + L" 'value " + n + L"' 'second " + n + L"' POS{@X=" + n +
+               L" @Y=" + std::to_wstring(seed) + L"}}";
+    }
+    return out + L"}";
+}
+
+TEST(XMLNodePool, FreedTreesGiveEveryPageBack) {
+    const std::size_t before = Orvo::xmlPoolPageCount();
+    {
+        XMLNode tree;
+        ASSERT_TRUE(Orvo::loadConfigText(tree, nodePoolSampleText(5000, 7)));
+        if (Orvo::xmlPoolInUse()) {
+            EXPECT_GT(Orvo::xmlPoolPageCount(), before);
+        }
+        XMLNode copy(tree);
+        EXPECT_EQ(dumpTree(copy), nodePoolExpectedDump(5000, 7));
+        // Dropping part of a tree keeps the rest readable.
+        tree.children.erase(tree.children.begin(), tree.children.begin() + 2500);
+        tree.children.resize(10);
+        EXPECT_EQ(dumpTree(*tree.children[9]),
+                  L"ITEM{@NAME=item2509 @ID=2509 'value 2509' 'second 2509' "
+                  L"POS{@X=2509 @Y=7}}");
+    }
+    EXPECT_EQ(Orvo::xmlPoolPageCount(), before);
+}
+
+// Objects of all three kinds made and released in a scrambled order: a
+// block handed out twice or a broken free list shows as a changed name.
+TEST(XMLNodePool, InterleavedLifetimesKeepEveryObjectIntact) {
+    std::mt19937 random(11u);
+    std::vector<std::unique_ptr<XMLProperty>> properties;
+    std::vector<std::unique_ptr<XMLNode>> nodes;
+    std::vector<std::wstring> propertyNames;
+    std::vector<std::wstring> nodeNames;
+    int made = 0;
+    for (int round = 0; round < 6; ++round) {
+        for (int i = 0; i < 4000; ++i, ++made) {
+            // A name too long for the string's own buffer, so its text is on the heap too.
+            const std::wstring name = L"object number " + std::to_wstring(made);
+            switch (made % 3) {
+            case 0:
+                properties.push_back(std::make_unique<XMLProperty>(name));
+                propertyNames.push_back(name);
+                break;
+            case 1:
+                properties.push_back(std::make_unique<XMLAttribute>(L"A", name));
+                propertyNames.push_back(name);
+                break;
+            default:
+                nodes.push_back(std::make_unique<XMLNode>(name));
+                nodeNames.push_back(name);
+                break;
+            }
+        }
+        // Release a random half of each kind.
+        auto dropHalf = [&](auto& objects, std::vector<std::wstring>& names) {
+            for (std::size_t k = 0; k < objects.size() / 2; ++k) {
+                const std::size_t at = random() % objects.size();
+                std::swap(objects[at], objects.back());
+                std::swap(names[at], names.back());
+                objects.pop_back();
+                names.pop_back();
+            }
+        };
+        dropHalf(properties, propertyNames);
+        dropHalf(nodes, nodeNames);
+        for (std::size_t k = 0; k < properties.size(); ++k) ASSERT_EQ(properties[k]->value, propertyNames[k]);
+        for (std::size_t k = 0; k < nodes.size(); ++k) ASSERT_EQ(nodes[k]->name, nodeNames[k]);
+    }
+}
+
+// Trees read, copied and dropped on several threads at once.
+TEST(XMLNodePool, TreesOnSeveralThreadsStayApart) {
+    const std::size_t before = Orvo::xmlPoolPageCount();
+    std::vector<int> wrong(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t, &wrong] {
+            for (int pass = 0; pass < 5; ++pass) {
+                XMLNode tree;
+                if (!Orvo::loadConfigText(tree, nodePoolSampleText(800, t))) ++wrong[t];
+                auto copy = std::make_unique<XMLNode>(tree);
+                tree.clear();
+                if (dumpTree(*copy) != nodePoolExpectedDump(800, t)) ++wrong[t];
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
+    EXPECT_EQ(Orvo::xmlPoolPageCount(), before);
+}
+
+}  // namespace

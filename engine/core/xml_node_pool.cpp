@@ -1,0 +1,160 @@
+#include "engine/core/xml_node_pool.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVO_XML_POOL_BYPASS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVO_XML_POOL_BYPASS 1
+#endif
+#endif
+#ifndef ORVO_XML_POOL_BYPASS
+#define ORVO_XML_POOL_BYPASS 0
+#endif
+
+namespace Orvo {
+
+namespace {
+
+// A page a little under 64 KiB, so that with the heap's own header it still
+// fits a round size.
+constexpr std::size_t XML_POOL_PAGE_BYTES = 64 * 1024 - 64;
+constexpr std::size_t XML_POOL_GRAIN = 8;
+constexpr std::size_t XML_POOL_CLASSES = XML_POOL_MAX_BLOCK / XML_POOL_GRAIN + 1;
+
+struct XMLPoolFreeBlock {
+    XMLPoolFreeBlock* next;
+};
+
+// Page header; the blocks follow it. A page is on its size's list of pages
+// with room while it has a free block or untouched space.
+struct XMLPoolPage {
+    XMLPoolFreeBlock* free = nullptr;
+    char* bump = nullptr;
+    char* end = nullptr;
+    XMLPoolPage* prev = nullptr;
+    XMLPoolPage* next = nullptr;
+    uint32_t live = 0;
+    bool listed = false;
+};
+
+constexpr std::size_t XML_POOL_HEADER_BYTES =
+    (sizeof(XMLPoolPage) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+
+class XMLObjectPool {
+public:
+    void* allocate(std::size_t size) {
+        const std::size_t sizeClass = (size + XML_POOL_GRAIN - 1) / XML_POOL_GRAIN;
+        const std::size_t blockBytes = sizeClass * XML_POOL_GRAIN;
+        std::lock_guard lock(mutex_);
+        XMLPoolPage* page = withRoom_[sizeClass];
+        if (!page) page = addPage(sizeClass);
+        void* block;
+        if (page->free) {
+            block = page->free;
+            page->free = page->free->next;
+        } else {
+            block = page->bump;
+            page->bump += blockBytes;
+        }
+        ++page->live;
+        if (!page->free && page->bump + blockBytes > page->end) unlist(page, sizeClass);
+        return block;
+    }
+
+    void release(void* block, std::size_t size) {
+        const std::size_t sizeClass = (size + XML_POOL_GRAIN - 1) / XML_POOL_GRAIN;
+        std::lock_guard lock(mutex_);
+        // The page holding the block: the last one starting at or before it.
+        auto it = std::upper_bound(pages_.begin(), pages_.end(), static_cast<const void*>(block),
+                                   [](const void* a, const XMLPoolPage* b) {
+                                       return std::less<const void*>()(a, static_cast<const void*>(b));
+                                   });
+        XMLPoolPage* page = *(it - 1);
+        if (--page->live == 0) {
+            if (page->listed) unlist(page, sizeClass);
+            pages_.erase(it - 1);
+            page->~XMLPoolPage();
+            ::operator delete(static_cast<void*>(page));
+            return;
+        }
+        auto* freed = static_cast<XMLPoolFreeBlock*>(block);
+        freed->next = page->free;
+        page->free = freed;
+        if (!page->listed) list(page, sizeClass);
+    }
+
+    std::size_t pageCount() {
+        std::lock_guard lock(mutex_);
+        return pages_.size();
+    }
+
+private:
+    XMLPoolPage* addPage(std::size_t sizeClass) {
+        void* raw = ::operator new(XML_POOL_PAGE_BYTES);
+        auto* page = new (raw) XMLPoolPage();
+        page->bump = static_cast<char*>(raw) + XML_POOL_HEADER_BYTES;
+        page->end = static_cast<char*>(raw) + XML_POOL_PAGE_BYTES;
+        pages_.insert(std::upper_bound(pages_.begin(), pages_.end(), page, std::less<const XMLPoolPage*>()), page);
+        list(page, sizeClass);
+        return page;
+    }
+
+    void list(XMLPoolPage* page, std::size_t sizeClass) {
+        page->prev = nullptr;
+        page->next = withRoom_[sizeClass];
+        if (page->next) page->next->prev = page;
+        withRoom_[sizeClass] = page;
+        page->listed = true;
+    }
+
+    void unlist(XMLPoolPage* page, std::size_t sizeClass) {
+        if (page->prev) {
+            page->prev->next = page->next;
+        } else {
+            withRoom_[sizeClass] = page->next;
+        }
+        if (page->next) page->next->prev = page->prev;
+        page->prev = page->next = nullptr;
+        page->listed = false;
+    }
+
+    std::mutex mutex_;
+    XMLPoolPage* withRoom_[XML_POOL_CLASSES] = {};
+    std::vector<XMLPoolPage*> pages_;  // by address
+};
+
+// Never destroyed: trees held by other static objects are released after
+// the end of main.
+XMLObjectPool& xmlObjectPool() {
+    static XMLObjectPool* pool = new XMLObjectPool();
+    return *pool;
+}
+
+}  // namespace
+
+bool xmlPoolInUse() { return !ORVO_XML_POOL_BYPASS; }
+
+void* allocateXMLObject(std::size_t size) {
+    if (ORVO_XML_POOL_BYPASS || size > XML_POOL_MAX_BLOCK) return ::operator new(size);
+    return xmlObjectPool().allocate(size == 0 ? 1 : size);
+}
+
+void releaseXMLObject(void* block, std::size_t size) noexcept {
+    if (!block) return;
+    if (ORVO_XML_POOL_BYPASS || size > XML_POOL_MAX_BLOCK) {
+        ::operator delete(block);
+        return;
+    }
+    xmlObjectPool().release(block, size == 0 ? 1 : size);
+}
+
+std::size_t xmlPoolPageCount() { return xmlObjectPool().pageCount(); }
+
+}  // namespace Orvo

@@ -1,0 +1,26 @@
+#pragma once
+// Storage of the configuration tree's own objects (nodes, attributes, free
+// values). A large file is read into tens of thousands of them, and the
+// general heap spends more time on their bookkeeping than the reader spends
+// reading; here they come from pages of equal-sized blocks instead. A page
+// goes back to the heap as soon as its last block is released, so a freed
+// tree leaves nothing held. Safe to use from any thread. Under the address
+// sanitizer every object goes to the general heap, so that a use after
+// release is still caught.
+#include <cstddef>
+
+namespace Orvo {
+
+// Sizes above XML_POOL_MAX_BLOCK go to the general heap; release must be
+// given the size that was asked for.
+constexpr std::size_t XML_POOL_MAX_BLOCK = 256;
+
+void* allocateXMLObject(std::size_t size);
+void releaseXMLObject(void* block, std::size_t size) noexcept;
+
+// Pages currently held (for tests and diagnostics).
+std::size_t xmlPoolPageCount();
+// False when objects go to the general heap (sanitizer builds).
+bool xmlPoolInUse();
+
+}  // namespace Orvo
