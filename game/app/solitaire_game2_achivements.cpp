@@ -200,8 +200,13 @@ void SolitaireGame2::fillAchivementsMenu() {
         auto* cup = dynamic_cast<Orvo::GUIProgressBar*>(window);
         if (cup == nullptr) continue;
         if (Orvo::GUITooltipParam* tooltip = cup->getTooltipParam()) {
-            const std::wstring text = tooltip->getText();
-            if (!text.empty()) tooltip->setText(Orvo::formatWide(text, static_cast<double>(average)));
+            // The language text is the format every time: the literal set by
+            // an earlier fill no longer holds the placeholder.
+            if (const Orvo::Text* format = achvText(tooltip->getTextId())) {
+                tooltip->setText(format->format(1, static_cast<double>(average)));
+            } else if (const std::wstring text = tooltip->getText(); !text.empty()) {
+                tooltip->setText(Orvo::formatWide(text, static_cast<double>(average)));
+            }
         }
         cup->setValue(average);
     }

@@ -105,7 +105,7 @@ std::string campaignTestGui() {
     gui += campaignTestWindow("ACHIVE_TEXT_BOX", "LABEL", 10, 740, "", "<LABEL_PARAMS TEXT_ID=\"T_ACH_BOX\"/>");
     gui += campaignTestWindow("ACH_CUP_1", "PROGRESSBAR", 10, 760, "",
                               "<PROGRESSBAR_PARAMS MAX_WERT=\"100\" AKT_WERT=\"0\" TYP=\"LEFT_RIGHT\"/>",
-                              "<TOOLTIP TEXT=\"Schnitt %.1f\"/>");
+                              "<TOOLTIP TEXT_ID=\"T_CUP\"/>");
     return gui + "</GUI>";
 }
 
@@ -168,6 +168,7 @@ const char CAMPAIGN_TEST_TEXTS[] = R"(<TEXTE DEF_LANGUAGE="DE">
     <TEXT NAME="ACHIVEMENTS_LOCKED" LANG="DE">"|gesperrt|"</TEXT>
     <TEXT NAME="ACHIVEMENTS_LOCKED2" LANG="DE">"|noch gesperrt|"</TEXT>
     <TEXT NAME="T_GOD_TIP" LANG="DE">"|bereit %.0f|"</TEXT>
+    <TEXT NAME="T_CUP" LANG="DE">"|Schnitt %.1f|"</TEXT>
 </TEXTE>)";
 
 // Bronze, silver, gold goals. ACH_B (silver goal reached by ADD_PRE off)
@@ -240,6 +241,25 @@ TEST_F(CampaignMenusGlTest, LevelButtonsFollowTheChapterAndLevelRecords) {
         EXPECT_EQ(goalOf(L"LA_KAP_0_LEVEL_1"), c.button01);
         EXPECT_EQ(goalOf(L"LA_KAP_1_LEVEL_0"), c.button10);
     }
+}
+
+TEST_F(CampaignMenusGlTest, ButtonsWithoutProfileRecordsStayLockedAndNothingReadsPastTheRecords) {
+    Solitaire::SolitaireGame2& game = startGameObject();
+    campaign().wire();
+    // Records for one level of chapter 0 only; the map has three buttons.
+    activeProfile()->syncKampagne({1});
+    ASSERT_EQ(kapitel(0).levels.size(), 1u);
+    kapitel(0).levels[0].result = 3;
+    game.buildLevelSelect();
+    EXPECT_EQ(goalOf(L"LA_KAP_0_LEVEL_0"), L"SILBER");
+    EXPECT_EQ(goalOf(L"LA_KAP_0_LEVEL_1"), L"LOCKED");
+    EXPECT_EQ(goalOf(L"LA_KAP_1_LEVEL_0"), L"AUS");
+    game.markLevelToBlink();
+    EXPECT_EQ(campaign().blinking(), nullptr);
+    game.onLevelHover(*find(L"LA_KAP_0_LEVEL_1"));
+    EXPECT_EQ(campaign().levelInfo(), L"");
+    game.onChapterHover(*find(L"LA_GEB_1"));
+    EXPECT_EQ(campaign().chapterInfo(), L"");
 }
 
 TEST_F(CampaignMenusGlTest, TheFirstOpenedLevelWithoutAMedalBlinks) {
@@ -641,9 +661,15 @@ TEST_F(CampaignPopupGlTest, TheAchievementsMenuShowsProgressTooltipsLocksAndTheA
     EXPECT_FLOAT_EQ(cup->getValue(), 70.0f);
     EXPECT_EQ(cup->getTooltipParam()->getText(), L"Schnitt 70.0");
 
-    // Filled again, the hover slots stay connected once: one entry, one
-    // leave restores the text box.
+    // Filled again after progress, the cup's tooltip shows the new average
+    // (not the text of the first fill).
+    achivement(L"ACH_D")->setValue(10.0);
     game.fillAchivementsMenu();
+    EXPECT_FLOAT_EQ(cup->getValue(), 75.0f);
+    EXPECT_EQ(cup->getTooltipParam()->getText(), L"Schnitt 75.0");
+
+    // The hover slots stay connected once: one entry, one leave restores
+    // the text box.
     moveMouse(15, 705);
     EXPECT_EQ(textOf(L"ACHIVE_TEXT_BOX"), L"75");
     moveMouse(500, 5);
