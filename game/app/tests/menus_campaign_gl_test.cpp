@@ -16,6 +16,8 @@
 #include "game/app/tests/ingame_test_support.h"
 #include "game/progress/catalogue/solitaire_manager.h"
 #include "game/progress/story/story_part.h"
+#include "game/progress/tutorial/sol_tutorial_manager.h"
+#include "engine/gui/tutorial/tutorial_strip.h"
 #include "game/table/kartenmanager.h"
 #include "game/table/my_globals.h"
 #include "game/table/stats/achivement.h"
@@ -191,6 +193,24 @@ protected:
         write("data/Level/Level.dat", CAMPAIGN_TEST_CATALOGUE);
         write("data/texte.lng", CAMPAIGN_TEST_TEXTS);
         write("data/achivement.acv", CAMPAIGN_TEST_ACHIVEMENTS);
+        std::string tutorials = "<TUTORIALS>";
+        for (const char* name : {"HILFE_KLEIN", "LOCKED_CARDS_FOUND_0", "LOCKED_CARDS_FOUND_1", "LOCKED_CARDS_FOUND_2",
+                                 "CARD_UNLOCKED_0", "CARD_UNLOCKED_3", "EXTRACARD_FOUND", "GOD_2_READY"}) {
+            tutorials += std::string("<USER_TUTORIAL NAME=\"") + name +
+                         "\" STRIP=\"SV\"><TUTORIAL_PAGE NAME=\"P1\" PAGE=\"PV\"/></USER_TUTORIAL>";
+        }
+        write("data/loctutorials.tut", tutorials + "</TUTORIALS>");
+    }
+
+    // The running game tutorial's name, empty when none runs; ends it.
+    static std::wstring takeRunningTutorial() {
+        Solitaire::SolTutorialManager* tutorials = Solitaire::SolTutorialManager::getInstance();
+        std::wstring name;
+        if (tutorials->isRunning() && tutorials->getCurrentStrip() != nullptr) {
+            name = tutorials->getCurrentStrip()->getName();
+        }
+        while (tutorials->isRunning()) tutorials->endTutorial();
+        return name;
     }
 
     // The game loaded and wired, a profile with the campaign's records.
@@ -556,6 +576,81 @@ TEST_F(CampaignMenusGlTest, GodCardsFillTheirGodsBarOnlyInAStoryGame) {
         EXPECT_FLOAT_EQ(bar.getValue(), 1.0f);
         EXPECT_FLOAT_EQ(profil->getPercentGod(static_cast<uint32_t>(c.god)), bar.getFraction());
     }
+}
+
+TEST_F(CampaignMenusGlTest, AFullBarArmsItsRemindersAndAnnouncesAnUnlockedGod) {
+    Solitaire::SolitaireGame2& game = start();
+    activeProfile()->addUnlock(L"GOD2", false);
+    Orvo::GUIProgressBar& god2 = *campaign().godBar(2);
+    Orvo::GUIProgressBar& god1 = *campaign().godBar(1);
+    game.onGodBarFull(god1);  // locked
+    EXPECT_FLOAT_EQ(campaign().reminders()[1], -1.0f);
+    EXPECT_EQ(takeRunningTutorial(), L"");
+    game.onGodBarFull(god2);
+    EXPECT_GE(campaign().reminders()[2], 5.0f);
+    EXPECT_LE(campaign().reminders()[2], 10.0f);
+    EXPECT_EQ(takeRunningTutorial(), L"GOD_2_READY");
+
+    god2.setValue(god2.getMaxValue() / 4);
+    Orvo::XMLNode node;
+    ASSERT_TRUE(Orvo::loadConfigText(node, L"<TOOLTIP NAME=\"DEF\" TEXT_ID=\"T_GOD_TIP\"/>"));
+    Orvo::GUITooltipParam tooltip(node);
+    std::wstring text = L"alt";
+    game.onGodBarTooltip(god2, tooltip, text);
+    EXPECT_EQ(text, L"bereit 25");
+    text = L"alt";
+    game.onGodBarTooltip(*find(L"S_JOKER"), tooltip, text);
+    EXPECT_EQ(text, L"alt") << "no progress bar";
+}
+
+// ---------------------------------------------------------------- special cards
+
+TEST_F(CampaignMenusGlTest, LockAndUnlockReportsStartTheFirstTutorialThatIsStillNeeded) {
+    Solitaire::SolitaireGame2& game = start();
+    Solitaire::Profil* profil = activeProfile();
+    struct Case {
+        const char* what;
+        bool unlock;
+        platform::math::Vector4 amounts;
+        bool firstSeen;
+        const wchar_t* started;
+    };
+    const Case cases[] = {
+        {"zero components are skipped", false, {0.0f, 2.0f, 3.0f, 0.0f}, false, L"LOCKED_CARDS_FOUND_1"},
+        {"a seen tutorial lets the next one try", false, {1.0f, 1.0f, 0.0f, 0.0f}, true, L"LOCKED_CARDS_FOUND_1"},
+        {"nothing locked", false, {0.0f, 0.0f, 0.0f, 0.0f}, false, L""},
+        {"no such tutorial lets the next one try", true, {0.0f, 1.0f, 0.0f, 1.0f}, false, L"CARD_UNLOCKED_3"},
+        {"the first unlocked", true, {2.0f, 0.0f, 0.0f, 1.0f}, false, L"CARD_UNLOCKED_0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        profil->resetTutorials();
+        if (c.firstSeen) profil->setTutorialSeen(L"LOCKED_CARDS_FOUND_0");
+        if (c.unlock)
+            game.onCardsUnlocked(c.amounts);
+        else
+            game.onLockedCardsFound(c.amounts);
+        EXPECT_EQ(takeRunningTutorial(), c.started);
+    }
+}
+
+TEST_F(CampaignMenusGlTest, AnExtraCardCountsAStarForTheRunningLevelAndPointsAtTheCard) {
+    Solitaire::SolitaireGame2& game = start();
+    Orvo::Ref<Solitaire::Karte> card(new Solitaire::Karte(0, 4, 0, 98));
+    card->release();
+    // A free game: no level record counts, the page still shows.
+    ASSERT_TRUE(Solitaire::SolitaireManager::getInstance().selectVariant(L"Frei", L"Klein", L"Standard"));
+    ASSERT_EQ(game.startGame(false, false, L"1", false, false), 1);
+    game.onExtraCardFound(*card, 1, 3);
+    EXPECT_EQ(takeRunningTutorial(), L"EXTRACARD_FOUND");
+    EXPECT_EQ(kapitel(0).levels[0].starsFound, 0u);
+
+    activeProfile()->resetTutorials();
+    ASSERT_EQ(game.startCampaignLevel(0, 0, false), 1);
+    takeRunningTutorial();
+    game.onExtraCardFound(*card, 1, 3);
+    game.onExtraCardFound(*card, 2, 3);
+    EXPECT_EQ(kapitel(0).levels[0].starsFound, 2u);
 }
 
 // ---------------------------------------------------------------- achievements
