@@ -15,6 +15,7 @@
 #include "engine/resources/textures/texture_manager.h"
 #include "game/app/tests/ingame_test_support.h"
 #include "game/progress/catalogue/solitaire_manager.h"
+#include "game/progress/story/story_manager.h"
 #include "game/progress/story/story_part.h"
 #include "game/progress/tutorial/sol_tutorial_manager.h"
 #include "engine/gui/tutorial/tutorial_strip.h"
@@ -60,6 +61,9 @@ struct CampaignTestAccess {
     Orvo::GUIProgressBar* godBar(size_t god) const { return g.godBars[god]; }
     std::vector<Achivement*>& queue() { return g.achivementQueue; }
     float popupTime() const { return g.achivementPopupTime; }
+    double& blinkTimerRef() { return g.levelBlinkTimer; }
+    std::vector<BounceRecord>& bounces() { return g.bounceRecords; }
+    StoryPart* story() const { return g.currentStoryPart; }
     void tickPopups(double dt) { g.updateAchivementPopups(dt); }
 };
 
@@ -373,6 +377,61 @@ TEST_F(CampaignMenusGlTest, ALevelClickStartsTheLevelAndHidesThePanel) {
     EXPECT_EQ(game.startCampaignLevel(7, 0, true), 0);
     EXPECT_EQ(campaign().selectedChapter(), 0);
     EXPECT_EQ(campaign().selectedLevel(), 1);
+}
+
+TEST_F(CampaignMenusGlTest, ALevelClickThatStartsAStoryFirstStillHidesThePanel) {
+    Solitaire::SolitaireGame2& game = start();
+    Orvo::XMLNode story;
+    ASSERT_TRUE(Orvo::loadConfigText(
+        story, L"<STORY><STORY_PART NAME=\"S1\"><SWITCH SWITCH_AT=\"1\" TIMER=\"5\"/></STORY_PART></STORY>"));
+    Solitaire::StoryManager::getInstance().loadStory(story);
+    find(L"LA_LEVELAUSWAHL")->setGoal(L"AN");
+    game.onLevelClicked(*find(L"LA_KAP_0_LEVEL_0"));
+    EXPECT_NE(campaign().story(), nullptr);
+    EXPECT_FALSE(menuActive(L"INGAMEMENU")) << "the level waits for the story";
+    EXPECT_EQ(goalOf(L"LA_LEVELAUSWAHL"), L"AUS");
+    EXPECT_EQ(campaign().nextChapter(), 0);
+    EXPECT_EQ(campaign().nextLevel(), 0);
+}
+
+TEST_F(CampaignMenusGlTest, OnlyTheBlinkingButtonFadesAfterItsFirstTwoSeconds) {
+    Solitaire::SolitaireGame2& game = start();
+    game.markLevelToBlink();
+    Orvo::GUIWindow& blinking = *find(L"LA_KAP_0_LEVEL_0");
+    Orvo::GUIWindow& other = *find(L"LA_KAP_0_LEVEL_1");
+    ASSERT_EQ(campaign().blinking(), &blinking);
+    struct Case {
+        double timer;
+        double blinkingAlpha;
+    };
+    const Case cases[] = {{2.0, 1.0}, {0.0, 1.0}, {-0.2, 0.5}, {-0.4, 0.0}, {-0.6, 0.5}, {-0.79, 0.975}};
+    bool a = true, b = true, c = true;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.timer);
+        campaign().blinkTimerRef() = k.timer;
+        game.onLevelButtonPreDraw(blinking, a, b, c);
+        game.onLevelButtonPreDraw(other, a, b, c);
+        EXPECT_NEAR(blinking.getCurrentGoal().drawOptions.alpha, k.blinkingAlpha, 1e-9);
+        EXPECT_DOUBLE_EQ(other.getCurrentGoal().drawOptions.alpha, 1.0);
+    }
+}
+
+TEST_F(CampaignMenusGlTest, ABuildingShownForTheFirstTimeBouncesOnce) {
+    Solitaire::SolitaireGame2& game = start();
+    campaign().bounces().assign(2, Solitaire::BounceRecord{});
+    Orvo::GUIWindow& building = *find(L"LA_GEB_1");
+    building.goalReached.connect(&game, &Solitaire::SolitaireGame2::onChapterBuildingShown);
+    Orvo::GUIAnimationsGoal goal;
+    building.goalReached.emit(building, goal);
+    EXPECT_FLOAT_EQ(campaign().bounces()[1].time, 6.0f);
+    EXPECT_FLOAT_EQ(campaign().bounces()[1].duration, 6.0f);
+    EXPECT_FLOAT_EQ(campaign().bounces()[1].amplitude, 0.25f);
+    EXPECT_FLOAT_EQ(campaign().bounces()[1].speed, 6.0f);
+    EXPECT_FLOAT_EQ(campaign().bounces()[0].time, -1.0f);
+    // Disconnected: a later goal leaves a finished bounce alone.
+    campaign().bounces()[1].time = -1.0f;
+    building.goalReached.emit(building, goal);
+    EXPECT_FLOAT_EQ(campaign().bounces()[1].time, -1.0f);
 }
 
 TEST_F(CampaignMenusGlTest, TheEndOfAStoryPartStartsTheLevelItNames) {
