@@ -12,7 +12,6 @@
 #include "engine/resources/fonts/text.h"
 #include "engine/resources/language_manager.h"
 #include "engine/resources/sprites/base_sprite.h"
-#include "engine/resources/sprites/sprite_draw_params.h"
 #include "engine/runtime/orvo_engine.h"
 #include "game/app/solitaire_game2.h"
 #include "game/progress/profil_manager.h"
@@ -66,11 +65,12 @@ void shopDrawCardPicture(Orvo::BaseSprite* sprite, const Orvo::GUIWindow& window
                          std::initializer_list<uint32_t> slots) {
     Kartenset* set = StyleManager::getInstance().getKartenset();
     if (sprite == nullptr || set == nullptr) return;
-    const Orvo::SpriteDrawParams params(window.getScreenRect(), 0.0f, {0.0f, 0.0f}, 0);
+    const Orvo::FRect target = window.getScreenRect();
     const uint32_t white = 0xFFFFFFFFu;
     for (uint32_t slot : slots) {
-        if (Orvo::Texture2D* texture = set->getTexture(slot))
-            sprite->drawTexture(texture, nullptr, &params, 4, 4, &white);
+        if (Orvo::Texture2D* texture = set->getTexture(slot)) {
+            sprite->drawTextureInRect(texture, nullptr, &target, 4, 4, &white);
+        }
     }
 }
 

@@ -24,7 +24,10 @@
 #include "game/table/stats/achivement.h"
 #include "game/table/stats/achivement_manager.h"
 #include "game/table/style/game_style.h"
+#include "game/table/style/kartenset.h"
 #include "game/table/style/style_manager.h"
+#include "engine/resources/textures/texture_2d.h"
+#include "testing/recording_sprite.h"
 
 namespace Solitaire {
 
@@ -64,6 +67,7 @@ struct CampaignTestAccess {
     double& blinkTimerRef() { return g.levelBlinkTimer; }
     std::vector<BounceRecord>& bounces() { return g.bounceRecords; }
     StoryPart* story() const { return g.currentStoryPart; }
+    Orvo::BaseSprite*& sprite() { return g.gameSprite; }
     void tickPopups(double dt) { g.updateAchivementPopups(dt); }
 };
 
@@ -558,6 +562,52 @@ TEST_F(CampaignMenusGlTest, BuyingNeedsMoreMoneyThanThePriceAndCreatesTheShownCa
     ASSERT_EQ(cards.size(), 1u);
     EXPECT_EQ(cards[0], (Solitaire::Kartenmanager::SuitRank{3, 0})) << "a joker is always the ace of HERZ";
     EXPECT_TRUE(menuActive(L"INGAMEMENU"));
+}
+
+TEST_F(CampaignMenusGlTest, TheShopPicturesShowTheChosenCardUnderTheWildcardMarkAndTheJoker) {
+    Solitaire::SolitaireGame2& game = start();
+    Solitaire::Kartenset* set = Solitaire::StyleManager::getInstance().getKartenset();
+    ASSERT_NE(set, nullptr);
+    using Solitaire::Kartenset;
+    Orvo::TextureManager textures;
+    for (uint32_t slot :
+         {Kartenset::faceSlot(1, 10), Kartenset::faceSlot(3, 0), Kartenset::WILDCARD_SLOT, Kartenset::JOKER_SLOT}) {
+        auto* texture = new Orvo::Texture2D();
+        texture->setName(Kartenset::slotTextureName(slot));
+        texture->suspend();
+        ASSERT_TRUE(texture->create(4, 4, 1, 0, 21, 1));
+        ASSERT_TRUE(textures.addTexture(texture, true));
+    }
+    set->fillSlots(textures);
+    orvo::testing::RecordingSprite recording;
+    recording.recordRects = true;
+    Orvo::BaseSprite* previous = campaign().sprite();
+    campaign().sprite() = &recording;
+    Orvo::GUIWindow& wildcard = *find(L"S_WILDCARD");
+    campaign().rank() = 10;
+    campaign().suit() = 1;
+    game.onWildcardPictureDrawn(wildcard, false);
+    EXPECT_TRUE(recording.rectDraws.empty()) << "only when drawn";
+    game.onWildcardPictureDrawn(wildcard, true);
+    game.onJokerPictureDrawn(*find(L"S_JOKER"), true);
+    campaign().sprite() = previous;
+
+    ASSERT_EQ(recording.rectDraws.size(), 3u);
+    const Orvo::Texture2D* expected[] = {set->getTexture(Kartenset::faceSlot(1, 10)),
+                                         set->getTexture(Kartenset::WILDCARD_SLOT),
+                                         set->getTexture(Kartenset::JOKER_SLOT)};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const auto& draw = recording.rectDraws[i];
+        EXPECT_EQ(draw.texture, expected[i]);
+        EXPECT_NE(draw.texture, nullptr);
+        EXPECT_EQ(draw.modeX, 4u);
+        EXPECT_EQ(draw.modeY, 4u);
+        EXPECT_EQ(draw.color, 0xFFFFFFFFu);
+    }
+    EXPECT_FLOAT_EQ(recording.rectDraws[0].target.x_min, wildcard.getScreenRect().x_min);
+    EXPECT_FLOAT_EQ(recording.rectDraws[0].target.y_max, wildcard.getScreenRect().y_max);
+    set->fillSlots(Orvo::TextureManager());
 }
 
 // ---------------------------------------------------------------- gods
