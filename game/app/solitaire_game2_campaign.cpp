@@ -175,7 +175,8 @@ void SolitaireGame2::onChapterHover(Orvo::GUIWindow& window) {
 
     medals::KapitelMissing missing;
     missing.target = std::min(kapitel->result + 1, 4);
-    const int32_t answer = game->calcKapitelMissing(*kapitel, missing, false);
+    // Stored stars: the best counts, not the finds of a running game.
+    const int32_t answer = game->calcKapitelMissing(*kapitel, missing, true);
     const std::wstring title = campTextString(game->textId);
     const std::wstring status = campStatus(kapitel->result, false);
     if (answer == 0) {
@@ -228,7 +229,7 @@ void SolitaireGame2::onLevelHover(Orvo::GUIWindow& window) {
             }
         } else {
             const medals::GoalKinds kinds = variant->getGoalKinds();
-            const uint32_t stars = record->starsFound;
+            const uint32_t stars = record->bestStarsFound;
             const uint32_t total = variant->starsOffered;
             const auto p = [&](int i) { return static_cast<double>(variant->punkte[i]); };
             const auto& c = variant->combo;

@@ -323,7 +323,8 @@ TEST_F(CampaignMenusGlTest, HoveringLevelsAndChaptersComposesTheirInfoTexts) {
     Solitaire::SolitaireGame2& game = start();
     kapitel(0).result = 1;
     kapitel(0).levels[0].result = 5;
-    kapitel(0).levels[0].starsFound = 2;
+    kapitel(0).levels[0].bestStarsFound = 2;  // stored
+    kapitel(0).levels[0].starsFound = 1;      // found in a running game
     kapitel(0).levels[1].result = 0;
 
     game.onLevelHover(*find(L"LA_KAP_0_LEVEL_0"));
@@ -337,6 +338,10 @@ TEST_F(CampaignMenusGlTest, HoveringLevelsAndChaptersComposesTheirInfoTexts) {
     // A window that is no level button: empty texts, empty titles.
     game.onLevelHover(*find(L"LA_GEB_0"));
     EXPECT_EQ(campaign().levelInfo(), L"");
+
+    // An open chapter: what it still needs, with the stored stars.
+    game.onChapterHover(*find(L"LA_GEB_0"));
+    EXPECT_EQ(campaign().chapterInfo().substr(0, 18), L"Wald offen: 0/2, 0");
 
     // Chapter 0 with all its levels gold is a gold chapter; chapter 1 locked.
     kapitel(0).levels[1].result = 4;
