@@ -115,7 +115,7 @@ bool SolitaireGame2::showAchivementPopup(Achivement* achivement) {
 
     Orvo::GUIWindow* picture = achivementPopup->findWindow(L"SOLITAIRE_ACHIVEMENT_PIC");
     if (picture == nullptr) picture = achivementPopup;
-    picture->getCurrentGoal().drawOptions.aniBackground = Orvo::Ref<Orvo::Texture2DAnimation>(animation);
+    picture->getDrawOptions().aniBackground = Orvo::Ref<Orvo::Texture2DAnimation>(animation);
 
     achivementPopup->resetInterpolatedGoal();
     achivementPopup->blendToGoal(L"AN", ACHV_POPUP_BLEND_SPEED, false);
@@ -168,7 +168,7 @@ void SolitaireGame2::fillAchivementsMenu() {
                                                    : ACHIVEMENT_MEDAL_GOLD;
         const double goal = achivement->getGoal(goalMedal);
         Orvo::Texture2DAnimation* picture = achvAnimation(d3dInterface, ACHV_ANIMATION_PREFIX[m] + name);
-        entry->getCurrentGoal().drawOptions.aniBackground = Orvo::Ref<Orvo::Texture2DAnimation>(picture);
+        entry->getDrawOptions().aniBackground = Orvo::Ref<Orvo::Texture2DAnimation>(picture);
         if (labelText != nullptr) {
             label->setText(labelText->format(1, static_cast<double>(achvPercent(value, goal))));
         }

@@ -145,7 +145,7 @@ void SolitaireGame2::onLevelButtonPreDraw(Orvo::GUIWindow& window, bool&, bool&,
     if (&window == blinkingLevelButton && levelBlinkTimer < 0.0) {
         alpha = 2.0 * std::fabs(0.5 - std::fabs(levelBlinkTimer / -0.8));
     }
-    window.getCurrentGoal().drawOptions.alpha = alpha;
+    window.getDrawOptions().alpha = alpha;
 }
 
 void SolitaireGame2::showLevelInfo(const int32_t& chapter, const int32_t& level) {
@@ -359,10 +359,10 @@ void SolitaireGame2::onMapFrameDrawn(Orvo::GUIWindow&, const bool& drawn) {
         Orvo::Texture2DAnimation* animation = levelAnimations[i];
         if (window == nullptr || animation == nullptr) continue;
         const Orvo::AnimationFrame& frame = animation->getCurrentFrame();
-        Orvo::GUIAnimationsGoal& goal = window->getCurrentGoal();
-        goal.drawOptions.texNormal = Orvo::Ref<Orvo::Texture2D>(frame.texture.get());
-        goal.drawOptions.frontRect.inUse = true;
-        goal.drawOptions.frontRect.rect = frame.source;
+        Orvo::GUIDrawOptions& draw = window->getDrawOptions();
+        draw.texNormal = Orvo::Ref<Orvo::Texture2D>(frame.texture.get());
+        draw.frontRect.inUse = true;
+        draw.frontRect.rect = frame.source;
         window->resetInterpolatedGoal();
     }
 }

@@ -67,6 +67,10 @@ struct CampaignTestAccess {
     double& blinkTimerRef() { return g.levelBlinkTimer; }
     std::vector<BounceRecord>& bounces() { return g.bounceRecords; }
     StoryPart* story() const { return g.currentStoryPart; }
+    void mapAnimations(Orvo::GUIWindow* window, Orvo::Texture2DAnimation* animation) {
+        g.levelAnimationWindows = {window, nullptr};
+        g.levelAnimations = {animation, animation};
+    }
     Orvo::BaseSprite*& sprite() { return g.gameSprite; }
     void tickPopups(double dt) { g.updateAchivementPopups(dt); }
 };
@@ -230,6 +234,26 @@ protected:
     }
 
     CampaignTestAccess campaign() { return CampaignTestAccess{access().g}; }
+
+    // A one-frame animation of that name in the game's texture manager,
+    // showing the whole of the texture of that name (a 4 x 4 texture made
+    // when asked).
+    static void addAnimation(const std::wstring& name, const std::wstring& texture = L"KEINE",
+                             bool makeTexture = false) {
+        Orvo::TextureManager& textures = *Orvo::D3DInterface::getInstance().getTextureManager();
+        if (makeTexture) {
+            auto* t = new Orvo::Texture2D();
+            t->setName(texture);
+            t->suspend();
+            ASSERT_TRUE(t->create(4, 4, 1, 0, 21, 1));
+            ASSERT_TRUE(textures.addTexture(t, true));
+        }
+        Orvo::XMLNode node;
+        ASSERT_TRUE(Orvo::loadConfigText(node, L"<ANIMS><ANIMATION_2D NAME=\"" + name +
+                                                   L"\"><FRAME FRAME_SIZE=\"4 4\"><FRAME_PART TEXTUR=\"" + texture +
+                                                   L"\" TEX_RECT=\"1 1 3 4\"/></FRAME></ANIMATION_2D></ANIMS>"));
+        textures.loadAnimations(node);
+    }
 
     static Solitaire::Profil::Kapitel& kapitel(uint32_t n) { return *activeProfile()->findKapitel(n); }
     static std::wstring goalOf(const wchar_t* window) {
@@ -420,8 +444,8 @@ TEST_F(CampaignMenusGlTest, OnlyTheBlinkingButtonFadesAfterItsFirstTwoSeconds) {
         campaign().blinkTimerRef() = k.timer;
         game.onLevelButtonPreDraw(blinking, a, b, c);
         game.onLevelButtonPreDraw(other, a, b, c);
-        EXPECT_NEAR(blinking.getCurrentGoal().drawOptions.alpha, k.blinkingAlpha, 1e-9);
-        EXPECT_DOUBLE_EQ(other.getCurrentGoal().drawOptions.alpha, 1.0);
+        EXPECT_NEAR(blinking.getDrawOptions().alpha, k.blinkingAlpha, 1e-9);
+        EXPECT_DOUBLE_EQ(other.getDrawOptions().alpha, 1.0);
     }
 }
 
@@ -441,6 +465,26 @@ TEST_F(CampaignMenusGlTest, ABuildingShownForTheFirstTimeBouncesOnce) {
     campaign().bounces()[1].time = -1.0f;
     building.goalReached.emit(building, goal);
     EXPECT_FLOAT_EQ(campaign().bounces()[1].time, -1.0f);
+}
+
+TEST_F(CampaignMenusGlTest, TheMapFrameShowsEachAnimatedObjectsCurrentFrame) {
+    Solitaire::SolitaireGame2& game = start();
+    addAnimation(L"LA_ANI_OBJ_MUEHLE", L"MUEHLE_TEX", true);
+    Orvo::Texture2DAnimation* animation =
+        Orvo::D3DInterface::getInstance().getTextureManager()->getAnimation(L"LA_ANI_OBJ_MUEHLE");
+    ASSERT_NE(animation, nullptr);
+    Orvo::GUIWindow& object = *find(L"LA_GEB_0");
+    campaign().mapAnimations(&object, animation);
+    game.onMapFrameDrawn(*find(L"LA_LEVELAUSWAHL"), false);
+    EXPECT_EQ(object.getDrawOptions().texNormal.get(), nullptr) << "only when drawn";
+    game.onMapFrameDrawn(*find(L"LA_LEVELAUSWAHL"), true);
+    const Orvo::Texture2D* frameTexture = animation->getCurrentFrame().texture.get();
+    ASSERT_NE(frameTexture, nullptr);
+    EXPECT_EQ(object.getDrawOptions().texNormal.get(), frameTexture);
+    EXPECT_TRUE(object.getDrawOptions().frontRect.inUse);
+    EXPECT_EQ(object.getDrawOptions().frontRect.rect.left, 1);
+    EXPECT_EQ(object.getDrawOptions().frontRect.rect.bottom, 4);
+    EXPECT_EQ(object.getCurrentGoal().drawOptions.texNormal.get(), frameTexture) << "the goal follows";
 }
 
 TEST_F(CampaignMenusGlTest, TheEndOfAStoryPartStartsTheLevelItNames) {
@@ -771,19 +815,11 @@ TEST_F(CampaignMenusGlTest, AnExtraCardCountsAStarForTheRunningLevelAndPointsAtT
 
 class CampaignPopupGlTest : public CampaignMenusGlTest {
 protected:
-    // A one-frame animation of that name in the game's texture manager.
-    static void addAnimation(const std::wstring& name) {
-        Orvo::XMLNode node;
-        ASSERT_TRUE(Orvo::loadConfigText(node, L"<ANIMS><ANIMATION_2D NAME=\"" + name +
-                                                   L"\"><FRAME FRAME_SIZE=\"4 4\"><FRAME_PART TEXTUR=\"KEINE\" "
-                                                   L"TEX_RECT=\"0 0 4 4\"/></FRAME></ANIMATION_2D></ANIMS>"));
-        Orvo::D3DInterface::getInstance().getTextureManager()->loadAnimations(node);
-    }
     static Solitaire::Achivement* achivement(const wchar_t* name) {
         return Solitaire::AchivementManager::getInstance().find(name);
     }
     Orvo::Texture2DAnimation* shownPicture() {
-        return find(L"SOLITAIRE_ACHIVEMENT_PIC")->getCurrentGoal().drawOptions.aniBackground.get();
+        return find(L"SOLITAIRE_ACHIVEMENT_PIC")->getDrawOptions().aniBackground.get();
     }
 };
 
@@ -859,7 +895,7 @@ TEST_F(CampaignPopupGlTest, TheAchievementsMenuShowsProgressTooltipsLocksAndTheA
 
     EXPECT_EQ(textOf(L"TEXT_ACH_A"), L"75");
     EXPECT_EQ(find(L"ACH_A")->getTooltipParam()->getText(), L"[S]30 von 40[/S]");
-    EXPECT_EQ(find(L"ACH_A")->getCurrentGoal().drawOptions.aniBackground.get(),
+    EXPECT_EQ(find(L"ACH_A")->getDrawOptions().aniBackground.get(),
               Orvo::D3DInterface::getInstance().getTextureManager()->getAnimation(L"SILBER_ACH_A"));
     EXPECT_EQ(textOf(L"TEXT_ACH_B"), L"100");
     EXPECT_EQ(find(L"ACH_B")->getTooltipParam()->getText(), L"fertig 9/4") << "no PRE and POST texts";
