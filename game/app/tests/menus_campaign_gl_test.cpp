@@ -915,6 +915,8 @@ TEST_F(CampaignPopupGlTest, TheAchievementsMenuShowsProgressTooltipsLocksAndTheA
 
     // The hover slots stay connected once: one entry, one leave restores
     // the text box.
+    EXPECT_EQ(find(L"ACH_A")->mouseEntered.connection_count(), 1u);
+    EXPECT_EQ(find(L"ACH_A")->mouseLeft.connection_count(), 1u);
     moveMouse(15, 705);
     EXPECT_EQ(textOf(L"ACHIVE_TEXT_BOX"), L"75");
     moveMouse(500, 5);
