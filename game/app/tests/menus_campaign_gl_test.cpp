@@ -21,6 +21,7 @@
 #include "engine/gui/tutorial/tutorial_strip.h"
 #include "game/table/kartenmanager.h"
 #include "game/table/my_globals.h"
+#include "game/table/particles/sol_partikel_emitter.h"
 #include "game/table/stats/achivement.h"
 #include "game/table/stats/achivement_manager.h"
 #include "game/table/style/game_style.h"
@@ -73,6 +74,12 @@ struct CampaignTestAccess {
     }
     Orvo::BaseSprite*& sprite() { return g.gameSprite; }
     void tickPopups(double dt) { g.updateAchivementPopups(dt); }
+    void useParticleWindow() {
+        g.achivementPopupParticleWindow = g.guiSystem->findWindow(L"SOLITAIRE_ACHIVEMENT_PARTIKEL");
+    }
+    SolPartikelEmitter* popupEmitter() const { return g.achivementPopupEmitter; }
+    SolPartikelEmitter* hoverEmitter() const { return g.achivementHoverEmitter; }
+    Achivement* hovered() const { return g.hoveredAchivement; }
 };
 
 }  // namespace Solitaire
@@ -111,11 +118,15 @@ std::string campaignTestGui() {
     // The achievements menu: three entries (one locked), a text box, a cup.
     int x = 10;
     for (const char* entry : {"ACH_A", "ACH_B", "ACH_D"}) {
-        gui += campaignTestWindow(entry, "", x, 700, "", "", "<TOOLTIP TEXT_ID=\"T_ACH_TIP\"/>");
+        const std::string mask = std::string(entry) == "ACH_A" ? campaignTestWindow("PARTIKEL_MASK", "", 0, 0, "", "",
+                                                                                    "<OPTIONS INPUT_IGNORE=\"1\"/>")
+                                                               : "";
+        gui += campaignTestWindow(entry, "", x, 700, mask, "", "<TOOLTIP TEXT_ID=\"T_ACH_TIP\"/>");
         gui += campaignTestWindow((std::string("TEXT_") + entry).c_str(), "LABEL", x, 660, "",
                                   "<LABEL_PARAMS TEXT_ID=\"T_ACH_PCT\"/>");
         x += 100;
     }
+    gui += campaignTestWindow("SOLITAIRE_ACHIVEMENT_PARTIKEL", "", 800, 650);
     gui += campaignTestWindow("ACHIVE_TEXT_BOX", "LABEL", 10, 740, "", "<LABEL_PARAMS TEXT_ID=\"T_ACH_BOX\"/>");
     gui += campaignTestWindow("ACH_CUP_1", "PROGRESSBAR", 10, 760, "",
                               "<PROGRESSBAR_PARAMS MAX_WERT=\"100\" AKT_WERT=\"0\" TYP=\"LEFT_RIGHT\"/>",
@@ -212,6 +223,8 @@ protected:
                          "\" STRIP=\"SV\"><TUTORIAL_PAGE NAME=\"P1\" PAGE=\"PV\"/></USER_TUTORIAL>";
         }
         write("data/loctutorials.tut", tutorials + "</TUTORIALS>");
+        write("data/Partikel.par",
+              "<PAR><EMITTER_VORLAGE NAME=\"SOLITAIRE_ACHIVE_PARTIKEL_SILBER\" LIFETIME=\"-1\" PPS=\"0\"/></PAR>");
     }
 
     // The running game tutorial's name, empty when none runs; ends it.
@@ -920,6 +933,41 @@ TEST_F(CampaignPopupGlTest, TheAchievementsMenuShowsProgressTooltipsLocksAndTheA
     moveMouse(15, 705);
     EXPECT_EQ(textOf(L"ACHIVE_TEXT_BOX"), L"75");
     moveMouse(500, 5);
+    EXPECT_EQ(textOf(L"ACHIVE_TEXT_BOX"), L"Zeig auf eine Auszeichnung");
+}
+
+TEST_F(CampaignPopupGlTest, PopupAndHoveredEntryHoldTheirMedalsParticlesUntilTheyGo) {
+    Solitaire::SolitaireGame2& game = start();
+    campaign().useParticleWindow();
+    addAnimation(L"SILBER_ACH_A");
+    addAnimation(L"BRONZE_ACH_B");
+    achivement(L"ACH_A")->setValue(25.0);  // silver
+    achivement(L"ACH_B")->setValue(1.0);   // bronze: no template in this data
+
+    ASSERT_TRUE(game.showAchivementPopup(achivement(L"ACH_A")));
+    Solitaire::SolPartikelEmitter* popup = campaign().popupEmitter();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->getWindow(), find(L"SOLITAIRE_ACHIVEMENT_PARTIKEL"));
+    EXPECT_FALSE(popup->isEnded());
+    Orvo::Ref<Solitaire::SolPartikelEmitter> keep(popup);
+    game.hideAchivementPopup();
+    EXPECT_EQ(campaign().popupEmitter(), nullptr);
+    EXPECT_TRUE(keep->isEnded());
+    EXPECT_EQ(goalOf(L"SOLITAIRE_ACHIVEMENT"), L"AUS");
+
+    game.fillAchivementsMenu();
+    game.onAchivementEntryEntered(*find(L"ACH_A"));
+    Solitaire::SolPartikelEmitter* hover = campaign().hoverEmitter();
+    ASSERT_NE(hover, nullptr);
+    EXPECT_EQ(hover->getWindow(), find(L"PARTIKEL_MASK"));
+    EXPECT_EQ(campaign().hovered(), achivement(L"ACH_A"));
+    Orvo::Ref<Solitaire::SolPartikelEmitter> keepHover(hover);
+    // An entry without a mask ends the previous particles and holds none.
+    game.onAchivementEntryEntered(*find(L"ACH_B"));
+    EXPECT_TRUE(keepHover->isEnded());
+    EXPECT_EQ(campaign().hoverEmitter(), nullptr);
+    EXPECT_EQ(campaign().hovered(), nullptr);
+    game.onAchivementEntryLeft(*find(L"ACH_B"));
     EXPECT_EQ(textOf(L"ACHIVE_TEXT_BOX"), L"Zeig auf eine Auszeichnung");
 }
 
