@@ -1,6 +1,7 @@
 // The in-game shop (a joker, or a wildcard of the chosen rank and suit),
 // the god powers with their readiness bars, and the one-time tutorial
-// pages that point at special cards the table reports.
+// pages that point at the extra cards, jokers, wildcards and locks the table
+// reports.
 #include <cstdint>
 #include <string>
 

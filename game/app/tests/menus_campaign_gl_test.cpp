@@ -774,7 +774,7 @@ TEST_F(CampaignMenusGlTest, AFullBarArmsItsRemindersAndAnnouncesAnUnlockedGod) {
     EXPECT_EQ(text, L"alt") << "no progress bar";
 }
 
-// ---------------------------------------------------------------- special cards
+// ---------------------------------------------------------------- found cards and locks
 
 TEST_F(CampaignMenusGlTest, LockAndUnlockReportsStartTheFirstTutorialThatIsStillNeeded) {
     Solitaire::SolitaireGame2& game = start();
