@@ -55,6 +55,7 @@ namespace Solitaire {
 
 class Achivement;
 class AchivementManager;
+enum AchivementMedal : int32_t;
 class HighscoreEintrag;
 class Karte;
 class KartenObjekt;
@@ -245,6 +246,39 @@ public:
     bool canShowAchivementPopup(Achivement* achivement);
     bool showAchivementPopup(Achivement* achivement);
     void hideAchivementPopup();
+    // Level select.
+    void buildLevelSelect();
+    void markLevelToBlink();
+    void showLevelInfo(const int32_t& chapter, const int32_t& level);
+    // 0 not started, 1 started, 2 a story sequence started first.
+    int32_t startCampaignLevel(const int32_t& chapter, const int32_t& level, const bool& tutorials);
+    void onChapterHover(Orvo::GUIWindow& window);
+    void onChapterTooltip(Orvo::GUIWindow& window, Orvo::GUITooltipParam& param, std::wstring& text);
+    void onLevelHover(Orvo::GUIWindow& window);
+    void onLevelHoverLeave(Orvo::GUIWindow& window);
+    void onLevelTooltip(Orvo::GUIWindow& window, Orvo::GUITooltipParam& param, std::wstring& text);
+    void onLevelClicked(Orvo::GUIWindow& window);
+    void onLevelButtonPreDraw(Orvo::GUIWindow& window, bool& drawSelf, bool& drawChildren, bool& drawTooltip);
+    void onChapterBuildingShown(Orvo::GUIWindow& window, Orvo::GUIAnimationsGoal& goal);
+    void onMapFrameDrawn(Orvo::GUIWindow& window, const bool& drawn);
+    void onParticleLayerDrawn(Orvo::GUIWindow& window, const bool& drawn);
+    void onStoryPictureDrawn(Orvo::GUIWindow& window, const bool& drawn);
+    // Shop and god powers: solitaire_game2_shop.cpp.
+    void onWildcardNext(Orvo::GUIWindow& window);
+    void onWildcardPrev(Orvo::GUIWindow& window);
+    void onBuyWildcard(Orvo::GUIWindow& window);
+    void onBuyJoker(Orvo::GUIWindow& window);
+    void onWildcardPictureDrawn(Orvo::GUIWindow& window, const bool& drawn);
+    void onJokerPictureDrawn(Orvo::GUIWindow& window, const bool& drawn);
+    void onGodButtonClicked(Orvo::GUIWindow& window);
+    void onGodBarFull(Orvo::GUIProgressBar& bar);
+    void onGodBarTooltip(Orvo::GUIWindow& window, Orvo::GUITooltipParam& param, std::wstring& text);
+    // Achievement menu and pop-ups: solitaire_game2_achivements.cpp.
+    void onAchivementMedalChanged(Achivement& achivement, const AchivementMedal& medal);
+    void fillAchivementsMenu();
+    void onAchivementEntryEntered(Orvo::GUIWindow& window);
+    void onAchivementEntryLeft(Orvo::GUIWindow& window);
+    friend struct CampaignTestAccess;
     // End of this block.
 
     // Options, profile menus, help, credits and tutorials:
