@@ -33,10 +33,12 @@ class GlobalSoundVariable;
 class GUIAnimationsGoal;
 class GUIButton;
 class GUICheckbox;
+class GUICheckboxButton;
 class GUILabel;
 class GUIMenuManagerN;
 class GUIMenuN;
 class GUIProgressBar;
+class GUISlider;
 class GUISystem;
 class GUITooltipParam;
 class GUIWindow;
@@ -66,6 +68,8 @@ class SolitaireManager;
 class StoryManager;
 class StoryPart;
 struct StoryStartEndParam;
+enum TooltipType : int32_t;
+enum AchivementMedal : int32_t;
 
 // The loading screen's progress bar and its picture, inside "LoadingScreens".
 inline constexpr wchar_t LOADING_SCREEN_WINDOW[] = L"LoadingScreens";
@@ -192,6 +196,88 @@ public:
     void onMenuChanged(Orvo::GUIMenuN& menu, Orvo::GUIMenuN* previous);
     void onButtonClicked(Orvo::GUIWindow& window);
     void connectGuiControls();
+    // The wallpaper folder below the user's data folder (made when missing;
+    // empty when it cannot be): the wallpaper buttons write into it and the
+    // wallpaper menu opens it.
+    static std::wstring wallpaperFolder();
+    // Opens a folder in the desktop's file manager (xdg-open, no shell);
+    // false when it could not be started.
+    static bool openFolderInFileManager(const std::wstring& folder);
+    // Tests reach the dispatchers' state through this.
+    friend struct MenuDispatchTestAccess;
+    // Handlers of the other menu areas the dispatchers call; filled in by
+    // their own code (stubs here until then).
+    void fillAchivementsMenu();
+    void onAchivementMedalChanged(Achivement& achivement, const AchivementMedal& medal);
+    void onTutorialMenuGoalReached(Orvo::GUIWindow& window, Orvo::GUIAnimationsGoal& goal);
+    void onTutorialHelpTextResized(Orvo::GUIWindow& window);
+    void onTutorialHelpTextChanged(Orvo::GUILabel& label);
+    void onGameStatisticsFrameGoalReached(Orvo::GUIWindow& window, Orvo::GUIAnimationsGoal& goal);
+    void fillGameStatisticsMenu();
+    void fillStatisticsMenu();
+    void onProfileMenuGoalReached(Orvo::GUIWindow& window, Orvo::GUIAnimationsGoal& goal);
+    void onOptionsFrameGoalReached(Orvo::GUIWindow& window, Orvo::GUIAnimationsGoal& goal);
+    void onHelpLabelResized(Orvo::GUIWindow& window);
+    void onHelpMenuGoalReached(Orvo::GUIWindow& window, Orvo::GUIAnimationsGoal& goal);
+    void showHelpPage(int32_t page, int32_t subPage);
+    std::pair<int32_t, int32_t> stepHelpPage(int32_t page, int32_t subPage, bool forward);
+    void buildLevelSelect();
+    void applyChapterFlags();
+    void markLevelToBlink();
+    int32_t startCampaignLevel(int32_t& chapter, int32_t& level, bool& tutorials);
+    void showNewProfileMenu();
+    void leaveProfileMenu();
+    void cancelNewProfile();
+    void confirmNewProfile();
+    void leaveOptionsMenu();
+    void answerDisplayModeConfirmation(bool keep);
+    void onCardSetPreviewDrawn(Orvo::GUIWindow& window, const bool& drawn);
+    void onCardBackPreviewDrawn(Orvo::GUIWindow& window, const bool& drawn);
+    void onBackgroundPreviewDrawn(Orvo::GUIWindow& window, const bool& drawn);
+    void onCardSetNext(Orvo::GUIWindow& window);
+    void onCardSetPrev(Orvo::GUIWindow& window);
+    void onCardBackNext(Orvo::GUIWindow& window);
+    void onCardBackPrev(Orvo::GUIWindow& window);
+    void onBackgroundNext(Orvo::GUIWindow& window);
+    void onBackgroundPrev(Orvo::GUIWindow& window);
+    void onFullscreenSliderChanged(Orvo::GUISlider& slider, const float& value);
+    void onFullscreenCheckboxChanged(Orvo::GUICheckboxButton& button);
+    void onResolutionSliderChanged(Orvo::GUISlider& slider, const float& value);
+    void onSoundVolumeChanged(Orvo::GUISlider& slider, const float& value);
+    void onMusicVolumeChanged(Orvo::GUISlider& slider, const float& value);
+    void onScaleSliderChanged(Orvo::GUISlider& slider, const float& value);
+    void onRandomSliderChanged(Orvo::GUISlider& slider, const float& value);
+    void onCursor0Clicked(Orvo::GUIWindow& window);
+    void onCursor1Clicked(Orvo::GUIWindow& window);
+    void onCursor2Clicked(Orvo::GUIWindow& window);
+    void onCursor3Clicked(Orvo::GUIWindow& window);
+    void onCardSetSet0Checked(Orvo::GUICheckboxButton& button);
+    void onCardSetSet1Checked(Orvo::GUICheckboxButton& button);
+    void onCardSetSet2Checked(Orvo::GUICheckboxButton& button);
+    void onCardSetSet3Checked(Orvo::GUICheckboxButton& button);
+    void onCardSetSet4Checked(Orvo::GUICheckboxButton& button);
+    void onShowTutorialsChanged(Orvo::GUICheckboxButton& button);
+    void onTooltipTypeChanged(TooltipType type);
+    void onParticleAmountChanged(float amount);
+    void onGodBarTooltip(Orvo::GUIWindow& window, Orvo::GUITooltipParam& param, std::wstring& text);
+    void onGodButtonClicked(Orvo::GUIWindow& window);
+    void onGodBarFull(Orvo::GUIProgressBar& bar);
+    void onMapFrameDrawn(Orvo::GUIWindow& window, const bool& drawn);
+    void onLevelClicked(Orvo::GUIWindow& window);
+    void onLevelHover(Orvo::GUIWindow& window);
+    void onLevelHoverLeave(Orvo::GUIWindow& window);
+    void onLevelButtonPreDraw(Orvo::GUIWindow& window, bool& drawSelf, bool& drawChildren, bool& drawTooltip);
+    void onLevelTooltip(Orvo::GUIWindow& window, Orvo::GUITooltipParam& param, std::wstring& text);
+    void onChapterHover(Orvo::GUIWindow& window);
+    void onChapterTooltip(Orvo::GUIWindow& window, Orvo::GUITooltipParam& param, std::wstring& text);
+    void onParticleLayerDrawn(Orvo::GUIWindow& window, const bool& drawn);
+    void onStoryPictureDrawn(Orvo::GUIWindow& window, const bool& drawn);
+    void onWildcardPictureDrawn(Orvo::GUIWindow& window, const bool& drawn);
+    void onJokerPictureDrawn(Orvo::GUIWindow& window, const bool& drawn);
+    void onWildcardNext(Orvo::GUIWindow& window);
+    void onWildcardPrev(Orvo::GUIWindow& window);
+    void onBuyWildcard(Orvo::GUIWindow& window);
+    void onBuyJoker(Orvo::GUIWindow& window);
     // End of this block.
 
     // Evaluation, highscores, statistics, game end and campaign progress:
