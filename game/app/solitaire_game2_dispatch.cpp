@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cwchar>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/app_info.h"
@@ -19,11 +20,13 @@
 #include "engine/gui/controls/gui_label.h"
 #include "engine/gui/controls/gui_progress_bar.h"
 #include "engine/gui/controls/gui_slider.h"
+#include "engine/gui/gui_animations_goal.h"
 #include "engine/gui/gui_system.h"
 #include "engine/gui/gui_tooltip_param.h"
 #include "engine/gui/gui_window.h"
 #include "engine/gui/menu/gui_menu.h"
 #include "engine/gui/menu/gui_menu_manager.h"
+#include "engine/resources/animations/texture_2d_animation.h"
 #include "engine/resources/fonts/text.h"
 #include "engine/resources/language_manager.h"
 #include "engine/resources/textures/texture_2d.h"
@@ -149,6 +152,16 @@ bool dispatchWriteTexturePng(Orvo::Texture2D& texture, const std::wstring& path)
     return platform::gfx::writePng(platform::os::toNativePath(path), width, height, pixels);
 }
 
+// xdg-open hands its argument on and ends; a thread of its own waits for
+// that, so the game neither blocks nor leaves a finished child behind.
+void dispatchReap(pid_t child) {
+    std::thread([child] {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -178,10 +191,7 @@ bool SolitaireGame2::openFolderInFileManager(const std::wstring& folder) {
         Orvo::logMessage(20, Orvo::LOG_KIND_WARNING, L"Dateimanager nicht gestartet: " + folder);
         return false;
     }
-    // xdg-open hands the folder to the file manager and ends; the game does
-    // not wait for that but leaves no zombie behind once it has.
-    int status = 0;
-    waitpid(child, &status, WNOHANG);
+    dispatchReap(child);
     return true;
 }
 
@@ -492,10 +502,7 @@ void SolitaireGame2::onButtonClicked(Orvo::GUIWindow& window) {
             argument.push_back('\0');
             char* argv[] = {program, argument.data(), nullptr};
             pid_t child = 0;
-            if (posix_spawnp(&child, program, nullptr, nullptr, argv, environ) == 0) {
-                int status = 0;
-                waitpid(child, &status, WNOHANG);
-            }
+            if (posix_spawnp(&child, program, nullptr, nullptr, argv, environ) == 0) dispatchReap(child);
         }
     } else if (name == L"O_Back") {
         leaveOptionsMenu();
@@ -673,7 +680,17 @@ void SolitaireGame2::connectGuiControls() {
     const ClickHandler cursorHandlers[4] = {&SolitaireGame2::onCursor0Clicked, &SolitaireGame2::onCursor1Clicked,
                                             &SolitaireGame2::onCursor2Clicked, &SolitaireGame2::onCursor3Clicked};
     for (int i = 0; i < 4; ++i) {
-        clicked((L"O_Cursor" + std::to_wstring(i)).c_str(), cursorHandlers[i]);
+        Orvo::GUIWindow* button = clicked((L"O_Cursor" + std::to_wstring(i)).c_str(), cursorHandlers[i]);
+        // The button shows the cursor it chooses.
+        Orvo::Texture2DAnimation* cursor =
+            cursorAnimations.size() > 9u + i ? cursorAnimations[9u + static_cast<size_t>(i)] : nullptr;
+        if (button != nullptr && cursor != nullptr) {
+            const Orvo::AnimationFrame& frame = cursor->getCurrentFrame();
+            Orvo::GUIDrawOptions& look = button->getDrawOptions();
+            look.texBackground = Orvo::Ref<Orvo::Texture2D>(frame.texture.get());
+            look.backRect.rect = frame.source;
+            look.backRect.inUse = true;
+        }
         clicked((L"O_C" + std::to_wstring(i)).c_str(), cursorHandlers[i]);
     }
     applyMouseCursorSetting();
@@ -691,7 +708,12 @@ void SolitaireGame2::connectGuiControls() {
         button->setChecked(setIndex == i);
         button->checkedChanged.connect(this, setHandlers[i]);
         for (uint32_t other = 0; other < 5; ++other) {
-            if (other != i) button->addGroupName(L"O_CARDSETSET" + std::to_wstring(other) + L"_BUTTON");
+            if (other == i) continue;
+            // The name for a later load of the box's look, the peer for now:
+            // names are resolved into peers only while the GUI loads.
+            const std::wstring peer = L"O_CARDSETSET" + std::to_wstring(other) + L"_BUTTON";
+            button->addGroupName(peer);
+            button->addGroupPeer(dispatchFindAs<Orvo::GUICheckboxButton>(gui, peer));
         }
     }
 
