@@ -22,6 +22,7 @@
 #include "engine/runtime/orvo_engine.h"
 #include "game/app/tests/ingame_test_support.h"
 #include "game/progress/catalogue/sol_catalogue.h"
+#include "game/progress/highscore.h"
 #include "game/progress/catalogue/solitaire_manager.h"
 #include "game/progress/profil.h"
 #include "game/progress/profil_manager.h"
@@ -55,6 +56,8 @@ struct MenuDispatchTestAccess {
     Orvo::GUIWindow* randMenuWindow() const { return g.randMenuWindow; }
     Orvo::GUIWindow* resultStar(size_t i) const { return g.resultStarWindows[i]; }
     Orvo::Interpolation<float, float>& tipCooldown() { return g.tipCooldown; }
+    const SolitaireRenderer& renderer() const { return g.renderer; }
+    HighscoreEintrag*& editedHighscore() { return g.editedHighscore; }
     void connectAgain() { g.connectGuiControls(); }
 };
 
@@ -64,14 +67,20 @@ namespace {
 
 using ingametest::window;
 
+std::wstring menudispatchText(const wchar_t* name) {
+    auto* label = dynamic_cast<Orvo::GUILabel*>(Orvo::GUISystem::getInstance()->findWindow(name));
+    return label != nullptr ? label->getText() : L"(missing)";
+}
+
 // Buttons in two rows below the in-game display; "D_PAUSE" and "D_WEITER"
 // carry the user ids of the menu links below.
 std::string menudispatchGui() {
     std::string gui = ingametest::ingameGui();
     gui.resize(gui.size() - std::string("</GUI>").size());
     int x = 10;
-    for (const char* name : {"FG_StartButton", "P_ENDE", "P_NEUSTART", "I_Undo_Step", "I_Shuffle", "I_TIPP_X",
-                             "H_HELP_S12", "H_HELP_S3_P1", "H_HELP_CREDITS", "P_NEUButton", "A_NEXT"}) {
+    for (const char* name :
+         {"FG_StartButton", "P_ENDE", "P_NEUSTART", "I_Undo_Step", "I_Shuffle", "I_TIPP_X", "H_HELP_S12",
+          "H_HELP_S3_P1", "H_HELP_CREDITS", "P_NEUButton", "A_NEXT", "HSE_DELETE", "HSE_COPYSEED", "STG_RESET"}) {
         gui += window(name, "BUTTON", x, 560, 60, 30, "", "", {"FG", "ST", "AN", "AUS"});
         x += 70;
     }
@@ -85,6 +94,7 @@ std::string menudispatchGui() {
                   window("P_B1", "", 0, 0, 10, 10, "", "", {"FG", "ST"}) +
                       window("P_B2", "", 20, 0, 10, 10, "", "", {"FG", "ST"}));
     gui += window("I_HG", "", 600, 620, 10, 10, "", "", {"FG", "ST", "ST_ALT"});
+    gui += window("I_DRAW", "", 900, 700, 60, 40, "");
     gui += window("O_OptionenFrame", "", 700, 620, 10, 10, "");
     gui += window("AufloesungSlider", "SLIDER", 700, 640, 100, 20, "",
                   "<SLIDER_PARAMS HORIZONTAL=\"1\" VALUE_RANGE=\"0 1\" VALUE=\"0\"/>");
@@ -478,12 +488,54 @@ TEST_F(MenuDispatchGlTest, AWallpaperButtonWritesItsPictureOnlyWhenLoadedAndOnly
     EXPECT_EQ(activeMenu(), "EXTRASMENUW_SAVED");
 }
 
+TEST_F(MenuDispatchGlTest, TheHighscoreButtonsActOnTheEditedEntryAndTheResetEmptiesTheList) {
+    startProgram();
+    activeProfile();
+    Solitaire::SolitaireManager& catalogue = Solitaire::SolitaireManager::getInstance();
+    ASSERT_TRUE(catalogue.selectVariant(L"Frei", L"Klein", L"Standard"));
+    Solitaire::HighscoreList& list = catalogue.getCurrentVariant()->highscores;
+    for (const wchar_t* number : {L"111", L"222", L"333"}) {
+        list.push_back(Orvo::Ref<Solitaire::HighscoreEintrag>::adopt(
+            new Solitaire::HighscoreEintrag(L"Anna", 100.0f, number, nullptr)));
+    }
+    activate(L"HAUPTMENU");
+
+    // The seed of the entry goes into the free game's number field.
+    state().editedHighscore() = list[1].get();
+    dispatch(L"HSE_COPYSEED");
+    EXPECT_EQ(menudispatchText(L"FG_SEED"), L"222");
+    EXPECT_EQ(activeMenu(), "STATISTIKENGAMEMENU");
+
+    // Deleting takes out just that entry; the others keep their order.
+    activate(L"HAUPTMENU");
+    dispatch(L"HSE_DELETE");
+    EXPECT_EQ(state().editedHighscore(), nullptr);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]->getGameName(), L"111");
+    EXPECT_EQ(list[1]->getGameName(), L"333");
+    EXPECT_EQ(activeMenu(), "STATISTIKENGAMEMENU");
+
+    // An entry that is not in the list deletes nothing.
+    auto stranger =
+        Orvo::Ref<Solitaire::HighscoreEintrag>::adopt(new Solitaire::HighscoreEintrag(L"Bert", 5.0f, L"999", nullptr));
+    state().editedHighscore() = stranger.get();
+    dispatch(L"HSE_DELETE");
+    EXPECT_EQ(list.size(), 2u);
+
+    dispatch(L"STG_RESET");
+    EXPECT_TRUE(list.empty());
+}
+
 // ------------------------------------------------------------ wiring
 
 TEST_F(MenuDispatchGlTest, TheWiringFindsTheWindowsAndConnectsTheClickHandlerOnce) {
     startProgram();
     EXPECT_EQ(state().cardTooltipWindow(), find(L"TMPWINDOW"));
     EXPECT_EQ(state().randMenuWindow(), nullptr);
+    // The table is drawn in its window.
+    const Orvo::FRect table = state().renderer().getTableRect();
+    EXPECT_FLOAT_EQ(table.x_min, 900.0f);
+    EXPECT_FLOAT_EQ(table.y_max, 740.0f);
     // The click dispatcher is the one connection of this game on a plain
     // window, also after wiring again.
     Orvo::GUIWindow* button = find(L"P_NEUSTART");
