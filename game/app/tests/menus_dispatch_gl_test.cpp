@@ -31,6 +31,8 @@
 #include "game/table/stats/achivement_manager.h"
 #include "game/table/style/style_manager.h"
 #include "platform/gfx/types.h"
+#include "platform/input/key_codes.h"
+#include "platform/input/keyboard_layout.h"
 #include "platform/os/text.h"
 
 namespace Solitaire {
@@ -72,8 +74,8 @@ std::wstring menudispatchText(const wchar_t* name) {
     return label != nullptr ? label->getText() : L"(missing)";
 }
 
-// Buttons in two rows below the in-game display; "D_PAUSE" and "D_WEITER"
-// carry the user ids of the menu links below.
+// Buttons in two rows below the in-game display; "D_WEITER" carries the
+// user id of the start menu's link below.
 std::string menudispatchGui() {
     std::string gui = ingametest::ingameGui();
     gui.resize(gui.size() - std::string("</GUI>").size());
@@ -84,8 +86,6 @@ std::string menudispatchGui() {
         gui += window(name, "BUTTON", x, 560, 60, 30, "", "", {"FG", "ST", "AN", "AUS"});
         x += 70;
     }
-    gui += R"(<WINDOW NAME="D_PAUSE" TYPE="BUTTON" USER_ID="PAUSE"><WINDOW_PARAMS><GUIRECT>
-        <POS_TL X_OFF="10" Y_OFF="620"/><SIZE X_OFF="60" Y_OFF="30"/></GUIRECT></WINDOW_PARAMS></WINDOW>)";
     gui += R"(<WINDOW NAME="D_WEITER" TYPE="BUTTON" USER_ID="WEITER"><WINDOW_PARAMS><GUIRECT>
         <POS_TL X_OFF="80" Y_OFF="620"/><SIZE X_OFF="60" Y_OFF="30"/></GUIRECT></WINDOW_PARAMS></WINDOW>)";
     gui += R"(<WINDOW NAME="EW_WALLPAPER_1" TYPE="BUTTON" USER_ID="..\..\Bild"><WINDOW_PARAMS><GUIRECT>
@@ -126,7 +126,7 @@ const char MENUDISPATCH_MENUS[] = R"(<MENUS>
         <GUIMENU NAME="PROFILMENU" MENU_ID="3" SPEED="0"/>
         <GUIMENU NAME="NEUESPROFIL" MENU_ID="4" SPEED="0"/>
         <GUIMENU NAME="INGAMEMENU" MENU_ID="5" SPEED="0">
-            <GUIMENULINK NAME="PAUSE"><TRIGGER_WINDOW_LCLICK>"|PAUSE|"</TRIGGER_WINDOW_LCLICK>
+            <GUIMENULINK NAME="PAUSE"><TRIGGER_KEYS><TRIGGER_KEYCOMBO>"|DIK_ESCAPE|"</TRIGGER_KEYCOMBO></TRIGGER_KEYS>
                 <ACTIVATE_MENUS>"|PAUSEMENU|"</ACTIVATE_MENUS></GUIMENULINK>
         </GUIMENU>
         <GUIMENU NAME="PAUSEMENU" MENU_ID="6" SPEED="0"/>
@@ -149,6 +149,9 @@ protected:
         IngameGlTest::SetUp();
         write("data/GUI/ingame.gui", menudispatchGui());
         write("data/GUI/menus.mnu", MENUDISPATCH_MENUS);
+        // The key names of the menu links resolve through a layout.
+        platform::input::setSessionKeyboardLayout(platform::input::KeyboardLayout::builtInUs());
+        write("tastaturlayout.lay", "<LAYOUTS><TASTATUR_LAYOUT NAME=\"US\"/></LAYOUTS>");
         write("data/achivement.acv",
               "<ACHIVEMENTS><ACHIVEMENT NAME=\"UNDO_USED\" GOALS=\"0 5 10 20\" UNLOCKED=\"1\"/>"
               "<ACHIVEMENT NAME=\"SHUFFLE_USED\" GOALS=\"0 5 10 20\" UNLOCKED=\"1\"/></ACHIVEMENTS>");
@@ -186,6 +189,17 @@ protected:
         game_->onMouseButtonDown(mouse, Orvo::MOUSE_LEFT);
         game_->onMouseButtonUp(mouse, Orvo::MOUSE_LEFT);
     }
+    // Escape pressed: the keyboard's state, then its key-pressed signal,
+    // which the menu links follow.
+    static void escape() {
+        Orvo::KeyState& keys = Orvo::DirectInputInterface::getDirectInputState().keyState;
+        keys.keys[platform::input::DIK_ESCAPE] = 0x80;
+        keys.newlyPressed[platform::input::DIK_ESCAPE] = 1;
+        const unsigned char code = platform::input::DIK_ESCAPE;
+        keys.onKeyPressed(keys, code);
+        keys.keys[platform::input::DIK_ESCAPE] = 0;
+        keys.newlyPressed[platform::input::DIK_ESCAPE] = 0;
+    }
     // The click handler alone, as the window's click signal calls it.
     void dispatch(const wchar_t* name) {
         Orvo::GUIWindow* target = find(name);
@@ -218,7 +232,7 @@ private:
 
 // ------------------------------------------------------------ the program
 
-TEST_F(MenuDispatchGlTest, FromTheStartMenuThroughANewProfileToAGameAndOutThroughThePauseMenu) {
+TEST_F(MenuDispatchGlTest, FromTheStartMenuThroughANewProfileToAGameThenEscapeAndOutThroughThePauseMenu) {
     startProgram();
     ASSERT_EQ(activeMenu(), "STARTMENU");
 
@@ -239,8 +253,9 @@ TEST_F(MenuDispatchGlTest, FromTheStartMenuThroughANewProfileToAGameAndOutThroug
     EXPECT_EQ(Solitaire::Kartenmanager::getInstance()->getCards().size(), 8u);
     EXPECT_EQ(state().musicKind(), 2);
 
-    // Pause: the game clock's slot 1 holds while the pause menu shows.
-    clickOn(L"D_PAUSE");
+    // Escape pauses: the game clock's slot 1 holds while the pause menu
+    // shows.
+    escape();
     EXPECT_EQ(activeMenu(), "PAUSEMENU");
     EXPECT_NE(pauseBits() & 2u, 0u);
 
