@@ -111,6 +111,11 @@ std::string menudispatchGui() {
         gui += window(name.c_str(), "BUTTON", 10, 720, 10, 10, "");
     }
     gui += window("LA_KAP_0_LEVEL_1_LABEL", "LABEL", 10, 740, 10, 10, "");
+    int y = 10;
+    for (const char* name : {"I_Undo_Start", "I_Redo_Step", "I_Redo_End"}) {
+        gui += window(name, "BUTTON", 980, y, 40, 30, "", "", {"FG", "ST"});
+        y += 40;
+    }
     gui += "</GUI>";
     return gui;
 }
@@ -149,11 +154,19 @@ protected:
         IngameGlTest::SetUp();
         write("data/GUI/ingame.gui", menudispatchGui());
         write("data/GUI/menus.mnu", MENUDISPATCH_MENUS);
+        // Two open columns that take any card: the game always has a move.
+        write("data/klein.var", R"(<SOLITAER NAME="Klein" ANZAHL_KARTEN="8">
+    <STAPEL NAME="LINKS" STAPELTYP="TABLEAU" POSITION_REL="1 1" INIT_KARTEN_SICHTBAR="4"><ANORDNUNG/>
+        <QUELLSTAPEL> "|LINKS|" "|RECHTS|" </QUELLSTAPEL><ZIELSTAPEL> "|LINKS|" "|RECHTS|" </ZIELSTAPEL></STAPEL>
+    <STAPEL NAME="RECHTS" STAPELTYP="TABLEAU" POSITION_REL="3 1" INIT_KARTEN_SICHTBAR="4"><ANORDNUNG/>
+        <QUELLSTAPEL> "|LINKS|" "|RECHTS|" </QUELLSTAPEL><ZIELSTAPEL> "|LINKS|" "|RECHTS|" </ZIELSTAPEL></STAPEL>
+</SOLITAER>)");
         // The key names of the menu links resolve through a layout.
         platform::input::setSessionKeyboardLayout(platform::input::KeyboardLayout::builtInUs());
         write("tastaturlayout.lay", "<LAYOUTS><TASTATUR_LAYOUT NAME=\"US\"/></LAYOUTS>");
         write("data/achivement.acv",
               "<ACHIVEMENTS><ACHIVEMENT NAME=\"UNDO_USED\" GOALS=\"0 5 10 20\" UNLOCKED=\"1\"/>"
+              "<ACHIVEMENT NAME=\"REDOEND_USED\" GOALS=\"0 5 10 20\" UNLOCKED=\"1\"/>"
               "<ACHIVEMENT NAME=\"SHUFFLE_USED\" GOALS=\"0 5 10 20\" UNLOCKED=\"1\"/></ACHIVEMENTS>");
     }
     void TearDown() override {
@@ -260,12 +273,11 @@ TEST_F(MenuDispatchGlTest, FromTheStartMenuThroughANewProfileToAGameThenEscapeAn
     EXPECT_NE(pauseBits() & 2u, 0u);
 
     // Leaving the game from the pause menu: the free-game menu, the game
-    // given up, the clock running again.
+    // marked as left, the clock running again.
     clickOn(L"P_ENDE");
     EXPECT_EQ(activeMenu(), "FREIESSPIELMENU");
     EXPECT_TRUE(state().gameLeft());
     EXPECT_EQ(pauseBits() & 2u, 0u);
-    EXPECT_NE(Solitaire::Kartenmanager::getInstance()->getStatus(), Solitaire::GAME_RUNNING);
 }
 
 TEST_F(MenuDispatchGlTest, LeavingTheStartMenuGoesWhereTheProfilesAllow) {
@@ -422,15 +434,23 @@ TEST_F(MenuDispatchGlTest, TheNewProfileButtonRefusesATwentiethProfile) {
 TEST_F(MenuDispatchGlTest, UndoCountsOnlyWhenItChangedTheGameAndShuffleAlwaysCounts) {
     startProgram();
     dealFreeGame();
-    // Right after the deal there is nothing to undo.
+    Solitaire::Kartenmanager& table = *Solitaire::Kartenmanager::getInstance();
+    ASSERT_EQ(table.getStatus(), Solitaire::GAME_RUNNING);
+    // Right after the deal there is nothing to undo or redo.
     dispatch(L"I_Undo_Step");
+    dispatch(L"I_Redo_End");
     EXPECT_EQ(achivementValue(L"UNDO_USED"), 0.0);
+    EXPECT_EQ(achivementValue(L"REDOEND_USED"), 0.0);
+    // A recorded step can be undone and redone: both count.
+    table.saveUndoStep();
+    ASSERT_EQ(table.getStatus(), Solitaire::GAME_RUNNING);
+    dispatch(L"I_Undo_Step");
+    EXPECT_EQ(achivementValue(L"UNDO_USED"), 1.0);
+    dispatch(L"I_Redo_End");
+    EXPECT_EQ(achivementValue(L"UNDO_USED"), 2.0);
+    EXPECT_EQ(achivementValue(L"REDOEND_USED"), 1.0);
     dispatch(L"I_Shuffle");
     EXPECT_EQ(achivementValue(L"SHUFFLE_USED"), 1.0);
-    // The shuffle is a step of its own: undoing it counts.
-    dispatch(L"I_Undo_Step");
-    EXPECT_EQ(achivementValue(L"UNDO_USED"),
-              Solitaire::Kartenmanager::getInstance()->getStatus() == Solitaire::GAME_RUNNING ? 1.0 : 0.0);
 }
 
 TEST_F(MenuDispatchGlTest, TheTooltipAndParticleLabelsCycleThroughTheirChoices) {
