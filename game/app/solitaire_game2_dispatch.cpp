@@ -162,6 +162,19 @@ void dispatchReap(pid_t child) {
     }).detach();
 }
 
+// Hands a folder or web address to the desktop's opener (xdg-open, started
+// directly, no shell); false when it could not be started.
+bool dispatchOpenWithDesktop(const std::string& target) {
+    char program[] = "xdg-open";
+    std::vector<char> argument(target.begin(), target.end());
+    argument.push_back('\0');
+    char* argv[] = {program, argument.data(), nullptr};
+    pid_t child = 0;
+    if (posix_spawnp(&child, program, nullptr, nullptr, argv, environ) != 0) return false;
+    dispatchReap(child);
+    return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -180,18 +193,10 @@ std::wstring SolitaireGame2::wallpaperFolder() {
 
 bool SolitaireGame2::openFolderInFileManager(const std::wstring& folder) {
     if (folder.empty()) return false;
-    const std::string path = platform::os::toNativePath(folder);
-    char program[] = "xdg-open";
-    std::vector<char> argument(path.begin(), path.end());
-    argument.push_back('\0');
-    char* argv[] = {program, argument.data(), nullptr};
-    pid_t child = 0;
-    const int error = posix_spawnp(&child, program, nullptr, nullptr, argv, environ);
-    if (error != 0) {
+    if (!dispatchOpenWithDesktop(platform::os::toNativePath(folder))) {
         Orvo::logMessage(20, Orvo::LOG_KIND_WARNING, L"Dateimanager nicht gestartet: " + folder);
         return false;
     }
-    dispatchReap(child);
     return true;
 }
 
@@ -496,13 +501,9 @@ void SolitaireGame2::onButtonClicked(Orvo::GUIWindow& window) {
         // Only a web address is handed on, never a local path or command.
         const std::wstring page = Orvo::getAppInfo().getUpdatePage();
         if (page.starts_with(L"https://") || page.starts_with(L"http://")) {
-            const std::string address = platform::os::wideToUtf8(page);
-            char program[] = "xdg-open";
-            std::vector<char> argument(address.begin(), address.end());
-            argument.push_back('\0');
-            char* argv[] = {program, argument.data(), nullptr};
-            pid_t child = 0;
-            if (posix_spawnp(&child, program, nullptr, nullptr, argv, environ) == 0) dispatchReap(child);
+            if (!dispatchOpenWithDesktop(platform::os::wideToUtf8(page))) {
+                Orvo::logMessage(20, Orvo::LOG_KIND_WARNING, L"Update-Seite nicht geöffnet: " + page);
+            }
         }
     } else if (name == L"O_Back") {
         leaveOptionsMenu();

@@ -145,6 +145,7 @@ const char MENUDISPATCH_MENUS[] = R"(<MENUS>
         <GUIMENU NAME="PROFILE_ERROR_MENU" MENU_ID="14" SPEED="0"/>
         <GUIMENU NAME="EXTRASMENUW_SAVED" MENU_ID="15" SPEED="0"/>
         <GUIMENU NAME="CREDITSMENU" MENU_ID="16" SPEED="0"/>
+        <GUIMENU NAME="WALLPAPER_FOLDER" MENU_ID="17" SPEED="0"/>
     </GUIMENUS>
 </MENUS>)";
 
@@ -505,8 +506,12 @@ TEST_F(MenuDispatchGlTest, AWallpaperButtonWritesItsPictureOnlyWhenLoadedAndOnly
     startProgram();
     activeProfile();
     const std::filesystem::path folder = userFolder() / "Wallpapers";
-    // No texture of that name: nothing is written, no menu opens.
+    // Leaving the wallpaper menu opens the folder the buttons write into.
     activate(L"HAUPTMENU");
+    activate(L"WALLPAPER_FOLDER");
+    activate(L"HAUPTMENU");
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    // No texture of that name: nothing is written, no menu opens.
     dispatch(L"EW_WALLPAPER_1");
     EXPECT_FALSE(std::filesystem::exists(folder / "Bild.png"));
     EXPECT_EQ(activeMenu(), "HAUPTMENU");
