@@ -95,6 +95,7 @@ std::string menudispatchGui() {
                       window("P_B2", "", 20, 0, 10, 10, "", "", {"FG", "ST"}));
     gui += window("I_HG", "", 600, 620, 10, 10, "", "", {"FG", "ST", "ST_ALT"});
     gui += window("I_DRAW", "", 900, 700, 60, 40, "");
+    gui += window("LA_LEVELAUSWAHL", "", 500, 700, 20, 20, "", "", {"AN", "AUS"});
     gui += window("O_OptionenFrame", "", 700, 620, 10, 10, "");
     gui += window("AufloesungSlider", "SLIDER", 700, 640, 100, 20, "",
                   "<SLIDER_PARAMS HORIZONTAL=\"1\" VALUE_RANGE=\"0 1\" VALUE=\"0\"/>");
@@ -402,6 +403,25 @@ TEST_F(MenuDispatchGlTest, TheOptionsKeepTheResolutionSliderWhenTheModeInEffectI
     state().currentModeIndex() = -1;
     activate(L"OPTIONENMENU");
     EXPECT_FLOAT_EQ(slider->getValue(), 0.0f);
+}
+
+TEST_F(MenuDispatchGlTest, TheLevelPanelClosesWhenTheMapIsLeftButNotForTheTutorialMenu) {
+    startProgram();
+    activeProfile();
+    Orvo::GUIWindow* panel = find(L"LA_LEVELAUSWAHL");
+    ASSERT_NE(panel, nullptr);
+    struct Case {
+        const wchar_t* next;
+        const wchar_t* goal;
+    };
+    for (const Case& c : {Case{L"TUTORIALMENU", L"AN"}, Case{L"LEVELAUSWAHLMENU", L"AN"}, Case{L"HAUPTMENU", L"AUS"}}) {
+        SCOPED_TRACE(platform::os::wideToUtf8(c.next));
+        activate(L"HAUPTMENU");
+        activate(L"LEVELAUSWAHLMENU");
+        panel->setGoal(L"AN");
+        activate(c.next);
+        EXPECT_EQ(goalOf(L"LA_LEVELAUSWAHL"), c.goal);
+    }
 }
 
 // ------------------------------------------------------------ buttons
