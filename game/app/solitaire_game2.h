@@ -196,6 +196,15 @@ public:
     void onMenuChanged(Orvo::GUIMenuN& menu, Orvo::GUIMenuN* previous);
     void onButtonClicked(Orvo::GUIWindow& window);
     void connectGuiControls();
+    // The wallpaper folder below the user's data folder (made when missing;
+    // empty when it cannot be): the wallpaper buttons write into it and the
+    // wallpaper menu opens it.
+    static std::wstring wallpaperFolder();
+    // Opens a folder in the desktop's file manager (xdg-open, no shell);
+    // false when it could not be started.
+    static bool openFolderInFileManager(const std::wstring& folder);
+    // Tests reach the dispatchers' state through this.
+    friend struct MenuDispatchTestAccess;
     // End of this block.
 
     // Evaluation, highscores, statistics, game end and campaign progress:
@@ -217,9 +226,6 @@ public:
     void onHighscoreEntryClicked(Orvo::GUIWindow& window);
     // Every chapter flag jumps to the goal of its state.
     void applyChapterFlags();
-    // Level select (filled in by the campaign code).
-    void buildLevelSelect();
-    void onChapterBuildingShown(Orvo::GUIWindow& window, Orvo::GUIAnimationsGoal& goal);
     // The results tests reach the game's state through this.
     friend struct ResultsTestAccess;
 
@@ -352,7 +358,7 @@ public:
     void onHelpLabelResized(Orvo::GUIWindow& window);
     void onTutorialMenuGoalReached(Orvo::GUIWindow& window, Orvo::GUIAnimationsGoal& goal);
     void onTutorialHelpTextResized(Orvo::GUIWindow& window);
-    void onTutorialHelpTextChanged(Orvo::GUIWindow& window);
+    void onTutorialHelpTextChanged(Orvo::GUILabel& label);
     void layoutTutorialHelpScrolls();
     void onShowTutorialsChanged(Orvo::GUICheckboxButton& button);
     int32_t getHelpPage() const { return helpPage; }

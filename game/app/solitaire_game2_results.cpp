@@ -150,10 +150,6 @@ Orvo::GUIAnimationsGoal* resultsFindGoal(Orvo::GUIWindow& window, const wchar_t*
 
 }  // namespace
 
-// Filled in by the campaign code.
-void SolitaireGame2::buildLevelSelect() {}
-void SolitaireGame2::onChapterBuildingShown(Orvo::GUIWindow&, Orvo::GUIAnimationsGoal&) {}
-
 std::wstring SolitaireGame2::formatNumber(int32_t value) { return groupedNumber(value); }
 
 void SolitaireGame2::restartPointsCountUp(Orvo::GUILabel* label) {

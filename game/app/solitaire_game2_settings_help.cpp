@@ -226,8 +226,8 @@ void SolitaireGame2::onTutorialHelpTextResized(Orvo::GUIWindow& window) {
     busy = false;
 }
 
-void SolitaireGame2::onTutorialHelpTextChanged(Orvo::GUIWindow& window) {
-    onTutorialHelpTextResized(window);
+void SolitaireGame2::onTutorialHelpTextChanged(Orvo::GUILabel& label) {
+    onTutorialHelpTextResized(label);
     layoutTutorialHelpScrolls();
 }
 

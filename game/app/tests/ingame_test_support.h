@@ -273,6 +273,9 @@ protected:
         EXPECT_TRUE(Orvo::OrvoEngine::getInstance()->init());
         game_ = std::make_unique<Solitaire::SolitaireGame2>();
         EXPECT_TRUE(game_->isLoadingDone());
+        // A player who has a profile: leaving the start menu then goes on
+        // without the first-start profile creation.
+        activeProfile();
         access().wireWindows();
         return *game_;
     }
