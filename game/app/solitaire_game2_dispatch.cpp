@@ -1,18 +1,14 @@
 // The menus' dispatchers: what happens when a menu opens or is left, what
 // each button does, and the wiring of every control the code looks up by
 // name once the GUI files are loaded.
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cwchar>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/core/app_info.h"
+#include "platform/os/desktop.h"
 #include "engine/core/logger.h"
 #include "engine/core/perf_timer.h"
 #include "engine/gui/controls/gui_button.h"
@@ -56,8 +52,6 @@
 #include "platform/gfx/texture.h"
 #include "platform/os/folders.h"
 #include "platform/os/text.h"
-
-extern char** environ;
 
 namespace Solitaire {
 
@@ -152,29 +146,6 @@ bool dispatchWriteTexturePng(Orvo::Texture2D& texture, const std::wstring& path)
     return platform::gfx::writePng(platform::os::toNativePath(path), width, height, pixels);
 }
 
-// xdg-open hands its argument on and ends; a thread of its own waits for
-// that, so the game neither blocks nor leaves a finished child behind.
-void dispatchReap(pid_t child) {
-    std::thread([child] {
-        int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
-}
-
-// Hands a folder or web address to the desktop's opener (xdg-open, started
-// directly, no shell); false when it could not be started.
-bool dispatchOpenWithDesktop(const std::string& target) {
-    char program[] = "xdg-open";
-    std::vector<char> argument(target.begin(), target.end());
-    argument.push_back('\0');
-    char* argv[] = {program, argument.data(), nullptr};
-    pid_t child = 0;
-    if (posix_spawnp(&child, program, nullptr, nullptr, argv, environ) != 0) return false;
-    dispatchReap(child);
-    return true;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -193,7 +164,7 @@ std::wstring SolitaireGame2::wallpaperFolder() {
 
 bool SolitaireGame2::openFolderInFileManager(const std::wstring& folder) {
     if (folder.empty()) return false;
-    if (!dispatchOpenWithDesktop(platform::os::toNativePath(folder))) {
+    if (!platform::os::openWithDesktop(platform::os::toNativePath(folder))) {
         Orvo::logMessage(20, Orvo::LOG_KIND_WARNING, L"Dateimanager nicht gestartet: " + folder);
         return false;
     }
@@ -502,7 +473,7 @@ void SolitaireGame2::onButtonClicked(Orvo::GUIWindow& window) {
         // Only a web address is handed on, never a local path or command.
         const std::wstring page = Orvo::getAppInfo().getUpdatePage();
         if (page.starts_with(L"https://") || page.starts_with(L"http://")) {
-            if (!dispatchOpenWithDesktop(platform::os::wideToUtf8(page))) {
+            if (!platform::os::openWithDesktop(platform::os::wideToUtf8(page))) {
                 Orvo::logMessage(20, Orvo::LOG_KIND_WARNING, L"Update-Seite nicht geöffnet: " + page);
             }
         }
