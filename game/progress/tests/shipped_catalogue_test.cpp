@@ -28,6 +28,7 @@
 #include "game/table/kartenmanager.h"
 #include "game/table/piles/kartenstapel.h"
 #include "game/table/render/solitaire_camera.h"
+#include "game/table/tests/listed_move_support.h"
 #include "game/table/tests/pile_fixture.h"
 #include "platform/os/folders.h"
 #include "testing/file_test_helpers.h"
@@ -153,24 +154,7 @@ private:
         return h;
     }
 
-    // Carries a listed move out the way the table input does.
-    static bool apply(const Kartenmanager::Tipp& move) {
-        switch (move.kind) {
-        case Kartenmanager::TIPP_MOVE: {
-            const Kartenstapel::Run run(move.run.begin(), move.run.end());
-            for (const auto& entry : run)
-                if (!move.pile->removeCard(entry.first)) return false;
-            move.target->dropRun(run, move.targetCard);
-            const float speed = 0.0f;
-            move.pile->relayout(&speed);
-            move.target->relayout(&speed);
-            return true;
-        }
-        case Kartenmanager::TIPP_FLIP: return move.pile->clickFaceDown(static_cast<Solitaire::Karte*>(move.object));
-        case Kartenmanager::TIPP_CLICK_EMPTY: return move.pile->clickEmpty();
-        default: return false;
-        }
-    }
+    static bool apply(const Kartenmanager::Tipp& move) { return listed_move_test::applyListedMove(move, 0.0f); }
 
     // The card the run's first card lies on in its pile, or null.
     static Solitaire::Karte* cardBelow(const Kartenmanager::Tipp& move) {

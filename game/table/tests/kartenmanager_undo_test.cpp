@@ -15,6 +15,7 @@
 
 #include "game/table/piles/anordnung.h"
 #include "game/table/style/kartenset.h"
+#include "game/table/tests/listed_move_support.h"
 #include "game/table/tests/dealt_table_support.h"
 
 namespace {
@@ -310,24 +311,7 @@ void runUndoWalkFrames() {
     for (int frame = 0; frame < 120; ++frame) Kartenmanager::getInstance()->update(1.0 / 60.0, 1.0 / 60.0, {});
 }
 
-// Carries out a listed move the way the table input does.
-bool applyUndoWalkMove(const Kartenmanager::Tipp& move) {
-    switch (move.kind) {
-    case Kartenmanager::TIPP_MOVE: {
-        const Kartenstapel::Run run(move.run.begin(), move.run.end());
-        for (const auto& entry : run)
-            if (!move.pile->removeCard(entry.first)) return false;
-        move.target->dropRun(run, move.targetCard);
-        const float speed = 2.0f;
-        move.pile->relayout(&speed);
-        move.target->relayout(&speed);
-        return true;
-    }
-    case Kartenmanager::TIPP_FLIP: return move.pile->clickFaceDown(static_cast<Karte*>(move.object));
-    case Kartenmanager::TIPP_CLICK_EMPTY: return move.pile->clickEmpty();
-    default: return false;
-    }
-}
+bool applyUndoWalkMove(const Kartenmanager::Tipp& move) { return listed_move_test::applyListedMove(move, 2.0f); }
 
 TEST_F(KartenmanagerUndoTest, RandomMovesUndosAndRedosKeepTheTableWhole) {
     for (const wchar_t* number : {L"1", L"77", L"4242"}) {
