@@ -32,6 +32,7 @@
 #include "engine/runtime/input/direct_input_interface.h"
 #include "engine/runtime/input/tastatur_layout_manager.h"
 #include "engine/runtime/orvo_engine.h"
+#include "game/app/tests/gui_data_support.h"
 #include "platform/input/input_system.h"
 #include "platform/input/key_codes.h"
 #include "platform/input/keyboard_layout.h"
@@ -66,14 +67,8 @@ protected:
         ASSERT_TRUE(loadConfig(layouts, L"tastaturlayout.lay", CONFIG_SOURCE_FILE));
         TastaturLayoutManager::getInstance().loadLayouts(&layouts);
 
-        XMLNode texts;
-        ASSERT_TRUE(loadConfig(texts, L"data\\texte.lng", CONFIG_SOURCE_FILE));
-        OrvoEngine::getInstance()->getLanguageManager()->loadTexts(texts);
         D3DXFontInterface::resetForTests();
-        XMLNode fonts;
-        ASSERT_TRUE(loadConfig(fonts, L"data\\font.fnt", CONFIG_SOURCE_FILE));
-        D3DXFontInterface::getInstance()->loadFonts(fonts);
-        D3DXFontInterface::getInstance()->createAllFonts();
+        ASSERT_TRUE(guidata::loadShippedTextsAndFonts());
 
         platform::os::setTickSource([this] { return now; });
         inputParams.bufferedKeyboard = true;

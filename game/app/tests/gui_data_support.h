@@ -10,6 +10,9 @@
 #include "engine/core/file_system.h"
 #include "engine/core/gob_file.h"
 #include "engine/core/xml_node.h"
+#include "engine/resources/fonts/font_interface.h"
+#include "engine/resources/language_manager.h"
+#include "engine/runtime/orvo_engine.h"
 #include "platform/os/folders.h"
 
 namespace guidata {
@@ -26,6 +29,18 @@ inline bool useShippedArchive() {
     if (!run) return false;
     Orvo::getFileSystem().addGOB(new Orvo::GOBFile(L"BASEGOB", platform::os::fromNativePath(*run + "/brannik.gob"), 0));
     Orvo::getFileSystem().buildDefaultOrder(0);
+    return true;
+}
+
+// The texts and the fonts, as the game loads them after the loading screen.
+inline bool loadShippedTextsAndFonts() {
+    Orvo::XMLNode texts;
+    if (!Orvo::loadConfig(texts, L"data\\texte.lng", Orvo::CONFIG_SOURCE_FILE)) return false;
+    Orvo::OrvoEngine::getInstance()->getLanguageManager()->loadTexts(texts);
+    Orvo::XMLNode fonts;
+    if (!Orvo::loadConfig(fonts, L"data\\font.fnt", Orvo::CONFIG_SOURCE_FILE)) return false;
+    Orvo::D3DXFontInterface::getInstance()->loadFonts(fonts);
+    Orvo::D3DXFontInterface::getInstance()->createAllFonts();
     return true;
 }
 

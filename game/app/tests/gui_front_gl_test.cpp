@@ -59,13 +59,7 @@ protected:
         XMLNode loadScreen;
         ASSERT_TRUE(loadConfig(loadScreen, guidata::LOADSCREEN_FILE, CONFIG_SOURCE_FILE));
         gui().load(loadScreen);
-        XMLNode texts;
-        ASSERT_TRUE(loadConfig(texts, L"data\\texte.lng", CONFIG_SOURCE_FILE));
-        OrvoEngine::getInstance()->getLanguageManager()->loadTexts(texts);
-        XMLNode fonts;
-        ASSERT_TRUE(loadConfig(fonts, L"data\\font.fnt", CONFIG_SOURCE_FILE));
-        D3DXFontInterface::getInstance()->loadFonts(fonts);
-        D3DXFontInterface::getInstance()->createAllFonts();
+        ASSERT_TRUE(guidata::loadShippedTextsAndFonts());
         ASSERT_TRUE(menus().loadFile(guidata::MENUS_FILE));
     }
     void TearDown() override {
