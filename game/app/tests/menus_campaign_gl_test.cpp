@@ -138,6 +138,7 @@ const char CAMPAIGN_TEST_MENUS[] = R"(<MENUS>
     <GUI FILE="data\GUI\ingame.gui"/>
     <GUIMENUS ACTIVE_MENU="STARTMENU">
         <GUIMENU NAME="STARTMENU" MENU_ID="1" SPEED="0"/>
+        <GUIMENU NAME="HAUPTMENU" MENU_ID="7" SPEED="0"/>
         <GUIMENU NAME="INGAMEMENU" MENU_ID="2" SPEED="0"/>
         <GUIMENU NAME="ACHIVEMENTS_MENU" MENU_ID="3" SPEED="0"/>
         <GUIMENU NAME="MINIGAMEMENU" MENU_ID="4" SPEED="0"/>
@@ -238,11 +239,15 @@ protected:
         return name;
     }
 
-    // The game loaded and wired, a profile with the campaign's records.
+    // The game loaded and wired, a profile with the campaign's records, the
+    // start menu left: leaving it applies the active profile (its
+    // achievement values among them), so progress made before would be lost.
     Solitaire::SolitaireGame2& start() {
         Solitaire::SolitaireGame2& game = startGameObject();
         campaign().wire();
         activeProfile()->syncKampagne({2, 1});
+        activate(L"HAUPTMENU");
+        EXPECT_TRUE(menuActive(L"HAUPTMENU"));
         return game;
     }
 
@@ -592,7 +597,7 @@ TEST_F(CampaignMenusGlTest, BuyingNeedsMoreMoneyThanThePriceAndCreatesTheShownCa
     std::vector<Solitaire::Kartenmanager::SuitRank> cards;
 
     // Equal money buys nothing.
-    activate(L"STARTMENU");
+    activate(L"HAUPTMENU");
     table.setMoney(wildcardPrice, true);
     game.onBuyWildcard(*find(L"S_WILDCARD"));
     EXPECT_FLOAT_EQ(table.getMoney(), wildcardPrice);
@@ -611,7 +616,7 @@ TEST_F(CampaignMenusGlTest, BuyingNeedsMoreMoneyThanThePriceAndCreatesTheShownCa
     EXPECT_EQ(cards[0], (Solitaire::Kartenmanager::SuitRank{1, 10}));
     EXPECT_TRUE(menuActive(L"INGAMEMENU"));
 
-    activate(L"STARTMENU");
+    activate(L"HAUPTMENU");
     table.setMoney(jokerPrice, true);
     game.onBuyJoker(*find(L"S_JOKER"));
     cards.clear();
@@ -837,16 +842,17 @@ protected:
 };
 
 TEST_F(CampaignPopupGlTest, MedalChangesArePoppedUpInOrderOneAtATimeForThreeSeconds) {
-    Solitaire::SolitaireGame2& game = start();
+    start();
     for (const wchar_t* name : {L"BRONZE_ACH_A", L"SILBER_ACH_B", L"GOLD_ACH_B"}) addAnimation(name);
+    // The wired medal signals queue each change, oldest first.
     achivement(L"ACH_A")->setValue(10.0);  // bronze
-    achivement(L"ACH_B")->setValue(2.0);   // silver
-    game.onAchivementMedalChanged(*achivement(L"ACH_A"), Solitaire::ACHIVEMENT_MEDAL_BRONZE);
-    game.onAchivementMedalChanged(*achivement(L"ACH_B"), Solitaire::ACHIVEMENT_MEDAL_BRONZE);
-    game.onAchivementMedalChanged(*achivement(L"ACH_B"), Solitaire::ACHIVEMENT_MEDAL_SILVER);
-    // No animation for the current medal: dropped without a popup.
-    game.onAchivementMedalChanged(*achivement(L"ACH_D"), Solitaire::ACHIVEMENT_MEDAL_BRONZE);
-    ASSERT_EQ(campaign().queue().size(), 4u);
+    achivement(L"ACH_B")->setValue(1.0);   // bronze
+    achivement(L"ACH_B")->setValue(4.0);   // gold
+    // No animation for its current medal: dropped without a popup.
+    achivement(L"GOD3_USED")->setValue(1.0);  // bronze
+    ASSERT_EQ(campaign().queue(),
+              (std::vector<Solitaire::Achivement*>{achivement(L"ACH_A"), achivement(L"ACH_B"), achivement(L"ACH_B"),
+                                                   achivement(L"GOD3_USED")}));
     Orvo::TextureManager& textures = *Orvo::D3DInterface::getInstance().getTextureManager();
 
     campaign().tickPopups(0.1);
@@ -863,8 +869,7 @@ TEST_F(CampaignPopupGlTest, MedalChangesArePoppedUpInOrderOneAtATimeForThreeSeco
     EXPECT_FLOAT_EQ(campaign().popupTime(), -1.0f);
 
     // The medal went up twice before its popup: both announce the medal it
-    // has now.
-    achivement(L"ACH_B")->setValue(4.0);  // gold
+    // has now, not the bronze of the first change.
     for (int shown = 0; shown < 2; ++shown) {
         SCOPED_TRACE(shown);
         campaign().tickPopups(0.1);
@@ -874,25 +879,32 @@ TEST_F(CampaignPopupGlTest, MedalChangesArePoppedUpInOrderOneAtATimeForThreeSeco
     }
     campaign().tickPopups(0.1);
     EXPECT_TRUE(campaign().queue().empty());
-    EXPECT_EQ(goalOf(L"SOLITAIRE_ACHIVEMENT"), L"AUS") << "ACH_D had no picture";
+    EXPECT_EQ(goalOf(L"SOLITAIRE_ACHIVEMENT"), L"AUS") << "GOD3_USED had no picture";
 }
 
 TEST_F(CampaignPopupGlTest, NoPopupWhileAnAchievementsMenuOrTheMiniGameIsOpen) {
     Solitaire::SolitaireGame2& game = start();
-    addAnimation(L"BRONZE_ACH_A");
-    achivement(L"ACH_A")->setValue(10.0);
-    for (const wchar_t* menu : {L"ACHIVEMENTS_MENU", L"MINIGAMEMENU"}) {
-        SCOPED_TRACE(menu);
-        game.onAchivementMedalChanged(*achivement(L"ACH_A"), Solitaire::ACHIVEMENT_MEDAL_BRONZE);
-        activate(menu);
+    struct Case {
+        const wchar_t* menu;
+        double value;
+        const wchar_t* picture;
+    };
+    for (const Case& c :
+         {Case{L"ACHIVEMENTS_MENU", 10.0, L"BRONZE_ACH_A"}, Case{L"MINIGAMEMENU", 20.0, L"SILBER_ACH_A"}}) {
+        SCOPED_TRACE(c.menu);
+        addAnimation(c.picture);
+        achivement(L"ACH_A")->setValue(c.value);
+        ASSERT_EQ(campaign().queue().size(), 1u) << "the medal change is queued by its signal";
+        activate(c.menu);
         EXPECT_FALSE(game.canShowAchivementPopup(nullptr));
         campaign().tickPopups(1.0);
         EXPECT_EQ(campaign().queue().size(), 1u) << "kept until the menu closes";
         EXPECT_NE(goalOf(L"SOLITAIRE_ACHIVEMENT"), L"AN");
-        activate(L"STARTMENU");
+        activate(L"HAUPTMENU");
         campaign().tickPopups(0.1);
         EXPECT_TRUE(campaign().queue().empty());
         EXPECT_EQ(goalOf(L"SOLITAIRE_ACHIVEMENT"), L"AN");
+        EXPECT_EQ(shownPicture(), Orvo::D3DInterface::getInstance().getTextureManager()->getAnimation(c.picture));
         game.hideAchivementPopup();
     }
 }
