@@ -28,6 +28,7 @@
 #include "game/table/style/kartenset.h"
 #include "game/table/style/style_manager.h"
 #include "engine/resources/textures/texture_2d.h"
+#include "platform/os/text.h"
 #include "testing/recording_sprite.h"
 
 namespace Solitaire {
@@ -45,7 +46,6 @@ struct CampaignTestAccess {
         g.levelSelectWindow = gui.findWindow(L"LA_LEVELAUSWAHL");
         g.levelInfoLabel = dynamic_cast<Orvo::GUILabel*>(gui.findWindow(L"LA_INFO"));
         g.achivementPopup = gui.findWindow(L"SOLITAIRE_ACHIVEMENT");
-        g.godReminderTimers.assign(4, -1.0f);
     }
 
     Orvo::GUIWindow* blinking() const { return g.blinkingLevelButton; }
@@ -57,6 +57,7 @@ struct CampaignTestAccess {
     const std::wstring& chapterInfo() const { return g.chapterInfoText; }
     const std::wstring& levelInfo() const { return g.levelInfoText; }
     Profil::Level* currentLevel() const { return g.currentLevel; }
+    uint32_t godCount() const { return g.globals != nullptr ? g.globals->getGodCount() : 0; }
     const StoryStartEndParam*& storyParams() { return g.storyPartParams; }
     int32_t& rank() { return g.wildcardRank; }
     int32_t& suit() { return g.wildcardSuit; }
@@ -144,6 +145,8 @@ const char CAMPAIGN_TEST_MENUS[] = R"(<MENUS>
         <GUIMENU NAME="MINIGAMEMENU" MENU_ID="4" SPEED="0"/>
         <GUIMENU NAME="LEVELAUSWAHLMENU" MENU_ID="5" SPEED="0"/>
         <GUIMENU NAME="STORYENDMENU" MENU_ID="6" SPEED="0"/>
+        <GUIMENU NAME="ACHIVEMENTS_MENU2" MENU_ID="8" SPEED="0"/>
+        <GUIMENU NAME="TUTORIALMENU" MENU_ID="9" SPEED="0"/>
     </GUIMENUS>
 </MENUS>)";
 
@@ -907,6 +910,40 @@ TEST_F(CampaignPopupGlTest, NoPopupWhileAnAchievementsMenuOrTheMiniGameIsOpen) {
         EXPECT_EQ(shownPicture(), Orvo::D3DInterface::getInstance().getTextureManager()->getAnimation(c.picture));
         game.hideAchivementPopup();
     }
+}
+
+// The wiring and the menu-opened dispatcher reach this area's parts: one
+// medal connection per achievement, no god reminder armed, the map built
+// when the level select opens, the achievements filled for every menu of
+// that name, the popup hidden by the tutorial menu.
+TEST_F(CampaignPopupGlTest, TheWiringAndTheOpenedMenusDriveTheMapTheAchievementsAndThePopup) {
+    Solitaire::SolitaireGame2& game = start();
+    ASSERT_GT(campaign().godCount(), 0u);
+    EXPECT_EQ(campaign().reminders(), std::vector<float>(campaign().godCount(), -1.0f));
+    for (Solitaire::Achivement* a : Solitaire::AchivementManager::getInstance().getAchivements()) {
+        EXPECT_EQ(a->onMedalChanged.connection_count(), 1u) << platform::os::wideToUtf8(a->getName());
+    }
+
+    kapitel(0).result = 1;
+    kapitel(0).levels[0].result = 3;
+    kapitel(0).levels[1].result = 1;
+    kapitel(1).result = 0;
+    activate(L"LEVELAUSWAHLMENU");
+    EXPECT_EQ(goalOf(L"LA_KAP_0_LEVEL_0"), L"SILBER");
+    EXPECT_EQ(goalOf(L"LA_KAP_0_LEVEL_1"), L"UNLOCKED");
+    EXPECT_EQ(goalOf(L"LA_KAP_1_LEVEL_0"), L"AUS");
+    EXPECT_EQ(campaign().blinking(), find(L"LA_KAP_0_LEVEL_1"));
+
+    achivement(L"ACH_A")->setValue(30.0);
+    activate(L"ACHIVEMENTS_MENU2");
+    EXPECT_EQ(textOf(L"TEXT_ACH_A"), L"75");
+
+    activate(L"HAUPTMENU");
+    addAnimation(L"SILBER_ACH_A");
+    ASSERT_TRUE(game.showAchivementPopup(achivement(L"ACH_A")));
+    activate(L"TUTORIALMENU");
+    EXPECT_EQ(goalOf(L"SOLITAIRE_ACHIVEMENT"), L"AUS");
+    EXPECT_FLOAT_EQ(campaign().popupTime(), -1.0f);
 }
 
 TEST_F(CampaignPopupGlTest, TheAchievementsMenuShowsProgressTooltipsLocksAndTheAverage) {
