@@ -28,6 +28,7 @@
 #include "game/table/style/kartenset.h"
 #include "game/table/style/style_manager.h"
 #include "engine/resources/textures/texture_2d.h"
+#include "platform/os/text.h"
 #include "testing/recording_sprite.h"
 
 namespace Solitaire {
@@ -45,7 +46,6 @@ struct CampaignTestAccess {
         g.levelSelectWindow = gui.findWindow(L"LA_LEVELAUSWAHL");
         g.levelInfoLabel = dynamic_cast<Orvo::GUILabel*>(gui.findWindow(L"LA_INFO"));
         g.achivementPopup = gui.findWindow(L"SOLITAIRE_ACHIVEMENT");
-        g.godReminderTimers.assign(4, -1.0f);
     }
 
     Orvo::GUIWindow* blinking() const { return g.blinkingLevelButton; }
@@ -57,6 +57,7 @@ struct CampaignTestAccess {
     const std::wstring& chapterInfo() const { return g.chapterInfoText; }
     const std::wstring& levelInfo() const { return g.levelInfoText; }
     Profil::Level* currentLevel() const { return g.currentLevel; }
+    uint32_t godCount() const { return g.globals != nullptr ? g.globals->getGodCount() : 0; }
     const StoryStartEndParam*& storyParams() { return g.storyPartParams; }
     int32_t& rank() { return g.wildcardRank; }
     int32_t& suit() { return g.wildcardSuit; }
@@ -138,11 +139,14 @@ const char CAMPAIGN_TEST_MENUS[] = R"(<MENUS>
     <GUI FILE="data\GUI\ingame.gui"/>
     <GUIMENUS ACTIVE_MENU="STARTMENU">
         <GUIMENU NAME="STARTMENU" MENU_ID="1" SPEED="0"/>
+        <GUIMENU NAME="HAUPTMENU" MENU_ID="7" SPEED="0"/>
         <GUIMENU NAME="INGAMEMENU" MENU_ID="2" SPEED="0"/>
         <GUIMENU NAME="ACHIVEMENTS_MENU" MENU_ID="3" SPEED="0"/>
         <GUIMENU NAME="MINIGAMEMENU" MENU_ID="4" SPEED="0"/>
         <GUIMENU NAME="LEVELAUSWAHLMENU" MENU_ID="5" SPEED="0"/>
         <GUIMENU NAME="STORYENDMENU" MENU_ID="6" SPEED="0"/>
+        <GUIMENU NAME="ACHIVEMENTS_MENU2" MENU_ID="8" SPEED="0"/>
+        <GUIMENU NAME="TUTORIALMENU" MENU_ID="9" SPEED="0"/>
     </GUIMENUS>
 </MENUS>)";
 
@@ -238,11 +242,15 @@ protected:
         return name;
     }
 
-    // The game loaded and wired, a profile with the campaign's records.
+    // The game loaded and wired, a profile with the campaign's records, the
+    // start menu left: leaving it applies the active profile (its
+    // achievement values among them), so progress made before would be lost.
     Solitaire::SolitaireGame2& start() {
         Solitaire::SolitaireGame2& game = startGameObject();
         campaign().wire();
         activeProfile()->syncKampagne({2, 1});
+        activate(L"HAUPTMENU");
+        EXPECT_TRUE(menuActive(L"HAUPTMENU"));
         return game;
     }
 
@@ -592,7 +600,7 @@ TEST_F(CampaignMenusGlTest, BuyingNeedsMoreMoneyThanThePriceAndCreatesTheShownCa
     std::vector<Solitaire::Kartenmanager::SuitRank> cards;
 
     // Equal money buys nothing.
-    activate(L"STARTMENU");
+    activate(L"HAUPTMENU");
     table.setMoney(wildcardPrice, true);
     game.onBuyWildcard(*find(L"S_WILDCARD"));
     EXPECT_FLOAT_EQ(table.getMoney(), wildcardPrice);
@@ -611,7 +619,7 @@ TEST_F(CampaignMenusGlTest, BuyingNeedsMoreMoneyThanThePriceAndCreatesTheShownCa
     EXPECT_EQ(cards[0], (Solitaire::Kartenmanager::SuitRank{1, 10}));
     EXPECT_TRUE(menuActive(L"INGAMEMENU"));
 
-    activate(L"STARTMENU");
+    activate(L"HAUPTMENU");
     table.setMoney(jokerPrice, true);
     game.onBuyJoker(*find(L"S_JOKER"));
     cards.clear();
@@ -837,16 +845,17 @@ protected:
 };
 
 TEST_F(CampaignPopupGlTest, MedalChangesArePoppedUpInOrderOneAtATimeForThreeSeconds) {
-    Solitaire::SolitaireGame2& game = start();
+    start();
     for (const wchar_t* name : {L"BRONZE_ACH_A", L"SILBER_ACH_B", L"GOLD_ACH_B"}) addAnimation(name);
+    // The wired medal signals queue each change, oldest first.
     achivement(L"ACH_A")->setValue(10.0);  // bronze
-    achivement(L"ACH_B")->setValue(2.0);   // silver
-    game.onAchivementMedalChanged(*achivement(L"ACH_A"), Solitaire::ACHIVEMENT_MEDAL_BRONZE);
-    game.onAchivementMedalChanged(*achivement(L"ACH_B"), Solitaire::ACHIVEMENT_MEDAL_BRONZE);
-    game.onAchivementMedalChanged(*achivement(L"ACH_B"), Solitaire::ACHIVEMENT_MEDAL_SILVER);
-    // No animation for the current medal: dropped without a popup.
-    game.onAchivementMedalChanged(*achivement(L"ACH_D"), Solitaire::ACHIVEMENT_MEDAL_BRONZE);
-    ASSERT_EQ(campaign().queue().size(), 4u);
+    achivement(L"ACH_B")->setValue(1.0);   // bronze
+    achivement(L"ACH_B")->setValue(4.0);   // gold
+    // No animation for its current medal: dropped without a popup.
+    achivement(L"GOD3_USED")->setValue(1.0);  // bronze
+    ASSERT_EQ(campaign().queue(),
+              (std::vector<Solitaire::Achivement*>{achivement(L"ACH_A"), achivement(L"ACH_B"), achivement(L"ACH_B"),
+                                                   achivement(L"GOD3_USED")}));
     Orvo::TextureManager& textures = *Orvo::D3DInterface::getInstance().getTextureManager();
 
     campaign().tickPopups(0.1);
@@ -863,8 +872,7 @@ TEST_F(CampaignPopupGlTest, MedalChangesArePoppedUpInOrderOneAtATimeForThreeSeco
     EXPECT_FLOAT_EQ(campaign().popupTime(), -1.0f);
 
     // The medal went up twice before its popup: both announce the medal it
-    // has now.
-    achivement(L"ACH_B")->setValue(4.0);  // gold
+    // has now, not the bronze of the first change.
     for (int shown = 0; shown < 2; ++shown) {
         SCOPED_TRACE(shown);
         campaign().tickPopups(0.1);
@@ -874,27 +882,68 @@ TEST_F(CampaignPopupGlTest, MedalChangesArePoppedUpInOrderOneAtATimeForThreeSeco
     }
     campaign().tickPopups(0.1);
     EXPECT_TRUE(campaign().queue().empty());
-    EXPECT_EQ(goalOf(L"SOLITAIRE_ACHIVEMENT"), L"AUS") << "ACH_D had no picture";
+    EXPECT_EQ(goalOf(L"SOLITAIRE_ACHIVEMENT"), L"AUS") << "GOD3_USED had no picture";
 }
 
 TEST_F(CampaignPopupGlTest, NoPopupWhileAnAchievementsMenuOrTheMiniGameIsOpen) {
     Solitaire::SolitaireGame2& game = start();
-    addAnimation(L"BRONZE_ACH_A");
-    achivement(L"ACH_A")->setValue(10.0);
-    for (const wchar_t* menu : {L"ACHIVEMENTS_MENU", L"MINIGAMEMENU"}) {
-        SCOPED_TRACE(menu);
-        game.onAchivementMedalChanged(*achivement(L"ACH_A"), Solitaire::ACHIVEMENT_MEDAL_BRONZE);
-        activate(menu);
+    struct Case {
+        const wchar_t* menu;
+        double value;
+        const wchar_t* picture;
+    };
+    for (const Case& c :
+         {Case{L"ACHIVEMENTS_MENU", 10.0, L"BRONZE_ACH_A"}, Case{L"MINIGAMEMENU", 20.0, L"SILBER_ACH_A"}}) {
+        SCOPED_TRACE(c.menu);
+        addAnimation(c.picture);
+        achivement(L"ACH_A")->setValue(c.value);
+        ASSERT_EQ(campaign().queue().size(), 1u) << "the medal change is queued by its signal";
+        activate(c.menu);
         EXPECT_FALSE(game.canShowAchivementPopup(nullptr));
         campaign().tickPopups(1.0);
         EXPECT_EQ(campaign().queue().size(), 1u) << "kept until the menu closes";
         EXPECT_NE(goalOf(L"SOLITAIRE_ACHIVEMENT"), L"AN");
-        activate(L"STARTMENU");
+        activate(L"HAUPTMENU");
         campaign().tickPopups(0.1);
         EXPECT_TRUE(campaign().queue().empty());
         EXPECT_EQ(goalOf(L"SOLITAIRE_ACHIVEMENT"), L"AN");
+        EXPECT_EQ(shownPicture(), Orvo::D3DInterface::getInstance().getTextureManager()->getAnimation(c.picture));
         game.hideAchivementPopup();
     }
+}
+
+// The wiring and the menu-opened dispatcher reach this area's parts: one
+// medal connection per achievement, no god reminder armed, the map built
+// when the level select opens, the achievements filled for every menu of
+// that name, the popup hidden by the tutorial menu.
+TEST_F(CampaignPopupGlTest, TheWiringAndTheOpenedMenusDriveTheMapTheAchievementsAndThePopup) {
+    Solitaire::SolitaireGame2& game = start();
+    ASSERT_GT(campaign().godCount(), 0u);
+    EXPECT_EQ(campaign().reminders(), std::vector<float>(campaign().godCount(), -1.0f));
+    for (Solitaire::Achivement* a : Solitaire::AchivementManager::getInstance().getAchivements()) {
+        EXPECT_EQ(a->onMedalChanged.connection_count(), 1u) << platform::os::wideToUtf8(a->getName());
+    }
+
+    kapitel(0).result = 1;
+    kapitel(0).levels[0].result = 3;
+    kapitel(0).levels[1].result = 1;
+    kapitel(1).result = 0;
+    activate(L"LEVELAUSWAHLMENU");
+    EXPECT_EQ(goalOf(L"LA_KAP_0_LEVEL_0"), L"SILBER");
+    EXPECT_EQ(goalOf(L"LA_KAP_0_LEVEL_1"), L"UNLOCKED");
+    EXPECT_EQ(goalOf(L"LA_KAP_1_LEVEL_0"), L"AUS");
+    EXPECT_EQ(campaign().blinking(), find(L"LA_KAP_0_LEVEL_1"));
+
+    achivement(L"ACH_A")->setValue(30.0);
+    activate(L"ACHIVEMENTS_MENU2");
+    EXPECT_EQ(textOf(L"TEXT_ACH_A"), L"75");
+
+    activate(L"HAUPTMENU");
+    addAnimation(L"SILBER_ACH_A");
+    ASSERT_TRUE(game.showAchivementPopup(achivement(L"ACH_A")));
+    activate(L"TUTORIALMENU");
+    EXPECT_EQ(goalOf(L"SOLITAIRE_ACHIVEMENT"), L"AUS");
+    EXPECT_FLOAT_EQ(campaign().popupTime(), -1.0f);
 }
 
 TEST_F(CampaignPopupGlTest, TheAchievementsMenuShowsProgressTooltipsLocksAndTheAverage) {
