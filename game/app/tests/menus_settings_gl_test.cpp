@@ -651,7 +651,6 @@ TEST_F(MenusOptionsGlTest, LeavingUntouchedOptionsKeepsAModeMissingFromTheList) 
 
     activate(L"HAUPTMENU");
     activate(L"OPTIONENMENU");
-    game.showCurrentDisplayMode();
     EXPECT_EQ(game.getChosenModeIndex(), -1);
     game.leaveOptionsMenu();
     EXPECT_EQ(activeMenu(), L"HAUPTMENU");
@@ -662,6 +661,14 @@ TEST_F(MenusOptionsGlTest, LeavingUntouchedOptionsKeepsAModeMissingFromTheList) 
     slider->setValue(0.0f);
     EXPECT_EQ(game.getChosenModeIndex(), 0);
     EXPECT_EQ(dynamic_cast<Orvo::GUILabel*>(slider->getLabel())->getText(), L"640x480 32 bit 60 Hz");
+
+    // Opening the options again drops that pending choice: leaving them
+    // then keeps the mode in effect.
+    activate(L"OPTIONENMENU");
+    EXPECT_EQ(game.getChosenModeIndex(), -1);
+    game.leaveOptionsMenu();
+    EXPECT_EQ(device.getInitParams()->displayMode, before);
+    EXPECT_FALSE(menuActive(L"USE_SETTINGS_MENU"));
 }
 
 // O_Back with another resolution asks for confirmation; cancelling goes
