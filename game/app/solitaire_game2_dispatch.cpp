@@ -618,11 +618,11 @@ void SolitaireGame2::connectGuiControls() {
         slider->setValue(chosenFullscreen ? 1.0f : 0.0f);
         onFullscreenSliderChanged(*slider, slider->getValue());
     }
-    if (auto* box = dispatchFindAs<Orvo::GUICheckbox>(gui, L"O_Fullscreen")) {
-        if (Orvo::GUICheckboxButton* button = box->getButton()) {
-            button->setChecked(chosenFullscreen);
-            button->checkedChanged.connect(this, &SolitaireGame2::onFullscreenCheckboxChanged);
-        }
+    // A check button itself (not a check box around one), as the options'
+    // GUI file and the confirmation's revert take it.
+    if (auto* box = dispatchFindAs<Orvo::GUICheckboxButton>(gui, L"O_Fullscreen")) {
+        box->setChecked(chosenFullscreen);
+        box->checkedChanged.connect(this, &SolitaireGame2::onFullscreenCheckboxChanged);
         if (auto* label = dynamic_cast<Orvo::GUILabel*>(box->findWindow(L"O_Fullscreen_Label"))) {
             label->setTextId(chosenFullscreen ? L"O_AN" : L"O_AUS");
         }

@@ -631,6 +631,12 @@ TEST_F(MenusOptionsGlTest, FullscreenControlsCollectTheChoice) {
     game.onFullscreenCheckboxChanged(*box);
     EXPECT_TRUE(settings().chosenFullscreen());
     EXPECT_EQ(labelOf(L"O_Fullscreen_Label")->getTextId(), L"O_AN");
+
+    // The control wiring connected the check button itself: unchecking it
+    // alone takes the choice back.
+    box->setChecked(false);
+    EXPECT_FALSE(settings().chosenFullscreen());
+    EXPECT_EQ(labelOf(L"O_Fullscreen_Label")->getTextId(), L"O_AUS");
 }
 
 // The mode in effect missing from the list (-1): opening and leaving the
