@@ -60,8 +60,6 @@ namespace {
 // The undo buttons' step counts: to the start and to the latest step.
 constexpr int32_t DISPATCH_UNDO_TO_START = -536870912;
 constexpr int32_t DISPATCH_REDO_TO_END = 536870911;
-// A sixth profile is refused from this count on.
-constexpr uint32_t DISPATCH_PROFILE_LIMIT = 20;
 
 // A window's signal reconnected: this receiver leaves it first, so a menu
 // opened many times keeps exactly one connection.
@@ -188,9 +186,9 @@ void SolitaireGame2::onMenuChanged(Orvo::GUIMenuN& menu, Orvo::GUIMenuN* previou
             } else if (profilManager != nullptr && profilManager->getProfilCount() > 0) {
                 dispatchOpen(menuManager, L"PROFILMENU");
             } else {
-                firstProfilePending = true;
+                // The menu tutorials wait for the player's next input.
                 menuTutorialsDeferred = true;
-                showNewProfileMenu();
+                beginFirstProfile();
             }
             return;
         }
@@ -283,15 +281,9 @@ void SolitaireGame2::onMenuChanged(Orvo::GUIMenuN& menu, Orvo::GUIMenuN* previou
     if (name == L"NEUESPROFIL") musicKind = 0;
     if (name == L"OPTIONENMENU") {
         musicKind = 0;
-        // Without the mode in effect in the list (an inexact match) the
-        // slider keeps its place: its value would otherwise pick a mode, and
-        // leaving the options would switch to it.
-        if (auto* slider = dispatchFindAs<Orvo::GUISlider>(gui, L"AufloesungSlider")) {
-            if (displayModes != nullptr && currentModeIndex >= 0 &&
-                static_cast<size_t>(currentModeIndex) < displayModes->size()) {
-                slider->setValue(static_cast<float>(static_cast<uint32_t>(currentModeIndex)));
-            }
-        }
+        // The resolution slider shows the mode in effect; a mode the list
+        // lacks leaves it in place and no resolution choice pending.
+        showCurrentDisplayMode();
         if (Orvo::GUIWindow* frame = dispatchFind(gui, L"O_OptionenFrame")) {
             dispatchReconnect(frame->goalReached, this, &SolitaireGame2::onOptionsFrameGoalReached);
         }
@@ -453,16 +445,9 @@ void SolitaireGame2::onButtonClicked(Orvo::GUIWindow& window) {
         stepHelpPage(page, subPage, name == L"H_NEXT");
         showHelpPage(page, subPage);
     } else if (name == L"P_NEUButton") {
-        if (profilManager->getProfilCount() >= DISPATCH_PROFILE_LIMIT) {
-            dispatchOpen(menuManager, L"PROFILE_ERROR_MENU");
-        } else {
-            showNewProfileMenu();
-        }
+        requestNewProfile();
     } else if (name == L"P_DELButton") {
-        if (Profil* active = profilManager->getActiveProfil()) {
-            profilManager->removeProfil(active);
-            dispatchSaveProfiles(profilManager);
-        }
+        deleteActiveProfile();
     } else if (name == L"P_Back") {
         leaveProfileMenu();
     } else if (name == L"NP_CancelButton") {
@@ -604,11 +589,11 @@ void SolitaireGame2::connectGuiControls() {
         slider->setValue(chosenFullscreen ? 1.0f : 0.0f);
         onFullscreenSliderChanged(*slider, slider->getValue());
     }
-    if (auto* box = dispatchFindAs<Orvo::GUICheckbox>(gui, L"O_Fullscreen")) {
-        if (Orvo::GUICheckboxButton* button = box->getButton()) {
-            button->setChecked(chosenFullscreen);
-            button->checkedChanged.connect(this, &SolitaireGame2::onFullscreenCheckboxChanged);
-        }
+    // A check button itself (not a check box around one), as the options'
+    // GUI file and the confirmation's revert take it.
+    if (auto* box = dispatchFindAs<Orvo::GUICheckboxButton>(gui, L"O_Fullscreen")) {
+        box->setChecked(chosenFullscreen);
+        box->checkedChanged.connect(this, &SolitaireGame2::onFullscreenCheckboxChanged);
         if (auto* label = dynamic_cast<Orvo::GUILabel*>(box->findWindow(L"O_Fullscreen_Label"))) {
             label->setTextId(chosenFullscreen ? L"O_AN" : L"O_AUS");
         }

@@ -134,10 +134,12 @@ void SolitaireGame2::showCurrentDisplayMode() {
     if (auto* slider = dynamic_cast<Orvo::GUISlider*>(guiSystem->findWindow(L"AufloesungSlider"))) {
         // A mode outside the list leaves the slider where it is; the choice
         // below stays "no change" either way.
-        if (current >= 0) {
+        if (current >= 0 && displayModes != nullptr && static_cast<size_t>(current) < displayModes->size()) {
+            const float before = slider->getValue();
             slider->setValue(static_cast<float>(current));
-            // Also when the value did not move: the label shows the mode.
-            onResolutionSliderChanged(*slider, slider->getValue());
+            // A moved slider ran the handler through its value signal; one
+            // that stayed put still shows the mode in its label.
+            if (slider->getValue() == before) onResolutionSliderChanged(*slider, slider->getValue());
         }
     }
     chosenModeIndex = current;

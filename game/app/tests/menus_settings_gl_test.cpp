@@ -203,12 +203,23 @@ protected:
 
 // ---------------------------------------------------------------- profiles
 
-using MenusProfilesGlTest = MenusSettingsGlTest;
+// The profile menus start before any profile exists, with the start menu
+// shown: the first menu switch leaves it and the menu dispatcher decides
+// where to go from the profiles there are.
+class MenusProfilesGlTest : public MenusSettingsGlTest {
+protected:
+    Solitaire::SolitaireGame2& start() {
+        Solitaire::SolitaireGame2& game = MenusSettingsGlTest::start();
+        while (profiles().getProfilCount() > 0) profiles().removeProfil(profiles().getProfil(0));
+        return game;
+    }
+};
 
 TEST_F(MenusProfilesGlTest, FirstStartCannotBeCancelledAndAnUntouchedNameGivesTheDefault) {
     Solitaire::SolitaireGame2& game = start();
     ASSERT_EQ(profiles().getProfilCount(), 0u);
-    game.beginFirstProfile();
+    // Leaving the start menu without a profile asks for the first one.
+    activate(L"HAUPTMENU");
     EXPECT_EQ(activeMenu(), L"NEUESPROFIL");
     EXPECT_EQ(labelOf(L"NP_ProfilName_LABEL")->getText(), L"Name eingeben");
 
@@ -346,7 +357,10 @@ TEST_F(MenusProfilesGlTest, DeletingTheActiveProfileAndLeavingTheProfileMenu) {
     Solitaire::SolitaireGame2& game = start();
     addProfiles({L"Anna", L"Bert"});
     profiles().setActiveProfil(profiles().findProfil(L"Anna"));
+    // The start menu leads to the main menu; the list is opened from there.
+    activate(L"HAUPTMENU");
     activate(L"PROFILMENU");
+    ASSERT_EQ(activeMenu(), L"PROFILMENU");
 
     game.deleteActiveProfile();
     EXPECT_EQ(profileNames(), std::vector<std::wstring>{L"Bert"});
@@ -372,10 +386,14 @@ TEST_F(MenusProfilesGlTest, TheNewProfileBoxSetsThePendingProfileAndTheOtherBoxe
                      "USE_MODE=\"LONG\"><TEXT TEXT_ID=\"T_SHORT\"/></TUTORIAL_PAGE></USER_TUTORIAL>");
     write("data/loctutorials.tut", tutorials);
     Solitaire::SolitaireGame2& game = start();
+    // The menus' own tutorials held back: only the boxes start one here.
+    access().menuTutorialsDeferred() = true;
     Solitaire::SolTutorialManager& tutorialManager = *Solitaire::SolTutorialManager::getInstance();
     addProfiles({L"Anna"});
     profiles().setActiveProfil(profiles().findProfil(L"Anna"));
+    activate(L"HAUPTMENU");
     activate(L"PROFILMENU");
+    ASSERT_EQ(activeMenu(), L"PROFILMENU");
     game.requestNewProfile();
     EXPECT_TRUE(boxChecked(L"T_HELP_CHECKBOX_1"));
     EXPECT_TRUE(boxChecked(L"NP_HELP_CHECKBOX_3"));
@@ -613,6 +631,12 @@ TEST_F(MenusOptionsGlTest, FullscreenControlsCollectTheChoice) {
     game.onFullscreenCheckboxChanged(*box);
     EXPECT_TRUE(settings().chosenFullscreen());
     EXPECT_EQ(labelOf(L"O_Fullscreen_Label")->getTextId(), L"O_AN");
+
+    // The control wiring connected the check button itself: unchecking it
+    // alone takes the choice back.
+    box->setChecked(false);
+    EXPECT_FALSE(settings().chosenFullscreen());
+    EXPECT_EQ(labelOf(L"O_Fullscreen_Label")->getTextId(), L"O_AUS");
 }
 
 // The mode in effect missing from the list (-1): opening and leaving the
@@ -633,7 +657,6 @@ TEST_F(MenusOptionsGlTest, LeavingUntouchedOptionsKeepsAModeMissingFromTheList) 
 
     activate(L"HAUPTMENU");
     activate(L"OPTIONENMENU");
-    game.showCurrentDisplayMode();
     EXPECT_EQ(game.getChosenModeIndex(), -1);
     game.leaveOptionsMenu();
     EXPECT_EQ(activeMenu(), L"HAUPTMENU");
@@ -644,6 +667,14 @@ TEST_F(MenusOptionsGlTest, LeavingUntouchedOptionsKeepsAModeMissingFromTheList) 
     slider->setValue(0.0f);
     EXPECT_EQ(game.getChosenModeIndex(), 0);
     EXPECT_EQ(dynamic_cast<Orvo::GUILabel*>(slider->getLabel())->getText(), L"640x480 32 bit 60 Hz");
+
+    // Opening the options again drops that pending choice: leaving them
+    // then keeps the mode in effect.
+    activate(L"OPTIONENMENU");
+    EXPECT_EQ(game.getChosenModeIndex(), -1);
+    game.leaveOptionsMenu();
+    EXPECT_EQ(device.getInitParams()->displayMode, before);
+    EXPECT_FALSE(menuActive(L"USE_SETTINGS_MENU"));
 }
 
 // O_Back with another resolution asks for confirmation; cancelling goes
@@ -722,6 +753,9 @@ TEST_F(MenusOptionsGlTest, TheOptionsHistoryWalkEndsWhenTheHistoryCannotGoBack) 
 
 TEST_F(MenusOptionsGlTest, CountdownFillsTheConfirmationLabel) {
     Solitaire::SolitaireGame2& game = start();
+    // The confirmation is asked on leaving the options.
+    activate(L"HAUPTMENU");
+    activate(L"OPTIONENMENU");
     game.onDisplayModeCountdown(7.25f);
     EXPECT_EQ(labelOf(L"US_LABEL")->getText(), L"Noch 7.2 s");
     game.onDisplayModeConfirmRequested();
