@@ -301,6 +301,22 @@ TEST_F(GameDataLintTest, TheGameTutorialsNameTemplatesThatExist) {
     });
 }
 
+// The game ends a tutorial (and leaves the tutorial menu, with the game
+// time standing still until then) only when the next button is clicked past
+// its last page. A page that moves on by itself could end the strip
+// unnoticed and hide that button: the game would wait for ever.
+TEST_F(GameDataLintTest, NoTutorialPageMovesOnByItself) {
+    XMLNode engineFile, extendedFile, gameFile;
+    loadTutorials(engineFile, extendedFile, gameFile);
+    gdlForEachNode(engineFile, [&](const XMLNode& node) {
+        if (node.name != L"PAGE" && node.name != L"PAGE_VORLAGE") return;
+        if (const Orvo::XMLAttribute* time = node.findAttribute(L"MAX_TIME_SHOWN")) {
+            EXPECT_LE(std::stod(time->getValue()), 0.0)
+                << "the page " << narrow(attributeOf(node, L"NAME")) << " moves on by itself";
+        }
+    });
+}
+
 TEST_F(GameDataLintTest, TheTutorialsNameWindowsMenusAndTextsThatExist) {
     XMLNode engineFile, extendedFile, gameFile;
     loadTutorials(engineFile, extendedFile, gameFile);
