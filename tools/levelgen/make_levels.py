@@ -53,6 +53,10 @@ class Table:
         return "".join(pile_text(*p[1:]) for p in ordered)
 
 
+# The game tutorial (data\\loctutorials.tut) a variant starts with.
+START_TUTORIALS = {"Klondike1": "KLONDIKE"}
+
+
 def variant_file(name, table, attrs):
     head = '<SOLITAER NAME="%s"' % name
     for key, value in attrs:
@@ -504,8 +508,10 @@ def main():
             lines.append('\t\t<GAME NAME="%s">' % game)
             for v in VARIANTS:
                 if v[0] == cat and v[1] == game:
-                    lines.append('\t\t\t<VARIANTE NAME="%s" FILE="%s" PREVIEW_FILE="%s" PUNKTE="%s"/>' %
-                                 (v[2], file_of(v[2]), preview_of(v[2]), points(deck_size(v[4]))))
+                    tutorial = START_TUTORIALS.get(v[2])
+                    lines.append('\t\t\t<VARIANTE NAME="%s" FILE="%s"%s PREVIEW_FILE="%s" PUNKTE="%s"/>' %
+                                 (v[2], file_of(v[2]), ' START_TUTORIAL="%s"' % tutorial if tutorial else "",
+                                  preview_of(v[2]), points(deck_size(v[4]))))
             lines.append("\t\t</GAME>")
         lines.append("\t</KATEGORIE>")
     lines.append('\t<KATEGORIE NAME="KAMPAGNE" IS_STORY="1" SHOW_IN_AUSWAHL="0">')
