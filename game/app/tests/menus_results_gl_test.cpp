@@ -229,6 +229,9 @@ protected:
 
 TEST_F(ResultsMenusGlTest, ALostFreeGameOpensTheLostMenuAndShowsTheFreeGamePage) {
     Solitaire::SolitaireGame2& game = startGameObject();
+    // The player is past the start menu: leaving it re-reads the active
+    // profile, which would drop the statistics of a game already running.
+    activate(L"INGAMEMENU");
     Solitaire::Profil* profil = activeProfile();
     profil->setWildcards({{1, 5}});
     profil->setPoints(100.0f);
