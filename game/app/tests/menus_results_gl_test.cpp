@@ -49,6 +49,7 @@ struct ResultsTestAccess {
     std::vector<Orvo::GUIAnimationsGoal*>& bounceGoals() { return g.bounceGoals; }
     std::vector<std::pair<Orvo::GUIWindow*, int32_t>>& chapterFlags() { return g.chapterFlags; }
     std::vector<Orvo::GUIWindow*>& levelAnimationWindows() { return g.levelAnimationWindows; }
+    size_t bounceRecordCount() const { return g.bounceRecords.size(); }
 };
 
 }  // namespace Solitaire
@@ -130,6 +131,7 @@ const char RESULTS_TEST_MENUS[] = R"(<MENUS>
         <GUIMENU NAME="STATISTIKENGAMEMENU" MENU_ID="5" SPEED="0"/>
         <GUIMENU NAME="STATISTIKENMENU" MENU_ID="6" SPEED="0"/>
         <GUIMENU NAME="HIGHSCOREEDITMENU" MENU_ID="7" SPEED="0"/>
+        <GUIMENU NAME="LEVELAUSWAHLMENU" MENU_ID="8" SPEED="0"/>
     </GUIMENUS>
 </MENUS>)";
 
@@ -576,6 +578,51 @@ TEST_F(ResultsMenusGlTest, ANewChapterIsPresentedOncePerProfile) {
     building0->setGoal(L"AUS");
     game.refreshCampaignProgress();
     EXPECT_EQ(goal(L"BUILDING_0"), L"AUS");
+}
+
+// ------------------------------------------------------------ wiring
+
+TEST_F(ResultsMenusGlTest, TheWiringAndTheOpenedMenusFeedTheResultsWindows) {
+    startGameObject();
+    activate(L"INGAMEMENU");  // past the start menu
+    Orvo::GUIWindow* building0 = find(L"BUILDING_0");
+    Orvo::GUIWindow* building1 = find(L"BUILDING_1");
+    ASSERT_NE(building0, nullptr);
+    ASSERT_NE(building1, nullptr);
+    EXPECT_EQ(results().bounceWindows(), (std::vector<Orvo::GUIWindow*>{building0, building1}));
+    ASSERT_EQ(results().chapterFlags().size(), 2u);
+    EXPECT_EQ(results().chapterFlags()[0].first, building0->children().front());
+    EXPECT_EQ(results().chapterFlags()[1].first, building1->children().front());
+    EXPECT_EQ(results().bounceGoals().size(), 2u);
+    EXPECT_EQ(results().bounceRecordCount(), 2u);
+    EXPECT_EQ(results().levelAnimationWindows(),
+              (std::vector<Orvo::GUIWindow*>{find(L"LA_ANI_OBJ_1"), find(L"LA_ANI_OBJ_2")}));
+    EXPECT_EQ(results().chapterScoreWindow(), find(L"LA_LEVELAUSWAHL_SCORE"));
+
+    // The statistics menus fill themselves when they open.
+    loadStatistik(*Solitaire::StatistikManager::getInstance().getDefault(), L"WON=\"1\" END=\"3\" STARTED=\"9\"");
+    activate(L"STATISTIKENMENU");
+    EXPECT_EQ(text(L"ST_STATISTIKEN_ERFOLGSRATE"), L"25 Prozent");
+
+    Solitaire::SolitaireManager& catalogue = Solitaire::SolitaireManager::getInstance();
+    ASSERT_TRUE(catalogue.selectVariant(L"Frei", L"Klein", L"Standard"));
+    Solitaire::SolVariant* variant = catalogue.getCurrentVariant();
+    Orvo::XMLNode node;
+    ASSERT_TRUE(Orvo::loadConfigText(node, L"<STATISTIK NAME=\"VARIANT\" WON=\"1\" END=\"1\" STARTED=\"2\"/>"));
+    variant->variantStatistik = Orvo::Ref<Solitaire::Statistik>::adopt(new Solitaire::Statistik(node));
+    variant->highscores.push_back(Orvo::Ref<Solitaire::HighscoreEintrag>::adopt(
+        new Solitaire::HighscoreEintrag(L"Bert", 900.0f, L"999", nullptr)));
+    activate(L"STATISTIKENGAMEMENU");
+    EXPECT_EQ(text(L"STG_STATISTIKEN_ERFOLGSRATE"), L"50 Prozent");
+    EXPECT_EQ(highscoreLines().size(), 1u);
+
+    // The campaign map shows the chapter states of the profile: the first
+    // chapter is open without a medal, the second still locked.
+    activeProfile()->syncKampagne({2, 1});
+    for (Orvo::GUIWindow* building : {building0, building1}) building->children().front()->setGoal(L"GOLD");
+    activate(L"LEVELAUSWAHLMENU");
+    EXPECT_EQ(building0->children().front()->getTargetGoal().name, L"UNLOCKED");
+    EXPECT_EQ(building1->children().front()->getTargetGoal().name, L"AUS");
 }
 
 }  // namespace
