@@ -5,6 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +20,9 @@
 #include "engine/gui/controls/gui_scroll_panel.h"
 #include "engine/gui/gui_animations_goal.h"
 #include "game/app/tests/ingame_test_support.h"
+#include "game/table/cards/karte.h"
+#include "platform/os/folders.h"
+#include "platform/os/text.h"
 #include "game/progress/catalogue/sol_catalogue.h"
 #include "game/progress/catalogue/solitaire_manager.h"
 #include "game/progress/highscore.h"
@@ -49,6 +58,12 @@ struct ResultsTestAccess {
     std::vector<Orvo::GUIAnimationsGoal*>& bounceGoals() { return g.bounceGoals; }
     std::vector<std::pair<Orvo::GUIWindow*, int32_t>>& chapterFlags() { return g.chapterFlags; }
     std::vector<Orvo::GUIWindow*>& levelAnimationWindows() { return g.levelAnimationWindows; }
+    size_t bounceRecordCount() const { return g.bounceRecords.size(); }
+    SolitaireCamera& camera() { return g.camera; }
+    void step(double dt) {
+        g.updateGameBlock(dt, dt);
+        g.updateMenuBlock(dt);
+    }
 };
 
 }  // namespace Solitaire
@@ -130,6 +145,7 @@ const char RESULTS_TEST_MENUS[] = R"(<MENUS>
         <GUIMENU NAME="STATISTIKENGAMEMENU" MENU_ID="5" SPEED="0"/>
         <GUIMENU NAME="STATISTIKENMENU" MENU_ID="6" SPEED="0"/>
         <GUIMENU NAME="HIGHSCOREEDITMENU" MENU_ID="7" SPEED="0"/>
+        <GUIMENU NAME="LEVELAUSWAHLMENU" MENU_ID="8" SPEED="0"/>
     </GUIMENUS>
 </MENUS>)";
 
@@ -229,6 +245,9 @@ protected:
 
 TEST_F(ResultsMenusGlTest, ALostFreeGameOpensTheLostMenuAndShowsTheFreeGamePage) {
     Solitaire::SolitaireGame2& game = startGameObject();
+    // The player is past the start menu: leaving it re-reads the active
+    // profile, which would drop the statistics of a game already running.
+    activate(L"INGAMEMENU");
     Solitaire::Profil* profil = activeProfile();
     profil->setWildcards({{1, 5}});
     profil->setPoints(100.0f);
@@ -573,6 +592,172 @@ TEST_F(ResultsMenusGlTest, ANewChapterIsPresentedOncePerProfile) {
     building0->setGoal(L"AUS");
     game.refreshCampaignProgress();
     EXPECT_EQ(goal(L"BUILDING_0"), L"AUS");
+}
+
+// ------------------------------------------------------------ wiring
+
+TEST_F(ResultsMenusGlTest, TheWiringAndTheOpenedMenusFeedTheResultsWindows) {
+    startGameObject();
+    activate(L"INGAMEMENU");  // past the start menu
+    Orvo::GUIWindow* building0 = find(L"BUILDING_0");
+    Orvo::GUIWindow* building1 = find(L"BUILDING_1");
+    ASSERT_NE(building0, nullptr);
+    ASSERT_NE(building1, nullptr);
+    EXPECT_EQ(results().bounceWindows(), (std::vector<Orvo::GUIWindow*>{building0, building1}));
+    ASSERT_EQ(results().chapterFlags().size(), 2u);
+    EXPECT_EQ(results().chapterFlags()[0].first, building0->children().front());
+    EXPECT_EQ(results().chapterFlags()[1].first, building1->children().front());
+    EXPECT_EQ(results().bounceGoals().size(), 2u);
+    EXPECT_EQ(results().bounceRecordCount(), 2u);
+    EXPECT_EQ(results().levelAnimationWindows(),
+              (std::vector<Orvo::GUIWindow*>{find(L"LA_ANI_OBJ_1"), find(L"LA_ANI_OBJ_2")}));
+    EXPECT_EQ(results().chapterScoreWindow(), find(L"LA_LEVELAUSWAHL_SCORE"));
+
+    // The statistics menus fill themselves when they open.
+    loadStatistik(*Solitaire::StatistikManager::getInstance().getDefault(), L"WON=\"1\" END=\"3\" STARTED=\"9\"");
+    activate(L"STATISTIKENMENU");
+    EXPECT_EQ(text(L"ST_STATISTIKEN_ERFOLGSRATE"), L"25 Prozent");
+
+    Solitaire::SolitaireManager& catalogue = Solitaire::SolitaireManager::getInstance();
+    ASSERT_TRUE(catalogue.selectVariant(L"Frei", L"Klein", L"Standard"));
+    Solitaire::SolVariant* variant = catalogue.getCurrentVariant();
+    Orvo::XMLNode node;
+    ASSERT_TRUE(Orvo::loadConfigText(node, L"<STATISTIK NAME=\"VARIANT\" WON=\"1\" END=\"1\" STARTED=\"2\"/>"));
+    variant->variantStatistik = Orvo::Ref<Solitaire::Statistik>::adopt(new Solitaire::Statistik(node));
+    variant->highscores.push_back(Orvo::Ref<Solitaire::HighscoreEintrag>::adopt(
+        new Solitaire::HighscoreEintrag(L"Bert", 900.0f, L"999", nullptr)));
+    activate(L"STATISTIKENGAMEMENU");
+    EXPECT_EQ(text(L"STG_STATISTIKEN_ERFOLGSRATE"), L"50 Prozent");
+    EXPECT_EQ(highscoreLines().size(), 1u);
+
+    // The campaign map shows the chapter states of the profile: the first
+    // chapter is open without a medal, the second still locked.
+    activeProfile()->syncKampagne({2, 1});
+    for (Orvo::GUIWindow* building : {building0, building1}) building->children().front()->setGoal(L"GOLD");
+    activate(L"LEVELAUSWAHLMENU");
+    EXPECT_EQ(building0->children().front()->getTargetGoal().name, L"UNLOCKED");
+    EXPECT_EQ(building1->children().front()->getTargetGoal().name, L"AUS");
+}
+
+// ------------------------------------------------------------ shipped data
+
+// The program on the built archive: the first start asks for a profile, the
+// free-game menu deals a game and the mouse moves a card.
+class ShippedGameGlTest : public ingametest::IngameGlTest {
+protected:
+    void SetUp() override {
+        IngameGlTest::SetUp();
+        // The process environment: the fixture answers only for the user folder.
+        const char* data = std::getenv("ORVO_TEST_DATA");
+        const std::optional<std::string> run = data != nullptr ? std::optional<std::string>(data) : std::nullopt;
+        if (!run || !std::filesystem::exists(std::filesystem::path(*run) / "brannik.gob")) {
+            GTEST_SKIP() << "no built archive";
+        }
+        // Only the archive: the fixture's own data files would win over it.
+        std::filesystem::remove_all(root() / "data");
+        std::filesystem::remove(root() / "tastaturlayout.lay");
+        std::filesystem::create_symlink(std::filesystem::path(*run) / "brannik.gob", root() / "brannik.gob");
+    }
+    void TearDown() override {
+        game_.reset();
+        IngameGlTest::TearDown();
+    }
+    Solitaire::SolitaireGame2& startProgram() {
+        Solitaire::prepareEngine({});
+        EXPECT_TRUE(Orvo::D3DInterface::getInstance().createWindow());
+        EXPECT_TRUE(Orvo::OrvoEngine::getInstance()->init());
+        game_ = std::make_unique<Solitaire::SolitaireGame2>();
+        EXPECT_TRUE(game_->isLoadingDone());
+        return *game_;
+    }
+    static std::string activeMenu() {
+        const Orvo::GUIMenuN* menu = Orvo::GUIMenuManagerN::getInstance()->getActiveMenu();
+        return menu != nullptr ? platform::os::wideToUtf8(menu->getName()) : std::string("-");
+    }
+    void mouseAt(float x, float y) {
+        Orvo::MouseState& mouse = Orvo::DirectInputInterface::getDirectInputState().mouseState;
+        mouse.pixelX = x;
+        mouse.pixelY = y;
+        game_->onMouseAxis(mouse, Orvo::X_MOVED);
+    }
+    void clickOn(const wchar_t* name) {
+        Orvo::GUIWindow* target = find(name);
+        ASSERT_NE(target, nullptr) << platform::os::wideToUtf8(name);
+        const Orvo::FRect rect = target->getScreenRect();
+        mouseAt((rect.x_min + rect.x_max) * 0.5f, (rect.y_min + rect.y_max) * 0.5f);
+        Orvo::MouseState& mouse = Orvo::DirectInputInterface::getDirectInputState().mouseState;
+        game_->onMouseButtonDown(mouse, Orvo::MOUSE_LEFT);
+        game_->onMouseButtonUp(mouse, Orvo::MOUSE_LEFT);
+    }
+    // Lets the menu blends end.
+    static void settle() {
+        for (int i = 0; i < 60; ++i) {
+            Orvo::GUISystem::getInstance()->update(0.05);
+            Orvo::GUIMenuManagerN::getInstance()->update(0.05);
+        }
+    }
+    std::unique_ptr<Solitaire::SolitaireGame2> game_;
+};
+
+TEST_F(ShippedGameGlTest, AFirstStartMakesAProfileDealsAFreeGameAndMovesACard) {
+    startProgram();
+    ASSERT_EQ(activeMenu(), "STARTMENU");
+    clickOn(L"S_StartScreen");  // the link follows its user id "S_START"
+    ASSERT_EQ(activeMenu(), "NEUESPROFIL");
+    settle();
+    // The first input only starts the menu tutorials that waited for it.
+    clickOn(L"NP_OKButton");
+    EXPECT_EQ(activeMenu(), "NEUESPROFIL");
+    clickOn(L"NP_OKButton");
+    ASSERT_NE(Solitaire::ProfilManager::getInstance().getActiveProfil(), nullptr);
+    EXPECT_EQ(Solitaire::ProfilManager::getInstance().getProfilCount(), 1u);
+    EXPECT_EQ(activeMenu(), "HAUPTMENU");
+
+    activate(L"FREIESSPIELMENU");
+    settle();
+    ASSERT_NE(Solitaire::SolitaireManager::getInstance().getCurrentVariant(), nullptr) << "a variant is preselected";
+    clickOn(L"FG_StartButton");
+    EXPECT_EQ(activeMenu(), "INGAMEMENU");
+    Solitaire::Kartenmanager& table = *Solitaire::Kartenmanager::getInstance();
+    ASSERT_FALSE(table.getCards().empty());
+    // The deal flies in, the free-game menu blends out.
+    for (int i = 0; i < 200; ++i) Solitaire::ResultsTestAccess{*game_}.step(0.05);
+    settle();
+    EXPECT_EQ(table.getStatus(), Solitaire::GAME_RUNNING);
+    EXPECT_TRUE(std::any_of(table.getCards().begin(), table.getCards().end(),
+                            [](const Solitaire::Karte* card) { return card->isFaceUp(); }));
+
+    // Drag each open card onto each other open card until one changes place.
+    Solitaire::SolitaireCamera& camera = Solitaire::ResultsTestAccess{*game_}.camera();
+    Orvo::MouseState& mouse = Orvo::DirectInputInterface::getDirectInputState().mouseState;
+    auto step = [this] { Solitaire::ResultsTestAccess{*game_}.step(0.05); };
+    bool dragged = false;
+    for (Solitaire::Karte* from : table.getCards()) {
+        if (dragged) break;
+        if (!from->isFaceUp()) continue;
+        for (Solitaire::Karte* onto : table.getCards()) {
+            if (onto == from || !onto->isFaceUp()) continue;
+            Orvo::FRect a, b, after;
+            from->getScreenRect(a, &camera, false);
+            onto->getScreenRect(b, &camera, false);
+            mouseAt((a.x_min + a.x_max) * 0.5f, a.y_min + 5.0f);
+            step();
+            game_->onMouseButtonDown(mouse, Orvo::MOUSE_LEFT);
+            step();
+            mouseAt((a.x_min + a.x_max) * 0.5f + 10.0f, a.y_min + 15.0f);
+            step();
+            mouseAt((b.x_min + b.x_max) * 0.5f, (b.y_min + b.y_max) * 0.5f);
+            step();
+            game_->onMouseButtonUp(mouse, Orvo::MOUSE_LEFT);
+            for (int i = 0; i < 40; ++i) step();
+            from->getScreenRect(after, &camera, false);
+            if (std::abs(after.x_min - a.x_min) > 1.0f || std::abs(after.y_min - a.y_min) > 1.0f) {
+                dragged = true;
+                break;
+            }
+        }
+    }
+    EXPECT_TRUE(dragged) << "no open card could be laid on another one";
 }
 
 }  // namespace
