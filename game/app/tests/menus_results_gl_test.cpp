@@ -689,6 +689,15 @@ protected:
         game_->onMouseButtonDown(mouse, Orvo::MOUSE_LEFT);
         game_->onMouseButtonUp(mouse, Orvo::MOUSE_LEFT);
     }
+    // Reads every page of the game tutorial shown, as a player does.
+    void readTutorials() {
+        for (int page = 0; page < 20 && activeMenu() == "TUTORIALMENU"; ++page) {
+            settle();
+            clickOn(L"T_WEITER");
+        }
+        settle();
+        EXPECT_NE(activeMenu(), "TUTORIALMENU");
+    }
     // Lets the menu blends end.
     static void settle() {
         for (int i = 0; i < 60; ++i) {
@@ -709,14 +718,17 @@ TEST_F(ShippedGameGlTest, AFirstStartMakesAProfileDealsAFreeGameAndMovesACard) {
     clickOn(L"NP_OKButton");
     EXPECT_EQ(activeMenu(), "NEUESPROFIL");
     clickOn(L"NP_OKButton");
+    readTutorials();  // the main menu's
     ASSERT_NE(Solitaire::ProfilManager::getInstance().getActiveProfil(), nullptr);
     EXPECT_EQ(Solitaire::ProfilManager::getInstance().getProfilCount(), 1u);
     EXPECT_EQ(activeMenu(), "HAUPTMENU");
 
     activate(L"FREIESSPIELMENU");
     settle();
+    readTutorials();  // the free-game menu's
     ASSERT_NE(Solitaire::SolitaireManager::getInstance().getCurrentVariant(), nullptr) << "a variant is preselected";
     clickOn(L"FG_StartButton");
+    readTutorials();  // the first Klondike game's
     EXPECT_EQ(activeMenu(), "INGAMEMENU");
     Solitaire::Kartenmanager& table = *Solitaire::Kartenmanager::getInstance();
     ASSERT_FALSE(table.getCards().empty());
