@@ -267,12 +267,20 @@ protected:
     }
 
     // The engine, then the game loaded from the folder, wired by hand.
-    Solitaire::SolitaireGame2& startGameObject() {
+    // The game loaded from the folder with no profile and nothing wired by
+    // hand: what the program does at start.
+    Solitaire::SolitaireGame2& startProgram() {
         Solitaire::prepareEngine({});
         EXPECT_TRUE(Orvo::D3DInterface::getInstance().createWindow());
         EXPECT_TRUE(Orvo::OrvoEngine::getInstance()->init());
         game_ = std::make_unique<Solitaire::SolitaireGame2>();
         EXPECT_TRUE(game_->isLoadingDone());
+        return *game_;
+    }
+    Solitaire::SolitaireGame2& program() { return *game_; }
+
+    Solitaire::SolitaireGame2& startGameObject() {
+        startProgram();
         // A player who has a profile: leaving the start menu then goes on
         // without the first-start profile creation.
         activeProfile();

@@ -171,25 +171,10 @@ protected:
               "<ACHIVEMENT NAME=\"REDOEND_USED\" GOALS=\"0 5 10 20\" UNLOCKED=\"1\"/>"
               "<ACHIVEMENT NAME=\"SHUFFLE_USED\" GOALS=\"0 5 10 20\" UNLOCKED=\"1\"/></ACHIVEMENTS>");
     }
-    void TearDown() override {
-        game_.reset();
-        IngameGlTest::TearDown();
-    }
-
-    // The game loaded from the folder with no profile and nothing wired by
-    // hand: what the program does at start.
-    Solitaire::SolitaireGame2& startProgram() {
-        Solitaire::prepareEngine({});
-        EXPECT_TRUE(Orvo::D3DInterface::getInstance().createWindow());
-        EXPECT_TRUE(Orvo::OrvoEngine::getInstance()->init());
-        game_ = std::make_unique<Solitaire::SolitaireGame2>();
-        EXPECT_TRUE(game_->isLoadingDone());
-        return *game_;
-    }
-    Solitaire::MenuDispatchTestAccess state() { return {*game_}; }
-    Solitaire::SolitaireGame2& game() { return *game_; }
+    Solitaire::MenuDispatchTestAccess state() { return {program()}; }
+    Solitaire::SolitaireGame2& game() { return program(); }
     void pressKey(unsigned char code) {
-        game_->onKeyDown(Orvo::DirectInputInterface::getDirectInputState().keyState, code);
+        program().onKeyDown(Orvo::DirectInputInterface::getDirectInputState().keyState, code);
     }
 
     // A left click on the window's centre through the game's mouse routing.
@@ -200,9 +185,9 @@ protected:
         Orvo::MouseState& mouse = Orvo::DirectInputInterface::getDirectInputState().mouseState;
         mouse.pixelX = (rect.x_min + rect.x_max) * 0.5f;
         mouse.pixelY = (rect.y_min + rect.y_max) * 0.5f;
-        game_->onMouseAxis(mouse, Orvo::X_MOVED);
-        game_->onMouseButtonDown(mouse, Orvo::MOUSE_LEFT);
-        game_->onMouseButtonUp(mouse, Orvo::MOUSE_LEFT);
+        program().onMouseAxis(mouse, Orvo::X_MOVED);
+        program().onMouseButtonDown(mouse, Orvo::MOUSE_LEFT);
+        program().onMouseButtonUp(mouse, Orvo::MOUSE_LEFT);
     }
     // Escape pressed: the keyboard's state, then its key-pressed signal,
     // which the menu links follow.
@@ -219,7 +204,7 @@ protected:
     void dispatch(const wchar_t* name) {
         Orvo::GUIWindow* target = find(name);
         ASSERT_NE(target, nullptr) << platform::os::wideToUtf8(name);
-        game_->onButtonClicked(*target);
+        program().onButtonClicked(*target);
     }
     static std::string activeMenu() {
         Orvo::GUIMenuN* menu = Orvo::GUIMenuManagerN::getInstance()->getActiveMenu();
@@ -238,11 +223,10 @@ protected:
     void dealFreeGame() {
         activeProfile();
         ASSERT_TRUE(Solitaire::SolitaireManager::getInstance().selectVariant(L"Frei", L"Klein", L"Standard"));
-        ASSERT_EQ(game_->startGame(false, false, L"5", false, false), 1);
+        ASSERT_EQ(program().startGame(false, false, L"5", false, false), 1);
     }
 
 private:
-    std::unique_ptr<Solitaire::SolitaireGame2> game_;
 };
 
 // ------------------------------------------------------------ the program

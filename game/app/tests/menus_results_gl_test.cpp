@@ -20,6 +20,7 @@
 #include "engine/gui/controls/gui_scroll_panel.h"
 #include "engine/gui/gui_animations_goal.h"
 #include "game/app/tests/ingame_test_support.h"
+#include "platform/os/clock.h"
 #include "game/table/cards/karte.h"
 #include "platform/os/folders.h"
 #include "platform/os/text.h"
@@ -658,18 +659,7 @@ protected:
         std::filesystem::remove(root() / "tastaturlayout.lay");
         std::filesystem::create_symlink(std::filesystem::path(*run) / "brannik.gob", root() / "brannik.gob");
     }
-    void TearDown() override {
-        game_.reset();
-        IngameGlTest::TearDown();
-    }
-    Solitaire::SolitaireGame2& startProgram() {
-        Solitaire::prepareEngine({});
-        EXPECT_TRUE(Orvo::D3DInterface::getInstance().createWindow());
-        EXPECT_TRUE(Orvo::OrvoEngine::getInstance()->init());
-        game_ = std::make_unique<Solitaire::SolitaireGame2>();
-        EXPECT_TRUE(game_->isLoadingDone());
-        return *game_;
-    }
+    uint32_t ticks_ = 100000;
     static std::string activeMenu() {
         const Orvo::GUIMenuN* menu = Orvo::GUIMenuManagerN::getInstance()->getActiveMenu();
         return menu != nullptr ? platform::os::wideToUtf8(menu->getName()) : std::string("-");
@@ -678,7 +668,7 @@ protected:
         Orvo::MouseState& mouse = Orvo::DirectInputInterface::getDirectInputState().mouseState;
         mouse.pixelX = x;
         mouse.pixelY = y;
-        game_->onMouseAxis(mouse, Orvo::X_MOVED);
+        program().onMouseAxis(mouse, Orvo::X_MOVED);
     }
     void clickOn(const wchar_t* name) {
         Orvo::GUIWindow* target = find(name);
@@ -686,8 +676,8 @@ protected:
         const Orvo::FRect rect = target->getScreenRect();
         mouseAt((rect.x_min + rect.x_max) * 0.5f, (rect.y_min + rect.y_max) * 0.5f);
         Orvo::MouseState& mouse = Orvo::DirectInputInterface::getDirectInputState().mouseState;
-        game_->onMouseButtonDown(mouse, Orvo::MOUSE_LEFT);
-        game_->onMouseButtonUp(mouse, Orvo::MOUSE_LEFT);
+        program().onMouseButtonDown(mouse, Orvo::MOUSE_LEFT);
+        program().onMouseButtonUp(mouse, Orvo::MOUSE_LEFT);
     }
     // Reads every page of the game tutorial shown, as a player does.
     void readTutorials() {
@@ -705,7 +695,6 @@ protected:
             Orvo::GUIMenuManagerN::getInstance()->update(0.05);
         }
     }
-    std::unique_ptr<Solitaire::SolitaireGame2> game_;
 };
 
 TEST_F(ShippedGameGlTest, AFirstStartMakesAProfileDealsAFreeGameAndMovesACard) {
@@ -733,16 +722,22 @@ TEST_F(ShippedGameGlTest, AFirstStartMakesAProfileDealsAFreeGameAndMovesACard) {
     Solitaire::Kartenmanager& table = *Solitaire::Kartenmanager::getInstance();
     ASSERT_FALSE(table.getCards().empty());
     // The deal flies in, the free-game menu blends out.
-    for (int i = 0; i < 200; ++i) Solitaire::ResultsTestAccess{*game_}.step(0.05);
+    for (int i = 0; i < 200; ++i) Solitaire::ResultsTestAccess{program()}.step(0.05);
     settle();
     EXPECT_EQ(table.getStatus(), Solitaire::GAME_RUNNING);
     EXPECT_TRUE(std::any_of(table.getCards().begin(), table.getCards().end(),
                             [](const Solitaire::Karte* card) { return card->isFaceUp(); }));
 
     // Drag each open card onto each other open card until one changes place.
-    Solitaire::SolitaireCamera& camera = Solitaire::ResultsTestAccess{*game_}.camera();
+    // The table tells presses, double clicks and drags apart by the clock:
+    // from here it runs with the steps, not with a busy machine.
+    platform::os::setTickSource([this] { return ticks_; });
+    Solitaire::SolitaireCamera& camera = Solitaire::ResultsTestAccess{program()}.camera();
     Orvo::MouseState& mouse = Orvo::DirectInputInterface::getDirectInputState().mouseState;
-    auto step = [this] { Solitaire::ResultsTestAccess{*game_}.step(0.05); };
+    auto step = [this] {
+        ticks_ += 50;
+        Solitaire::ResultsTestAccess{program()}.step(0.05);
+    };
     bool dragged = false;
     for (Solitaire::Karte* from : table.getCards()) {
         if (dragged) break;
@@ -754,13 +749,13 @@ TEST_F(ShippedGameGlTest, AFirstStartMakesAProfileDealsAFreeGameAndMovesACard) {
             onto->getScreenRect(b, &camera, false);
             mouseAt((a.x_min + a.x_max) * 0.5f, a.y_min + 5.0f);
             step();
-            game_->onMouseButtonDown(mouse, Orvo::MOUSE_LEFT);
+            program().onMouseButtonDown(mouse, Orvo::MOUSE_LEFT);
             step();
             mouseAt((a.x_min + a.x_max) * 0.5f + 10.0f, a.y_min + 15.0f);
             step();
             mouseAt((b.x_min + b.x_max) * 0.5f, (b.y_min + b.y_max) * 0.5f);
             step();
-            game_->onMouseButtonUp(mouse, Orvo::MOUSE_LEFT);
+            program().onMouseButtonUp(mouse, Orvo::MOUSE_LEFT);
             for (int i = 0; i < 40; ++i) step();
             from->getScreenRect(after, &camera, false);
             if (std::abs(after.x_min - a.x_min) > 1.0f || std::abs(after.y_min - a.y_min) > 1.0f) {
