@@ -452,7 +452,7 @@ void Kartenstapel::update(float step) {
 
 void Kartenstapel::saveUndo() {
     undo.save();
-    undo.addStep(std::make_unique<KartenstapelUndoData>(this, relativePosition_, scale_));
+    undo.addStep(std::make_unique<KartenstapelUndoData>(this, relativePosition_, scale_, restCountHolen));
     for (Anordnung* a : anordnungen_) a->saveUndoStep();
 }
 
@@ -470,6 +470,7 @@ void Kartenstapel::truncateUndo(int32_t index) {
 void Kartenstapel::KartenstapelUndoData::apply() {
     pile_->setRelativePosition(relativePosition_);
     pile_->scale_ = scale_;
+    pile_->restCountHolen = restCountHolen_;
 }
 
 }  // namespace Solitaire

@@ -254,15 +254,18 @@ private:
 
 class Kartenstapel::KartenstapelUndoData : public UndoData {
 public:
-    KartenstapelUndoData(Kartenstapel* pile, const platform::math::Vector2& relativePosition, float scale)
-        : pile_(pile), relativePosition_(relativePosition), scale_(scale) {}
-    // Puts back the relative position (and so the position) and SCALE.
+    KartenstapelUndoData(Kartenstapel* pile, const platform::math::Vector2& relativePosition, float scale,
+                         int32_t restCountHolen)
+        : pile_(pile), relativePosition_(relativePosition), scale_(scale), restCountHolen_(restCountHolen) {}
+    // Puts back the relative position (and so the position), SCALE and the
+    // fetches left (an undone redeal gives its pass back).
     void apply() override;
 
 private:
     Kartenstapel* pile_;
     platform::math::Vector2 relativePosition_;
     float scale_;
+    int32_t restCountHolen_;
 };
 
 }  // namespace Solitaire

@@ -117,6 +117,21 @@ TEST_F(PileClickTest, FetchTurnsFaceUpWithStapelSichtbarAndKeepsCountOfFetches) 
     EXPECT_EQ(stock->restCountHolen, 0);
 }
 
+TEST_F(PileClickTest, UndoingARedealGivesItsPassBack) {
+    Kartenstapel* stock =
+        pile(L"STOCK", L"CLICK_ON_LEER=\"HOLEN_VERKN_ALLE HOLEN_xMULT\" REST_COUNT_HOLEN=\"1\"", L"\"|WASTE|\"");
+    Kartenstapel* waste = pile(L"WASTE", L"");
+    fill(*waste, 2, false);
+    stock->saveUndo();
+    EXPECT_TRUE(stock->clickEmpty());
+    EXPECT_EQ(stock->restCountHolen, 0);
+    stock->saveUndo();
+    EXPECT_EQ(stock->stepUndo(-1), -1);
+    EXPECT_EQ(stock->restCountHolen, 1);
+    EXPECT_EQ(stock->stepUndo(1), 1);
+    EXPECT_EQ(stock->restCountHolen, 0);
+}
+
 TEST_F(PileClickTest, DoKovaTurnsTheFirstCardAfterTheFetch) {
     Kartenstapel* stock = pile(L"STOCK",
                                L"CLICK_ON_LEER=\"HOLEN_VERKN_ALLE STAPEL_VERDECKEN DO_KOVA\" "
