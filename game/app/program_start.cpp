@@ -12,6 +12,7 @@
 #include "engine/runtime/engine_init_params.h"
 #include "engine/runtime/input/direct_input_interface.h"
 #include "engine/runtime/orvo_engine.h"
+#include "engine/runtime/startup_params.h"
 #include "engine/runtime/video_player.h"
 #include "game/app/solitaire_game2.h"
 #include "game/table/my_globals.h"
@@ -25,38 +26,6 @@ constexpr int32_t START_LOG_THRESHOLD = 25;
 constexpr int32_t START_ALL_LOG_KINDS = Orvo::LOG_MASK_ALL;
 
 }  // namespace
-
-void applyConfigFallback(Orvo::EngineInitParams& params) {
-    Orvo::D3DInitParams& d3d = params.getD3DParams();
-    d3d.displayMode.width = 1024;
-    d3d.displayMode.height = 768;
-    d3d.displayMode.refreshRate = 75;
-    d3d.presentParams.windowed = false;
-    Orvo::TexInitParams& tex = params.getTexParams();
-    tex.suspendOnLoad = true;
-    tex.autoSuspend = true;
-}
-
-void applyFixedSettings(Orvo::EngineInitParams& params) {
-    Orvo::DInputInitParams& input = params.getDInputParams();
-    input.bufferedKeyboard = true;
-    input.bufferedMouse = true;
-    input.keyboardPollInterval = 10;
-    input.mousePollInterval = 10;
-    input.keyRepeatDelay = 500;
-    input.keyRepeatInterval = 100;
-    input.useWinApi = true;
-    input.scanDoubleClicks = true;
-
-    Orvo::D3DInitParams& d3d = params.getD3DParams();
-    d3d.autoDegrade = true;
-    d3d.degradeOnDisplayChange = true;
-    d3d.useLargerRes = false;
-    d3d.useIncludeList = true;
-    d3d.includeList = {{1024, 768}, {1280, 720}, {1680, 1050}, {1920, 1080}};
-
-    params.getTexParams().startTick = 0;
-}
 
 std::wstring prepareEngine(const ProgramStart& start) {
     Orvo::MyLogger_buff& logger = Orvo::MyLogger_buff::getInstance();
@@ -83,8 +52,9 @@ std::wstring prepareEngine(const ProgramStart& start) {
     globals->setGodCount(START_GOD_COUNT);
 
     const std::wstring configPath = appInfo.getUserPath() + L"\\" + CONFIG_FILE_NAME;
-    if (!engine.readEngineParams(configPath)) applyConfigFallback(engine.initParams);
-    applyFixedSettings(engine.initParams);
+    // A missing or unreadable file gives the first-start settings; the fixed
+    // input and display settings apply either way.
+    Orvo::loadStartupParams(engine, configPath);
     return configPath;
 }
 

@@ -24,14 +24,6 @@ inline constexpr wchar_t INTRO_VIDEO_FILE[] = L"intro.wmv";
 // The god count the game starts with, whatever the settings' default.
 inline constexpr uint32_t START_GOD_COUNT = 4;
 
-// The settings of a first start (no readable "config.cfg"): full screen
-// 1024x768 at 75 Hz, textures suspended on load with the automatic
-// suspension forced on.
-void applyConfigFallback(Orvo::EngineInitParams& params);
-// The input and display settings the game always runs with, among them
-// exactly the four offered resolutions; written back with "config.cfg".
-void applyFixedSettings(Orvo::EngineInitParams& params);
-
 struct ProgramStart {
     // The command line without the program name.
     std::string commandLine;

@@ -9,6 +9,7 @@
 #include "engine/core/app_info.h"
 #include "platform/os/folders.h"
 #include "platform/os/text.h"
+#include "platform/window/window.h"
 #include "testing/engine_test_support.h"
 
 namespace apptest {
@@ -28,6 +29,18 @@ protected:
     // XDG_DATA_HOME.
     std::filesystem::path userFolder() const {
         return tempDir() / "home" / platform::os::wideToUtf8(Orvo::getAppInfo().getSavePath());
+    }
+
+    // A visible 1024x768 window at the desktop's refresh rate, with the
+    // given API_PARAMS attributes (e.g. MOUSE_CURSOR="1").
+    void useWindowedConfig(const std::string& apiParams = "") {
+        platform::window::setHeadlessMode(false);
+        writeConfig(
+            "<MyEngineParams><ENGINE_PARAMS><D3DINITPARAMS>"
+            "<DISP_MODE RES_X=\"1024\" RES_Y=\"768\" REFRESH_RATE=\"0\"/>"
+            "<PRESENTER_PARAMS FULLSCREEN=\"0\"/>"
+            "</D3DINITPARAMS></ENGINE_PARAMS>" +
+            (apiParams.empty() ? std::string() : "<API_PARAMS " + apiParams + "/>") + "</MyEngineParams>");
     }
 
     // Writes "config.cfg" (UTF-8 text) into that folder.

@@ -228,12 +228,7 @@ class IngameGlTest : public apptest::AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        platform::window::setHeadlessMode(false);
-        writeConfig(
-            "<MyEngineParams><ENGINE_PARAMS><D3DINITPARAMS>"
-            "<DISP_MODE RES_X=\"1024\" RES_Y=\"768\" REFRESH_RATE=\"0\"/>"
-            "<PRESENTER_PARAMS FULLSCREEN=\"0\"/>"
-            "</D3DINITPARAMS></ENGINE_PARAMS></MyEngineParams>");
+        useWindowedConfig();
         previousFolder_ = std::filesystem::current_path();
         root_ = tempDir() / "root";
         write("data/GUI/ingame.gui", ingameGui());

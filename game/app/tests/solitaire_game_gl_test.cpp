@@ -67,13 +67,7 @@ class SolitaireGameGlTest : public apptest::AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        pw::setHeadlessMode(false);
-        writeConfig(
-            "<MyEngineParams><ENGINE_PARAMS><D3DINITPARAMS>"
-            "<DISP_MODE RES_X=\"1024\" RES_Y=\"768\" REFRESH_RATE=\"0\"/>"
-            "<PRESENTER_PARAMS FULLSCREEN=\"0\"/>"
-            "</D3DINITPARAMS></ENGINE_PARAMS>"
-            "<API_PARAMS MOUSE_CURSOR=\"1\"/></MyEngineParams>");
+        useWindowedConfig("MOUSE_CURSOR=\"1\"");
     }
 };
 
