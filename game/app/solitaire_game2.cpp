@@ -235,15 +235,7 @@ void SolitaireGame2::connectEngine() {
 
 void SolitaireGame2::takeDisplayModes() {
     displayModes = &d3dInterface->getDisplayModes();
-    Orvo::D3DInitParams& params = engine->initParams.getD3DParams();
-    // Matched on the size: the configured refresh rate is seldom one the
-    // display reports, and an unmatched mode would make the options menu
-    // switch to another resolution on its own.
-    const uint32_t desktopRate = static_cast<uint32_t>(platform::window::desktopMode().refreshRate);
-    currentModeIndex = findDisplayModeBySize(*displayModes, params.displayMode, desktopRate);
-    chosenModeIndex = currentModeIndex;
-    currentFullscreen = !params.presentParams.windowed;
-    chosenFullscreen = currentFullscreen;
+    matchDisplayMode(engine->initParams.getD3DParams());
     d3dInterface->onResolutionClamped.connect(this, &SolitaireGame2::onDisplayModeWarning);
     d3dInterface->onModeConfirmStarted.connect(this, &SolitaireGame2::onDisplayModeConfirmRequested);
     d3dInterface->onModeConfirmed.connect(this, &SolitaireGame2::onDisplayModeConfirmed);

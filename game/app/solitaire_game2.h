@@ -333,6 +333,9 @@ public:
     void answerDisplayModeConfirmation(bool keep);
     // Both mode indices and full-screen flags from the device's mode.
     void readCurrentDisplayMode();
+    // The mode list's entry for params' display mode (-1 when none) and its
+    // window state, as current and chosen.
+    void matchDisplayMode(const Orvo::D3DInitParams& params);
     // Opening the options: the resolution slider shows the mode in effect
     // and no resolution choice is left pending (also when the mode in
     // effect is not in the list).

@@ -120,7 +120,13 @@ void optionsScrollToEnd(Orvo::GUIScrollPanel& panel) {
 
 void SolitaireGame2::readCurrentDisplayMode() {
     if (d3dInterface == nullptr || d3dInterface->getInitParams() == nullptr) return;
-    const Orvo::D3DInitParams& params = *d3dInterface->getInitParams();
+    matchDisplayMode(*d3dInterface->getInitParams());
+}
+
+// Matched on the size: the configured refresh rate is seldom one the display
+// reports, and an unmatched mode would make the options menu switch to
+// another resolution on its own.
+void SolitaireGame2::matchDisplayMode(const Orvo::D3DInitParams& params) {
     const uint32_t desktopRate = static_cast<uint32_t>(platform::window::desktopMode().refreshRate);
     currentModeIndex =
         displayModes != nullptr ? findDisplayModeBySize(*displayModes, params.displayMode, desktopRate) : -1;

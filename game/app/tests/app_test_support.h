@@ -25,6 +25,23 @@ protected:
         });
     }
 
+    void TearDown() override {
+        leaveWorkingFolder();
+        EngineTest::TearDown();
+    }
+
+    // Makes root the working folder (where the program looks for "data");
+    // the folder before comes back at the end of the test.
+    void enterWorkingFolder(const std::filesystem::path& root) {
+        if (!previousFolder_) previousFolder_ = std::filesystem::current_path();
+        std::filesystem::current_path(root);
+    }
+    void leaveWorkingFolder() {
+        if (!previousFolder_) return;
+        std::filesystem::current_path(*previousFolder_);
+        previousFolder_.reset();
+    }
+
     // The user folder the program uses: the save-path name below
     // XDG_DATA_HOME.
     std::filesystem::path userFolder() const {
@@ -48,6 +65,9 @@ protected:
         std::filesystem::create_directories(userFolder());
         std::ofstream(userFolder() / "config.cfg", std::ios::binary) << text;
     }
+
+private:
+    std::optional<std::filesystem::path> previousFolder_;
 };
 
 }  // namespace apptest

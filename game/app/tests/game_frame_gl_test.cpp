@@ -84,7 +84,6 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         useWindowedConfig();
-        previousFolder_ = std::filesystem::current_path();
         const std::filesystem::path root = tempDir() / "root";
         std::filesystem::create_directories(root / "data" / "GUI");
         std::filesystem::create_directories(root / "data" / "textures");
@@ -93,15 +92,8 @@ protected:
         std::ofstream(root / "data" / "textures" / "publisher.tex") << gameframeTextures;
         std::ofstream(root / "data" / "GUI" / "menus.mnu") << gameframeMenus;
         std::ofstream(root / "data" / "GUI" / "frame_test.gui") << gameframeGui;
-        std::filesystem::current_path(root);
+        enterWorkingFolder(root);
     }
-    void TearDown() override {
-        std::filesystem::current_path(previousFolder_);
-        AppTest::TearDown();
-    }
-
-private:
-    std::filesystem::path previousFolder_;
 };
 
 TEST_F(GameFrameGlTest, TheMainLoopDrawsTheActiveMenuOfTheData) {

@@ -30,7 +30,6 @@
 #include "engine/runtime/input/input_codes.h"
 #include "engine/runtime/input/mouse_state.h"
 #include "engine/runtime/input/direct_input_interface.h"
-#include "engine/runtime/input/tastatur_layout_manager.h"
 #include "engine/runtime/orvo_engine.h"
 #include "game/app/tests/gui_data_support.h"
 #include "platform/input/input_system.h"
@@ -61,11 +60,7 @@ protected:
         useShippedSpriteEffect(batcher);
         if (HasFatalFailure()) return;
 
-        platform::input::setSessionKeyboardLayout(platform::input::KeyboardLayout::builtInUs());
-        TastaturLayoutManager::resetInstance();
-        XMLNode layouts;
-        ASSERT_TRUE(loadConfig(layouts, L"tastaturlayout.lay", CONFIG_SOURCE_FILE));
-        TastaturLayoutManager::getInstance().loadLayouts(&layouts);
+        ASSERT_TRUE(guidata::loadShippedKeyboardLayouts());
 
         D3DXFontInterface::resetForTests();
         ASSERT_TRUE(guidata::loadShippedTextsAndFonts());
@@ -86,6 +81,7 @@ protected:
         DirectInputInterface::resetForTests();
         platform::os::setTickSource({});
         D3DXFontInterface::resetForTests();
+        guidata::resetKeyboardLayouts();
         EngineDeviceTest::TearDown();
     }
 

@@ -12,7 +12,9 @@
 #include "engine/core/xml_node.h"
 #include "engine/resources/fonts/font_interface.h"
 #include "engine/resources/language_manager.h"
+#include "engine/runtime/input/tastatur_layout_manager.h"
 #include "engine/runtime/orvo_engine.h"
+#include "platform/input/keyboard_layout.h"
 #include "platform/os/folders.h"
 
 namespace guidata {
@@ -30,6 +32,18 @@ inline bool useShippedArchive() {
     Orvo::getFileSystem().addGOB(new Orvo::GOBFile(L"BASEGOB", platform::os::fromNativePath(*run + "/brannik.gob"), 0));
     Orvo::getFileSystem().buildDefaultOrder(0);
     return true;
+}
+
+// The shipped keyboard layouts over a US session layout, as the game loads
+// them first; the other undoes it.
+inline bool loadShippedKeyboardLayouts() {
+    platform::input::setSessionKeyboardLayout(platform::input::KeyboardLayout::builtInUs());
+    Orvo::TastaturLayoutManager::resetInstance();
+    return Orvo::TastaturLayoutManager::getInstance().loadLayoutFile() != nullptr;
+}
+inline void resetKeyboardLayouts() {
+    Orvo::TastaturLayoutManager::resetInstance();
+    platform::input::resetSessionKeyboardLayout();
 }
 
 // The texts and the fonts, as the game loads them after the loading screen.

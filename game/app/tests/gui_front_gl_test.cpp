@@ -22,11 +22,9 @@
 #include "engine/resources/language_manager.h"
 #include "engine/runtime/input/key_state.h"
 #include "engine/runtime/input/mouse_state.h"
-#include "engine/runtime/input/tastatur_layout_manager.h"
 #include "engine/runtime/orvo_engine.h"
 #include "game/app/tests/gui_data_support.h"
 #include "platform/input/key_codes.h"
-#include "platform/input/keyboard_layout.h"
 #include "testing/gl_engine_device.h"
 
 namespace {
@@ -54,8 +52,7 @@ protected:
         if (HasFatalFailure()) return;
         // The game's loading order: keyboard, loading screen, texts, fonts,
         // menus.
-        platform::input::setSessionKeyboardLayout(platform::input::KeyboardLayout::builtInUs());
-        ASSERT_NE(TastaturLayoutManager::getInstance().loadLayoutFile(), nullptr);
+        ASSERT_TRUE(guidata::loadShippedKeyboardLayouts());
         XMLNode loadScreen;
         ASSERT_TRUE(loadConfig(loadScreen, guidata::LOADSCREEN_FILE, CONFIG_SOURCE_FILE));
         gui().load(loadScreen);
@@ -66,8 +63,7 @@ protected:
         GUIMenuManagerN::resetForTests();
         GUISystem::resetForTests();
         D3DXFontInterface::resetForTests();
-        TastaturLayoutManager::resetInstance();
-        platform::input::resetSessionKeyboardLayout();
+        guidata::resetKeyboardLayouts();
         EngineDeviceTest::TearDown();
     }
 

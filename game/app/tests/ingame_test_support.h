@@ -229,7 +229,6 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         useWindowedConfig();
-        previousFolder_ = std::filesystem::current_path();
         root_ = tempDir() / "root";
         write("data/GUI/ingame.gui", ingameGui());
         write("data/GUI/menus.mnu", INGAME_MENUS);
@@ -243,13 +242,13 @@ protected:
         write("data/achivement.acv",
               "<ACHIVEMENTS><ACHIVEMENT NAME=\"MAX_COMBO\" GOALS=\"0 5 10 20\" UNLOCKED=\"1\"/>"
               "<ACHIVEMENT NAME=\"COMBOS\" GOALS=\"0 5 10 20\" UNLOCKED=\"1\"/></ACHIVEMENTS>");
-        std::filesystem::current_path(root_);
+        enterWorkingFolder(root_);
         Orvo::resetAppInfo();
     }
 
     void TearDown() override {
         game_.reset();
-        std::filesystem::current_path(previousFolder_);
+        leaveWorkingFolder();
         Orvo::resetAppInfo();
         AppTest::TearDown();
     }
@@ -322,7 +321,6 @@ protected:
     const std::filesystem::path& root() const { return root_; }
 
 private:
-    std::filesystem::path previousFolder_;
     std::filesystem::path root_;
     std::unique_ptr<Solitaire::SolitaireGame2> game_;
 };

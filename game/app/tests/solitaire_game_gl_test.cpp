@@ -138,7 +138,6 @@ class PublisherSplashGlTest : public SolitaireGameGlTest {
 protected:
     void SetUp() override {
         SolitaireGameGlTest::SetUp();
-        previousFolder_ = std::filesystem::current_path();
         const std::filesystem::path root = tempDir() / "root";
         std::filesystem::create_directories(root / "data" / "textures");
         ASSERT_TRUE(platform::gfx::writePng((root / "data" / "textures" / "publisher.png").string(), 4, 4,
@@ -146,15 +145,8 @@ protected:
         std::ofstream(root / "data" / "textures" / "publisher.tex")
             << "<TEXTURES><TEXTUR2D NAME=\"PUBLISHER_SPLASH\">"
                "<FILE FILENAME=\"data\\textures\\publisher.png\"/></TEXTUR2D></TEXTURES>";
-        std::filesystem::current_path(root);
+        enterWorkingFolder(root);
     }
-    void TearDown() override {
-        std::filesystem::current_path(previousFolder_);
-        SolitaireGameGlTest::TearDown();
-    }
-
-private:
-    std::filesystem::path previousFolder_;
 };
 
 TEST_F(PublisherSplashGlTest, AQuitDuringThePublisherSplashStopsTheLoading) {
@@ -193,29 +185,20 @@ class LoadingScreenGlTest : public SolitaireGameGlTest {
 protected:
     void SetUp() override {
         SolitaireGameGlTest::SetUp();
-        previousFolder_ = std::filesystem::current_path();
         const std::filesystem::path root = tempDir() / "root";
         std::filesystem::create_directories(root / "data" / "GUI");
         std::ofstream(root / "data" / "GUI" / "Loadscreen.gui") << solgameLoadScreenGui;
-        std::filesystem::current_path(root);
+        enterWorkingFolder(root);
         Solitaire::prepareEngine({});
         ASSERT_TRUE(Orvo::D3DInterface::getInstance().createWindow());
         ASSERT_TRUE(Orvo::OrvoEngine::getInstance()->init());
     }
-    void TearDown() override {
-        std::filesystem::current_path(previousFolder_);
-        SolitaireGameGlTest::TearDown();
-    }
-
     static float progressOf(Solitaire::SolitaireGame2& game) {
         if (game.getLoadingScreen() == nullptr) return -1.0f;
         auto* bar = dynamic_cast<Orvo::GUIProgressBar*>(
             game.getLoadingScreen()->findWindow(Solitaire::LOADING_PROGRESS_WINDOW));
         return bar != nullptr ? bar->getFraction() : -1.0f;
     }
-
-private:
-    std::filesystem::path previousFolder_;
 };
 
 TEST_F(LoadingScreenGlTest, LoadingRunsToTheEndBehindTheProgressBar) {
