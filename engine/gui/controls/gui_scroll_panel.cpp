@@ -263,7 +263,9 @@ void GUIScrollPanel::connectBar(GUIWindow* up, GUIWindow* down, GUIWindow* knob,
     up->leftClicked.connect(this, &GUIScrollPanel::onButtonClicked);
     down->leftClicked.connect(this, &GUIScrollPanel::onButtonClicked);
     knob->dragged.connect(this, &GUIScrollPanel::onKnobDragged);
-    track->addChild(knob, true, true);
+    // The track owns the knob, even a track described as a button (which
+    // takes no children of its own accord).
+    track->GUIWindow::addChild(knob, true, true);
 }
 
 void GUIScrollPanel::finishConstruction() {

@@ -112,6 +112,8 @@ TEST_F(ScrollPanelTest, DescribedPartsLaterRightKeysWinAndTracksComeFromTheFacto
     EXPECT_EQ(guitest::narrow(p.getUpButton()->getName()), "SP_Hoch");
     EXPECT_NE(dynamic_cast<GUIButton*>(p.getVerticalTrack()), nullptr);
     EXPECT_EQ(guitest::narrow(p.getVerticalTrack()->getName()), "SP_Grenze_TB");
+    // The button track holds the knob; refused, the knob belonged to no one.
+    EXPECT_EQ(p.getVerticalKnob()->getParent(), p.getVerticalTrack());
 }
 
 TEST_F(ScrollPanelTest, ClickOnFirstInPanelClicksTheWindowNearestTheCorner) {
