@@ -137,49 +137,60 @@ def voices_of(piece, arp_pattern, arp_octave=0):
 
 
 def run(command):
+    if command[0] == "sox":
+        # Repeatable: the plucks' noise and the dither are seeded alike on
+        # every run, so that the same script makes the same bytes.
+        command = ["sox", "-R"] + command[1:]
     subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 class Renderer:
-    def __init__(self, work):
+    """The distinct notes of one piece, each rendered once. One sox process
+    renders them all: its effect chains, parted by "newfile", write one file
+    per note (sox starts slowly; hundreds of processes would take long)."""
+
+    def __init__(self, work, prefix):
         self.work = work
+        self.prefix = prefix
         self.notes = {}
 
     def note_file(self, instrument, note, frames):
         key = (instrument, note, frames)
         if key not in self.notes:
-            self.notes[key] = os.path.join(self.work, "n%d.wav" % len(self.notes))
-        return self.notes[key], key
+            # The names sox gives the files of the output "<prefix>_.wav".
+            self.notes[key] = os.path.join(self.work, "%s_%03d.wav" % (self.prefix, len(self.notes) + 1))
+        return self.notes[key]
 
-    def render_notes(self, wanted):
-        jobs = []
-        for (instrument, note, frames), path in wanted.items():
-            if os.path.exists(path):
-                continue
+    def render(self):
+        if len(self.notes) > 999:
+            raise SystemExit("%s: more than 999 distinct notes" % self.prefix)
+        chains = []
+        for instrument, note, frames in self.notes:
             if note == "r":
-                args = ["trim", "0", "%ds" % frames]
+                chains.append(["trim", "0", "%ds" % frames])
             else:
-                args = INSTRUMENTS[instrument](frequency(note), frames)
-            jobs.append(["sox", "-r", str(RATE), "-n", "-c", "1", "-b", "16", path] + args)
-        with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
-            list(pool.map(run, jobs))
+                # Headroom: the plucks reach full scale; the mix is
+                # normalised at the end.
+                chains.append(INSTRUMENTS[instrument](frequency(note), frames) + ["gain", "-3"])
+        command = ["sox", "-r", str(RATE), "-n", "-c", "1", "-b", "16", os.path.join(self.work, self.prefix + "_.wav")]
+        for index, chain in enumerate(chains):
+            command += ([":", "newfile", ":"] if index else []) + chain
+        run(command)
+        for path in self.notes.values():
+            if not os.path.exists(path):
+                raise SystemExit("sox did not write " + path)
 
 
 PIECE_VOLUMES = {"pad0": 0.22, "pad1": 0.18, "pad2": 0.18, "bass": 0.35, "arp": 0.4, "lead": 0.3}
 
 
-def render_piece(renderer, piece, voices, out_wav):
-    work = renderer.work
-    wanted = {}
+def render_piece(work, piece, voices, out_wav):
+    renderer = Renderer(work, piece.name)
     voice_files = {}
     for voice, events in voices.items():
-        paths = []
-        for instrument, note, beats in events:
-            path, key = renderer.note_file(instrument, note, piece.frames(beats))
-            wanted[key] = path
-            paths.append(path)
-        voice_files[voice] = paths
-    renderer.render_notes(wanted)
+        voice_files[voice] = [renderer.note_file(instrument, note, piece.frames(beats))
+                              for instrument, note, beats in events]
+    renderer.render()
     mix = []
     for voice, paths in voice_files.items():
         joined = os.path.join(work, "%s_%s.wav" % (piece.name, voice))
@@ -280,6 +291,23 @@ def wave_bank(name, waves):
     return bytes(out)
 
 
+def make_piece(work, out, piece, pattern):
+    """Renders one piece and encodes it; the OGG file's bytes."""
+    wav = os.path.join(work, piece.name + ".wav")
+    ogg = os.path.join(work, piece.name + ".ogg")
+    render_piece(work, piece, voices_of(piece, pattern), wav)
+    encoders = [["oggenc", "-Q", "-q", "3", "-s", "1", "-o", ogg, wav]]
+    if piece.name in FOLDER_PIECES:
+        mp3 = os.path.join(out, "musik", "%d_%s.mp3" % (FOLDER_PIECES.index(piece.name) + 1, piece.name))
+        encoders.append(["lame", "--quiet", "-V", "5", "--tt", piece.name, wav, mp3])
+    running = [subprocess.Popen(command, stdout=subprocess.DEVNULL) for command in encoders]
+    for process, command in zip(running, encoders):
+        if process.wait() != 0:
+            raise SystemExit("make_music.py: %s failed" % command[0])
+    with open(ogg, "rb") as data:
+        return data.read()
+
+
 def main():
     if len(sys.argv) != 2:
         raise SystemExit(__doc__)
@@ -290,26 +318,12 @@ def main():
     os.makedirs(os.path.join(out, "musik"), exist_ok=True)
     os.makedirs(os.path.join(out, "sounds"), exist_ok=True)
     with tempfile.TemporaryDirectory(prefix="musicgen") as work:
-        renderer = Renderer(work)
-        mixed = {}
-        for piece, pattern in PIECES:
-            wav = os.path.join(work, piece.name + ".wav")
-            render_piece(renderer, piece, voices_of(piece, pattern), wav)
-            mixed[piece.name] = wav
-        jobs = []
-        for name, wav in mixed.items():
-            jobs.append(["oggenc", "-Q", "-q", "3", "-o", os.path.join(work, name + ".ogg"), wav])
-        for number, name in enumerate(FOLDER_PIECES, 1):
-            mp3 = os.path.join(out, "musik", "%d_%s.mp3" % (number, name))
-            jobs.append(["lame", "--quiet", "-V", "5", "--tt", name, mixed[name], mp3])
-        with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
-            list(pool.map(run, jobs))
-        waves = []
-        for name in mixed:
-            with open(os.path.join(work, name + ".ogg"), "rb") as ogg:
-                waves.append((name, ogg.read()))
-        with open(os.path.join(out, "sounds", "music.swb"), "wb") as bank:
-            bank.write(wave_bank(BANK_NAME, waves))
+        # The pieces are made side by side, each in its own processes.
+        with concurrent.futures.ThreadPoolExecutor(max_workers=len(PIECES)) as pool:
+            made = [(piece.name, pool.submit(make_piece, work, out, piece, pattern)) for piece, pattern in PIECES]
+            waves = [(name, future.result()) for name, future in made]
+    with open(os.path.join(out, "sounds", "music.swb"), "wb") as bank:
+        bank.write(wave_bank(BANK_NAME, waves))
 
 
 if __name__ == "__main__":
