@@ -1,12 +1,14 @@
 // The data lint of the game's sounds, read from the built archive: every cue
-// the program plays by a fixed name and every cue the data names (game
-// styles, map buildings, particles, menu links, story) is defined in the
-// sound bank it is played from, and every cue's wave is in its wave bank.
+// the program plays by a fixed name and every cue the data names (the game
+// styles and their default cues, map buildings, particles, menu links,
+// story) is defined in the sound bank it is played from, and every cue's
+// wave is in its wave bank.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "engine/core/xml_node.h"
 #include "engine/runtime/sound/sound_interface.h"
 #include "game/app/tests/gui_data_support.h"
+#include "game/table/style/game_style.h"
 #include "testing/reset.h"
 
 namespace {
@@ -140,15 +143,21 @@ TEST_F(SoundCueLintTest, EveryCueTheProgramPlaysExists) {
 
 TEST_F(SoundCueLintTest, EveryCueTheDataNamesExists) {
     size_t named = 0;
-    // The game styles' SOUNDS keys (their values are the cue names).
-    const XMLNode styles = load(L"data\\styles.sty");
-    sclForEachNode(styles, [&](const XMLNode& node) {
-        if (node.name != L"SOUNDS") return;
-        for (const auto& attribute : node.attributes) {
-            expectCue(defaultBank, attribute->getValue(), L"data\\styles.sty (" + attribute->name + L")");
+    // The game styles' cues, read as the game reads them; a style without
+    // its own SOUNDS plays the default names.
+    XMLNode styles = load(L"data\\styles.sty");
+    std::vector<std::unique_ptr<Solitaire::GameStyle>> gameStyles;
+    gameStyles.push_back(std::make_unique<Solitaire::GameStyle>(L"defaults"));
+    for (const auto& child : styles.children)
+        if (child->name == L"GAMESTYLE") gameStyles.push_back(std::make_unique<Solitaire::GameStyle>(*child));
+    EXPECT_GT(gameStyles.size(), 1u);
+    for (const auto& style : gameStyles) {
+        for (uint32_t sound = 0; sound < Solitaire::SOUND_COUNT; ++sound) {
+            if (style->getSound(sound).empty()) continue;
+            expectCue(defaultBank, style->getSound(sound), L"the game style " + style->getName());
             ++named;
         }
-    });
+    }
     // A chapter's building plays the cue of its window's name when it first
     // shows on the map.
     XMLNode menus = load(guidata::MENUS_FILE);
