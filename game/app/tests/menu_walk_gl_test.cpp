@@ -368,14 +368,18 @@ protected:
     // The menu as the player meets it coming from the start screen: the
     // same steps for every menu, so no menu's picture depends on the menus
     // walked before it.
-    void open(const std::string& menu) {
+    bool open(const std::string& menu) {
         for (const std::string& name : {std::string(MENU_WALK_BASE_MENU), menu}) {
-            ASSERT_TRUE(menus().activateMenuByName(platform::os::utf8ToWide(name), -1.0)) << name;
+            if (!menus().activateMenuByName(platform::os::utf8ToWide(name), -1.0)) {
+                ADD_FAILURE() << "cannot open " << name;
+                return false;
+            }
             for (int i = 0; i < MENU_WALK_SETTLE_STEPS; ++i) step();
         }
         GUIMenuN* active = menus().getActiveMenu();
-        ASSERT_NE(active, nullptr);
-        ASSERT_EQ(guidata::narrow(active->getName()), menu);
+        const std::string name = active ? guidata::narrow(active->getName()) : std::string("no menu");
+        EXPECT_EQ(name, menu) << "the menu does not stay open";
+        return name == menu;
     }
     MenuWalkPicture draw() {
         device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER | gfx::CLEAR_STENCIL, 0xFF000000u, 1.0f, 0);
@@ -436,10 +440,13 @@ protected:
         if (HasFatalFailure()) return;
         for (const std::string& menu : menuNames()) {
             SCOPED_TRACE(menu + " " + language);
-            open(menu);
-            if (HasFatalFailure()) return;
+            if (!open(menu)) continue;
             EXPECT_EQ(missingTexts(), std::vector<std::string>{}) << "labels without their text";
             const MenuWalkPicture picture = draw();
+            // Not blank: a golden picture made of a blank screen would pass.
+            const auto drawn = size_t(
+                std::count_if(picture.argb.begin(), picture.argb.end(), [](uint32_t p) { return p != 0xFF000000u; }));
+            EXPECT_GT(drawn, picture.argb.size() / 20) << "the menu draws (next to) nothing";
             EXPECT_TRUE(menuWalkMatchesGolden(language, menu, picture));
         }
     }
@@ -459,8 +466,7 @@ TEST_F(MenuWalkGlTest, AMissingOrMovedWindowIsCaught) {
     if (menuWalkUpdating()) GTEST_SKIP() << "the golden pictures are being made";
     load("EN");
     ASSERT_FALSE(HasFatalFailure());
-    open("HAUPTMENU");
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(open("HAUPTMENU"));
     ASSERT_TRUE(menuWalkMatchesGolden("EN", "HAUPTMENU", draw(), false));
 
     GUIWindow* button = gui().findWindow(L"HM_Optionen");
@@ -490,8 +496,7 @@ TEST_F(MenuWalkGlTest, AMissingOrMovedWindowIsCaught) {
 TEST_F(MenuWalkGlTest, AShownTextThatTheLanguageLacksIsReported) {
     load("DE");
     ASSERT_FALSE(HasFatalFailure());
-    open("HAUPTMENU");
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(open("HAUPTMENU"));
     ASSERT_EQ(missingTexts(), std::vector<std::string>{});
 
     GUIWindowList labels;
