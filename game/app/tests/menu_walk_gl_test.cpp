@@ -2,9 +2,11 @@
 // English, opened through the menu manager from the start screen, settled
 // on a clock of fixed steps, drawn at 1024 x 768 and compared, reduced to
 // 256 x 192 by a box filter, with its kept golden picture in
-// game/app/tests/golden/menus/<language>/<MENU>.png. The list of menus is
-// the menus file's own, so a new menu is walked without a change here (and
-// fails until its golden pictures are made).
+// game/app/tests/golden/menus/<language>/<MENU>.png. Each menu also has to
+// stay open, draw more than a blank screen and find the text of every label
+// it shows. The list of menus is the menus file's own, so a new menu is
+// walked without a change here (and fails until its golden pictures are
+// made).
 //
 // Regenerate after a deliberate change of the menus, their texts or the art
 // (see docs/gui-data.md):
