@@ -4,9 +4,9 @@
 // 256 x 192 by a box filter, with its kept golden picture in
 // game/app/tests/golden/menus/<language>/<MENU>.png. Each menu also has to
 // stay open, draw more than a blank screen and find the text of every label
-// it shows. The list of menus is the menus file's own, so a new menu is
-// walked without a change here (and fails until its golden pictures are
-// made).
+// it shows, a text that fits the label. The list of menus is the menus
+// file's own, so a new menu is walked without a change here (and fails
+// until its golden pictures are made).
 //
 // Regenerate after a deliberate change of the menus, their texts or the art
 // (see docs/gui-data.md):
@@ -423,6 +423,30 @@ protected:
         return missing;
     }
 
+    // The shown labels whose text does not fit their rectangle (the label
+    // clips it), but for format texts, which the game fills with values.
+    static std::vector<std::string> textsCutOff() {
+        std::vector<std::string> out;
+        GUIWindowList all;
+        gui().getAllWindows(all);
+        for (GUIWindow* window : all) {
+            auto* label = dynamic_cast<GUILabel*>(window);
+            if (label == nullptr || !shown(*label)) continue;
+            const std::wstring text = label->getText();
+            if (text.empty() || text.find(L'%') != std::wstring::npos) continue;
+            platform::gfx::Rect measured{};
+            label->getTextRect(measured);
+            const FRect r = label->getScreenRect();
+            const int width = measured.right - measured.left, height = measured.bottom - measured.top;
+            // A pixel or two of rounding between the measure and the layout.
+            if (float(width) > r.x_max - r.x_min + 2.0f || float(height) > r.y_max - r.y_min + 2.0f)
+                out.push_back(guidata::narrow(label->getName()) + ": " + std::to_string(width) + "x" +
+                              std::to_string(height) + " in " + std::to_string(int(r.x_max - r.x_min)) + "x" +
+                              std::to_string(int(r.y_max - r.y_min)));
+        }
+        return out;
+    }
+
     // Every menu of the menus file, in its order; each one the manager made.
     std::vector<std::string> menuNames() {
         XMLNode file;
@@ -444,6 +468,7 @@ protected:
             SCOPED_TRACE(menu + " " + language);
             if (!open(menu)) continue;
             EXPECT_EQ(missingTexts(), std::vector<std::string>{}) << "labels without their text";
+            EXPECT_EQ(textsCutOff(), std::vector<std::string>{}) << "texts larger than their labels";
             const MenuWalkPicture picture = draw();
             // Not blank: a golden picture made of a blank screen would pass.
             const auto drawn = size_t(
@@ -493,9 +518,9 @@ TEST_F(MenuWalkGlTest, AMissingOrMovedWindowIsCaught) {
     }
 }
 
-// A shown label whose text the language lacks is reported; a hidden one is
-// not (its menu is not on the screen).
-TEST_F(MenuWalkGlTest, AShownTextThatTheLanguageLacksIsReported) {
+// A shown label whose text the language lacks or does not fit is reported;
+// a hidden one is not (its menu is not on the screen).
+TEST_F(MenuWalkGlTest, AShownTextThatIsMissingOrCutOffIsReported) {
     load("DE");
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(open("HAUPTMENU"));
@@ -520,6 +545,13 @@ TEST_F(MenuWalkGlTest, AShownTextThatTheLanguageLacksIsReported) {
 
     caption->setTextId(L"");
     EXPECT_EQ(missingTexts(), std::vector<std::string>{}) << "no id: the game fills the label";
+
+    // A text longer than its label is cut off; a format text is the game's
+    // to fill.
+    caption->setText(std::wstring(200, L'W'));
+    EXPECT_EQ(textsCutOff().size(), 1u);
+    caption->setText(L"%s " + std::wstring(200, L'W'));
+    EXPECT_EQ(textsCutOff(), std::vector<std::string>{});
 }
 
 }  // namespace
