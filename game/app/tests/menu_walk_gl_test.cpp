@@ -3,10 +3,10 @@
 // on a clock of fixed steps, drawn at 1024 x 768 and compared, reduced to
 // 256 x 192 by a box filter, with its kept golden picture in
 // game/app/tests/golden/menus/<language>/<MENU>.png. Each menu also has to
-// stay open, draw more than a blank screen and find the text of every label
-// it shows, a text that fits the label. The list of menus is the menus
-// file's own, so a new menu is walked without a change here (and fails
-// until its golden pictures are made).
+// stay open with every blend ended, draw more than a blank screen and find
+// the text of every label it shows, a text that fits the label. The list of
+// menus is the menus file's own, so a new menu is walked without a change
+// here (and fails until its golden pictures are made).
 //
 // Regenerate after a deliberate change of the menus, their texts or the art
 // (see docs/gui-data.md):
@@ -381,6 +381,7 @@ protected:
         GUIMenuN* active = menus().getActiveMenu();
         const std::string name = active ? guidata::narrow(active->getName()) : std::string("no menu");
         EXPECT_EQ(name, menu) << "the menu does not stay open";
+        EXPECT_EQ(stillBlending(), std::vector<std::string>{}) << "the picture would catch a blend on its way";
         return name == menu;
     }
     MenuWalkPicture draw() {
@@ -423,6 +424,14 @@ protected:
         return missing;
     }
 
+    static std::vector<std::string> stillBlending() {
+        std::vector<std::string> out;
+        GUIWindowList all;
+        gui().getAllWindows(all);
+        for (GUIWindow* window : all)
+            if (window->isBlending()) out.push_back(guidata::narrow(window->getName()));
+        return out;
+    }
     // The shown labels whose text does not fit their rectangle (the label
     // clips it), but for format texts, which the game fills with values.
     static std::vector<std::string> textsCutOff() {
