@@ -417,6 +417,7 @@ TEST_F(FullRunGlTest, APlayerFromTheFirstStartToTheReloadedProfile) {
     const Solitaire::Profil::Level* levelRecord = player.findKapitel(0)->findLevel(0);
     ASSERT_NE(levelRecord, nullptr);
     const int32_t levelMedal = levelRecord->result;
+    const uint32_t levelStars = levelRecord->bestStarsFound;
     EXPECT_GE(levelMedal, 2) << "a won level has a medal";
     EXPECT_EQ(goalOf(L"A_AUSWERTUNG_RESULT"), medalGoal(levelMedal));
     EXPECT_EQ(goalOf(L"A_STORY"), L"AN");
@@ -522,6 +523,18 @@ TEST_F(FullRunGlTest, APlayerFromTheFirstStartToTheReloadedProfile) {
     readOverlays();
     ASSERT_EQ(activeMenu(), "STATISTIKENGAMEMENU");
     EXPECT_NE(labelText(L"STG_STATISTIKEN_MOVED").find(std::to_wstring(freeMoved)), std::wstring::npos);
+    // The statistics over all games count both games' moves.
+    clickOn(L"STG_Gesamt");
+    frames(40);
+    readOverlays();
+    ASSERT_EQ(activeMenu(), "STATISTIKENMENU");
+    const uint32_t allMoved = Solitaire::StatistikManager::getInstance().getDefault()->getMoved();
+    EXPECT_GE(allMoved, levelMoved + freeMoved);
+    EXPECT_NE(labelText(L"ST_STATISTIKEN_MOVED").find(std::to_wstring(allMoved)), std::wstring::npos)
+        << platform::os::wideToUtf8(labelText(L"ST_STATISTIKEN_MOVED"));
+    clickOn(L"ST_Back");
+    frames(40);
+    ASSERT_EQ(activeMenu(), "STATISTIKENGAMEMENU");
     clickOn(L"STG_Back");
     frames(40);
     ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
@@ -570,6 +583,9 @@ TEST_F(FullRunGlTest, APlayerFromTheFirstStartToTheReloadedProfile) {
     ASSERT_NE(reloaded->findKapitel(0), nullptr);
     ASSERT_NE(reloaded->findKapitel(0)->findLevel(0), nullptr);
     EXPECT_EQ(reloaded->findKapitel(0)->findLevel(0)->result, levelMedal);
+    EXPECT_EQ(reloaded->findKapitel(0)->findLevel(0)->bestStarsFound, levelStars);
+    ASSERT_NE(reloaded->findKapitel(0)->findLevel(1), nullptr);
+    EXPECT_GE(reloaded->findKapitel(0)->findLevel(1)->result, 1) << "the next level stays open";
     EXPECT_FLOAT_EQ(reloaded->getPoints(), moneyAfterAll);
     ASSERT_EQ(reloaded->getWildcards().size(), 1u);
     EXPECT_EQ(reloaded->getWildcards()[0].farbe, 3);
@@ -581,6 +597,9 @@ TEST_F(FullRunGlTest, APlayerFromTheFirstStartToTheReloadedProfile) {
     ASSERT_NE(variant->variantStatistik.get(), nullptr);
     EXPECT_EQ(variant->variantStatistik->getWon(), 1u);
     EXPECT_EQ(variant->variantStatistik->getMoved(), freeMoved);
+    ASSERT_EQ(variant->highscores.size(), 1u) << "the won game's highscore";
+    EXPECT_EQ(variant->highscores.front()->getName(), L"lena");
+    EXPECT_FLOAT_EQ(variant->highscores.front()->getScore(), freeScore);
     EXPECT_EQ(Solitaire::StatistikManager::getInstance().getDefault()->getMoved(), globalMoved);
     Solitaire::MyGlobals* globalsAgain =
         dynamic_cast<Solitaire::MyGlobals*>(Orvo::OrvoEngine::getInstance()->getUserGlobals());
