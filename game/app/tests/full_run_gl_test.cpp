@@ -266,6 +266,23 @@ protected:
         return true;
     }
 
+    // A deal the search cannot win is dealt anew from the pause menu, as a
+    // player restarts a hopeless game (the campaign deals from the clock,
+    // so other data may bring another deal).
+    void dealUntilWinnable() {
+        for (int deal = 0; deal < 5; ++deal) {
+            if (!findWinningLine().empty()) return;
+            clickOn(L"I_Menu");
+            frames(30);
+            ASSERT_EQ(activeMenu(), "PAUSEMENU");
+            clickOn(L"P_NEUSTART");
+            frames(100);
+            readOverlays();
+            ASSERT_EQ(activeMenu(), "INGAMEMENU");
+        }
+        FAIL() << "no deal the search can win";
+    }
+
     // Plays the running game to its win with the mouse, searching again
     // whenever the table went another way than the line foresaw.
     void playToWin() {
@@ -404,6 +421,7 @@ TEST_F(FullRunGlTest, APlayerFromTheFirstStartToTheReloadedProfile) {
     frames(100);
     readOverlays();
     ASSERT_EQ(table().getStatus(), Solitaire::GAME_RUNNING);
+    dealUntilWinnable();
     playToWin();
 
     // The evaluation: the medal and the points counted up to the score.
@@ -469,6 +487,7 @@ TEST_F(FullRunGlTest, APlayerFromTheFirstStartToTheReloadedProfile) {
     frames(100);
     readOverlays();
     ASSERT_EQ(table().getStatus(), Solitaire::GAME_RUNNING);
+    dealUntilWinnable();
     // The money comes along into the game (the free game's clock takes a
     // little of it while it runs).
     EXPECT_LE(table().getMoney(), levelMoney);
