@@ -356,6 +356,16 @@ protected:
         Orvo::resetAppInfo();
     }
 
+    // The first window below this one that carries user data (a highscore
+    // line carries its entry).
+    static Orvo::GUIWindow* withUserData(Orvo::GUIWindow& window) {
+        for (Orvo::GUIWindow* child : window.children()) {
+            if (child->getUserData() != nullptr) return child;
+            if (Orvo::GUIWindow* found = withUserData(*child)) return found;
+        }
+        return nullptr;
+    }
+
     static std::wstring goalOf(const wchar_t* name) {
         Orvo::GUIWindow* w = find(name);
         return w != nullptr ? w->getTargetGoal().name : L"(missing)";
@@ -542,6 +552,23 @@ TEST_F(FullRunGlTest, APlayerFromTheFirstStartToTheReloadedProfile) {
     readOverlays();
     ASSERT_EQ(activeMenu(), "STATISTIKENGAMEMENU");
     EXPECT_NE(labelText(L"STG_STATISTIKEN_MOVED").find(std::to_wstring(freeMoved)), std::wstring::npos);
+    // The won game's highscore line and its detail page.
+    {
+        Orvo::GUIWindow* scroll = find(L"STG_HIGHSCORE_SCROLL");
+        ASSERT_NE(scroll, nullptr);
+        Orvo::GUIWindow* line = withUserData(*scroll);
+        ASSERT_NE(line, nullptr) << "a highscore line";
+        const Orvo::FRect rect = line->getScreenRect();
+        clickAt((rect.x_min + rect.x_max) * 0.5f, (rect.y_min + rect.y_max) * 0.5f);
+        frames(40);
+        ASSERT_EQ(activeMenu(), "HIGHSCOREEDITMENU");
+        EXPECT_NE(labelText(L"HSE_LABEL").find(std::to_wstring(freeMoved)), std::wstring::npos)
+            << "the entry keeps the game's moves: " << platform::os::wideToUtf8(labelText(L"HSE_LABEL"));
+        clickOn(L"HSE_Back");
+        frames(40);
+        ASSERT_EQ(activeMenu(), "STATISTIKENGAMEMENU");
+    }
+
     // The statistics over all games count both games' moves.
     clickOn(L"STG_Gesamt");
     frames(40);
