@@ -1,9 +1,12 @@
 // The whole program as a player meets it, on the shipped archive: the first
 // start makes a profile with a typed name, the first campaign level and a
-// free game are played to their wins by mouse, the evaluation shows each
-// result, a wildcard is bought in the shop, the options change, the program
-// quits through the main menu, and a new program object finds everything
-// again in the user folder.
+// free game are played to their wins by mouse (the moves found by a bounded
+// search over the table's legal moves), the evaluation shows each result,
+// a wildcard is bought in the shop over the free game with the level's
+// money (the shop opens only over a running game, and what was bought is
+// the player's once that game ends), the options change, the program quits
+// through the main menu, and a new program object finds everything again
+// in the user folder. The clock runs with the steps, from a fixed start.
 #include <gtest/gtest.h>
 
 #include <cmath>
