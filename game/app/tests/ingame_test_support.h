@@ -82,6 +82,7 @@ struct SolitaireGame2TestAccess {
     float tipReminderTimer() const { return g.tipReminderTimer; }
     Profil::Kapitel*& currentKapitel() { return g.currentKapitel; }
     SolitaireRenderer& renderer() { return g.renderer; }
+    SolitaireCamera& camera() { return g.camera; }
 };
 
 }  // namespace Solitaire
@@ -272,6 +273,8 @@ protected:
         return *game_;
     }
     Solitaire::SolitaireGame2& program() { return *game_; }
+    // The program object goes, as at the end of the program's main loop.
+    void stopProgram() { game_.reset(); }
 
     Solitaire::SolitaireGame2& startGameObject() {
         startProgram();
