@@ -30,6 +30,9 @@ void destroyEngineAtExit() { OrvoEngine::resetForTests(); }
 }  // namespace
 
 bool EngineDeviceSteps::createDevice(D3DInitParams& params) {
+    // The sound device opens on its own thread meanwhile (initSound takes
+    // it): opening it is a good part of the start.
+    SoundInterface::openDeviceAhead();
     return D3DInterface::getInstance().createDevice(&params);
 }
 

@@ -1,8 +1,11 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <future>
+#include <mutex>
 
 #include "platform/audio/openal/audio_state.h"
+#include "platform/os/test_reset.h"
 
 namespace platform::audio {
 
@@ -113,18 +116,90 @@ bool finishState(detail::EngineState& state, std::string* error) {
     return true;
 }
 
+struct OpenedOutput {
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+};
+
+OpenedOutput openOutputNow(const std::string* deviceName) {
+    OpenedOutput opened;
+    opened.device = alcOpenDevice(deviceName != nullptr ? deviceName->c_str() : nullptr);
+    if (opened.device) opened.context = alcCreateContext(opened.device, nullptr);
+    return opened;
+}
+
+void closeOutput(const OpenedOutput& opened) {
+    if (opened.context) alcDestroyContext(opened.context);
+    if (opened.device) alcCloseDevice(opened.device);
+}
+
+// The device being opened ahead of Engine::create, if any.
+class OutputOpenedAhead {
+public:
+    ~OutputOpenedAhead() { discard(); }
+
+    void start(const char* deviceName) {
+        const std::lock_guard lock(mutex_);
+        if (pending_.valid()) return;
+        named_ = deviceName != nullptr;
+        name_ = named_ ? deviceName : "";
+        const std::string* name = named_ ? &name_ : nullptr;
+        pending_ = std::async(std::launch::async, [name] { return openOutputNow(name); });
+    }
+
+    // The device and context opened ahead for this name; false when none
+    // was started for it (one opened for another name is closed).
+    bool take(const char* deviceName, OpenedOutput& out) {
+        const std::lock_guard lock(mutex_);
+        if (!pending_.valid()) return false;
+        const OpenedOutput opened = pending_.get();
+        const bool same = (deviceName != nullptr) == named_ && (deviceName == nullptr || name_ == deviceName);
+        if (!same) {
+            closeOutput(opened);
+            return false;
+        }
+        out = opened;
+        return true;
+    }
+
+    // Waits for an open still under way and closes what it opened.
+    void discard() {
+        const std::lock_guard lock(mutex_);
+        if (pending_.valid()) closeOutput(pending_.get());
+    }
+
+private:
+    std::mutex mutex_;
+    std::future<OpenedOutput> pending_;
+    bool named_ = false;
+    std::string name_;  // read by the worker while pending_ is valid
+};
+
+OutputOpenedAhead& outputOpenedAhead() {
+    static OutputOpenedAhead ahead;
+    return ahead;
+}
+
 }  // namespace
+
+void Engine::openOutputAhead(const char* deviceName) { outputOpenedAhead().start(deviceName); }
 
 std::unique_ptr<Engine> Engine::create(const RuntimeParams& params, uint32_t flags, std::string* error,
                                        const char* deviceName) {
     (void)flags;
     auto state = newState(params);
-    state->device = alcOpenDevice(deviceName);
+    OpenedOutput opened;
+    // A device that was not there a moment ago may be there now.
+    if (!outputOpenedAhead().take(deviceName, opened) || !opened.device) {
+        const std::string name = deviceName != nullptr ? deviceName : "";
+        opened = openOutputNow(deviceName != nullptr ? &name : nullptr);
+    }
+    state->device = opened.device;
     if (!state->device) {
         setError(error, "no audio device");
         return nullptr;
     }
-    state->context = alcCreateContext(state->device, nullptr);
+    state->context = opened.context;
     std::unique_ptr<Engine> engine(new Engine());
     engine->state_ = state;
     if (!finishState(*state, error)) return nullptr;  // the destructor cleans up
@@ -278,3 +353,5 @@ uint32_t Engine::getVoiceCount() const { return state_ ? static_cast<uint32_t>(s
 uint32_t Engine::getFreeVoiceCount() const { return state_ ? static_cast<uint32_t>(state_->freeVoices.size()) : 0; }
 
 }  // namespace platform::audio
+
+ORVO_REGISTER_TEST_RESET(Platform, [] { platform::audio::outputOpenedAhead().discard(); })

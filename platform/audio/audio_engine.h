@@ -135,6 +135,12 @@ public:
     // is none or OpenAL cannot make a context (error says why).
     static std::unique_ptr<Engine> create(const RuntimeParams& params, uint32_t flags, std::string* error = nullptr,
                                           const char* deviceName = nullptr);
+    // Starts opening the named output device (null: the default one) and its
+    // context on a thread of its own, so that this overlaps with what the
+    // caller does meanwhile (a window, a graphics device). The next create
+    // for the same device takes them; a create for another device closes
+    // them and opens its own. Nothing happens while an earlier one waits.
+    static void openOutputAhead(const char* deviceName = nullptr);
     // Renders into memory instead (OpenAL Soft's loopback device): stereo
     // float samples at sampleRate, produced only by render. Null when the
     // extension is missing.

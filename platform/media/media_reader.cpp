@@ -1,19 +1,10 @@
 #include "platform/media/media_reader.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/log.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <mutex>
 
+#include "platform/media/ffmpeg/ffmpeg_library.h"
 #include "platform/media/media_result.h"
 
 namespace platform::media {
@@ -22,16 +13,11 @@ namespace {
 
 constexpr int IO_BUFFER_SIZE = 32768;
 
-void quietenLibraries() {
-    // A file that will not play is skipped without a word; FFmpeg would
-    // otherwise explain every probe it tried on stderr.
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
-}
-
 }  // namespace
 
 struct MediaReader::Impl {
+    // Set once the libraries are there; nothing of FFmpeg's is held before.
+    const detail::FfmpegApi* ff = nullptr;
     std::unique_ptr<MediaSource> source;
     int64_t position = 0;
     AVIOContext* io = nullptr;
@@ -62,18 +48,19 @@ struct MediaReader::Impl {
     bool demuxEnded = false;
 
     ~Impl() {
-        for (AVFrame* picture : pictures) av_frame_free(&picture);
-        sws_freeContext(scaler);
-        swr_free(&resampler);
-        av_channel_layout_uninit(&resamplerLayout);
-        avcodec_free_context(&audio);
-        avcodec_free_context(&video);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avformat_close_input(&format);
+        if (ff == nullptr) return;
+        for (AVFrame* picture : pictures) ff->av_frame_free(&picture);
+        ff->sws_freeContext(scaler);
+        ff->swr_free(&resampler);
+        ff->av_channel_layout_uninit(&resamplerLayout);
+        ff->avcodec_free_context(&audio);
+        ff->avcodec_free_context(&video);
+        ff->av_frame_free(&frame);
+        ff->av_packet_free(&packet);
+        ff->avformat_close_input(&format);
         if (io != nullptr) {
-            av_freep(&io->buffer);
-            avio_context_free(&io);
+            ff->av_freep(&io->buffer);
+            ff->avio_context_free(&io);
         }
     }
 
@@ -107,12 +94,13 @@ struct MediaReader::Impl {
 
     AVCodecContext* openDecoder(int index) {
         const AVCodecParameters* parameters = format->streams[index]->codecpar;
-        const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+        const AVCodec* codec = ff->avcodec_find_decoder(parameters->codec_id);
         if (codec == nullptr) return nullptr;
-        AVCodecContext* context = avcodec_alloc_context3(codec);
+        AVCodecContext* context = ff->avcodec_alloc_context3(codec);
         if (context == nullptr) return nullptr;
-        if (avcodec_parameters_to_context(context, parameters) < 0 || avcodec_open2(context, codec, nullptr) < 0) {
-            avcodec_free_context(&context);
+        if (ff->avcodec_parameters_to_context(context, parameters) < 0 ||
+            ff->avcodec_open2(context, codec, nullptr) < 0) {
+            ff->avcodec_free_context(&context);
             return nullptr;
         }
         context->pkt_timebase = format->streams[index]->time_base;
@@ -123,24 +111,26 @@ struct MediaReader::Impl {
 
     bool prepareResampler(const AVFrame& input) {
         if (resampler != nullptr && resamplerFormat == input.format && resamplerRate == input.sample_rate &&
-            av_channel_layout_compare(&resamplerLayout, &input.ch_layout) == 0) {
+            ff->av_channel_layout_compare(&resamplerLayout, &input.ch_layout) == 0) {
             return true;
         }
-        swr_free(&resampler);
-        av_channel_layout_uninit(&resamplerLayout);
+        ff->swr_free(&resampler);
+        ff->av_channel_layout_uninit(&resamplerLayout);
         AVChannelLayout outLayout{};
-        av_channel_layout_default(&outLayout, outChannels);
+        ff->av_channel_layout_default(&outLayout, outChannels);
         AVChannelLayout inLayout{};
         if (input.ch_layout.nb_channels > 0)
-            av_channel_layout_copy(&inLayout, &input.ch_layout);
+            ff->av_channel_layout_copy(&inLayout, &input.ch_layout);
         else
-            av_channel_layout_default(&inLayout, audio->ch_layout.nb_channels > 0 ? audio->ch_layout.nb_channels : 1);
-        const int made = swr_alloc_set_opts2(&resampler, &outLayout, AV_SAMPLE_FMT_S16, outRate, &inLayout,
-                                             static_cast<AVSampleFormat>(input.format), input.sample_rate, 0, nullptr);
-        av_channel_layout_uninit(&outLayout);
-        if (made < 0 || swr_init(resampler) < 0) {
-            av_channel_layout_uninit(&inLayout);
-            swr_free(&resampler);
+            ff->av_channel_layout_default(&inLayout,
+                                          audio->ch_layout.nb_channels > 0 ? audio->ch_layout.nb_channels : 1);
+        const int made =
+            ff->swr_alloc_set_opts2(&resampler, &outLayout, AV_SAMPLE_FMT_S16, outRate, &inLayout,
+                                    static_cast<AVSampleFormat>(input.format), input.sample_rate, 0, nullptr);
+        ff->av_channel_layout_uninit(&outLayout);
+        if (made < 0 || ff->swr_init(resampler) < 0) {
+            ff->av_channel_layout_uninit(&inLayout);
+            ff->swr_free(&resampler);
             return false;
         }
         resamplerLayout = inLayout;
@@ -150,7 +140,7 @@ struct MediaReader::Impl {
     }
 
     void appendConverted(const uint8_t** input, int inputFrames) {
-        const int room = swr_get_out_samples(resampler, inputFrames);
+        const int room = ff->swr_get_out_samples(resampler, inputFrames);
         if (room <= 0) return;
         if (pcmOffset > 0 && pcmOffset * 2 > pcm.size()) {
             pcm.erase(pcm.begin(), pcm.begin() + static_cast<std::ptrdiff_t>(pcmOffset));
@@ -159,27 +149,27 @@ struct MediaReader::Impl {
         const std::size_t old = pcm.size();
         pcm.resize(old + static_cast<std::size_t>(room) * outChannels);
         uint8_t* out = reinterpret_cast<uint8_t*>(pcm.data() + old);
-        const int converted = swr_convert(resampler, &out, room, input, inputFrames);
+        const int converted = ff->swr_convert(resampler, &out, room, input, inputFrames);
         pcm.resize(old + static_cast<std::size_t>(std::max(converted, 0)) * outChannels);
     }
 
     void drainAudio() {
-        while (avcodec_receive_frame(audio, frame) == 0) {
+        while (ff->avcodec_receive_frame(audio, frame) == 0) {
             if (prepareResampler(*frame)) {
                 appendConverted(const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
             }
-            av_frame_unref(frame);
+            ff->av_frame_unref(frame);
         }
     }
 
     void drainVideo() {
-        while (avcodec_receive_frame(video, frame) == 0) {
-            AVFrame* picture = av_frame_alloc();
+        while (ff->avcodec_receive_frame(video, frame) == 0) {
+            AVFrame* picture = ff->av_frame_alloc();
             if (picture == nullptr) {
-                av_frame_unref(frame);
+                ff->av_frame_unref(frame);
                 continue;
             }
-            av_frame_move_ref(picture, frame);
+            ff->av_frame_move_ref(picture, frame);
             pictures.push_back(picture);
         }
     }
@@ -188,26 +178,26 @@ struct MediaReader::Impl {
     // the decoders have given out everything they held.
     bool readPacket() {
         if (demuxEnded) return false;
-        if (av_read_frame(format, packet) < 0) {
+        if (ff->av_read_frame(format, packet) < 0) {
             demuxEnded = true;
             if (audio != nullptr) {
-                avcodec_send_packet(audio, nullptr);
+                ff->avcodec_send_packet(audio, nullptr);
                 drainAudio();
                 if (resampler != nullptr) appendConverted(nullptr, 0);
             }
             if (video != nullptr) {
-                avcodec_send_packet(video, nullptr);
+                ff->avcodec_send_packet(video, nullptr);
                 drainVideo();
             }
             return true;
         }
         // A damaged packet is dropped; decoding goes on with the next one.
         if (packet->stream_index == audioIndex && audio != nullptr) {
-            if (avcodec_send_packet(audio, packet) >= 0) drainAudio();
+            if (ff->avcodec_send_packet(audio, packet) >= 0) drainAudio();
         } else if (packet->stream_index == videoIndex && video != nullptr) {
-            if (avcodec_send_packet(video, packet) >= 0) drainVideo();
+            if (ff->avcodec_send_packet(video, packet) >= 0) drainVideo();
         }
-        av_packet_unref(packet);
+        ff->av_packet_unref(packet);
         return true;
     }
 };
@@ -224,51 +214,53 @@ int32_t MediaReader::open(std::unique_ptr<MediaSource> source, bool wantVideo) {
 }
 
 int32_t MediaReader::openStreams(std::unique_ptr<MediaSource> source, bool wantVideo) {
-    quietenLibraries();
     impl_ = std::make_unique<Impl>();
     if (!source) return MEDIA_E_NOT_FOUND;
     Impl& d = *impl_;
+    // Without FFmpeg nothing can be decoded (the reason is logged once).
+    d.ff = detail::ffmpeg();
+    if (d.ff == nullptr) return MEDIA_E_DECODER;
     d.source = std::move(source);
     d.source->seek(0);
 
-    uint8_t* buffer = static_cast<uint8_t*>(av_malloc(IO_BUFFER_SIZE));
+    uint8_t* buffer = static_cast<uint8_t*>(d.ff->av_malloc(IO_BUFFER_SIZE));
     if (buffer == nullptr) return MEDIA_E_DECODER;
-    d.io = avio_alloc_context(buffer, IO_BUFFER_SIZE, 0, &d, &Impl::readCallback, nullptr, &Impl::seekCallback);
+    d.io = d.ff->avio_alloc_context(buffer, IO_BUFFER_SIZE, 0, &d, &Impl::readCallback, nullptr, &Impl::seekCallback);
     if (d.io == nullptr) {
-        av_free(buffer);
+        d.ff->av_free(buffer);
         return MEDIA_E_DECODER;
     }
-    d.format = avformat_alloc_context();
+    d.format = d.ff->avformat_alloc_context();
     if (d.format == nullptr) return MEDIA_E_DECODER;
     d.format->pb = d.io;
     d.format->flags |= AVFMT_FLAG_CUSTOM_IO;
     // On failure FFmpeg frees the context and nulls the pointer.
-    if (avformat_open_input(&d.format, nullptr, nullptr, nullptr) < 0) return MEDIA_E_UNSUPPORTED;
-    if (avformat_find_stream_info(d.format, nullptr) < 0) return MEDIA_E_UNSUPPORTED;
+    if (d.ff->avformat_open_input(&d.format, nullptr, nullptr, nullptr) < 0) return MEDIA_E_UNSUPPORTED;
+    if (d.ff->avformat_find_stream_info(d.format, nullptr) < 0) return MEDIA_E_UNSUPPORTED;
 
-    d.packet = av_packet_alloc();
-    d.frame = av_frame_alloc();
+    d.packet = d.ff->av_packet_alloc();
+    d.frame = d.ff->av_frame_alloc();
     if (d.packet == nullptr || d.frame == nullptr) return MEDIA_E_DECODER;
 
-    d.audioIndex = av_find_best_stream(d.format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    d.audioIndex = d.ff->av_find_best_stream(d.format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (d.audioIndex >= 0) {
         d.audio = d.openDecoder(d.audioIndex);
         if (d.audio != nullptr && d.audio->sample_rate > 0) {
             d.outChannels = d.audio->ch_layout.nb_channels == 1 ? 1 : 2;
             d.outRate = d.audio->sample_rate;
         } else {
-            avcodec_free_context(&d.audio);
+            d.ff->avcodec_free_context(&d.audio);
         }
     }
     if (wantVideo) {
-        d.videoIndex = av_find_best_stream(d.format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        d.videoIndex = d.ff->av_find_best_stream(d.format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
         if (d.videoIndex < 0) return MEDIA_E_UNSUPPORTED;
         d.video = d.openDecoder(d.videoIndex);
         if (d.video == nullptr || d.video->width <= 0 || d.video->height <= 0) return MEDIA_E_DECODER;
         AVStream* stream = d.format->streams[d.videoIndex];
         d.timeBase = av_q2d(stream->time_base);
         if (stream->start_time != AV_NOPTS_VALUE) d.startStamp = stream->start_time;
-        const AVRational rate = av_guess_frame_rate(d.format, stream, nullptr);
+        const AVRational rate = d.ff->av_guess_frame_rate(d.format, stream, nullptr);
         if (rate.num > 0 && rate.den > 0) d.frameRate = av_q2d(rate);
     } else {
         if (d.audioIndex < 0) return MEDIA_E_UNSUPPORTED;
@@ -317,16 +309,17 @@ bool MediaReader::readVideo(std::vector<uint8_t>& rgba, int32_t width, int32_t h
     ++d.picturesTaken;
 
     rgba.assign(static_cast<std::size_t>(width) * height * 4, 0);
-    d.scaler =
-        sws_getCachedContext(d.scaler, picture->width, picture->height, static_cast<AVPixelFormat>(picture->format),
-                             width, height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    d.scaler = d.ff->sws_getCachedContext(d.scaler, picture->width, picture->height,
+                                          static_cast<AVPixelFormat>(picture->format), width, height, AV_PIX_FMT_RGBA,
+                                          SWS_BILINEAR, nullptr, nullptr, nullptr);
     bool converted = false;
     if (d.scaler != nullptr) {
         uint8_t* planes[4] = {rgba.data(), nullptr, nullptr, nullptr};
         int strides[4] = {width * 4, 0, 0, 0};
-        converted = sws_scale(d.scaler, picture->data, picture->linesize, 0, picture->height, planes, strides) > 0;
+        converted =
+            d.ff->sws_scale(d.scaler, picture->data, picture->linesize, 0, picture->height, planes, strides) > 0;
     }
-    av_frame_free(&picture);
+    d.ff->av_frame_free(&picture);
     // A picture that cannot be converted shows as black rather than ending
     // the video.
     if (!converted) {

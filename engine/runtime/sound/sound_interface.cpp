@@ -64,6 +64,11 @@ void SoundInterface::resetInstance() {
 
 void SoundInterface::setDeviceName(const std::string& name) { deviceNameSlot() = name; }
 
+void SoundInterface::openDeviceAhead() {
+    const std::string& device = deviceNameSlot();
+    platform::audio::Engine::openOutputAhead(device.empty() ? nullptr : device.c_str());
+}
+
 SoundInterface::~SoundInterface() {
     if (soundInterfaceSlot() == this) soundInterfaceSlot() = nullptr;
     shutDown();

@@ -83,6 +83,9 @@ public:
     // The output device init opens (empty: the default). Tests name a
     // device that does not exist to get the silent path.
     static void setDeviceName(const std::string& name);
+    // Starts opening that device on a thread of its own, so that it
+    // overlaps with the window and graphics device; init then takes it.
+    static void openDeviceAhead();
 
     ~SoundInterface() override;
     SoundInterface(const SoundInterface&) = delete;

@@ -5,6 +5,7 @@
 
 #include "testing/audio_test_data.h"
 #include "platform/audio/audio_engine.h"
+#include "platform/os/test_reset.h"
 
 namespace {
 
@@ -324,6 +325,42 @@ TEST(AudioEngine, NoDeviceMeansNoEngine) {
     std::string error;
     EXPECT_FALSE(Engine::create({}, 0, &error, "no such output device"));
     EXPECT_FALSE(error.empty());
+}
+
+TEST(AudioEngine, ADeviceOpenedAheadServesOnlyTheDeviceItWasOpenedFor) {
+    platform::os::resetAllForTests();
+    if (!Engine::create({}, 0)) GTEST_SKIP() << "no OpenAL output device";
+    const char* missing = "no such output device";
+    struct Case {
+        const char* name;
+        const char* ahead;
+        const char* created;
+        bool works;
+    };
+    const Case cases[] = {
+        {"default ahead, default made", nullptr, nullptr, true},
+        {"missing ahead, default made", missing, nullptr, true},
+        {"default ahead, missing made", nullptr, missing, false},
+        {"missing ahead, missing made", missing, missing, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::openOutputAhead(c.ahead);
+        // A second call while the first is under way changes nothing.
+        Engine::openOutputAhead(c.ahead);
+        std::string error;
+        auto engine = Engine::create({}, 0, &error, c.created);
+        ASSERT_EQ(engine != nullptr, c.works) << error;
+        if (engine) {
+            EXPECT_GT(engine->getFreeVoiceCount(), 0u);
+        }
+    }
+    // Opened ahead and never taken: the reset closes it, and the next engine
+    // opens its own.
+    Engine::openOutputAhead(nullptr);
+    platform::os::resetAllForTests();
+    EXPECT_TRUE(Engine::create({}, 0));
+    platform::os::resetAllForTests();
 }
 
 }  // namespace
