@@ -405,6 +405,14 @@ TEST_F(GameDataLintTest, EveryTutorialArrowHasAnImageAThicknessAndGoalsOfItsWind
         EXPECT_TRUE(Orvo::fileExists(file, nullptr)) << "the arrow image " << narrow(file) << " is missing";
     });
 
+    // Masks are free values ("|110|"); written otherwise they are not read,
+    // and the goal then fits only a page that explains nothing.
+    gdlForEachNode(engineFile, [&](const XMLNode& node) {
+        if (node.name != L"ANIMGOAL") return;
+        EXPECT_FALSE(gdlFreeValues(node).empty())
+            << "the goal " << narrow(attributeOf(node, L"GOALNAME")) << " has no mask";
+    });
+
     std::set<const Orvo::TutorialPage*> pilePages;
     for (const auto& tutorial : Solitaire::SolTutorialManager::getInstance()->getUserTutorials()) {
         for (const auto& page : tutorial->pages) {
