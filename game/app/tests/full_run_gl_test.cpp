@@ -510,6 +510,7 @@ TEST_F(FullRunGlTest, APlayerFromTheFirstStartToTheReloadedProfile) {
     // brought.
     clickOn(L"I_Shop");
     frames(30);
+    readOverlays();
     ASSERT_EQ(activeMenu(), "SHOPMENU");
     const Solitaire::GameStyle* style = Solitaire::StyleManager::getInstance().getGameStyle();
     const float price = static_cast<float>(style != nullptr ? style->getWildcardPrice() : 10000u);
