@@ -458,18 +458,92 @@ GAMES = {
     "VierzigRaeuber": ("Vierzig Räuber", "Forty Thieves"),
 }
 
-# The campaign: chapter 0 with three levels on shipped rules files.
-CAMPAIGN = [
-    ("LEVEL_0", "GolfRund", "Erster Abschlag", "First tee", "4800 4000 3000"),
-    ("LEVEL_1", "Klondike1", "Goldrausch", "Gold rush", "5500 4000 2500"),
-    ("LEVEL_2", "FreeCell", "Vier Zellen", "Four cells", "5500 4000 2500"),
+# Rules files of the campaign only (not offered as free games): harder
+# relatives of the free games for the later chapters.
+CAMPAIGN_VARIANTS = [
+    ("KlondikeZweiRunden", klondike("KlondikeZweiRunden", passes=2), []),
+    ("YukonEineZelle", yukon("YukonEineZelle", cells=1), []),
+    ("RussischEineZelle", yukon("RussischEineZelle", suit="VORHERIGE", cells=1), []),
+    ("GolfSechs", golf("GolfSechs", [6] * 6, 16, wrap=True), []),
+    ("FreeCellKoenige", freecell("FreeCellKoenige", empty="KÖNIG"), []),
 ]
 
+# The campaign: four chapters of six levels, from the easiest games of the
+# village to the hardest of the castle. A chapter is (German title, English
+# title, its levels); a level is (rules file's variant, German title, English
+# title, game tutorial started with it or None).
+#
+# What a level grants: the first level of every chapter shows the chapter's
+# building on the map when it starts ("BUILDING_<cc>", UNLOCKS_PRE); the last
+# level of a chapter, once passed, lifts the fog over the next chapter's part
+# of the map ("LA_ANI_OBJ_NEBEL_<c+1>"), and the last of the campaign lights
+# the fireworks ("FIREWORKS"). The chapters themselves open as the game
+# decides: the last level passed gives the chapter its medal and opens the
+# first level of the next one.
+CHAPTERS = [
+    ("Kapitel 1: Das Dorf", "Chapter 1: The village", [
+        ("GolfRund", "Auf dem Dorfplatz", "On the village green", None),
+        ("KlondikeOffen", "Beim Bäcker", "At the baker's", "KLONDIKE"),
+        ("Klondike1", "Markttag", "Market day", None),
+        ("FreeCell", "Vier leere Körbe", "Four empty baskets", None),
+        ("YukonOffen", "Am Brunnen", "By the well", None),
+        ("Spider1", "Die alte Scheune", "The old barn", None),
+    ]),
+    ("Kapitel 2: Der Wald", "Chapter 2: The forest", [
+        ("Klondike3", "Der Waldweg", "The forest path", None),
+        ("Russisch", "Die Köhlerhütte", "The charcoal hut", None),
+        ("BakersGame", "Pilze sammeln", "Gathering mushrooms", None),
+        ("Spiderette1", "Im Dickicht", "In the thicket", None),
+        ("CanfieldOffen", "Die Lichtung", "The clearing", None),
+        ("Wespe", "Das Wespennest", "The wasps' nest", None),
+    ]),
+    ("Kapitel 3: Die Berge", "Chapter 3: The mountains", [
+        ("KlondikeZweiRunden", "Der steile Pfad", "The steep path", None),
+        ("FreeCell3", "Die Hängebrücke", "The rope bridge", None),
+        ("YukonEineZelle", "Die Berghütte", "The mountain hut", None),
+        ("GolfSechs", "Über den Pass", "Over the pass", None),
+        ("Seahaven", "Der Bergsee", "The mountain lake", None),
+        ("Scorpion", "Die Skorpionschlucht", "Scorpion gorge", None),
+    ]),
+    ("Kapitel 4: Die Burg", "Chapter 4: The castle", [
+        ("KlondikeVegas", "Vor dem Tor", "Before the gate", None),
+        ("EightOff", "Der Burghof", "The courtyard", None),
+        ("RussischEineZelle", "Die Wachstube", "The guardroom", None),
+        ("FreeCellKoenige", "Die Burgküche", "The castle kitchen", None),
+        ("Lagerhaus", "Die Schatzkammer", "The treasury", None),
+        ("Begrenzt", "Der Thronsaal", "The throne room", None),
+    ]),
+]
 
-def points(cards):
+# Chapter medals (gold, silver, bronze chapter): levels with gold, levels
+# with silver or better, levels with bronze or better. A chapter is rated
+# only once every level has a medal, so bronze asks for all six.
+CHAPTER_MEDALS = 'GOLD="6 3 0" SILVER="6 6 0" BRONZE="6 6 6"'
+
+
+def building(chapter):
+    return "BUILDING_%02d" % chapter
+
+
+def fog(chapter):
+    return "LA_ANI_OBJ_NEBEL_%d" % chapter
+
+
+def level_unlocks(chapter, level):
+    """(UNLOCKS_PRE, UNLOCKS) of a level."""
+    pre = building(chapter) if level == 0 else None
+    post = None
+    if level == len(CHAPTERS[chapter][2]) - 1:
+        post = fog(chapter + 1) if chapter + 1 < len(CHAPTERS) else "FIREWORKS"
+    return pre, post
+
+
+def points(cards, step=0):
     """Gold, silver and bronze score. A game starts at 1000, a card on a goal pays 100 and a win 500, and the
-    score falls by one a second: gold asks for a quick win, bronze for most cards home."""
-    return "%d %d %d" % (1000 + 90 * cards, 1000 + 70 * cards, 1000 + 50 * cards)
+    score falls by one a second: gold asks for a quick win, bronze for most cards home. A campaign chapter
+    asks a little more with every step (two points a card), never more than a quick win gives."""
+    per_card = (90 + 2 * step, 70 + 2 * step, 50 + 2 * step)
+    return "%d %d %d" % tuple(1000 + p * cards for p in per_card)
 
 
 def deck_size(attrs):
@@ -494,6 +568,9 @@ def main():
         with open(os.path.join(OUT, var.lower() + ".var"), "w", encoding="utf-8") as f:
             f.write(variant_file(var, table, attrs))
         texts += [("VAR_" + var, de, en), ("NAME_" + var, de, en), ("HELP_" + var, text_de, text_en)]
+    for var, table, attrs in CAMPAIGN_VARIANTS:
+        with open(os.path.join(OUT, var.lower() + ".var"), "w", encoding="utf-8") as f:
+            f.write(variant_file(var, table, attrs))
 
     lines = ["<LEVEL>", '\t<TEXT_FILE FILE="data\\level\\texte.lng"/>']
     for cat, de, en in CATEGORIES:
@@ -515,16 +592,31 @@ def main():
             lines.append("\t\t</GAME>")
         lines.append("\t</KATEGORIE>")
     lines.append('\t<KATEGORIE NAME="KAMPAGNE" IS_STORY="1" SHOW_IN_AUSWAHL="0">')
-    lines.append('\t\t<GAME NAME="KAPITEL_0" GOLD="3 0 0" SILVER="3 3 0" BRONZE="3 3 3">')
-    for level, var, de, en, goals in CAMPAIGN:
-        lines.append('\t\t\t<VARIANTE NAME="%s" FILE="%s" PREVIEW_FILE="%s" PUNKTE="%s"/>' %
-                     (level, file_of(var), preview_of(var), goals))
-        texts += [("VAR_" + level, de, en), ("NAME_" + level, de, en)]
-    lines.append("\t\t</GAME>")
+    rules = dict((v[2], v[4]) for v in VARIANTS)
+    rules.update((name, attrs) for name, _, attrs in CAMPAIGN_VARIANTS)
+    for c, (chapter_de, chapter_en, levels) in enumerate(CHAPTERS):
+        chapter = "KAPITEL_%d" % c
+        lines.append('\t\t<GAME NAME="%s" %s>' % (chapter, CHAPTER_MEDALS))
+        texts.append(("GAME_" + chapter, chapter_de, chapter_en))
+        for l, (var, de, en, tutorial) in enumerate(levels):
+            # Level names repeat in every chapter: the texts carry both numbers.
+            text = "%s_LEVEL_%d" % (chapter, l)
+            pre, post = level_unlocks(c, l)
+            extra = ""
+            if tutorial:
+                extra += ' START_TUTORIAL="%s"' % tutorial
+            if pre:
+                extra += ' UNLOCKS_PRE="%s"' % pre
+            if post:
+                extra += ' UNLOCKS="%s"' % post
+            lines.append('\t\t\t<VARIANTE NAME="LEVEL_%d" FILE="%s" TEXT_ID="VAR_%s" GAMENAME="NAME_%s"%s '
+                         'PREVIEW_FILE="%s" PUNKTE="%s"/>' %
+                         (l, file_of(var), text, text, extra, preview_of(var), points(deck_size(rules[var]), c)))
+            texts += [("VAR_" + text, de, en), ("NAME_" + text, de, en)]
+        lines.append("\t\t</GAME>")
     lines.append("\t</KATEGORIE>")
     lines.append("</LEVEL>")
-    texts += [("CAT_KAMPAGNE", "Kampagne", "Campaign"), ("GAME_KAPITEL_0", "Kapitel 1: Erste Schritte",
-                                                          "Chapter 1: First steps")]
+    texts.append(("CAT_KAMPAGNE", "Kampagne", "Campaign"))
     with open(os.path.join(OUT, "level.dat"), "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
 

@@ -325,16 +325,19 @@ TEST_F(ShippedCatalogueTest, TheCatalogueNamesItsFilesTextsAndPicturesAndEveryVa
 
     // The pictures come with the archive once it holds any: then every one.
     size_t pictures = 0;
-    std::set<std::wstring> names;
-    for (SolVariant* variant : variants) {
-        names.insert(variant->getName());
-        pictures += Orvo::fileExists(variant->previewFile, nullptr) ? 1 : 0;
-    }
+    for (SolVariant* variant : variants) pictures += Orvo::fileExists(variant->previewFile, nullptr) ? 1 : 0;
     if (pictures > 0) {
         for (SolVariant* variant : variants)
             EXPECT_TRUE(Orvo::fileExists(variant->previewFile, nullptr)) << shippedNarrow(variant->previewFile);
     }
-    EXPECT_EQ(names.size(), variants.size()) << "variant names are unique";
+    // The player's results are kept by category, game and variant: every
+    // campaign chapter has its own "LEVEL_0", but no path is there twice.
+    std::set<std::wstring> paths;
+    for (const auto& category : catalogue().getCategories())
+        for (const auto& game : category->games)
+            for (const auto& variant : game->variants)
+                paths.insert(category->getName() + L"/" + game->getName() + L"/" + variant->getName());
+    EXPECT_EQ(paths.size(), variants.size()) << "variants are told apart by their paths";
     // Every variant sets its medals: gold asks most, bronze least.
     for (SolVariant* variant : variants) {
         EXPECT_GT(variant->punkte[2], 0.0f) << shippedNarrow(variant->getName());
