@@ -1,19 +1,24 @@
 // The shipped campaign played through by the program on the built archive:
 // every level of every chapter started from the campaign's own level start
-// and won, each chapter opening the next in turn up to the campaign's end.
+// and won, each chapter opening the next in turn up to the campaign's end;
+// and the first level of every chapter won on the card table itself, with
+// moves found by the bounded win search of the shipped catalogue test.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/core/config_format.h"
+#include "engine/core/xml_node.h"
 #include "game/app/tests/ingame_test_support.h"
 #include "game/progress/catalogue/sol_catalogue.h"
 #include "game/progress/catalogue/solitaire_manager.h"
 #include "game/progress/profil.h"
 #include "game/progress/profil_manager.h"
+#include "game/table/kartenmanager.h"
+#include "game/table/tests/win_search_support.h"
 #include "platform/os/text.h"
 
 namespace {
@@ -21,6 +26,11 @@ namespace {
 using Solitaire::Profil;
 
 std::string cptNarrow(const std::wstring& text) { return platform::os::wideToUtf8(text); }
+
+// The game numbers tried on a level's table, and the positions searched per
+// number and way of ordering (as in the shipped catalogue test).
+constexpr int CPT_GAME_NUMBERS = 20;
+constexpr size_t CPT_NODE_LIMIT = 2000;
 
 class CampaignPlaythroughGlTest : public ingametest::IngameGlTest {
 protected:
@@ -94,6 +104,36 @@ protected:
         }
         return 0;
     }
+
+    // The running level's rules read again, as the program reads them, and
+    // dealt by game number (without the program's camera, as in the shipped
+    // catalogue test: nothing settles or ends while moves are tried) until
+    // the bounded search finds a win; then the table settles and reports the
+    // won game to the program. False when no number is won.
+    static bool winOnTheTable(const std::wstring& file) {
+        Solitaire::Kartenmanager& table = *Solitaire::Kartenmanager::getInstance();
+        Solitaire::SolitaireCamera* camera = table.camera;
+        Orvo::XMLNode rules;
+        if (!Orvo::loadConfig(rules, file, Orvo::CONFIG_SOURCE_FILE)) return false;
+        for (int number = 1; number <= CPT_GAME_NUMBERS; ++number) {
+            for (const bool byPoints : {false, true}) {
+                table.reset();
+                table.readVariant(rules);
+                const bool checkEnd = table.autoCheckEnd;
+                table.autoCheckEnd = false;
+                table.startGame(nullptr, std::to_wstring(number), true, {}, {}, profile().getPoints());
+                win_search::WinSearch search(CPT_NODE_LIMIT, byPoints);
+                const bool found = search.findWin();
+                table.autoCheckEnd = checkEnd;
+                if (search.broken) return false;
+                if (!found) continue;
+                table.camera = camera;
+                table.saveUndoStep();
+                return true;
+            }
+        }
+        return false;
+    }
 };
 
 // Every level won in order: the next level opens, the chapter stays
@@ -157,6 +197,38 @@ TEST_F(CampaignPlaythroughGlTest, EveryLevelWonOpensTheNextAndEveryChapterTheNex
     }
     EXPECT_TRUE(profile().isUnlocked(L"FIREWORKS"));
     EXPECT_TRUE(profile().isUnlocked(L"FIREWORKS_SHOWN")) << "the fireworks were shown on the map";
+}
+
+// The first level of every chapter, played on the table: the moves of the
+// bounded search win the dealt game, the table reports the win and the
+// campaign moves on as the program decides (the level gold with the stars
+// found, the next level open, the chapter not yet rated). The other levels
+// are settled as won games to reach the next chapter.
+TEST_F(CampaignPlaythroughGlTest, TheFirstLevelOfEveryChapterIsWonOnTheTable) {
+    Solitaire::SolitaireGame2& game = startCampaign();
+    Solitaire::Kartenmanager& table = *Solitaire::Kartenmanager::getInstance();
+    ASSERT_GE(chapters().size(), 4u);
+    for (size_t c = 0; c < chapters().size(); ++c) {
+        const size_t levels = chapters()[c]->variants.size();
+        SCOPED_TRACE("chapter " + std::to_string(c) + ", " + cptNarrow(chapters()[c]->variants[0]->file));
+        ASSERT_EQ(levelRecord(c, 0).result, 1);
+        ASSERT_EQ(startLevel(game, c, 0), 1);
+        ASSERT_TRUE(winOnTheTable(chapters()[c]->variants[0]->file))
+            << "no win among the first " << CPT_GAME_NUMBERS << " game numbers";
+        EXPECT_EQ(table.getStatus(), Solitaire::GAME_WON);
+        EXPECT_EQ(levelRecord(c, 0).result, 5) << "the table's win reached the campaign";
+        EXPECT_EQ(levelRecord(c, 0).bestStarsFound, table.getExtraCardsFound());
+        EXPECT_EQ(levelRecord(c, 1).result, 1);
+        EXPECT_EQ(chapterRecord(c).result, 1);
+        EXPECT_EQ(goal(button(c, 0)), L"GOLD");
+        EXPECT_EQ(goal(button(c, 1)), L"UNLOCKED");
+        for (size_t l = 1; l < levels; ++l) {
+            ASSERT_EQ(startLevel(game, c, l), 1);
+            game.onGameFinished(true, 0.0f, 60.0f, 0, 0, 1.0f);
+        }
+        EXPECT_EQ(chapterRecord(c).result, 4);
+    }
+    EXPECT_TRUE(profile().isUnlocked(L"FIREWORKS"));
 }
 
 }  // namespace
