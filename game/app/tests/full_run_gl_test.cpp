@@ -185,7 +185,7 @@ protected:
         t.autoCheckEnd = false;
         std::vector<Kartenmanager::Tipp> line;
         for (const bool byPoints : {false, true}) {
-            win_search_test::WinSearch search(FULLRUN_SEARCH_LIMIT, byPoints);
+            win_search::WinSearch search(FULLRUN_SEARCH_LIMIT, byPoints);
             const bool found = search.findWin();
             if (search.broken) break;
             if (!found) continue;

@@ -12,7 +12,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/core/config_format.h"
@@ -115,8 +114,6 @@ protected:
     bool loaded = false;
 };
 
-using ShippedWinSearch = win_search_test::WinSearch;
-
 TEST_F(ShippedCatalogueTest, TheCatalogueNamesItsFilesTextsAndPicturesAndEveryVariantDeals) {
     ASSERT_TRUE(loaded) << "data\\Level\\Level.dat is not in the archive";
     const std::vector<SolVariant*> variants = catalogue().getAllVariants();
@@ -158,16 +155,19 @@ TEST_F(ShippedCatalogueTest, TheCatalogueNamesItsFilesTextsAndPicturesAndEveryVa
 
     // The pictures come with the archive once it holds any: then every one.
     size_t pictures = 0;
-    std::set<std::wstring> names;
-    for (SolVariant* variant : variants) {
-        names.insert(variant->getName());
-        pictures += Orvo::fileExists(variant->previewFile, nullptr) ? 1 : 0;
-    }
+    for (SolVariant* variant : variants) pictures += Orvo::fileExists(variant->previewFile, nullptr) ? 1 : 0;
     if (pictures > 0) {
         for (SolVariant* variant : variants)
             EXPECT_TRUE(Orvo::fileExists(variant->previewFile, nullptr)) << shippedNarrow(variant->previewFile);
     }
-    EXPECT_EQ(names.size(), variants.size()) << "variant names are unique";
+    // The player's results are kept by category, game and variant: every
+    // campaign chapter has its own "LEVEL_0", but no path is there twice.
+    std::set<std::wstring> paths;
+    for (const auto& category : catalogue().getCategories())
+        for (const auto& game : category->games)
+            for (const auto& variant : game->variants)
+                paths.insert(category->getName() + L"/" + game->getName() + L"/" + variant->getName());
+    EXPECT_EQ(paths.size(), variants.size()) << "variants are told apart by their paths";
     // Every variant sets its medals: gold asks most, bronze least.
     for (SolVariant* variant : variants) {
         EXPECT_GT(variant->punkte[2], 0.0f) << shippedNarrow(variant->getName());
@@ -215,7 +215,7 @@ TEST_F(ShippedCatalogueTest, TheWinSearchFindsNoWinWhereThereIsNone) {
     table().startGame(nullptr, L"1", true, {}, {}, 0.0f);
     ASSERT_EQ(cardsOnPiles(), 6u);
     for (const bool byPoints : {false, true}) {
-        ShippedWinSearch search(SHIPPED_NODE_LIMIT, byPoints);
+        win_search::WinSearch search(SHIPPED_NODE_LIMIT, byPoints);
         EXPECT_FALSE(search.findWin());
         EXPECT_FALSE(search.broken);
         EXPECT_GT(search.positions(), 1u) << "the columns trade cards";
@@ -241,7 +241,7 @@ TEST_F(ShippedCatalogueTest, LongEveryVariantCanBeWonFromOneOfTheFirstGameNumber
             // Two searches, each its own way of ordering the moves.
             for (const bool byPoints : {false, true}) {
                 ASSERT_TRUE(deal(file, std::to_wstring(number)));
-                ShippedWinSearch search(SHIPPED_NODE_LIMIT, byPoints);
+                win_search::WinSearch search(SHIPPED_NODE_LIMIT, byPoints);
                 const bool found = search.findWin();
                 searched += search.positions();
                 if (search.broken) return;

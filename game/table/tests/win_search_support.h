@@ -1,8 +1,11 @@
 #pragma once
 // A bounded search for a win over the card table's own legal moves on the
 // real card manager, each move taken back with the table's undo. Used by the
-// shipped catalogue's test (every variant can be won) and by the program's
-// scripted run (the moves a player makes to win a dealt game).
+// shipped catalogue's test (every variant can be won), the campaign's
+// playthrough (the first level of every chapter won on the table) and the
+// program's scripted run (the moves a player makes to win a dealt game). On a
+// dealt table (no camera, so that nothing settles while it searches, and
+// AUTO_CHECK_END off) it finds a sequence of legal moves that wins.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +18,7 @@
 #include "game/table/piles/kartenstapel.h"
 #include "game/table/tests/listed_move_support.h"
 
-namespace win_search_test {
+namespace win_search {
 
 // A bounded depth-first search for a win over the table's legal moves: a
 // position seen before is not searched again, a run that would only change
@@ -209,4 +212,4 @@ private:
     std::vector<Step> line_;
 };
 
-}  // namespace win_search_test
+}  // namespace win_search
