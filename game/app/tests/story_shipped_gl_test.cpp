@@ -167,6 +167,26 @@ TEST_F(StoryShippedGlTest, TheFirstMapVisitShowsTheFirstSequenceAndItsEndLeavesT
     frames(40);
     EXPECT_TRUE(shows(L"BUILDING_00")) << "the first chapter's building is not on the map";
     EXPECT_FALSE(unlocked(L"STORY_KAPITEL_0_ENDE"));
+
+    // The chapter is finished (the game grants this with the chapter's
+    // medal); back on the map its end sequence plays, and the next chapter's
+    // start follows it, each to its end on its own clock.
+    Solitaire::ProfilManager::getInstance().getActiveProfil()->addUnlock(L"KAPITEL_0_FINISHED", false);
+    activate(L"HAUPTMENU");
+    frames(20);
+    readTutorials();
+    activate(L"LEVELAUSWAHLMENU");
+    std::vector<std::wstring> seen;
+    for (int i = 0; i < 3000 && !unlocked(L"BUILDING_01"); ++i) {
+        frames(1);
+        if (activeMenu() == "TUTORIALMENU" && runningTutorial() != L"STORY") readTutorials();
+        for (const wchar_t* name : {L"STORY_KAPITEL_0_ENDE", L"STORY_KAPITEL_1_START"})
+            if (unlocked(name) && std::find(seen.begin(), seen.end(), name) == seen.end()) seen.push_back(name);
+    }
+    EXPECT_EQ(seen, (std::vector<std::wstring>{L"STORY_KAPITEL_0_ENDE", L"STORY_KAPITEL_1_START"}));
+    EXPECT_TRUE(unlocked(L"BUILDING_01")) << "the second chapter's start did not play to its end";
+    readTutorials();
+    EXPECT_EQ(activeMenu(), "LEVELAUSWAHLMENU");
 }
 
 }  // namespace
