@@ -33,7 +33,7 @@
 #include "engine/runtime/sound/sound_variables.h"
 #include "game/app/screenshot_names.h"
 #include "game/app/solitaire_game2.h"
-#include "game/app/story_waiting.h"
+#include "game/app/story_links.h"
 #include "game/progress/catalogue/sol_catalogue.h"
 #include "game/progress/catalogue/solitaire_manager.h"
 #include "game/progress/profil_manager.h"

@@ -30,7 +30,7 @@
 #include "game/app/fixed_step.h"
 #include "game/app/solitaire_game2.h"
 #include "game/progress/profil_manager.h"
-#include "game/app/story_waiting.h"
+#include "game/app/story_links.h"
 #include "game/progress/story/story_part.h"
 #include "game/progress/tutorial/extended_tutorial.h"
 #include "game/table/my_globals.h"

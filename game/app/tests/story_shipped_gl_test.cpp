@@ -25,6 +25,8 @@
 #include "game/progress/story/story_manager.h"
 #include "game/progress/story/story_part.h"
 #include "game/progress/tutorial/sol_tutorial_manager.h"
+#include "game/table/particles/sol_partikel_emitter.h"
+#include "game/table/particles/sol_partikel_manager.h"
 #include "engine/gui/tutorial/tutorial_strip.h"
 #include "platform/gfx/device.h"
 #include "platform/os/text.h"
@@ -93,7 +95,7 @@ protected:
     uint32_t ticks = 100000;
 };
 
-TEST_F(StoryShippedGlTest, TheFirstMapVisitShowsTheFirstSequenceAndItsEndLeavesTheBuildingOnTheMap) {
+TEST_F(StoryShippedGlTest, TheStoryPlaysOverTheMapFromTheFirstVisitToTheEndOfTheCampaign) {
     startProgram();
     // From here the program's clock runs with the frames.
     platform::os::setTickSource([this] { return ticks; });
@@ -185,6 +187,31 @@ TEST_F(StoryShippedGlTest, TheFirstMapVisitShowsTheFirstSequenceAndItsEndLeavesT
     }
     EXPECT_EQ(seen, (std::vector<std::wstring>{L"STORY_KAPITEL_0_ENDE", L"STORY_KAPITEL_1_START"}));
     EXPECT_TRUE(unlocked(L"BUILDING_01")) << "the second chapter's start did not play to its end";
+    readTutorials();
+    EXPECT_EQ(activeMenu(), "LEVELAUSWAHLMENU");
+
+    // The other chapters in turn, up to the end of the campaign, whose last
+    // sequence lets the fireworks rise in the particle system.
+    bool fireworks = false;
+    for (int c = 1; c < 4; ++c) {
+        Solitaire::ProfilManager::getInstance().getActiveProfil()->addUnlock(
+            L"KAPITEL_" + std::to_wstring(c) + L"_FINISHED", false);
+        activate(L"HAUPTMENU");
+        frames(20);
+        activate(L"LEVELAUSWAHLMENU");
+        const std::wstring last = c == 3 ? L"FIREWORKS" : L"BUILDING_0" + std::to_wstring(c + 1);
+        for (int i = 0; i < 3000 && !unlocked(last.c_str()); ++i) {
+            frames(1);
+            if (activeMenu() == "TUTORIALMENU" && runningTutorial() != L"STORY") readTutorials();
+            // (The map lets its own fireworks rise once the campaign ends.)
+            if (unlocked(L"FIREWORKS")) break;
+            for (const auto& emitter : Solitaire::SolPartikelManager::getInstance().getLiveEmitters())
+                fireworks = fireworks || emitter->getName() == L"FIREWORKS";
+        }
+        EXPECT_TRUE(unlocked(last.c_str())) << "chapter " << c << " did not end its story";
+    }
+    EXPECT_TRUE(unlocked(L"STORY_KAPITEL_3_ENDE"));
+    EXPECT_TRUE(fireworks) << "the last sequence started no fireworks";
     readTutorials();
     EXPECT_EQ(activeMenu(), "LEVELAUSWAHLMENU");
 }
