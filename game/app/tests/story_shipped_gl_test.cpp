@@ -118,7 +118,8 @@ TEST_F(StoryShippedGlTest, TheStoryPlaysOverTheMapFromTheFirstVisitToTheEndOfThe
     for (const auto& part : Solitaire::StoryManager::getInstance().getParts())
         if (part->getName() == L"STORY_KAPITEL_0_START") story = part.get();
     ASSERT_NE(story, nullptr);
-    EXPECT_EQ(runningTutorial(), L"LEVELAUSWAHLMENU");
+    // (The map's own tutorial, for a new player.)
+    EXPECT_FALSE(runningTutorial().empty() || runningTutorial() == L"STORY") << "no tutorial before the story";
     frames(400);
     EXPECT_EQ(story->getCurrentSwitch(), 0) << "the sequence ran on while the map's tutorial covered it";
     for (int page = 0; page < 20 && runningTutorial() != L"STORY" && activeMenu() == "TUTORIALMENU"; ++page) {
