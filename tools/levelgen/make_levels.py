@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the shipped catalogue: data/level/level.dat, the rules file of every
 variant (data/level/<variant>.var) and the catalogue's texts
-(data/level/texte.lng, German and English).
+(data/level/texte.lng, German and English), and the campaign map that shows
+the catalogue's chapters and levels (data/gui/levelselect.gui).
 
 The files are generated once and committed; this script is their source.
 Run it from anywhere:  python3 tools/levelgen/make_levels.py
@@ -10,6 +11,7 @@ import os
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 OUT = os.path.join(ROOT, "data", "level")
+MAP_FILE = os.path.join(ROOT, "data", "gui", "levelselect.gui")
 
 # ---------------------------------------------------------------- piles
 
@@ -458,18 +460,92 @@ GAMES = {
     "VierzigRaeuber": ("Vierzig Räuber", "Forty Thieves"),
 }
 
-# The campaign: chapter 0 with three levels on shipped rules files.
-CAMPAIGN = [
-    ("LEVEL_0", "GolfRund", "Erster Abschlag", "First tee", "4800 4000 3000"),
-    ("LEVEL_1", "Klondike1", "Goldrausch", "Gold rush", "5500 4000 2500"),
-    ("LEVEL_2", "FreeCell", "Vier Zellen", "Four cells", "5500 4000 2500"),
+# Rules files of the campaign only (not offered as free games): harder
+# relatives of the free games for the later chapters.
+CAMPAIGN_VARIANTS = [
+    ("KlondikeZweiRunden", klondike("KlondikeZweiRunden", passes=2), []),
+    ("YukonEineZelle", yukon("YukonEineZelle", cells=1), []),
+    ("RussischEineZelle", yukon("RussischEineZelle", suit="VORHERIGE", cells=1), []),
+    ("GolfSechs", golf("GolfSechs", [6] * 6, 16, wrap=True), []),
+    ("FreeCellKoenige", freecell("FreeCellKoenige", empty="KÖNIG"), []),
 ]
 
+# The campaign: four chapters of six levels, from the easiest games of the
+# village to the hardest of the castle. A chapter is (German title, English
+# title, its levels); a level is (rules file's variant, German title, English
+# title, game tutorial started with it or None).
+#
+# What a level grants: the first level of every chapter shows the chapter's
+# building on the map when it starts ("BUILDING_<cc>", UNLOCKS_PRE); the last
+# level of a chapter, once passed, lifts the fog over the next chapter's part
+# of the map ("LA_ANI_OBJ_NEBEL_<c+1>"), and the last of the campaign lights
+# the fireworks ("FIREWORKS"). The chapters themselves open as the game
+# decides: the last level passed gives the chapter its medal and opens the
+# first level of the next one.
+CHAPTERS = [
+    ("Kapitel 1: Das Dorf", "Chapter 1: The village", [
+        ("GolfRund", "Auf dem Dorfplatz", "On the village green", None),
+        ("KlondikeOffen", "Beim Bäcker", "At the baker's", "KLONDIKE"),
+        ("Klondike1", "Markttag", "Market day", None),
+        ("FreeCell", "Vier leere Körbe", "Four empty baskets", None),
+        ("YukonOffen", "Am Brunnen", "By the well", None),
+        ("Spider1", "Die alte Scheune", "The old barn", None),
+    ]),
+    ("Kapitel 2: Der Wald", "Chapter 2: The forest", [
+        ("Klondike3", "Der Waldweg", "The forest path", None),
+        ("Russisch", "Die Köhlerhütte", "The charcoal hut", None),
+        ("BakersGame", "Pilze sammeln", "Gathering mushrooms", None),
+        ("Spiderette1", "Im Dickicht", "In the thicket", None),
+        ("CanfieldOffen", "Die Lichtung", "The clearing", None),
+        ("Wespe", "Das Wespennest", "The wasps' nest", None),
+    ]),
+    ("Kapitel 3: Die Berge", "Chapter 3: The mountains", [
+        ("KlondikeZweiRunden", "Der steile Pfad", "The steep path", None),
+        ("FreeCell3", "Die Hängebrücke", "The rope bridge", None),
+        ("YukonEineZelle", "Die Berghütte", "The mountain hut", None),
+        ("GolfSechs", "Über den Pass", "Over the pass", None),
+        ("Seahaven", "Der Bergsee", "The mountain lake", None),
+        ("Scorpion", "Die Skorpionschlucht", "Scorpion gorge", None),
+    ]),
+    ("Kapitel 4: Die Burg", "Chapter 4: The castle", [
+        ("KlondikeVegas", "Vor dem Tor", "Before the gate", None),
+        ("EightOff", "Der Burghof", "The courtyard", None),
+        ("RussischEineZelle", "Die Wachstube", "The guardroom", None),
+        ("FreeCellKoenige", "Die Burgküche", "The castle kitchen", None),
+        ("Lagerhaus", "Die Schatzkammer", "The treasury", None),
+        ("Begrenzt", "Der Thronsaal", "The throne room", None),
+    ]),
+]
 
-def points(cards):
+# Chapter medals (gold, silver, bronze chapter): levels with gold, levels
+# with silver or better, levels with bronze or better. A chapter is rated
+# only once every level has a medal, so bronze asks for all six.
+CHAPTER_MEDALS = 'GOLD="6 3 0" SILVER="6 6 0" BRONZE="6 6 6"'
+
+
+def building(chapter):
+    return "BUILDING_%02d" % chapter
+
+
+def fog(chapter):
+    return "LA_ANI_OBJ_NEBEL_%d" % chapter
+
+
+def level_unlocks(chapter, level):
+    """(UNLOCKS_PRE, UNLOCKS) of a level."""
+    pre = building(chapter) if level == 0 else None
+    post = None
+    if level == len(CHAPTERS[chapter][2]) - 1:
+        post = fog(chapter + 1) if chapter + 1 < len(CHAPTERS) else "FIREWORKS"
+    return pre, post
+
+
+def points(cards, step=0):
     """Gold, silver and bronze score. A game starts at 1000, a card on a goal pays 100 and a win 500, and the
-    score falls by one a second: gold asks for a quick win, bronze for most cards home."""
-    return "%d %d %d" % (1000 + 90 * cards, 1000 + 70 * cards, 1000 + 50 * cards)
+    score falls by one a second: gold asks for a quick win, bronze for most cards home. A campaign chapter
+    asks a little more with every step (two points a card), never more than a quick win gives."""
+    per_card = (90 + 2 * step, 70 + 2 * step, 50 + 2 * step)
+    return "%d %d %d" % tuple(1000 + p * cards for p in per_card)
 
 
 def deck_size(attrs):
@@ -487,6 +563,254 @@ def preview_of(variant):
     return "data\\level\\previews\\%s.png" % variant.lower()
 
 
+# ---------------------------------------------------------------- the map
+
+# The map lies in the frame "LA_AuswahlFrame" (976 x 560 at 1024 x 768);
+# every place below is in those units. One column per chapter: its building
+# on top (with the chapter's name and medal flag), its level buttons below in
+# a zigzag, and over the buttons of a chapter not yet reached a drifting fog.
+# tools/mapart/make_map_art.py draws the map picture from the same places.
+MAP_SIZE = (976, 560)
+MAP_INSET = (14, 14, 948, 532)
+COLUMN_WIDTH = 228
+BUILDING_HEIGHT = 168
+BUTTON_SIZE = 60
+WINDMILL = (146, 190, 56, 56)  # in chapter 0's column
+
+
+def column_x(chapter):
+    return 20 + 236 * chapter
+
+
+def building_rect(chapter):
+    return (column_x(chapter), 16, COLUMN_WIDTH, BUILDING_HEIGHT)
+
+
+def button_rect(chapter, level):
+    return (column_x(chapter) + (30 if level % 2 == 0 else 138), 194 + 57 * level, BUTTON_SIZE, BUTTON_SIZE)
+
+
+def fog_rect(chapter):
+    return (column_x(chapter), 188, COLUMN_WIDTH, 358)
+
+
+def windmill_rect():
+    return (column_x(0) + WINDMILL[0], WINDMILL[1], WINDMILL[2], WINDMILL[3])
+
+
+def rect_xml(rect, parent):
+    x, y, w, h = rect
+    pw, ph = parent
+    return ('<GUIRECT><POS_TL X_REL="%d %d" Y_REL="%d %d"/><SIZE X_REL="%d %d" Y_REL="%d %d"/></GUIRECT>' %
+            (x, pw, y, ph, w, pw, h, ph))
+
+
+def goal(name, alpha, visible, textures="", extra=""):
+    return ('<ANIMATION_GOAL NAME="%s" SPEED="4" INTERPOLATE_GUIRECTS="0"%s><DRAWOPTIONS ALPHA="%s"%s/>'
+            '<OPTIONS VISIBLE="%d"%s/></ANIMATION_GOAL>' %
+            (name, ' INTERPOLATE_TEXTURES="STATIC_GOAL STATIC_GOAL"' if textures else "", alpha, textures.rstrip(),
+             visible, extra))
+
+
+def medal_textures(picture, keys=("TEX_NORMAL",)):
+    return "".join(' %s="%s"' % (key, picture) for key in keys)
+
+
+MEDAL_GOALS = (("BRONZE", "GUI_MEDAL_BRONZE"), ("SILBER", "GUI_MEDAL_SILVER"), ("GOLD", "GUI_MEDAL_GOLD"))
+BUTTON_KEYS = ("TEX_NORMAL", "TEX_MARK", "TEX_PRESS", "TEX_PRESS_MARK")
+
+
+def level_button(chapter, level, indent):
+    t = "\t" * indent
+    name = "LA_KAP_%d_LEVEL_%d" % (chapter, level)
+    none = medal_textures("GUI_MEDAL_NONE", BUTTON_KEYS)
+    goals = [goal("AUS", "0", 0, " ", ""), goal("LOCKED", "0.45", 1, none), goal("UNLOCKED", "1", 1, none)]
+    goals += [goal(g, "1", 1, medal_textures(pic, BUTTON_KEYS)) for g, pic in MEDAL_GOALS]
+    lines = [
+        '%s<WINDOW NAME="%s" TYPE="BUTTON" VORLAGE_PRE="V_MEDAL ALL">' % (t, name),
+        '%s\t<WINDOW_PARAMS INTERPOLATE_TEXTURES="STATIC_GOAL STATIC_GOAL">' % t,
+        '%s\t\t%s' % (t, rect_xml(button_rect(chapter, level), MAP_SIZE)),
+        '%s\t\t<DRAWOPTIONS%s/>' % (t, none),
+        '%s\t\t<TOOLTIP NAME="LEVEL_TOOLTIP" TEXT_ID="LA_LEVEL_TIPP"/>' % t,
+    ]
+    lines += ["%s\t\t%s" % (t, g) for g in goals]
+    lines += [
+        '%s\t</WINDOW_PARAMS>' % t,
+        '%s\t<BUTTON_PARAMS><LABEL_PARAMS TEXT="%d" FONT_NAME="MenuButton" FONT_STYLENAME="MenuButton" '
+        'FLAGS="CENTER VCENTER"/></BUTTON_PARAMS>' % (t, level + 1),
+        '%s</WINDOW>' % t,
+    ]
+    return lines
+
+
+def building_window(chapter, indent):
+    t = "\t" * indent
+    size = (COLUMN_WIDTH, BUILDING_HEIGHT)
+    flag_goals = [goal("AUS", "0", 0, " ")] + [goal("UNLOCKED", "1", 1, medal_textures("GUI_MEDAL_NONE"))]
+    flag_goals += [goal(g, "1", 1, medal_textures(pic)) for g, pic in MEDAL_GOALS]
+    lines = [
+        '%s<WINDOW NAME="%s">' % (t, building(chapter)),
+        '%s\t<WINDOW_PARAMS>' % t,
+        '%s\t\t%s' % (t, rect_xml(building_rect(chapter), MAP_SIZE)),
+        '%s\t\t<DRAWOPTIONS ALPHA="0" TEX_NORMAL="MAP_BUILDING_%d"/>' % (t, chapter),
+        '%s\t\t<OPTIONS VISIBLE="0"/>' % t,
+        '%s\t\t<TOOLTIP NAME="KAPITEL_TOOLTIP" TEXT_ID="LA_KAPITEL_TIPP"/>' % t,
+        '%s\t\t%s' % (t, goal("AN", "1", 1)),
+        '%s\t\t%s' % (t, goal("AUS", "0", 0)),
+        '%s\t</WINDOW_PARAMS>' % t,
+        '%s\t<WINDOW NAME="LA_KapitelName_%d" TYPE="LABEL" VORLAGE_PRE="V_LABEL ALL">' % (t, chapter),
+        '%s\t\t<WINDOW_PARAMS>%s</WINDOW_PARAMS>' % (t, rect_xml((8, 6, 164, 34), size)),
+        '%s\t\t<LABEL_PARAMS TEXT_ID="LA_KAPITEL_%d" FLAGS="LEFT VCENTER" INPUT_IGNORE="1"/>' % (t, chapter),
+        '%s\t</WINDOW>' % t,
+        '%s\t<WINDOW NAME="LA_FLAGGE" VORLAGE_PRE="V_MEDAL ALL">' % t,
+        '%s\t\t<WINDOW_PARAMS INTERPOLATE_TEXTURES="STATIC_GOAL STATIC_GOAL">' % t,
+        '%s\t\t\t%s' % (t, rect_xml((178, 4, 44, 44), size)),
+        '%s\t\t\t<DRAWOPTIONS TEX_NORMAL="GUI_MEDAL_NONE" ALPHA="0"/>' % t,
+        '%s\t\t\t<OPTIONS VISIBLE="0"/>' % t,
+        '%s\t\t\t<TOOLTIP NAME="KAPITEL_TOOLTIP" TEXT_ID="LA_KAPITEL_TIPP"/>' % t,
+    ]
+    lines += ["%s\t\t\t%s" % (t, g) for g in flag_goals]
+    lines += ['%s\t\t</WINDOW_PARAMS>' % t, '%s\t</WINDOW>' % t, '%s</WINDOW>' % t]
+    return lines
+
+
+def map_object(name, rect, picture, indent):
+    """An animated object of the map: the game draws the animation of the same name into it; its unlock
+    (of the same name) hides it."""
+    t = "\t" * indent
+    return [
+        '%s<WINDOW NAME="%s">' % (t, name),
+        '%s\t<WINDOW_PARAMS>' % t,
+        '%s\t\t%s' % (t, rect_xml(rect, MAP_SIZE)),
+        '%s\t\t<DRAWOPTIONS TEX_NORMAL="%s"/>' % (t, picture),
+        '%s\t\t<OPTIONS INPUT_IGNORE="1"/>' % t,
+        '%s\t\t%s' % (t, goal("AN", "1", 1, "", ' INPUT_IGNORE="1"')),
+        '%s\t\t%s' % (t, goal("AUS", "0", 0, "", ' INPUT_IGNORE="1"')),
+        '%s\t</WINDOW_PARAMS>' % t,
+        '%s</WINDOW>' % t,
+    ]
+
+
+def map_objects():
+    """(window name, place, picture) of every animated map object."""
+    objects = [("LA_ANI_OBJ_MUEHLE", windmill_rect(), "MAP_MUEHLE")]
+    objects += [(fog(c), fog_rect(c), "MAP_NEBEL") for c in range(1, len(CHAPTERS))]
+    return objects
+
+
+MAP_HEAD = """<!-- Written by tools/levelgen/make_levels.py from its campaign; edit the
+     script, not this file. The campaign map ("LEVELAUSWAHLMENU"): one
+     building per chapter, named "BUILDING_" and the chapter with two digits
+     (the game counts the chapters by the sorted names), each with its medal
+     flag "LA_FLAGGE"; the level buttons "LA_KAP_<chapter>_LEVEL_<level>" (one
+     digit while a chapter has at most ten levels) lie on the map beside the
+     buildings, so that a chapter's levels can be played before its building
+     is shown. No other window name may contain "BUILDING_". The animated map
+     objects "LA_ANI_OBJ_..." show the animation of their name
+     (data\\gui\\map.ani) until the profile holds the unlock of their name.
+     The panel "LA_LEVELAUSWAHL" shows the chapter's medal and the line about
+     the level under the mouse. -->
+<GUI>
+	<TEXTURES FILE="data\\gui\\mapart.tex"/>
+	<ANIMATION FILE="data\\gui\\map.ani"/>
+	<WINDOW NAME="LA_Frame">
+		<WINDOW_PARAMS>
+			<GUIRECT PARAMS_X="AS_VERH" PARAMS_Y="AS_VERH"><POS_CC X_REL="0.5" Y_REL="0.5"/><SIZE X_REL="1" Y_REL="1"/><PARAMS X_REL="4 3" Y_REL="3 4"/></GUIRECT>
+			<DRAWOPTIONS ALPHA="0"/>
+			<OPTIONS VISIBLE="0" INPUT_IGNORE="1"/>
+			<ANIMATION_GOAL NAME="AN" SPEED="4" INTERPOLATE_GUIRECTS="0"><DRAWOPTIONS ALPHA="1"/><OPTIONS VISIBLE="1" INPUT_IGNORE="1"/></ANIMATION_GOAL>
+			<ANIMATION_GOAL NAME="AUS" SPEED="4" INTERPOLATE_GUIRECTS="0"><DRAWOPTIONS ALPHA="0"/><OPTIONS VISIBLE="0" INPUT_IGNORE="1"/></ANIMATION_GOAL>
+		</WINDOW_PARAMS>
+		<WINDOW NAME="LA_Titel" TYPE="LABEL" VORLAGE_PRE="V_TITLE ALL">
+			<WINDOW_PARAMS>
+				<GUIRECT><POS_TL X_REL="0" Y_REL="16 768"/><SIZE X_REL="1" Y_REL="60 768"/></GUIRECT>
+			</WINDOW_PARAMS>
+			<LABEL_PARAMS TEXT_ID="LA_TITEL" FLAGS="CENTER VCENTER" INPUT_IGNORE="1"/>
+		</WINDOW>
+		<WINDOW NAME="LA_AuswahlFrame" TYPE="FRAME" VORLAGE_POST="V_CENTER_FRAME ALL">
+			<WINDOW_PARAMS>
+				<GUIRECT><POS_TL X_REL="24 1024" Y_REL="84 768"/><SIZE X_REL="976 1024" Y_REL="560 768"/></GUIRECT>
+			</WINDOW_PARAMS>
+			<FRAME_PARAMS><RAND_SIZE OFF="24"/></FRAME_PARAMS>
+"""
+
+
+def write_level_select():
+    lines = [MAP_HEAD.rstrip("\n")]
+    lines += [
+        '\t\t\t<WINDOW NAME="LA_Karte">',
+        '\t\t\t\t<WINDOW_PARAMS>%s<DRAWOPTIONS TEX_NORMAL="MAP_KARTE"/><OPTIONS INPUT_IGNORE="1"/></WINDOW_PARAMS>' %
+        rect_xml(MAP_INSET, MAP_SIZE),
+        '\t\t\t</WINDOW>',
+    ]
+    # Drawn in this order: the fog lies under the buttons, which the game
+    # hides while their chapter is locked.
+    for name, rect, picture in map_objects():
+        lines += map_object(name, rect, picture, 3)
+    for c, (_, _, levels) in enumerate(CHAPTERS):
+        lines += building_window(c, 3)
+        for l in range(len(levels)):
+            lines += level_button(c, l, 3)
+    lines.append("\t\t</WINDOW>")
+    with open(MAP_FILE, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n" + REST_OF_MAP)
+
+
+REST_OF_MAP = """		<WINDOW NAME="LA_PARTIKEL_EBENE">
+			<WINDOW_PARAMS>
+				<GUIRECT><POS_TL X_REL="24 1024" Y_REL="84 768"/><SIZE X_REL="976 1024" Y_REL="560 768"/></GUIRECT>
+				<OPTIONS INPUT_IGNORE="1"/>
+			</WINDOW_PARAMS>
+		</WINDOW>
+		<WINDOW NAME="LA_LEVELAUSWAHL" TYPE="FRAME" VORLAGE_POST="V_PANEL ALL">
+			<WINDOW_PARAMS>
+				<GUIRECT><POS_TL X_REL="24 1024" Y_REL="652 768"/><SIZE X_REL="700 1024" Y_REL="104 768"/></GUIRECT>
+				<OPTIONS VISIBLE="0"/>
+				<ANIMATION_GOAL NAME="AN" SPEED="4" INTERPOLATE_GUIRECTS="0"><DRAWOPTIONS ALPHA="1"/><OPTIONS VISIBLE="1"/></ANIMATION_GOAL>
+				<ANIMATION_GOAL NAME="AUS" SPEED="4" INTERPOLATE_GUIRECTS="0"><DRAWOPTIONS ALPHA="0"/><OPTIONS VISIBLE="0"/></ANIMATION_GOAL>
+			</WINDOW_PARAMS>
+			<FRAME_PARAMS><RAND_SIZE OFF="16"/></FRAME_PARAMS>
+			<WINDOW NAME="LA_LEVELAUSWAHL_SCORE" VORLAGE_PRE="V_MEDAL ALL">
+				<WINDOW_PARAMS INTERPOLATE_TEXTURES="STATIC_GOAL STATIC_GOAL">
+					<GUIRECT><POS_TL X_REL="16 700" Y_REL="16 104"/><SIZE X_REL="72 700" Y_REL="72 104"/></GUIRECT>
+					<DRAWOPTIONS TEX_NORMAL="GUI_MEDAL_NONE"/>
+					<OPTIONS INPUT_IGNORE="1"/>
+					<ANIMATION_GOAL NAME="NEUTRAL" SPEED="4" INTERPOLATE_GUIRECTS="0" INTERPOLATE_TEXTURES="STATIC_GOAL STATIC_GOAL"><DRAWOPTIONS ALPHA="1" TEX_NORMAL="GUI_MEDAL_NONE"/><OPTIONS VISIBLE="1" INPUT_IGNORE="1"/></ANIMATION_GOAL>
+					<ANIMATION_GOAL NAME="BRONZE" SPEED="4" INTERPOLATE_GUIRECTS="0" INTERPOLATE_TEXTURES="STATIC_GOAL STATIC_GOAL"><DRAWOPTIONS ALPHA="1" TEX_NORMAL="GUI_MEDAL_BRONZE"/><OPTIONS VISIBLE="1" INPUT_IGNORE="1"/></ANIMATION_GOAL>
+					<ANIMATION_GOAL NAME="SILBER" SPEED="4" INTERPOLATE_GUIRECTS="0" INTERPOLATE_TEXTURES="STATIC_GOAL STATIC_GOAL"><DRAWOPTIONS ALPHA="1" TEX_NORMAL="GUI_MEDAL_SILVER"/><OPTIONS VISIBLE="1" INPUT_IGNORE="1"/></ANIMATION_GOAL>
+					<ANIMATION_GOAL NAME="GOLD" SPEED="4" INTERPOLATE_GUIRECTS="0" INTERPOLATE_TEXTURES="STATIC_GOAL STATIC_GOAL"><DRAWOPTIONS ALPHA="1" TEX_NORMAL="GUI_MEDAL_GOLD"/><OPTIONS VISIBLE="1" INPUT_IGNORE="1"/></ANIMATION_GOAL>
+				</WINDOW_PARAMS>
+			</WINDOW>
+			<WINDOW NAME="LA_INFO" TYPE="LABEL" VORLAGE_PRE="V_LABEL ALL">
+				<WINDOW_PARAMS>
+					<GUIRECT><POS_TL X_REL="100 700" Y_REL="12 104"/><SIZE X_REL="460 700" Y_REL="80 104"/></GUIRECT>
+				</WINDOW_PARAMS>
+				<LABEL_PARAMS TEXT_ID="LA_INFO" FLAGS="LEFT VCENTER WORDBREAK" INPUT_IGNORE="1"/>
+			</WINDOW>
+			<WINDOW NAME="LA_CLOSE" TYPE="BUTTON" VORLAGE_PRE="V_BUTTON ALL">
+				<WINDOW_PARAMS>
+					<GUIRECT><POS_TL X_REL="570 700" Y_REL="30 104"/><SIZE X_REL="114 700" Y_REL="44 104"/></GUIRECT>
+				</WINDOW_PARAMS>
+				<BUTTON_PARAMS><LABEL_PARAMS TEXT_ID="LA_CLOSE"/></BUTTON_PARAMS>
+			</WINDOW>
+		</WINDOW>
+		<WINDOW NAME="LA_Erfolge" TYPE="BUTTON" VORLAGE_PRE="V_BUTTON ALL">
+			<WINDOW_PARAMS>
+				<GUIRECT><POS_TL X_REL="740 1024" Y_REL="656 768"/><SIZE X_REL="260 1024" Y_REL="44 768"/></GUIRECT>
+			</WINDOW_PARAMS>
+			<BUTTON_PARAMS><LABEL_PARAMS TEXT_ID="LA_ERFOLGE"/></BUTTON_PARAMS>
+		</WINDOW>
+		<WINDOW NAME="LA_Back" TYPE="BUTTON" VORLAGE_PRE="V_BUTTON ALL">
+			<WINDOW_PARAMS>
+				<GUIRECT><POS_TL X_REL="740 1024" Y_REL="708 768"/><SIZE X_REL="260 1024" Y_REL="44 768"/></GUIRECT>
+			</WINDOW_PARAMS>
+			<BUTTON_PARAMS><LABEL_PARAMS TEXT_ID="SPIEL_ZURUECK"/></BUTTON_PARAMS>
+		</WINDOW>
+	</WINDOW>
+</GUI>
+"""
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     texts = []  # (id, de, en)
@@ -494,6 +818,9 @@ def main():
         with open(os.path.join(OUT, var.lower() + ".var"), "w", encoding="utf-8") as f:
             f.write(variant_file(var, table, attrs))
         texts += [("VAR_" + var, de, en), ("NAME_" + var, de, en), ("HELP_" + var, text_de, text_en)]
+    for var, table, attrs in CAMPAIGN_VARIANTS:
+        with open(os.path.join(OUT, var.lower() + ".var"), "w", encoding="utf-8") as f:
+            f.write(variant_file(var, table, attrs))
 
     lines = ["<LEVEL>", '\t<TEXT_FILE FILE="data\\level\\texte.lng"/>']
     for cat, de, en in CATEGORIES:
@@ -515,16 +842,31 @@ def main():
             lines.append("\t\t</GAME>")
         lines.append("\t</KATEGORIE>")
     lines.append('\t<KATEGORIE NAME="KAMPAGNE" IS_STORY="1" SHOW_IN_AUSWAHL="0">')
-    lines.append('\t\t<GAME NAME="KAPITEL_0" GOLD="3 0 0" SILVER="3 3 0" BRONZE="3 3 3">')
-    for level, var, de, en, goals in CAMPAIGN:
-        lines.append('\t\t\t<VARIANTE NAME="%s" FILE="%s" PREVIEW_FILE="%s" PUNKTE="%s"/>' %
-                     (level, file_of(var), preview_of(var), goals))
-        texts += [("VAR_" + level, de, en), ("NAME_" + level, de, en)]
-    lines.append("\t\t</GAME>")
+    rules = dict((v[2], v[4]) for v in VARIANTS)
+    rules.update((name, attrs) for name, _, attrs in CAMPAIGN_VARIANTS)
+    for c, (chapter_de, chapter_en, levels) in enumerate(CHAPTERS):
+        chapter = "KAPITEL_%d" % c
+        lines.append('\t\t<GAME NAME="%s" %s>' % (chapter, CHAPTER_MEDALS))
+        texts.append(("GAME_" + chapter, chapter_de, chapter_en))
+        for l, (var, de, en, tutorial) in enumerate(levels):
+            # Level names repeat in every chapter: the texts carry both numbers.
+            text = "%s_LEVEL_%d" % (chapter, l)
+            pre, post = level_unlocks(c, l)
+            extra = ""
+            if tutorial:
+                extra += ' START_TUTORIAL="%s"' % tutorial
+            if pre:
+                extra += ' UNLOCKS_PRE="%s"' % pre
+            if post:
+                extra += ' UNLOCKS="%s"' % post
+            lines.append('\t\t\t<VARIANTE NAME="LEVEL_%d" FILE="%s" TEXT_ID="VAR_%s" GAMENAME="NAME_%s"%s '
+                         'PREVIEW_FILE="%s" PUNKTE="%s"/>' %
+                         (l, file_of(var), text, text, extra, preview_of(var), points(deck_size(rules[var]), c)))
+            texts += [("VAR_" + text, de, en), ("NAME_" + text, de, en)]
+        lines.append("\t\t</GAME>")
     lines.append("\t</KATEGORIE>")
     lines.append("</LEVEL>")
-    texts += [("CAT_KAMPAGNE", "Kampagne", "Campaign"), ("GAME_KAPITEL_0", "Kapitel 1: Erste Schritte",
-                                                          "Chapter 1: First steps")]
+    texts.append(("CAT_KAMPAGNE", "Kampagne", "Campaign"))
     with open(os.path.join(OUT, "level.dat"), "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
 
@@ -535,6 +877,7 @@ def main():
     out.append("</TEXTE>")
     with open(os.path.join(OUT, "texte.lng"), "w", encoding="utf-8") as f:
         f.write("\n".join(out) + "\n")
+    write_level_select()
 
 
 if __name__ == "__main__":

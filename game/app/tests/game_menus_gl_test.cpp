@@ -202,29 +202,12 @@ TEST_F(GameMenusGlTest, WindowsHaveEveryGoalTheGameUses) {
         std::vector<const char*> goals;
     } cases[] = {
         {{"I_Help"}, {"CENTER", "AN", "AUS"}},
-        {{"I_Statistiken",
-          "I_GameName",
-          "I_END_GAME",
-          "I_GODS",
-          "I_GODS_1",
-          "I_GODS_2",
-          "I_GODS_3",
-          "I_GODS_4",
-          "A_STORY",
-          "A_FREIES_SPIEL",
-          "A_ST_Points",
-          "A_ST_Points_Lose",
-          "A_ST_Combo",
-          "A_ST_Combo_Lose",
-          "A_ST_Rohstoff",
-          "A_ST_Rohstoff_Lose",
-          "A_NEXT",
-          "A_RESTART",
-          "BUILDING_00",
-          "BUILDING_01",
-          "BUILDING_02",
-          "LA_LEVELAUSWAHL",
-          "SOLITAIRE_ACHIVEMENT"},
+        {{"I_Statistiken", "I_GameName",      "I_END_GAME",      "I_GODS",
+          "I_GODS_1",      "I_GODS_2",        "I_GODS_3",        "I_GODS_4",
+          "A_STORY",       "A_FREIES_SPIEL",  "A_ST_Points",     "A_ST_Points_Lose",
+          "A_ST_Combo",    "A_ST_Combo_Lose", "A_ST_Rohstoff",   "A_ST_Rohstoff_Lose",
+          "A_NEXT",        "A_RESTART",       "BUILDING_00",     "BUILDING_01",
+          "BUILDING_02",   "BUILDING_03",     "LA_LEVELAUSWAHL", "SOLITAIRE_ACHIVEMENT"},
          {"AN", "AUS"}},
         {{"I_Multiplier", "I_Shuffle", "I_Undo_Step", "I_Redo_Step", "I_Undo_Start", "I_Redo_End", "I_Load", "I_Save",
           "P_WEITER", "P_NEUSTART", "P_HILFE", "P_OPTIONEN", "P_ENDE"},
@@ -313,7 +296,7 @@ TEST_F(GameMenusGlTest, NamedWindowsAndTemplatesExist) {
     GUIWindowList all;
     gui().getAllWindows(all);
     for (GUIWindow* window : all) buildings += window->getName().find(L"BUILDING_") != std::wstring::npos ? 1 : 0;
-    EXPECT_EQ(buildings, 3);
+    EXPECT_EQ(buildings, 4) << "one building per campaign chapter";
 }
 
 TEST_F(GameMenusGlTest, KeysOfTheRunningGameReachItsButtonsAndMenus) {
