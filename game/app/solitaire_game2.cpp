@@ -346,6 +346,10 @@ void SolitaireGame2::loadAll() {
     if (Orvo::SoundInterface* sound = Orvo::SoundInterface::getInstance()) {
         sound->loadSounds(readDataFile(L"data\\Sounds\\sounds.snd"));
     }
+    // The saved volumes were read before the sound description made the
+    // volume variables: they are handed over now, not first when a slider
+    // of the options moves.
+    if (globals != nullptr) globals->applyVolumes();
     setUpMusic();
 
     if (!stepLoadingProgress(0.85f, true)) return;

@@ -90,7 +90,7 @@ TEST_F(SoundDataTest, MusicChannelsFollowTheirVariables) {
     ASSERT_NE(menu, nullptr);
     level(0.02);
     EXPECT_LT(level(0.05), 1e-4) << "the channel variables start at 0";
-    sound->getGlobalVariable(L"MenuMusikVolume")->setValue(1.0f);
+    sound->getGlobalVariable(L"MenuMusikVolume")->setValue(100.0f);
     level(0.02);
     EXPECT_GT(level(0.1), 0.005);
     sound->getGlobalVariable(L"MusicVolume")->setValue(0.0f);

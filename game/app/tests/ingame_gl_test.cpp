@@ -617,4 +617,29 @@ TEST_F(IngameMusicGlTest, WithTheFourVolumeVariablesButNoMusicBankNothingPlays) 
     EXPECT_FLOAT_EQ(Orvo::SoundInterface::existingInstance()->getGlobalVariable(L"StoryMusikVolume")->getValue(), 0.0f);
 }
 
+// The volumes of "config.cfg" are read before the sound engine exists; the
+// sounds take them once the game has loaded its sound description, without
+// waiting for the options' sliders.
+TEST_F(IngameMusicGlTest, TheSavedVolumesReachTheSoundsWhenTheyLoad) {
+    writeConfig(
+        "<MyEngineParams><ENGINE_PARAMS><D3DINITPARAMS>"
+        "<DISP_MODE RES_X=\"1024\" RES_Y=\"768\" REFRESH_RATE=\"0\"/><PRESENTER_PARAMS FULLSCREEN=\"0\"/>"
+        "</D3DINITPARAMS></ENGINE_PARAMS>"
+        "<API_PARAMS><VOLUME SOUNDVOLUME=\"30\" MUSICVOLUME=\"60\"/></API_PARAMS></MyEngineParams>");
+    write("data/sounds/solitaire.sgs",
+          "<GLOBAL_SETTINGS><VARIABLE NAME=\"SoundVolume\" VALUE=\"100\" MIN=\"0\" MAX=\"100\"/>"
+          "<VARIABLE NAME=\"MusicVolume\" VALUE=\"100\" MIN=\"0\" MAX=\"100\"/></GLOBAL_SETTINGS>");
+    write("data/Sounds/sounds.snd",
+          "<SOUNDS><GLOBAL_VARIABLE NAME=\"SoundVolume\" VAR_NAME=\"SoundVolume\"/>"
+          "<GLOBAL_VARIABLE NAME=\"MusicVolume\" VAR_NAME=\"MusicVolume\"/></SOUNDS>");
+    startGameObject();
+    Orvo::SoundInterface* sound = Orvo::SoundInterface::existingInstance();
+    if (sound == nullptr || sound->getGlobalVariable(L"SoundVolume") == nullptr) GTEST_SKIP() << "no sound engine here";
+    auto* globals = dynamic_cast<Solitaire::MyGlobals*>(Orvo::OrvoEngine::getInstance()->getUserGlobals());
+    ASSERT_NE(globals, nullptr);
+    ASSERT_FLOAT_EQ(globals->getSoundVolume(), 30.0f);
+    EXPECT_FLOAT_EQ(sound->getGlobalVariable(L"SoundVolume")->getValue(), 30.0f);
+    EXPECT_FLOAT_EQ(sound->getGlobalVariable(L"MusicVolume")->getValue(), 60.0f);
+}
+
 }  // namespace
