@@ -210,10 +210,10 @@ void SolitaireGame2::onTutorialHelpTextResized(Orvo::GUIWindow& window) {
     busy = true;
     Orvo::GUIPosParam& size = label->getRectParams().size;
     const float wanted = std::max(helpbookTextHeight(*label), minimum);
-    const bool changed = size.x_rel != 0.0f || size.y_rel != 0.0f || size.x_rel_screen != 0.0f ||
-                         size.y_rel_screen != 0.0f || size.x_off != 0.0f || size.y_off != wanted;
-    size.x_rel = size.y_rel = size.x_rel_screen = size.y_rel_screen = 0.0f;
-    size.x_off = 0.0f;
+    // Only the height follows the text: the width stays as the data gives it
+    // (a label of width 0 wraps every word and shows nothing).
+    const bool changed = size.y_rel != 0.0f || size.y_rel_screen != 0.0f || size.y_off != wanted;
+    size.y_rel = size.y_rel_screen = 0.0f;
     size.y_off = wanted;
     if (changed) {
         label->calcScreenRect();

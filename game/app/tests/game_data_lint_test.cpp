@@ -19,6 +19,7 @@
 #include "engine/core/xml_node.h"
 #include "engine/gui/tutorial/tutorial_manager.h"
 #include "engine/gui/tutorial/tutorial_strip.h"
+#include "engine/resources/textures/texture_manager.h"
 #include "engine/resources/language_manager.h"
 #include "game/app/tests/gui_data_support.h"
 #include "game/progress/story/story_manager.h"
@@ -50,10 +51,43 @@ const wchar_t* const GDL_CODE_ACHIEVEMENTS[] = {
     L"GOD0_USED", L"GOD1_USED",      L"GOD2_USED", L"GOD3_USED",     L"SHUFFLE_USED", L"TIPP_USED",
     L"UNDO_USED", L"UNDOSTART_USED", L"REDO_USED", L"REDOEND_USED",  L"KARTEN_MOVED", L"KARTEN_MOVE_ERROR"};
 
-// The tutorials the program starts by a fixed name, and those it starts by
-// the name of a menu (only the menus that have one are listed).
-const wchar_t* const GDL_CODE_TUTORIALS[] = {L"EXTRACARD_FOUND", L"JOKER_FOUND",     L"WILDCARD_FOUND",
-                                             L"HAUPTMENU",       L"FREIESSPIELMENU", L"LEVELAUSWAHLMENU"};
+// The tutorials the program starts by a fixed name (the finds on the table,
+// the tutorial box's own at every menu change, the gifts made ready, the
+// locks shown and opened by colour), and those it starts by the name of a
+// menu: the game's menus with "_STORY" or "_FG" added, the others plain
+// (only the menus that have one are listed).
+const wchar_t* const GDL_CODE_TUTORIALS[] = {
+    L"EXTRACARD_FOUND",
+    L"JOKER_FOUND",
+    L"WILDCARD_FOUND",
+    L"TUTORIALMENU",
+    L"GOD_0_READY",
+    L"GOD_1_READY",
+    L"GOD_2_READY",
+    L"GOD_3_READY",
+    L"LOCKED_CARDS_FOUND_0",
+    L"LOCKED_CARDS_FOUND_1",
+    L"LOCKED_CARDS_FOUND_2",
+    L"LOCKED_CARDS_FOUND_3",
+    L"CARD_UNLOCKED_0",
+    L"CARD_UNLOCKED_1",
+    L"CARD_UNLOCKED_2",
+    L"CARD_UNLOCKED_3",
+    L"INGAMEMENU_STORY",
+    L"INGAMEMENU_FG",
+    L"STATISTIKENGAMEMENU_STORY",
+    L"STATISTIKENGAMEMENU_FG",
+    L"AUSWERTUNGMENU_STORY",
+    L"AUSWERTUNGMENU_FG",
+    L"HAUPTMENU",
+    L"FREIESSPIELMENU",
+    L"LEVELAUSWAHLMENU",
+    L"SHOPMENU",
+    L"ACHIVEMENTS_MENU",
+};
+
+// The animation file the engine tutorials load their arrows from.
+constexpr const wchar_t* GDL_TUTORIAL_ANIMATIONS = L"data\\menu\\tutorial.ani";
 
 const wchar_t* const GDL_LANGUAGES[] = {L"DE", L"EN"};
 
@@ -102,6 +136,11 @@ protected:
 
     void collectWindows(const XMLNode& node) {
         windows.insert(attributeOf(node, L"NAME"));
+        if (const XMLNode* params = node.getChild(L"WINDOW_PARAMS")) {
+            for (const auto& goal : params->children)
+                if (goal->name == L"ANIMATION_GOAL")
+                    goals[attributeOf(node, L"NAME")].insert(attributeOf(*goal, L"NAME"));
+        }
         userIds.insert(node.findAttribute(L"USER_ID") ? attributeOf(node, L"USER_ID") : attributeOf(node, L"NAME"));
         for (const auto& child : node.children)
             if (child->name == L"WINDOW") collectWindows(*child);
@@ -169,6 +208,7 @@ protected:
     Orvo::LanguageManager texts;
     XMLNode menusFile, catalogue;
     std::set<std::wstring> menus, windows, userIds;
+    std::map<std::wstring, std::set<std::wstring>> goals;  // window -> its animation goals
 };
 
 TEST_F(GameDataLintTest, EveryAchievementTheProgramCountsIsDefined) {
@@ -354,6 +394,76 @@ TEST_F(GameDataLintTest, TheTutorialsNameWindowsMenusAndTextsThatExist) {
             EXPECT_TRUE(userIds.count(id)) << "no window has the user id " << narrow(id);
     } else {
         ADD_FAILURE() << "no window moves the game tutorials on";
+    }
+}
+
+// Every page that shows arrows (its own point pairs, or arrows the game puts
+// onto piles) names an arrow animation that the file loads and a thickness
+// that fits on the screen: the engine's default is 25 screen widths. Every
+// placement goal is a goal of the page's window (a missing one leaves the
+// window where it was, over what the page explains).
+TEST_F(GameDataLintTest, EveryTutorialArrowHasAnImageAThicknessAndGoalsOfItsWindow) {
+    XMLNode engineFile, extendedFile, gameFile;
+    loadTutorials(engineFile, extendedFile, gameFile);
+    Orvo::TextureManager& textures = *Orvo::TextureManager::getInstance();
+    XMLNode animationFile;
+    loadFile(animationFile, GDL_TUTORIAL_ANIMATIONS);
+    gdlForEachNode(animationFile, [&](const XMLNode& node) {
+        if (node.name != L"FILE") return;
+        const std::wstring file = attributeOf(node, L"FILENAME");
+        EXPECT_TRUE(Orvo::fileExists(file, nullptr)) << "the arrow image " << narrow(file) << " is missing";
+    });
+
+    // Masks are free values ("|110|"); written otherwise they are not read,
+    // and the goal then fits only a page that explains nothing.
+    gdlForEachNode(engineFile, [&](const XMLNode& node) {
+        if (node.name != L"ANIMGOAL") return;
+        EXPECT_FALSE(gdlFreeValues(node).empty())
+            << "the goal " << narrow(attributeOf(node, L"GOALNAME")) << " has no mask";
+    });
+
+    std::set<const Orvo::TutorialPage*> pilePages;
+    for (const auto& tutorial : Solitaire::SolTutorialManager::getInstance()->getUserTutorials()) {
+        for (const auto& page : tutorial->pages) {
+            if (!page->hasPileType) continue;
+            EXPECT_NE(page->enginePage, nullptr) << "the page " << narrow(page->getName()) << " cannot show arrows";
+            pilePages.insert(page->enginePage.get());
+        }
+    }
+    size_t arrowPages = 0;
+    for (const auto& strip : Orvo::TutorialManager::getInstance()->getStrips()) {
+        for (const auto& page : strip->getPages()) {
+            const Orvo::TutorialPageSettings& s = page->settings();
+            const std::string where = narrow(strip->getName() + L"/" + page->getName());
+            for (const Orvo::TutorialAnimGoal& goal : s.placementGoals)
+                EXPECT_TRUE(goals[s.guiWindow].count(goal.name))
+                    << where << " places its window at the missing goal " << narrow(goal.name);
+            if (page->getPointPairs().empty() && !pilePages.count(page.get())) continue;
+            ++arrowPages;
+            EXPECT_NE(textures.getAnimation(s.pfeil), nullptr)
+                << where << " names the missing arrow " << narrow(s.pfeil);
+            EXPECT_GT(s.pfeilSize, 0.0f) << where;
+            EXPECT_LE(s.pfeilSize, 0.05f) << where << ": arrows " << s.pfeilSize << " screen widths thick";
+        }
+    }
+    EXPECT_GT(arrowPages, 0u) << "no tutorial page shows an arrow";
+}
+
+// A USER_COORDS record moves a point of a strip's page onto the card the
+// game found; a misspelt one leaves the arrow pointing at the screen's
+// top-left corner.
+TEST_F(GameDataLintTest, EveryTutorialPositionNamesAPointThatExists) {
+    XMLNode engineFile, extendedFile, gameFile;
+    loadTutorials(engineFile, extendedFile, gameFile);
+    const auto& coords = Solitaire::SolTutorialManager::getInstance()->getUserCoords();
+    EXPECT_FALSE(coords.empty());
+    for (const auto& c : coords) {
+        const Orvo::TutorialStrip* strip =
+            Solitaire::findTutorialEntry(Orvo::TutorialManager::getInstance()->getStrips(), c.strip);
+        ASSERT_NE(strip, nullptr) << "no tutorial " << narrow(c.strip);
+        const Orvo::TutorialPage* page = Solitaire::findTutorialEntry(strip->getPages(), c.page);
+        ASSERT_NE(page, nullptr) << "no page " << narrow(c.page) << " in " << narrow(c.strip);
+        EXPECT_NE(page->findPoint(c.point), nullptr) << "no point " << narrow(c.point) << " on " << narrow(c.page);
     }
 }
 

@@ -703,8 +703,11 @@ TEST_F(ShippedGameGlTest, AFirstStartMakesAProfileDealsAFreeGameAndMovesACard) {
     clickOn(L"S_StartScreen");  // the link follows its user id "S_START"
     ASSERT_EQ(activeMenu(), "NEUESPROFIL");
     settle();
-    // The first input only starts the menu tutorials that waited for it.
+    // The first input only starts the menu tutorials that waited for it:
+    // the tutorial box explains itself to the new profile.
     clickOn(L"NP_OKButton");
+    EXPECT_EQ(activeMenu(), "TUTORIALMENU");
+    readTutorials();
     EXPECT_EQ(activeMenu(), "NEUESPROFIL");
     clickOn(L"NP_OKButton");
     readTutorials();  // the main menu's

@@ -457,9 +457,15 @@ TEST_F(MenusTutorialTextGlTest, AShortTextKeepsTheFrameHeightALongOneGrows) {
     const auto height = [](Orvo::GUIWindow* w) { return w->getScreenRect().y_max - w->getScreenRect().y_min; };
     const float frame = height(find(L"T_HELP_FRAME"));
     ASSERT_GT(frame, 0.0f);
+    const auto width = [](Orvo::GUIWindow* w) { return w->getScreenRect().x_max - w->getScreenRect().x_min; };
+    text->calcScreenRect();
+    const float textWidth = width(text);
+    ASSERT_GT(textWidth, 0.0f);
 
     game.onTutorialHelpTextResized(*text);
     EXPECT_FLOAT_EQ(text->getRectParams().size.y_off, frame - 1.0f);
+    // Only the height follows the text: at width 0 the label would show none.
+    EXPECT_FLOAT_EQ(width(text), textWidth);
 
     std::wstring longText;
     for (int i = 0; i < 60; ++i) longText += L"Zeile " + std::to_wstring(i) + L"\n";

@@ -246,7 +246,8 @@ TEST_F(GameTutorialExtendedTest, TheStripStartsWhenTheShowTimerRunsOutAndArrowsF
     const auto& pairs = page.getPointPairs();
     ASSERT_EQ(pairs.size(), 3u);  // the pile first, then the card, then the window
     EXPECT_FLOAT_EQ(pairs[0].goal->offset.x, 100.0f);
-    EXPECT_FLOAT_EQ(pairs[1].goal->offset.x, 7.0f);  // the card's current position
+    for (const auto& pair : pairs) EXPECT_TRUE(pair.goal->hasOffset);  // "To" has none of its own
+    EXPECT_FLOAT_EQ(pairs[1].goal->offset.x, 7.0f);                    // the card's current position
     EXPECT_FLOAT_EQ(pairs[1].goal->offset.y, 8.0f);
     EXPECT_FLOAT_EQ(pairs[2].goal->offset.x, 125.0f);  // the window's centre
     EXPECT_FLOAT_EQ(pairs[2].goal->offset.y, 210.0f);

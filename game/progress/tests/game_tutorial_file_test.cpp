@@ -167,6 +167,9 @@ TEST_F(GameTutorialFileTest, ArrowsPointAtEveryPileOfTheTypeAndListenersMayMoveT
     ASSERT_EQ(pairs.size(), 2u);
     EXPECT_FLOAT_EQ(pairs[0].goal->offset.x, 1010.0f);
     EXPECT_FLOAT_EQ(pairs[0].goal->offset.y, 20.0f);
+    // The goal template has no OFFSET: the copy's is set with its flag, or
+    // the arrow would end at the screen's corner.
+    EXPECT_TRUE(pairs[0].goal->hasOffset);
     EXPECT_FLOAT_EQ(pairs[1].goal->offset.x, 1030.0f);
     EXPECT_FLOAT_EQ(pairs[1].start->offset.x, 5.0f);  // the start template's own place
     // Copies, not the templates themselves.
@@ -188,9 +191,11 @@ TEST_F(GameTutorialFileTest, ArrowsPointAtEveryPileOfTheTypeAndListenersMayMoveT
 TEST_F(GameTutorialFileTest, AGivenPositionMovesThePointsNamedByUserCoords) {
     loadEngineTut(
         LR"(<STRIP NAME="Placed"><PAGE NAME="P"><TUT_POINTS><START NAME="S" OFFSET="1 1"/>
-              <GOAL NAME="G" OFFSET="2 2"/></TUT_POINTS></PAGE></STRIP>)");
+              <GOAL NAME="G" OFFSET="2 2"/></TUT_POINTS><TUT_POINTS><START NAME="S2"/><GOAL NAME="Card"/></TUT_POINTS>
+              </PAGE></STRIP>)");
     loadGameTut(
         LR"(<USER_COORDS STRIP="Placed" PAGE="P" POINT="G"/><USER_COORDS STRIP="Placed" PAGE="P" POINT="None"/>
+            <USER_COORDS STRIP="Placed" PAGE="P" POINT="Card"/>
             <USER_COORDS STRIP="Placed" PAGE="Q" POINT="S"/><USER_COORDS STRIP="Other" PAGE="P" POINT="S"/>)");
     const Orvo::TutorialPage& page = *strip(L"Placed")->getPages()[0];
 
@@ -202,6 +207,10 @@ TEST_F(GameTutorialFileTest, AGivenPositionMovesThePointsNamedByUserCoords) {
     EXPECT_FLOAT_EQ(page.findPoint(L"G")->offset.x, 50.0f);
     EXPECT_FLOAT_EQ(page.findPoint(L"G")->offset.y, 60.0f);
     EXPECT_FLOAT_EQ(page.findPoint(L"S")->offset.x, 1.0f);
+    // A point the file gives no OFFSET gets the position with its flag: an
+    // offset without the flag is not drawn.
+    EXPECT_TRUE(page.findPoint(L"Card")->hasOffset);
+    EXPECT_FLOAT_EQ(page.findPoint(L"Card")->offset.x, 50.0f);
 }
 
 }  // namespace

@@ -161,6 +161,7 @@ void ExtendedTutorialPage::rebuildArrows() {
             auto startCopy = Orvo::Ref<Orvo::TutPoint>::adopt(new Orvo::TutPoint(*start));
             auto endCopy = Orvo::Ref<Orvo::TutPoint>::adopt(new Orvo::TutPoint(*end));
             endCopy->offset = position;
+            endCopy->hasOffset = true;  // else the arrow ends at the screen's corner
             page->addPointPair(startCopy.get(), endCopy.get());
         };
         SolTutorialManager* tutorials = SolTutorialManager::getInstance();

@@ -89,7 +89,12 @@ bool SolTutorialManager::startTutorial(const TutorialRequest& request) {
             if (coords.strip != request.name) continue;
             Orvo::TutorialPage* page = findTutorialEntry(currentStrip->getPages(), coords.page);
             if (!page) continue;
-            if (Orvo::TutPoint* point = page->findPoint(coords.point)) point->offset = request.position;
+            if (Orvo::TutPoint* point = page->findPoint(coords.point)) {
+                // With its flag: an offset without it is not drawn, and the
+                // arrow would point at the screen's corner.
+                point->offset = request.position;
+                point->hasOffset = true;
+            }
         }
     }
     placeArrowsFor(request.name);

@@ -145,6 +145,7 @@ void SolTutorialManager::UserTutorial::placeArrows(SolTutorialManager& manager) 
             platform::math::Vector2 position = pile->getTopPosition();
             manager.arrowTargetRequested.emit(position);
             goalCopy->offset = position;
+            goalCopy->hasOffset = true;  // else the arrow ends at the screen's corner
             page->enginePage->addPointPair(startCopy.get(), goalCopy.get());
         }
     }

@@ -1,0 +1,179 @@
+// The game tutorials as they ship, on a 640 x 480 device: the built
+// archive's menus, texts and fonts, the engine tutorials (with their arrow
+// animation) and the game tutorials, loaded the way the game loads them and
+// started through the game's tutorial manager. A tutorial started by an
+// event points its arrow at the window it talks about, one started at a
+// card's position points at that spot, and the box moves out of the way of
+// what it explains; read back from the back buffer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/config_format.h"
+#include "engine/core/xml_node.h"
+#include "engine/gui/gui_system.h"
+#include "engine/gui/gui_window.h"
+#include "engine/gui/menu/gui_menu.h"
+#include "engine/gui/menu/gui_menu_manager.h"
+#include "engine/gui/tutorial/tutorial_manager.h"
+#include "engine/gui/tutorial/tutorial_strip.h"
+#include "engine/resources/fonts/font_interface.h"
+#include "game/app/tests/gui_data_support.h"
+#include "game/progress/tutorial/sol_tutorial_manager.h"
+#include "game/progress/tutorial/tutorial_profile.h"
+#include "platform/os/text.h"
+#include "testing/gl_engine_device.h"
+
+namespace {
+
+using namespace Orvo;
+namespace gfx = platform::gfx;
+using platform::math::Vector2;
+
+constexpr uint32_t TUTARROW_WIDTH = 640;
+constexpr uint32_t TUTARROW_CLEAR = 0xFF203040u;
+
+// A new player: every tutorial is still to be seen.
+class TutArrowNewPlayer : public Solitaire::TutorialProfile {
+public:
+    bool needsTutorial(const std::wstring& name) const override { return !seen.count(name); }
+    bool isTutorialAllowed(const std::wstring&) const override { return true; }
+    void setTutorialSeen(const std::wstring& name) override { seen.insert(name); }
+    std::set<std::wstring> seen;
+};
+
+// The arrow's fill colour: a strong yellow, unlike anything else on the
+// screens the tests use.
+bool tutArrowGold(uint32_t argb) {
+    const uint32_t r = argb >> 16 & 0xFF, g = argb >> 8 & 0xFF, b = argb & 0xFF;
+    return r > 200 && g > 150 && g < 230 && b < 110;
+}
+
+class TutorialArrowsGlTest : public resourcetest::EngineDeviceTest {
+protected:
+    void SetUp() override {
+        EngineDeviceTest::SetUp();
+        if (HasFatalFailure()) return;
+        Sprite* batcher = nullptr;
+        useShippedSpriteEffect(batcher);
+        if (HasFatalFailure()) return;
+        D3DXFontInterface::resetForTests();
+        ASSERT_TRUE(guidata::loadShippedTextsAndFonts());
+        ASSERT_TRUE(GUIMenuManagerN::getInstance()->loadFile(L"data\\GUI\\menus.mnu"));
+
+        // In the game's order: engine tutorials, then the game's own.
+        XMLNode engineFile, gameFile;
+        ASSERT_TRUE(loadConfig(engineFile, L"data\\tutorial.tut", CONFIG_SOURCE_FILE));
+        TutorialManager::getInstance()->load(engineFile);
+        ASSERT_TRUE(loadConfig(gameFile, L"data\\loctutorials.tut", CONFIG_SOURCE_FILE));
+        tutorials().loadTutorials(gameFile);
+        tutorials().setProfil(player);
+    }
+    void TearDown() override {
+        GUIMenuManagerN::resetForTests();
+        GUISystem::resetForTests();
+        D3DXFontInterface::resetForTests();
+        EngineDeviceTest::TearDown();
+    }
+
+    static Solitaire::SolTutorialManager& tutorials() { return *Solitaire::SolTutorialManager::getInstance(); }
+    static GUIWindow* window(const wchar_t* name) { return GUISystem::getInstance()->findWindow(name); }
+
+    // Game loop steps: the GUI, the menus and the tutorial pages.
+    static void run(int steps) {
+        for (int i = 0; i < steps; ++i) {
+            GUISystem::getInstance()->update(0.05);
+            GUIMenuManagerN::getInstance()->update(0.05);
+            TutorialManager::getInstance()->update(0.05);
+        }
+    }
+    void open(const wchar_t* menu) {
+        ASSERT_TRUE(GUIMenuManagerN::getInstance()->activateMenuByName(menu, -1.0));
+        run(40);
+    }
+    void draw() {
+        device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER | gfx::CLEAR_STENCIL, TUTARROW_CLEAR, 1.0f, 0);
+        GUISystem::getInstance()->draw();
+        ASSERT_EQ(device->readPixels(*device->getBackBuffer(), back), 0);
+    }
+    // Arrow-coloured pixels within 3 pixels of the point.
+    int goldNear(Vector2 at) const {
+        int found = 0;
+        for (int dy = -3; dy <= 3; ++dy) {
+            for (int dx = -3; dx <= 3; ++dx) {
+                const int x = int(at.x) + dx, y = int(at.y) + dy;
+                if (x < 0 || y < 0 || x >= int(TUTARROW_WIDTH) || size_t(y) * TUTARROW_WIDTH + x >= back.size())
+                    continue;
+                found += tutArrowGold(back[size_t(y) * TUTARROW_WIDTH + size_t(x)]) ? 1 : 0;
+            }
+        }
+        return found;
+    }
+    // A point on the shaft of an arrow whose tip is at tip and that comes
+    // from from: far enough back for the pulse, near enough for the back
+    // and forth motion (both within the page's MOVE_PFEIL settings).
+    static Vector2 onShaft(Vector2 from, Vector2 tip) {
+        const float dx = tip.x - from.x, dy = tip.y - from.y;
+        const float len = std::sqrt(dx * dx + dy * dy);
+        return Vector2(tip.x - dx / len * 27.0f, tip.y - dy / len * 27.0f);
+    }
+    static Vector2 centre(const FRect& r) { return Vector2(0.5f * (r.x_min + r.x_max), 0.5f * (r.y_min + r.y_max)); }
+
+    std::shared_ptr<TutArrowNewPlayer> player = std::make_shared<TutArrowNewPlayer>();
+    std::vector<uint32_t> back;
+};
+
+// A full gift bar starts its tutorial: the box shows the text and an arrow
+// points at the left edge of the bar from the box's side; when the player
+// clicks the last page away, the arrow goes with it.
+TEST_F(TutorialArrowsGlTest, AGiftReadyPointsAtItsBar) {
+    open(L"INGAMEMENU");
+    GUIWindow* bar = window(L"I_GODS_1");
+    GUIWindow* box = window(L"T_TutorialBaseFrame");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(box, nullptr);
+    const FRect barRect = bar->getScreenRect();
+    const Vector2 tip(barRect.x_min, 0.5f * (barRect.y_min + barRect.y_max));
+
+    ASSERT_TRUE(tutorials().startTutorial(L"GOD_0_READY", false, false, Vector2()));
+    EXPECT_EQ(platform::os::wideToUtf8(GUIMenuManagerN::getInstance()->getActiveMenu()->getName()), "TUTORIALMENU");
+    run(40);
+    const Vector2 sample = onShaft(centre(box->getScreenRect()), tip);
+    draw();
+    EXPECT_GT(goldNear(sample), 10) << "no arrow at " << sample.x << ", " << sample.y;
+    EXPECT_TRUE(player->seen.count(L"GOD_0_READY"));
+
+    tutorials().endTutorial();
+    run(40);
+    draw();
+    EXPECT_EQ(goldNear(sample), 0) << "the arrow stays after the tutorial";
+}
+
+// A find on the table passes the card's screen position: the arrow's tip is
+// there, and the box, which would sit over the card in the bottom right,
+// goes to the top right.
+TEST_F(TutorialArrowsGlTest, AFindPointsAtTheCardAndTheBoxMakesWay) {
+    open(L"INGAMEMENU");
+    const Vector2 card(560.0f, 400.0f);
+    ASSERT_TRUE(tutorials().startTutorial(L"EXTRACARD_FOUND", false, true, card));
+    run(40);
+    GUIWindow* box = window(L"T_TutorialBaseFrame");
+    ASSERT_NE(box, nullptr);
+    const FRect boxRect = box->getScreenRect();
+    EXPECT_LT(boxRect.y_max, 300.0f) << "the box stays over the card";
+    EXPECT_GT(boxRect.x_min, 320.0f);
+    draw();
+    EXPECT_GT(goldNear(onShaft(centre(boxRect), card)), 10);
+
+    // A page without arrows puts the box back in its corner.
+    tutorials().endTutorial();
+    ASSERT_TRUE(tutorials().startTutorial(L"LOCKED_CARDS_FOUND_2", false, false, Vector2()));
+    run(40);
+    EXPECT_GT(box->getScreenRect().y_min, 240.0f);
+}
+
+}  // namespace
