@@ -224,7 +224,8 @@ TEST_F(StoryDataLintTest, EverySwitchAddressesAPartPartAndEntriesItHas) {
 }
 
 // Texts in both languages; tutorials the story starts exist; sound cues in
-// the effects bank; emitters among the particle templates.
+// the effects bank, the story's music in the music bank; emitters among the
+// particle templates.
 TEST_F(StoryDataLintTest, TextsTutorialsCuesAndEmittersExist) {
     Orvo::LanguageManager texts;
     XMLNode textsFile;
@@ -237,6 +238,7 @@ TEST_F(StoryDataLintTest, TextsTutorialsCuesAndEmittersExist) {
     const std::set<std::wstring> tutorials = namesIn(L"data\\loctutorials.tut", L"USER_TUTORIAL", L"NAME");
     const std::set<std::wstring> cues = namesIn(L"data\\sounds\\effects.ssb", L"CUE", L"NAME");
     const std::set<std::wstring> emitters = namesIn(L"data\\partikel.par", L"EMITTER_VORLAGE", L"NAME");
+    const std::set<std::wstring> music = namesIn(L"data\\sounds\\music.ssb", L"CUE", L"NAME");
     size_t textCount = 0;
     sdlForEachNode(storyFile, [&](const XMLNode& node) {
         if (const Orvo::XMLAttribute* id = node.findAttribute(L"TEXT_ID")) {
@@ -249,6 +251,10 @@ TEST_F(StoryDataLintTest, TextsTutorialsCuesAndEmittersExist) {
         }
         if (node.findAttribute(L"PLAY_SOUND")) {
             EXPECT_TRUE(cues.count(attributeOf(node, L"PLAY_SOUND"))) << narrow(attributeOf(node, L"PLAY_SOUND"));
+        }
+        if (node.findAttribute(L"MUSIK")) {
+            EXPECT_TRUE(music.count(attributeOf(node, L"MUSIK")))
+                << "no story music " << narrow(attributeOf(node, L"MUSIK")) << " in Soundbank_Music";
         }
         if (node.findAttribute(L"PARTIKEL_EMITTER")) {
             EXPECT_TRUE(emitters.count(attributeOf(node, L"PARTIKEL_EMITTER")))
