@@ -5,10 +5,10 @@ Usage: make_story_art.py OUTPUT_DIR [RSVG_CONVERT]
 
 Writes OUTPUT_DIR/story/art/<name>.png (lower-case names); data/story/story.ani
 names them as textures and animations. The story of the campaign: a traveller
-with a deck of cards comes to the little river town of Brannik and plays the
-town's four card tables - the inn, the mill on the river, the pass in the
-hills and the castle - until the lost Golden Deck is back and the town
-celebrates.
+with a deck of cards comes to the little village of Brannik and plays the
+four card tables of the campaign's places - the village inn, the mill in the
+forest, the pass in the mountains and the castle - until the lost Golden
+Deck is back and the village celebrates.
 
 Flat vector scenes in the palette of the menu art (tools/guiart): sky
 gradients, layered hill silhouettes and simple shapes. Every scene is drawn
@@ -71,8 +71,23 @@ def background(chapter):
     body += hills(10 + chapter, 360, 120, s["far"], bumps=4)
     body += hills(20 + chapter, 430, 80, s["near"], bumps=6)
     body += f'<rect y="480" width="800" height="80" fill="{s["ground"]}"/>'
+    if chapter == 2:
+        # Snow-capped peaks behind the hills.
+        peaks = ""
+        for x, top, half in ((90, 150, 130), (300, 110, 150), (520, 140, 140), (720, 120, 130)):
+            peaks += f'<path d="M{x - half} 380 L{x} {top} L{x + half} 380 Z" fill="#8a7f95"/>'
+            peaks += (f'<path d="M{x - half * 0.22:.1f} {top + 50} L{x} {top} L{x + half * 0.22:.1f} {top + 50} '
+                      f'L{x + 8} {top + 40} L{x - 6} {top + 52} Z" fill="#f4f1ea"/>')
+        body = body.replace(hills(10 + chapter, 360, 120, s["far"], bumps=4), peaks + hills(10 + chapter, 360, 120, s["far"], bumps=4))
     if chapter == 1:
-        # The river across the valley.
+        # The forest on the hills.
+        rng = random.Random(41)
+        for i in range(34):
+            x = i * 24 + rng.uniform(-6, 6)
+            base = 440 + rng.uniform(-20, 10)
+            h = rng.uniform(60, 110)
+            body += f'<path d="M{x - h * 0.28:.1f} {base:.1f} L{x:.1f} {base - h:.1f} L{x + h * 0.28:.1f} {base:.1f} Z" fill="#2f5a3c"/>'
+        # The stream across the valley.
         body += ('<path d="M0 500 C200 470 300 520 460 495 S700 470 800 490 L800 540 C640 520 520 560 380 540 '
                  'S120 520 0 545 Z" fill="#4f9fd0" opacity="0.9"/>')
     if chapter == 2:
@@ -88,7 +103,7 @@ def background(chapter):
 
 
 def night():
-    """The festival night over the town: deep sky, stars and the roofs."""
+    """The festival night over the village: deep sky, stars and the roofs."""
     defs = ('<linearGradient id="sky" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#0b1030"/>'
             '<stop offset="1" stop-color="#2b2d63"/></linearGradient>')
     body = '<rect width="800" height="560" fill="url(#sky)"/>'
@@ -97,7 +112,7 @@ def night():
         x, y, r = rng.uniform(0, 800), rng.uniform(0, 360), rng.uniform(0.6, 2.0)
         body += f'<circle cx="{x:.1f}" cy="{y:.1f}" r="{r:.1f}" fill="#fffbe8" opacity="{rng.uniform(0.5, 1):.2f}"/>'
     body += hills(5, 420, 60, "#1c1d3a", bumps=5)
-    # Roofs of the town, lit windows.
+    # Roofs of the village, lit windows.
     x = 20
     rng = random.Random(8)
     while x < 780:
@@ -172,7 +187,7 @@ def golden_deck():
 
 
 def inn():
-    """The inn on the town square with its sign of a card."""
+    """The village inn with its sign of a card."""
     body = (f'<rect x="30" y="120" width="260" height="170" fill="#c98b55"/>'
             f'<path d="M10 124 L160 20 L310 124 Z" fill="#8e3b2e"/>'
             f'<rect x="130" y="200" width="60" height="90" rx="28" fill="#5a3418"/>'
