@@ -2,7 +2,9 @@
 // campaign map, the first sequence starts over it with the story picture in
 // the tutorial menu, plays with the frames, is drawn into the picture
 // window, and its end button leaves the player on the map with the first
-// chapter's building and the campaign tutorial.
+// chapter's building and the campaign tutorial; then every finished chapter
+// brings its end and the next chapter's start, up to the campaign's end with
+// its fireworks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
