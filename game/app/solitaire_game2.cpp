@@ -30,6 +30,7 @@
 #include "engine/runtime/sound/music_player.h"
 #include "engine/runtime/sound/playing_sound_cue.h"
 #include "game/app/display_mode_match.h"
+#include "game/app/story_links.h"
 #include "game/progress/profil_manager.h"
 #include "game/progress/progress_wiring.h"
 #include "game/progress/story/story_manager.h"
@@ -324,6 +325,7 @@ void SolitaireGame2::loadAll() {
 
     if (!stepLoadingProgress(0.75f, true)) return;
     storyManager->loadStory(readDataFile(L"data\\Story\\Story.str"));
+    connectStoryEmitters();
     storyManager->resumeStdMusik.connect(this, &SolitaireGame2::onStoryMusicResume);
     storyManager->pauseStdMusik.connect(this, &SolitaireGame2::onStoryMusicPause);
     storyManager->playMusik.connect(this, &SolitaireGame2::onStoryCuePlay);

@@ -33,6 +33,7 @@
 #include "engine/runtime/sound/sound_variables.h"
 #include "game/app/screenshot_names.h"
 #include "game/app/solitaire_game2.h"
+#include "game/app/story_links.h"
 #include "game/progress/catalogue/sol_catalogue.h"
 #include "game/progress/catalogue/solitaire_manager.h"
 #include "game/progress/profil_manager.h"
@@ -336,7 +337,7 @@ void SolitaireGame2::onButtonClicked(Orvo::GUIWindow& window) {
     const std::wstring name = window.getName();
     ExtendedTutorialManager::getInstance()->onGuiClick(name);
 
-    if (currentStoryPart != nullptr) {
+    if (currentStoryPart != nullptr && !storyWaitsForItsPicture()) {
         if (name == L"T_STORY_CLICK") {
             Orvo::FRect area{};
             if (storyPictureWindow != nullptr) {

@@ -30,6 +30,7 @@
 #include "game/app/fixed_step.h"
 #include "game/app/solitaire_game2.h"
 #include "game/progress/profil_manager.h"
+#include "game/app/story_links.h"
 #include "game/progress/story/story_part.h"
 #include "game/progress/tutorial/extended_tutorial.h"
 #include "game/table/my_globals.h"
@@ -132,7 +133,10 @@ void SolitaireGame2::update() {
     updateMusicFades(static_cast<float>(dtReal));
     levelBlinkTimer -= dtGame;
     if (levelBlinkTimer <= -0.8) levelBlinkTimer = 0.0;
-    if (currentStoryPart != nullptr && currentStoryPart->update(static_cast<float>(dtReal))) endStorySequence();
+    if (currentStoryPart != nullptr && !storyWaitsForItsPicture() &&
+        currentStoryPart->update(static_cast<float>(dtReal))) {
+        endStorySequence();
+    }
     updatePanelPresence(dtReal);
     updateAnimations(dtReal);
     updateBounces(dtReal);

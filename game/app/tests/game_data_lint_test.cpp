@@ -292,6 +292,15 @@ TEST_F(GameDataLintTest, TheTutorialsLoadAndEveryStartedTutorialHasAStrip) {
     std::set<std::wstring> started(std::begin(GDL_CODE_TUTORIALS), std::end(GDL_CODE_TUTORIALS));
     for (const std::wstring& name : catalogueTutorials(L"START_TUTORIAL")) started.insert(name);
     for (const std::wstring& name : catalogueTutorials(L"SHOW_TUTORIAL")) started.insert(name);
+    // The game starts "STORY" with every story sequence, and a sequence may
+    // start a tutorial when it ends.
+    started.insert(L"STORY");
+    XMLNode story;
+    loadFile(story, GDL_STORY);
+    gdlForEachNode(story, [&](const XMLNode& node) {
+        if (node.name == L"START_END_PARAM" && node.findAttribute(L"TUTORIAL"))
+            started.insert(attributeOf(node, L"TUTORIAL"));
+    });
     const auto& strips = Orvo::TutorialManager::getInstance()->getStrips();
     for (const std::wstring& name : started) {
         const Orvo::TutorialStrip* strip = Solitaire::findTutorialEntry(strips, name);

@@ -5,6 +5,7 @@
 #include "engine/core/xml_node.h"
 #include "engine/gui/gui_window.h"
 #include "engine/gui/gui_window_drawer.h"
+#include "engine/resources/fonts/font_draw_interface.h"
 #include "engine/resources/fonts/font_interface.h"
 #include "engine/resources/fonts/font_style.h"
 #include "engine/resources/language_manager.h"
@@ -339,6 +340,9 @@ void StoryPartPart::draw(const Orvo::FRect& windowRect, double windowAlpha, Orvo
             sprite->drawTextureInRect(texture, &frame.source, &target, entry->drawModeX, entry->drawModeY, &argb);
         }
     }
+    // The text is drawn by the font's own batch: the pictures' batch is
+    // told so it is flushed first and the text lands on top of them.
+    if (sprite && !textId_.empty()) Orvo::FontDrawInterface::activeSprite = sprite;
     drawText(lastScreenRect_, color);
 }
 
