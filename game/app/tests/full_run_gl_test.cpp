@@ -9,6 +9,7 @@
 // in the user folder. The clock runs with the steps, from a fixed start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -146,9 +147,14 @@ protected:
             frames(30);
             Orvo::GUIWindow* endStory = find(L"T_END_STORY_CLICK");
             Orvo::GUIWindow* next = find(L"T_WEITER");
-            if (next != nullptr && next->getOptions().visible) {
+            // Only what the player sees: the story fades the page's button
+            // out but leaves it in place.
+            const auto seen = [](const Orvo::GUIWindow* w) {
+                return w != nullptr && w->getOptions().visible && w->getAbsoluteAlpha() > 0.99f;
+            };
+            if (seen(next)) {
                 clickOn(L"T_WEITER");
-            } else if (endStory != nullptr && endStory->getOptions().visible) {
+            } else if (seen(endStory)) {
                 clickOn(L"T_END_STORY_CLICK");
             } else {
                 clickOn(L"T_STORY_CLICK");
@@ -489,6 +495,10 @@ TEST_F(FullRunGlTest, APlayerFromTheFirstStartToTheReloadedProfile) {
     Solitaire::SolVariant* freeVariant = Solitaire::SolitaireManager::getInstance().getCurrentVariant();
     ASSERT_NE(freeVariant, nullptr) << "a variant is preselected";
     const std::wstring freeVariantName = freeVariant->getName();
+    // Its place in the catalogue (names repeat across the games).
+    const std::vector<Solitaire::SolVariant*> allVariants = Solitaire::SolitaireManager::getInstance().getAllVariants();
+    const size_t freeVariantIndex =
+        static_cast<size_t>(std::find(allVariants.begin(), allVariants.end(), freeVariant) - allVariants.begin());
     clickOn(L"FG_SEED");
     // Game 12 of the preselected variant: the search finds its win.
     for (const uint8_t key : {platform::input::DIK_1, platform::input::DIK_2}) typeKey(key);
@@ -640,10 +650,11 @@ TEST_F(FullRunGlTest, APlayerFromTheFirstStartToTheReloadedProfile) {
     ASSERT_EQ(reloaded->getWildcards().size(), 1u);
     EXPECT_EQ(reloaded->getWildcards()[0].farbe, 3);
     EXPECT_EQ(reloaded->getWildcards()[0].wert, 0);
-    Solitaire::SolVariant* variant = nullptr;
-    for (Solitaire::SolVariant* each : Solitaire::SolitaireManager::getInstance().getAllVariants())
-        if (each->getName() == freeVariantName) variant = each;
-    ASSERT_NE(variant, nullptr);
+    const std::vector<Solitaire::SolVariant*> variantsAgain =
+        Solitaire::SolitaireManager::getInstance().getAllVariants();
+    ASSERT_LT(freeVariantIndex, variantsAgain.size());
+    Solitaire::SolVariant* variant = variantsAgain[freeVariantIndex];
+    ASSERT_EQ(variant->getName(), freeVariantName);
     ASSERT_NE(variant->variantStatistik.get(), nullptr);
     EXPECT_EQ(variant->variantStatistik->getWon(), 1u);
     EXPECT_EQ(variant->variantStatistik->getMoved(), freeMoved);
