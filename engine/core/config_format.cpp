@@ -24,6 +24,18 @@ struct CutLines {
     uint32_t lines;
 };
 
+// The first opener ("<!--" or "<?xml") at or after pos. Its second
+// character is far rarer in the data than its '<', so that is what the
+// search looks for.
+std::size_t findOpener(std::wstring_view in, std::size_t pos, std::wstring_view open) {
+    for (std::size_t at = pos + 1;;) {
+        const std::size_t second = in.find(open[1], at);
+        if (second == std::wstring_view::npos) return second;
+        if (in[second - 1] == open[0] && in.substr(second - 1, open.size()) == open) return second - 1;
+        at = second + 1;
+    }
+}
+
 // Removes every open .. close span of the n characters at `in` in one
 // pass, writing the rest to `out` (which may be `in` itself: the writing
 // never overtakes the reading) and returning its length. After a cut the
@@ -60,16 +72,13 @@ std::size_t cutSpans(const wchar_t* inData, std::size_t n, std::wstring_view ope
             --joinLeft;
             if (!endsWithOpener()) continue;
         } else {
-            const std::size_t lt = in.find(open.front(), pos);
+            const std::size_t lt = findOpener(in, pos, open);
             if (lt == std::wstring_view::npos) {
                 copy(pos, n);
                 break;
             }
-            const bool opener = in.substr(lt, open.size()) == open;
-            const std::size_t stop = opener ? lt + open.size() : lt + 1;
-            copy(pos, stop);
-            pos = stop;
-            if (!opener) continue;
+            copy(pos, lt + open.size());
+            pos = lt + open.size();
         }
         // The kept text ends with an opener; its closer may begin inside it
         // ("<!-->" is a whole comment).
@@ -128,8 +137,8 @@ void cutConfig(std::wstring_view original, CutText& result, wchar_t* writable = 
     }
     if (leadingLines > 0) result.cuts.push_back({0, leadingLines});
     result.text = rest;
-    const bool declarations = rest.find(L"<?xml") != std::wstring_view::npos;
-    if (!declarations && rest.find(L"<!--") == std::wstring_view::npos) return;
+    const bool declarations = findOpener(rest, 0, L"<?xml") != std::wstring_view::npos;
+    if (!declarations && findOpener(rest, 0, L"<!--") == std::wstring_view::npos) return;
     wchar_t* buffer = writable;
     if (!buffer) {
         result.kept.reset(new wchar_t[rest.size()]);
@@ -138,7 +147,7 @@ void cutConfig(std::wstring_view original, CutText& result, wchar_t* writable = 
     if (declarations) {
         const std::size_t size = cutSpans(rest.data(), rest.size(), L"<?xml", L"?>", result.cuts, buffer, result.cuts);
         result.text = std::wstring_view(buffer, size);
-        if (result.text.find(L"<!--") == std::wstring_view::npos) return;
+        if (findOpener(result.text, 0, L"<!--") == std::wstring_view::npos) return;
     }
     const std::size_t size =
         cutSpans(result.text.data(), result.text.size(), L"<!--", L"-->", result.cuts, buffer, result.cuts);

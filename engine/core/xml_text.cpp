@@ -6,6 +6,7 @@
 #include <new>
 #include <ostream>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "platform/os/text.h"
 
@@ -42,6 +43,14 @@ struct XMLTextPage {
 namespace {
 
 constexpr uint32_t XML_TEXT_IN_PAGE = 0x8000'0000u;
+// A name kept for the life of the process (see xmlTextKeptName): copies and
+// releases of it count nothing.
+constexpr uint32_t XML_TEXT_KEPT = 0x4000'0000u;
+constexpr uint32_t XML_TEXT_FLAGS = XML_TEXT_IN_PAGE | XML_TEXT_KEPT;
+// Names up to this long are kept, until the kept ones hold this many
+// characters in all; the rest get blocks like any other text.
+constexpr std::size_t XML_TEXT_KEPT_NAME_MAX = 64;
+constexpr std::size_t XML_TEXT_KEPT_CHARS_MAX = 256 * 1024;
 constexpr std::size_t XML_TEXT_PAGE_BYTES = 32 * 1024 - 64;
 constexpr std::size_t XML_TEXT_HEADER_BYTES = (sizeof(XMLTextPage) + 7) / 8 * 8;
 // Longer texts get a heap block of their own rather than most of a page.
@@ -64,7 +73,7 @@ std::size_t xmlTextBlockBytes(std::size_t size) {
 wchar_t* xmlTextChars(XMLTextBlock* block) { return reinterpret_cast<wchar_t*>(block + 1); }
 
 uint32_t xmlTextSizeOf(std::size_t size) {
-    if (size >= XML_TEXT_IN_PAGE) throw std::length_error("configuration text too long");
+    if (size >= XML_TEXT_KEPT) throw std::length_error("configuration text too long");
     return static_cast<uint32_t>(size);
 }
 
@@ -94,6 +103,29 @@ void xmlTextDropPage(XMLTextPage* page) noexcept {
     gXmlTextPages.fetch_sub(1, std::memory_order_relaxed);
 }
 
+// Tag and attribute names repeat across every file a process reads, so the
+// reader keeps one block per name for good rather than one per tree.
+struct XMLTextKeptNames {
+    std::mutex mutex;
+    std::unordered_map<std::wstring_view, XMLTextBlock*> blocks;
+    std::size_t chars = 0;
+};
+
+// The kept block of name, or null when names are not kept (too long, or
+// the table is full).
+XMLTextBlock* xmlTextKeptName(std::wstring_view name) {
+    if (name.size() > XML_TEXT_KEPT_NAME_MAX) return nullptr;
+    static XMLTextKeptNames* table = new XMLTextKeptNames();  // never destroyed: texts outlive main
+    std::lock_guard lock(table->mutex);
+    if (auto found = table->blocks.find(name); found != table->blocks.end()) return found->second;
+    if (table->chars + name.size() > XML_TEXT_KEPT_CHARS_MAX) return nullptr;
+    XMLTextBlock* block = xmlTextHeapBlock(name);
+    block->size |= XML_TEXT_KEPT;
+    table->chars += name.size();
+    table->blocks.emplace(std::wstring_view(xmlTextChars(block), name.size()), block);
+    return block;
+}
+
 // The partly used page the last writer left, held for the next one.
 struct XMLTextSpare {
     std::mutex mutex;
@@ -116,7 +148,7 @@ XMLText::XMLText(std::wstring_view text) {
 XMLText::XMLText(const wchar_t* text) : XMLText(text ? std::wstring_view(text) : std::wstring_view()) {}
 
 XMLText::XMLText(const XMLText& other) noexcept : block_(other.block_) {
-    if (!block_) return;
+    if (!block_ || (block_->size & XML_TEXT_KEPT)) return;
     if (block_->size & XML_TEXT_IN_PAGE) {
         xmlTextPageOf(block_)->live.fetch_add(1, std::memory_order_relaxed);
     } else {
@@ -155,6 +187,7 @@ void XMLText::release() noexcept {
     XMLTextBlock* block = block_;
     if (!block) return;
     block_ = nullptr;
+    if (block->size & XML_TEXT_KEPT) return;
     if (block->size & XML_TEXT_IN_PAGE) {
         xmlTextDropPage(xmlTextPageOf(block));
     } else if (block->word.fetch_sub(1, std::memory_order_acq_rel) == 1) {
@@ -165,7 +198,7 @@ void XMLText::release() noexcept {
 
 const wchar_t* XMLText::c_str() const noexcept { return block_ ? xmlTextChars(block_) : L""; }
 
-XMLText::size_type XMLText::size() const noexcept { return block_ ? (block_->size & ~XML_TEXT_IN_PAGE) : 0; }
+XMLText::size_type XMLText::size() const noexcept { return block_ ? (block_->size & ~XML_TEXT_FLAGS) : 0; }
 
 std::wstring XMLText::substr(size_type pos, size_type count) const {
     if (pos > size()) throw std::out_of_range("XMLText::substr");
@@ -253,7 +286,10 @@ XMLText XMLTextWriter::makeName(std::wstring_view name) {
         (name.size() * 31u + static_cast<std::size_t>(name.front()) * 7u + static_cast<std::size_t>(name.back())) %
         NAME_SLOTS;
     XMLText& known = names_[slot];
-    if (known.view() != name) known = make(name);
+    if (known.view() != name) {
+        XMLTextBlock* kept = xmlTextKeptName(name);
+        known = kept ? XMLText::adopt(kept) : make(name);
+    }
     return known;
 }
 

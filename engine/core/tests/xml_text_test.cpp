@@ -97,9 +97,13 @@ TEST(XMLTextWriter, RepeatedNamesShareOneBlock) {
     ASSERT_EQ(tree.children.size(), 50u);
     const XMLNode& first = *tree.children.front();
     const XMLNode& last = *tree.children.back();
+    XMLNode other;
+    ASSERT_TRUE(Orvo::loadConfigText(other, xmlTextSampleText(1, L"ITEM")));
     if (Orvo::xmlPoolInUse()) {  // not under the sanitizer
         EXPECT_TRUE(first.name.sharesBlockWith(last.name));
         EXPECT_TRUE(first.attributes[1]->name.sharesBlockWith(last.attributes[1]->name));
+        // Also across readings.
+        EXPECT_TRUE(other.children[0]->name.sharesBlockWith(first.name));
     }
     EXPECT_EQ(last.attributes[0]->value, L"item49");
     EXPECT_EQ(last.values[0]->value, L"value 49");
