@@ -4,8 +4,9 @@
 // (zero-terminated); copies share the block, and assigning gives the text a
 // new block. Blocks made by code come from the general heap, sized exactly;
 // the reader places the text of a whole file into shared pages instead
-// (XMLTextWriter) and gives every repeat of a name the same block, so a
-// parsed tree costs one bump of a pointer per text rather than a heap block.
+// (XMLTextWriter) and keeps one block per tag or attribute name for the
+// whole process, so a parsed tree costs one bump of a pointer per text
+// rather than a heap block, and a repeated name costs nothing.
 // A page goes back to the heap when the last text in it is released. Under
 // the address sanitizer every text is a heap block of its own, so that a use
 // after release is still caught.
@@ -138,10 +139,11 @@ private:
 struct XMLTextPage;
 
 // Places the text of one reading into shared pages: each text takes the
-// next bytes of the current page, and a name met again gives back the block
-// of the last equal name. Used by one thread at a time; the text it made
-// stays valid after it is gone. What is left of its last page is taken up
-// by the next writer.
+// next bytes of the current page, and a name gets the block kept for it
+// (names up to 64 characters, while the kept names hold fewer than 256 K
+// characters in all). Used by one thread at a time; the text it made stays
+// valid after it is gone. What is left of its last page is taken up by the
+// next writer.
 class XMLTextWriter {
 public:
     XMLTextWriter();
@@ -150,7 +152,7 @@ public:
     ~XMLTextWriter();
 
     XMLText make(std::wstring_view text);
-    // Like make, sharing the block of an equal name made shortly before.
+    // Like make, giving every equal name the same block.
     XMLText makeName(std::wstring_view name);
 
 private:
