@@ -353,6 +353,9 @@ void BM_ConfigMemory(benchmark::State& state) {
     Footprint our;
     Footprint reference;
     for (auto _ : state) {
+        // The partly filled page of text kept from earlier readings would
+        // hold some of this reading's text without counting.
+        Orvo::releaseSpareXMLTextPage();
         our = footprint(
             [&] {
                 ours.resize(c.samples.size());

@@ -24,6 +24,18 @@ struct CutLines {
     uint32_t lines;
 };
 
+// The first opener ("<!--" or "<?xml") at or after pos. Its second
+// character is far rarer in the data than its '<', so that is what the
+// search looks for.
+std::size_t findOpener(std::wstring_view in, std::size_t pos, std::wstring_view open) {
+    for (std::size_t at = pos + 1;;) {
+        const std::size_t second = in.find(open[1], at);
+        if (second == std::wstring_view::npos) return second;
+        if (in[second - 1] == open[0] && in.substr(second - 1, open.size()) == open) return second - 1;
+        at = second + 1;
+    }
+}
+
 // Removes every open .. close span of the n characters at `in` in one
 // pass, writing the rest to `out` (which may be `in` itself: the writing
 // never overtakes the reading) and returning its length. After a cut the
@@ -60,16 +72,13 @@ std::size_t cutSpans(const wchar_t* inData, std::size_t n, std::wstring_view ope
             --joinLeft;
             if (!endsWithOpener()) continue;
         } else {
-            const std::size_t lt = in.find(open.front(), pos);
+            const std::size_t lt = findOpener(in, pos, open);
             if (lt == std::wstring_view::npos) {
                 copy(pos, n);
                 break;
             }
-            const bool opener = in.substr(lt, open.size()) == open;
-            const std::size_t stop = opener ? lt + open.size() : lt + 1;
-            copy(pos, stop);
-            pos = stop;
-            if (!opener) continue;
+            copy(pos, lt + open.size());
+            pos = lt + open.size();
         }
         // The kept text ends with an opener; its closer may begin inside it
         // ("<!-->" is a whole comment).
@@ -114,25 +123,38 @@ struct CutText {
 // With `writable` (the text's own characters, which the caller gives up)
 // the cuts happen in place and no copy is made.
 void cutConfig(std::wstring_view original, CutText& result, wchar_t* writable = nullptr) {
-    result.text = original;
-    const bool declarations = original.find(L"<?xml") != std::wstring_view::npos;
-    if (!declarations && original.find(L"<!--") == std::wstring_view::npos) return;
+    // Declarations at the very start, where files have them, go by starting
+    // the text after them: nothing stands before them that could join with
+    // what follows, so the passes below would do just the same.
+    std::wstring_view rest = original;
+    uint32_t leadingLines = 0;
+    while (rest.starts_with(L"<?xml")) {
+        const std::size_t close = rest.find(L"?>", 5);
+        const std::size_t end = close == std::wstring_view::npos ? rest.size() : close + 2;
+        leadingLines +=
+            static_cast<uint32_t>(std::count(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(end), L'\n'));
+        rest.remove_prefix(end);
+    }
+    if (leadingLines > 0) result.cuts.push_back({0, leadingLines});
+    result.text = rest;
+    const bool declarations = findOpener(rest, 0, L"<?xml") != std::wstring_view::npos;
+    if (!declarations && findOpener(rest, 0, L"<!--") == std::wstring_view::npos) return;
     wchar_t* buffer = writable;
     if (!buffer) {
-        result.kept.reset(new wchar_t[original.size()]);
+        result.kept.reset(new wchar_t[rest.size()]);
         buffer = result.kept.get();
     }
     if (declarations) {
-        const std::size_t size = cutSpans(original.data(), original.size(), L"<?xml", L"?>", {}, buffer, result.cuts);
+        const std::size_t size = cutSpans(rest.data(), rest.size(), L"<?xml", L"?>", result.cuts, buffer, result.cuts);
         result.text = std::wstring_view(buffer, size);
-        if (result.text.find(L"<!--") == std::wstring_view::npos) return;
+        if (findOpener(result.text, 0, L"<!--") == std::wstring_view::npos) return;
     }
     const std::size_t size =
         cutSpans(result.text.data(), result.text.size(), L"<!--", L"-->", result.cuts, buffer, result.cuts);
     result.text = std::wstring_view(buffer, size);
 }
 
-bool isCloserOf(std::wstring_view text, const std::wstring& name) {
+bool isCloserOf(std::wstring_view text, std::wstring_view name) {
     return text.size() == name.size() + 1 && text.front() == L'/' && text.substr(1) == name;
 }
 
@@ -173,11 +195,11 @@ public:
 
     // A new last child of parent, now the innermost open node. Null when it
     // would nest deeper than CONFIG_MAX_DEPTH.
-    XMLNode* openChild(XMLNode& parent, std::wstring_view name, bool selfClosing) {
+    XMLNode* openChild(XMLNode& parent, XMLText name, bool selfClosing) {
         if (open_.size() >= CONFIG_MAX_DEPTH) return nullptr;
         parent.children.push_back(std::make_unique<XMLNode>());
         XMLNode* child = parent.children.back().get();
-        child->name.assign(name);
+        child->name = std::move(name);
         open_.push_back({child, selfClosing});
         return child;
     }
@@ -260,12 +282,12 @@ private:
         const int32_t kind = selfClosing ? XML_TOKEN_SELF_CLOSING : XML_TOKEN_TAG;
 
         if (!builder_) {
-            root.name.assign(name);
+            root.name = text_writer_.makeName(name);
             root.setSource(fileId_, lineAt(at));
             builder_.emplace(root, selfClosing);
         } else if (XMLNode* parent = route(name, kind)) {
             if (TreeBuilder::opensNode(name)) {
-                XMLNode* child = builder_->openChild(*parent, name, selfClosing);
+                XMLNode* child = builder_->openChild(*parent, text_writer_.makeName(name), selfClosing);
                 if (!child) {
                     tooDeep_ = true;
                     failedLine_ = lineAt(at);
@@ -300,8 +322,8 @@ private:
                                               static_cast<std::size_t>(std::count(rest.begin(), rest.end(), L'=')));
                 }
                 auto attribute = std::make_unique<XMLAttribute>();
-                attribute->name.assign(attributeName);
-                attribute->value.assign(value);
+                attribute->name = text_writer_.makeName(attributeName);
+                attribute->value = text_writer_.make(value);
                 owner->attributes.push_back(std::move(attribute));
             }
             rest.remove_prefix(quote2 + 1);
@@ -318,20 +340,30 @@ private:
         while (true) {
             const std::size_t bar = text_.find(L'|', i);
             if (bar == std::wstring_view::npos) return n;
-            valueText_.append(text_.substr(i, bar - i));
             std::size_t end = bar;
             while (end < n && text_[end] == L'|') ++end;
             if (end == n) return n;
+            if (i == from && end == bar + 1 && text_[end] == L'"') {
+                // No bar inside (most values): the value is read where it lies.
+                addValue(text_.substr(from, bar - from));
+                return end + 1;
+            }
+            valueText_.append(text_.substr(i, bar - i));
             valueText_.append(end - bar - 1, L'|');
             if (text_[end] == L'"') {
-                if (!builder_) {
-                    noRoot_ = true;  // a value before any tag
-                } else if (XMLNode* owner = route(valueText_, XML_TOKEN_VALUE)) {
-                    owner->values.push_back(std::make_unique<XMLProperty>(valueText_));
-                }
+                addValue(valueText_);
                 return end + 1;
             }
             i = end;
+        }
+    }
+
+    void addValue(std::wstring_view text) {
+        if (!builder_) {
+            noRoot_ = true;  // a value before any tag
+        } else if (XMLNode* owner = route(text, XML_TOKEN_VALUE)) {
+            owner->values.push_back(std::make_unique<XMLProperty>());
+            owner->values.back()->value = text_writer_.make(text);
         }
     }
 
@@ -340,6 +372,7 @@ private:
     uint32_t fileId_;
     std::optional<TreeBuilder> builder_;
     std::wstring valueText_;
+    XMLTextWriter text_writer_;
     std::size_t linePos_ = 0;
     uint32_t line_ = 1;
     std::size_t nextCut_ = 0;
@@ -494,7 +527,7 @@ void appendConfigText(const XMLNode& node, Utf16Writer& out, uint32_t depth) {
 }
 
 // What the reader cannot carry back, checked per text. Empty when fine.
-std::wstring textProblem(const std::wstring& text) {
+std::wstring textProblem(std::wstring_view text) {
     if (text.find(L"<!--") != std::wstring::npos) return L"contains \"<!--\"";
     if (text.find(L"<?xml") != std::wstring::npos) return L"contains \"<?xml\"";
     for (wchar_t c : text) {
@@ -503,7 +536,7 @@ std::wstring textProblem(const std::wstring& text) {
     return {};
 }
 
-std::wstring nodeNameProblem(const std::wstring& name, bool isRoot) {
+std::wstring nodeNameProblem(std::wstring_view name, bool isRoot) {
     // An unnamed root still reads back; an unnamed child is skipped.
     if (name.empty()) return isRoot ? std::wstring() : L"is empty";
     if (name.find(L' ') != std::wstring::npos) return L"contains a blank";
@@ -517,19 +550,19 @@ std::wstring nodeNameProblem(const std::wstring& name, bool isRoot) {
 }
 
 std::wstring attributeProblem(const XMLAttribute& attribute) {
-    const std::wstring& name = attribute.name;
+    const std::wstring_view name = attribute.name;
     if (name.find(L'=') != std::wstring::npos) return L"name contains \"=\"";
     if (name.find(L'>') != std::wstring::npos) return L"name contains \">\"";
     if (!name.empty() && (name.front() == L' ' || name.back() == L' ')) return L"name begins or ends with a blank";
     if (std::wstring p = textProblem(name); !p.empty()) return L"name " + p;
-    const std::wstring& value = attribute.value;
+    const std::wstring_view value = attribute.value;
     if (value.find(L'"') != std::wstring::npos) return L"value contains a double quote";
     if (value.find(L'>') != std::wstring::npos) return L"value contains \">\"";
     if (std::wstring p = textProblem(value); !p.empty()) return L"value " + p;
     return {};
 }
 
-std::wstring valueProblem(const std::wstring& value) {
+std::wstring valueProblem(std::wstring_view value) {
     // Inside a value, a bar followed by a double quote always ends it.
     if (value.find(L"|\"") != std::wstring::npos) return L"contains a bar followed by a double quote";
     return textProblem(value);
@@ -644,7 +677,7 @@ bool buildConfigTree(XMLNode& node, const XMLTokenList& tokens, uint32_t& index)
         case XML_TOKEN_TAG:
         case XML_TOKEN_SELF_CLOSING:
             if (TreeBuilder::opensNode(token.text) &&
-                !builder.openChild(*target, token.text, token.kind == XML_TOKEN_SELF_CLOSING)) {
+                !builder.openChild(*target, XMLText(token.text), token.kind == XML_TOKEN_SELF_CLOSING)) {
                 logTooDeep({}, 0);
                 index = i;
                 return false;

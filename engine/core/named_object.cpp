@@ -17,7 +17,7 @@ uint32_t takeId() { return nextId++; }
 
 NamedObject::NamedObject(XMLNode& node) : id(takeId()) {
     const XMLAttribute* nameAttribute = node.findAttribute(L"NAME");
-    name = nameAttribute ? nameAttribute->getValue() : std::to_wstring(id);
+    name = nameAttribute ? nameAttribute->getValue().str() : std::to_wstring(id);
 }
 
 NamedObject::NamedObject(const std::wstring& name) : name(name), id(takeId()) {}

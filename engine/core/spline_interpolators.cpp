@@ -103,7 +103,7 @@ void Spline::ControlPoint::readConfig(XMLNode& node) {
         if (child->name != L"INTERPOL_TYPE") continue;
         if (slot >= INTERPOLATOR_SLOTS) break;
         const XMLAttribute* typeAttribute = child->findAttribute(L"TYPE");
-        const std::wstring typeName = typeAttribute ? typeAttribute->getValue() : L"LINEAR";
+        const std::wstring typeName = typeAttribute ? typeAttribute->getValue().str() : L"LINEAR";
         interpolators[slot] = &Spline::interpolateLinear;
         for (const TypeName& known : TYPE_NAMES) {
             if (typeName == known.name) {

@@ -16,7 +16,7 @@ namespace {
 
 // The reader turns a run of k bars inside a value into k - 1, so every run
 // gets one bar more; for a run at the very end the closing bar is that one.
-std::wstring valueTextForm(const std::wstring& value) {
+std::wstring valueTextForm(std::wstring_view value) {
     std::wstring out;
     out.reserve(value.size() + 4);
     out += L"\"|";
@@ -101,10 +101,6 @@ bool XMLProperty::writeUTF16(std::ostream& out) const {
 }
 
 std::wstring XMLProperty::toString() const { return valueTextForm(value); }
-
-void XMLProperty::setValue(const std::wstring& text) {
-    if (&text != &value) value = text;
-}
 
 bool XMLProperty::getBool() const { return getInt() != 0; }
 int32_t XMLProperty::getInt() const { return platform::os::parseInt32(value, 10); }
@@ -201,10 +197,16 @@ void XMLNode::copyContentFrom(const XMLNode& other) {
     children.reserve(other.children.size());
     for (const auto& child : other.children) children.push_back(std::make_unique<XMLNode>(*child));
     values.reserve(other.values.size());
-    for (const auto& v : other.values) values.push_back(std::make_unique<XMLProperty>(v->value));
+    // Copies share the text's blocks.
+    for (const auto& v : other.values) {
+        values.push_back(std::make_unique<XMLProperty>());
+        values.back()->value = v->value;
+    }
     attributes.reserve(other.attributes.size());
     for (const auto& a : other.attributes) {
-        attributes.push_back(std::make_unique<XMLAttribute>(a->name, a->value));
+        attributes.push_back(std::make_unique<XMLAttribute>());
+        attributes.back()->name = a->name;
+        attributes.back()->value = a->value;
     }
 }
 
@@ -301,13 +303,16 @@ bool XMLNode::isEmpty() const { return children.empty() && values.empty() && att
 // --------------------------------------------------------------- XMLValueList
 
 XMLValueList::XMLValueList(XMLProperty& property, wchar_t sep) : separator(sep), target(&property.value) {
-    std::wstring rest = property.value;
+    const std::wstring_view rest = property.value.view();
     std::size_t start = 0;
     while (true) {
         const std::size_t end = rest.find(separator, start);
-        const std::size_t stop = end == std::wstring::npos ? rest.size() : end;
-        if (stop > start) items.push_back(std::make_unique<XMLProperty>(rest.substr(start, stop - start)));
-        if (end == std::wstring::npos) break;
+        const std::size_t stop = end == std::wstring_view::npos ? rest.size() : end;
+        if (stop > start) {
+            items.push_back(std::make_unique<XMLProperty>());
+            items.back()->value = rest.substr(start, stop - start);
+        }
+        if (end == std::wstring_view::npos) break;
         start = end + 1;
     }
 }
@@ -330,7 +335,7 @@ void XMLValueList::insertItem(XMLProperty* item, const uint32_t& index) {
 void XMLValueList::writeBack() {
     std::wstring joined;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        joined += items[i]->value;
+        joined += items[i]->value.view();
         if (i + 1 < items.size()) joined += separator;
     }
     *target = std::move(joined);

@@ -1,8 +1,9 @@
 #pragma once
 // In-memory form of the engine's configuration files: a tree of nodes, each
 // with a name, attributes (name and value), free values and child nodes.
-// Every name and value is a wide string; the typed accessors convert on
-// demand. Reading and writing the text form lives in config_format.h.
+// Every name and value is an XMLText (xml_text.h), which reads like a
+// const std::wstring; the typed accessors convert on demand. Reading and
+// writing the text form lives in config_format.h.
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
@@ -10,6 +11,8 @@
 #include <string>
 #include <type_traits>
 #include <vector>
+
+#include "engine/core/xml_text.h"
 
 namespace Orvo {
 
@@ -58,9 +61,10 @@ public:
     virtual bool writeUTF16(std::ostream& out) const;
     virtual std::wstring toString() const;
 
-    const std::wstring& getValue() const { return value; }
-    std::wstring copyValue() const { return value; }
-    void setValue(const std::wstring& text);
+    const XMLText& getValue() const { return value; }
+    std::wstring copyValue() const { return value.str(); }
+    void setValue(std::wstring_view text) { value = text; }
+    void setValue(const XMLText& text) { value = text; }
 
     // Only integers count: "true" reads as false, "2" as true.
     bool getBool() const;
@@ -84,7 +88,7 @@ public:
     // is destroyed. The view must not outlive this property.
     XMLValueList getList(wchar_t separator);
 
-    std::wstring value;
+    XMLText value;
 };
 
 class XMLAttribute : public XMLProperty {
@@ -107,7 +111,7 @@ public:
     bool writeUTF16(std::ostream& out) const override;
     std::wstring toString() const override;
 
-    std::wstring name;
+    XMLText name;
 };
 
 class XMLNode {
@@ -125,7 +129,7 @@ public:
 
     // Deletes children, values and attributes and empties the name.
     void clear();
-    void setName(const std::wstring& newName) { name = newName; }
+    void setName(std::wstring_view newName) { name = newName; }
 
     // Each adds a new last item and returns it; the node owns it. New code
     // builds trees with these.
@@ -177,7 +181,7 @@ public:
     // No child, value or attribute (the name does not count).
     bool isEmpty() const;
 
-    std::wstring name;
+    XMLText name;
     std::vector<std::unique_ptr<XMLAttribute>> attributes;
     std::vector<std::unique_ptr<XMLProperty>> values;
     std::vector<std::unique_ptr<XMLNode>> children;
@@ -216,7 +220,7 @@ public:
     wchar_t separator;
 
 private:
-    std::wstring* target;
+    XMLText* target;
 };
 
 // Wide <-> 8-bit text in the ANSI code page (Windows-1252). Characters the

@@ -81,7 +81,7 @@ GUIWindow::GUIWindow(XMLNode& node) : NamedObject(node) {
     }
     if (const XMLAttribute* a = node.findAttribute(L"VORLAGE_POST")) vorlagePost.readFrom(a->getValue());
     const XMLAttribute* userIdAttribute = node.findAttribute(L"USER_ID");
-    userId = userIdAttribute ? userIdAttribute->getValue() : getName();
+    userId = userIdAttribute ? userIdAttribute->getValue().str() : getName();
 
     if (const XMLNode* drawerNode = node.getChild(L"DRAWER"))
         setDrawer(createWindowDrawer(*drawerNode));
@@ -216,7 +216,7 @@ void GUIWindow::copyFromVorlage(GUIWindow* vorlage, const unsigned& mask) {
 
 GUIWindow* GUISystem::createWindow(XMLNode& node) {
     const XMLAttribute* type = node.findAttribute(L"TYPE");
-    const auto found = windowTypes().find(type ? type->getValue() : L"");
+    const auto found = windowTypes().find(type ? type->getValue().str() : L"");
     return found != windowTypes().end() ? found->second(node) : makePlainWindow(node);
 }
 
@@ -227,7 +227,7 @@ void GUISystem::load(XMLNode& root) {
             if (child->name != L"TEXTURE_2D_FILE") continue;
             const XMLAttribute* name = child->findAttribute(L"FILENAME");
             XMLNode description;
-            if (loadConfig(description, name ? name->getValue() : L"", CONFIG_SOURCE_FILE) && textures)
+            if (loadConfig(description, name ? name->getValue().str() : L"", CONFIG_SOURCE_FILE) && textures)
                 textures->loadTextures(description, guiTextureLimits());
         }
     }

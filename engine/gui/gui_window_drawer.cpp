@@ -388,7 +388,7 @@ Vector4 GUIWindowMoverCatmull::currentOffset() const { return curve.value(); }
 
 GUIWindowDrawer* createWindowDrawer(const XMLNode& node) {
     const XMLAttribute* type = node.findAttribute(L"TYPE");
-    const std::wstring word = type ? type->getValue() : L"";
+    const std::wstring word = type ? type->getValue().str() : L"";
     if (word == L"ROTATION") return new GUIWindowDrawerRotation(node);
     if (word == L"ROTATION_CATMULL") return new GUIWindowDrawerRotationCatmull(node);
     if (word == L"COLOR") return new GUIWindowDrawerColor(node);

@@ -65,7 +65,7 @@ bool quicksaveFitsTable(const Kartenmanager& manager, const Orvo::XMLNode& node,
         const Orvo::XMLAttribute* idAttr = cardNode->findAttribute(L"ID");
         uint32_t cardId = 0;
         if (!idAttr || !quicksaveParseId(idAttr->value, cardId) || !quicksaveFindById(manager.cards, cardId)) {
-            problem = L"unbekannte Karte " + (idAttr ? idAttr->value : std::wstring());
+            problem = L"unbekannte Karte " + (idAttr ? idAttr->value.str() : std::wstring());
             return false;
         }
         if (!cardsSaved.insert(cardId).second) {
@@ -106,7 +106,8 @@ bool quicksaveFitsTable(const Kartenmanager& manager, const Orvo::XMLNode& node,
             const Orvo::XMLAttribute* nameAttr = arrangementNode->findAttribute(L"NAME");
             const Kartenstapel::Anordnung* arrangement = pile->findSavedAnordnung(*arrangementNode, place++);
             if (!arrangement) {
-                problem = L"Stapel " + idAttr->value + L" hat keine Anordnung " + (nameAttr ? nameAttr->value : L"");
+                problem =
+                    L"Stapel " + idAttr->value + L" hat keine Anordnung " + (nameAttr ? nameAttr->value.str() : L"");
                 return false;
             }
             if (!arrangementsSeen.insert(arrangement).second) {

@@ -27,7 +27,7 @@ void menuReadState(XMLNode& node, const wchar_t* child, uint32_t& mask, std::vec
 
 std::wstring menuAttributeText(const XMLNode& node, const wchar_t* key, const std::wstring& fallback) {
     const XMLAttribute* attribute = node.findAttribute(key);
-    return attribute ? attribute->getValue() : fallback;
+    return attribute ? attribute->getValue().str() : fallback;
 }
 
 // The j-th flag is the j-th free value of the list's first child of that

@@ -186,7 +186,7 @@ size_t Texture2DAnimation360::angleFrameCount() const {
 
 void Texture2DAnimation360::loadAngleSeries(XMLNode& node) {
     const XMLAttribute* fileAttr = node.findAttribute(L"FILE");
-    const std::wstring pattern = fileAttr ? fileAttr->getValue() : std::wstring();
+    const std::wstring pattern = fileAttr ? fileAttr->getValue().str() : std::wstring();
     const float startAngle = floatOr(node, L"START_ANGLE", 0.0f);
     const float angleStep = floatOr(node, L"INC_ANGLE", 10.0f);
     const uint32_t angles = uintOr(node, L"ANZ_ANGLES", 36);

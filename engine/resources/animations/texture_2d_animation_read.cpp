@@ -152,7 +152,7 @@ void Texture2DAnimation::readFrame(XMLNode& node) {
 
 void Texture2DAnimation::addGridFrames(XMLNode& node, std::vector<AnimationFrame>& out) const {
     const XMLAttribute* named = node.findAttribute(L"TEXTUR");
-    const std::wstring name = named && !named->getValue().empty() ? named->getValue() : getName();
+    const std::wstring name = named && !named->getValue().empty() ? named->getValue().str() : getName();
     Texture2D* texture = findTexture(name);
     if (!texture) return;
     const TexRect texRect = texture->getRect();

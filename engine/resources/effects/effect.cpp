@@ -180,7 +180,7 @@ bool Effect::load(XMLNode& node) {
         File file(*fileNode);
         if (!file.isOpen() || !file.readAll(bytes)) return false;
         const XMLAttribute* fileName = fileNode->findAttribute(L"FILENAME");
-        path = fileName ? fileName->getValue() : file.getPath();
+        path = fileName ? fileName->getValue().str() : file.getPath();
     }
 
     onLoading(*this);

@@ -18,7 +18,7 @@ Font::Font(XMLNode& node) : NamedObject(node) {
     readAttribute(node, L"SIZE", weight_);
     readAttributeFlag(node, L"SCALE_WITH_SCREEN", scaleWithScreen_);
     const XMLAttribute* use = node.findAttribute(L"USE_FONT_RESOURCE");
-    resource_ = D3DXFontInterface::getInstance()->findFontResource(use ? use->getValue() : faceName_);
+    resource_ = D3DXFontInterface::getInstance()->findFontResource(use ? use->getValue().str() : faceName_);
     if (resource_) resource_->addRef();
     connectDevice();
 }

@@ -9,13 +9,13 @@ namespace {
 std::vector<std::wstring> nodeLines(const XMLNode& node) {
     std::vector<std::wstring> lines;
     lines.reserve(node.values.size());
-    for (const auto& value : node.values) lines.push_back(value ? value->getValue() : std::wstring());
+    for (const auto& value : node.values) lines.push_back(value ? value->getValue().str() : std::wstring());
     return lines;
 }
 
 std::wstring nodeLanguage(const XMLNode& node) {
     const XMLAttribute* lang = node.findAttribute(L"LANG");
-    return lang ? lang->getValue() : std::wstring();
+    return lang ? lang->getValue().str() : std::wstring();
 }
 
 }  // namespace

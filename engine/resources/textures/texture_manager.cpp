@@ -23,7 +23,7 @@ std::unique_ptr<TextureManager>& textureManagerSlot() {
 
 std::wstring nameAttribute(const XMLNode& node) {
     const XMLAttribute* name = node.findAttribute(L"NAME");
-    return name ? name->getValue() : std::wstring();
+    return name ? name->getValue().str() : std::wstring();
 }
 
 // With suspend-on-load the loader only reads the image information; the

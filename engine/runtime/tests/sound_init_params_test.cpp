@@ -11,7 +11,7 @@ using Orvo::XMLNode;
 
 std::wstring attributeOf(const XMLNode* node, const wchar_t* key) {
     const Orvo::XMLAttribute* attribute = node ? node->findAttribute(key) : nullptr;
-    return attribute ? attribute->getValue() : L"<none>";
+    return attribute ? attribute->getValue().str() : L"<none>";
 }
 
 TEST(SoundInitParams, EmptyNodeReadsDefaultsAndWritesThemBack) {

@@ -68,7 +68,7 @@ inline std::vector<std::wstring> valuesOf(const Orvo::XMLNode& node, const wchar
 
 inline std::wstring attributeOf(const Orvo::XMLNode& node, const wchar_t* key) {
     const Orvo::XMLAttribute* a = node.findAttribute(key);
-    return a ? a->getValue() : std::wstring();
+    return a ? a->getValue().str() : std::wstring();
 }
 
 // The GUI files the menus file loads, in its order.

@@ -400,7 +400,9 @@ TEST_F(ResultsMenusGlTest, HighscoreLinesNumberTheEntriesAndOnlyOwnEntriesCanBeD
 
     // During a campaign level a click does nothing.
     results().storyMode() = true;
-    lines[1]->leftClicked.emit(*lines[1]);
+    // The fill above replaced the lines.
+    Orvo::GUIButton* refilled = highscoreLines().at(1);
+    refilled->leftClicked.emit(*refilled);
     EXPECT_EQ(results().editedHighscore(), nullptr);
     EXPECT_FALSE(menuActive(L"HIGHSCOREEDITMENU"));
     results().storyMode() = false;
@@ -417,7 +419,10 @@ TEST_F(ResultsMenusGlTest, HighscoreLinesNumberTheEntriesAndOnlyOwnEntriesCanBeD
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         activate(L"STATISTIKENGAMEMENU");
-        lines[c.line]->leftClicked.emit(*lines[c.line]);
+        // Opening the menu fills it anew: the lines taken above are gone.
+        const std::vector<Orvo::GUIButton*> shown = highscoreLines();
+        ASSERT_EQ(shown.size(), 2u);
+        shown[c.line]->leftClicked.emit(*shown[c.line]);
         EXPECT_EQ(results().editedHighscore(), variant->highscores[c.line].get());
         EXPECT_TRUE(menuActive(L"HIGHSCOREEDITMENU"));
         EXPECT_EQ(text(L"HSE_TITEL_LABEL"), c.title);

@@ -23,7 +23,7 @@ namespace {
 
 std::wstring extTutAttribute(const Orvo::XMLNode& node, const wchar_t* key) {
     const Orvo::XMLAttribute* attribute = node.findAttribute(key);
-    return attribute ? attribute->getValue() : std::wstring();
+    return attribute ? attribute->getValue().str() : std::wstring();
 }
 
 // The free values of the first child of that name.

@@ -24,7 +24,7 @@ std::unique_ptr<SolTutorialManager>& solTutorialSlot() {
 
 std::wstring solTutAttribute(const Orvo::XMLNode& node, const wchar_t* key) {
     const Orvo::XMLAttribute* attribute = node.findAttribute(key);
-    return attribute ? attribute->getValue() : std::wstring();
+    return attribute ? attribute->getValue().str() : std::wstring();
 }
 
 }  // namespace

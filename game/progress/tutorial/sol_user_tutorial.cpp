@@ -19,7 +19,7 @@ namespace {
 
 std::wstring userTutAttribute(const Orvo::XMLNode& node, const wchar_t* key) {
     const Orvo::XMLAttribute* attribute = node.findAttribute(key);
-    return attribute ? attribute->getValue() : std::wstring();
+    return attribute ? attribute->getValue().str() : std::wstring();
 }
 
 // USE_MODE: absent keeps every bit; present starts empty and adds ALL,

@@ -56,7 +56,7 @@ void readArrangementStep(const Orvo::XMLNode& node, const std::wstring& key, con
     if (count >= 1) step.x = step.y = values[0];
     if (count >= 2) step.y = values[1];
     if (count >= 3) step.rotation = values[2];
-    if (const std::wstring* text = pr::attributeText(node, rotationKey)) step.rotation = pr::toFloat(*text);
+    if (const Orvo::XMLText* text = pr::attributeText(node, rotationKey)) step.rotation = pr::toFloat(*text);
 }
 
 int32_t centerModeOfWord(const std::wstring& word, int32_t current) {
@@ -68,7 +68,7 @@ int32_t centerModeOfWord(const std::wstring& word, int32_t current) {
 }
 
 void readWishFlags(const Orvo::XMLNode& node, const std::wstring& key, std::array<float, 4>& out) {
-    const std::wstring* text = pr::attributeText(node, key);
+    const Orvo::XMLText* text = pr::attributeText(node, key);
     if (!text) return;
     size_t k = 0;
     for (const std::wstring& word : pr::splitWords(*text)) {
@@ -141,18 +141,18 @@ Anordnung::~Anordnung() = default;
 void Anordnung::read(Orvo::XMLNode& node) {
     pr::appendValues(node, L"NEXT", nextNames_);
     if (Orvo::XMLNode* splineNode = node.getChild(L"SPLINE")) spline_ = std::make_unique<Orvo::Spline>(*splineNode);
-    if (const std::wstring* text = pr::attributeText(node, L"SPLINE_START_AT_0_END_AT_END")) {
+    if (const Orvo::XMLText* text = pr::attributeText(node, L"SPLINE_START_AT_0_END_AT_END")) {
         const std::vector<std::wstring> words = pr::splitWords(*text);
         if (!words.empty()) startAt0_ = endAtEnd_ = pr::toBool(words[0]);
         if (words.size() >= 2) endAtEnd_ = pr::toBool(words[1]);
     }
-    if (const std::wstring* text = pr::attributeText(node, L"USE_SPLINE_DIRECTION"))
+    if (const Orvo::XMLText* text = pr::attributeText(node, L"USE_SPLINE_DIRECTION"))
         useSplineDirection_ = pr::toBool(*text);
-    if (const std::wstring* text = pr::attributeText(node, L"SPLINE_ROTATION_OFFSET"))
+    if (const Orvo::XMLText* text = pr::attributeText(node, L"SPLINE_ROTATION_OFFSET"))
         splineRotationOffset_ = pr::toFloat(*text);
-    if (const std::wstring* text = pr::attributeText(node, L"SPLINE_ROTATION_FAKTOR"))
+    if (const Orvo::XMLText* text = pr::attributeText(node, L"SPLINE_ROTATION_FAKTOR"))
         splineRotationFaktor_ = pr::toFloat(*text);
-    if (const std::wstring* text = pr::attributeText(node, L"SPLINE_POW")) splinePow_ = pr::toFloat(*text);
+    if (const Orvo::XMLText* text = pr::attributeText(node, L"SPLINE_POW")) splinePow_ = pr::toFloat(*text);
     {
         float values[3];
         const uint32_t count = pr::readFloats(node, L"POSITION", values, 3);
@@ -160,7 +160,7 @@ void Anordnung::read(Orvo::XMLNode& node) {
         if (count >= 2) position_.y = values[1];
         if (count >= 3) position_.rotation = values[2];
     }
-    if (const std::wstring* text = pr::attributeText(node, L"ROTATION")) position_.rotation = pr::toFloat(*text);
+    if (const Orvo::XMLText* text = pr::attributeText(node, L"ROTATION")) position_.rotation = pr::toFloat(*text);
     readArrangementStep(node, L"DELTA_VISIBLE", L"DELTA_ROTATION_VISIBLE", deltaVisible_);
     readArrangementStep(node, L"DELTA_SELECT", L"DELTA_ROTATION_SELECT", deltaSelect_);
     readArrangementStep(node, L"DELTA_INVISIBLE", L"DELTA_ROTATION_INVISIBLE", deltaInvisible_);
@@ -170,12 +170,12 @@ void Anordnung::read(Orvo::XMLNode& node) {
         if (count >= 1) centerRatioX_ = centerRatioY_ = values[0];
         if (count >= 2) centerRatioY_ = values[1];
     }
-    if (const std::wstring* text = pr::attributeText(node, L"CENTER_MODE")) {
+    if (const Orvo::XMLText* text = pr::attributeText(node, L"CENTER_MODE")) {
         const std::vector<std::wstring> words = pr::splitWords(*text);
         if (!words.empty()) centerModeX_ = centerModeOfWord(words[0], centerModeX_);
         if (words.size() >= 2) centerModeY_ = centerModeOfWord(words[1], centerModeY_);
     }
-    if (const std::wstring* text = pr::attributeText(node, L"MAX_CARDS")) maxCards_ = pr::toUInt(*text);
+    if (const Orvo::XMLText* text = pr::attributeText(node, L"MAX_CARDS")) maxCards_ = pr::toUInt(*text);
     if (const Orvo::XMLNode* wishNode = node.getChild(L"WUENSCHE")) {
         const uint32_t count = wishNode->countChildren(L"WUNSCH");
         for (uint32_t i = 0; i < count; ++i) {
@@ -183,15 +183,15 @@ void Anordnung::read(Orvo::XMLNode& node) {
             KartenWunsch wish;
             wish.place = i;
             wish.serial = KartenWunsch::takeSerial();
-            if (const std::wstring* text = pr::attributeText(w, L"FARBE")) wish.farbe = stringToFarbe(*text);
-            if (const std::wstring* text = pr::attributeText(w, L"WERT")) wish.wert = stringToWert(*text);
-            if (const std::wstring* text = pr::attributeText(w, L"POSITION")) wish.place = pr::toUInt(*text);
-            if (const std::wstring* text = pr::attributeText(w, L"VISIBLE"))
+            if (const Orvo::XMLText* text = pr::attributeText(w, L"FARBE")) wish.farbe = stringToFarbe(*text);
+            if (const Orvo::XMLText* text = pr::attributeText(w, L"WERT")) wish.wert = stringToWert(*text);
+            if (const Orvo::XMLText* text = pr::attributeText(w, L"POSITION")) wish.place = pr::toUInt(*text);
+            if (const Orvo::XMLText* text = pr::attributeText(w, L"VISIBLE"))
                 wish.faceUp = static_cast<uint8_t>(pr::toInt(*text));
-            if (const std::wstring* text = pr::attributeText(w, L"USERNAME")) wish.userName = *text;
-            if (const std::wstring* text = pr::attributeText(w, L"IS_WILDCARD_PROP"))
+            if (const Orvo::XMLText* text = pr::attributeText(w, L"USERNAME")) wish.userName = *text;
+            if (const Orvo::XMLText* text = pr::attributeText(w, L"IS_WILDCARD_PROP"))
                 wish.wildcardProp = pr::toFloat(*text);
-            if (const std::wstring* text = pr::attributeText(w, L"IS_JOKER_PROP")) wish.jokerProp = pr::toFloat(*text);
+            if (const Orvo::XMLText* text = pr::attributeText(w, L"IS_JOKER_PROP")) wish.jokerProp = pr::toFloat(*text);
             readWishFlags(w, L"LOCK", wish.lock);
             readWishFlags(w, L"KEY", wish.key);
             wishes_.push_back(std::move(wish));

@@ -70,7 +70,7 @@ void Kartenstapel::releaseAnordnungen() {
 
 void Kartenstapel::readConfig(Orvo::XMLNode& node) {
     KartenObjekt::readConfig(node);
-    if (const std::wstring* name = pr::attributeText(node, L"VORLAGE")) {
+    if (const Orvo::XMLText* name = pr::attributeText(node, L"VORLAGE")) {
         if (Kartenstapel* vorlage = pileNamed(Kartenmanager::getInstance()->pileTemplates, *name)) {
             if (vorlage != this) copyFrom(*vorlage);
         }
@@ -88,10 +88,10 @@ void Kartenstapel::readConfig(Orvo::XMLNode& node) {
         anordnungen_.push_back(a);
     }
     relinkAnordnungen();
-    if (const std::wstring* name = pr::attributeText(node, L"ROOT_ANORDNUNG")) root_ = findAnordnung(*name);
+    if (const Orvo::XMLText* name = pr::attributeText(node, L"ROOT_ANORDNUNG")) root_ = findAnordnung(*name);
     if (!root_ && !anordnungen_.empty()) root_ = anordnungen_.front();
     bool wishAdded = false;
-    if (const std::wstring* text = pr::attributeText(node, L"AUTO_CREATE_EXTRACARD_WISH")) {
+    if (const Orvo::XMLText* text = pr::attributeText(node, L"AUTO_CREATE_EXTRACARD_WISH")) {
         if (pr::toBool(*text) && root_) wishAdded = root_->addExtraCardWish();
     }
     readKeys(node, wishAdded);

@@ -21,7 +21,7 @@ std::vector<std::wstring> splitWords(const std::wstring& text) {
     return words;
 }
 
-const std::wstring* attributeText(const Orvo::XMLNode& node, const std::wstring& key) {
+const Orvo::XMLText* attributeText(const Orvo::XMLNode& node, const std::wstring& key) {
     const Orvo::XMLAttribute* attribute = node.findAttribute(key);
     return attribute ? &attribute->getValue() : nullptr;
 }
@@ -32,7 +32,7 @@ uint32_t toUInt(const std::wstring& text) { return Orvo::XMLProperty(text).getUI
 int32_t toInt(const std::wstring& text) { return Orvo::XMLProperty(text).getInt(); }
 
 uint32_t readFloats(const Orvo::XMLNode& node, const std::wstring& key, float* out, uint32_t max) {
-    const std::wstring* text = attributeText(node, key);
+    const Orvo::XMLText* text = attributeText(node, key);
     if (!text) return 0;
     uint32_t count = 0;
     for (const std::wstring& word : splitWords(*text)) {

@@ -7,14 +7,15 @@
 
 namespace Orvo {
 class XMLNode;
-}
+class XMLText;
+}  // namespace Orvo
 
 namespace Solitaire::pile_reading {
 
 // The pieces of text between blanks, empty pieces dropped.
 std::vector<std::wstring> splitWords(const std::wstring& text);
 // The attribute's text, or null when the node has no such attribute.
-const std::wstring* attributeText(const Orvo::XMLNode& node, const std::wstring& key);
+const Orvo::XMLText* attributeText(const Orvo::XMLNode& node, const std::wstring& key);
 // Up to max floats of the attribute's list; returns how many were read.
 uint32_t readFloats(const Orvo::XMLNode& node, const std::wstring& key, float* out, uint32_t max);
 // The value as the configuration values read it.

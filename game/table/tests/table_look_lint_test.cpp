@@ -34,7 +34,7 @@ std::string lookLintNarrow(const std::wstring& text) { return std::string(text.b
 
 std::wstring lookLintAttribute(const Orvo::XMLNode& node, const wchar_t* key) {
     const Orvo::XMLAttribute* a = node.findAttribute(key);
-    return a ? a->getValue() : std::wstring();
+    return a ? a->getValue().str() : std::wstring();
 }
 
 // Emitters the game application spawns by fixed name (the card sets' own

@@ -1,0 +1,193 @@
+#include "engine/core/xml_text.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "config_tree_util.h"
+#include "engine/core/config_format.h"
+#include "engine/core/xml_node.h"
+#include "engine/core/xml_node_pool.h"
+
+using config_test::dumpTree;
+using Orvo::XMLNode;
+using Orvo::XMLText;
+
+namespace {
+
+// Every page a test made goes back once its texts are gone and the spare
+// page is let go.
+std::size_t xmlTextSettledPages() {
+    Orvo::releaseSpareXMLTextPage();
+    return Orvo::xmlTextPageCount();
+}
+
+std::wstring xmlTextSampleText(int items, const std::wstring& tag) {
+    std::wstring text = L"<ROOT>\n";
+    for (int i = 0; i < items; ++i) {
+        const std::wstring n = std::to_wstring(i);
+        text += L"<" + tag + L" NAME=\"item" + n + L"\" ID=\"" + n + L"\"> \"|value " + n + L"|\" </" + tag + L">\n";
+    }
+    return text + L"</ROOT>\n";
+}
+
+TEST(XMLText, ReadsLikeAConstWideString) {
+    XMLText empty;
+    EXPECT_TRUE(empty.empty());
+    EXPECT_EQ(empty.size(), 0u);
+    EXPECT_STREQ(empty.c_str(), L"");
+    EXPECT_EQ(empty, L"");
+
+    XMLText text(L"ITEM_NAME");
+    EXPECT_EQ(text.size(), 9u);
+    EXPECT_STREQ(text.c_str(), L"ITEM_NAME");  // zero-terminated
+    EXPECT_EQ(text, L"ITEM_NAME");
+    EXPECT_EQ(text, std::wstring(L"ITEM_NAME"));
+    EXPECT_EQ(std::wstring(L"ITEM_NAME"), text);
+    EXPECT_NE(text, L"ITEM_NAMEX");
+    EXPECT_NE(text, L"ITEM_NAM");
+    EXPECT_LT(text, L"ITEM_NAMF");
+    EXPECT_EQ(text.find(L'_'), 4u);
+    EXPECT_EQ(text.find(L"NAME"), 5u);
+    EXPECT_EQ(text.substr(5), L"NAME");
+    EXPECT_THROW((void)text.substr(10), std::out_of_range);
+    EXPECT_EQ(L"<" + text + L">", L"<ITEM_NAME>");
+    EXPECT_EQ(text + text, L"ITEM_NAMEITEM_NAME");
+    const std::wstring copy = text;
+    EXPECT_EQ(copy, L"ITEM_NAME");
+    std::wostringstream out;
+    out << text;
+    EXPECT_EQ(out.str(), L"ITEM_NAME");
+
+    // As a key of a map of wide strings.
+    std::map<std::wstring, int> keys{{L"ITEM_NAME", 3}};
+    EXPECT_EQ(keys[text], 3);
+}
+
+TEST(XMLText, AssigningGivesANewBlockAndCopiesShareTheirs) {
+    XMLText original(L"shared text");
+    XMLText copy = original;
+    EXPECT_TRUE(copy.sharesBlockWith(original));
+    original = L"changed";
+    EXPECT_EQ(copy, L"shared text");
+    EXPECT_EQ(original, L"changed");
+    copy += L" and more";
+    EXPECT_EQ(copy, L"shared text and more");
+
+    // Text taken from the block being replaced.
+    XMLText self(L"abcdef");
+    self = self.view().substr(2);
+    EXPECT_EQ(self, L"cdef");
+    self = self;
+    EXPECT_EQ(self, L"cdef");
+    self = L"";
+    EXPECT_TRUE(self.empty());
+    self = static_cast<const wchar_t*>(nullptr);
+    EXPECT_TRUE(self.empty());
+}
+
+TEST(XMLTextWriter, RepeatedNamesShareOneBlock) {
+    XMLNode tree;
+    ASSERT_TRUE(Orvo::loadConfigText(tree, xmlTextSampleText(50, L"ITEM")));
+    ASSERT_EQ(tree.children.size(), 50u);
+    const XMLNode& first = *tree.children.front();
+    const XMLNode& last = *tree.children.back();
+    XMLNode other;
+    ASSERT_TRUE(Orvo::loadConfigText(other, xmlTextSampleText(1, L"ITEM")));
+    if (Orvo::xmlPoolInUse()) {  // not under the sanitizer
+        EXPECT_TRUE(first.name.sharesBlockWith(last.name));
+        EXPECT_TRUE(first.attributes[1]->name.sharesBlockWith(last.attributes[1]->name));
+        // Also across readings.
+        EXPECT_TRUE(other.children[0]->name.sharesBlockWith(first.name));
+    }
+    EXPECT_EQ(last.attributes[0]->value, L"item49");
+    EXPECT_EQ(last.values[0]->value, L"value 49");
+}
+
+// A subtree taken out of a tree that is then freed keeps its text, and
+// pages go back once the last text in them is gone.
+TEST(XMLTextWriter, TextOutlivesItsTreeAndPagesGoBack) {
+    const std::size_t before = xmlTextSettledPages();
+    std::unique_ptr<XMLNode> kept;
+    XMLText keptValue;
+    {
+        XMLNode tree;
+        ASSERT_TRUE(Orvo::loadConfigText(tree, xmlTextSampleText(3000, L"ENTRY")));
+        if (Orvo::xmlPoolInUse()) {
+            EXPECT_GT(Orvo::xmlTextPageCount(), before + 1);
+        }
+        kept = std::move(tree.children[1234]);
+        keptValue = tree.children[2999]->values[0]->value;
+    }
+    EXPECT_EQ(dumpTree(*kept), L"ENTRY{@NAME=item1234 @ID=1234 'value 1234'}");
+    EXPECT_EQ(keptValue, L"value 2999");
+    if (Orvo::xmlPoolInUse()) {
+        EXPECT_GT(xmlTextSettledPages(), before);
+    }
+    kept.reset();
+    keptValue.clear();
+    EXPECT_EQ(xmlTextSettledPages(), before);
+}
+
+// Small readings one after another fill one page rather than a page each.
+TEST(XMLTextWriter, SmallReadingsShareAPage) {
+    const std::size_t before = xmlTextSettledPages();
+    std::vector<XMLNode> trees(20);
+    for (XMLNode& tree : trees) ASSERT_TRUE(Orvo::loadConfigText(tree, L"<A X=\"1\"> \"|some value|\" </A>"));
+    if (Orvo::xmlPoolInUse()) {
+        EXPECT_EQ(Orvo::xmlTextPageCount(), before + 1);
+    }
+    for (const XMLNode& tree : trees) EXPECT_EQ(dumpTree(tree), L"A{@X=1 'some value'}");
+    trees.clear();
+    EXPECT_EQ(xmlTextSettledPages(), before);
+}
+
+TEST(XMLTextWriter, TextLongerThanAPageIsReadWhole) {
+    const std::wstring longValue(100000, L'x');
+    XMLNode tree;
+    ASSERT_TRUE(Orvo::loadConfigText(tree, L"<A V=\"" + longValue + L"\"> \"|" + longValue + L"|\" </A>"));
+    EXPECT_EQ(tree.attributes[0]->value, longValue);
+    EXPECT_EQ(tree.values[0]->value, longValue);
+}
+
+// Trees read on several threads and their copies dropped on others: the
+// shared counts of the pages must stay exact.
+TEST(XMLTextWriter, TreesReadAndDroppedOnSeveralThreads) {
+    const std::size_t before = xmlTextSettledPages();
+    constexpr int threadsUsed = 4;
+    std::vector<std::unique_ptr<XMLNode>> trees(threadsUsed);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadsUsed; ++t) {
+        threads.emplace_back([t, &trees] {
+            trees[t] = std::make_unique<XMLNode>();
+            Orvo::loadConfigText(*trees[t], xmlTextSampleText(2000, L"T" + std::to_wstring(t)));
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    threads.clear();
+    std::vector<int> wrong(threadsUsed, 0);
+    for (int t = 0; t < threadsUsed; ++t) {
+        // Each thread copies the tree another thread read, then drops both.
+        threads.emplace_back([t, &trees, &wrong] {
+            const int other = (t + 1) % threadsUsed;
+            std::unique_ptr<XMLNode> tree = std::move(trees[other]);
+            XMLNode copy(*tree);
+            tree.reset();
+            const std::wstring tag = L"T" + std::to_wstring(other);
+            for (int i = 0; i < 2000; ++i) {
+                const XMLNode& child = *copy.children[static_cast<std::size_t>(i)];
+                if (child.name != tag || child.values[0]->value != L"value " + std::to_wstring(i)) ++wrong[t];
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(threadsUsed, 0));
+    EXPECT_EQ(xmlTextSettledPages(), before);
+}
+
+}  // namespace

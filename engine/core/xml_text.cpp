@@ -1,0 +1,310 @@
+#include "engine/core/xml_text.h"
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <ostream>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "platform/os/text.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVO_XML_TEXT_BYPASS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVO_XML_TEXT_BYPASS 1
+#endif
+#endif
+#ifndef ORVO_XML_TEXT_BYPASS
+#define ORVO_XML_TEXT_BYPASS 0
+#endif
+
+namespace Orvo {
+
+// A text's block: its size, then its characters and a closing zero. A heap
+// block counts its references in `word`; a block inside a page keeps there
+// its distance from the page's start, and the page counts the references
+// of all its blocks together.
+struct XMLTextBlock {
+    uint32_t size;  // characters; the top bit marks a block inside a page
+    std::atomic<uint32_t> word;
+};
+
+// A page's header; blocks follow it, each on an 8-byte boundary. `live`
+// counts the references to its blocks plus one while a writer (or the
+// spare slot) may still add to it.
+struct XMLTextPage {
+    std::atomic<uint32_t> live;
+    uint32_t used;  // bytes from the page's start, the header included
+};
+
+namespace {
+
+constexpr uint32_t XML_TEXT_IN_PAGE = 0x8000'0000u;
+// A name kept for the life of the process (see xmlTextKeptName): copies and
+// releases of it count nothing.
+constexpr uint32_t XML_TEXT_KEPT = 0x4000'0000u;
+constexpr uint32_t XML_TEXT_FLAGS = XML_TEXT_IN_PAGE | XML_TEXT_KEPT;
+// Names up to this long are kept, until the kept ones hold this many
+// characters in all; the rest get blocks like any other text.
+constexpr std::size_t XML_TEXT_KEPT_NAME_MAX = 64;
+constexpr std::size_t XML_TEXT_KEPT_CHARS_MAX = 256 * 1024;
+constexpr std::size_t XML_TEXT_PAGE_BYTES = 32 * 1024 - 64;
+constexpr std::size_t XML_TEXT_HEADER_BYTES = (sizeof(XMLTextPage) + 7) / 8 * 8;
+// Longer texts get a heap block of their own rather than most of a page.
+constexpr std::size_t XML_TEXT_LARGEST_IN_PAGE = XML_TEXT_PAGE_BYTES / 8;
+// A page with less room than this is not kept for the next reading.
+constexpr std::size_t XML_TEXT_SPARE_MIN_ROOM = 512;
+// A writer counts a page's references for all the blocks it may still place
+// there when it takes the page, and gives back what it did not use when it
+// leaves it, rather than counting each block as it is made.
+constexpr uint32_t XML_TEXT_PAGE_MAX_BLOCKS = static_cast<uint32_t>(XML_TEXT_PAGE_BYTES / 8);
+
+static_assert(sizeof(XMLTextBlock) == 8 && alignof(XMLTextBlock) <= 8);
+
+std::atomic<std::size_t> gXmlTextPages{0};
+
+std::size_t xmlTextBlockBytes(std::size_t size) {
+    return (sizeof(XMLTextBlock) + (size + 1) * sizeof(wchar_t) + 7) / 8 * 8;
+}
+
+wchar_t* xmlTextChars(XMLTextBlock* block) { return reinterpret_cast<wchar_t*>(block + 1); }
+
+uint32_t xmlTextSizeOf(std::size_t size) {
+    if (size >= XML_TEXT_KEPT) throw std::length_error("configuration text too long");
+    return static_cast<uint32_t>(size);
+}
+
+XMLTextBlock* xmlTextHeapBlock(std::wstring_view text) {
+    const uint32_t size = xmlTextSizeOf(text.size());
+    auto* block = new (::operator new(xmlTextBlockBytes(size))) XMLTextBlock{size, {1}};
+    std::memcpy(xmlTextChars(block), text.data(), text.size() * sizeof(wchar_t));
+    xmlTextChars(block)[size] = L'\0';
+    return block;
+}
+
+XMLTextPage* xmlTextPageOf(XMLTextBlock* block) {
+    return reinterpret_cast<XMLTextPage*>(reinterpret_cast<char*>(block) - block->word.load(std::memory_order_relaxed));
+}
+
+XMLTextPage* xmlTextNewPage() {
+    void* raw = ::operator new(XML_TEXT_PAGE_BYTES);
+    auto* page = new (raw) XMLTextPage{{1}, static_cast<uint32_t>(XML_TEXT_HEADER_BYTES)};
+    gXmlTextPages.fetch_add(1, std::memory_order_relaxed);
+    return page;
+}
+
+void xmlTextDropPage(XMLTextPage* page) noexcept {
+    if (page->live.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    page->~XMLTextPage();
+    ::operator delete(static_cast<void*>(page));
+    gXmlTextPages.fetch_sub(1, std::memory_order_relaxed);
+}
+
+// Tag and attribute names repeat across every file a process reads, so the
+// reader keeps one block per name for good rather than one per tree.
+struct XMLTextKeptNames {
+    std::mutex mutex;
+    std::unordered_map<std::wstring_view, XMLTextBlock*> blocks;
+    std::size_t chars = 0;
+};
+
+// The kept block of name, or null when names are not kept (too long, or
+// the table is full).
+XMLTextBlock* xmlTextKeptName(std::wstring_view name) {
+    if (name.size() > XML_TEXT_KEPT_NAME_MAX) return nullptr;
+    static XMLTextKeptNames* table = new XMLTextKeptNames();  // never destroyed: texts outlive main
+    std::lock_guard lock(table->mutex);
+    if (auto found = table->blocks.find(name); found != table->blocks.end()) return found->second;
+    if (table->chars + name.size() > XML_TEXT_KEPT_CHARS_MAX) return nullptr;
+    XMLTextBlock* block = xmlTextHeapBlock(name);
+    block->size |= XML_TEXT_KEPT;
+    table->chars += name.size();
+    table->blocks.emplace(std::wstring_view(xmlTextChars(block), name.size()), block);
+    return block;
+}
+
+// The partly used page the last writer left, held for the next one.
+struct XMLTextSpare {
+    std::mutex mutex;
+    XMLTextPage* page = nullptr;
+};
+
+XMLTextSpare& xmlTextSpare() {
+    static XMLTextSpare* spare = new XMLTextSpare();  // never destroyed: texts outlive main
+    return *spare;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ XMLText
+
+XMLText::XMLText(std::wstring_view text) {
+    if (!text.empty()) block_ = xmlTextHeapBlock(text);
+}
+
+XMLText::XMLText(const wchar_t* text) : XMLText(text ? std::wstring_view(text) : std::wstring_view()) {}
+
+XMLText::XMLText(const XMLText& other) noexcept : block_(other.block_) {
+    if (!block_ || (block_->size & XML_TEXT_KEPT)) return;
+    if (block_->size & XML_TEXT_IN_PAGE) {
+        xmlTextPageOf(block_)->live.fetch_add(1, std::memory_order_relaxed);
+    } else {
+        block_->word.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+XMLText& XMLText::operator=(const XMLText& other) noexcept {
+    if (block_ != other.block_) {
+        XMLText copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+XMLText& XMLText::operator=(XMLText&& other) noexcept {
+    if (this != &other) {
+        release();
+        block_ = other.block_;
+        other.block_ = nullptr;
+    }
+    return *this;
+}
+
+XMLText& XMLText::operator=(std::wstring_view text) {
+    // The text may lie inside the block being replaced.
+    XMLText fresh(text);
+    return *this = std::move(fresh);
+}
+
+XMLText& XMLText::operator=(const wchar_t* text) {
+    return *this = text ? std::wstring_view(text) : std::wstring_view();
+}
+
+void XMLText::release() noexcept {
+    XMLTextBlock* block = block_;
+    if (!block) return;
+    block_ = nullptr;
+    if (block->size & XML_TEXT_KEPT) return;
+    if (block->size & XML_TEXT_IN_PAGE) {
+        xmlTextDropPage(xmlTextPageOf(block));
+    } else if (block->word.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        block->~XMLTextBlock();
+        ::operator delete(static_cast<void*>(block));
+    }
+}
+
+const wchar_t* XMLText::c_str() const noexcept { return block_ ? xmlTextChars(block_) : L""; }
+
+XMLText::size_type XMLText::size() const noexcept { return block_ ? (block_->size & ~XML_TEXT_FLAGS) : 0; }
+
+std::wstring XMLText::substr(size_type pos, size_type count) const {
+    if (pos > size()) throw std::out_of_range("XMLText::substr");
+    return std::wstring(view().substr(pos, count));
+}
+
+XMLText& XMLText::operator+=(std::wstring_view text) {
+    if (!text.empty()) *this = join(view(), text);
+    return *this;
+}
+
+std::wstring XMLText::join(std::wstring_view a, std::wstring_view b) {
+    std::wstring out;
+    out.reserve(a.size() + b.size());
+    out.append(a);
+    out.append(b);
+    return out;
+}
+
+std::wostream& operator<<(std::wostream& out, const XMLText& text) { return out << text.view(); }
+
+void PrintTo(const XMLText& text, std::ostream* out) { *out << '"' << platform::os::wideToUtf8(text.view()) << '"'; }
+
+// ------------------------------------------------------------- XMLTextWriter
+
+XMLTextWriter::XMLTextWriter() {
+    if (ORVO_XML_TEXT_BYPASS) return;
+    XMLTextSpare& spare = xmlTextSpare();
+    {
+        std::lock_guard lock(spare.mutex);
+        page_ = spare.page;  // the spare slot's hold becomes this writer's
+        spare.page = nullptr;
+    }
+    if (page_) reserveBlocks();
+}
+
+void XMLTextWriter::reserveBlocks() {
+    page_->live.fetch_add(XML_TEXT_PAGE_MAX_BLOCKS, std::memory_order_relaxed);
+    reserved_ = XML_TEXT_PAGE_MAX_BLOCKS;
+}
+
+void XMLTextWriter::leavePage() {
+    if (reserved_ > 0) page_->live.fetch_sub(reserved_, std::memory_order_relaxed);  // the hold remains
+    reserved_ = 0;
+}
+
+XMLTextWriter::~XMLTextWriter() {
+    for (XMLText& name : names_) name.clear();
+    if (!page_) return;
+    leavePage();
+    if (XML_TEXT_PAGE_BYTES - page_->used >= XML_TEXT_SPARE_MIN_ROOM) {
+        XMLTextSpare& spare = xmlTextSpare();
+        std::unique_lock lock(spare.mutex);
+        if (!spare.page || spare.page->used > page_->used) std::swap(spare.page, page_);
+    }
+    if (page_) xmlTextDropPage(page_);
+}
+
+XMLText XMLTextWriter::make(std::wstring_view text) {
+    if (text.empty()) return XMLText();
+    const std::size_t bytes = xmlTextBlockBytes(text.size());
+    if (ORVO_XML_TEXT_BYPASS || bytes > XML_TEXT_LARGEST_IN_PAGE) return XMLText(text);
+    if (!page_ || page_->used + bytes > XML_TEXT_PAGE_BYTES) {
+        if (page_) {
+            leavePage();
+            xmlTextDropPage(page_);
+        }
+        page_ = xmlTextNewPage();
+        reserveBlocks();
+    }
+    auto* block = new (reinterpret_cast<char*>(page_) + page_->used)
+        XMLTextBlock{static_cast<uint32_t>(text.size()) | XML_TEXT_IN_PAGE, {page_->used}};
+    std::memcpy(xmlTextChars(block), text.data(), text.size() * sizeof(wchar_t));
+    xmlTextChars(block)[text.size()] = L'\0';
+    page_->used += static_cast<uint32_t>(bytes);
+    --reserved_;  // every block takes at least 8 bytes, so the reservation lasts
+    return XMLText::adopt(block);
+}
+
+XMLText XMLTextWriter::makeName(std::wstring_view name) {
+    // Under the sanitizer each name keeps a block of its own, so that a use
+    // of one after its node is gone is caught even while equal names live.
+    if (ORVO_XML_TEXT_BYPASS || name.empty()) return make(name);
+    const std::size_t slot =
+        (name.size() * 31u + static_cast<std::size_t>(name.front()) * 7u + static_cast<std::size_t>(name.back())) %
+        NAME_SLOTS;
+    XMLText& known = names_[slot];
+    if (known.view() != name) {
+        XMLTextBlock* kept = xmlTextKeptName(name);
+        known = kept ? XMLText::adopt(kept) : make(name);
+    }
+    return known;
+}
+
+// -------------------------------------------------------------------- pages
+
+std::size_t xmlTextPageCount() { return gXmlTextPages.load(std::memory_order_relaxed); }
+
+void releaseSpareXMLTextPage() {
+    XMLTextSpare& spare = xmlTextSpare();
+    XMLTextPage* page = nullptr;
+    {
+        std::lock_guard lock(spare.mutex);
+        std::swap(page, spare.page);
+    }
+    if (page) xmlTextDropPage(page);
+}
+
+}  // namespace Orvo

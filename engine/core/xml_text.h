@@ -1,0 +1,178 @@
+#pragma once
+// The text of a configuration tree: every node name, attribute name and
+// value. An XMLText is one pointer to an immutable block of wide characters
+// (zero-terminated); copies share the block, and assigning gives the text a
+// new block. Blocks made by code come from the general heap, sized exactly;
+// the reader places the text of a whole file into shared pages instead
+// (XMLTextWriter) and keeps one block per tag or attribute name for the
+// whole process, so a parsed tree costs one bump of a pointer per text
+// rather than a heap block, and a repeated name costs nothing.
+// A page goes back to the heap when the last text in it is released. Under
+// the address sanitizer every text is a heap block of its own, so that a use
+// after release is still caught.
+//
+// Reads like a const std::wstring: it converts to std::wstring_view (no
+// copy) and std::wstring (a copy), compares with either, and offers the
+// usual read-only members. Text that must change is assigned anew.
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace Orvo {
+
+struct XMLTextBlock;
+
+class XMLText {
+public:
+    using value_type = wchar_t;
+    using size_type = std::size_t;
+    using const_iterator = const wchar_t*;
+    using iterator = const wchar_t*;
+    static constexpr size_type npos = std::wstring_view::npos;
+
+    XMLText() noexcept = default;
+    explicit XMLText(std::wstring_view text);
+    explicit XMLText(const std::wstring& text) : XMLText(std::wstring_view(text)) {}
+    // Null reads as empty.
+    explicit XMLText(const wchar_t* text);
+    XMLText(const XMLText& other) noexcept;
+    XMLText(XMLText&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
+    XMLText& operator=(const XMLText& other) noexcept;
+    XMLText& operator=(XMLText&& other) noexcept;
+    XMLText& operator=(std::wstring_view text);
+    XMLText& operator=(const std::wstring& text) { return *this = std::wstring_view(text); }
+    XMLText& operator=(const wchar_t* text);
+    XMLText& operator=(wchar_t c) { return *this = std::wstring_view(&c, 1); }
+    ~XMLText() { release(); }
+
+    const wchar_t* c_str() const noexcept;
+    const wchar_t* data() const noexcept { return c_str(); }
+    size_type size() const noexcept;
+    size_type length() const noexcept { return size(); }
+    bool empty() const noexcept { return block_ == nullptr; }
+    const wchar_t* begin() const noexcept { return c_str(); }
+    const wchar_t* end() const noexcept { return c_str() + size(); }
+    const wchar_t* cbegin() const noexcept { return begin(); }
+    const wchar_t* cend() const noexcept { return end(); }
+    wchar_t operator[](size_type i) const noexcept { return c_str()[i]; }
+    wchar_t front() const noexcept { return c_str()[0]; }
+    wchar_t back() const noexcept { return c_str()[size() - 1]; }
+
+    std::wstring_view view() const noexcept { return {c_str(), size()}; }
+    operator std::wstring_view() const noexcept { return view(); }
+    operator std::wstring() const { return std::wstring(view()); }
+    std::wstring str() const { return std::wstring(view()); }
+
+    size_type find(std::wstring_view s, size_type pos = 0) const noexcept { return view().find(s, pos); }
+    size_type find(wchar_t c, size_type pos = 0) const noexcept { return view().find(c, pos); }
+    size_type rfind(std::wstring_view s, size_type pos = npos) const noexcept { return view().rfind(s, pos); }
+    size_type rfind(wchar_t c, size_type pos = npos) const noexcept { return view().rfind(c, pos); }
+    size_type find_first_of(std::wstring_view s, size_type pos = 0) const noexcept {
+        return view().find_first_of(s, pos);
+    }
+    size_type find_first_of(wchar_t c, size_type pos = 0) const noexcept { return view().find_first_of(c, pos); }
+    size_type find_last_of(std::wstring_view s, size_type pos = npos) const noexcept {
+        return view().find_last_of(s, pos);
+    }
+    size_type find_last_of(wchar_t c, size_type pos = npos) const noexcept { return view().find_last_of(c, pos); }
+    size_type find_first_not_of(std::wstring_view s, size_type pos = 0) const noexcept {
+        return view().find_first_not_of(s, pos);
+    }
+    size_type find_first_not_of(wchar_t c, size_type pos = 0) const noexcept {
+        return view().find_first_not_of(c, pos);
+    }
+    size_type find_last_not_of(std::wstring_view s, size_type pos = npos) const noexcept {
+        return view().find_last_not_of(s, pos);
+    }
+    size_type find_last_not_of(wchar_t c, size_type pos = npos) const noexcept {
+        return view().find_last_not_of(c, pos);
+    }
+    int compare(std::wstring_view s) const noexcept { return view().compare(s); }
+    bool starts_with(std::wstring_view s) const noexcept { return view().starts_with(s); }
+    bool starts_with(wchar_t c) const noexcept { return view().starts_with(c); }
+    bool ends_with(std::wstring_view s) const noexcept { return view().ends_with(s); }
+    bool ends_with(wchar_t c) const noexcept { return view().ends_with(c); }
+    // A copy, like std::wstring::substr (throws std::out_of_range past the end).
+    std::wstring substr(size_type pos = 0, size_type count = npos) const;
+
+    void clear() noexcept { release(); }
+    void assign(std::wstring_view text) { *this = text; }
+    XMLText& operator+=(std::wstring_view text);
+    XMLText& operator+=(wchar_t c) { return *this += std::wstring_view(&c, 1); }
+
+    friend bool operator==(const XMLText& a, const XMLText& b) noexcept {
+        return a.block_ == b.block_ || a.view() == b.view();
+    }
+    friend bool operator==(const XMLText& a, std::wstring_view b) noexcept { return a.view() == b; }
+    friend std::strong_ordering operator<=>(const XMLText& a, const XMLText& b) noexcept {
+        return a.view() <=> b.view();
+    }
+    friend std::strong_ordering operator<=>(const XMLText& a, std::wstring_view b) noexcept { return a.view() <=> b; }
+
+    friend std::wstring operator+(const XMLText& a, const XMLText& b) { return join(a.view(), b.view()); }
+    friend std::wstring operator+(const XMLText& a, std::wstring_view b) { return join(a.view(), b); }
+    friend std::wstring operator+(std::wstring_view a, const XMLText& b) { return join(a, b.view()); }
+    friend std::wstring operator+(const XMLText& a, wchar_t b) { return join(a.view(), std::wstring_view(&b, 1)); }
+    friend std::wstring operator+(wchar_t a, const XMLText& b) { return join(std::wstring_view(&a, 1), b.view()); }
+
+    friend std::wostream& operator<<(std::wostream& out, const XMLText& text);
+
+    // For XMLTextWriter: adopts a block that already counts this reference.
+    static XMLText adopt(XMLTextBlock* block) noexcept {
+        XMLText text;
+        text.block_ = block;
+        return text;
+    }
+    // True when both share one block (for tests).
+    bool sharesBlockWith(const XMLText& other) const noexcept { return block_ && block_ == other.block_; }
+
+private:
+    static std::wstring join(std::wstring_view a, std::wstring_view b);
+    void release() noexcept;
+
+    XMLTextBlock* block_ = nullptr;
+};
+
+struct XMLTextPage;
+
+// Places the text of one reading into shared pages: each text takes the
+// next bytes of the current page, and a name gets the block kept for it
+// (names up to 64 characters, while the kept names hold fewer than 256 K
+// characters in all). Used by one thread at a time; the text it made stays
+// valid after it is gone. What is left of its last page is taken up by the
+// next writer.
+class XMLTextWriter {
+public:
+    XMLTextWriter();
+    XMLTextWriter(const XMLTextWriter&) = delete;
+    XMLTextWriter& operator=(const XMLTextWriter&) = delete;
+    ~XMLTextWriter();
+
+    XMLText make(std::wstring_view text);
+    // Like make, giving every equal name the same block.
+    XMLText makeName(std::wstring_view name);
+
+private:
+    static constexpr std::size_t NAME_SLOTS = 64;
+
+    void reserveBlocks();
+    void leavePage();
+
+    XMLTextPage* page_ = nullptr;
+    uint32_t reserved_ = 0;
+    XMLText names_[NAME_SLOTS];
+};
+
+// Shows the text in test failure messages (as UTF-8, in quotes).
+void PrintTo(const XMLText& text, std::ostream* out);
+
+// Pages of text currently held (for tests and diagnostics).
+std::size_t xmlTextPageCount();
+// Lets go of the partly used page kept for the next reading, so that a
+// page no text uses any more goes back to the heap.
+void releaseSpareXMLTextPage();
+
+}  // namespace Orvo
