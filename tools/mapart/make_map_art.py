@@ -15,15 +15,16 @@ textures and data/gui/map.ani makes the animated map objects of them.
 - muehle: the village windmill, eight frames side by side.
 - nebel: the fog over a chapter not yet reached, four frames side by side.
 """
-import concurrent.futures
 import math
 import os
-import subprocess
 import sys
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "levelgen"))
 import make_levels  # noqa: E402  (the map's places)
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "svgart"))
+import svg_render  # noqa: E402  (renders the SVG pictures)
 
 SCALE = 2  # pictures are drawn at twice the size they have at 1024 x 768
 LAND = [("#b7d68c", "#9cc06e"), ("#6f9f5a", "#587f47"), ("#a9b4bf", "#8c97a3"), ("#c9b894", "#b09d76")]
@@ -174,28 +175,7 @@ def pictures():
 
 
 def main(argv):
-    if len(argv) < 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    out = os.path.join(argv[1], "gui", "map")
-    rsvg = argv[2] if len(argv) > 2 else "rsvg-convert"
-    svg_dir = os.path.join(argv[1], "svg")
-    os.makedirs(out, exist_ok=True)
-    os.makedirs(svg_dir, exist_ok=True)
-    jobs = []
-    for stem, width, height, drawing in pictures():
-        source = os.path.join(svg_dir, stem + ".svg")
-        with open(source, "w", encoding="utf-8") as f:
-            f.write(drawing)
-        jobs.append([rsvg, "-w", str(width), "-h", str(height), "-o", os.path.join(out, stem + ".png"), source])
-    failed = []
-    with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
-        for job, result in zip(jobs, pool.map(lambda j: subprocess.run(j, capture_output=True), jobs)):
-            if result.returncode != 0:
-                failed.append(f"{job[-1]}: {result.stderr.decode(errors='replace').strip()}")
-    for line in failed:
-        print("make_map_art.py: cannot render " + line, file=sys.stderr)
-    return 1 if failed else 0
+    return svg_render.main(argv, ("gui", "map"), pictures, __doc__)
 
 
 if __name__ == "__main__":

@@ -16,12 +16,13 @@ in layers that the story moves on their own: a background (800 x 560, the
 size of the story window at 1024 x 768), and transparent layers drawn over
 it (the sun, clouds, the traveller, the places, a text panel).
 """
-import concurrent.futures
 import math
 import os
 import random
-import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "svgart"))
+import svg_render  # noqa: E402  (renders the SVG pictures)
 
 GOLD = "#d9a520"
 SLATE = "#1b2836"
@@ -269,28 +270,7 @@ def pictures():
 
 
 def main(argv):
-    if len(argv) < 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    out = os.path.join(argv[1], "story", "art")
-    rsvg = argv[2] if len(argv) > 2 else "rsvg-convert"
-    svg_dir = os.path.join(argv[1], "svg")
-    os.makedirs(out, exist_ok=True)
-    os.makedirs(svg_dir, exist_ok=True)
-    jobs = []
-    for stem, width, height, drawing in pictures():
-        source = os.path.join(svg_dir, stem + ".svg")
-        with open(source, "w", encoding="utf-8") as f:
-            f.write(drawing)
-        jobs.append([rsvg, "-w", str(width), "-h", str(height), "-o", os.path.join(out, stem + ".png"), source])
-    failed = []
-    with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
-        for job, result in zip(jobs, pool.map(lambda j: subprocess.run(j, capture_output=True), jobs)):
-            if result.returncode != 0:
-                failed.append(f"{job[-1]}: {result.stderr.decode(errors='replace').strip()}")
-    for line in failed:
-        print("make_story_art.py: cannot render " + line, file=sys.stderr)
-    return 1 if failed else 0
+    return svg_render.main(argv, ("story", "art"), pictures, __doc__)
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 // wiring: it hands the windows to the game and shows its state.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -322,6 +323,18 @@ protected:
     }
 
     const std::filesystem::path& root() const { return root_; }
+
+    // The working folder holds nothing but the built archive
+    // (ORVO_TEST_DATA/brannik.gob): the fixture's own data files would win
+    // over it. False when there is no built archive.
+    bool useOnlyTheShippedArchive() {
+        const char* data = std::getenv("ORVO_TEST_DATA");
+        if (data == nullptr || !std::filesystem::exists(std::filesystem::path(data) / "brannik.gob")) return false;
+        std::filesystem::remove_all(root_ / "data");
+        std::filesystem::remove(root_ / "tastaturlayout.lay");
+        std::filesystem::create_symlink(std::filesystem::path(data) / "brannik.gob", root_ / "brannik.gob");
+        return true;
+    }
 
 private:
     std::filesystem::path root_;

@@ -653,16 +653,7 @@ class ShippedGameGlTest : public ingametest::IngameGlTest {
 protected:
     void SetUp() override {
         IngameGlTest::SetUp();
-        // The process environment: the fixture answers only for the user folder.
-        const char* data = std::getenv("ORVO_TEST_DATA");
-        const std::optional<std::string> run = data != nullptr ? std::optional<std::string>(data) : std::nullopt;
-        if (!run || !std::filesystem::exists(std::filesystem::path(*run) / "brannik.gob")) {
-            GTEST_SKIP() << "no built archive";
-        }
-        // Only the archive: the fixture's own data files would win over it.
-        std::filesystem::remove_all(root() / "data");
-        std::filesystem::remove(root() / "tastaturlayout.lay");
-        std::filesystem::create_symlink(std::filesystem::path(*run) / "brannik.gob", root() / "brannik.gob");
+        if (!useOnlyTheShippedArchive()) GTEST_SKIP() << "no built archive";
     }
     uint32_t ticks_ = 100000;
     static std::string activeMenu() {

@@ -40,14 +40,7 @@ class StoryShippedGlTest : public ingametest::IngameGlTest {
 protected:
     void SetUp() override {
         IngameGlTest::SetUp();
-        const char* data = std::getenv("ORVO_TEST_DATA");
-        if (data == nullptr || !std::filesystem::exists(std::filesystem::path(data) / "brannik.gob")) {
-            GTEST_SKIP() << "no built archive";
-        }
-        // Only the archive: the fixture's own data files would win over it.
-        std::filesystem::remove_all(root() / "data");
-        std::filesystem::remove(root() / "tastaturlayout.lay");
-        std::filesystem::create_symlink(std::filesystem::path(data) / "brannik.gob", root() / "brannik.gob");
+        if (!useOnlyTheShippedArchive()) GTEST_SKIP() << "no built archive";
     }
 
     static std::string activeMenu() {
