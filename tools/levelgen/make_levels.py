@@ -484,19 +484,19 @@ CAMPAIGN_VARIANTS = [
 # first level of the next one.
 CHAPTERS = [
     ("Kapitel 1: Das Dorf", "Chapter 1: The village", [
-        ("GolfRund", "Auf dem Dorfplatz", "On the village green", None),
+        ("GolfRund", "Auf dem Dorfplatz", "On the village green", "GOLF"),
         ("KlondikeOffen", "Beim Bäcker", "At the baker's", "KLONDIKE"),
         ("Klondike1", "Markttag", "Market day", None),
-        ("FreeCell", "Vier leere Körbe", "Four empty baskets", None),
-        ("YukonOffen", "Am Brunnen", "By the well", None),
-        ("Spider1", "Die alte Scheune", "The old barn", None),
+        ("FreeCell", "Vier leere Körbe", "Four empty baskets", "FREECELL"),
+        ("YukonOffen", "Am Brunnen", "By the well", "YUKON"),
+        ("Spider1", "Die alte Scheune", "The old barn", "SPIDER"),
     ]),
     ("Kapitel 2: Der Wald", "Chapter 2: The forest", [
         ("Klondike3", "Der Waldweg", "The forest path", None),
         ("Russisch", "Die Köhlerhütte", "The charcoal hut", None),
         ("BakersGame", "Pilze sammeln", "Gathering mushrooms", None),
         ("Spiderette1", "Im Dickicht", "In the thicket", None),
-        ("CanfieldOffen", "Die Lichtung", "The clearing", None),
+        ("CanfieldOffen", "Die Lichtung", "The clearing", "CANFIELD"),
         ("Wespe", "Das Wespennest", "The wasps' nest", None),
     ]),
     ("Kapitel 3: Die Berge", "Chapter 3: The mountains", [
