@@ -73,7 +73,7 @@ protected:
         ASSERT_TRUE(DirectInputInterface::getInstance().init(&inputParams));
         DirectInputInterface::getInstance().setDisplaySize(GAME_MENUS_WIDTH, GAME_MENUS_HEIGHT);
 
-        ASSERT_TRUE(menus().loadFile(L"data\\GUI\\menus.mnu"));
+        ASSERT_TRUE(menus().loadFile(guidata::MENUS_FILE));
     }
     void TearDown() override {
         GUIMenuManagerN::resetForTests();

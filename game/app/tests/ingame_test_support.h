@@ -22,6 +22,7 @@
 #include "engine/gui/menu/gui_menu_manager.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/input/direct_input_interface.h"
+#include "platform/os/text.h"
 #include "engine/runtime/orvo_engine.h"
 #include "game/app/program_start.h"
 #include "game/app/solitaire_game2.h"
@@ -289,6 +290,19 @@ protected:
     Solitaire::SolitaireGame2TestAccess access() { return {*game_}; }
 
     static Orvo::GUIWindow* find(const wchar_t* name) { return Orvo::GUISystem::getInstance()->findWindow(name); }
+    // A left click on the window's centre through the program's mouse
+    // routing, with no frame between press and release.
+    void clickOn(const wchar_t* name) {
+        Orvo::GUIWindow* target = find(name);
+        ASSERT_NE(target, nullptr) << platform::os::wideToUtf8(name);
+        const Orvo::FRect rect = target->getScreenRect();
+        Orvo::MouseState& mouse = Orvo::DirectInputInterface::getDirectInputState().mouseState;
+        mouse.pixelX = (rect.x_min + rect.x_max) * 0.5f;
+        mouse.pixelY = (rect.y_min + rect.y_max) * 0.5f;
+        program().onMouseAxis(mouse, Orvo::X_MOVED);
+        program().onMouseButtonDown(mouse, Orvo::MOUSE_LEFT);
+        program().onMouseButtonUp(mouse, Orvo::MOUSE_LEFT);
+    }
     static bool menuActive(const wchar_t* name) {
         const Orvo::GUIMenuN* menu = Orvo::GUIMenuManagerN::getInstance()->findMenu(name);
         return menu != nullptr && menu->isActive();

@@ -177,18 +177,6 @@ protected:
         program().onKeyDown(Orvo::DirectInputInterface::getDirectInputState().keyState, code);
     }
 
-    // A left click on the window's centre through the game's mouse routing.
-    void clickOn(const wchar_t* name) {
-        Orvo::GUIWindow* target = find(name);
-        ASSERT_NE(target, nullptr) << platform::os::wideToUtf8(name);
-        const Orvo::FRect rect = target->getScreenRect();
-        Orvo::MouseState& mouse = Orvo::DirectInputInterface::getDirectInputState().mouseState;
-        mouse.pixelX = (rect.x_min + rect.x_max) * 0.5f;
-        mouse.pixelY = (rect.y_min + rect.y_max) * 0.5f;
-        program().onMouseAxis(mouse, Orvo::X_MOVED);
-        program().onMouseButtonDown(mouse, Orvo::MOUSE_LEFT);
-        program().onMouseButtonUp(mouse, Orvo::MOUSE_LEFT);
-    }
     // Escape pressed: the keyboard's state, then its key-pressed signal,
     // which the menu links follow.
     static void escape() {

@@ -666,15 +666,6 @@ protected:
         mouse.pixelY = y;
         program().onMouseAxis(mouse, Orvo::X_MOVED);
     }
-    void clickOn(const wchar_t* name) {
-        Orvo::GUIWindow* target = find(name);
-        ASSERT_NE(target, nullptr) << platform::os::wideToUtf8(name);
-        const Orvo::FRect rect = target->getScreenRect();
-        mouseAt((rect.x_min + rect.x_max) * 0.5f, (rect.y_min + rect.y_max) * 0.5f);
-        Orvo::MouseState& mouse = Orvo::DirectInputInterface::getDirectInputState().mouseState;
-        program().onMouseButtonDown(mouse, Orvo::MOUSE_LEFT);
-        program().onMouseButtonUp(mouse, Orvo::MOUSE_LEFT);
-    }
     // Reads every page of the game tutorial shown, as a player does.
     void readTutorials() {
         for (int page = 0; page < 20 && activeMenu() == "TUTORIALMENU"; ++page) {

@@ -47,17 +47,6 @@ protected:
         const Orvo::GUIMenuN* menu = Orvo::GUIMenuManagerN::getInstance()->getActiveMenu();
         return menu != nullptr ? platform::os::wideToUtf8(menu->getName()) : std::string("-");
     }
-    void clickOn(const wchar_t* name) {
-        Orvo::GUIWindow* target = find(name);
-        ASSERT_NE(target, nullptr) << platform::os::wideToUtf8(name);
-        const Orvo::FRect rect = target->getScreenRect();
-        Orvo::MouseState& mouse = Orvo::DirectInputInterface::getDirectInputState().mouseState;
-        mouse.pixelX = (rect.x_min + rect.x_max) * 0.5f;
-        mouse.pixelY = (rect.y_min + rect.y_max) * 0.5f;
-        program().onMouseAxis(mouse, Orvo::X_MOVED);
-        program().onMouseButtonDown(mouse, Orvo::MOUSE_LEFT);
-        program().onMouseButtonUp(mouse, Orvo::MOUSE_LEFT);
-    }
     // Frames of the program, 50 ms each on the clock.
     void frames(int count) {
         for (int i = 0; i < count; ++i) {

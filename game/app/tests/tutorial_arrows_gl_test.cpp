@@ -63,7 +63,7 @@ protected:
         if (HasFatalFailure()) return;
         D3DXFontInterface::resetForTests();
         ASSERT_TRUE(guidata::loadShippedTextsAndFonts());
-        ASSERT_TRUE(GUIMenuManagerN::getInstance()->loadFile(L"data\\GUI\\menus.mnu"));
+        ASSERT_TRUE(GUIMenuManagerN::getInstance()->loadFile(guidata::MENUS_FILE));
 
         // In the game's order: engine tutorials, then the game's own.
         XMLNode engineFile, gameFile;
