@@ -343,6 +343,33 @@ TEST_F(CampaignDataLintTest, EveryUnlockNamesSomethingRealAndEveryBuildingIsGran
     EXPECT_EQ(games.back()->variants.back()->unlocks, L"FIREWORKS") << "the campaign's end";
 }
 
+// The campaign brings its game kinds one at a time: the level where a
+// player first meets a game of the free games (found by the rules file the
+// level plays) starts a game tutorial that explains it. The harder
+// relatives written for the campaign alone belong to no free game and are
+// not asked for one.
+TEST_F(CampaignDataLintTest, TheFirstLevelOfEveryGameKindStartsAGameTutorial) {
+    std::map<std::wstring, std::wstring> gameOfFile;  // rules file -> its free game
+    for (const auto& category : Solitaire::SolitaireManager::getInstance().getCategories()) {
+        if (category->isStory) continue;
+        for (const auto& game : category->games)
+            for (const auto& variant : game->variants) gameOfFile.emplace(variant->file, game->getName());
+    }
+    std::set<std::wstring> met;
+    size_t kinds = 0;
+    for (SolSolitaire* chapter : chapters()) {
+        for (const auto& level : chapter->variants) {
+            const auto game = gameOfFile.find(level->file);
+            if (game == gameOfFile.end() || !met.insert(game->second).second) continue;
+            ++kinds;
+            EXPECT_FALSE(level->startTutorial.empty())
+                << narrow(chapter->getName() + L"/" + level->getName()) << " brings the game " << narrow(game->second)
+                << " without a game tutorial";
+        }
+    }
+    EXPECT_GE(kinds, 2u) << "the campaign's levels play no free game's rules";
+}
+
 // The goals a level asks for can be reached, gold asking most; a chapter
 // whose levels all have bronze has at least a bronze medal (else the next
 // chapter never opens) and one whose levels are all won has gold.

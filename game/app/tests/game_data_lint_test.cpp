@@ -26,6 +26,8 @@
 #include "game/progress/tutorial/extended_tutorial.h"
 #include "game/progress/tutorial/sol_tutorial_manager.h"
 #include "game/progress/tutorial/tutorial_lookup.h"
+#include "game/table/kartenmanager.h"
+#include "game/table/rules/rule_vocabulary.h"
 #include "game/table/stats/achivement.h"
 #include "game/table/stats/achivement_manager.h"
 #include "testing/reset.h"
@@ -447,6 +449,55 @@ TEST_F(GameDataLintTest, EveryTutorialArrowHasAnImageAThicknessAndGoalsOfItsWind
         }
     }
     EXPECT_GT(arrowPages, 0u) << "no tutorial page shows an arrow";
+}
+
+// A game tutorial's page with a pile type puts an arrow onto every pile of
+// that type on the table of the game that started it. A type that table
+// does not have leaves the page without arrows, explaining piles nobody is
+// shown; a misspelt word is read as a foundation without a word of warning.
+// The tables are read the way the game reads them.
+TEST_F(GameDataLintTest, EveryGameTutorialArrowFindsPilesOnTheTablesThatStartIt) {
+    XMLNode engineFile, extendedFile, gameFile;
+    loadTutorials(engineFile, extendedFile, gameFile);
+    struct GdlPilePage {
+        std::wstring page, word;
+    };
+    std::map<std::wstring, std::vector<GdlPilePage>> pilePages;  // tutorial -> its pages with a pile type
+    for (const auto& tutorial : gameFile.children) {
+        if (tutorial->name != L"USER_TUTORIAL") continue;
+        for (const auto& page : tutorial->children) {
+            if (page->name != L"TUTORIAL_PAGE" || !page->findAttribute(L"STAPEL_TYP")) continue;
+            const std::wstring word = attributeOf(*page, L"STAPEL_TYP");
+            pilePages[attributeOf(*tutorial, L"NAME")].push_back({attributeOf(*page, L"NAME"), word});
+            const bool foundationWord = word == L"BASIS" || word == L"2" || word == L"FOUNDATION";
+            EXPECT_TRUE(foundationWord || Solitaire::stringToStapelTyp(word) != Solitaire::STAPELTYP_BASIS)
+                << "the page " << narrow(attributeOf(*page, L"NAME")) << " names the unknown pile type "
+                << narrow(word);
+        }
+    }
+
+    Solitaire::Kartenmanager& table = *Solitaire::Kartenmanager::getInstance();
+    size_t tables = 0;
+    gdlForEachNode(catalogue, [&](const XMLNode& node) {
+        if (node.name != L"VARIANTE" || !node.findAttribute(L"START_TUTORIAL")) return;
+        const std::wstring tutorial = attributeOf(node, L"START_TUTORIAL");
+        const std::wstring file = attributeOf(node, L"FILE");
+        XMLNode rules;
+        if (!Orvo::loadConfig(rules, file, Orvo::CONFIG_SOURCE_FILE)) {
+            ADD_FAILURE() << narrow(file) << " is not in the archive";
+            return;
+        }
+        table.reset();
+        table.readVariant(rules);
+        ++tables;
+        for (const GdlPilePage& page : pilePages[tutorial]) {
+            EXPECT_FALSE(table.getPilesOfType(Solitaire::stringToStapelTyp(page.word)).empty())
+                << narrow(file) << " starts " << narrow(tutorial) << ", whose page " << narrow(page.page)
+                << " points at piles of the type " << narrow(page.word) << " that its table does not have";
+        }
+    });
+    table.reset();
+    EXPECT_GT(tables, 0u) << "no game starts a game tutorial";
 }
 
 // A USER_COORDS record moves a point of a strip's page onto the card the
