@@ -357,6 +357,39 @@ TEST_F(StoryShippedGlTest, TheFireworksOfTheLastSequenceAreSeenOverItsPicture) {
         }
     }
     EXPECT_GT(changed, 50) << "no fireworks over the story picture";
+
+    // Sparks all over the screen: they lie on the picture, and the end
+    // button stays on top of them.
+    Solitaire::SolPartikelManager& particles = Solitaire::SolPartikelManager::getInstance();
+    Orvo::Ref<Solitaire::SolPartikel> spark;
+    for (const auto& particle : particles.getLiveParticles())
+        if (particle->getName().rfind(L"M_FUNKE", 0) == 0) spark = particle;
+    ASSERT_NE(spark.get(), nullptr) << "no sparks flying";
+    for (float y = 0.0f; y < 768.0f; y += 12.0f) {
+        for (float x = 0.0f; x < 1024.0f; x += 12.0f) {
+            auto copy = Orvo::Ref<Solitaire::SolPartikel>::adopt(spark->clone());
+            copy->age = 0.0f;
+            copy->setPosition({x, y});
+            copy->size = {16.0f, 16.0f};
+            ASSERT_TRUE(particles.addLive(copy.get()));
+        }
+    }
+    const std::vector<uint32_t> covered = drawn();
+    styles.setPartikelSpawnMult(0.0f);
+    const std::vector<uint32_t> bare = drawn();
+    styles.setPartikelSpawnMult(mult);
+    const auto changedIn = [&](const Orvo::FRect& area, float margin) {
+        int count = 0;
+        for (uint32_t y = static_cast<uint32_t>(area.y_min + margin); y < static_cast<uint32_t>(area.y_max - margin);
+             ++y)
+            for (uint32_t x = static_cast<uint32_t>(area.x_min + margin);
+                 x < static_cast<uint32_t>(area.x_max - margin); ++x)
+                count += covered[y * width + x] != bare[y * width + x] ? 1 : 0;
+        return count;
+    };
+    const Orvo::FRect button = find(L"T_END_STORY_CLICK")->getScreenRect();
+    EXPECT_GT(changedIn(r, 0.0f), 1000) << "the sparks are not seen on the picture";
+    EXPECT_EQ(changedIn(button, 10.0f), 0) << "the sparks cover the story's end button";
 }
 
 }  // namespace
