@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/perf_timer.h"
@@ -261,23 +263,32 @@ TEST_F(StoryShippedGlTest, ASequenceOverTheMapTakesTheClicksAndKeysMeantForTheMa
     ASSERT_NE(story, nullptr);
     ASSERT_EQ(platform::os::wideToUtf8(story->getName()), "STORY_KAPITEL_0_START");
 
-    // The map's back button, its Escape key and a level button.
-    clickOn(L"LA_Back");
-    key(platform::input::DIK_ESCAPE);
-    Orvo::KeyState& keys = Orvo::DirectInputInterface::getDirectInputState().keyState;
-    keys.keys[platform::input::DIK_ESCAPE] = 0x80;
-    keys.newlyPressed[platform::input::DIK_ESCAPE] = 1;
-    keys.onKeyPressed(keys, platform::input::DIK_ESCAPE);
-    keys.keys[platform::input::DIK_ESCAPE] = 0;
-    keys.newlyPressed[platform::input::DIK_ESCAPE] = 0;
-    clickOn(L"LA_KAP_0_LEVEL_0");
-    frames(5);
-    EXPECT_EQ(activeMenu(), "TUTORIALMENU");
-    EXPECT_TRUE(menuActive(L"LEVELAUSWAHLMENU")) << "the map was left under the story";
-    EXPECT_EQ(runningTutorial(), L"STORY");
-    EXPECT_EQ(currentStory(), story) << "the sequence ended early";
-    EXPECT_FALSE(unlocked(L"BUILDING_00"));
-    EXPECT_FALSE(menuActive(L"INGAMEMENU"));
+    // The map's back button, its Escape key and a level button, each in turn.
+    const auto pressEscape = [this] {
+        Orvo::KeyState& keys = Orvo::DirectInputInterface::getDirectInputState().keyState;
+        keys.keys[platform::input::DIK_ESCAPE] = 0x80;
+        keys.newlyPressed[platform::input::DIK_ESCAPE] = 1;
+        keys.onKeyPressed(keys, platform::input::DIK_ESCAPE);
+        key(platform::input::DIK_ESCAPE);
+        keys.keys[platform::input::DIK_ESCAPE] = 0;
+        keys.newlyPressed[platform::input::DIK_ESCAPE] = 0;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> attempts = {
+        {"the map's back button", [this] { clickOn(L"LA_Back"); }},
+        {"Escape", pressEscape},
+        {"a level button", [this] { clickOn(L"LA_KAP_0_LEVEL_0"); }},
+    };
+    for (const auto& [what, attempt] : attempts) {
+        SCOPED_TRACE(what);
+        attempt();
+        frames(5);
+        EXPECT_EQ(activeMenu(), "TUTORIALMENU");
+        EXPECT_TRUE(menuActive(L"LEVELAUSWAHLMENU")) << "the map was left under the story";
+        EXPECT_FALSE(menuActive(L"INGAMEMENU"));
+        EXPECT_EQ(runningTutorial(), L"STORY");
+        EXPECT_EQ(currentStory(), story) << "the sequence ended early";
+        EXPECT_FALSE(unlocked(L"BUILDING_00"));
+    }
 
     // The skip field at the picture's top right ends the sequence.
     const Orvo::FRect r = find(L"T_STORY_BILD")->getScreenRect();
@@ -286,8 +297,21 @@ TEST_F(StoryShippedGlTest, ASequenceOverTheMapTakesTheClicksAndKeysMeantForTheMa
     EXPECT_TRUE(unlocked(L"BUILDING_00")) << "the skip field did not end the sequence";
     EXPECT_FALSE(shows(L"T_STORY_BILD"));
 
-    // Once the tutorials that follow are read, the map's back button leaves
-    // the map again.
+    // The tutorial that follows the sequence over the map keeps the map's
+    // first level from starting under it.
+    ASSERT_EQ(activeMenu(), "TUTORIALMENU");
+    const std::wstring tutorial = runningTutorial();
+    EXPECT_FALSE(tutorial.empty());
+    EXPECT_TRUE(shows(L"LA_KAP_0_LEVEL_0"));
+    clickOn(L"LA_KAP_0_LEVEL_0");
+    frames(5);
+    EXPECT_EQ(activeMenu(), "TUTORIALMENU");
+    EXPECT_TRUE(menuActive(L"LEVELAUSWAHLMENU")) << "the map was left under its tutorial";
+    EXPECT_FALSE(menuActive(L"INGAMEMENU"));
+    EXPECT_EQ(runningTutorial(), tutorial);
+
+    // Once the tutorials are read, the map's back button leaves the map
+    // again.
     for (int i = 0; i < 5 && activeMenu() == "TUTORIALMENU"; ++i) readTutorials();
     ASSERT_EQ(activeMenu(), "LEVELAUSWAHLMENU");
     clickOn(L"LA_Back");
