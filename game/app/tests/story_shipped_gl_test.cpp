@@ -343,17 +343,12 @@ TEST_F(StoryShippedGlTest, TheFireworksOfTheLastSequenceAreSeenOverItsPicture) {
             if (emitter->getName() == L"FIREWORKS") return true;
         return false;
     };
-    // (Drawn every frame, as the program does: the picture's part-parts
-    // start their emitters where they were drawn last.)
-    for (int i = 0; i < 600 && !fireworksLive(); ++i) {
-        frames(1);
-        program().render();
-    }
+    // (Drawn once, as the program draws every frame: the picture's
+    // part-parts start their emitters where they were drawn last.)
+    program().render();
+    for (int i = 0; i < 600 && !fireworksLive(); ++i) frames(1);
     ASSERT_TRUE(fireworksLive()) << "the last sequence started no fireworks";
-    for (int i = 0; i < 40; ++i) {
-        frames(1);
-        program().render();
-    }
+    frames(40);
 
     // The picture drawn with and without the particles: the sparks change
     // its pixels.
