@@ -192,8 +192,11 @@ GUIWindow* GUISystem::windowAt(float x, float y, uint32_t flags) const {
     // A hit test may run slots that change the list; walk a held copy.
     std::vector<Ref<GUIWindow>> windows;
     for (GUIWindow* w : topLevel) windows.emplace_back(w);
-    for (std::size_t i = windows.size(); i-- > 0;)
+    for (std::size_t i = windows.size(); i-- > 0;) {
         if (GUIWindow* hit = windows[i]->windowAt(x, y, clip, flags)) return hit;
+        // Nothing behind a modal window takes the mouse.
+        if (windows[i]->isModal()) return nullptr;
+    }
     return nullptr;
 }
 

@@ -215,6 +215,13 @@ public:
     bool isEnabledUpwards() const;
     int32_t getStencilBit() const { return stencilBit; }
 
+    // A modal top-level window takes the mouse while the flag is set: the
+    // GUI's hit test stops at it, so the windows behind it are not hit; its
+    // own subtree and the windows in front of it still are. The menu that
+    // shows the window sets and clears the flag (GUIMenuN::setModal).
+    void setModal(bool on) { modal = on; }
+    bool isModal() const { return modal; }
+
     // Drawer and movers (owned).
     GUIWindowDrawer* getDrawer() const { return drawer; }
     void setDrawer(GUIWindowDrawer* newDrawer);
@@ -284,6 +291,7 @@ protected:
     platform::gfx::StateBlock* pixelState = nullptr;  // owned
     std::vector<GUIWindowMover*> movers;
     GUIWindowDrawer* drawer = nullptr;
+    bool modal = false;
 };
 
 // Stable ascending EBENE order (unsigned), equal layers keep their order.

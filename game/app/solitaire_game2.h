@@ -188,6 +188,9 @@ public:
     bool runDeferredMenuTutorials();
     bool closeInfoPanels();
     bool guiTakesMouse() const;
+    // Whether the tutorial menu takes the input now (it is modal while a
+    // story sequence shows or while it covers the campaign map).
+    void updateOverlayInput();
     // Tests stand in for the control wiring through this.
     friend struct SolitaireGame2TestAccess;
     // End of the input, in-game and music block.

@@ -222,6 +222,7 @@ void SolitaireGame2::onMenuChanged(Orvo::GUIMenuN& menu, Orvo::GUIMenuN* previou
         fillAchivementsMenu();
     }
     if (name == L"TUTORIALMENU") {
+        updateOverlayInput();
         for (const wchar_t* frame : {L"T_HELP_SCROLL", L"T_SOLITAIREHELP_SCROLL", L"T_TutorialBaseFrame"}) {
             if (Orvo::GUIWindow* window = dispatchFind(gui, frame)) {
                 dispatchReconnect(window->goalReached, this, &SolitaireGame2::onTutorialMenuGoalReached);

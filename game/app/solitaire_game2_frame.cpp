@@ -118,6 +118,7 @@ void SolitaireGame2::update() {
     guiSystem->update(dtReal);
     menuManager->update(dtReal);
     engineTutorials->update(dtReal);
+    updateOverlayInput();
     // The texture clock and the once-a-second tick.
     secondTicker.advance(dtReal);
     if (!windowActive) return;
@@ -203,7 +204,13 @@ void SolitaireGame2::remindWhenFull(Orvo::GUIProgressBar* bar, float& timer, flo
 
 void SolitaireGame2::updateMenuBlock(double dtReal) {
     edgeScrollFlags = 0;
-    partikelManager->update(static_cast<float>(dtReal), ExtendedTutorialManager::getInstance()->isRunning() ? -1 : 2);
+    if (ExtendedTutorialManager::getInstance()->isRunning()) {
+        partikelManager->update(static_cast<float>(dtReal), -1);
+    } else {
+        partikelManager->update(static_cast<float>(dtReal), 2);
+        // The story's effects run over the map as well.
+        partikelManager->update(static_cast<float>(dtReal), PARTIKEL_LAYER_STORY);
+    }
     if (!isMenuActive(L"PAUSEMENU")) {
         kartenmanager->update(0.0, dtReal, mappedMousePosition());
         return;

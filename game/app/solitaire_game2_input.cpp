@@ -24,6 +24,7 @@
 #include "engine/runtime/sound/sound_interface.h"
 #include "game/app/screenshot_names.h"
 #include "game/app/solitaire_game2.h"
+#include "game/app/story_links.h"
 #include "game/progress/catalogue/solitaire_manager.h"
 #include "game/table/style/play_sound.h"
 #include "platform/gfx/device.h"
@@ -90,6 +91,16 @@ bool SolitaireGame2::closeInfoPanels() {
         return true;
     }
     return false;
+}
+
+void SolitaireGame2::updateOverlayInput() {
+    // The map's own buttons and keys must not end a story sequence half way
+    // or leave the map from under its tutorials; over the other menus the
+    // player goes on working the menu its tutorial explains.
+    Orvo::GUIMenuN* overlay = menuManager != nullptr ? menuManager->findMenu(L"TUTORIALMENU") : nullptr;
+    if (overlay == nullptr) return;
+    const bool storyShows = currentStoryPart != nullptr && !storyWaitsForItsPicture();
+    overlay->setModal(storyShows || inputMenuActive(menuManager, L"LEVELAUSWAHLMENU"));
 }
 
 bool SolitaireGame2::guiTakesMouse() const {

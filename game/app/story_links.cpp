@@ -8,6 +8,7 @@
 #include "game/progress/tutorial/sol_tutorial_manager.h"
 #include "game/table/particles/sol_partikel_emitter.h"
 #include "game/table/particles/sol_partikel_manager.h"
+#include "game/table/render/render_list.h"
 
 namespace Solitaire {
 
@@ -37,7 +38,17 @@ void connectStoryEmitters() {
                                    const platform::math::Vector2& at) -> std::shared_ptr<StoryEmitter> {
         SolPartikelEmitter* emitter = spawnEmitterAt(name, at);
         if (emitter == nullptr) return {};
+        // The story's effects belong to its picture, not to the map behind
+        // it: their own layer, kept by all they emit.
+        emitter->layer = PARTIKEL_LAYER_STORY;
+        emitter->passLayerOn = true;
         return std::make_shared<StoryLinkedEmitter>(emitter);
+    };
+    storyHooks().drawEmitted = [](Orvo::BaseSprite* sprite) {
+        // Screen points: no table camera and no offset.
+        RenderParams params(sprite, nullptr);
+        params.layer = PARTIKEL_LAYER_STORY;
+        SolPartikelManager::getInstance().draw(params);
     };
 }
 

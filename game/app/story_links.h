@@ -16,7 +16,8 @@ inline const wchar_t* const STORY_TUTORIAL = L"STORY";
 bool storyWaitsForItsPicture();
 
 // Lets the story's part-parts start emitters of the particle system
-// (PARTIKEL_EMITTER, START_EMITTER) at their screen points.
+// (PARTIKEL_EMITTER, START_EMITTER) at their screen points, in the story's
+// own particle layer, which the story picture draws over its pictures.
 void connectStoryEmitters();
 
 }  // namespace Solitaire

@@ -149,6 +149,9 @@ void GUIMenuN::activate(double blendSpeed) {
         window.blendToGoal(pickGoal(window, activateGoalInForce, activateGoal, MENU_DEFAULT_ON_GOAL), blendSpeed,
                            false);
     }
+    if (modal) {
+        for (GUIWindow* window : linkedWindows) window->setModal(true);
+    }
 
     const std::vector<GUIMenuN*> ignored = collectMenus(ignoreMask, ignoreNames);
     const auto switchable = [&](const GUIMenuN* menu) {
@@ -169,10 +172,20 @@ void GUIMenuN::activate(double blendSpeed) {
     release();
 }
 
+void GUIMenuN::setModal(bool on) {
+    modal = on;
+    if (!active) return;
+    for (GUIWindow* window : linkedWindows) window->setModal(on);
+}
+
 void GUIMenuN::deactivate(double blendSpeed) {
     if (busy) return;
     busy = true;
     active = false;
+    // The overlay lets the input go at once, while its windows still fade.
+    if (modal) {
+        for (GUIWindow* window : linkedWindows) window->setModal(false);
+    }
     for (size_t i = 0; i < linkedWindows.size(); ++i) {
         if (ignoreOnDeactivate[i]) continue;
         GUIWindow& window = *linkedWindows[i];

@@ -4,7 +4,10 @@
 // deactivated; activating it also switches other menus by ID bit masks and
 // name lists (INVERT_STATE deactivates, SAME_STATE activates, IGNORE_STATE
 // exempts), changes the goals other menus will use, tells its links and
-// fires its ON_ACTIVATE_LINK. Menus are made by the menu manager only.
+// fires its ON_ACTIVATE_LINK. A modal menu is an overlay that takes the
+// input while it is active: its linked windows (top-level windows) stop the
+// GUI's hit test, and the menu manager lets keys and clicks fire only its
+// links and the active menu's. Menus are made by the menu manager only.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -46,6 +49,10 @@ public:
     double getSpeed() const { return speed; }
     uint32_t getMenuId() const { return menuId; }
     bool useOnlyThisLinks() const { return useOnlyThisLinksFlag; }
+    // The program decides when an overlay takes the input; an active menu
+    // marks or frees its windows at once, a closed one when it opens.
+    void setModal(bool on);
+    bool isModal() const { return modal; }
     const std::wstring& getOnActivateLink() const { return onActivateLink; }
     const std::vector<GUIWindow*>& getLinkedWindows() const { return linkedWindows; }
     const std::vector<GUIMenuLinkN*>& getInlineLinks() const { return inlineLinks; }
@@ -91,6 +98,7 @@ private:
     std::wstring deactivateGoalInForce;
     std::wstring deactivateGoal = L"AUS";
     bool useOnlyThisLinksFlag = false;
+    bool modal = false;
     std::wstring onActivateLink;
 };
 

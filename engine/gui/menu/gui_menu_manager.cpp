@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "engine/core/config_format.h"
 #include "engine/core/logger.h"
@@ -207,10 +208,31 @@ std::vector<GUIMenuLinkN*> GUIMenuManagerN::getCandidateLinks() const {
     return result;
 }
 
+std::vector<GUIMenuLinkN*> GUIMenuManagerN::getInputLinks() const {
+    std::vector<GUIMenuLinkN*> candidates = getCandidateLinks();
+    std::vector<GUIMenuLinkN*> allowed;
+    bool overlay = false;
+    for (GUIMenuN* menu : menus) {
+        if (!menu->isActive() || !menu->isModal()) continue;
+        overlay = true;
+        const std::vector<GUIMenuLinkN*> own = menu->getLinks();
+        allowed.insert(allowed.end(), own.begin(), own.end());
+    }
+    if (!overlay) return candidates;
+    if (activeMenu != nullptr) {
+        const std::vector<GUIMenuLinkN*> own = activeMenu->getLinks();
+        allowed.insert(allowed.end(), own.begin(), own.end());
+    }
+    std::erase_if(candidates, [&](const GUIMenuLinkN* link) {
+        return std::find(allowed.begin(), allowed.end(), link) == allowed.end();
+    });
+    return candidates;
+}
+
 template <class Test>
 void GUIMenuManagerN::dispatch(Test test) {
     std::vector<GUIMenuLinkN*> matching;
-    for (GUIMenuLinkN* link : getCandidateLinks()) {
+    for (GUIMenuLinkN* link : getInputLinks()) {
         if (test(*link)) matching.push_back(link);
     }
     for (GUIMenuLinkN* link : matching) {

@@ -76,6 +76,11 @@ public:
     // first); only the active menu's, unsorted, with its
     // USE_ONLY_THIS_LINKS.
     std::vector<GUIMenuLinkN*> getCandidateLinks() const;
+    // The candidates that keys and clicks may fire: while a modal menu is
+    // active only the links of the active menu and of the active modal
+    // menus, in candidate order (the menus under the overlay take no input);
+    // otherwise every candidate.
+    std::vector<GUIMenuLinkN*> getInputLinks() const;
 
     // Input slots: every candidate's trigger is tested before any fires;
     // the matching links then fire in order until one asks to stop.

@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/perf_timer.h"
@@ -30,6 +32,8 @@
 #include "game/table/particles/sol_partikel_emitter.h"
 #include "game/table/particles/sol_partikel_manager.h"
 #include "engine/gui/tutorial/tutorial_strip.h"
+#include "game/table/style/style_manager.h"
+#include "platform/input/key_codes.h"
 #include "platform/gfx/device.h"
 #include "platform/os/text.h"
 #include "platform/os/clock.h"
@@ -74,6 +78,55 @@ protected:
     static bool unlocked(const wchar_t* name) {
         const Solitaire::Profil* profil = Solitaire::ProfilManager::getInstance().getActiveProfil();
         return profil != nullptr && profil->isUnlocked(name);
+    }
+
+    // A new player, from the start screen to the main menu, the program's
+    // clock running with the frames.
+    void startAsNewPlayer() {
+        startProgram();
+        platform::os::setTickSource([this] { return ticks; });
+        ASSERT_EQ(activeMenu(), "STARTMENU");
+        clickOn(L"S_StartScreen");
+        frames(30);
+        clickOn(L"NP_OKButton");
+        clickOn(L"NP_OKButton");
+        readTutorials();
+        ASSERT_EQ(activeMenu(), "HAUPTMENU");
+    }
+    // Opens the map and turns the pages of its tutorials until the story's
+    // picture shows over it.
+    void openTheMapUntilTheStoryShows() {
+        activate(L"LEVELAUSWAHLMENU");
+        frames(40);
+        for (int page = 0; page < 20 && runningTutorial() != L"STORY" && activeMenu() == "TUTORIALMENU"; ++page) {
+            clickOn(L"T_WEITER");
+            frames(10);
+        }
+        ASSERT_EQ(runningTutorial(), L"STORY");
+        frames(40);
+        ASSERT_TRUE(shows(L"T_STORY_BILD"));
+    }
+    // A left click at a point through the program's mouse routing.
+    void clickAt(float x, float y) {
+        moveMouse(x, y);
+        press();
+        release();
+    }
+    static Solitaire::StoryPart* currentStory() {
+        for (const auto& part : Solitaire::StoryManager::getInstance().getParts())
+            if (part->getCurrentSwitch() >= 0) return part.get();
+        return nullptr;
+    }
+    // The back buffer after a frame is drawn.
+    std::vector<uint32_t> drawn() {
+        program().render();
+        platform::gfx::Device* device = Orvo::D3DInterface::getInstance().getDevice();
+        std::vector<uint32_t> pixels;
+        EXPECT_NE(device, nullptr);
+        if (device != nullptr) {
+            EXPECT_EQ(device->readPixels(*device->getBackBuffer(), pixels), 0);
+        }
+        return pixels;
     }
 
     uint32_t ticks = 100000;
@@ -199,6 +252,163 @@ TEST_F(StoryShippedGlTest, TheStoryPlaysOverTheMapFromTheFirstVisitToTheEndOfThe
     EXPECT_TRUE(fireworks) << "the last sequence started no fireworks";
     readTutorials();
     EXPECT_EQ(activeMenu(), "LEVELAUSWAHLMENU");
+}
+
+// While a sequence shows over the map, the map's own buttons and keys around
+// the picture do nothing; the picture's skip field still ends the sequence.
+TEST_F(StoryShippedGlTest, ASequenceOverTheMapTakesTheClicksAndKeysMeantForTheMap) {
+    startAsNewPlayer();
+    openTheMapUntilTheStoryShows();
+    const Solitaire::StoryPart* story = currentStory();
+    ASSERT_NE(story, nullptr);
+    ASSERT_EQ(platform::os::wideToUtf8(story->getName()), "STORY_KAPITEL_0_START");
+
+    // The map's back button, its Escape key and a level button, each in turn.
+    const auto pressEscape = [this] {
+        Orvo::KeyState& keys = Orvo::DirectInputInterface::getDirectInputState().keyState;
+        keys.keys[platform::input::DIK_ESCAPE] = 0x80;
+        keys.newlyPressed[platform::input::DIK_ESCAPE] = 1;
+        keys.onKeyPressed(keys, platform::input::DIK_ESCAPE);
+        key(platform::input::DIK_ESCAPE);
+        keys.keys[platform::input::DIK_ESCAPE] = 0;
+        keys.newlyPressed[platform::input::DIK_ESCAPE] = 0;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> attempts = {
+        {"the map's back button", [this] { clickOn(L"LA_Back"); }},
+        {"Escape", pressEscape},
+        {"a level button", [this] { clickOn(L"LA_KAP_0_LEVEL_0"); }},
+    };
+    for (const auto& [what, attempt] : attempts) {
+        SCOPED_TRACE(what);
+        attempt();
+        frames(5);
+        EXPECT_EQ(activeMenu(), "TUTORIALMENU");
+        EXPECT_TRUE(menuActive(L"LEVELAUSWAHLMENU")) << "the map was left under the story";
+        EXPECT_FALSE(menuActive(L"INGAMEMENU"));
+        EXPECT_EQ(runningTutorial(), L"STORY");
+        EXPECT_EQ(currentStory(), story) << "the sequence ended early";
+        EXPECT_FALSE(unlocked(L"BUILDING_00"));
+    }
+
+    // The skip field at the picture's top right ends the sequence.
+    const Orvo::FRect r = find(L"T_STORY_BILD")->getScreenRect();
+    clickAt(r.x_min + (r.x_max - r.x_min) * 0.875f, r.y_min + (r.y_max - r.y_min) * 0.045f);
+    frames(10);
+    EXPECT_TRUE(unlocked(L"BUILDING_00")) << "the skip field did not end the sequence";
+    EXPECT_FALSE(shows(L"T_STORY_BILD"));
+
+    // The tutorial that follows the sequence over the map keeps the map's
+    // first level from starting under it.
+    ASSERT_EQ(activeMenu(), "TUTORIALMENU");
+    const std::wstring tutorial = runningTutorial();
+    EXPECT_FALSE(tutorial.empty());
+    EXPECT_TRUE(shows(L"LA_KAP_0_LEVEL_0"));
+    clickOn(L"LA_KAP_0_LEVEL_0");
+    frames(5);
+    EXPECT_EQ(activeMenu(), "TUTORIALMENU");
+    EXPECT_TRUE(menuActive(L"LEVELAUSWAHLMENU")) << "the map was left under its tutorial";
+    EXPECT_FALSE(menuActive(L"INGAMEMENU"));
+    EXPECT_EQ(runningTutorial(), tutorial);
+
+    // Once the tutorials are read, the map's back button leaves the map
+    // again.
+    for (int i = 0; i < 5 && activeMenu() == "TUTORIALMENU"; ++i) readTutorials();
+    ASSERT_EQ(activeMenu(), "LEVELAUSWAHLMENU");
+    clickOn(L"LA_Back");
+    EXPECT_EQ(activeMenu(), "HAUPTMENU");
+}
+
+// The campaign's last sequence lets its fireworks rise over its picture and
+// under its texts.
+TEST_F(StoryShippedGlTest, TheFireworksOfTheLastSequenceAreSeenOverItsPicture) {
+    startAsNewPlayer();
+    Solitaire::Profil* profil = Solitaire::ProfilManager::getInstance().getActiveProfil();
+    ASSERT_NE(profil, nullptr);
+    // Every chapter finished and every sequence before the last one seen.
+    for (int c = 0; c < 4; ++c) {
+        const std::wstring n = std::to_wstring(c);
+        for (const std::wstring& name :
+             {L"KAPITEL_" + n + L"_FINISHED", L"BUILDING_0" + n, L"STORY_KAPITEL_" + n + L"_START"})
+            profil->addUnlock(name, false);
+        if (c < 3) profil->addUnlock(L"STORY_KAPITEL_" + n + L"_ENDE", false);
+    }
+    openTheMapUntilTheStoryShows();
+    const Solitaire::StoryPart* story = currentStory();
+    ASSERT_NE(story, nullptr);
+    ASSERT_EQ(platform::os::wideToUtf8(story->getName()), "STORY_KAPITEL_3_ENDE");
+
+    // Until the shells have risen and burst.
+    const auto fireworksLive = [] {
+        for (const auto& emitter : Solitaire::SolPartikelManager::getInstance().getLiveEmitters())
+            if (emitter->getName() == L"FIREWORKS") return true;
+        return false;
+    };
+    // (Drawn once, as the program draws every frame: the picture's
+    // part-parts start their emitters where they were drawn last.)
+    program().render();
+    for (int i = 0; i < 600 && !fireworksLive(); ++i) frames(1);
+    ASSERT_TRUE(fireworksLive()) << "the last sequence started no fireworks";
+    frames(40);
+
+    // The picture drawn with and without the particles: the sparks change
+    // its pixels.
+    Solitaire::StyleManager& styles = Solitaire::StyleManager::getInstance();
+    const float mult = styles.getPartikelSpawnMult();
+    ASSERT_GT(mult, 0.0f);
+    const std::vector<uint32_t> with = drawn();
+    styles.setPartikelSpawnMult(0.0f);
+    const std::vector<uint32_t> without = drawn();
+    styles.setPartikelSpawnMult(mult);
+    ASSERT_EQ(with.size(), without.size());
+    ASSERT_FALSE(with.empty());
+    const uint32_t width = Orvo::D3DInterface::getInstance().getDevice()->getBackBuffer()->width();
+    const Orvo::FRect r = find(L"T_STORY_BILD")->getScreenRect();
+    int changed = 0;
+    for (uint32_t y = static_cast<uint32_t>(r.y_min) + 1; y + 1 < static_cast<uint32_t>(r.y_max); ++y) {
+        for (uint32_t x = static_cast<uint32_t>(r.x_min) + 1; x + 1 < static_cast<uint32_t>(r.x_max); ++x) {
+            const uint32_t a = with[y * width + x], b = without[y * width + x];
+            for (int shift : {16, 8, 0}) {
+                if (std::abs(static_cast<int>((a >> shift) & 0xFFu) - static_cast<int>((b >> shift) & 0xFFu)) > 40) {
+                    ++changed;
+                    break;
+                }
+            }
+        }
+    }
+    EXPECT_GT(changed, 50) << "no fireworks over the story picture";
+
+    // Sparks all over the screen: they lie on the picture, and the end
+    // button stays on top of them.
+    Solitaire::SolPartikelManager& particles = Solitaire::SolPartikelManager::getInstance();
+    Orvo::Ref<Solitaire::SolPartikel> spark;
+    for (const auto& particle : particles.getLiveParticles())
+        if (particle->getName().rfind(L"M_FUNKE", 0) == 0) spark = particle;
+    ASSERT_NE(spark.get(), nullptr) << "no sparks flying";
+    for (float y = 0.0f; y < 768.0f; y += 12.0f) {
+        for (float x = 0.0f; x < 1024.0f; x += 12.0f) {
+            auto copy = Orvo::Ref<Solitaire::SolPartikel>::adopt(spark->clone());
+            copy->age = 0.0f;
+            copy->setPosition({x, y});
+            copy->size = {16.0f, 16.0f};
+            ASSERT_TRUE(particles.addLive(copy.get()));
+        }
+    }
+    const std::vector<uint32_t> covered = drawn();
+    styles.setPartikelSpawnMult(0.0f);
+    const std::vector<uint32_t> bare = drawn();
+    styles.setPartikelSpawnMult(mult);
+    const auto changedIn = [&](const Orvo::FRect& area, float margin) {
+        int count = 0;
+        for (uint32_t y = static_cast<uint32_t>(area.y_min + margin); y < static_cast<uint32_t>(area.y_max - margin);
+             ++y)
+            for (uint32_t x = static_cast<uint32_t>(area.x_min + margin);
+                 x < static_cast<uint32_t>(area.x_max - margin); ++x)
+                count += covered[y * width + x] != bare[y * width + x] ? 1 : 0;
+        return count;
+    };
+    const Orvo::FRect button = find(L"T_END_STORY_CLICK")->getScreenRect();
+    EXPECT_GT(changedIn(r, 0.0f), 1000) << "the sparks are not seen on the picture";
+    EXPECT_EQ(changedIn(button, 10.0f), 0) << "the sparks cover the story's end button";
 }
 
 }  // namespace

@@ -224,7 +224,19 @@ void StoryPart::drawIntoWindow(Orvo::GUIWindow& window) {
 }
 
 void StoryPart::drawIntoWindow(const Orvo::FRect& windowRect, double windowAlpha, Orvo::BaseSprite* sprite) {
-    for (const auto& part : partParts_) part->draw(windowRect, windowAlpha, sprite);
+    // What the emitters emitted lies over the pictures and under the texts
+    // (and their panels): it is drawn before the first part-part with a
+    // text, or after all of them.
+    bool emittedDrawn = false;
+    const auto drawEmitted = [&] {
+        emittedDrawn = true;
+        if (storyHooks().drawEmitted) storyHooks().drawEmitted(sprite);
+    };
+    for (const auto& part : partParts_) {
+        if (!emittedDrawn && !part->getTextId().empty()) drawEmitted();
+        part->draw(windowRect, windowAlpha, sprite);
+    }
+    if (!emittedDrawn) drawEmitted();
 }
 
 void StoryPart::applyUnlocksPre(StoryUnlocks& profile) const {

@@ -95,6 +95,8 @@ public:
     // Point in fractions of the story's click window; true when the
     // sequence has ended.
     bool onClick(float x, float y);
+    // The part-parts in file order; what their emitters emitted is drawn
+    // before the first one with a text (over the pictures, under the texts).
     void drawIntoWindow(Orvo::GUIWindow& window);
     void drawIntoWindow(const Orvo::FRect& windowRect, double windowAlpha, Orvo::BaseSprite* sprite);
 

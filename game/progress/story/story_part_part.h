@@ -47,6 +47,9 @@ struct StoryHooks {
     // Starts the named emitter at a screen point; null when none started.
     std::function<std::shared_ptr<StoryEmitter>(const std::wstring& emitter, const platform::math::Vector2& at)>
         spawnEmitter;
+    // Draws what the started emitters emit, in screen points, with the
+    // sprite the sequence draws its pictures with.
+    std::function<void(Orvo::BaseSprite* sprite)> drawEmitted;
 };
 StoryHooks& storyHooks();
 void resetStoryHooks();

@@ -244,4 +244,39 @@ TEST_F(StoryPartTest, RelativeLinksThatCloseARingAreDropped) {
     part->drawIntoWindow(window, 1.0, &sprite);
 }
 
+TEST_F(StoryPartTest, WhatTheEmittersEmittedIsDrawnOverThePicturesAndUnderTheTexts) {
+    struct Case {
+        const char* what;
+        const wchar_t* parts;
+        std::vector<std::wstring> drawnBefore;  // part-parts drawn when the effects are
+    };
+    const Case cases[] = {
+        {"before the first part-part with a text",
+         LR"(<PART_PART NAME="sky"><POSITION L="0.1" T="0.1" R="0.5" B="0.5"/></PART_PART>
+            <PART_PART NAME="house"><POSITION L="0.1" T="0.1" R="0.5" B="0.5"/></PART_PART>
+            <PART_PART NAME="line" TEXT_ID="LINE"><POSITION L="0.1" T="0.1" R="0.5" B="0.5"/></PART_PART>
+            <PART_PART NAME="moon"><POSITION L="0.1" T="0.1" R="0.5" B="0.5"/></PART_PART>)",
+         {L"sky", L"house"}},
+        {"after all of them without a text",
+         LR"(<PART_PART NAME="sky"><POSITION L="0.1" T="0.1" R="0.5" B="0.5"/></PART_PART>
+            <PART_PART NAME="moon"><POSITION L="0.1" T="0.1" R="0.5" B="0.5"/></PART_PART>)",
+         {L"sky", L"moon"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto part = storySequenceFrom(std::wstring(L"<STORY_PART NAME=\"s\">") + c.parts + L"</STORY_PART>");
+        orvo::testing::RecordingSprite sprite;
+        std::vector<std::vector<std::wstring>> calls;
+        Solitaire::storyHooks().drawEmitted = [&](Orvo::BaseSprite* with) {
+            EXPECT_EQ(with, &sprite);
+            std::vector<std::wstring> drawn;
+            for (const auto& partPart : part->getPartParts())
+                if (partPart->getLastScreenRect().x_max > 0.0f) drawn.push_back(partPart->getName());
+            calls.push_back(drawn);
+        };
+        part->drawIntoWindow(Orvo::FRect(0, 0, 800, 100), 1.0, &sprite);
+        EXPECT_EQ(calls, std::vector<std::vector<std::wstring>>{c.drawnBefore}) << "drawn once, in between";
+    }
+}
+
 }  // namespace

@@ -99,6 +99,7 @@ SolPartikelEmitter::~SolPartikelEmitter() = default;
 
 void SolPartikelEmitter::copyEmitterFrom(const SolPartikelEmitter& other) {
     spawnFactor = other.spawnFactor;
+    passLayerOn = other.passLayerOn;
     attachedObject = other.attachedObject;
     attachedWindow = other.attachedWindow;
     events = other.events;
@@ -242,6 +243,10 @@ void SolPartikelEmitter::emitOne(bool visible) {
         particle->setSpline(makeWavePath(from, to, chosen->amplitude, chosen->halfWaves), chosen->pathMode);
     }
     if (SolPartikelEmitter* emitter = particle->asEmitter()) emitter->spawnFactor = std::clamp(spawnFactor, 0.0f, 1.0f);
+    if (passLayerOn) {
+        particle->layer = layer;
+        if (SolPartikelEmitter* emitter = particle->asEmitter()) emitter->passLayerOn = true;
+    }
     library.addLive(particle.get());
 }
 

@@ -83,6 +83,10 @@ public:
     Orvo::Ref<RenderObjekt> attachedObject;
     Orvo::Ref<Orvo::GUIWindow> attachedWindow;
     float spawnFactor = 1.0f;
+    // What the emitter emits is moved into its layer, and emitters among it
+    // pass the layer on in turn: a whole effect stays in one layer, whatever
+    // layers its templates name.
+    bool passLayerOn = false;
 
     // A rate so high that one update would emit more than this many times
     // (or whose period no longer changes the accumulator) emits this many

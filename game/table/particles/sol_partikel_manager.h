@@ -83,6 +83,10 @@ private:
     bool fullLogged_ = false;
 };
 
+// The layer of the story sequences' effects: the story picture draws it over
+// its pictures; the card table and the map's particle layer never do.
+inline constexpr int16_t PARTIKEL_LAYER_STORY = 3;
+
 // Starts a clone of the first emitter template of that name at the point,
 // its spawn factor the appearance settings' PARTIKEL_SPAWN_MULT clamped to
 // [0, 1]; null when there is no such template or no room. The library

@@ -154,6 +154,37 @@ TEST_F(PartikelManagerTest, WhatIsEmittedIsUpdatedInTheSameCallAndEndedObjectsLe
     EXPECT_EQ(left, survivors);
 }
 
+TEST_F(PartikelManagerTest, AnEmitterThatPassesItsLayerOnKeepsTheWholeEffectInIt) {
+    struct Case {
+        bool passOn;
+        int16_t expected;  // the layer of everything emitted
+    };
+    for (const Case c : {Case{true, 3}, Case{false, 2}}) {
+        SCOPED_TRACE(c.passOn ? "passed on" : "not passed on");
+        library().clear();
+        // A show of shells that burst into dots, every template on layer 2.
+        load(
+            LR"(<PARTIKEL_VORLAGE NAME="Dot" LIFETIME="-1" IGNORE_CAMERA="2"/>
+            <EMITTER_VORLAGE NAME="Shell" LIFETIME="-1" PPS="10" IGNORE_CAMERA="2"><PARTIKEL>"|Dot|"</PARTIKEL>
+            </EMITTER_VORLAGE>
+            <EMITTER_VORLAGE NAME="Show" LIFETIME="-1" PPS="100" MAXPARTIKEL="2" IGNORE_CAMERA="2"><PARTIKEL>"|Shell|"</PARTIKEL>
+            </EMITTER_VORLAGE>)");
+        SolPartikelEmitter* show = Solitaire::spawnEmitterAt(L"Show", Vector2());
+        ASSERT_NE(show, nullptr);
+        show->layer = 3;
+        show->passLayerOn = c.passOn;
+        for (int i = 0; i < 5; ++i) library().update(0.1f, -1);
+        ASSERT_EQ(library().getLiveEmitters().size(), 2u) << "the show ended after its two shells";
+        ASSERT_FALSE(library().getLiveParticles().empty());
+        for (const auto& shell : library().getLiveEmitters()) EXPECT_EQ(shell->layer, c.expected);
+        for (const auto& dot : library().getLiveParticles()) EXPECT_EQ(dot->layer, c.expected);
+        // The map's layer alone leaves a passed-on effect standing still.
+        const float age = library().getLiveParticles()[0]->age;
+        library().update(0.1f, 2);
+        EXPECT_FLOAT_EQ(library().getLiveParticles()[0]->age, c.passOn ? age : age + 0.1f);
+    }
+}
+
 TEST_F(PartikelManagerTest, WavePathsSwingAcrossTheLineAndShrinkTowardsTheEnd) {
     // One half wave from (0, 0) to (100, 0): 8 points and the end.
     Orvo::Ref<Orvo::Spline> wave = Solitaire::makeWavePath(Vector2(), Vector2(100.0f, 0.0f), 0.5f, 1);
