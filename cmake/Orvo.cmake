@@ -270,6 +270,12 @@ function(orvo_register_tests exe library label kind fresh)
     add_test(NAME ${name} COMMAND ${exe} --gtest_filter=${filter} --gtest_repeat=${repeat}
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${name} PROPERTIES LABELS ${label})
+    if(repeat GREATER 1)
+      # A program run whole several times over gets the default time limit
+      # once per run (ctest --timeout applies to one entry).
+      math(EXPR whole_timeout "300 * ${repeat}")
+      set_tests_properties(${name} PROPERTIES TIMEOUT ${whole_timeout})
+    endif()
     if(NOT per_case)
       foreach(case ${fresh})
         add_test(NAME ${library}.${case} COMMAND ${exe} --gtest_filter=${case}
