@@ -1,6 +1,6 @@
 // The main loop: messages first, then the frame, update and render steps at
 // their intervals, then a sleep until the next step is due. The first frame
-// step updates and renders at once.
+// step updates and renders at once, and nothing sleeps before it.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -141,7 +141,10 @@ void OrvoEngine::runPass(LoopState& loop) {
     }
 
     sleepTime = std::min({sleepTime, millisecondsUntilDue(frameInterval_, loop.accFrame), MAX_SLEEP_MS});
-    if (sleepTime > 0) sleepFunction(static_cast<uint32_t>(sleepTime));
+    // Before the first frame step the loop does not sleep: the wait is at
+    // most one frame interval, and a sleep's wake-up would hold back the
+    // first picture by more than that on a busy machine.
+    if (sleepTime > 0 && !loop.firstStep) sleepFunction(static_cast<uint32_t>(sleepTime));
 }
 
 void OrvoEngine::quit(const int& exitCode) {

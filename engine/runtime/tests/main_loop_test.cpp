@@ -226,6 +226,23 @@ TEST_F(MainLoopTest, FirstFrameStepUpdatesAndRendersAtOnceThenKeepsTheRates) {
     EXPECT_EQ(steps(3, "render"), 1);
 }
 
+// Before the first frame step is due the loop passes again without sleeping
+// (a sleep would wake up later than the step is due); the sleeps begin after
+// that step.
+TEST_F(MainLoopTest, NoSleepBeforeTheFirstFrameStep) {
+    engine->setUpdateRate(10.0);
+    engine->setRenderRate(10.0);
+    passTimes = {0, 0, 2, 0};
+    maxPasses = 4;
+    engine->run();
+    EXPECT_EQ(pass(1), Events{});
+    EXPECT_EQ(pass(2), Events{});
+    const Events third = pass(3);
+    ASSERT_FALSE(third.empty());
+    EXPECT_EQ(third.front(), "frame");
+    EXPECT_EQ(third.back(), "sleep 1");
+}
+
 TEST_F(MainLoopTest, SleepsOnlyTheWholeMillisecondsUntilTheNextStep) {
     engine->setUpdateRate(1.0);
     engine->setRenderRate(1.0);
