@@ -1,6 +1,8 @@
 // The engine's start as the game makes it, measured by startup_bench.cpp:
 // the shipped archive and fonts, the window with its device, and the first
-// presented frame; then the program ends. Exit code 0 when a frame was shown.
+// presented frame; the program ends right at that present, as the raw
+// program ends at its swap (the rest of the loop's pass, its pacing sleep and
+// the shutdown are not part of the start). Exit code 0 when a frame was shown.
 #include <cstdlib>
 #include <string>
 
@@ -27,7 +29,8 @@ struct FirstFrame : sigslot::has_slots<> {
         device->beginScene();
         device->endScene();
         presented = device->present() >= 0;
-        engine.quit(presented ? 0 : 1);
+        if (presented) std::_Exit(0);
+        engine.quit(1);
     }
 };
 

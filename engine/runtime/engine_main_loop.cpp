@@ -1,5 +1,6 @@
 // The main loop: messages first, then the frame, update and render steps at
-// their intervals, then a sleep until the next step is due.
+// their intervals, then a sleep until the next step is due. The first frame
+// step updates and renders at once, and nothing sleeps before it.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -46,6 +47,9 @@ struct OrvoEngine::LoopState {
     double accFrame = 0.0;
     double accUpdate = 0.0;
     double accRender = 0.0;
+    // Until the first frame step has run: that step updates and renders at
+    // once instead of waiting for their intervals to fill.
+    bool firstStep = true;
     Measures* updateLoop = nullptr;
     Measures* renderLoop = nullptr;
 };
@@ -95,6 +99,13 @@ void OrvoEngine::runPass(LoopState& loop) {
 
     if (loop.accFrame >= frameInterval_) {
         loop.accFrame = consumeInterval(loop.accFrame, frameInterval_);
+        if (loop.firstStep) {
+            // The first picture is not held back by a whole update or render
+            // interval; from here on both keep their rates.
+            loop.firstStep = false;
+            loop.accUpdate = std::max(loop.accUpdate, updateInterval_);
+            loop.accRender = std::max(loop.accRender, renderInterval_);
+        }
         onFrame();
 
         if (loop.accUpdate >= updateInterval_) {
@@ -130,7 +141,10 @@ void OrvoEngine::runPass(LoopState& loop) {
     }
 
     sleepTime = std::min({sleepTime, millisecondsUntilDue(frameInterval_, loop.accFrame), MAX_SLEEP_MS});
-    if (sleepTime > 0) sleepFunction(static_cast<uint32_t>(sleepTime));
+    // Before the first frame step the loop does not sleep: the wait is at
+    // most one frame interval, and a sleep's wake-up would hold back the
+    // first picture by more than that on a busy machine.
+    if (sleepTime > 0 && !loop.firstStep) sleepFunction(static_cast<uint32_t>(sleepTime));
 }
 
 void OrvoEngine::quit(const int& exitCode) {

@@ -205,6 +205,44 @@ TEST_F(MainLoopTest, NoUpdateOrRenderWhileTheFrameStepIsNotDue) {
     EXPECT_EQ(std::count(second.begin(), second.end(), "render"), 1);
 }
 
+// The first frame step updates and renders although neither interval has
+// passed yet; after it both keep their rates (the next ones come a whole
+// interval later).
+TEST_F(MainLoopTest, FirstFrameStepUpdatesAndRendersAtOnceThenKeepsTheRates) {
+    engine->setUpdateRate(10.0);  // 100 ms
+    engine->setRenderRate(10.0);
+    passTimes = {2, 60, 60};
+    maxPasses = 3;
+    engine->run();
+    EXPECT_EQ(pass(1),
+              (Events{"frame", "preUpdate", "update", "postUpdate", "preRender", "render", "postRender", "sleep 1"}));
+    auto steps = [&](int n, const std::string& name) {
+        const Events events = pass(n);
+        return std::count(events.begin(), events.end(), name);
+    };
+    EXPECT_EQ(steps(2, "update"), 0);
+    EXPECT_EQ(steps(2, "render"), 0);
+    EXPECT_EQ(steps(3, "update"), 1);
+    EXPECT_EQ(steps(3, "render"), 1);
+}
+
+// Before the first frame step is due the loop passes again without sleeping
+// (a sleep would wake up later than the step is due); the sleeps begin after
+// that step.
+TEST_F(MainLoopTest, NoSleepBeforeTheFirstFrameStep) {
+    engine->setUpdateRate(10.0);
+    engine->setRenderRate(10.0);
+    passTimes = {0, 0, 2, 0};
+    maxPasses = 4;
+    engine->run();
+    EXPECT_EQ(pass(1), Events{});
+    EXPECT_EQ(pass(2), Events{});
+    const Events third = pass(3);
+    ASSERT_FALSE(third.empty());
+    EXPECT_EQ(third.front(), "frame");
+    EXPECT_EQ(third.back(), "sleep 1");
+}
+
 TEST_F(MainLoopTest, SleepsOnlyTheWholeMillisecondsUntilTheNextStep) {
     engine->setUpdateRate(1.0);
     engine->setRenderRate(1.0);
