@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <epoxy/gl.h>
+
 #include "engine/core/config_format.h"
 #include "engine/core/file_system.h"
 #include "engine/core/gob_file.h"
@@ -29,6 +31,8 @@ struct FirstFrame : sigslot::has_slots<> {
         device->beginScene();
         device->endScene();
         presented = device->present() >= 0;
+        // Like the raw program, wait until the frame is really drawn.
+        glFinish();
         if (presented) std::_Exit(0);
         engine.quit(1);
     }
