@@ -169,8 +169,9 @@ Result Device::createMultisampleBuffers(uint32_t width, uint32_t height) {
     }
     glGenRenderbuffers(1, &impl_->msColor);
     glBindRenderbuffer(GL_RENDERBUFFER, impl_->msColor);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, GLsizei(samples), GLenum(color.internalFormat), GLsizei(width),
-                                     GLsizei(height));
+    // Renderbuffers get the sized form of the 8-bit colour formats.
+    const GLenum colorStorage = color.internalFormat == GL_RGBA ? GL_RGBA8 : GLenum(color.internalFormat);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, GLsizei(samples), colorStorage, GLsizei(width), GLsizei(height));
     if (autoDepth_) {
         detail::glFormatOf(autoDepth_->format(), depth);
         const FormatInfo* info = formatInfo(autoDepth_->format());
@@ -273,9 +274,12 @@ Result Device::present() {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
     const Rect& d = presentRect_;
+    // Black bars only where the picture leaves some of the window uncovered.
+    if (d.left > 0 || d.top > 0 || uint32_t(d.right) < ww || uint32_t(d.bottom) < wh) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     bool same = uint32_t(d.width()) == params_.backBufferWidth && uint32_t(d.height()) == params_.backBufferHeight;
     // The window's framebuffer has its origin at the bottom: flip while copying.
     glBlitFramebuffer(0, 0, GLint(params_.backBufferWidth), GLint(params_.backBufferHeight), d.left, GLint(wh) - d.top,
