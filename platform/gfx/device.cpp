@@ -95,8 +95,6 @@ Result Device::create(std::unique_ptr<PresentTarget> target, const DeviceParams&
     glGenFramebuffers(1, &impl.readFbo);
     glGenFramebuffers(1, &impl.copyFbo);
     glGenSamplers(GLsizei(impl.samplers.size()), impl.samplers.data());
-    std::string log;
-    if (!impl.fixed.build(log)) return fail(("built-in program: " + log).c_str());
 
     device->markersEnabled_ = platform::os::debuggerAttached();
     device->params_ = params;

@@ -204,7 +204,8 @@ Result Device::prepareDraw() {
     }
 
     // Program and uniforms.
-    GLuint program = program_ ? program_ : impl_->fixed.program;
+    GLuint program = program_ ? program_ : impl_->fixed.get();
+    if (!program) return RESULT_NOT_AVAILABLE;
     glUseProgram(program);
     const auto& rs = state_.renderStates;
     if (program != impl_->commonProgram) {
