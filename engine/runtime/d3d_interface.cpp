@@ -292,13 +292,16 @@ bool D3DInterface::createWindow() {
         if (params_->autoDegrade && params_->presentParams.windowed) useDesktopClientSizeAsMaximum();
     }
     AppWindow* window = params_ ? params_->window : nullptr;
+    // Sized for the best mode before the window is made (the device applies
+    // the mode when it is made): a GL surface made at another size need not
+    // follow the window (SDL's offscreen driver keeps its first size), and
+    // the first present then scales into it instead of copying.
+    if (const DisplayMode* best = window ? findBestMode(&params_->displayMode) : nullptr) {
+        window->setSize(static_cast<int32_t>(best->width), static_cast<int32_t>(best->height), false);
+    }
     if (!window || !window->createWindow()) {
         showError(L"createWindow() schlug fehl");
         return false;
-    }
-    // Sized for the best mode now; the device applies it when it is made.
-    if (const DisplayMode* best = findBestMode(&params_->displayMode)) {
-        window->setSize(static_cast<int32_t>(best->width), static_cast<int32_t>(best->height), false);
     }
     window->setFullscreen(!params_->presentParams.windowed, false);
     window->apply();

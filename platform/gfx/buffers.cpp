@@ -17,21 +17,51 @@ Result GpuBuffer::init(const std::shared_ptr<detail::GlContextState>& context, u
     target_ = target;
     usage_ = usage;
     pool_ = pool;
-    bytes_.assign(size, 0);
+    size_ = size;
+    bytes_.clear();
+    gpuDefined_ = false;
+    storageMade_ = false;
+    // Neither the CPU copy nor the GL storage is made before it is needed;
+    // the first bind makes the name a buffer object.
     glGenBuffers(1, &name_);
-    // The copy target leaves the vertex array's bindings alone.
     glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
-    glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(size), bytes_.data(),
-                 (usage & USAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
     glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
     return RESULT_OK;
 }
 
+void GpuBuffer::bindStorage() {
+    // The copy target leaves the vertex array's bindings alone.
+    glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
+    if (storageMade_) return;
+    storageMade_ = true;
+    auto context = context_.lock();
+    const std::vector<uint8_t> fill(context && context->storageFill ? size_ : 0,
+                                    context ? context->storageFill : uint8_t(0));
+    glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(size_), fill.empty() ? nullptr : fill.data(),
+                 (usage_ & USAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+}
+
+const std::vector<uint8_t>& GpuBuffer::data() const {
+    if (bytes_.size() != size_) bytes_.assign(size_, 0);
+    return bytes_;
+}
+
+void GpuBuffer::prepareForDraw() {
+    if (gpuDefined_ || context_.expired()) return;
+    // Never written: what it held before the storage went without content.
+    const std::vector<uint8_t>& copy = data();
+    bindStorage();
+    glBufferSubData(GL_COPY_WRITE_BUFFER, 0, GLsizeiptr(size_), copy.data());
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    gpuDefined_ = true;
+}
+
 Result GpuBuffer::lock(uint32_t offset, uint32_t size, void*& out, uint32_t flags) {
     out = nullptr;
-    if (locked_ || offset > bytes_.size()) return RESULT_INVALID_CALL;
-    if (size == 0) size = uint32_t(bytes_.size()) - offset;
-    if (size > bytes_.size() - offset) return RESULT_INVALID_CALL;
+    if (locked_ || offset > size_) return RESULT_INVALID_CALL;
+    if (size == 0) size = size_ - offset;
+    if (size > size_ - offset) return RESULT_INVALID_CALL;
+    data();
     locked_ = true;
     lockOffset_ = offset;
     lockSize_ = size;
@@ -45,8 +75,12 @@ Result GpuBuffer::unlock() {
     locked_ = false;
     if (lockFlags_ & LOCK_READONLY) return RESULT_OK;
     if (context_.expired()) return RESULT_INVALID_CALL;
-    glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
-    if (lockSize_ > 0 && (lockFlags_ & (LOCK_DISCARD | LOCK_NOOVERWRITE))) {
+    bindStorage();
+    if (!gpuDefined_ && !(lockFlags_ & (LOCK_DISCARD | LOCK_NOOVERWRITE))) {
+        // The first plain write: the whole copy goes up, so the rest of the
+        // buffer reads as the zeros it had before.
+        glBufferSubData(GL_COPY_WRITE_BUFFER, 0, GLsizeiptr(size_), bytes_.data());
+    } else if (lockSize_ > 0 && (lockFlags_ & (LOCK_DISCARD | LOCK_NOOVERWRITE))) {
         // Streaming writes map the range instead of a plain upload, which a
         // driver may have to wait for while earlier draws still read the
         // buffer. Discard: the driver swaps in fresh storage only when the
@@ -68,6 +102,9 @@ Result GpuBuffer::unlock() {
                         bytes_.data() + lockOffset_);
     }
     glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    // A streaming writer draws only what it wrote; the rest of its buffer
+    // needs no content.
+    gpuDefined_ = true;
     (void)target_;
     return RESULT_OK;
 }

@@ -1,6 +1,10 @@
 #pragma once
-// Vertex and index buffers. Each keeps a CPU copy: a lock returns a pointer
-// into it and the unlock uploads the locked range. After LOCK_DISCARD what
+// Vertex and index buffers. Each keeps a CPU copy, made at the first lock (a
+// buffer never locked has none and reads as zeros): a lock returns a pointer
+// into it and the unlock uploads the locked range. The GL storage is made
+// without content at the first upload; the first plain (not streaming) lock
+// uploads the whole copy, and a draw from a buffer never written gets zeros
+// first. After LOCK_DISCARD what
 // lies outside the locked range is undefined on the GPU (as with Direct3D);
 // LOCK_NOOVERWRITE promises that pending draws do not read the range, so the
 // upload need not wait for them. A streaming writer appends with
@@ -25,7 +29,7 @@ public:
     GpuBuffer(const GpuBuffer&) = delete;
     GpuBuffer& operator=(const GpuBuffer&) = delete;
 
-    uint32_t size() const { return uint32_t(bytes_.size()); }
+    uint32_t size() const { return size_; }
     uint32_t usage() const { return usage_; }
     Pool pool() const { return pool_; }
     // A size of 0 locks from offset to the end.
@@ -33,17 +37,29 @@ public:
     Result unlock();
     bool isLocked() const { return locked_; }
     uint32_t glName() const { return name_; }
-    // The CPU copy (tests and read-only users).
-    const std::vector<uint8_t>& data() const { return bytes_; }
+    // The CPU copy (tests and read-only users); made here when it was not yet.
+    const std::vector<uint8_t>& data() const;
+    // For the device, before a draw reads the buffer: a buffer that was never
+    // written gets zeros on the GPU.
+    void prepareForDraw();
 
 protected:
     GpuBuffer() = default;
+    // Binds the buffer to the copy target, making its storage when not yet.
+    void bindStorage();
     Result init(const std::shared_ptr<detail::GlContextState>& context, uint32_t target, uint32_t size, uint32_t usage,
                 Pool pool);
 
 private:
     std::weak_ptr<detail::GlContextState> context_;
-    std::vector<uint8_t> bytes_;
+    // The CPU copy: empty until the first lock (or data()), then size_ bytes.
+    mutable std::vector<uint8_t> bytes_;
+    uint32_t size_ = 0;
+    // The GL storage holds what was written (and zeros elsewhere, or what a
+    // streaming writer left there); false while it is as made, without content.
+    bool gpuDefined_ = false;
+    // The GL storage is made at the first upload.
+    bool storageMade_ = false;
     uint32_t target_ = 0;
     uint32_t name_ = 0;
     uint32_t usage_ = 0;

@@ -18,9 +18,21 @@ void attachSurface(GLenum fboTarget, GLenum attachment, const Surface* surface) 
         glFramebufferTexture2D(fboTarget, attachment, GL_TEXTURE_2D, 0, 0);
         return;
     }
-    const Texture& t = *surface->texture();
+    Texture& t = *surface->texture();
+    // Drawn into, cleared, copied from or to: a level never written gets its
+    // zeros first (unless the caller said the operation writes all of it).
+    t.prepareGpuLevel(surface->level(), surface->face());
     GLenum target = t.type() == RTYPE_CUBETEXTURE ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + surface->face() : GL_TEXTURE_2D;
     glFramebufferTexture2D(fboTarget, attachment, target, t.glName(), GLint(surface->level()));
+}
+
+bool coversSurface(const Rect& area, const Surface& surface) {
+    return area.left <= 0 && area.top <= 0 && area.right >= int32_t(surface.width()) &&
+           area.bottom >= int32_t(surface.height());
+}
+
+void markWholeWritten(const Surface& surface) {
+    surface.texture()->markGpuLevelWholeWritten(surface.level(), surface.face());
 }
 
 GLenum attachmentOf(const Surface& surface) {
@@ -84,6 +96,7 @@ Result Device::create(std::unique_ptr<PresentTarget> target, const DeviceParams&
     impl.context->hasS3tc = hasExtension("GL_EXT_texture_compression_s3tc");
     impl.context->hasDebugGroups = epoxy_gl_version() >= 43 || hasExtension("GL_KHR_debug");
     impl.context->hasAnisotropy = hasExtension("GL_EXT_texture_filter_anisotropic") || epoxy_gl_version() >= 46;
+    impl.context->hasClearTexture = epoxy_gl_version() >= 44 || hasExtension("GL_ARB_clear_texture");
 
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     // The engine's front faces wind clockwise on screen (y down). The upper-left
@@ -95,8 +108,6 @@ Result Device::create(std::unique_ptr<PresentTarget> target, const DeviceParams&
     glGenFramebuffers(1, &impl.readFbo);
     glGenFramebuffers(1, &impl.copyFbo);
     glGenSamplers(GLsizei(impl.samplers.size()), impl.samplers.data());
-    std::string log;
-    if (!impl.fixed.build(log)) return fail(("built-in program: " + log).c_str());
 
     device->markersEnabled_ = platform::os::debuggerAttached();
     device->params_ = params;
@@ -169,8 +180,9 @@ Result Device::createMultisampleBuffers(uint32_t width, uint32_t height) {
     }
     glGenRenderbuffers(1, &impl_->msColor);
     glBindRenderbuffer(GL_RENDERBUFFER, impl_->msColor);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, GLsizei(samples), GLenum(color.internalFormat), GLsizei(width),
-                                     GLsizei(height));
+    // Renderbuffers get the sized form of the 8-bit colour formats.
+    const GLenum colorStorage = color.internalFormat == GL_RGBA ? GL_RGBA8 : GLenum(color.internalFormat);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, GLsizei(samples), colorStorage, GLsizei(width), GLsizei(height));
     if (autoDepth_) {
         detail::glFormatOf(autoDepth_->format(), depth);
         const FormatInfo* info = formatInfo(autoDepth_->format());
@@ -201,6 +213,7 @@ void Device::resolveBackBuffer() {
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, impl_->copyFbo);
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+    markWholeWritten(*backBuffer_);
     attachSurface(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, backBuffer_.get());
     GLenum drawBuffer = GL_COLOR_ATTACHMENT0;
     glDrawBuffers(1, &drawBuffer);
@@ -226,6 +239,8 @@ Result Device::reset(const DeviceParams& params) {
     for (auto& [id, listener] : std::vector(listeners_)) listener(DeviceEvent::Reset);
     return RESULT_OK;
 }
+
+void Device::fillNewStorageForTests(uint8_t value) { impl_->context->storageFill = value; }
 
 Result Device::testCooperativeLevel() const { return needsReset_ ? RESULT_DEVICE_NOT_RESET : RESULT_OK; }
 
@@ -268,18 +283,27 @@ Result Device::present() {
     uint32_t ww = 0, wh = 0;
     target_->drawableSize(ww, wh);
     presentRect_ = letterBox(params_.backBufferWidth, params_.backBufferHeight, ww, wh);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->readFbo);
-    attachSurface(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, backBuffer_.get());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
     const Rect& d = presentRect_;
-    bool same = uint32_t(d.width()) == params_.backBufferWidth && uint32_t(d.height()) == params_.backBufferHeight;
-    // The window's framebuffer has its origin at the bottom: flip while copying.
-    glBlitFramebuffer(0, 0, GLint(params_.backBufferWidth), GLint(params_.backBufferHeight), d.left, GLint(wh) - d.top,
-                      d.right, GLint(wh) - d.bottom, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+    // A back buffer never drawn into holds zeros: its picture is black, and
+    // so are the bars where the picture leaves some of the window uncovered.
+    const bool picture = backBuffer_->texture()->gpuLevelDefined(0);
+    if (!picture || d.left > 0 || d.top > 0 || uint32_t(d.right) < ww || uint32_t(d.bottom) < wh) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    if (picture) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->readFbo);
+        attachSurface(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, backBuffer_.get());
+        bool same = uint32_t(d.width()) == params_.backBufferWidth && uint32_t(d.height()) == params_.backBufferHeight;
+        // The window's framebuffer has its origin at the bottom: flip while
+        // copying. Same size and format, Mesa makes this a plain copy.
+        glBlitFramebuffer(0, 0, GLint(params_.backBufferWidth), GLint(params_.backBufferHeight), d.left,
+                          GLint(wh) - d.top, d.right, GLint(wh) - d.bottom, GL_COLOR_BUFFER_BIT,
+                          same ? GL_NEAREST : GL_LINEAR);
+    }
     target_->swapBuffers();
     target_->presented(params_.backBufferWidth, params_.backBufferHeight, d.left, d.top, d.right, d.bottom);
     framebufferDirty_ = true;
@@ -315,9 +339,6 @@ Result Device::bindFramebuffer() {
 }
 
 Result Device::clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
-    Result r = bindFramebuffer();
-    if (failed(r)) return r;
-    if (drawsMultisampled()) multisampleDirty_ = true;
     const Viewport& vp = state_.viewport;
     Rect area{int32_t(vp.x), int32_t(vp.y), int32_t(vp.x + vp.width), int32_t(vp.y + vp.height)};
     if (state_.renderStates[RS_SCISSORTESTENABLE]) {
@@ -331,6 +352,33 @@ Result Device::clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint
     if ((flags & CLEAR_STENCIL) && depthStencil_ && formatInfo(depthStencil_->format())->stencil)
         mask |= GL_STENCIL_BUFFER_BIT;
     if (!mask) return flags ? RESULT_INVALID_CALL : RESULT_OK;
+    // A clear of a whole target leaves nothing of what it held: such a
+    // target needs no zeros before (one drawn multisampled is not written
+    // here at all).
+    std::vector<const Surface*> whole;
+    if (rectCount == 0 || !rects) {
+        if ((mask & GL_COLOR_BUFFER_BIT) && !drawsMultisampled())
+            for (const auto& rt : renderTargets_)
+                if (rt && coversSurface(area, *rt)) whole.push_back(rt.get());
+        const bool depthInSamples = drawsMultisampled() && impl_->msDepth && depthStencil_ == autoDepth_;
+        if ((mask & GL_DEPTH_BUFFER_BIT) && !depthInSamples && coversSurface(area, *depthStencil_) &&
+            (!formatInfo(depthStencil_->format())->stencil || (mask & GL_STENCIL_BUFFER_BIT)))
+            whole.push_back(depthStencil_.get());
+    }
+    std::vector<bool> hadContent;
+    for (const Surface* surface : whole) {
+        hadContent.push_back(surface->texture()->gpuLevelDefined(surface->level(), surface->face()));
+        markWholeWritten(*surface);
+    }
+    Result r = bindFramebuffer();
+    if (failed(r)) {
+        // Not cleared after all.
+        for (size_t i = 0; i < whole.size(); ++i)
+            if (!hadContent[i])
+                whole[i]->texture()->markGpuLevelWholeWritten(whole[i]->level(), whole[i]->face(), false);
+        return r;
+    }
+    if (drawsMultisampled()) multisampleDirty_ = true;
     glClearColor(float((argb >> 16) & 255) / 255.0f, float((argb >> 8) & 255) / 255.0f, float(argb & 255) / 255.0f,
                  float(argb >> 24) / 255.0f);
     glClearDepth(z);
@@ -472,6 +520,11 @@ Result Device::stretchRect(const Surface& source, const Rect* sourceRect, Surfac
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, impl_->copyFbo);
     attachSurface(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, nullptr);
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+    // A copy onto all of the destination needs nothing of what it held.
+    const bool wholeDestination =
+        coversSurface(d, destination) && (da != GL_DEPTH_STENCIL_ATTACHMENT || formatInfo(source.format())->stencil);
+    const bool destinationHadContent = destination.texture()->gpuLevelDefined(destination.level(), destination.face());
+    if (wholeDestination) markWholeWritten(destination);
     attachSurface(GL_DRAW_FRAMEBUFFER, da, &destination);
     GLenum drawBuffer = da == GL_COLOR_ATTACHMENT0 ? GL_COLOR_ATTACHMENT0 : GL_NONE;
     glDrawBuffers(1, &drawBuffer);
@@ -480,6 +533,8 @@ Result Device::stretchRect(const Surface& source, const Rect* sourceRect, Surfac
     if (glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE ||
         glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         r = RESULT_INVALID_CALL;
+        if (wholeDestination && !destinationHadContent)
+            destination.texture()->markGpuLevelWholeWritten(destination.level(), destination.face(), false);
     } else {
         glDisable(GL_SCISSOR_TEST);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -514,6 +569,8 @@ Result Device::colorFill(Surface& surface, const Rect* rect, uint32_t argb) {
     if (area.width() <= 0 || area.height() <= 0) return RESULT_INVALID_CALL;
     // A multisampled back buffer is filled in its samples.
     const bool samples = impl_->msColor && &surface == backBuffer_.get();
+    // A fill of all of it needs nothing of what the surface held.
+    if (!samples && coversSurface(area, surface)) markWholeWritten(surface);
     glBindFramebuffer(GL_FRAMEBUFFER, impl_->copyFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
     attachSurface(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, samples ? nullptr : &surface);

@@ -205,6 +205,10 @@ public:
     void endEvent();
     void setMarker(uint32_t argb, const std::wstring& name);
     void setMarkersEnabled(bool enabled) { markersEnabled_ = enabled; }
+    // For tests: new GL storage is filled with `value` (not 0) where the
+    // driver would leave it as it comes (llvmpipe zeroes it), so content the
+    // device has to give a resource before its first use shows when missing.
+    void fillNewStorageForTests(uint8_t value);
     // Callers with a name to build check this first.
     bool markersEnabled() const { return markersEnabled_; }
 

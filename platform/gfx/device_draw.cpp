@@ -172,6 +172,7 @@ Result Device::prepareDraw() {
         GLenum type;
         GLboolean normalized;
         attributeFormat(e.type, size, type, normalized);
+        stream.buffer->prepareForDraw();
         glBindBuffer(GL_ARRAY_BUFFER, stream.buffer->glName());
         glVertexAttribPointer(GLuint(location), size, type, normalized, GLsizei(stream.stride),
                               reinterpret_cast<const void*>(uintptr_t(stream.offset + e.offset)));
@@ -204,7 +205,8 @@ Result Device::prepareDraw() {
     }
 
     // Program and uniforms.
-    GLuint program = program_ ? program_ : impl_->fixed.program;
+    GLuint program = program_ ? program_ : impl_->fixed.get();
+    if (!program) return RESULT_NOT_AVAILABLE;
     glUseProgram(program);
     const auto& rs = state_.renderStates;
     if (program != impl_->commonProgram) {
@@ -286,6 +288,7 @@ Result Device::drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint
     if (uint64_t(startIndex + count) * indexSize > state_.indices->size()) return RESULT_INVALID_CALL;
     Result r = prepareDraw();
     if (failed(r)) return r;
+    state_.indices->prepareForDraw();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, state_.indices->glName());
     const GLenum indexType = indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
     const void* first = reinterpret_cast<const void*>(uintptr_t(startIndex) * indexSize);

@@ -3,6 +3,7 @@
 // combined as the stage's colour and alpha operations say, the material's
 // diffuse colour when lighting is on, the alpha test and clip planes.
 
+#include <cstdio>
 #include <string>
 
 #include "platform/gfx/gl/device_impl.h"
@@ -160,9 +161,20 @@ bool detail::FixedFunctionProgram::build(std::string& error) {
     return true;
 }
 
+GLuint detail::FixedFunctionProgram::get() {
+    if (program || failed) return program;
+    std::string error;
+    if (!build(error)) {
+        failed = true;
+        std::fprintf(stderr, "The built-in program does not build: %s\n", error.c_str());
+    }
+    return program;
+}
+
 void detail::FixedFunctionProgram::destroy() {
     if (program) glDeleteProgram(program);
     program = 0;
+    failed = false;
 }
 
 }  // namespace platform::gfx

@@ -103,9 +103,14 @@ bool detail::glFormatOf(Format format, detail::GlFormat& out) {
     };
     switch (format) {
     case FMT_R8G8B8: set(GL_RGB8, GL_BGR, GL_UNSIGNED_BYTE); break;
-    case FMT_A8R8G8B8: set(GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE); break;
+    // The unsized RGBA lets the driver keep the texels in the BGRA byte order
+    // they arrive in (8 bits a channel, as with RGBA8): uploads and read-backs
+    // are plain copies, and so is presenting the back buffer into a window
+    // whose buffer has that order (Mesa; RGBA8 there is stored R, G, B, A and
+    // every present became a shader draw).
+    case FMT_A8R8G8B8: set(GL_RGBA, GL_BGRA, GL_UNSIGNED_BYTE); break;
     case FMT_X8R8G8B8:
-        set(GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE);
+        set(GL_RGBA, GL_BGRA, GL_UNSIGNED_BYTE);
         swizzle(GL_RED, GL_GREEN, GL_BLUE, GL_ONE);
         break;
     case FMT_R5G6B5: set(GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5); break;

@@ -81,7 +81,6 @@ Result Texture::create(const std::shared_ptr<detail::GlContextState>& context, R
             lv.width = mipSize(width, l);
             lv.height = mipSize(height, l);
             lv.depth = type == RTYPE_VOLUMETEXTURE ? mipSize(depth, l) : 1;
-            lv.bytes.assign(imageSize(format, lv.width, lv.height) * lv.depth, 0);
         }
 
     while (glGetError() != GL_NO_ERROR) {
@@ -93,25 +92,59 @@ Result Texture::create(const std::shared_ptr<detail::GlContextState>& context, R
     glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, GLint(texture->allocatedLevels_ - 1));
     if (!info->depth) glTexParameteriv(target, GL_TEXTURE_SWIZZLE_RGBA, gl.swizzle);
-    PixelStore store(0, 0);
-    for (uint32_t face = 0; face < texture->faces_; ++face)
-        for (uint32_t l = 0; l < texture->allocatedLevels_; ++l) {
-            const Level& lv = *texture->level(l, face);
-            GLenum ft = faceTarget(type, face);
-            if (info->compressed)
-                glCompressedTexImage2D(ft, GLint(l), GLenum(gl.internalFormat), GLsizei(lv.width), GLsizei(lv.height),
-                                       0, GLsizei(lv.bytes.size()), lv.bytes.data());
-            else if (type == RTYPE_VOLUMETEXTURE)
-                glTexImage3D(ft, GLint(l), gl.internalFormat, GLsizei(lv.width), GLsizei(lv.height), GLsizei(lv.depth),
-                             0, gl.format, gl.type, lv.bytes.data());
-            else
-                glTexImage2D(ft, GLint(l), gl.internalFormat, GLsizei(lv.width), GLsizei(lv.height), 0, gl.format,
-                             gl.type, lv.bytes.data());
-        }
     glBindTexture(target, 0);
+    if (usage & (USAGE_RENDERTARGET | USAGE_DEPTHSTENCIL)) {
+        // Targets get their storage when first drawn into or read: one never
+        // used (the depth buffer of a program that draws without depth) costs
+        // no memory. What the storage would refuse is refused now.
+        GLint largest = 0;
+        glGetIntegerv(type == RTYPE_CUBETEXTURE ? GL_MAX_CUBE_MAP_TEXTURE_SIZE : GL_MAX_TEXTURE_SIZE, &largest);
+        if (largest > 0 && (width > uint32_t(largest) || height > uint32_t(largest))) return RESULT_OUT_OF_MEMORY;
+    } else {
+        texture->makeStorage();
+    }
     if (glGetError() != GL_NO_ERROR) return RESULT_OUT_OF_MEMORY;
     out = std::move(texture);
     return RESULT_OK;
+}
+
+void Texture::makeStorage() {
+    if (storageMade_ || context_.expired()) return;
+    storageMade_ = true;
+    detail::GlFormat gl;
+    detail::glFormatOf(format_, gl);
+    const FormatInfo* info = formatInfo(format_);
+    GLenum target = glTarget();
+    glActiveTexture(detail::SCRATCH_TEXTURE_UNIT);
+    glBindTexture(target, name_);
+    // Storage without content: each level gets its texels at its first use.
+    PixelStore store(0, 0);
+    for (uint32_t face = 0; face < faces_; ++face)
+        for (uint32_t l = 0; l < allocatedLevels_; ++l) {
+            const Level& lv = *level(l, face);
+            GLenum ft = faceTarget(type_, face);
+            if (info->compressed)
+                glCompressedTexImage2D(ft, GLint(l), GLenum(gl.internalFormat), GLsizei(lv.width), GLsizei(lv.height),
+                                       0, GLsizei(levelBytes(lv)), nullptr);
+            else if (type_ == RTYPE_VOLUMETEXTURE)
+                glTexImage3D(ft, GLint(l), gl.internalFormat, GLsizei(lv.width), GLsizei(lv.height), GLsizei(lv.depth),
+                             0, gl.format, gl.type, nullptr);
+            else
+                glTexImage2D(ft, GLint(l), gl.internalFormat, GLsizei(lv.width), GLsizei(lv.height), 0, gl.format,
+                             gl.type, nullptr);
+        }
+    glBindTexture(target, 0);
+    auto context = context_.lock();
+    if (context && context->storageFill && context->hasClearTexture && !info->compressed) {
+        uint8_t texel[16];
+        std::fill(std::begin(texel), std::end(texel), context->storageFill);
+        for (uint32_t face = 0; face < faces_; ++face)
+            for (uint32_t l = 0; l < allocatedLevels_; ++l) {
+                const Level& lv = *level(l, face);
+                glClearTexSubImage(name_, GLint(l), 0, 0, GLint(type_ == RTYPE_CUBETEXTURE ? face : 0),
+                                   GLsizei(lv.width), GLsizei(lv.height), GLsizei(lv.depth), gl.format, gl.type, texel);
+            }
+    }
 }
 
 Texture::Level* Texture::level(uint32_t l, uint32_t face) {
@@ -122,6 +155,64 @@ Texture::Level* Texture::level(uint32_t l, uint32_t face) {
 const Texture::Level* Texture::level(uint32_t l, uint32_t face) const {
     if (l >= allocatedLevels_ || face >= faces_) return nullptr;
     return &levels_[size_t(face) * allocatedLevels_ + l];
+}
+
+size_t Texture::levelBytes(const Level& lv) const { return imageSize(format_, lv.width, lv.height) * lv.depth; }
+
+void Texture::makeCpuCopy(Level& lv) {
+    if (lv.bytes.empty()) lv.bytes.assign(levelBytes(lv), 0);
+}
+
+bool Texture::gpuLevelDefined(uint32_t l, CubeFace face) const {
+    const Level* lv = level(l, face);
+    return lv && lv->gpuDefined;
+}
+
+void Texture::markGpuLevelWholeWritten(uint32_t l, CubeFace face, bool whole) {
+    if (Level* lv = level(l, face)) lv->gpuDefined = whole;
+    if (!whole) allGpuDefined_ = false;
+}
+
+void Texture::prepareGpuLevel(uint32_t l, CubeFace face) {
+    makeStorage();
+    Level* lv = level(l, face);
+    if (!lv || lv->gpuDefined || context_.expired()) return;
+    if (lv->bytes.empty()) {
+        zeroGpuLevel(face, l);
+    } else {
+        // Made by a read-only lock, never sent: its zeros go up.
+        upload(face, l, Box{0, 0, lv->width, lv->height, 0, lv->depth});
+    }
+    lv->gpuDefined = true;
+}
+
+void Texture::zeroGpuLevel(uint32_t face, uint32_t l) {
+    const Level& lv = *level(l, face);
+    detail::GlFormat gl;
+    detail::glFormatOf(format_, gl);
+    const FormatInfo* info = formatInfo(format_);
+    auto context = context_.lock();
+    if (context && context->hasClearTexture && !info->compressed) {
+        // A cube face is the layer of its index.
+        glClearTexSubImage(name_, GLint(l), 0, 0, GLint(type_ == RTYPE_CUBETEXTURE ? face : 0), GLsizei(lv.width),
+                           GLsizei(lv.height), GLsizei(lv.depth), gl.format, gl.type, nullptr);
+        return;
+    }
+    const std::vector<uint8_t> zeros(levelBytes(lv), 0);
+    GLenum target = glTarget();
+    GLenum ft = faceTarget(type_, face);
+    glActiveTexture(detail::SCRATCH_TEXTURE_UNIT);
+    glBindTexture(target, name_);
+    PixelStore store(0, 0);
+    if (info->compressed)
+        glCompressedTexSubImage2D(ft, GLint(l), 0, 0, GLsizei(lv.width), GLsizei(lv.height), GLenum(gl.internalFormat),
+                                  GLsizei(zeros.size()), zeros.data());
+    else if (type_ == RTYPE_VOLUMETEXTURE)
+        glTexSubImage3D(ft, GLint(l), 0, 0, 0, GLsizei(lv.width), GLsizei(lv.height), GLsizei(lv.depth), gl.format,
+                        gl.type, zeros.data());
+    else
+        glTexSubImage2D(ft, GLint(l), 0, 0, GLsizei(lv.width), GLsizei(lv.height), gl.format, gl.type, zeros.data());
+    glBindTexture(target, 0);
 }
 
 Result Texture::getLevelDesc(uint32_t l, SurfaceDesc& out) const {
@@ -151,6 +242,7 @@ Result Texture::lock(uint32_t face, uint32_t l, const Box& box, uint32_t flags, 
         return RESULT_INVALID_CALL;
     const FormatInfo* info = formatInfo(format_);
     if (info->compressed && (box.left % 4 || box.top % 4)) return RESULT_INVALID_CALL;
+    makeCpuCopy(*lv);
     if (lv->gpuNewer && !(flags & LOCK_DISCARD)) readBack(face, l);
     lv->gpuNewer = false;
     uint32_t rp = rowPitch(format_, lv->width);
@@ -225,8 +317,13 @@ Result Texture::unlockBox(uint32_t l) {
     return unlock(0, l);
 }
 
-void Texture::upload(uint32_t face, uint32_t l, const Box& box) {
+void Texture::upload(uint32_t face, uint32_t l, const Box& rect) {
+    makeStorage();
     Level* lv = level(l, face);
+    // The first upload of a level sends all of it: the rest of the storage
+    // has no content yet.
+    const Box box = lv->gpuDefined ? rect : Box{0, 0, lv->width, lv->height, 0, lv->depth};
+    lv->gpuDefined = true;
     detail::GlFormat gl;
     detail::glFormatOf(format_, gl);
     const FormatInfo* info = formatInfo(format_);
@@ -261,6 +358,7 @@ void Texture::upload(uint32_t face, uint32_t l, const Box& box) {
 }
 
 void Texture::readBack(uint32_t face, uint32_t l) {
+    makeStorage();
     Level* lv = level(l, face);
     detail::GlFormat gl;
     detail::glFormatOf(format_, gl);
@@ -279,12 +377,14 @@ void Texture::readBack(uint32_t face, uint32_t l) {
 }
 
 void Texture::markGpuNewer(uint32_t l, CubeFace face) {
-    if (Level* lv = level(l, face)) lv->gpuNewer = true;
+    // Whatever wrote it prepared the level first or wrote all of it.
+    if (Level* lv = level(l, face)) lv->gpuNewer = lv->gpuDefined = true;
     if (l == 0 && allocatedLevels_ > 1 && (usage_ & USAGE_AUTOGENMIPMAP)) mipsDirty_ = true;
 }
 
 void Texture::generateMipSubLevels() {
     if (allocatedLevels_ <= 1 || context_.expired() || formatInfo(format_)->compressed) return;
+    for (uint32_t face = 0; face < faces_; ++face) prepareGpuLevel(0, CubeFace(face));
     GLenum target = glTarget();
     glActiveTexture(detail::SCRATCH_TEXTURE_UNIT);
     glBindTexture(target, name_);
@@ -296,6 +396,16 @@ void Texture::generateMipSubLevels() {
 }
 
 void Texture::prepareForSampling() {
+    makeStorage();
+    if (!allGpuDefined_) {
+        for (uint32_t face = 0; face < faces_; ++face)
+            for (uint32_t l = 0; l < allocatedLevels_; ++l) {
+                // Lower levels that the device builds come from level 0.
+                if (l > 0 && mipsDirty_) continue;
+                prepareGpuLevel(l, CubeFace(face));
+            }
+        allGpuDefined_ = !mipsDirty_;
+    }
     if (mipsDirty_) generateMipSubLevels();
 }
 

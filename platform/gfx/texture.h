@@ -2,10 +2,18 @@
 // Textures (2D, volume, cube) and surfaces of the graphics device.
 //
 // Every texture keeps a CPU copy of each level in the format's own byte
-// layout. A lock hands out a pointer into that copy; a lock without
+// layout, made when the level is first locked (until then the level reads as
+// zeros). A lock hands out a pointer into that copy; a lock without
 // LOCK_READONLY marks the rectangle for upload, and the unlock sends it to
 // the GPU. When the GPU holds newer data (the texture was a render target or
 // the target of a copy), a lock that does not discard reads it back first.
+//
+// The GL storage is made without content (that of render targets and
+// depth-stencil surfaces at their first use). A level gets its texels on the GPU
+// at its first use there: the first upload sends the whole level, and a level
+// sampled, drawn into or copied from before it was ever written is zeroed
+// first, unless that use writes all of it (a clear or fill of the whole
+// surface, a copy onto all of it).
 
 #include <cstdint>
 #include <memory>
@@ -65,17 +73,29 @@ public:
     void prepareForSampling();
     // The GPU copy of a level changed (rendered to, copied into).
     void markGpuNewer(uint32_t level, CubeFace face = FACE_POSITIVE_X);
+    // Before the GPU reads a level or draws into part of it: a level never
+    // written gets its zeros (or the CPU copy it has) on the GPU.
+    void prepareGpuLevel(uint32_t level, CubeFace face = FACE_POSITIVE_X);
+    // The next GPU operation writes all of the level: it needs no content
+    // (false takes that back when the operation did not happen).
+    void markGpuLevelWholeWritten(uint32_t level, CubeFace face = FACE_POSITIVE_X, bool whole = true);
+    // Whether the level has content on the GPU yet.
+    bool gpuLevelDefined(uint32_t level, CubeFace face = FACE_POSITIVE_X) const;
 
 private:
     friend class Device;
     friend class Surface;
     struct Level {
         uint32_t width = 1, height = 1, depth = 1;
+        // The CPU copy: empty until the level is first locked.
         std::vector<uint8_t> bytes;
         bool locked = false;
         uint32_t lockFlags = 0;
         Box lockBox;
         bool gpuNewer = false;
+        // The GL storage holds the level's texels (false while it is as made,
+        // without content).
+        bool gpuDefined = false;
     };
 
     Texture() = default;
@@ -89,6 +109,12 @@ private:
     Result unlock(uint32_t face, uint32_t level);
     void readBack(uint32_t face, uint32_t level);
     void upload(uint32_t face, uint32_t level, const Box& box);
+    size_t levelBytes(const Level& lv) const;
+    // Makes the GL storage of every level (without content) when not yet made.
+    void makeStorage();
+    // Makes the CPU copy of a level (zeros) when it has none yet.
+    void makeCpuCopy(Level& lv);
+    void zeroGpuLevel(uint32_t face, uint32_t level);
 
     std::weak_ptr<detail::GlContextState> context_;
     ResourceType type_ = RTYPE_TEXTURE;
@@ -101,6 +127,9 @@ private:
     uint32_t faces_ = 1;
     uint32_t name_ = 0;
     bool mipsDirty_ = false;
+    bool storageMade_ = false;
+    // Every level has content on the GPU (sampling need not look at each).
+    bool allGpuDefined_ = false;
     std::vector<Level> levels_;  // face-major: face * allocatedLevels_ + level
 };
 

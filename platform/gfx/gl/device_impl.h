@@ -11,12 +11,19 @@ namespace platform::gfx {
 
 namespace detail {
 
+// Built at its first draw: a device that draws only with effects never
+// compiles it.
 struct FixedFunctionProgram {
     GLuint program = 0;
     GLint pretransformed = -1, viewportRect = -1, world = -1, viewProjection = -1;
     GLint hasColor = -1, lighting = -1, materialDiffuse = -1, hasTexture = -1, texture0 = -1;
     GLint colorOp = -1, alphaOp = -1;
+    // The build failed (once: it is not tried again).
+    bool failed = false;
 
+    // The program, built now when it was not yet; 0 when it does not build
+    // (its log goes to stderr).
+    GLuint get();
     // False with the log in `error` when the program does not build.
     bool build(std::string& error);
     void destroy();

@@ -16,6 +16,9 @@ struct GlContextState {
     bool hasS3tc = false;
     bool hasDebugGroups = false;
     bool hasAnisotropy = false;
+    bool hasClearTexture = false;
+    // Device::fillNewStorageForTests.
+    uint8_t storageFill = 0;
 };
 
 // Texture unit used for uploads and read-backs, outside the samplers' range.
