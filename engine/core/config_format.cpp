@@ -1,6 +1,7 @@
 #include "engine/core/config_format.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -154,6 +155,25 @@ void cutConfig(std::wstring_view original, CutText& result, wchar_t* writable = 
     result.text = std::wstring_view(buffer, size);
 }
 
+// Line breaks among n characters, four at a time in the compiler's vector
+// form (plain code where the processor has no vectors).
+uint32_t countLineBreaks(const wchar_t* text, std::size_t n) {
+    std::size_t i = 0;
+    uint32_t count = 0;
+    if constexpr (sizeof(wchar_t) == 4) {
+        using Lanes = int32_t __attribute__((vector_size(16)));
+        Lanes lanes = {0, 0, 0, 0};  // each lane counts (negated) a quarter of the breaks
+        for (; i + 4 <= n; i += 4) {
+            Lanes chars;
+            std::memcpy(&chars, text + i, sizeof(chars));
+            lanes += chars == L'\n';  // -1 where equal
+        }
+        count = static_cast<uint32_t>(-(lanes[0] + lanes[1] + lanes[2] + lanes[3]));
+    }
+    for (; i < n; ++i) count += text[i] == L'\n' ? 1u : 0u;
+    return count;
+}
+
 bool isCloserOf(std::wstring_view text, std::wstring_view name) {
     return text.size() == name.size() + 1 && text.front() == L'/' && text.substr(1) == name;
 }
@@ -232,17 +252,30 @@ public:
     enum class Outcome { Read, NoRoot, TooDeep };
 
     Outcome read(XMLNode& root) {
+        const wchar_t* p = text_.data();
         const std::size_t n = text_.size();
         std::size_t i = 0;
         while (i < n && !finished_) {
-            while (i < n && text_[i] != L'<' && text_[i] != L'"') ++i;
+            while (i < n && p[i] != L'<' && p[i] != L'"') ++i;
             if (i == n) break;
-            if (text_[i] == L'<') {
-                const std::size_t close = text_.find(L'>', i + 1);
-                if (close == std::wstring_view::npos) break;  // an unfinished tag at the end
-                tag(root, text_.substr(i + 1, close - i - 1), i);
+            if (p[i] == L'<') {
+                // One pass to the tag's end notes all that reading it needs.
+                TagShape shape;
+                std::size_t close = i + 1;
+                for (; close < n; ++close) {
+                    const wchar_t c = p[close];
+                    if (c == L'>') break;
+                    if (c == L' ') {
+                        if (shape.blank == std::wstring_view::npos) shape.blank = close;
+                    } else if (c != L'\t') {
+                        shape.last = close;
+                        if (c == L'=') ++shape.equals;
+                    }
+                }
+                if (close == n) break;  // an unfinished tag at the end
+                tag(root, i, close, shape);
                 i = close + 1;
-            } else if (i + 1 < n && text_[i + 1] == L'|') {
+            } else if (i + 1 < n && p[i + 1] == L'|') {
                 i = value(i + 2);
             } else {
                 i += 2;  // a quote not followed by a bar takes the next character with it
@@ -257,8 +290,7 @@ public:
 
 private:
     uint32_t lineAt(std::size_t pos) {
-        line_ += static_cast<uint32_t>(std::count(text_.begin() + static_cast<std::ptrdiff_t>(linePos_),
-                                                  text_.begin() + static_cast<std::ptrdiff_t>(pos), L'\n'));
+        line_ += countLineBreaks(text_.data() + linePos_, pos - linePos_);
         linePos_ = pos;
         for (; nextCut_ < cuts_.size() && cuts_[nextCut_].at <= pos; ++nextCut_) line_ += cuts_[nextCut_].lines;
         return line_;
@@ -272,11 +304,27 @@ private:
         return target;
     }
 
-    void tag(XMLNode& root, std::wstring_view tag, std::size_t at) {
-        const std::size_t blank = tag.find(L' ');
-        std::wstring_view name = tag.substr(0, blank);
-        const std::size_t last = tag.find_last_not_of(L" \t");
-        const bool selfClosing = last != std::wstring_view::npos && tag[last] == L'/';
+    // What the pass over a tag found: its first blank (the name ends there),
+    // its last character that is not a blank or a tab (a '/' there closes
+    // the tag itself) and how many '=' it holds (room for its attributes).
+    struct TagShape {
+        std::size_t blank = std::wstring_view::npos;
+        std::size_t last = std::wstring_view::npos;
+        std::size_t equals = 0;
+    };
+
+    // The tag whose '<' stands at `at` and whose '>' at `close`. Its name
+    // runs to the first blank; then every name="value" after it is an
+    // attribute: the name from just after the last blank before the '=',
+    // the value between the next two double quotes (the first of them
+    // dropped only when it follows the '=' directly). The searches end at
+    // the tag's '>', which none of them looks for.
+    void tag(XMLNode& root, std::size_t at, std::size_t close, const TagShape& shape) {
+        const wchar_t* p = text_.data();
+        const std::size_t start = at + 1;
+        const std::size_t blank = shape.blank;
+        std::wstring_view name(p + start, (blank == std::wstring_view::npos ? close : blank) - start);
+        const bool selfClosing = shape.last != std::wstring_view::npos && p[shape.last] == L'/';
         // Only the name's last character goes, so "A/\t" keeps its slash.
         if (selfClosing && blank == std::wstring_view::npos) name.remove_suffix(1);
         const int32_t kind = selfClosing ? XML_TOKEN_SELF_CLOSING : XML_TOKEN_TAG;
@@ -298,35 +346,37 @@ private:
         }
         if (blank == std::wstring_view::npos || finished_) return;
 
-        std::wstring_view rest = tag.substr(blank);
-        while (!rest.empty() && !finished_) {
-            const std::size_t equals = rest.find(L'=');
-            if (equals == std::wstring_view::npos) break;
-            const std::size_t space = rest.substr(0, equals).find(L' ');
-            const std::size_t start = space == std::wstring_view::npos ? 0 : space + 1;
-            const std::size_t quote1 = rest.find(L'"', equals + 1);
-            if (quote1 == std::wstring_view::npos) break;
-            const std::size_t quote2 = rest.find(L'"', quote1 + 1);
-            if (quote2 == std::wstring_view::npos) break;
-            if (XMLNode* owner = route(rest.substr(start, quote2 + 1 - start), XML_TOKEN_ATTRIBUTE)) {
-                std::wstring_view attributeName = rest.substr(start, equals - start);
-                const std::size_t first = attributeName.find_first_not_of(L' ');
-                attributeName = first == std::wstring_view::npos
-                                    ? std::wstring_view()
-                                    : attributeName.substr(first, attributeName.find_last_not_of(L' ') - first + 1);
-                std::wstring_view value = rest.substr(equals + 1, quote2 - equals - 1);
-                if (!value.empty() && value.front() == L'"') value.remove_prefix(1);
+        std::size_t rest = blank;
+        while (rest < close && !finished_) {
+            std::size_t space = std::wstring_view::npos;
+            std::size_t equals = rest;
+            for (; equals < close && p[equals] != L'='; ++equals) {
+                if (p[equals] == L' ' && space == std::wstring_view::npos) space = equals;
+            }
+            if (equals == close) break;
+            std::size_t quote1 = equals + 1;
+            while (quote1 < close && p[quote1] != L'"') ++quote1;
+            if (quote1 == close) break;
+            std::size_t quote2 = quote1 + 1;
+            while (quote2 < close && p[quote2] != L'"') ++quote2;
+            if (quote2 == close) break;
+            const std::size_t from = space == std::wstring_view::npos ? rest : space + 1;
+            if (XMLNode* owner = route(std::wstring_view(p + from, quote2 + 1 - from), XML_TOKEN_ATTRIBUTE)) {
+                std::size_t nameStart = from;
+                std::size_t nameEnd = equals;
+                while (nameStart < nameEnd && p[nameStart] == L' ') ++nameStart;
+                while (nameEnd > nameStart && p[nameEnd - 1] == L' ') --nameEnd;
+                const std::size_t valueStart = p[equals + 1] == L'"' ? equals + 2 : equals + 1;
                 if (owner->attributes.size() == owner->attributes.capacity()) {
                     // Room for every attribute the tag can still hold, at once.
-                    owner->attributes.reserve(owner->attributes.size() +
-                                              static_cast<std::size_t>(std::count(rest.begin(), rest.end(), L'=')));
+                    owner->attributes.reserve(owner->attributes.size() + shape.equals);
                 }
                 auto attribute = std::make_unique<XMLAttribute>();
-                attribute->name = text_writer_.makeName(attributeName);
-                attribute->value = text_writer_.make(value);
+                attribute->name = text_writer_.makeName(std::wstring_view(p + nameStart, nameEnd - nameStart));
+                attribute->value = text_writer_.make(std::wstring_view(p + valueStart, quote2 - valueStart));
                 owner->attributes.push_back(std::move(attribute));
             }
-            rest.remove_prefix(quote2 + 1);
+            rest = quote2 + 1;
         }
     }
 
@@ -337,9 +387,11 @@ private:
         const std::size_t n = text_.size();
         valueText_.clear();
         std::size_t i = from;
+        const wchar_t* p = text_.data();
         while (true) {
-            const std::size_t bar = text_.find(L'|', i);
-            if (bar == std::wstring_view::npos) return n;
+            std::size_t bar = i;
+            while (bar < n && p[bar] != L'|') ++bar;
+            if (bar == n) return n;
             std::size_t end = bar;
             while (end < n && text_[end] == L'|') ++end;
             if (end == n) return n;

@@ -69,17 +69,47 @@ public:
     }
 
     void release(void* block, std::size_t size) {
-        const std::size_t sizeClass = (size + XML_POOL_GRAIN - 1) / XML_POOL_GRAIN;
         std::lock_guard lock(mutex_);
-        // The page holding the block: the last one starting at or before it.
+        releaseLocked(block, size);
+    }
+
+    // Many at once under one hold of the lock.
+    template <class Item>
+    void releaseAll(const Item* items, std::size_t count) {
+        std::lock_guard lock(mutex_);
+        for (std::size_t i = 0; i < count; ++i) releaseLocked(items[i].block, items[i].size);
+    }
+
+    std::size_t pageCount() {
+        std::lock_guard lock(mutex_);
+        return pages_.size();
+    }
+
+private:
+    // The page holding the block: the last one starting at or before it.
+    // Objects of a tree are mostly released in the order they were made,
+    // so the page of the last release is tried first.
+    XMLPoolPage* pageOf(void* block) {
+        const std::less<const void*> before;
+        if (lastPage_ && !before(block, lastPage_) &&
+            before(block, reinterpret_cast<const char*>(lastPage_) + XML_POOL_PAGE_BYTES)) {
+            return lastPage_;
+        }
         auto it = std::upper_bound(pages_.begin(), pages_.end(), static_cast<const void*>(block),
                                    [](const void* a, const XMLPoolPage* b) {
                                        return std::less<const void*>()(a, static_cast<const void*>(b));
                                    });
-        XMLPoolPage* page = *(it - 1);
+        lastPage_ = *(it - 1);
+        return lastPage_;
+    }
+
+    void releaseLocked(void* block, std::size_t size) {
+        const std::size_t sizeClass = (size + XML_POOL_GRAIN - 1) / XML_POOL_GRAIN;
+        XMLPoolPage* page = pageOf(block);
         if (--page->live == 0) {
             if (page->listed) unlist(page, sizeClass);
-            pages_.erase(it - 1);
+            pages_.erase(std::lower_bound(pages_.begin(), pages_.end(), page, std::less<const XMLPoolPage*>()));
+            if (lastPage_ == page) lastPage_ = nullptr;
             page->~XMLPoolPage();
             ::operator delete(static_cast<void*>(page));
             return;
@@ -90,12 +120,6 @@ public:
         if (!page->listed) list(page, sizeClass);
     }
 
-    std::size_t pageCount() {
-        std::lock_guard lock(mutex_);
-        return pages_.size();
-    }
-
-private:
     XMLPoolPage* addPage(std::size_t sizeClass) {
         void* raw = ::operator new(XML_POOL_PAGE_BYTES);
         auto* page = new (raw) XMLPoolPage();
@@ -128,6 +152,7 @@ private:
     std::mutex mutex_;
     XMLPoolPage* withRoom_[XML_POOL_CLASSES] = {};
     std::vector<XMLPoolPage*> pages_;  // by address
+    XMLPoolPage* lastPage_ = nullptr;  // of the last release, while held
 };
 
 // Never destroyed: trees held by other static objects are released after
@@ -153,6 +178,26 @@ void releaseXMLObject(void* block, std::size_t size) noexcept {
         return;
     }
     xmlObjectPool().release(block, size == 0 ? 1 : size);
+}
+
+void XMLObjectReleaser::flush() noexcept {
+    if (count_ == 0) return;
+    if (ORVO_XML_POOL_BYPASS) {
+        for (std::size_t i = 0; i < count_; ++i) releaseXMLObject(items_[i].block, items_[i].size);
+    } else {
+        // Blocks too large for the pool went to the general heap.
+        std::size_t pooled = 0;
+        for (std::size_t i = 0; i < count_; ++i) {
+            if (!items_[i].block) continue;
+            if (items_[i].size > XML_POOL_MAX_BLOCK) {
+                ::operator delete(items_[i].block);
+            } else {
+                items_[pooled++] = {items_[i].block, items_[i].size == 0 ? 1 : items_[i].size};
+            }
+        }
+        xmlObjectPool().releaseAll(items_, pooled);
+    }
+    count_ = 0;
 }
 
 std::size_t xmlPoolPageCount() { return xmlObjectPool().pageCount(); }
