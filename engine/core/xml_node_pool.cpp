@@ -27,6 +27,7 @@ namespace {
 constexpr std::size_t XML_POOL_PAGE_BYTES = 64 * 1024 - 64;
 constexpr std::size_t XML_POOL_GRAIN = 8;
 constexpr std::size_t XML_POOL_CLASSES = XML_POOL_MAX_BLOCK / XML_POOL_GRAIN + 1;
+constexpr std::size_t XML_POOL_RECENT_PAGES = 4;
 
 struct XMLPoolFreeBlock {
     XMLPoolFreeBlock* next;
@@ -50,9 +51,13 @@ constexpr std::size_t XML_POOL_HEADER_BYTES =
 class XMLObjectPool {
 public:
     void* allocate(std::size_t size) {
+        std::lock_guard lock(mutex_);
+        return allocateLocked(size);
+    }
+
+    void* allocateLocked(std::size_t size) {
         const std::size_t sizeClass = (size + XML_POOL_GRAIN - 1) / XML_POOL_GRAIN;
         const std::size_t blockBytes = sizeClass * XML_POOL_GRAIN;
-        std::lock_guard lock(mutex_);
         XMLPoolPage* page = withRoom_[sizeClass];
         if (!page) page = addPage(sizeClass);
         void* block;
@@ -66,6 +71,17 @@ public:
         ++page->live;
         if (!page->free && page->bump + blockBytes > page->end) unlist(page, sizeClass);
         return block;
+    }
+
+    void allocateAll(std::size_t size, void** blocks, std::size_t count) {
+        std::lock_guard lock(mutex_);
+        std::size_t made = 0;
+        try {
+            for (; made < count; ++made) blocks[made] = allocateLocked(size);
+        } catch (...) {  // no heap for a new page: what was taken goes back
+            while (made > 0) releaseLocked(blocks[--made], size);
+            throw;
+        }
     }
 
     void release(void* block, std::size_t size) {
@@ -88,19 +104,23 @@ public:
 private:
     // The page holding the block: the last one starting at or before it.
     // Objects of a tree are mostly released in the order they were made,
-    // so the page of the last release is tried first.
+    // so the pages of the last few releases are tried first.
     XMLPoolPage* pageOf(void* block) {
         const std::less<const void*> before;
-        if (lastPage_ && !before(block, lastPage_) &&
-            before(block, reinterpret_cast<const char*>(lastPage_) + XML_POOL_PAGE_BYTES)) {
-            return lastPage_;
+        for (XMLPoolPage* recent : recentPages_) {
+            if (recent && !before(block, recent) &&
+                before(block, reinterpret_cast<const char*>(recent) + XML_POOL_PAGE_BYTES)) {
+                return recent;
+            }
         }
         auto it = std::upper_bound(pages_.begin(), pages_.end(), static_cast<const void*>(block),
                                    [](const void* a, const XMLPoolPage* b) {
                                        return std::less<const void*>()(a, static_cast<const void*>(b));
                                    });
-        lastPage_ = *(it - 1);
-        return lastPage_;
+        XMLPoolPage* page = *(it - 1);
+        recentPages_[nextRecent_] = page;
+        nextRecent_ = (nextRecent_ + 1) % XML_POOL_RECENT_PAGES;
+        return page;
     }
 
     void releaseLocked(void* block, std::size_t size) {
@@ -109,7 +129,9 @@ private:
         if (--page->live == 0) {
             if (page->listed) unlist(page, sizeClass);
             pages_.erase(std::lower_bound(pages_.begin(), pages_.end(), page, std::less<const XMLPoolPage*>()));
-            if (lastPage_ == page) lastPage_ = nullptr;
+            for (XMLPoolPage*& recent : recentPages_) {
+                if (recent == page) recent = nullptr;
+            }
             page->~XMLPoolPage();
             ::operator delete(static_cast<void*>(page));
             return;
@@ -152,7 +174,10 @@ private:
     std::mutex mutex_;
     XMLPoolPage* withRoom_[XML_POOL_CLASSES] = {};
     std::vector<XMLPoolPage*> pages_;  // by address
-    XMLPoolPage* lastPage_ = nullptr;  // of the last release, while held
+    // Pages of the last few releases (one per kind of object, mostly),
+    // while held.
+    XMLPoolPage* recentPages_[XML_POOL_RECENT_PAGES] = {};
+    std::size_t nextRecent_ = 0;
 };
 
 // Never destroyed: trees held by other static objects are released after
@@ -178,6 +203,22 @@ void releaseXMLObject(void* block, std::size_t size) noexcept {
         return;
     }
     xmlObjectPool().release(block, size == 0 ? 1 : size);
+}
+
+std::size_t allocateXMLObjects(std::size_t size, void** blocks, std::size_t count) {
+    if (size > XML_POOL_MAX_BLOCK) return 0;
+    if (ORVO_XML_POOL_BYPASS) {
+        std::size_t made = 0;
+        try {
+            for (; made < count; ++made) blocks[made] = ::operator new(size);
+        } catch (...) {
+            while (made > 0) ::operator delete(blocks[--made]);
+            throw;
+        }
+    } else {
+        xmlObjectPool().allocateAll(size == 0 ? 1 : size, blocks, count);
+    }
+    return count;
 }
 
 void XMLObjectReleaser::flush() noexcept {
