@@ -272,7 +272,9 @@ public:
 
     std::unique_ptr<T> make() {
         if (count_ == 0) {
-            count_ = allocateXMLObjects(sizeof(T), blocks_, BATCH);
+            // Small texts take small batches; larger ones grow them.
+            count_ = allocateXMLObjects(sizeof(T), blocks_, batch_);
+            batch_ = std::min(batch_ * 2, BATCH);
             if (count_ == 0) return std::make_unique<T>();
             // Handed out from the back: the first block of the batch first.
             std::reverse(blocks_, blocks_ + count_);
@@ -284,9 +286,10 @@ public:
     }
 
 private:
-    static constexpr std::size_t BATCH = 32;
+    static constexpr std::size_t BATCH = 64;
     void* blocks_[BATCH];
     std::size_t count_ = 0;
+    std::size_t batch_ = 4;
 };
 
 // Places tokens in the tree as they come, with the open nodes on a stack of

@@ -296,18 +296,29 @@ XMLText XMLTextWriter::makeName(std::wstring_view name) {
     // Under the sanitizer each name keeps a block of its own, so that a use
     // of one after its node is gone is caught even while equal names live.
     if (ORVO_XML_TEXT_BYPASS || name.empty()) return make(name);
-    const std::size_t slot =
-        (name.size() * 31u + static_cast<std::size_t>(name.front()) * 7u + static_cast<std::size_t>(name.back())) %
-        NAME_SLOTS;
-    XMLText& known = names_[slot];
+    const std::size_t hash = name.size() * 31u + static_cast<std::size_t>(name.front()) * 7u +
+                             static_cast<std::size_t>(name[name.size() / 2]) * 3u +
+                             static_cast<std::size_t>(name.back());
     // Names are short: a plain loop beats a library comparison here.
-    const std::wstring_view knownName = known.view();
-    bool same = knownName.size() == name.size();
-    for (std::size_t i = 0; same && i < name.size(); ++i) same = knownName[i] == name[i];
-    if (!same) {
-        XMLTextBlock* kept = xmlTextKeptName(name);
-        known = kept ? XMLText::adopt(kept) : make(name);
+    auto same = [name](std::wstring_view known) {
+        bool equal = known.size() == name.size();
+        for (std::size_t i = 0; equal && i < name.size(); ++i) equal = known[i] == name[i];
+        return equal;
+    };
+    XMLText& known = names_[hash % NAME_SLOTS];
+    if (same(known.view())) return known;
+    // Kept names this thread met in earlier readings too, so that a file
+    // read after others rarely takes the kept names' lock. Kept blocks are
+    // never freed, so holding their addresses is safe.
+    thread_local XMLTextBlock* keptSeen[KEPT_SLOTS] = {};
+    XMLTextBlock*& seen = keptSeen[hash % KEPT_SLOTS];
+    if (seen && same(std::wstring_view(xmlTextChars(seen), seen->size & ~XML_TEXT_FLAGS))) {
+        known = XMLText::adopt(seen);
+        return known;
     }
+    XMLTextBlock* kept = xmlTextKeptName(name);
+    if (kept) seen = kept;
+    known = kept ? XMLText::adopt(kept) : make(name);
     return known;
 }
 

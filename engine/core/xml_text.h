@@ -193,6 +193,7 @@ public:
 
 private:
     static constexpr std::size_t NAME_SLOTS = 64;
+    static constexpr std::size_t KEPT_SLOTS = 256;
 
     void reserveBlocks();
     void leavePage();
