@@ -157,15 +157,6 @@ XMLText& XMLText::operator=(const XMLText& other) noexcept {
     return *this;
 }
 
-XMLText& XMLText::operator=(XMLText&& other) noexcept {
-    if (this != &other) {
-        release();
-        block_ = other.block_;
-        other.block_ = nullptr;
-    }
-    return *this;
-}
-
 XMLText& XMLText::operator=(std::wstring_view text) {
     // The text may lie inside the block being replaced.
     XMLText fresh(text);

@@ -51,12 +51,21 @@ public:
     XMLText(const XMLText& other) noexcept;
     XMLText(XMLText&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
     XMLText& operator=(const XMLText& other) noexcept;
-    XMLText& operator=(XMLText&& other) noexcept;
+    XMLText& operator=(XMLText&& other) noexcept {
+        if (this != &other) {
+            if (block_) release();
+            block_ = other.block_;
+            other.block_ = nullptr;
+        }
+        return *this;
+    }
     XMLText& operator=(std::wstring_view text);
     XMLText& operator=(const std::wstring& text) { return *this = std::wstring_view(text); }
     XMLText& operator=(const wchar_t* text);
     XMLText& operator=(wchar_t c) { return *this = std::wstring_view(&c, 1); }
-    ~XMLText() { release(); }
+    ~XMLText() {
+        if (block_) release();
+    }
 
     const wchar_t* c_str() const noexcept { return block_ ? reinterpret_cast<const wchar_t*>(block_ + 1) : L""; }
     const wchar_t* data() const noexcept { return c_str(); }
