@@ -1,6 +1,7 @@
 #include "engine/core/config_format.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "engine/core/file.h"
 #include "engine/core/file_system.h"
 #include "engine/core/logger.h"
+#include "engine/core/xml_node_pool.h"
 #include "platform/os/folders.h"
 #include "platform/os/text.h"
 
@@ -36,29 +38,89 @@ std::size_t findOpener(std::wstring_view in, std::size_t pos, std::wstring_view 
     }
 }
 
+// Where cutSpans puts the text it keeps: characters written to a buffer
+// (which may be the input itself: the writing never overtakes the reading).
+class CutBuffer {
+public:
+    CutBuffer(const wchar_t* in, wchar_t* out) : in_(in), out_(out) {}
+    std::size_t size() const { return written_; }
+    void append(std::size_t from, std::size_t to) {
+        if (out_ + written_ != in_ + from) std::copy(in_ + from, in_ + to, out_ + written_);
+        written_ += to - from;
+    }
+    bool endsWith(std::wstring_view s) const {
+        return written_ >= s.size() && std::wstring_view(out_ + written_ - s.size(), s.size()) == s;
+    }
+    void dropLast(std::size_t count) { written_ -= count; }
+
+private:
+    const wchar_t* in_;
+    wchar_t* out_;
+    std::size_t written_ = 0;
+};
+
+// The same as ranges of the input, copying nothing: the kept text is the
+// ranges one after another.
+class CutRanges {
+public:
+    CutRanges(const wchar_t* in, std::vector<std::wstring_view>& ranges) : in_(in), ranges_(ranges) {}
+    std::size_t size() const { return written_; }
+    void append(std::size_t from, std::size_t to) {
+        if (from == to) return;
+        if (!ranges_.empty() && ranges_.back().data() + ranges_.back().size() == in_ + from) {
+            ranges_.back() = std::wstring_view(ranges_.back().data(), ranges_.back().size() + (to - from));
+        } else {
+            ranges_.emplace_back(in_ + from, to - from);
+        }
+        written_ += to - from;
+    }
+    bool endsWith(std::wstring_view s) const {
+        if (written_ < s.size()) return false;
+        std::size_t k = s.size();
+        for (auto range = ranges_.rbegin(); k > 0; ++range) {
+            for (std::size_t i = range->size(); i > 0 && k > 0; --i) {
+                if ((*range)[i - 1] != s[--k]) return false;
+            }
+        }
+        return true;
+    }
+    void dropLast(std::size_t count) {
+        written_ -= count;
+        while (count > 0) {
+            std::wstring_view& last = ranges_.back();
+            if (last.size() > count) {
+                last.remove_suffix(count);
+                return;
+            }
+            count -= last.size();
+            ranges_.pop_back();
+        }
+    }
+
+private:
+    const wchar_t* in_;
+    std::vector<std::wstring_view>& ranges_;
+    std::size_t written_ = 0;
+};
+
 // Removes every open .. close span of the n characters at `in` in one
-// pass, writing the rest to `out` (which may be `in` itself: the writing
-// never overtakes the reading) and returning its length. After a cut the
-// text on both sides joins, and an opener formed across the join counts:
-// the kept text is checked character by character until the join lies
-// behind it. An unterminated span removes the rest. inCuts (offsets into
-// `in`) are carried over into outCuts (offsets into `out`), and each cut
+// pass, putting the rest into `out`. After a cut the text on both sides
+// joins, and an opener formed across the join counts: the kept text is
+// checked character by character until the join lies behind it. An
+// unterminated span removes the rest. inCuts (offsets into `in`) are
+// carried over into outCuts (offsets into the kept text), and each cut
 // that removed line breaks adds an entry.
-std::size_t cutSpans(const wchar_t* inData, std::size_t n, std::wstring_view open, std::wstring_view close,
-                     const std::vector<CutLines>& inCuts, wchar_t* out, std::vector<CutLines>& outCuts) {
+template <class Out>
+void cutSpans(const wchar_t* inData, std::size_t n, std::wstring_view open, std::wstring_view close,
+              const std::vector<CutLines>& inCuts, Out& out, std::vector<CutLines>& outCuts) {
     const std::wstring_view in(inData, n);
-    std::size_t written = 0;
     std::vector<CutLines> carried;
     std::size_t nextCut = 0;
     auto copy = [&](std::size_t from, std::size_t to) {
         for (; nextCut < inCuts.size() && inCuts[nextCut].at < to; ++nextCut) {
-            carried.push_back({written + inCuts[nextCut].at - from, inCuts[nextCut].lines});
+            carried.push_back({out.size() + inCuts[nextCut].at - from, inCuts[nextCut].lines});
         }
-        if (out + written != inData + from) std::copy(inData + from, inData + to, out + written);
-        written += to - from;
-    };
-    auto endsWithOpener = [&] {
-        return written >= open.size() && std::wstring_view(out + written - open.size(), open.size()) == open;
+        out.append(from, to);
     };
     std::size_t pos = 0;
     std::size_t joinLeft = 0;
@@ -70,7 +132,7 @@ std::size_t cutSpans(const wchar_t* inData, std::size_t n, std::wstring_view ope
             copy(pos, pos + 1);
             ++pos;
             --joinLeft;
-            if (!endsWithOpener()) continue;
+            if (!out.endsWith(open)) continue;
         } else {
             const std::size_t lt = findOpener(in, pos, open);
             if (lt == std::wstring_view::npos) {
@@ -94,7 +156,8 @@ std::size_t cutSpans(const wchar_t* inData, std::size_t n, std::wstring_view ope
             const std::size_t found = in.find(close, pos);
             if (found != std::wstring_view::npos) closeEnd = found + close.size();
         }
-        written -= open.size();
+        out.dropLast(open.size());
+        const std::size_t written = out.size();
         for (auto it = carried.rbegin(); it != carried.rend() && it->at > written; ++it) it->at = written;
         if (closeEnd == std::wstring_view::npos) break;
         for (; nextCut < inCuts.size() && inCuts[nextCut].at < closeEnd; ++nextCut) {
@@ -107,22 +170,28 @@ std::size_t cutSpans(const wchar_t* inData, std::size_t n, std::wstring_view ope
         joinLeft = open.size() - 1;
     }
     outCuts = std::move(carried);
-    return written;
 }
 
 // The text with declarations and then comments cut out. Declarations go in
 // a pass of their own first: cutting one can form a comment opener. Text
-// without either is read where it lies; otherwise one copy is made (none for
-// text the reader may overwrite) and the second pass works inside it.
+// without either is read where it lies. Text with comments but no
+// declaration past its start is read where it lies too, as the ranges
+// between its comments. Otherwise one copy is made (none for text the
+// reader may overwrite) and the second pass works inside it.
 struct CutText {
     std::wstring_view text;
     std::unique_ptr<wchar_t[]> kept;
     std::vector<CutLines> cuts;
+    // When not empty, the kept text is these ranges of `original` one
+    // after another, and `text` and `cuts` are not used.
+    std::vector<std::wstring_view> ranges;
+    std::wstring_view original;
 };
 
 // With `writable` (the text's own characters, which the caller gives up)
 // the cuts happen in place and no copy is made.
 void cutConfig(std::wstring_view original, CutText& result, wchar_t* writable = nullptr) {
+    result.original = original;
     // Declarations at the very start, where files have them, go by starting
     // the text after them: nothing stands before them that could join with
     // what follows, so the passes below would do just the same.
@@ -139,24 +208,89 @@ void cutConfig(std::wstring_view original, CutText& result, wchar_t* writable = 
     result.text = rest;
     const bool declarations = findOpener(rest, 0, L"<?xml") != std::wstring_view::npos;
     if (!declarations && findOpener(rest, 0, L"<!--") == std::wstring_view::npos) return;
+    if (!declarations && !writable) {
+        CutRanges out(rest.data(), result.ranges);
+        std::vector<CutLines> unused;  // lines are counted in the original text
+        cutSpans(rest.data(), rest.size(), L"<!--", L"-->", {}, out, unused);
+        // Nothing kept: an empty text.
+        if (result.ranges.empty()) result.ranges.emplace_back(rest.data(), 0);
+        return;
+    }
     wchar_t* buffer = writable;
     if (!buffer) {
         result.kept.reset(new wchar_t[rest.size()]);
         buffer = result.kept.get();
     }
     if (declarations) {
-        const std::size_t size = cutSpans(rest.data(), rest.size(), L"<?xml", L"?>", result.cuts, buffer, result.cuts);
-        result.text = std::wstring_view(buffer, size);
+        CutBuffer out(rest.data(), buffer);
+        cutSpans(rest.data(), rest.size(), L"<?xml", L"?>", result.cuts, out, result.cuts);
+        result.text = std::wstring_view(buffer, out.size());
         if (findOpener(result.text, 0, L"<!--") == std::wstring_view::npos) return;
     }
-    const std::size_t size =
-        cutSpans(result.text.data(), result.text.size(), L"<!--", L"-->", result.cuts, buffer, result.cuts);
-    result.text = std::wstring_view(buffer, size);
+    CutBuffer out(result.text.data(), buffer);
+    cutSpans(result.text.data(), result.text.size(), L"<!--", L"-->", result.cuts, out, result.cuts);
+    result.text = std::wstring_view(buffer, out.size());
+}
+
+// Line breaks among n characters, four at a time in the compiler's vector
+// form (plain code where the processor has no vectors).
+uint32_t countLineBreaks(const wchar_t* text, std::size_t n) {
+    std::size_t i = 0;
+    uint32_t count = 0;
+    if constexpr (sizeof(wchar_t) == 4) {
+        using Lanes = int32_t __attribute__((vector_size(16)));
+        Lanes lanes = {0, 0, 0, 0};  // each lane counts (negated) a quarter of the breaks
+        for (; i + 4 <= n; i += 4) {
+            Lanes chars;
+            std::memcpy(&chars, text + i, sizeof(chars));
+            lanes += chars == L'\n';  // -1 where equal
+        }
+        count = static_cast<uint32_t>(-(lanes[0] + lanes[1] + lanes[2] + lanes[3]));
+    }
+    for (; i < n; ++i) count += text[i] == L'\n' ? 1u : 0u;
+    return count;
 }
 
 bool isCloserOf(std::wstring_view text, std::wstring_view name) {
     return text.size() == name.size() + 1 && text.front() == L'/' && text.substr(1) == name;
 }
+
+// Blocks for the reader's objects of type T, taken from the pool a batch
+// at a time rather than one by one under its lock. Each object made in one
+// goes back through T's own operator delete like any other; blocks left
+// unused go back when the stock is gone.
+template <class T>
+class XMLObjectStock {
+public:
+    XMLObjectStock() = default;
+    XMLObjectStock(const XMLObjectStock&) = delete;
+    XMLObjectStock& operator=(const XMLObjectStock&) = delete;
+    ~XMLObjectStock() {
+        XMLObjectReleaser releaser;
+        while (count_ > 0) releaser.release(blocks_[--count_], sizeof(T));
+    }
+
+    std::unique_ptr<T> make() {
+        if (count_ == 0) {
+            // Small texts take small batches; larger ones grow them.
+            count_ = allocateXMLObjects(sizeof(T), blocks_, batch_);
+            batch_ = std::min(batch_ * 2, BATCH);
+            if (count_ == 0) return std::make_unique<T>();
+            // Handed out from the back: the first block of the batch first.
+            std::reverse(blocks_, blocks_ + count_);
+        }
+        void* block = blocks_[count_ - 1];
+        std::unique_ptr<T> object(::new (block) T());
+        --count_;
+        return object;
+    }
+
+private:
+    static constexpr std::size_t BATCH = 64;
+    void* blocks_[BATCH];
+    std::size_t count_ = 0;
+    std::size_t batch_ = 4;
+};
 
 // Places tokens in the tree as they come, with the open nodes on a stack of
 // its own, so the depth of a file never reaches the call stack. A node ends
@@ -195,13 +329,15 @@ public:
 
     // A new last child of parent, now the innermost open node. Null when it
     // would nest deeper than CONFIG_MAX_DEPTH.
-    XMLNode* openChild(XMLNode& parent, XMLText name, bool selfClosing) {
+    XMLNode* openChild(XMLNode& parent, std::unique_ptr<XMLNode> child, XMLText name, bool selfClosing) {
         if (open_.size() >= CONFIG_MAX_DEPTH) return nullptr;
-        parent.children.push_back(std::make_unique<XMLNode>());
-        XMLNode* child = parent.children.back().get();
-        child->name = std::move(name);
-        open_.push_back({child, selfClosing});
-        return child;
+        // Three pointers take the heap's smallest block, as one would.
+        if (parent.children.empty()) parent.children.reserve(3);
+        parent.children.push_back(std::move(child));
+        XMLNode* added = parent.children.back().get();
+        added->name = std::move(name);
+        open_.push_back({added, selfClosing});
+        return added;
     }
 
     bool done() const { return open_.empty(); }
@@ -227,40 +363,117 @@ void logTooDeep(const std::wstring& file, uint32_t line) {
 // those of tokenizeConfigText and buildConfigTree.
 class ConfigReader {
 public:
-    ConfigReader(const CutText& cut, uint32_t fileId) : text_(cut.text), cuts_(cut.cuts), fileId_(fileId) {}
+    ConfigReader(const CutText& cut, uint32_t fileId)
+        : text_(cut.text),
+          cuts_(&cut.cuts),
+          fileId_(fileId),
+          ranges_(cut.ranges),
+          linePtr_(cut.ranges.empty() ? nullptr : cut.original.data()) {}
 
     enum class Outcome { Read, NoRoot, TooDeep };
 
     Outcome read(XMLNode& root) {
-        const std::size_t n = text_.size();
-        std::size_t i = 0;
-        while (i < n && !finished_) {
-            while (i < n && text_[i] != L'<' && text_[i] != L'"') ++i;
-            if (i == n) break;
-            if (text_[i] == L'<') {
-                const std::size_t close = text_.find(L'>', i + 1);
-                if (close == std::wstring_view::npos) break;  // an unfinished tag at the end
-                tag(root, text_.substr(i + 1, close - i - 1), i);
-                i = close + 1;
-            } else if (i + 1 < n && text_[i + 1] == L'|') {
-                i = value(i + 2);
-            } else {
-                i += 2;  // a quote not followed by a bar takes the next character with it
+        if (ranges_.empty()) {
+            scan(root, true);
+        } else {
+            // Range by range, in place, as long as every token ends in the
+            // range it starts in; from a token that runs on past its range
+            // the rest of the kept text is read from one copy.
+            for (std::size_t r = 0; r < ranges_.size() && !finished_ && !tooDeep_ && !noRoot_; ++r) {
+                text_ = ranges_[r];
+                const std::size_t unfinished = scan(root, r + 1 == ranges_.size());
+                if (unfinished != std::wstring_view::npos) {
+                    readRestFrom(r, unfinished);
+                    scan(root, true);
+                    break;
+                }
             }
-            if (tooDeep_) return Outcome::TooDeep;
-            if (noRoot_) return Outcome::NoRoot;
         }
+        if (tooDeep_) return Outcome::TooDeep;
+        if (noRoot_) return Outcome::NoRoot;
         return builder_ ? Outcome::Read : Outcome::NoRoot;
     }
 
     uint32_t failedLine() const { return failedLine_; }
 
 private:
+    // Reads the tokens of text_. With `last` false, text_ is followed by
+    // more of the kept text: at a token that does not end inside text_ the
+    // scan stops and returns where that token starts. Otherwise npos.
+    std::size_t scan(XMLNode& root, bool last) {
+        const wchar_t* p = text_.data();
+        const std::size_t n = text_.size();
+        std::size_t i = 0;
+        while (i < n && !finished_) {
+            while (i < n && p[i] != L'<' && p[i] != L'"') ++i;
+            if (i == n) break;
+            if (p[i] == L'<') {
+                // One pass to the tag's end notes all that reading it needs.
+                TagShape shape;
+                std::size_t close = i + 1;
+                for (; close < n; ++close) {
+                    const wchar_t c = p[close];
+                    if (c == L'>') break;
+                    if (c == L' ') {
+                        if (shape.blank == std::wstring_view::npos) shape.blank = close;
+                    } else if (c != L'\t') {
+                        shape.last = close;
+                        if (c == L'=') ++shape.equals;
+                    }
+                }
+                if (close == n) {
+                    if (!last) return i;
+                    break;  // an unfinished tag at the end
+                }
+                tag(root, i, close, shape);
+                i = close + 1;
+            } else if (i + 1 < n && p[i + 1] == L'|') {
+                const std::size_t next = value(i + 2);
+                if (next == std::wstring_view::npos) {
+                    if (!last) return i;
+                    break;  // an unfinished value takes the rest
+                }
+                i = next;
+            } else {
+                if (i + 1 == n && !last) return i;
+                i += 2;  // a quote not followed by a bar takes the next character with it
+            }
+            if (tooDeep_ || noRoot_) break;
+        }
+        return std::wstring_view::npos;
+    }
+
+    // Goes over from the ranges to one copy of the kept text from `from` in
+    // range r onward, with the line breaks between the ranges as cuts.
+    void readRestFrom(std::size_t r, std::size_t from) {
+        line_ = lineAt(from);
+        rest_.assign(text_.substr(from));
+        for (std::size_t k = r + 1; k < ranges_.size(); ++k) {
+            const wchar_t* gapStart = ranges_[k - 1].data() + ranges_[k - 1].size();
+            const uint32_t lines = countLineBreaks(gapStart, static_cast<std::size_t>(ranges_[k].data() - gapStart));
+            if (lines > 0) restCuts_.push_back({rest_.size(), lines});
+            rest_.append(ranges_[k]);
+        }
+        text_ = rest_;
+        cuts_ = &restCuts_;
+        linePtr_ = nullptr;
+        linePos_ = 0;
+        nextCut_ = 0;
+    }
+
+    // The line of text_[pos]; asked for positions that never go back.
     uint32_t lineAt(std::size_t pos) {
-        line_ += static_cast<uint32_t>(std::count(text_.begin() + static_cast<std::ptrdiff_t>(linePos_),
-                                                  text_.begin() + static_cast<std::ptrdiff_t>(pos), L'\n'));
+        if (linePtr_) {
+            // Reading the ranges in place: the line breaks of the original
+            // text up to there, cut ones included.
+            const wchar_t* at = text_.data() + pos;
+            line_ += countLineBreaks(linePtr_, static_cast<std::size_t>(at - linePtr_));
+            linePtr_ = at;
+            return line_;
+        }
+        line_ += countLineBreaks(text_.data() + linePos_, pos - linePos_);
         linePos_ = pos;
-        for (; nextCut_ < cuts_.size() && cuts_[nextCut_].at <= pos; ++nextCut_) line_ += cuts_[nextCut_].lines;
+        for (; nextCut_ < cuts_->size() && (*cuts_)[nextCut_].at <= pos; ++nextCut_) line_ += (*cuts_)[nextCut_].lines;
         return line_;
     }
 
@@ -272,11 +485,27 @@ private:
         return target;
     }
 
-    void tag(XMLNode& root, std::wstring_view tag, std::size_t at) {
-        const std::size_t blank = tag.find(L' ');
-        std::wstring_view name = tag.substr(0, blank);
-        const std::size_t last = tag.find_last_not_of(L" \t");
-        const bool selfClosing = last != std::wstring_view::npos && tag[last] == L'/';
+    // What the pass over a tag found: its first blank (the name ends there),
+    // its last character that is not a blank or a tab (a '/' there closes
+    // the tag itself) and how many '=' it holds (room for its attributes).
+    struct TagShape {
+        std::size_t blank = std::wstring_view::npos;
+        std::size_t last = std::wstring_view::npos;
+        std::size_t equals = 0;
+    };
+
+    // The tag whose '<' stands at `at` and whose '>' at `close`. Its name
+    // runs to the first blank; then every name="value" after it is an
+    // attribute: the name from just after the last blank before the '=',
+    // the value between the next two double quotes (the first of them
+    // dropped only when it follows the '=' directly). The searches end at
+    // the tag's '>', which none of them looks for.
+    void tag(XMLNode& root, std::size_t at, std::size_t close, const TagShape& shape) {
+        const wchar_t* p = text_.data();
+        const std::size_t start = at + 1;
+        const std::size_t blank = shape.blank;
+        std::wstring_view name(p + start, (blank == std::wstring_view::npos ? close : blank) - start);
+        const bool selfClosing = shape.last != std::wstring_view::npos && p[shape.last] == L'/';
         // Only the name's last character goes, so "A/\t" keeps its slash.
         if (selfClosing && blank == std::wstring_view::npos) name.remove_suffix(1);
         const int32_t kind = selfClosing ? XML_TOKEN_SELF_CLOSING : XML_TOKEN_TAG;
@@ -287,7 +516,7 @@ private:
             builder_.emplace(root, selfClosing);
         } else if (XMLNode* parent = route(name, kind)) {
             if (TreeBuilder::opensNode(name)) {
-                XMLNode* child = builder_->openChild(*parent, text_writer_.makeName(name), selfClosing);
+                XMLNode* child = builder_->openChild(*parent, nodes_.make(), text_writer_.makeName(name), selfClosing);
                 if (!child) {
                     tooDeep_ = true;
                     failedLine_ = lineAt(at);
@@ -298,51 +527,55 @@ private:
         }
         if (blank == std::wstring_view::npos || finished_) return;
 
-        std::wstring_view rest = tag.substr(blank);
-        while (!rest.empty() && !finished_) {
-            const std::size_t equals = rest.find(L'=');
-            if (equals == std::wstring_view::npos) break;
-            const std::size_t space = rest.substr(0, equals).find(L' ');
-            const std::size_t start = space == std::wstring_view::npos ? 0 : space + 1;
-            const std::size_t quote1 = rest.find(L'"', equals + 1);
-            if (quote1 == std::wstring_view::npos) break;
-            const std::size_t quote2 = rest.find(L'"', quote1 + 1);
-            if (quote2 == std::wstring_view::npos) break;
-            if (XMLNode* owner = route(rest.substr(start, quote2 + 1 - start), XML_TOKEN_ATTRIBUTE)) {
-                std::wstring_view attributeName = rest.substr(start, equals - start);
-                const std::size_t first = attributeName.find_first_not_of(L' ');
-                attributeName = first == std::wstring_view::npos
-                                    ? std::wstring_view()
-                                    : attributeName.substr(first, attributeName.find_last_not_of(L' ') - first + 1);
-                std::wstring_view value = rest.substr(equals + 1, quote2 - equals - 1);
-                if (!value.empty() && value.front() == L'"') value.remove_prefix(1);
+        std::size_t rest = blank;
+        while (rest < close && !finished_) {
+            std::size_t space = std::wstring_view::npos;
+            std::size_t equals = rest;
+            for (; equals < close && p[equals] != L'='; ++equals) {
+                if (p[equals] == L' ' && space == std::wstring_view::npos) space = equals;
+            }
+            if (equals == close) break;
+            std::size_t quote1 = equals + 1;
+            while (quote1 < close && p[quote1] != L'"') ++quote1;
+            if (quote1 == close) break;
+            std::size_t quote2 = quote1 + 1;
+            while (quote2 < close && p[quote2] != L'"') ++quote2;
+            if (quote2 == close) break;
+            const std::size_t from = space == std::wstring_view::npos ? rest : space + 1;
+            if (XMLNode* owner = route(std::wstring_view(p + from, quote2 + 1 - from), XML_TOKEN_ATTRIBUTE)) {
+                std::size_t nameStart = from;
+                std::size_t nameEnd = equals;
+                while (nameStart < nameEnd && p[nameStart] == L' ') ++nameStart;
+                while (nameEnd > nameStart && p[nameEnd - 1] == L' ') --nameEnd;
+                const std::size_t valueStart = p[equals + 1] == L'"' ? equals + 2 : equals + 1;
                 if (owner->attributes.size() == owner->attributes.capacity()) {
                     // Room for every attribute the tag can still hold, at once.
-                    owner->attributes.reserve(owner->attributes.size() +
-                                              static_cast<std::size_t>(std::count(rest.begin(), rest.end(), L'=')));
+                    owner->attributes.reserve(owner->attributes.size() + shape.equals);
                 }
-                auto attribute = std::make_unique<XMLAttribute>();
-                attribute->name = text_writer_.makeName(attributeName);
-                attribute->value = text_writer_.make(value);
+                auto attribute = attributes_.make();
+                attribute->name = text_writer_.makeName(std::wstring_view(p + nameStart, nameEnd - nameStart));
+                attribute->value = text_writer_.make(std::wstring_view(p + valueStart, quote2 - valueStart));
                 owner->attributes.push_back(std::move(attribute));
             }
-            rest.remove_prefix(quote2 + 1);
+            rest = quote2 + 1;
         }
     }
 
     // A value from `from` (just after its opening quote and bar) to the
     // first bar run followed by a quote; inside, a run of k bars stands for
-    // k - 1. Returns where reading goes on; an unfinished value takes the rest.
+    // k - 1. Returns where reading goes on, npos when the value is unfinished.
     std::size_t value(std::size_t from) {
         const std::size_t n = text_.size();
         valueText_.clear();
         std::size_t i = from;
+        const wchar_t* p = text_.data();
         while (true) {
-            const std::size_t bar = text_.find(L'|', i);
-            if (bar == std::wstring_view::npos) return n;
+            std::size_t bar = i;
+            while (bar < n && p[bar] != L'|') ++bar;
+            if (bar == n) return std::wstring_view::npos;
             std::size_t end = bar;
             while (end < n && text_[end] == L'|') ++end;
-            if (end == n) return n;
+            if (end == n) return std::wstring_view::npos;
             if (i == from && end == bar + 1 && text_[end] == L'"') {
                 // No bar inside (most values): the value is read where it lies.
                 addValue(text_.substr(from, bar - from));
@@ -362,17 +595,27 @@ private:
         if (!builder_) {
             noRoot_ = true;  // a value before any tag
         } else if (XMLNode* owner = route(text, XML_TOKEN_VALUE)) {
-            owner->values.push_back(std::make_unique<XMLProperty>());
+            if (owner->values.empty()) owner->values.reserve(3);  // the heap's smallest block
+            owner->values.push_back(values_.make());
             owner->values.back()->value = text_writer_.make(text);
         }
     }
 
     std::wstring_view text_;
-    const std::vector<CutLines>& cuts_;
+    const std::vector<CutLines>* cuts_;
     uint32_t fileId_;
+    const std::vector<std::wstring_view>& ranges_;
+    // While reading ranges in place: how far the original text's line
+    // breaks are counted. Null otherwise.
+    const wchar_t* linePtr_;
+    std::wstring rest_;
+    std::vector<CutLines> restCuts_;
     std::optional<TreeBuilder> builder_;
     std::wstring valueText_;
     XMLTextWriter text_writer_;
+    XMLObjectStock<XMLNode> nodes_;
+    XMLObjectStock<XMLAttribute> attributes_;
+    XMLObjectStock<XMLProperty> values_;
     std::size_t linePos_ = 0;
     uint32_t line_ = 1;
     std::size_t nextCut_ = 0;
@@ -605,7 +848,10 @@ std::wstring nodeProblem(const XMLNode& node, bool isRoot, const NodePath* paren
 std::wstring cutConfigText(const std::wstring& text) {
     CutText cut;
     cutConfig(text, cut);
-    return std::wstring(cut.text);
+    if (cut.ranges.empty()) return std::wstring(cut.text);
+    std::wstring kept;
+    for (std::wstring_view range : cut.ranges) kept += range;
+    return kept;
 }
 
 XMLTokenList tokenizeConfigText(const std::wstring& text) {
@@ -677,7 +923,8 @@ bool buildConfigTree(XMLNode& node, const XMLTokenList& tokens, uint32_t& index)
         case XML_TOKEN_TAG:
         case XML_TOKEN_SELF_CLOSING:
             if (TreeBuilder::opensNode(token.text) &&
-                !builder.openChild(*target, XMLText(token.text), token.kind == XML_TOKEN_SELF_CLOSING)) {
+                !builder.openChild(*target, std::make_unique<XMLNode>(), XMLText(token.text),
+                                   token.kind == XML_TOKEN_SELF_CLOSING)) {
                 logTooDeep({}, 0);
                 index = i;
                 return false;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <deque>
+#include <typeinfo>
 #include <mutex>
 #include <unordered_map>
 #include <ostream>
@@ -210,10 +211,82 @@ void XMLNode::copyContentFrom(const XMLNode& other) {
     }
 }
 
+namespace {
+
+// Takes whole subtrees apart without recursion, releasing their texts a
+// page at a time and their objects under one hold of the pool's lock per
+// batch rather than one by one. Objects of a type derived further than the
+// tree's own are deleted as usual.
+class XMLTreeTeardown {
+public:
+    // Empties node's attributes, values and children; its name stays.
+    void takeContent(XMLNode& node) {
+        for (auto& attribute : node.attributes) property(attribute.release());
+        node.attributes.clear();
+        for (auto& value : node.values) property(value.release());
+        node.values.clear();
+        pushChildren(node);
+        node.children.clear();
+        while (!pending_.empty()) {
+            XMLNode* next = pending_.back();
+            pending_.pop_back();
+            destroy(next);
+        }
+    }
+
+private:
+    void destroy(XMLNode* node) {
+        if (!node) return;
+        for (auto& attribute : node->attributes) property(attribute.release());
+        for (auto& value : node->values) property(value.release());
+        pushChildren(*node);
+        texts_.release(node->name);
+        // Now empty: its destructor only gives back the lists' storage.
+        node->~XMLNode();
+        objects_.release(node, sizeof(XMLNode));
+    }
+
+    // Last first, so that nodes go in the order they were made (the order
+    // of their memory, too).
+    void pushChildren(XMLNode& node) {
+        for (auto child = node.children.rbegin(); child != node.children.rend(); ++child) {
+            pending_.push_back(child->release());
+        }
+    }
+
+    void property(XMLProperty* item) {
+        if (!item) return;
+        // The addresses of the type records are compared, without the
+        // comparison of names that == may fall back on; should a type have
+        // two records, the object just goes the usual way.
+        const std::type_info* type = &typeid(*item);
+        if (type == &typeid(XMLProperty)) {
+            texts_.release(item->value);
+            item->XMLProperty::~XMLProperty();
+            objects_.release(item, sizeof(XMLProperty));
+        } else if (type == &typeid(XMLAttribute)) {
+            auto* attribute = static_cast<XMLAttribute*>(item);
+            texts_.release(attribute->name);
+            texts_.release(attribute->value);
+            attribute->XMLAttribute::~XMLAttribute();
+            objects_.release(attribute, sizeof(XMLAttribute));
+        } else {
+            delete item;
+        }
+    }
+
+    XMLTextReleaser texts_;
+    XMLObjectReleaser objects_;
+    std::vector<XMLNode*> pending_;
+};
+
+}  // namespace
+
 void XMLNode::clear() {
-    children.clear();
-    values.clear();
-    attributes.clear();
+    if (!children.empty() || !values.empty() || !attributes.empty()) {
+        XMLTreeTeardown teardown;
+        teardown.takeContent(*this);
+    }
     name.clear();
 }
 

@@ -27,6 +27,7 @@ namespace {
 constexpr std::size_t XML_POOL_PAGE_BYTES = 64 * 1024 - 64;
 constexpr std::size_t XML_POOL_GRAIN = 8;
 constexpr std::size_t XML_POOL_CLASSES = XML_POOL_MAX_BLOCK / XML_POOL_GRAIN + 1;
+constexpr std::size_t XML_POOL_RECENT_PAGES = 4;
 
 struct XMLPoolFreeBlock {
     XMLPoolFreeBlock* next;
@@ -50,9 +51,13 @@ constexpr std::size_t XML_POOL_HEADER_BYTES =
 class XMLObjectPool {
 public:
     void* allocate(std::size_t size) {
+        std::lock_guard lock(mutex_);
+        return allocateLocked(size);
+    }
+
+    void* allocateLocked(std::size_t size) {
         const std::size_t sizeClass = (size + XML_POOL_GRAIN - 1) / XML_POOL_GRAIN;
         const std::size_t blockBytes = sizeClass * XML_POOL_GRAIN;
-        std::lock_guard lock(mutex_);
         XMLPoolPage* page = withRoom_[sizeClass];
         if (!page) page = addPage(sizeClass);
         void* block;
@@ -68,18 +73,65 @@ public:
         return block;
     }
 
-    void release(void* block, std::size_t size) {
-        const std::size_t sizeClass = (size + XML_POOL_GRAIN - 1) / XML_POOL_GRAIN;
+    void allocateAll(std::size_t size, void** blocks, std::size_t count) {
         std::lock_guard lock(mutex_);
-        // The page holding the block: the last one starting at or before it.
+        std::size_t made = 0;
+        try {
+            for (; made < count; ++made) blocks[made] = allocateLocked(size);
+        } catch (...) {  // no heap for a new page: what was taken goes back
+            while (made > 0) releaseLocked(blocks[--made], size);
+            throw;
+        }
+    }
+
+    void release(void* block, std::size_t size) {
+        std::lock_guard lock(mutex_);
+        releaseLocked(block, size);
+    }
+
+    // Many at once under one hold of the lock.
+    template <class Item>
+    void releaseAll(const Item* items, std::size_t count) {
+        std::lock_guard lock(mutex_);
+        for (std::size_t i = 0; i < count; ++i) releaseLocked(items[i].block, items[i].size);
+    }
+
+    std::size_t pageCount() {
+        std::lock_guard lock(mutex_);
+        return pages_.size();
+    }
+
+private:
+    // The page holding the block: the last one starting at or before it.
+    // Objects of a tree are mostly released in the order they were made,
+    // so the pages of the last few releases are tried first.
+    XMLPoolPage* pageOf(void* block) {
+        const std::less<const void*> before;
+        for (XMLPoolPage* recent : recentPages_) {
+            if (recent && !before(block, recent) &&
+                before(block, reinterpret_cast<const char*>(recent) + XML_POOL_PAGE_BYTES)) {
+                return recent;
+            }
+        }
         auto it = std::upper_bound(pages_.begin(), pages_.end(), static_cast<const void*>(block),
                                    [](const void* a, const XMLPoolPage* b) {
                                        return std::less<const void*>()(a, static_cast<const void*>(b));
                                    });
         XMLPoolPage* page = *(it - 1);
+        recentPages_[nextRecent_] = page;
+        nextRecent_ = (nextRecent_ + 1) % XML_POOL_RECENT_PAGES;
+        return page;
+    }
+
+    void releaseLocked(void* block, std::size_t size) {
+        const std::size_t sizeClass = (size + XML_POOL_GRAIN - 1) / XML_POOL_GRAIN;
+        XMLPoolPage* page = pageOf(block);
         if (--page->live == 0) {
             if (page->listed) unlist(page, sizeClass);
-            pages_.erase(it - 1);
+            pages_.erase(std::lower_bound(pages_.begin(), pages_.end(), page, std::less<const XMLPoolPage*>()));
+            for (XMLPoolPage*& recent : recentPages_) {
+                if (recent == page) recent = nullptr;
+            }
             page->~XMLPoolPage();
             ::operator delete(static_cast<void*>(page));
             return;
@@ -90,12 +142,6 @@ public:
         if (!page->listed) list(page, sizeClass);
     }
 
-    std::size_t pageCount() {
-        std::lock_guard lock(mutex_);
-        return pages_.size();
-    }
-
-private:
     XMLPoolPage* addPage(std::size_t sizeClass) {
         void* raw = ::operator new(XML_POOL_PAGE_BYTES);
         auto* page = new (raw) XMLPoolPage();
@@ -128,6 +174,10 @@ private:
     std::mutex mutex_;
     XMLPoolPage* withRoom_[XML_POOL_CLASSES] = {};
     std::vector<XMLPoolPage*> pages_;  // by address
+    // Pages of the last few releases (one per kind of object, mostly),
+    // while held.
+    XMLPoolPage* recentPages_[XML_POOL_RECENT_PAGES] = {};
+    std::size_t nextRecent_ = 0;
 };
 
 // Never destroyed: trees held by other static objects are released after
@@ -153,6 +203,42 @@ void releaseXMLObject(void* block, std::size_t size) noexcept {
         return;
     }
     xmlObjectPool().release(block, size == 0 ? 1 : size);
+}
+
+std::size_t allocateXMLObjects(std::size_t size, void** blocks, std::size_t count) {
+    if (size > XML_POOL_MAX_BLOCK) return 0;
+    if (ORVO_XML_POOL_BYPASS) {
+        std::size_t made = 0;
+        try {
+            for (; made < count; ++made) blocks[made] = ::operator new(size);
+        } catch (...) {
+            while (made > 0) ::operator delete(blocks[--made]);
+            throw;
+        }
+    } else {
+        xmlObjectPool().allocateAll(size == 0 ? 1 : size, blocks, count);
+    }
+    return count;
+}
+
+void XMLObjectReleaser::flush() noexcept {
+    if (count_ == 0) return;
+    if (ORVO_XML_POOL_BYPASS) {
+        for (std::size_t i = 0; i < count_; ++i) releaseXMLObject(items_[i].block, items_[i].size);
+    } else {
+        // Blocks too large for the pool went to the general heap.
+        std::size_t pooled = 0;
+        for (std::size_t i = 0; i < count_; ++i) {
+            if (!items_[i].block) continue;
+            if (items_[i].size > XML_POOL_MAX_BLOCK) {
+                ::operator delete(items_[i].block);
+            } else {
+                items_[pooled++] = {items_[i].block, items_[i].size == 0 ? 1 : items_[i].size};
+            }
+        }
+        xmlObjectPool().releaseAll(items_, pooled);
+    }
+    count_ = 0;
 }
 
 std::size_t xmlPoolPageCount() { return xmlObjectPool().pageCount(); }

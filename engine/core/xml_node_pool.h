@@ -18,6 +18,38 @@ constexpr std::size_t XML_POOL_MAX_BLOCK = 256;
 void* allocateXMLObject(std::size_t size);
 void releaseXMLObject(void* block, std::size_t size) noexcept;
 
+// Up to `count` blocks of `size` bytes into `blocks`, under one hold of
+// the pool's lock; returns how many (all of them, or none when the size is
+// above XML_POOL_MAX_BLOCK). Each goes back through releaseXMLObject.
+std::size_t allocateXMLObjects(std::size_t size, void** blocks, std::size_t count);
+
+// Releases many objects under one hold of the pool's lock, as when a whole
+// tree goes. Keeps up to a fixed number of them and releases those when it
+// is full, on flush() and on destruction. Used by one thread at a time.
+class XMLObjectReleaser {
+public:
+    XMLObjectReleaser() = default;
+    XMLObjectReleaser(const XMLObjectReleaser&) = delete;
+    XMLObjectReleaser& operator=(const XMLObjectReleaser&) = delete;
+    ~XMLObjectReleaser() { flush(); }
+
+    // As releaseXMLObject, later.
+    void release(void* block, std::size_t size) noexcept {
+        if (count_ == CAPACITY) flush();
+        items_[count_++] = {block, size};
+    }
+    void flush() noexcept;
+
+private:
+    static constexpr std::size_t CAPACITY = 256;
+    struct Item {
+        void* block;
+        std::size_t size;
+    };
+    Item items_[CAPACITY];
+    std::size_t count_ = 0;
+};
+
 // Pages currently held (for tests and diagnostics).
 std::size_t xmlPoolPageCount();
 // False when objects go to the general heap (sanitizer builds).

@@ -23,15 +23,6 @@
 
 namespace Orvo {
 
-// A text's block: its size, then its characters and a closing zero. A heap
-// block counts its references in `word`; a block inside a page keeps there
-// its distance from the page's start, and the page counts the references
-// of all its blocks together.
-struct XMLTextBlock {
-    uint32_t size;  // characters; the top bit marks a block inside a page
-    std::atomic<uint32_t> word;
-};
-
 // A page's header; blocks follow it, each on an 8-byte boundary. `live`
 // counts the references to its blocks plus one while a writer (or the
 // spare slot) may still add to it.
@@ -96,8 +87,10 @@ XMLTextPage* xmlTextNewPage() {
     return page;
 }
 
-void xmlTextDropPage(XMLTextPage* page) noexcept {
-    if (page->live.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+// Drops `count` references at once: whichever drop is the page's last
+// frees it, as the last of single drops would.
+void xmlTextDropPage(XMLTextPage* page, uint32_t count = 1) noexcept {
+    if (page->live.fetch_sub(count, std::memory_order_acq_rel) != count) return;
     page->~XMLTextPage();
     ::operator delete(static_cast<void*>(page));
     gXmlTextPages.fetch_sub(1, std::memory_order_relaxed);
@@ -164,15 +157,6 @@ XMLText& XMLText::operator=(const XMLText& other) noexcept {
     return *this;
 }
 
-XMLText& XMLText::operator=(XMLText&& other) noexcept {
-    if (this != &other) {
-        release();
-        block_ = other.block_;
-        other.block_ = nullptr;
-    }
-    return *this;
-}
-
 XMLText& XMLText::operator=(std::wstring_view text) {
     // The text may lie inside the block being replaced.
     XMLText fresh(text);
@@ -196,10 +180,6 @@ void XMLText::release() noexcept {
     }
 }
 
-const wchar_t* XMLText::c_str() const noexcept { return block_ ? xmlTextChars(block_) : L""; }
-
-XMLText::size_type XMLText::size() const noexcept { return block_ ? (block_->size & ~XML_TEXT_FLAGS) : 0; }
-
 std::wstring XMLText::substr(size_type pos, size_type count) const {
     if (pos > size()) throw std::out_of_range("XMLText::substr");
     return std::wstring(view().substr(pos, count));
@@ -221,6 +201,31 @@ std::wstring XMLText::join(std::wstring_view a, std::wstring_view b) {
 std::wostream& operator<<(std::wostream& out, const XMLText& text) { return out << text.view(); }
 
 void PrintTo(const XMLText& text, std::ostream* out) { *out << '"' << platform::os::wideToUtf8(text.view()) << '"'; }
+
+// ----------------------------------------------------------- XMLTextReleaser
+
+void XMLTextReleaser::release(XMLText& text) noexcept {
+    static_assert(XMLText::SIZE_MASK == ~XML_TEXT_FLAGS);
+    XMLTextBlock* block = text.block_;
+    if (!block || (block->size & XML_TEXT_FLAGS) != XML_TEXT_IN_PAGE) {
+        text.release();
+        return;
+    }
+    text.block_ = nullptr;
+    XMLTextPage* page = xmlTextPageOf(block);
+    if (page != page_) {
+        flush();
+        page_ = page;
+    }
+    ++count_;
+}
+
+void XMLTextReleaser::flush() noexcept {
+    if (count_ == 0) return;
+    xmlTextDropPage(page_, count_);
+    page_ = nullptr;
+    count_ = 0;
+}
 
 // ------------------------------------------------------------- XMLTextWriter
 
@@ -282,14 +287,29 @@ XMLText XMLTextWriter::makeName(std::wstring_view name) {
     // Under the sanitizer each name keeps a block of its own, so that a use
     // of one after its node is gone is caught even while equal names live.
     if (ORVO_XML_TEXT_BYPASS || name.empty()) return make(name);
-    const std::size_t slot =
-        (name.size() * 31u + static_cast<std::size_t>(name.front()) * 7u + static_cast<std::size_t>(name.back())) %
-        NAME_SLOTS;
-    XMLText& known = names_[slot];
-    if (known.view() != name) {
-        XMLTextBlock* kept = xmlTextKeptName(name);
-        known = kept ? XMLText::adopt(kept) : make(name);
+    const std::size_t hash = name.size() * 31u + static_cast<std::size_t>(name.front()) * 7u +
+                             static_cast<std::size_t>(name[name.size() / 2]) * 3u +
+                             static_cast<std::size_t>(name.back());
+    // Names are short: a plain loop beats a library comparison here.
+    auto same = [name](std::wstring_view known) {
+        bool equal = known.size() == name.size();
+        for (std::size_t i = 0; equal && i < name.size(); ++i) equal = known[i] == name[i];
+        return equal;
+    };
+    XMLText& known = names_[hash % NAME_SLOTS];
+    if (same(known.view())) return known;
+    // Kept names this thread met in earlier readings too, so that a file
+    // read after others rarely takes the kept names' lock. Kept blocks are
+    // never freed, so holding their addresses is safe.
+    thread_local XMLTextBlock* keptSeen[KEPT_SLOTS] = {};
+    XMLTextBlock*& seen = keptSeen[hash % KEPT_SLOTS];
+    if (seen && same(std::wstring_view(xmlTextChars(seen), seen->size & ~XML_TEXT_FLAGS))) {
+        known = XMLText::adopt(seen);
+        return known;
     }
+    XMLTextBlock* kept = xmlTextKeptName(name);
+    if (kept) seen = kept;
+    known = kept ? XMLText::adopt(kept) : make(name);
     return known;
 }
 

@@ -14,6 +14,7 @@
 // Reads like a const std::wstring: it converts to std::wstring_view (no
 // copy) and std::wstring (a copy), compares with either, and offers the
 // usual read-only members. Text that must change is assigned anew.
+#include <atomic>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +24,16 @@
 
 namespace Orvo {
 
-struct XMLTextBlock;
+// A text's block: its size, then its characters and a closing zero. A heap
+// block counts its references in `word`; a block inside a page keeps there
+// its distance from the page's start, and the page counts the references
+// of all its blocks together.
+struct XMLTextBlock {
+    uint32_t size;  // characters; the top two bits are flags (xml_text.cpp)
+    std::atomic<uint32_t> word;
+};
+
+class XMLTextReleaser;
 
 class XMLText {
 public:
@@ -41,16 +51,25 @@ public:
     XMLText(const XMLText& other) noexcept;
     XMLText(XMLText&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
     XMLText& operator=(const XMLText& other) noexcept;
-    XMLText& operator=(XMLText&& other) noexcept;
+    XMLText& operator=(XMLText&& other) noexcept {
+        if (this != &other) {
+            if (block_) release();
+            block_ = other.block_;
+            other.block_ = nullptr;
+        }
+        return *this;
+    }
     XMLText& operator=(std::wstring_view text);
     XMLText& operator=(const std::wstring& text) { return *this = std::wstring_view(text); }
     XMLText& operator=(const wchar_t* text);
     XMLText& operator=(wchar_t c) { return *this = std::wstring_view(&c, 1); }
-    ~XMLText() { release(); }
+    ~XMLText() {
+        if (block_) release();
+    }
 
-    const wchar_t* c_str() const noexcept;
+    const wchar_t* c_str() const noexcept { return block_ ? reinterpret_cast<const wchar_t*>(block_ + 1) : L""; }
     const wchar_t* data() const noexcept { return c_str(); }
-    size_type size() const noexcept;
+    size_type size() const noexcept { return block_ ? (block_->size & SIZE_MASK) : 0; }
     size_type length() const noexcept { return size(); }
     bool empty() const noexcept { return block_ == nullptr; }
     const wchar_t* begin() const noexcept { return c_str(); }
@@ -130,10 +149,36 @@ public:
     bool sharesBlockWith(const XMLText& other) const noexcept { return block_ && block_ == other.block_; }
 
 private:
+    friend class XMLTextReleaser;
+    static constexpr uint32_t SIZE_MASK = 0x3FFF'FFFFu;
+
     static std::wstring join(std::wstring_view a, std::wstring_view b);
     void release() noexcept;
 
     XMLTextBlock* block_ = nullptr;
+};
+
+struct XMLTextPage;
+
+// Releases many texts at once, as when a whole tree goes: texts of one page
+// that come one after another count their page down together, with one
+// atomic step rather than one per text. Whatever is still counted goes on
+// flush() or destruction. Used by one thread at a time; the texts may be
+// shared with other threads like any others.
+class XMLTextReleaser {
+public:
+    XMLTextReleaser() = default;
+    XMLTextReleaser(const XMLTextReleaser&) = delete;
+    XMLTextReleaser& operator=(const XMLTextReleaser&) = delete;
+    ~XMLTextReleaser() { flush(); }
+
+    // Empties text, as clear() would.
+    void release(XMLText& text) noexcept;
+    void flush() noexcept;
+
+private:
+    XMLTextPage* page_ = nullptr;
+    uint32_t count_ = 0;
 };
 
 struct XMLTextPage;
@@ -157,6 +202,7 @@ public:
 
 private:
     static constexpr std::size_t NAME_SLOTS = 64;
+    static constexpr std::size_t KEPT_SLOTS = 256;
 
     void reserveBlocks();
     void leavePage();

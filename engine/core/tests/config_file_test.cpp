@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "engine/core/config_format.h"
 #include "engine/core/file.h"
 #include "engine/core/file_system.h"
@@ -101,6 +103,42 @@ TEST_F(ConfigFileTest, MemorySourceFindsOpenFilesByName) {
     EXPECT_FALSE(loadConfig(other, L"data\\disk.cfg", CONFIG_SOURCE_MEMORY_FILE));
     EXPECT_EQ(other.name, L"KEEP");
     getMemoryFileList().clear();
+}
+
+// A tree with every node's line, for comparing two readings.
+std::wstring configFileDumpWithLines(const XMLNode& node) {
+    std::wstring out = node.name + L"@" + std::to_wstring(node.getLine()) + L"{";
+    for (const auto& a : node.attributes) out += L"[" + a->name + L"=" + a->value + L"]";
+    for (const auto& v : node.values) out += L"'" + v->value + L"'";
+    for (const auto& c : node.children) out += configFileDumpWithLines(*c);
+    return out + L"}";
+}
+
+// Text given from memory is read in place between its comments; a file's
+// text is cut inside its own copy. Both must give the same tree and lines,
+// also where a comment splits a tag or a value.
+TEST_F(ConfigFileTest, TextFromMemoryAndFromAFileReadAlike) {
+    const wchar_t* const pieces[] = {
+        L"<A>",   L"</A>", L"<B X=\"1\">", L"</B>", L"<A Y=\"a b\"/>",
+        L"\"|",   L"|\"",  L"|",           L"\"",   L"<",
+        L">",     L"=",    L" ",           L"\n",   L"a",
+        L"<!--",  L"-->",  L"<!",          L"-",    L"<!-- c\n -->",
+        L"<?xml", L"?>",
+    };
+    std::mt19937 random(15122026u);
+    int rooted = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::wstring text = L"<R>\n";
+        for (uint32_t i = random() % 30; i > 0; --i) text += pieces[random() % std::size(pieces)];
+        folder.write("work/data/random.cfg", utf16File(text));
+        XMLNode fromMemory;
+        XMLNode fromFile;
+        const bool readFromMemory = loadConfigText(fromMemory, text);
+        ASSERT_EQ(loadConfig(fromFile, L"data\\random.cfg", CONFIG_SOURCE_FILE), readFromMemory) << text;
+        ASSERT_EQ(configFileDumpWithLines(fromMemory), configFileDumpWithLines(fromFile)) << text;
+        if (readFromMemory) ++rooted;
+    }
+    EXPECT_GT(rooted, 300);
 }
 
 TEST_F(ConfigFileTest, UnknownKindsFail) {

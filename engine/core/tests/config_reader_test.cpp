@@ -108,6 +108,12 @@ TEST(ConfigReaderLines, NodesKnowTheLineOfTheirTag) {
         {"comment formed by cutting a comment", L"<R><!<!--\n-->--\n--><A/></R>", {0}, 3},
         {"second child after two comments", L"<R>\n<A/><!--\n--><!--\n\n-->\n<B/></R>", {1}, 6},
         {"nested child", L"<R>\n<A>\n\t<B/>\n</A></R>", {0, 0}, 3},
+        // Tokens that a comment splits in two: what follows them still
+        // counts the comment's lines.
+        {"tag split by a comment", L"<R>\n<A<!--\n-->\nX=\"1\"/>\n<B/></R>", {1}, 5},
+        {"value split by a comment", L"<R>\"|a<!--\n-->b|\"\n<A/></R>", {0}, 3},
+        {"quote and bar split by a comment", L"<R>\"<!--\n-->|v|\"\n\n<A/></R>", {0}, 4},
+        {"tag split by a comment after others", L"<R>\n<!--\n-->\n<A/>\n<B<!--\n\n-->/>\n<C/></R>", {2}, 8},
     };
     for (const Case& c : cases) {
         XMLNode root;

@@ -63,6 +63,48 @@ TEST(XMLNodePool, FreedTreesGiveEveryPageBack) {
     EXPECT_EQ(Orvo::xmlPoolPageCount(), before);
 }
 
+// A value of a type beyond the tree's own, counting its destruction.
+int gNodePoolCountedValuesGone = 0;
+struct NodePoolCountedValue : XMLProperty {
+    NodePoolCountedValue() : XMLProperty(L"counted") {}
+    ~NodePoolCountedValue() override { ++gNodePoolCountedValuesGone; }
+};
+
+// A whole tree goes at once: read objects, objects made in code (an
+// attribute kept among the values, a derived value), a long chain of
+// nodes, and text shared with a copy that outlives the tree. Every object
+// goes exactly once, the copy keeps its text, and all pages of objects and
+// text are back once the copy goes too.
+TEST(XMLNodePool, FreeingAWholeTreeReleasesEveryKindOfItem) {
+    Orvo::releaseSpareXMLTextPage();
+    const std::size_t poolBefore = Orvo::xmlPoolPageCount();
+    const std::size_t textBefore = Orvo::xmlTextPageCount();
+    gNodePoolCountedValuesGone = 0;
+    std::unique_ptr<XMLNode> kept;
+    {
+        XMLNode tree;
+        ASSERT_TRUE(Orvo::loadConfigText(tree, nodePoolSampleText(3000, 4)));
+        XMLNode& first = *tree.children[0];
+        first.addValue(std::make_unique<XMLAttribute>(L"AS_VALUE", L"held"));
+        first.addValue(std::make_unique<NodePoolCountedValue>());
+        XMLNode* link = &tree.addChild(L"CHAIN");
+        for (int i = 0; i < 100000; ++i) link = &link->addChild(L"LINK");
+        link->addAttribute(L"END", L"here");
+        kept = std::make_unique<XMLNode>(*tree.children[1234]);
+        EXPECT_TRUE(kept->children[0]->attributes[0]->value.sharesBlockWith(
+            tree.children[1234]->children[0]->attributes[0]->value));
+        tree.clear();
+        EXPECT_TRUE(tree.children.empty() && tree.attributes.empty() && tree.name.empty());
+        EXPECT_EQ(gNodePoolCountedValuesGone, 1);
+    }
+    EXPECT_EQ(gNodePoolCountedValuesGone, 1);
+    EXPECT_EQ(dumpTree(*kept), L"ITEM{@NAME=item1234 @ID=1234 'value 1234' 'second 1234' POS{@X=1234 @Y=4}}");
+    kept.reset();
+    Orvo::releaseSpareXMLTextPage();
+    EXPECT_EQ(Orvo::xmlPoolPageCount(), poolBefore);
+    EXPECT_EQ(Orvo::xmlTextPageCount(), textBefore);
+}
+
 // Objects of all three kinds made and released in a scrambled order: a
 // block handed out twice or a broken free list shows as a changed name.
 TEST(XMLNodePool, InterleavedLifetimesKeepEveryObjectIntact) {
