@@ -242,10 +242,10 @@ void SolPartikelEmitter::emitOne(bool visible) {
         const Vector2 to = emitterPickInBox(chosen->pathEnd);
         particle->setSpline(makeWavePath(from, to, chosen->amplitude, chosen->halfWaves), chosen->pathMode);
     }
-    if (SolPartikelEmitter* emitter = particle->asEmitter()) emitter->spawnFactor = std::clamp(spawnFactor, 0.0f, 1.0f);
-    if (passLayerOn) {
-        particle->layer = layer;
-        if (SolPartikelEmitter* emitter = particle->asEmitter()) emitter->passLayerOn = true;
+    if (passLayerOn) particle->layer = layer;
+    if (SolPartikelEmitter* emitter = particle->asEmitter()) {
+        emitter->spawnFactor = std::clamp(spawnFactor, 0.0f, 1.0f);
+        if (passLayerOn) emitter->passLayerOn = true;
     }
     library.addLive(particle.get());
 }
