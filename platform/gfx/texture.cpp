@@ -391,7 +391,12 @@ void Texture::generateMipSubLevels() {
     glGenerateMipmap(target);
     glBindTexture(target, 0);
     for (uint32_t face = 0; face < faces_; ++face)
-        for (uint32_t l = 1; l < allocatedLevels_; ++l) level(l, face)->gpuNewer = true;
+        for (uint32_t l = 1; l < allocatedLevels_; ++l) {
+            // Built on the GPU: the CPU copy is older and the level has its
+            // content (it must not be given zeros on its next use).
+            Level* lv = level(l, face);
+            lv->gpuNewer = lv->gpuDefined = true;
+        }
     mipsDirty_ = false;
 }
 

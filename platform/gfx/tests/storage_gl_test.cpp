@@ -75,6 +75,37 @@ TEST_F(StorageTest, TexturesNeverWrittenSampleAsZeros) {
     EXPECT_EQ(pixel(5, 5), kStorageBlack);
 }
 
+TEST_F(StorageTest, LevelsBuiltFromLevelZeroKeepTheirContentFromDrawToDraw) {
+    // Lower levels built by the device (as the image loader asks for them,
+    // or by an AUTOGENMIPMAP texture when sampled) hold level 0's colour in
+    // every draw, not the zeros of a level never written.
+    struct Case {
+        const char* what;
+        uint32_t usage;
+        bool generate;
+    };
+    const Case cases[] = {{"built on request", 0, true}, {"built when sampled", USAGE_AUTOGENMIPMAP, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::shared_ptr<Texture> mipped;
+        ASSERT_EQ(device->createTexture(64, 64, 0, c.usage, FMT_A8R8G8B8, POOL_MANAGED, mipped), RESULT_OK);
+        LockedRect locked;
+        ASSERT_EQ(mipped->lockRect(0, locked, nullptr, 0), RESULT_OK);
+        for (uint32_t i = 0; i < 64 * 64; ++i) static_cast<uint32_t*>(locked.bits)[i] = 0xFF00FF00u;
+        ASSERT_EQ(mipped->unlockRect(0), RESULT_OK);
+        if (c.generate) mipped->generateMipSubLevels();
+        device->setSamplerState(0, SAMP_MINFILTER, TEXF_POINT);
+        device->setSamplerState(0, SAMP_MAGFILTER, TEXF_POINT);
+        device->setSamplerState(0, SAMP_MIPFILTER, TEXF_POINT);
+        for (int draw = 0; draw < 2; ++draw) {
+            SCOPED_TRACE(draw);
+            device->clear(0, nullptr, CLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
+            drawStorageTexture(mipped);  // 64 texels onto 32 pixels: level 1
+            EXPECT_EQ(pixel(5, 5), 0xFF00FF00u);
+        }
+    }
+}
+
 TEST_F(StorageTest, TargetsNeverDrawnReadAsZerosAndPartCoveringWritesKeepTheRest) {
     // The back buffer before anything was drawn, in the window and read back.
     ASSERT_EQ(device->present(), RESULT_OK);
