@@ -358,7 +358,8 @@ void Texture::upload(uint32_t face, uint32_t l, const Box& rect) {
 }
 
 void Texture::readBack(uint32_t face, uint32_t l) {
-    makeStorage();
+    // A level never written reads back its zeros.
+    prepareGpuLevel(l, CubeFace(face));
     Level* lv = level(l, face);
     detail::GlFormat gl;
     detail::glFormatOf(format_, gl);
@@ -377,8 +378,10 @@ void Texture::readBack(uint32_t face, uint32_t l) {
 }
 
 void Texture::markGpuNewer(uint32_t l, CubeFace face) {
-    // Whatever wrote it prepared the level first or wrote all of it.
-    if (Level* lv = level(l, face)) lv->gpuNewer = lv->gpuDefined = true;
+    // Whatever really wrote it prepared the level first or wrote all of it
+    // (and so gave it its content); a level only named here, as the depth
+    // buffer a multisampled draw leaves out, keeps what it had.
+    if (Level* lv = level(l, face)) lv->gpuNewer = true;
     if (l == 0 && allocatedLevels_ > 1 && (usage_ & USAGE_AUTOGENMIPMAP)) mipsDirty_ = true;
 }
 

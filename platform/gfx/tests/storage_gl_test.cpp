@@ -183,10 +183,12 @@ TEST_F(StorageTest, WholeCoveringWritesShowTheirOwnContent) {
         EXPECT_EQ(pixels[0], colour);
         EXPECT_EQ(pixels[63], colour);
     }
+}
 
-    // A depth clear without the stencil leaves the stencil's zeros: only
-    // stencil 0 passes an EQUAL 0 test over the whole back buffer.
-    device->clear(0, nullptr, CLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
+TEST_F(StorageTest, ADepthClearWithoutTheStencilLeavesTheStencilsZeros) {
+    // The depth clear is the depth buffer's first use (anything before it
+    // would have given the buffer its zeros already): only stencil 0
+    // passes an EQUAL 0 test over the whole back buffer.
     device->clear(0, nullptr, CLEAR_ZBUFFER, 0, 1.0f, 0);
     device->setRenderState(RS_STENCILENABLE, 1);
     device->setRenderState(RS_STENCILFUNC, CMP_EQUAL);
@@ -195,6 +197,33 @@ TEST_F(StorageTest, WholeCoveringWritesShowTheirOwnContent) {
     ASSERT_EQ(device->setFvf(TL_FVF), RESULT_OK);
     ASSERT_EQ(device->drawPrimitiveUP(PT_TRIANGLELIST, 2, v.data(), sizeof(TlVertex)), RESULT_OK);
     EXPECT_EQ(pixel(16, 8), 0xFFFFFF00u);
+}
+
+TEST_F(StorageTest, TheDepthBufferLeftOutOfMultisampledDrawsStillReadsAsZeros) {
+    // Multisampled, the back buffer's own depth buffer takes no part in the
+    // clears and draws (its samples do); an offscreen target drawn with it
+    // afterwards finds its stencil still zero.
+    DeviceParams params = device->params();
+    params.multiSampleCount = 4;
+    ASSERT_EQ(device->reset(params), RESULT_OK);
+    if (device->params().multiSampleCount < 2) GTEST_SKIP() << "no multisampling here";
+    device->fillNewStorageForTests(0xCD);
+    ASSERT_EQ(device->clear(0, nullptr, CLEAR_TARGET, 0xFF0000FFu, 1.0f, 0), RESULT_OK);
+    ASSERT_EQ(device->setFvf(TL_FVF), RESULT_OK);
+    auto white = quad(0, 0, 32, 16, 0xFFFFFFFFu);
+    ASSERT_EQ(device->drawPrimitiveUP(PT_TRIANGLELIST, 2, white.data(), sizeof(TlVertex)), RESULT_OK);
+
+    std::shared_ptr<Surface> target;
+    ASSERT_EQ(device->createRenderTarget(32, 16, FMT_A8R8G8B8, target), RESULT_OK);
+    device->setRenderTarget(0, target);
+    ASSERT_EQ(device->clear(0, nullptr, CLEAR_TARGET, 0xFF0000FFu, 1.0f, 0), RESULT_OK);
+    device->setRenderState(RS_STENCILENABLE, 1);
+    device->setRenderState(RS_STENCILFUNC, CMP_EQUAL);
+    device->setRenderState(RS_STENCILREF, 0);
+    auto yellow = quad(0, 0, 32, 16, 0xFFFFFF00u);
+    ASSERT_EQ(device->drawPrimitiveUP(PT_TRIANGLELIST, 2, yellow.data(), sizeof(TlVertex)), RESULT_OK);
+    EXPECT_EQ(surfacePixels(*target)[8 * 32 + 16], 0xFFFFFF00u);
+    device->setRenderTarget(0, device->getBackBuffer());
 }
 
 // Positions from one stream, colours from a second buffer.
