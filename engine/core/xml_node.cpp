@@ -221,12 +221,7 @@ class XMLTreeTeardown {
 public:
     // Empties node's attributes, values and children; its name stays.
     void takeContent(XMLNode& node) {
-        for (auto& attribute : node.attributes) property(attribute.release());
-        node.attributes.clear();
-        for (auto& value : node.values) property(value.release());
-        node.values.clear();
-        pushChildren(node);
-        node.children.clear();
+        strip(node);
         while (!pending_.empty()) {
             XMLNode* next = pending_.back();
             pending_.pop_back();
@@ -235,11 +230,21 @@ public:
     }
 
 private:
+    // Releases node's attributes and values, puts its children on the
+    // pending list and empties its lists (so its destructor finds nothing
+    // left to take apart).
+    void strip(XMLNode& node) {
+        for (auto& attribute : node.attributes) property(attribute.release());
+        node.attributes.clear();
+        for (auto& value : node.values) property(value.release());
+        node.values.clear();
+        pushChildren(node);
+        node.children.clear();
+    }
+
     void destroy(XMLNode* node) {
         if (!node) return;
-        for (auto& attribute : node->attributes) property(attribute.release());
-        for (auto& value : node->values) property(value.release());
-        pushChildren(*node);
+        strip(*node);
         texts_.release(node->name);
         // Now empty: its destructor only gives back the lists' storage.
         node->~XMLNode();
