@@ -331,8 +331,6 @@ public:
     // would nest deeper than CONFIG_MAX_DEPTH.
     XMLNode* openChild(XMLNode& parent, std::unique_ptr<XMLNode> child, XMLText name, bool selfClosing) {
         if (open_.size() >= CONFIG_MAX_DEPTH) return nullptr;
-        // Three pointers take the heap's smallest block, as one would.
-        if (parent.children.empty()) parent.children.reserve(3);
         parent.children.push_back(std::move(child));
         XMLNode* added = parent.children.back().get();
         added->name = std::move(name);
@@ -549,8 +547,9 @@ private:
                 while (nameEnd > nameStart && p[nameEnd - 1] == L' ') --nameEnd;
                 const std::size_t valueStart = p[equals + 1] == L'"' ? equals + 2 : equals + 1;
                 if (owner->attributes.size() == owner->attributes.capacity()) {
-                    // Room for every attribute the tag can still hold, at once.
-                    owner->attributes.reserve(owner->attributes.size() + shape.equals);
+                    // Room for every attribute of the tag at once (its '=' signs
+                    // count them, or a few more), when the node is the tag's own.
+                    owner->attributes.reserve(std::max<std::size_t>(owner->attributes.size() + 1, shape.equals));
                 }
                 auto attribute = attributes_.make();
                 attribute->name = text_writer_.makeName(std::wstring_view(p + nameStart, nameEnd - nameStart));
@@ -595,7 +594,6 @@ private:
         if (!builder_) {
             noRoot_ = true;  // a value before any tag
         } else if (XMLNode* owner = route(text, XML_TOKEN_VALUE)) {
-            if (owner->values.empty()) owner->values.reserve(3);  // the heap's smallest block
             owner->values.push_back(values_.make());
             owner->values.back()->value = text_writer_.make(text);
         }

@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/xml_list.h"
 #include "engine/core/xml_text.h"
 
 namespace Orvo {
@@ -182,9 +183,12 @@ public:
     bool isEmpty() const;
 
     XMLText name;
-    std::vector<std::unique_ptr<XMLAttribute>> attributes;
-    std::vector<std::unique_ptr<XMLProperty>> values;
-    std::vector<std::unique_ptr<XMLNode>> children;
+    // The first few items of each list are kept inside the node (most
+    // nodes of the data have no more): three attributes, two values and
+    // two children.
+    XMLList<XMLAttribute, 3> attributes;
+    XMLList<XMLProperty, 2> values;
+    XMLList<XMLNode, 2> children;
 
 private:
     void copyContentFrom(const XMLNode& other);

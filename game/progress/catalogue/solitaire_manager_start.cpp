@@ -1,5 +1,7 @@
 // Starting the selected variant on the card table, ending it, and the quick
 // save of the running game.
+#include <algorithm>
+
 #include "engine/core/config_format.h"
 #include "engine/core/logger.h"
 #include "engine/core/named_object.h"
@@ -227,7 +229,10 @@ bool SolitaireManager::loadQuickSave() {
             // The counters only: a damaged NAME would rename the open set and
             // with it the set that endGame closes.
             Orvo::XMLNode counters(*stored);
-            std::erase_if(counters.attributes, [](const auto& attribute) { return attribute->name == L"NAME"; });
+            auto& kept = counters.attributes;
+            kept.erase(std::remove_if(kept.begin(), kept.end(),
+                                      [](const auto& attribute) { return attribute->name == L"NAME"; }),
+                       kept.end());
             gameStatistik_->readConfig(counters);
         } else {
             gameStatistik_->reset();

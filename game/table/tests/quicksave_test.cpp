@@ -4,6 +4,7 @@
 // before the table is touched; the restored table is the only undo step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -319,7 +320,10 @@ TEST_F(QuicksaveTest, SavedGameThatDoesNotFitIsRefusedAndTheTableStays) {
         return *parent.getChild(name);
     };
     const auto removeChild = [](Orvo::XMLNode& parent, const Orvo::XMLNode& child) {
-        std::erase_if(parent.children, [&](const auto& c) { return c.get() == &child; });
+        auto& siblings = parent.children;
+        siblings.erase(
+            std::remove_if(siblings.begin(), siblings.end(), [&](const auto& c) { return c.get() == &child; }),
+            siblings.end());
     };
     struct Case {
         const char* label;
@@ -401,8 +405,10 @@ TEST_F(QuicksaveTest, OlderScoreAttribute) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Orvo::XMLNode node = playAndSave();
-        std::erase_if(node.attributes,
-                      [](const auto& a) { return a->name == L"SCORE_PLUS" || a->name == L"SCORE_MINUS"; });
+        node.attributes.erase(
+            std::remove_if(node.attributes.begin(), node.attributes.end(),
+                           [](const auto& a) { return a->name == L"SCORE_PLUS" || a->name == L"SCORE_MINUS"; }),
+            node.attributes.end());
         for (const auto& [key, value] : c.attributes) node.addAttribute(key, value);
         dealTable(L"4242");
         manager().scoreMinus = -5.0f;

@@ -5,6 +5,7 @@
 // spawns by name is a template whose events and animations resolve.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -353,7 +354,9 @@ TEST_F(TableLookLintTest, EveryEmitterTheGameSpawnsIsATemplateWhoseParticlesAndP
     for (const auto& child : styles.children) {
         if (child->name != L"KARTENSET") continue;
         Orvo::XMLNode setNode = load(lookLintAttribute(*child, L"FILE"));
-        std::erase_if(setNode.children, [](const auto& c) { return c->name == L"TEXTUR2D"; });
+        setNode.children.erase(std::remove_if(setNode.children.begin(), setNode.children.end(),
+                                              [](const auto& c) { return c->name == L"TEXTUR2D"; }),
+                               setNode.children.end());
         Solitaire::Kartenset set(setNode);
         ++cardSets;
         for (uint32_t e = 0; e < uint32_t(Solitaire::KartensetEmitter::COUNT); ++e)

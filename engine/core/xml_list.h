@@ -1,0 +1,227 @@
+#pragma once
+// The lists of a configuration node (its attributes, free values and
+// children): owning pointers, like a std::vector<std::unique_ptr<T>>, but
+// the first N of them live inside the list itself. Most nodes of a file
+// have a handful of items at most, so a tree read from text needs the heap
+// for few of its lists, and freeing the tree gives back few blocks.
+//
+// Iterators are plain pointers to the std::unique_ptr<T> elements, so
+// range-for and the standard algorithms work as on a vector. As with a
+// vector, any growth moves the elements and invalidates iterators and
+// references to them (the objects they point to stay where they are).
+// Not copyable: XMLNode copies its items one by one.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+namespace Orvo {
+
+template <class T, uint32_t N>
+class XMLList {
+    static_assert(N >= 1, "a list keeps at least one item inside");
+
+public:
+    using value_type = std::unique_ptr<T>;
+    using size_type = std::size_t;
+    using difference_type = std::ptrdiff_t;
+    using reference = value_type&;
+    using const_reference = const value_type&;
+    using pointer = value_type*;
+    using const_pointer = const value_type*;
+    using iterator = value_type*;
+    using const_iterator = const value_type*;
+    using reverse_iterator = std::reverse_iterator<iterator>;
+    using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+
+    static constexpr uint32_t INLINE_CAPACITY = N;
+
+    XMLList() noexcept {}
+    XMLList(XMLList&& other) noexcept { takeFrom(other); }
+    XMLList& operator=(XMLList&& other) noexcept {
+        if (this != &other) {
+            // The old items go last: other may belong to one of them.
+            XMLList old(std::move(*this));
+            takeFrom(other);
+        }
+        return *this;
+    }
+    XMLList(const XMLList&) = delete;
+    XMLList& operator=(const XMLList&) = delete;
+    ~XMLList() {
+        destroyRange(data(), size_);
+        if (onHeap()) ::operator delete(storage_.heap);
+    }
+
+    size_type size() const noexcept { return size_; }
+    bool empty() const noexcept { return size_ == 0; }
+    size_type capacity() const noexcept { return capacity_; }
+    size_type max_size() const noexcept { return UINT32_MAX; }
+    // True while the items are kept inside the list.
+    bool isInline() const noexcept { return !onHeap(); }
+
+    pointer data() noexcept { return onHeap() ? storage_.heap : storage_.local; }
+    const_pointer data() const noexcept { return onHeap() ? storage_.heap : storage_.local; }
+
+    iterator begin() noexcept { return data(); }
+    iterator end() noexcept { return data() + size_; }
+    const_iterator begin() const noexcept { return data(); }
+    const_iterator end() const noexcept { return data() + size_; }
+    const_iterator cbegin() const noexcept { return begin(); }
+    const_iterator cend() const noexcept { return end(); }
+    reverse_iterator rbegin() noexcept { return reverse_iterator(end()); }
+    reverse_iterator rend() noexcept { return reverse_iterator(begin()); }
+    const_reverse_iterator rbegin() const noexcept { return const_reverse_iterator(end()); }
+    const_reverse_iterator rend() const noexcept { return const_reverse_iterator(begin()); }
+    const_reverse_iterator crbegin() const noexcept { return rbegin(); }
+    const_reverse_iterator crend() const noexcept { return rend(); }
+
+    reference operator[](size_type i) noexcept { return data()[i]; }
+    const_reference operator[](size_type i) const noexcept { return data()[i]; }
+    reference at(size_type i) {
+        if (i >= size_) throw std::out_of_range("XMLList::at");
+        return data()[i];
+    }
+    const_reference at(size_type i) const {
+        if (i >= size_) throw std::out_of_range("XMLList::at");
+        return data()[i];
+    }
+    reference front() noexcept { return data()[0]; }
+    const_reference front() const noexcept { return data()[0]; }
+    reference back() noexcept { return data()[size_ - 1]; }
+    const_reference back() const noexcept { return data()[size_ - 1]; }
+
+    void push_back(value_type&& item) { emplace_back(std::move(item)); }
+
+    template <class... Args>
+    reference emplace_back(Args&&... args) {
+        if (size_ == capacity_) {
+            // Made before the move: the arguments may refer to an item here.
+            value_type item(std::forward<Args>(args)...);
+            reallocate(grownCapacity(size_ + 1));
+            return *::new (static_cast<void*>(data() + size_++)) value_type(std::move(item));
+        }
+        return *::new (static_cast<void*>(data() + size_++)) value_type(std::forward<Args>(args)...);
+    }
+
+    iterator insert(const_iterator at, value_type&& item) { return emplace(at, std::move(item)); }
+
+    template <class... Args>
+    iterator emplace(const_iterator at, Args&&... args) {
+        const size_type index = static_cast<size_type>(at - begin());
+        emplace_back(std::forward<Args>(args)...);
+        std::rotate(begin() + index, end() - 1, end());
+        return begin() + index;
+    }
+
+    void pop_back() noexcept {
+        --size_;
+        data()[size_].~value_type();
+    }
+
+    // The erased items are deleted; the items after them move up.
+    iterator erase(const_iterator at) noexcept { return erase(at, at + 1); }
+    iterator erase(const_iterator first, const_iterator last) noexcept {
+        const iterator from = begin() + (first - begin());
+        const iterator to = begin() + (last - begin());
+        if (from != to) {
+            const iterator kept = std::move(to, end(), from);
+            const size_type gone = static_cast<size_type>(end() - kept);
+            destroyRange(kept, gone);
+            size_ -= static_cast<uint32_t>(gone);
+        }
+        return from;
+    }
+
+    // Deletes every item; the room stays, as with a vector.
+    void clear() noexcept {
+        destroyRange(data(), size_);
+        size_ = 0;
+    }
+
+    void reserve(size_type count) {
+        if (count > capacity_) reallocate(count);
+    }
+
+    // New places hold null.
+    void resize(size_type count) {
+        if (count <= size_) {
+            erase(begin() + count, end());
+            return;
+        }
+        reserve(count);
+        for (pointer p = data() + size_, stop = data() + count; p != stop; ++p)
+            ::new (static_cast<void*>(p)) value_type();
+        size_ = static_cast<uint32_t>(count);
+    }
+
+    void swap(XMLList& other) noexcept {
+        XMLList held(std::move(other));
+        other.takeFrom(*this);
+        takeFrom(held);
+    }
+
+private:
+    bool onHeap() const noexcept { return capacity_ != N; }
+
+    size_type grownCapacity(size_type needed) const {
+        if (needed > max_size()) throw std::length_error("XMLList");
+        const size_type doubled = std::min<size_type>(size_type(capacity_) * 2, max_size());
+        return std::max<size_type>({doubled, needed, 4});
+    }
+
+    static void destroyRange(pointer first, size_type count) noexcept {
+        for (size_type i = 0; i < count; ++i) first[i].~value_type();
+    }
+
+    // Moves the items to room for count (> N, or back inside when they fit
+    // and count is N).
+    void reallocate(size_type count) {
+        if (count > max_size()) throw std::length_error("XMLList");
+        auto* room = static_cast<pointer>(::operator new(count * sizeof(value_type)));
+        const pointer old = data();
+        for (uint32_t i = 0; i < size_; ++i) {
+            ::new (static_cast<void*>(room + i)) value_type(std::move(old[i]));
+            old[i].~value_type();
+        }
+        if (onHeap()) ::operator delete(old);
+        storage_.heap = room;
+        capacity_ = static_cast<uint32_t>(count);
+    }
+
+    // This list is empty and holds no room of its own; other ends up empty.
+    void takeFrom(XMLList& other) noexcept {
+        if (other.onHeap()) {
+            storage_.heap = other.storage_.heap;
+            capacity_ = other.capacity_;
+            size_ = other.size_;
+            other.capacity_ = N;
+            other.size_ = 0;
+            return;
+        }
+        capacity_ = N;
+        for (uint32_t i = 0; i < other.size_; ++i) {
+            ::new (static_cast<void*>(storage_.local + i)) value_type(std::move(other.storage_.local[i]));
+            other.storage_.local[i].~value_type();
+        }
+        size_ = other.size_;
+        other.size_ = 0;
+    }
+
+    union Storage {
+        Storage() noexcept {}
+        ~Storage() {}
+        pointer heap;
+        value_type local[N];
+    };
+
+    uint32_t size_ = 0;
+    uint32_t capacity_ = N;  // N while inside; more once on the heap
+    Storage storage_;
+};
+
+}  // namespace Orvo
