@@ -28,6 +28,7 @@ constexpr std::size_t XML_POOL_PAGE_BYTES = 64 * 1024 - 64;
 constexpr std::size_t XML_POOL_GRAIN = 8;
 constexpr std::size_t XML_POOL_CLASSES = XML_POOL_MAX_BLOCK / XML_POOL_GRAIN + 1;
 constexpr std::size_t XML_POOL_RECENT_PAGES = 4;
+constexpr std::size_t XML_POOL_SPARE_PAGES = 4;
 
 struct XMLPoolFreeBlock {
     XMLPoolFreeBlock* next;
@@ -75,9 +76,27 @@ public:
 
     void allocateAll(std::size_t size, void** blocks, std::size_t count) {
         std::lock_guard lock(mutex_);
+        const std::size_t sizeClass = (size + XML_POOL_GRAIN - 1) / XML_POOL_GRAIN;
+        const std::size_t blockBytes = sizeClass * XML_POOL_GRAIN;
         std::size_t made = 0;
         try {
-            for (; made < count; ++made) blocks[made] = allocateLocked(size);
+            while (made < count) {
+                XMLPoolPage* page = withRoom_[sizeClass];
+                if (!page) page = addPage(sizeClass);
+                const std::size_t before = made;
+                for (; made < count && page->free; ++made) {
+                    blocks[made] = page->free;
+                    page->free = page->free->next;
+                }
+                // The untouched rest of the page, in one run.
+                const std::size_t room = static_cast<std::size_t>(page->end - page->bump) / blockBytes;
+                const std::size_t run = std::min(count - made, room);
+                for (std::size_t i = 0; i < run; ++i) blocks[made + i] = page->bump + i * blockBytes;
+                page->bump += run * blockBytes;
+                made += run;
+                page->live += static_cast<uint32_t>(made - before);
+                if (!page->free && page->bump + blockBytes > page->end) unlist(page, sizeClass);
+            }
         } catch (...) {  // no heap for a new page: what was taken goes back
             while (made > 0) releaseLocked(blocks[--made], size);
             throw;
@@ -89,11 +108,33 @@ public:
         releaseLocked(block, size);
     }
 
-    // Many at once under one hold of the lock.
+    // Many at once under one hold of the lock. Blocks of one page that
+    // come one after another go together: the page is looked up once, and
+    // when they are its last ones it goes back to the heap without its
+    // free list being built first.
     template <class Item>
     void releaseAll(const Item* items, std::size_t count) {
         std::lock_guard lock(mutex_);
-        for (std::size_t i = 0; i < count; ++i) releaseLocked(items[i].block, items[i].size);
+        const std::less<const void*> before;
+        for (std::size_t i = 0; i < count;) {
+            XMLPoolPage* page = pageOf(items[i].block);
+            const char* pageEnd = reinterpret_cast<const char*>(page) + XML_POOL_PAGE_BYTES;
+            std::size_t j = i + 1;
+            while (j < count && !before(items[j].block, page) && before(items[j].block, pageEnd)) ++j;
+            const std::size_t sizeClass = (items[i].size + XML_POOL_GRAIN - 1) / XML_POOL_GRAIN;
+            if (page->live == j - i) {
+                dropPage(page, sizeClass);
+            } else {
+                for (std::size_t k = i; k < j; ++k) {
+                    auto* freed = static_cast<XMLPoolFreeBlock*>(items[k].block);
+                    freed->next = page->free;
+                    page->free = freed;
+                }
+                page->live -= static_cast<uint32_t>(j - i);
+                if (!page->listed) list(page, sizeClass);
+            }
+            i = j;
+        }
     }
 
     std::size_t pageCount() {
@@ -127,13 +168,7 @@ private:
         const std::size_t sizeClass = (size + XML_POOL_GRAIN - 1) / XML_POOL_GRAIN;
         XMLPoolPage* page = pageOf(block);
         if (--page->live == 0) {
-            if (page->listed) unlist(page, sizeClass);
-            pages_.erase(std::lower_bound(pages_.begin(), pages_.end(), page, std::less<const XMLPoolPage*>()));
-            for (XMLPoolPage*& recent : recentPages_) {
-                if (recent == page) recent = nullptr;
-            }
-            page->~XMLPoolPage();
-            ::operator delete(static_cast<void*>(page));
+            dropPage(page, sizeClass);
             return;
         }
         auto* freed = static_cast<XMLPoolFreeBlock*>(block);
@@ -142,12 +177,33 @@ private:
         if (!page->listed) list(page, sizeClass);
     }
 
+    // Emptied by its last block: kept as a spare while there is room for
+    // one, else back to the heap.
+    void dropPage(XMLPoolPage* page, std::size_t sizeClass) {
+        if (page->listed) unlist(page, sizeClass);
+        pages_.erase(std::lower_bound(pages_.begin(), pages_.end(), page, std::less<const XMLPoolPage*>()));
+        for (XMLPoolPage*& recent : recentPages_) {
+            if (recent == page) recent = nullptr;
+        }
+        page->~XMLPoolPage();
+        if (spareCount_ < XML_POOL_SPARE_PAGES) {
+            spares_[spareCount_++] = page;
+        } else {
+            ::operator delete(static_cast<void*>(page));
+        }
+    }
+
     XMLPoolPage* addPage(std::size_t sizeClass) {
-        void* raw = ::operator new(XML_POOL_PAGE_BYTES);
+        void* raw = spareCount_ > 0 ? spares_[--spareCount_] : ::operator new(XML_POOL_PAGE_BYTES);
         auto* page = new (raw) XMLPoolPage();
         page->bump = static_cast<char*>(raw) + XML_POOL_HEADER_BYTES;
         page->end = static_cast<char*>(raw) + XML_POOL_PAGE_BYTES;
-        pages_.insert(std::upper_bound(pages_.begin(), pages_.end(), page, std::less<const XMLPoolPage*>()), page);
+        try {
+            pages_.insert(std::upper_bound(pages_.begin(), pages_.end(), page, std::less<const XMLPoolPage*>()), page);
+        } catch (...) {
+            ::operator delete(raw);
+            throw;
+        }
         list(page, sizeClass);
         return page;
     }
@@ -178,6 +234,11 @@ private:
     // while held.
     XMLPoolPage* recentPages_[XML_POOL_RECENT_PAGES] = {};
     std::size_t nextRecent_ = 0;
+    // Empty pages kept for the next tree (a page of each kind of object),
+    // so that reading many small texts one after another does not hand
+    // pages to the heap and take them back for each.
+    void* spares_[XML_POOL_SPARE_PAGES] = {};
+    std::size_t spareCount_ = 0;
 };
 
 // Never destroyed: trees held by other static objects are released after
@@ -236,7 +297,28 @@ void XMLObjectReleaser::flush() noexcept {
                 items_[pooled++] = {items_[i].block, items_[i].size == 0 ? 1 : items_[i].size};
             }
         }
-        xmlObjectPool().releaseAll(items_, pooled);
+        // Objects of one size, in the order they came, mostly lie one after
+        // another in one page: a few sizes are brought together (the order
+        // within each kept) so that the pool takes them a page at a time.
+        Item sorted[CAPACITY];
+        std::size_t sizes[4];
+        std::size_t kinds = 0;
+        for (std::size_t i = 0; i < pooled && kinds <= 4; ++i) {
+            if (std::find(sizes, sizes + kinds, items_[i].size) != sizes + kinds) continue;
+            if (kinds < 4) sizes[kinds] = items_[i].size;
+            ++kinds;
+        }
+        if (kinds > 1 && kinds <= 4) {
+            std::size_t placed = 0;
+            for (std::size_t k = 0; k < kinds; ++k) {
+                for (std::size_t i = 0; i < pooled; ++i) {
+                    if (items_[i].size == sizes[k]) sorted[placed++] = items_[i];
+                }
+            }
+            xmlObjectPool().releaseAll(sorted, pooled);
+        } else {
+            xmlObjectPool().releaseAll(items_, pooled);
+        }
     }
     count_ = 0;
 }

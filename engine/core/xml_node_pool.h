@@ -3,8 +3,9 @@
 // values). A large file is read into tens of thousands of them, and the
 // general heap spends more time on their bookkeeping than the reader spends
 // reading; here they come from pages of equal-sized blocks instead. A page
-// goes back to the heap as soon as its last block is released, so a freed
-// tree leaves nothing held. Safe to use from any thread. Under the address
+// goes back to the heap as soon as its last block is released, but for a
+// few (four at most) kept empty for the next reading, so a freed tree
+// leaves no more than those held. Safe to use from any thread. Under the address
 // sanitizer every object goes to the general heap, so that a use after
 // release is still caught.
 #include <cstddef>
@@ -50,7 +51,8 @@ private:
     std::size_t count_ = 0;
 };
 
-// Pages currently held (for tests and diagnostics).
+// Pages currently holding objects, the spare ones not counted (for tests
+// and diagnostics).
 std::size_t xmlPoolPageCount();
 // False when objects go to the general heap (sanitizer builds).
 bool xmlPoolInUse();
