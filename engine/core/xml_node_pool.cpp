@@ -297,28 +297,7 @@ void XMLObjectReleaser::flush() noexcept {
                 items_[pooled++] = {items_[i].block, items_[i].size == 0 ? 1 : items_[i].size};
             }
         }
-        // Objects of one size, in the order they came, mostly lie one after
-        // another in one page: a few sizes are brought together (the order
-        // within each kept) so that the pool takes them a page at a time.
-        Item sorted[CAPACITY];
-        std::size_t sizes[4];
-        std::size_t kinds = 0;
-        for (std::size_t i = 0; i < pooled && kinds <= 4; ++i) {
-            if (std::find(sizes, sizes + kinds, items_[i].size) != sizes + kinds) continue;
-            if (kinds < 4) sizes[kinds] = items_[i].size;
-            ++kinds;
-        }
-        if (kinds > 1 && kinds <= 4) {
-            std::size_t placed = 0;
-            for (std::size_t k = 0; k < kinds; ++k) {
-                for (std::size_t i = 0; i < pooled; ++i) {
-                    if (items_[i].size == sizes[k]) sorted[placed++] = items_[i];
-                }
-            }
-            xmlObjectPool().releaseAll(sorted, pooled);
-        } else {
-            xmlObjectPool().releaseAll(items_, pooled);
-        }
+        xmlObjectPool().releaseAll(items_, pooled);
     }
     count_ = 0;
 }
