@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -148,6 +150,68 @@ TEST(XMLNodePool, InterleavedLifetimesKeepEveryObjectIntact) {
         for (std::size_t k = 0; k < properties.size(); ++k) ASSERT_EQ(properties[k]->value, propertyNames[k]);
         for (std::size_t k = 0; k < nodes.size(); ++k) ASSERT_EQ(nodes[k]->name, nodeNames[k]);
     }
+}
+
+// Blocks of one size taken in batches across several pages, released in
+// short runs with held blocks between them, then taken again: no block is
+// handed out while held, held blocks keep what was written into them, and
+// every page goes once all are back.
+TEST(XMLNodePool, BatchedTakingAndReleasingKeepHeldBlocksApart) {
+    constexpr std::size_t size = 200;  // a few hundred to a page
+    const std::size_t before = Orvo::xmlPoolPageCount();
+    std::vector<void*> held;
+    std::vector<std::size_t> stamps;
+    auto take = [&](std::size_t count) {
+        while (count > 0) {
+            void* blocks[64];
+            const std::size_t n = std::min<std::size_t>(count, 64);
+            ASSERT_EQ(Orvo::allocateXMLObjects(size, blocks, n), n);
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::size_t stamp = 1000 + held.size();
+                std::memcpy(blocks[i], &stamp, sizeof stamp);
+                std::memcpy(static_cast<char*>(blocks[i]) + size - sizeof stamp, &stamp, sizeof stamp);
+                held.push_back(blocks[i]);
+                stamps.push_back(stamp);
+            }
+            count -= n;
+        }
+    };
+    auto expectIntact = [&] {
+        EXPECT_EQ(std::set<void*>(held.begin(), held.end()).size(), held.size());
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            std::size_t first = 0;
+            std::size_t last = 0;
+            std::memcpy(&first, held[i], sizeof first);
+            std::memcpy(&last, static_cast<char*>(held[i]) + size - sizeof last, sizeof last);
+            ASSERT_EQ(first, stamps[i]) << i;
+            ASSERT_EQ(last, stamps[i]) << i;
+        }
+    };
+
+    take(1000);
+    expectIntact();
+    {
+        Orvo::XMLObjectReleaser releaser;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            if (i % 3 == 0) {
+                held[kept] = held[i];
+                stamps[kept++] = stamps[i];
+            } else {
+                releaser.release(held[i], size);
+            }
+        }
+        held.resize(kept);
+        stamps.resize(kept);
+    }
+    expectIntact();
+    take(700);
+    expectIntact();
+    {
+        Orvo::XMLObjectReleaser releaser;
+        for (auto block = held.rbegin(); block != held.rend(); ++block) releaser.release(*block, size);
+    }
+    EXPECT_EQ(Orvo::xmlPoolPageCount(), before);
 }
 
 // Trees read, copied and dropped on several threads at once.
