@@ -185,10 +185,10 @@ public:
     XMLText name;
     // The first few items of each list are kept inside the node (most
     // nodes of the data have no more): three attributes, two values and
-    // two children.
+    // one child, in the room three empty vectors took.
     XMLList<XMLAttribute, 3> attributes;
     XMLList<XMLProperty, 2> values;
-    XMLList<XMLNode, 2> children;
+    XMLList<XMLNode, 1> children;
 
 private:
     void copyContentFrom(const XMLNode& other);

@@ -197,6 +197,7 @@ TEST_F(XMLListTest, ReserveGivesExactlyTheRoomAskedForBeyondTheInsideRoom) {
 // survive the deletion of the item they came from.
 TEST_F(XMLListTest, NodeTakesTheChildrenOfItsOwnChild) {
     const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"<A><B><C/></B></A>", L"A{C{}}"},
         {L"<A><B><C/><D/></B></A>", L"A{C{} D{}}"},
         {L"<A><B><C/><D/><E/><F/></B><G/></A>", L"A{C{} D{} E{} F{}}"},
         {L"<A><B><C/><D/></B><G/><H/></A>", L"A{C{} D{}}"},
