@@ -375,11 +375,13 @@ TEST_F(FontFaceTest, FacesOfAFileReadWhereItLiesMatchFacesReadFromMemory) {
     EXPECT_EQ(resolved.source, FontSource::Memory);
     EXPECT_TRUE(resolved.file);
 
-    // Registering and sizing read a few tables, not the file.
+    // Registering reads a few tables, sizing a face nothing more.
+    const uint64_t registered = source->bytesRead;
+    EXPECT_LT(registered, bytes.size() / 2);
     std::vector<std::unique_ptr<FontFace>> fromSource;
     for (const FontDesc& desc : descs) fromSource.push_back(makeFace(desc));
     ASSERT_TRUE(fromSource.back());
-    EXPECT_LT(source->bytesRead, bytes.size() / 2);
+    EXPECT_EQ(source->bytesRead, registered);
     // The first glyph reads the whole file, once for every face of it.
     const uint64_t beforeGlyphs = source->bytesRead;
     std::vector<FontFaceReadings> lazy;

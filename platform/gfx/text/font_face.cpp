@@ -59,42 +59,39 @@ Result FontFace::create(const FontDesc& desc, std::unique_ptr<FontFace>& out) {
     out.reset();
     FT_Library library = detail::freeType();
     if (!library) return RESULT_FAIL;
-    // Read by a face made on a file read where it lies, so made before it.
-    FT_StreamRec stream{};
     std::unique_ptr<FontFace> font(new FontFace());
     font->desc_ = desc;
     const int32_t weight = desc.weight <= 0 ? 400 : std::clamp(desc.weight, 1, 1000);
     if (!FontRegistry::instance().resolve(desc.faceName, weight, desc.italic, font->resolved_)) return RESULT_FAIL;
     const ResolvedFace& resolved = font->resolved_;
-    // A file read where it lies is read in part for the sizes here; its
-    // face for glyphs is made from the whole file when first needed.
+    Impl& impl = *font->impl_;
+    // A file read where it lies is sized by the tables its registration
+    // read; its face is made from the whole file when first needed.
     const bool deferred = !resolved.bytes && resolved.file;
-    FT_Face face = nullptr;
-    FT_Error error = 0;
-    if (resolved.bytes) {
-        error = FT_New_Memory_Face(library, resolved.bytes->data(), FT_Long(resolved.bytes->size()),
-                                   FT_Long(resolved.faceIndex), &face);
-    } else if (deferred) {
-        error = detail::openSourceFace(library, resolved.file->source(), stream, FT_Long(resolved.faceIndex), &face);
-    } else {
-        error = FT_New_Face(library, resolved.path.c_str(), FT_Long(resolved.faceIndex), &face);
+    FaceSizeTables tables = resolved.tables;
+    if (!deferred) {
+        FT_Face face = nullptr;
+        const FT_Error error =
+            resolved.bytes ? FT_New_Memory_Face(library, resolved.bytes->data(), FT_Long(resolved.bytes->size()),
+                                                FT_Long(resolved.faceIndex), &face)
+                           : FT_New_Face(library, resolved.path.c_str(), FT_Long(resolved.faceIndex), &face);
+        if (error != 0 || !face) return RESULT_FAIL;
+        impl.face = face;
+        if (!FT_IS_SCALABLE(face)) return RESULT_FAIL;
+        FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+        tables = detail::sizeTables(face);
     }
-    if (error != 0 || !face) return RESULT_FAIL;
-    font->impl_->face = face;
-    if (!FT_IS_SCALABLE(face)) return RESULT_FAIL;
-    FT_Select_Charmap(face, FT_ENCODING_UNICODE);
 
     // GDI sizes TrueType fonts by the Windows ascent and descent of the OS/2
     // table: a positive height is their sum in pixels.
-    const float unitsPerEm = float(face->units_per_EM ? face->units_per_EM : 2048);
+    const float unitsPerEm = float(tables.unitsPerEm ? tables.unitsPerEm : 2048);
     float cellUnits = 0.0f, ascentUnits = 0.0f;
-    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-    if (os2 && os2->version != 0xFFFFu && os2->usWinAscent + os2->usWinDescent > 0) {
-        ascentUnits = float(os2->usWinAscent);
-        cellUnits = float(os2->usWinAscent + os2->usWinDescent);
+    if (tables.hasOs2 && tables.winAscent + tables.winDescent > 0) {
+        ascentUnits = float(tables.winAscent);
+        cellUnits = float(tables.winAscent + tables.winDescent);
     } else {
-        ascentUnits = float(face->ascender);
-        cellUnits = float(face->ascender - face->descender);
+        ascentUnits = float(tables.ascender);
+        cellUnits = float(tables.ascender - tables.descender);
     }
     if (cellUnits <= 0.0f) {
         ascentUnits = unitsPerEm * 0.8f;
@@ -112,21 +109,27 @@ Result FontFace::create(const FontDesc& desc, std::unique_ptr<FontFace>& out) {
     }
 
     float naturalAverage = 0.0f;
-    if (os2 && os2->version != 0xFFFFu && os2->xAvgCharWidth > 0)
-        naturalAverage = float(os2->xAvgCharWidth) * em / unitsPerEm;
+    if (tables.hasOs2 && tables.averageWidth > 0) naturalAverage = float(tables.averageWidth) * em / unitsPerEm;
     float emWidth = em;
     if (desc.width > 0 && naturalAverage > 0.0f)
         emWidth = std::clamp(em * float(desc.width) / naturalAverage, 1.0f, kMaxEmPixels);
     const FT_F26Dot6 charWidth = FT_F26Dot6(std::lround(emWidth * 64.0f));
     const FT_F26Dot6 charHeight = FT_F26Dot6(std::lround(em * 64.0f));
-    if (FT_Set_Char_Size(face, charWidth, charHeight, 72, 72) != 0) return RESULT_FAIL;
+    if (deferred) {
+        impl.file = resolved.file;
+        impl.faceIndex = resolved.faceIndex;
+        impl.charWidth = charWidth;
+        impl.charHeight = charHeight;
+    } else if (FT_Set_Char_Size(impl.face, charWidth, charHeight, 72, 72) != 0) {
+        return RESULT_FAIL;
+    }
 
     font->syntheticBold_ = weight >= 600 && resolved.weight < weight - 150;
     font->syntheticItalic_ = desc.italic && !resolved.italic;
     if (font->syntheticBold_) {
         // A whole-pixel smear, as GDI's emboldening widens each glyph.
         const FT_Pos strength = FT_Pos(std::lround(em * 64.0f / 24.0f));
-        font->impl_->boldStrength = std::max<FT_Pos>(64, (strength + 32) & ~FT_Pos(63));
+        impl.boldStrength = std::max<FT_Pos>(64, (strength + 32) & ~FT_Pos(63));
     }
     if (desc.width > 0) {
         font->averageWidth_ = desc.width;
@@ -134,16 +137,6 @@ Result FontFace::create(const FontDesc& desc, std::unique_ptr<FontFace>& out) {
         font->averageWidth_ = int32_t(std::lround(naturalAverage));
     } else {
         font->averageWidth_ = int32_t(std::lround(font->advance('x')));
-    }
-    if (deferred) {
-        // The face on the stream goes with the stream.
-        Impl& impl = *font->impl_;
-        FT_Done_Face(impl.face);
-        impl.face = nullptr;
-        impl.file = resolved.file;
-        impl.faceIndex = resolved.faceIndex;
-        impl.charWidth = charWidth;
-        impl.charHeight = charHeight;
     }
     out = std::move(font);
     return RESULT_OK;

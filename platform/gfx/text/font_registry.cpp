@@ -42,6 +42,21 @@ int faceWeight(FT_Face face) {
 
 bool faceItalic(FT_Face face) { return (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0; }
 
+FaceSizeTables sizeTables(FT_Face face) {
+    FaceSizeTables tables;
+    tables.unitsPerEm = face->units_per_EM;
+    tables.ascender = face->ascender;
+    tables.descender = face->descender;
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    if (os2 && os2->version != 0xFFFFu) {
+        tables.hasOs2 = true;
+        tables.winAscent = os2->usWinAscent;
+        tables.winDescent = os2->usWinDescent;
+        tables.averageWidth = os2->xAvgCharWidth;
+    }
+    return tables;
+}
+
 namespace {
 
 // FreeType's read callback: a count of 0 only moves (0 means done).
@@ -172,6 +187,7 @@ uint32_t FontRegistry::listFaces(OpenFace openFace, MemoryFont& font) {
                 entry.faceIndex = uint32_t(index);
                 entry.weight = detail::faceWeight(face);
                 entry.italic = detail::faceItalic(face);
+                entry.tables = detail::sizeTables(face);
                 font.faces.push_back(entry);
             }
             ++faceCount;
@@ -252,6 +268,7 @@ bool FontRegistry::resolveMemory(const std::string& family, int32_t weight, bool
     out.faceIndex = bestFace->faceIndex;
     out.bytes = bestFont->bytes;
     out.file = bestFont->file;
+    out.tables = bestFace->tables;
     out.weight = bestFace->weight;
     out.italic = bestFace->italic;
     return true;

@@ -49,6 +49,16 @@ enum class FontSource {
     Fallback,   // fontconfig's best guess for an unknown family
 };
 
+// The size tables of a face as FreeType reads them: what sizes a FontFace
+// without opening the face's file.
+struct FaceSizeTables {
+    uint16_t unitsPerEm = 0;
+    int16_t ascender = 0, descender = 0;
+    bool hasOs2 = false;  // an OS/2 table of a known version
+    uint16_t winAscent = 0, winDescent = 0;
+    int16_t averageWidth = 0;  // OS/2 xAvgCharWidth
+};
+
 // The face a font request resolved to. `bytes` is set for memory fonts (and
 // keeps them alive for the face, also after they are unregistered), `file`
 // instead for those registered from a FontFileSource; `path` for installed
@@ -60,8 +70,9 @@ struct ResolvedFace {
     uint32_t faceIndex = 0;
     std::shared_ptr<const std::vector<uint8_t>> bytes;
     std::shared_ptr<LazyFontFile> file;
-    int32_t weight = 400;  // of the face itself (100..900)
-    bool italic = false;   // the face is italic or oblique itself
+    FaceSizeTables tables;  // memory fonts
+    int32_t weight = 400;   // of the face itself (100..900)
+    bool italic = false;    // the face is italic or oblique itself
 };
 
 class FontRegistry {
@@ -102,6 +113,7 @@ private:
         uint32_t faceIndex = 0;
         int32_t weight = 400;
         bool italic = false;
+        FaceSizeTables tables;
     };
     struct MemoryFont {
         FontMemoryHandle handle = 0;

@@ -13,7 +13,8 @@
 
 namespace platform::gfx {
 class FontFileSource;
-}
+struct FaceSizeTables;
+}  // namespace platform::gfx
 
 namespace platform::gfx::detail {
 
@@ -27,6 +28,9 @@ std::string asciiLower(std::string text);
 // else 400) and whether it is italic or oblique itself.
 int faceWeight(FT_Face face);
 bool faceItalic(FT_Face face);
+
+// The face's size tables.
+FaceSizeTables sizeTables(FT_Face face);
 
 // A face read through `source` as FreeType asks for its parts; `stream`
 // (filled here) must outlive the face.
