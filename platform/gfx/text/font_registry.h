@@ -17,8 +17,8 @@ namespace platform::gfx {
 using FontMemoryHandle = uint32_t;
 
 // A font file read where it lies (a font packed in an archive): registering
-// it reads only the tables that name its faces, a face made from it its size
-// tables, and the whole file is read the first time a face needs a glyph.
+// it reads only the tables that name and size its faces, and the whole file
+// is read the first time a face made from it needs a glyph.
 class FontFileSource {
 public:
     virtual ~FontFileSource() = default;
@@ -32,7 +32,6 @@ public:
 class LazyFontFile {
 public:
     explicit LazyFontFile(std::shared_ptr<const FontFileSource> source) : source_(std::move(source)) {}
-    const FontFileSource& source() const { return *source_; }
     // The whole file; null when it could not be read, then and later.
     std::shared_ptr<const std::vector<uint8_t>> bytes();
 
