@@ -124,7 +124,10 @@ struct OpenedOutput {
 OpenedOutput openOutputNow(const std::string* deviceName) {
     OpenedOutput opened;
     opened.device = alcOpenDevice(deviceName != nullptr ? deviceName->c_str() : nullptr);
-    if (opened.device) opened.context = alcCreateContext(opened.device, nullptr);
+    // No voice is routed to an effect slot: without auxiliary sends the
+    // context's voices are made smaller (less to clear when it is made).
+    const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+    if (opened.device) opened.context = alcCreateContext(opened.device, attributes);
     return opened;
 }
 

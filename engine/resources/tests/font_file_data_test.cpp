@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/config_format.h"
+#include "engine/core/file.h"
 #include "engine/core/file_system.h"
 #include "engine/core/gob_file.h"
 #include "testing/file_test_helpers.h"
@@ -11,6 +12,7 @@
 #include "engine/resources/fonts/font_interface.h"
 #include "engine/resources/fonts/font_resource.h"
 #include "engine/runtime/d3d_interface.h"
+#include "platform/gfx/text/font_face.h"
 #include "platform/gfx/text/font_registry.h"
 #include "platform/os/folders.h"
 
@@ -86,6 +88,49 @@ TEST_F(FontFileDataTest, LoadsStylesResourcesAndFonts) {
         EXPECT_EQ(font->getWeight(), e.weight);
     }
     EXPECT_FALSE(fonts.getFont(L"Console")->scalesWithScreen());
+}
+
+// The packed fonts are read from the archive as their glyphs are needed;
+// what they draw is what the same file read whole draws.
+TEST_F(FontFileDataTest, PackedFontsReadOnDemandDrawAsTheWholeFile) {
+    XMLNode root;
+    ASSERT_TRUE(loadConfig(root, L"data\\font.fnt", CONFIG_SOURCE_FILE));
+    D3DXFontInterface::getInstance()->loadFonts(root);
+    platform::gfx::ResolvedFace resolved;
+    ASSERT_TRUE(platform::gfx::FontRegistry::instance().resolve(L"Liberation Sans", 700, false, resolved));
+    EXPECT_TRUE(resolved.file);
+
+    platform::gfx::FontDesc desc;
+    desc.faceName = L"Liberation Sans";
+    desc.height = 22;
+    desc.weight = 700;
+    const std::wstring text = L"Ag\u00e4\u20ac";
+    auto draw = [&](std::vector<std::vector<uint8_t>>& images, std::vector<float>& advances) {
+        std::unique_ptr<platform::gfx::FontFace> face;
+        ASSERT_EQ(platform::gfx::FontFace::create(desc, face), platform::gfx::RESULT_OK);
+        for (wchar_t c : text) {
+            platform::gfx::GlyphBitmap glyph;
+            ASSERT_TRUE(face->rasterize(uint32_t(c), glyph));
+            images.push_back(glyph.coverage);
+            advances.push_back(glyph.advance);
+        }
+        advances.push_back(float(face->cellHeight()));
+    };
+    std::vector<std::vector<uint8_t>> onDemand, whole;
+    std::vector<float> onDemandAdvances, wholeAdvances;
+    draw(onDemand, onDemandAdvances);
+
+    D3DXFontInterface::resetForTests();
+    platform::gfx::FontRegistry::resetForTests();
+    File file(L"font");
+    ASSERT_TRUE(file.open(L"data\\fonts\\liberationsans-bold.ttf", nullptr));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(file.readAll(bytes));
+    uint32_t faces = 0;
+    ASSERT_NE(platform::gfx::FontRegistry::instance().addMemoryFont(bytes.data(), bytes.size(), faces), 0u);
+    draw(whole, wholeAdvances);
+    EXPECT_EQ(onDemand, whole);
+    EXPECT_EQ(onDemandAdvances, wholeAdvances);
 }
 
 }  // namespace

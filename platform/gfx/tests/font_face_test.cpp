@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -22,6 +23,25 @@ std::vector<uint8_t> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+// A font file read through the source interface, counting the bytes read;
+// every read fails once `failing` is set.
+class FontFaceCountingSource : public FontFileSource {
+public:
+    explicit FontFaceCountingSource(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    uint64_t size() const override { return bytes_.size(); }
+    bool read(uint64_t offset, void* out, size_t count) const override {
+        if (failing || offset > bytes_.size() || count > bytes_.size() - offset) return false;
+        std::memcpy(out, bytes_.data() + offset, count);
+        bytesRead += count;
+        return true;
+    }
+    mutable uint64_t bytesRead = 0;
+    bool failing = false;
+
+private:
+    std::vector<uint8_t> bytes_;
+};
 
 class FontFaceTest : public ::testing::Test {
 protected:
@@ -296,6 +316,119 @@ TEST_F(FontFaceTest, RasterisedGlyphs) {
     EXPECT_EQ(space.width, 0);
     EXPECT_TRUE(space.coverage.empty());
     EXPECT_GT(space.advance, 0.0f);
+}
+
+// What a face gives, to compare a face read from a source with one read
+// from memory.
+struct FontFaceReadings {
+    int32_t ascent = 0, descent = 0, averageWidth = 0;
+    float em = 0.0f;
+    bool bold = false, italic = false;
+    std::vector<float> advances;
+    std::vector<std::vector<uint8_t>> images;
+    std::vector<int32_t> placements;
+    std::vector<float> abc;
+    std::vector<UnicodeRange> ranges;
+    bool operator==(const FontFaceReadings&) const = default;
+};
+
+FontFaceReadings fontFaceReadings(FontFace& face) {
+    FontFaceReadings r;
+    r.ascent = face.ascent();
+    r.descent = face.descent();
+    r.averageWidth = face.averageCharWidth();
+    r.em = face.emPixels();
+    r.bold = face.syntheticBold();
+    r.italic = face.syntheticItalic();
+    for (uint32_t c : {uint32_t('A'), uint32_t('g'), uint32_t(' '), 0xE4u, 0x20ACu}) {
+        r.advances.push_back(face.advance(c));
+        GlyphBitmap glyph;
+        EXPECT_TRUE(face.rasterize(c, glyph));
+        r.images.push_back(glyph.coverage);
+        r.placements.insert(r.placements.end(), {glyph.width, glyph.height, glyph.left, glyph.top});
+    }
+    for (const AbcWidths& w : face.abcWidths('a', 'f')) r.abc.insert(r.abc.end(), {w.a, w.b, w.c});
+    r.ranges = face.unicodeRanges();
+    return r;
+}
+
+TEST_F(FontFaceTest, FacesOfAFileReadWhereItLiesMatchFacesReadFromMemory) {
+    const std::vector<uint8_t> bytes = readFile(installedFile(L"DejaVu Sans"));
+    ASSERT_GT(bytes.size(), 100000u);
+    FontDesc regular;
+    regular.faceName = L"DejaVu Sans";
+    regular.height = 20;
+    FontDesc styled = regular;
+    styled.height = -31;
+    styled.weight = 700;
+    styled.italic = true;
+    FontDesc stretched = regular;
+    stretched.width = 17;
+    const FontDesc descs[] = {regular, styled, stretched};
+
+    auto source = std::make_shared<FontFaceCountingSource>(bytes);
+    uint32_t faces = 0;
+    ASSERT_NE(FontRegistry::instance().addFontFile(source, faces), 0u);
+    EXPECT_EQ(faces, 1u);
+    ResolvedFace resolved;
+    ASSERT_TRUE(FontRegistry::instance().resolve(L"DejaVu Sans", 400, false, resolved));
+    EXPECT_EQ(resolved.source, FontSource::Memory);
+    EXPECT_TRUE(resolved.file);
+
+    // Registering reads a few tables, sizing a face nothing more.
+    const uint64_t registered = source->bytesRead;
+    EXPECT_LT(registered, bytes.size() / 2);
+    std::vector<std::unique_ptr<FontFace>> fromSource;
+    for (const FontDesc& desc : descs) fromSource.push_back(makeFace(desc));
+    ASSERT_TRUE(fromSource.back());
+    EXPECT_EQ(source->bytesRead, registered);
+    // The first glyph reads the whole file, once for every face of it.
+    const uint64_t beforeGlyphs = source->bytesRead;
+    std::vector<FontFaceReadings> lazy;
+    for (auto& face : fromSource) lazy.push_back(fontFaceReadings(*face));
+    EXPECT_EQ(source->bytesRead, beforeGlyphs + bytes.size());
+
+    FontRegistry::resetForTests();
+    ASSERT_NE(FontRegistry::instance().addMemoryFont(bytes.data(), bytes.size(), faces), 0u);
+    for (size_t i = 0; i < std::size(descs); ++i) {
+        SCOPED_TRACE(i);
+        auto eager = makeFace(descs[i]);
+        ASSERT_TRUE(eager);
+        EXPECT_TRUE(lazy[i] == fontFaceReadings(*eager));
+    }
+}
+
+TEST_F(FontFaceTest, AFileThatCannotBeReadLaterLeavesItsFacesBlank) {
+    const std::vector<uint8_t> bytes = readFile(installedFile(L"DejaVu Sans"));
+    auto source = std::make_shared<FontFaceCountingSource>(bytes);
+    uint32_t faces = 0;
+    ASSERT_NE(FontRegistry::instance().addFontFile(source, faces), 0u);
+    FontDesc desc;
+    desc.faceName = L"DejaVu Sans";
+    desc.height = 20;
+    auto font = makeFace(desc);
+    ASSERT_TRUE(font);
+    source->failing = true;
+    // The sizes stay; glyphs are not there, and asking again reads nothing.
+    EXPECT_EQ(font->cellHeight(), 20);
+    for (int round = 0; round < 2; ++round) {
+        GlyphBitmap glyph;
+        EXPECT_FALSE(font->rasterize('A', glyph));
+        EXPECT_EQ(font->advance('B'), 0.0f);
+        EXPECT_FALSE(font->hasGlyph('A'));
+        EXPECT_TRUE(font->unicodeRanges().empty());
+        EXPECT_EQ(font->abcWidths('a', 'b').size(), 2u);
+    }
+    // A file that cannot be read, or is no font, is not registered.
+    FontRegistry::resetForTests();
+    EXPECT_EQ(FontRegistry::instance().addFontFile(source, faces), 0u);
+    EXPECT_EQ(faces, 0u);
+    auto garbage = std::make_shared<FontFaceCountingSource>(std::vector<uint8_t>(1000, 0x5A));
+    EXPECT_EQ(FontRegistry::instance().addFontFile(garbage, faces), 0u);
+    auto empty = std::make_shared<FontFaceCountingSource>(std::vector<uint8_t>{});
+    EXPECT_EQ(FontRegistry::instance().addFontFile(empty, faces), 0u);
+    EXPECT_EQ(FontRegistry::instance().addFontFile(nullptr, faces), 0u);
+    EXPECT_EQ(FontRegistry::instance().memoryFontCount(), 0u);
 }
 
 }  // namespace

@@ -23,8 +23,32 @@ struct FontFace::Impl {
     FT_Face face = nullptr;
     FT_Pos boldStrength = 0;  // 26.6, added to every advance
     std::unordered_map<uint32_t, float> advances;
+    // A face of a file read where it lies is made when first needed: from
+    // the whole file, at the character size found when it was created.
+    std::shared_ptr<LazyFontFile> file;
+    uint32_t faceIndex = 0;
+    FT_F26Dot6 charWidth = 0, charHeight = 0;
+    std::shared_ptr<const std::vector<uint8_t>> bytes;  // the face reads them
     ~Impl() {
         if (face) FT_Done_Face(face);
+    }
+    // The face, made now if it is still to be made; null when it cannot be.
+    FT_Face get() {
+        if (face || !file) return face;
+        const std::shared_ptr<LazyFontFile> taken = std::move(file);
+        bytes = taken->bytes();
+        FT_Library library = detail::freeType();
+        if (!bytes || !library ||
+            FT_New_Memory_Face(library, bytes->data(), FT_Long(bytes->size()), FT_Long(faceIndex), &face) != 0) {
+            face = nullptr;
+            return nullptr;
+        }
+        FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+        if (FT_Set_Char_Size(face, charWidth, charHeight, 72, 72) != 0) {
+            FT_Done_Face(face);
+            face = nullptr;
+        }
+        return face;
     }
 };
 
@@ -40,27 +64,34 @@ Result FontFace::create(const FontDesc& desc, std::unique_ptr<FontFace>& out) {
     const int32_t weight = desc.weight <= 0 ? 400 : std::clamp(desc.weight, 1, 1000);
     if (!FontRegistry::instance().resolve(desc.faceName, weight, desc.italic, font->resolved_)) return RESULT_FAIL;
     const ResolvedFace& resolved = font->resolved_;
-    FT_Face face = nullptr;
-    FT_Error error = resolved.bytes
-                         ? FT_New_Memory_Face(library, resolved.bytes->data(), FT_Long(resolved.bytes->size()),
-                                              FT_Long(resolved.faceIndex), &face)
-                         : FT_New_Face(library, resolved.path.c_str(), FT_Long(resolved.faceIndex), &face);
-    if (error != 0 || !face) return RESULT_FAIL;
-    font->impl_->face = face;
-    if (!FT_IS_SCALABLE(face)) return RESULT_FAIL;
-    FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+    Impl& impl = *font->impl_;
+    // A file read where it lies is sized by the tables its registration
+    // read; its face is made from the whole file when first needed.
+    const bool deferred = !resolved.bytes && resolved.file;
+    FaceSizeTables tables = resolved.tables;
+    if (!deferred) {
+        FT_Face face = nullptr;
+        const FT_Error error =
+            resolved.bytes ? FT_New_Memory_Face(library, resolved.bytes->data(), FT_Long(resolved.bytes->size()),
+                                                FT_Long(resolved.faceIndex), &face)
+                           : FT_New_Face(library, resolved.path.c_str(), FT_Long(resolved.faceIndex), &face);
+        if (error != 0 || !face) return RESULT_FAIL;
+        impl.face = face;
+        if (!FT_IS_SCALABLE(face)) return RESULT_FAIL;
+        FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+        tables = detail::sizeTables(face);
+    }
 
     // GDI sizes TrueType fonts by the Windows ascent and descent of the OS/2
     // table: a positive height is their sum in pixels.
-    const float unitsPerEm = float(face->units_per_EM ? face->units_per_EM : 2048);
+    const float unitsPerEm = float(tables.unitsPerEm ? tables.unitsPerEm : 2048);
     float cellUnits = 0.0f, ascentUnits = 0.0f;
-    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-    if (os2 && os2->version != 0xFFFFu && os2->usWinAscent + os2->usWinDescent > 0) {
-        ascentUnits = float(os2->usWinAscent);
-        cellUnits = float(os2->usWinAscent + os2->usWinDescent);
+    if (tables.hasOs2 && tables.winAscent + tables.winDescent > 0) {
+        ascentUnits = float(tables.winAscent);
+        cellUnits = float(tables.winAscent + tables.winDescent);
     } else {
-        ascentUnits = float(face->ascender);
-        cellUnits = float(face->ascender - face->descender);
+        ascentUnits = float(tables.ascender);
+        cellUnits = float(tables.ascender - tables.descender);
     }
     if (cellUnits <= 0.0f) {
         ascentUnits = unitsPerEm * 0.8f;
@@ -78,21 +109,27 @@ Result FontFace::create(const FontDesc& desc, std::unique_ptr<FontFace>& out) {
     }
 
     float naturalAverage = 0.0f;
-    if (os2 && os2->version != 0xFFFFu && os2->xAvgCharWidth > 0)
-        naturalAverage = float(os2->xAvgCharWidth) * em / unitsPerEm;
+    if (tables.hasOs2 && tables.averageWidth > 0) naturalAverage = float(tables.averageWidth) * em / unitsPerEm;
     float emWidth = em;
     if (desc.width > 0 && naturalAverage > 0.0f)
         emWidth = std::clamp(em * float(desc.width) / naturalAverage, 1.0f, kMaxEmPixels);
-    if (FT_Set_Char_Size(face, FT_F26Dot6(std::lround(emWidth * 64.0f)), FT_F26Dot6(std::lround(em * 64.0f)), 72, 72) !=
-        0)
+    const FT_F26Dot6 charWidth = FT_F26Dot6(std::lround(emWidth * 64.0f));
+    const FT_F26Dot6 charHeight = FT_F26Dot6(std::lround(em * 64.0f));
+    if (deferred) {
+        impl.file = resolved.file;
+        impl.faceIndex = resolved.faceIndex;
+        impl.charWidth = charWidth;
+        impl.charHeight = charHeight;
+    } else if (FT_Set_Char_Size(impl.face, charWidth, charHeight, 72, 72) != 0) {
         return RESULT_FAIL;
+    }
 
     font->syntheticBold_ = weight >= 600 && resolved.weight < weight - 150;
     font->syntheticItalic_ = desc.italic && !resolved.italic;
     if (font->syntheticBold_) {
         // A whole-pixel smear, as GDI's emboldening widens each glyph.
         const FT_Pos strength = FT_Pos(std::lround(em * 64.0f / 24.0f));
-        font->impl_->boldStrength = std::max<FT_Pos>(64, (strength + 32) & ~FT_Pos(63));
+        impl.boldStrength = std::max<FT_Pos>(64, (strength + 32) & ~FT_Pos(63));
     }
     if (desc.width > 0) {
         font->averageWidth_ = desc.width;
@@ -106,7 +143,8 @@ Result FontFace::create(const FontDesc& desc, std::unique_ptr<FontFace>& out) {
 }
 
 bool FontFace::loadGlyph(uint32_t codePoint, bool hinted) {
-    FT_Face face = impl_->face;
+    FT_Face face = impl_->get();
+    if (!face) return false;
     const FT_UInt index = FT_Get_Char_Index(face, codePoint);
     FT_Int32 flags = FT_LOAD_NO_BITMAP | (hinted ? FT_LOAD_DEFAULT : FT_LOAD_NO_HINTING);
     if (FT_Load_Glyph(face, index, flags) != 0) return false;
@@ -139,8 +177,9 @@ float FontFace::advance(uint32_t codePoint) {
 }
 
 float FontFace::kerning(uint32_t left, uint32_t right) {
-    FT_Face face = impl_->face;
-    if (!desc_.kerning || !FT_HAS_KERNING(face)) return 0.0f;
+    if (!desc_.kerning) return 0.0f;
+    FT_Face face = impl_->get();
+    if (!face || !FT_HAS_KERNING(face)) return 0.0f;
     FT_Vector delta{0, 0};
     if (FT_Get_Kerning(face, FT_Get_Char_Index(face, left), FT_Get_Char_Index(face, right), FT_KERNING_DEFAULT,
                        &delta) != 0)
@@ -148,7 +187,10 @@ float FontFace::kerning(uint32_t left, uint32_t right) {
     return float(delta.x) / 64.0f;
 }
 
-bool FontFace::hasGlyph(uint32_t codePoint) const { return FT_Get_Char_Index(impl_->face, codePoint) != 0; }
+bool FontFace::hasGlyph(uint32_t codePoint) const {
+    FT_Face face = impl_->get();
+    return face && FT_Get_Char_Index(face, codePoint) != 0;
+}
 
 std::vector<AbcWidths> FontFace::abcWidths(uint32_t first, uint32_t last) {
     std::vector<AbcWidths> result;
@@ -176,8 +218,10 @@ std::vector<AbcWidths> FontFace::abcWidths(uint32_t first, uint32_t last) {
 
 std::vector<UnicodeRange> FontFace::unicodeRanges() const {
     std::vector<uint32_t> codes;
+    FT_Face face = impl_->get();
+    if (!face) return {};
     FT_UInt index = 0;
-    for (FT_ULong c = FT_Get_First_Char(impl_->face, &index); index != 0; c = FT_Get_Next_Char(impl_->face, c, &index))
+    for (FT_ULong c = FT_Get_First_Char(face, &index); index != 0; c = FT_Get_Next_Char(face, c, &index))
         if (c < 0x10000) codes.push_back(uint32_t(c));
     std::sort(codes.begin(), codes.end());
     codes.erase(std::unique(codes.begin(), codes.end()), codes.end());

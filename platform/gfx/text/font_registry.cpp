@@ -4,7 +4,9 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <map>
 
 #include "platform/gfx/text/freetype/font_freetype.h"
@@ -39,6 +41,46 @@ int faceWeight(FT_Face face) {
 }
 
 bool faceItalic(FT_Face face) { return (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0; }
+
+FaceSizeTables sizeTables(FT_Face face) {
+    FaceSizeTables tables;
+    tables.unitsPerEm = face->units_per_EM;
+    tables.ascender = face->ascender;
+    tables.descender = face->descender;
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    if (os2 && os2->version != 0xFFFFu) {
+        tables.hasOs2 = true;
+        tables.winAscent = os2->usWinAscent;
+        tables.winDescent = os2->usWinDescent;
+        tables.averageWidth = os2->xAvgCharWidth;
+    }
+    return tables;
+}
+
+namespace {
+
+// FreeType's read callback: a count of 0 only moves (0 means done).
+unsigned long fontSourceRead(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+    const auto* source = static_cast<const FontFileSource*>(stream->descriptor.pointer);
+    if (count == 0) return offset <= stream->size ? 0 : 1;
+    if (offset >= stream->size) return 0;
+    count = std::min<unsigned long>(count, stream->size - offset);
+    return source->read(offset, buffer, count) ? count : 0;
+}
+
+}  // namespace
+
+FT_Error openSourceFace(FT_Library library, const FontFileSource& source, FT_StreamRec& stream, FT_Long index,
+                        FT_Face* face) {
+    stream = FT_StreamRec{};
+    stream.size = static_cast<unsigned long>(source.size());
+    stream.descriptor.pointer = const_cast<FontFileSource*>(&source);
+    stream.read = fontSourceRead;
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = &stream;
+    return FT_Open_Face(library, &args, index, face);
+}
 
 }  // namespace detail
 
@@ -113,19 +155,27 @@ FontMemoryHandle FontRegistry::addMemoryFont(const void* data, size_t size, uint
         std::vector<uint8_t>(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size), faceCount);
 }
 
-FontMemoryHandle FontRegistry::addMemoryFont(std::vector<uint8_t>&& data, uint32_t& faceCount) {
-    faceCount = 0;
-    FT_Library library = detail::freeType();
-    if (!library || data.empty()) return 0;
-    auto bytes = std::make_shared<std::vector<uint8_t>>(std::move(data));
-    MemoryFont font;
+std::shared_ptr<const std::vector<uint8_t>> LazyFontFile::bytes() {
+    const std::lock_guard lock(mutex_);
+    if (tried_) return bytes_;
+    tried_ = true;
+    const uint64_t size = source_->size();
+    if (size == 0 || size > std::numeric_limits<size_t>::max()) return nullptr;
+    auto bytes = std::make_shared<std::vector<uint8_t>>(size_t(size));
+    if (source_->read(0, bytes->data(), bytes->size())) bytes_ = std::move(bytes);
+    return bytes_;
+}
+
+template <class OpenFace>
+uint32_t FontRegistry::listFaces(OpenFace openFace, MemoryFont& font) {
     FT_Face probe = nullptr;
-    if (FT_New_Memory_Face(library, bytes->data(), FT_Long(bytes->size()), -1, &probe) != 0) return 0;
+    if (openFace(-1, &probe) != 0) return 0;
     const FT_Long faces = probe->num_faces;
     FT_Done_Face(probe);
+    uint32_t faceCount = 0;
     for (FT_Long index = 0; index < faces; ++index) {
         FT_Face face = nullptr;
-        if (FT_New_Memory_Face(library, bytes->data(), FT_Long(bytes->size()), index, &face) != 0) continue;
+        if (openFace(index, &face) != 0) continue;
         if (face->family_name && FT_IS_SCALABLE(face)) {
             std::vector<std::string> names{face->family_name};
             for (std::string& name : windowsFamilyNames(face))
@@ -137,18 +187,52 @@ FontMemoryHandle FontRegistry::addMemoryFont(std::vector<uint8_t>&& data, uint32
                 entry.faceIndex = uint32_t(index);
                 entry.weight = detail::faceWeight(face);
                 entry.italic = detail::faceItalic(face);
+                entry.tables = detail::sizeTables(face);
                 font.faces.push_back(entry);
             }
             ++faceCount;
         }
         FT_Done_Face(face);
     }
-    if (faceCount == 0) return 0;
+    return faceCount;
+}
+
+FontMemoryHandle FontRegistry::add(MemoryFont&& font) {
     font.handle = nextHandle_++;
     if (nextHandle_ == 0) nextHandle_ = 1;
-    font.bytes = std::move(bytes);
     memory_.push_back(std::move(font));
     return memory_.back().handle;
+}
+
+FontMemoryHandle FontRegistry::addMemoryFont(std::vector<uint8_t>&& data, uint32_t& faceCount) {
+    faceCount = 0;
+    FT_Library library = detail::freeType();
+    if (!library || data.empty()) return 0;
+    auto bytes = std::make_shared<std::vector<uint8_t>>(std::move(data));
+    MemoryFont font;
+    faceCount = listFaces(
+        [&](FT_Long index, FT_Face* face) {
+            return FT_New_Memory_Face(library, bytes->data(), FT_Long(bytes->size()), index, face);
+        },
+        font);
+    if (faceCount == 0) return 0;
+    font.bytes = std::move(bytes);
+    return add(std::move(font));
+}
+
+FontMemoryHandle FontRegistry::addFontFile(std::shared_ptr<const FontFileSource> source, uint32_t& faceCount) {
+    faceCount = 0;
+    FT_Library library = detail::freeType();
+    if (!library || !source || source->size() == 0 || source->size() > std::numeric_limits<unsigned long>::max())
+        return 0;
+    MemoryFont font;
+    FT_StreamRec stream{};
+    faceCount = listFaces(
+        [&](FT_Long index, FT_Face* face) { return detail::openSourceFace(library, *source, stream, index, face); },
+        font);
+    if (faceCount == 0) return 0;
+    font.file = std::make_shared<LazyFontFile>(std::move(source));
+    return add(std::move(font));
 }
 
 bool FontRegistry::removeMemoryFont(FontMemoryHandle handle) {
@@ -183,6 +267,8 @@ bool FontRegistry::resolveMemory(const std::string& family, int32_t weight, bool
     out.family = bestFace->displayFamily;
     out.faceIndex = bestFace->faceIndex;
     out.bytes = bestFont->bytes;
+    out.file = bestFont->file;
+    out.tables = bestFace->tables;
     out.weight = bestFace->weight;
     out.italic = bestFace->italic;
     return true;

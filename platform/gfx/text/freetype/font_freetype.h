@@ -11,6 +11,11 @@
 
 #include <string>
 
+namespace platform::gfx {
+class FontFileSource;
+struct FaceSizeTables;
+}  // namespace platform::gfx
+
 namespace platform::gfx::detail {
 
 // Made on first use, kept for the process (faces may outlive any owner).
@@ -23,5 +28,13 @@ std::string asciiLower(std::string text);
 // else 400) and whether it is italic or oblique itself.
 int faceWeight(FT_Face face);
 bool faceItalic(FT_Face face);
+
+// The face's size tables.
+FaceSizeTables sizeTables(FT_Face face);
+
+// A face read through `source` as FreeType asks for its parts; `stream`
+// (filled here) must outlive the face.
+FT_Error openSourceFace(FT_Library library, const FontFileSource& source, FT_StreamRec& stream, FT_Long index,
+                        FT_Face* face);
 
 }  // namespace platform::gfx::detail
