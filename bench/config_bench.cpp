@@ -79,6 +79,20 @@ struct Sample {
     std::string xml;        // UTF-16LE with byte-order mark
 };
 
+// Removes the corpus's files when the program ends.
+struct ConfigBenchFolderRemover {
+    std::filesystem::path path;
+    ConfigBenchFolderRemover() = default;
+    ConfigBenchFolderRemover(ConfigBenchFolderRemover&& other) noexcept : path(std::move(other.path)) {
+        other.path.clear();
+    }
+    ConfigBenchFolderRemover& operator=(ConfigBenchFolderRemover&&) = delete;
+    ~ConfigBenchFolderRemover() {
+        std::error_code error;
+        if (!path.empty()) std::filesystem::remove_all(path, error);
+    }
+};
+
 struct Corpus {
     std::vector<Sample> samples;
     std::size_t ourBytes = 0;
@@ -87,6 +101,7 @@ struct Corpus {
     std::filesystem::path folder;
     std::vector<std::string> ourFiles;
     std::vector<std::string> xmlFiles;
+    ConfigBenchFolderRemover removeAtExit;
 };
 
 // XML names allow fewer characters than ours; the data's names fit, and
@@ -146,6 +161,7 @@ void writeFiles(Corpus& corpus, const std::string& label) {
     corpus.folder =
         std::filesystem::temp_directory_path() / ("orvo_config_bench_" + label + "_" + std::to_string(::getpid()));
     std::filesystem::create_directories(corpus.folder);
+    corpus.removeAtExit.path = corpus.folder;
     for (std::size_t i = 0; i < corpus.samples.size(); ++i) {
         const std::string ours = "s" + std::to_string(i) + ".cfg";
         const std::string xml = "s" + std::to_string(i) + ".xml";
