@@ -653,6 +653,15 @@ bool readConfigText(XMLNode& node, std::wstring_view text, const std::wstring& f
     return true;
 }
 
+// The file's text, read into a buffer the reader may then overwrite; an
+// unreadable file reads as empty text.
+bool readConfigFile(XMLNode& node, File& file, const std::wstring& fileName) {
+    std::unique_ptr<wchar_t[]> text;
+    std::size_t length = 0;
+    file.readText(text, length);
+    return readConfigText(node, std::wstring_view(text.get(), length), fileName, text.get());
+}
+
 // The token form of one tag's text: the name (up to the first blank), then
 // one attribute token per name="value" found after it.
 void processTagText(const std::wstring& tag, XMLTokenList& tokens) {
@@ -957,15 +966,12 @@ bool loadConfig(XMLNode& node, const std::wstring& source, int kind) {
     case CONFIG_SOURCE_FILE: {
         File file(L"OrvoXMLNode_" + source);
         if (!file.open(source, getFileSystem().findOrder(L"DEFAULT"))) return false;
-        std::wstring text = file.readText();
-        file.close();
-        return readConfigText(node, text, source, text.data());
+        return readConfigFile(node, file, source);
     }
     case CONFIG_SOURCE_MEMORY_FILE: {
         File* file = findByName(getMemoryFileList(), source);
         if (file == nullptr || !file->isOpen()) return false;
-        std::wstring text = file->readText();
-        return readConfigText(node, text, source, text.data());
+        return readConfigFile(node, *file, source);
     }
     default: return false;
     }
