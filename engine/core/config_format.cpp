@@ -240,12 +240,29 @@ uint32_t countLineBreaks(const wchar_t* text, std::size_t n) {
     uint32_t count = 0;
     if constexpr (sizeof(wchar_t) == 4) {
         using Lanes = int32_t __attribute__((vector_size(16)));
-        Lanes lanes = {0, 0, 0, 0};  // each lane counts (negated) a quarter of the breaks
-        for (; i + 4 <= n; i += 4) {
+        auto at = [text](std::size_t k) {
             Lanes chars;
-            std::memcpy(&chars, text + i, sizeof(chars));
-            lanes += chars == L'\n';  // -1 where equal
+            std::memcpy(&chars, text + k, sizeof(chars));
+            return chars;
+        };
+        // Each lane counts (negated) a quarter of the breaks: -1 where equal.
+        Lanes lanes = {0, 0, 0, 0};
+        Lanes more = {0, 0, 0, 0};
+        for (; i + 8 <= n; i += 8) {
+            lanes += at(i) == L'\n';
+            more += at(i + 4) == L'\n';
         }
+        if (i + 4 <= n) {
+            lanes += at(i) == L'\n';
+            i += 4;
+        }
+        if (i < n && n >= 4) {
+            // The last four, less those already counted.
+            static constexpr Lanes TAIL[4] = {{0, 0, 0, 0}, {0, 0, 0, -1}, {0, 0, -1, -1}, {0, -1, -1, -1}};
+            more += (at(n - 4) == L'\n') & TAIL[n - i];
+            i = n;
+        }
+        lanes += more;
         count = static_cast<uint32_t>(-(lanes[0] + lanes[1] + lanes[2] + lanes[3]));
     }
     for (; i < n; ++i) count += text[i] == L'\n' ? 1u : 0u;
