@@ -1,6 +1,7 @@
 #include "engine/core/config_format.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -239,16 +240,89 @@ uint32_t countLineBreaks(const wchar_t* text, std::size_t n) {
     uint32_t count = 0;
     if constexpr (sizeof(wchar_t) == 4) {
         using Lanes = int32_t __attribute__((vector_size(16)));
-        Lanes lanes = {0, 0, 0, 0};  // each lane counts (negated) a quarter of the breaks
-        for (; i + 4 <= n; i += 4) {
+        auto at = [text](std::size_t k) {
             Lanes chars;
-            std::memcpy(&chars, text + i, sizeof(chars));
-            lanes += chars == L'\n';  // -1 where equal
+            std::memcpy(&chars, text + k, sizeof(chars));
+            return chars;
+        };
+        // Each lane counts (negated) a quarter of the breaks: -1 where equal.
+        Lanes lanes = {0, 0, 0, 0};
+        Lanes more = {0, 0, 0, 0};
+        for (; i + 8 <= n; i += 8) {
+            lanes += at(i) == L'\n';
+            more += at(i + 4) == L'\n';
         }
+        if (i + 4 <= n) {
+            lanes += at(i) == L'\n';
+            i += 4;
+        }
+        if (i < n && n >= 4) {
+            // The last four, less those already counted.
+            static constexpr Lanes TAIL[4] = {{0, 0, 0, 0}, {0, 0, 0, -1}, {0, 0, -1, -1}, {0, -1, -1, -1}};
+            more += (at(n - 4) == L'\n') & TAIL[n - i];
+            i = n;
+        }
+        lanes += more;
         count = static_cast<uint32_t>(-(lanes[0] + lanes[1] + lanes[2] + lanes[3]));
     }
     for (; i < n; ++i) count += text[i] == L'\n' ? 1u : 0u;
     return count;
+}
+
+// The pass over a tag looks at four characters at a time in the same
+// vector form, where wchar_t is four bytes of a little-endian processor
+// (plain code elsewhere and for the last characters of a text).
+using ConfigLanes = int32_t __attribute__((vector_size(16)));
+constexpr bool CONFIG_LANES = sizeof(wchar_t) == 4 && std::endian::native == std::endian::little;
+
+ConfigLanes configLanesAt(const wchar_t* p) {
+    ConfigLanes lanes;
+    std::memcpy(&lanes, p, sizeof(lanes));
+    return lanes;
+}
+
+// Whether any lane of a comparison's result is set.
+bool configAnyLane(ConfigLanes hits) {
+    uint64_t halves[2];
+    std::memcpy(halves, &hits, sizeof(halves));
+    return (halves[0] | halves[1]) != 0;
+}
+
+// The first lane set (0 to 3); some lane must be.
+std::size_t configFirstLane(ConfigLanes hits) {
+    uint64_t halves[2];
+    std::memcpy(halves, &hits, sizeof(halves));
+    return halves[0] != 0 ? static_cast<std::size_t>(std::countr_zero(halves[0])) / 32
+                          : 2 + static_cast<std::size_t>(std::countr_zero(halves[1])) / 32;
+}
+
+// The first c in p[from, to), or to. The runs searched this way are a few
+// characters long, where a plain loop is faster than lanes.
+std::size_t configFind(const wchar_t* p, std::size_t from, std::size_t to, wchar_t c) {
+    while (from < to && p[from] != c) ++from;
+    return from;
+}
+
+// The first '>' in p[from, to), or to; adds the '=' before it to equals.
+std::size_t configFindTagEnd(const wchar_t* p, std::size_t from, std::size_t to, std::size_t& equals) {
+    if constexpr (CONFIG_LANES) {
+        ConfigLanes counts = {0, 0, 0, 0};  // each lane counts (negated) a quarter of the '='
+        for (; from + 4 <= to; from += 4) {
+            const ConfigLanes chars = configLanesAt(p + from);
+            const ConfigLanes ends = chars == L'>';
+            if (configAnyLane(ends)) {
+                const std::size_t lane = configFirstLane(ends);
+                const ConfigLanes before = {0 < lane ? -1 : 0, 1 < lane ? -1 : 0, 2 < lane ? -1 : 0, 0};
+                counts += (chars == L'=') & before;
+                equals += static_cast<std::size_t>(-(counts[0] + counts[1] + counts[2] + counts[3]));
+                return from + lane;
+            }
+            counts += chars == L'=';
+        }
+        equals += static_cast<std::size_t>(-(counts[0] + counts[1] + counts[2] + counts[3]));
+    }
+    for (; from < to && p[from] != L'>'; ++from) equals += p[from] == L'=' ? 1 : 0;
+    return from;
 }
 
 bool isCloserOf(std::wstring_view text, std::wstring_view name) {
@@ -406,23 +480,18 @@ private:
             while (i < n && p[i] != L'<' && p[i] != L'"') ++i;
             if (i == n) break;
             if (p[i] == L'<') {
-                // One pass to the tag's end notes all that reading it needs.
+                // One pass to the tag's end, counting its '='; its name and
+                // its last characters are short.
                 TagShape shape;
-                std::size_t close = i + 1;
-                for (; close < n; ++close) {
-                    const wchar_t c = p[close];
-                    if (c == L'>') break;
-                    if (c == L' ') {
-                        if (shape.blank == std::wstring_view::npos) shape.blank = close;
-                    } else if (c != L'\t') {
-                        shape.last = close;
-                        if (c == L'=') ++shape.equals;
-                    }
-                }
+                const std::size_t close = configFindTagEnd(p, i + 1, n, shape.equals);
                 if (close == n) {
                     if (!last) return i;
                     break;  // an unfinished tag at the end
                 }
+                if (const std::size_t blank = configFind(p, i + 1, close, L' '); blank < close) shape.blank = blank;
+                std::size_t back = close - 1;
+                while (back > i && (p[back] == L' ' || p[back] == L'\t')) --back;
+                if (back > i) shape.last = back;
                 tag(root, i, close, shape);
                 i = close + 1;
             } else if (i + 1 < n && p[i + 1] == L'|') {
@@ -527,19 +596,15 @@ private:
 
         std::size_t rest = blank;
         while (rest < close && !finished_) {
-            std::size_t space = std::wstring_view::npos;
-            std::size_t equals = rest;
-            for (; equals < close && p[equals] != L'='; ++equals) {
-                if (p[equals] == L' ' && space == std::wstring_view::npos) space = equals;
-            }
+            const std::size_t equals = configFind(p, rest, close, L'=');
             if (equals == close) break;
-            std::size_t quote1 = equals + 1;
-            while (quote1 < close && p[quote1] != L'"') ++quote1;
+            const std::size_t quote1 = configFind(p, equals + 1, close, L'"');
             if (quote1 == close) break;
-            std::size_t quote2 = quote1 + 1;
-            while (quote2 < close && p[quote2] != L'"') ++quote2;
+            const std::size_t quote2 = configFind(p, quote1 + 1, close, L'"');
             if (quote2 == close) break;
-            const std::size_t from = space == std::wstring_view::npos ? rest : space + 1;
+            // The name starts after the first blank before the '=', if any.
+            const std::size_t space = configFind(p, rest, equals, L' ');
+            const std::size_t from = space == equals ? rest : space + 1;
             if (XMLNode* owner = route(std::wstring_view(p + from, quote2 + 1 - from), XML_TOKEN_ATTRIBUTE)) {
                 std::size_t nameStart = from;
                 std::size_t nameEnd = equals;
@@ -569,8 +634,7 @@ private:
         std::size_t i = from;
         const wchar_t* p = text_.data();
         while (true) {
-            std::size_t bar = i;
-            while (bar < n && p[bar] != L'|') ++bar;
+            const std::size_t bar = configFind(p, i, n, L'|');
             if (bar == n) return std::wstring_view::npos;
             std::size_t end = bar;
             while (end < n && text_[end] == L'|') ++end;
@@ -649,6 +713,15 @@ bool readConfigText(XMLNode& node, std::wstring_view text, const std::wstring& f
     append(node.values, read.values);
     append(node.children, read.children);
     return true;
+}
+
+// The file's text, read into a buffer the reader may then overwrite; an
+// unreadable file reads as empty text.
+bool readConfigFile(XMLNode& node, File& file, const std::wstring& fileName) {
+    std::unique_ptr<wchar_t[]> text;
+    std::size_t length = 0;
+    file.readText(text, length);
+    return readConfigText(node, std::wstring_view(text.get(), length), fileName, text.get());
 }
 
 // The token form of one tag's text: the name (up to the first blank), then
@@ -955,15 +1028,12 @@ bool loadConfig(XMLNode& node, const std::wstring& source, int kind) {
     case CONFIG_SOURCE_FILE: {
         File file(L"OrvoXMLNode_" + source);
         if (!file.open(source, getFileSystem().findOrder(L"DEFAULT"))) return false;
-        std::wstring text = file.readText();
-        file.close();
-        return readConfigText(node, text, source, text.data());
+        return readConfigFile(node, file, source);
     }
     case CONFIG_SOURCE_MEMORY_FILE: {
         File* file = findByName(getMemoryFileList(), source);
         if (file == nullptr || !file->isOpen()) return false;
-        std::wstring text = file->readText();
-        return readConfigText(node, text, source, text.data());
+        return readConfigFile(node, *file, source);
     }
     default: return false;
     }

@@ -3,6 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
 #include "engine/core/file_path.h"
 #include "engine/core/file_system.h"
 #include "engine/core/gob_file.h"
@@ -15,6 +19,40 @@ namespace Orvo {
 namespace {
 
 constexpr int32_t LOG_PRIORITY = 1000;
+
+// Widen count UTF-16LE units, or bytes, at `in` into text[0] onward. `in`
+// may lie inside the same memory, at least 2 (UTF-16) or 3 (bytes) times
+// count bytes past text: each block is read whole before its characters
+// are written, and they end before the bytes still to be read.
+void fileWidenUtf16(wchar_t* text, const uint8_t* in, std::size_t count) {
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little && sizeof(wchar_t) == 4) {
+        using Units = uint16_t __attribute__((vector_size(16)));
+        using Wide = uint32_t __attribute__((vector_size(32)));
+        for (; i + 8 <= count; i += 8) {
+            Units units;
+            std::memcpy(&units, in + 2 * i, sizeof(units));
+            const Wide wide = __builtin_convertvector(units, Wide);
+            std::memcpy(text + i, &wide, sizeof(wide));
+        }
+    }
+    for (; i < count; ++i) text[i] = static_cast<wchar_t>(in[2 * i] | (in[2 * i + 1] << 8));
+}
+
+void fileWidenBytes(wchar_t* text, const uint8_t* in, std::size_t count) {
+    std::size_t i = 0;
+    if constexpr (sizeof(wchar_t) == 4) {
+        using Bytes = uint8_t __attribute__((vector_size(8)));
+        using Wide = uint32_t __attribute__((vector_size(32)));
+        for (; i + 8 <= count; i += 8) {
+            Bytes bytes;
+            std::memcpy(&bytes, in + i, sizeof(bytes));
+            const Wide wide = __builtin_convertvector(bytes, Wide);
+            std::memcpy(text + i, &wide, sizeof(wide));
+        }
+    }
+    for (; i < count; ++i) text[i] = static_cast<wchar_t>(in[i]);
+}
 
 }  // namespace
 
@@ -123,20 +161,29 @@ bool File::readRange(int64_t offset, void* buffer, std::size_t size) const {
     return readFully(descriptor_, offset, buffer, size);
 }
 
+bool File::readWhole(void* buffer) {
+    const std::size_t size = getSize();
+    if (!readRange(start_, buffer, size)) {
+        // The file shrank since it was opened, or the device failed: never
+        // hand on bytes that were not read.
+        logMessage(LOG_PRIORITY, LOG_KIND_ERROR,
+                   L"Could not read all " + std::to_wstring(size) + L" bytes of \"" + path_ + L"\"\n");
+        return false;
+    }
+    if (mark_ == Mark::Unknown) {
+        const auto* bytes = static_cast<const uint8_t*>(buffer);
+        mark_ = size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE ? Mark::Utf16 : Mark::Other;
+    }
+    return true;
+}
+
 bool File::readAll(std::vector<uint8_t>& data) {
     data.clear();
     if (!isOpen()) return false;
     data.resize(getSize());
-    if (!readRange(start_, data.data(), data.size())) {
-        // The file shrank since it was opened, or the device failed: never
-        // hand on bytes that were not read.
-        logMessage(LOG_PRIORITY, LOG_KIND_ERROR,
-                   L"Could not read all " + std::to_wstring(data.size()) + L" bytes of \"" + path_ + L"\"\n");
+    if (!readWhole(data.data())) {
         data.clear();
         return false;
-    }
-    if (mark_ == Mark::Unknown) {
-        mark_ = data.size() >= 2 && data[0] == 0xFF && data[1] == 0xFE ? Mark::Utf16 : Mark::Other;
     }
     return true;
 }
@@ -150,19 +197,63 @@ bool File::readAll(std::unique_ptr<uint8_t[]>& data, uint32_t& size) {
     return true;
 }
 
-std::wstring File::readText() {
-    std::vector<uint8_t> bytes;
-    if (!readAll(bytes)) return {};
-    std::wstring text;
+std::size_t File::textRoom() const {
+    // Room for the UTF-16 units, and for the bytes behind them (an odd last
+    // byte takes one unit more); 8-bit text known as such takes a character
+    // per byte right away.
+    const std::size_t size = getSize();
+    return mark_ == Mark::Other ? size : size / 2 + (size & 1);
+}
+
+bool File::readTextInto(wchar_t* text, std::size_t room, std::size_t& length, const uint8_t*& bytes) {
+    const std::size_t size = getSize();
+    // The bytes go to the end of the room: 2 * room bytes at least lie
+    // before them, so widening them from the front never overtakes them.
+    uint8_t* in = reinterpret_cast<uint8_t*>(text + room) - size;
+    if (!readWhole(in)) return false;
+    bytes = in;
     if (isUTF16()) {
-        text.resize(bytes.size() / 2);
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            text[i] = static_cast<wchar_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-        }
+        length = size / 2;
+        fileWidenUtf16(text, in, length);
+    } else if (room >= size) {
+        length = size;
+        fileWidenBytes(text, in, length);
     } else {
-        text.assign(bytes.begin(), bytes.end());
+        length = std::wstring::npos;
     }
+    return true;
+}
+
+std::wstring File::readText() {
+    if (!isOpen()) return {};
+    std::wstring text(textRoom(), L'\0');
+    std::size_t length = 0;
+    const uint8_t* bytes = nullptr;
+    if (!readTextInto(text.data(), text.size(), length, bytes)) return {};
+    if (length == std::wstring::npos) return std::wstring(bytes, bytes + getSize());
+    text.resize(length);
     return text;
+}
+
+bool File::readText(std::unique_ptr<wchar_t[]>& text, std::size_t& length) {
+    text.reset();
+    length = 0;
+    if (!isOpen()) return false;
+    const std::size_t room = textRoom();
+    auto buffer = std::make_unique_for_overwrite<wchar_t[]>(room);
+    std::size_t read = 0;
+    const uint8_t* bytes = nullptr;
+    if (!readTextInto(buffer.get(), room, read, bytes)) return false;
+    if (read == std::wstring::npos) {
+        // 8-bit text where UTF-16 was expected: a character per byte.
+        read = getSize();
+        auto wide = std::make_unique_for_overwrite<wchar_t[]>(read);
+        std::copy(bytes, bytes + read, wide.get());
+        buffer = std::move(wide);
+    }
+    text = std::move(buffer);
+    length = read;
+    return true;
 }
 
 }  // namespace Orvo

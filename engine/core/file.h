@@ -44,6 +44,10 @@ public:
     // otherwise one character per byte with the byte's code. Empty when not
     // open or unreadable.
     std::wstring readText();
+    // The same text into a new array that the caller owns (length characters,
+    // no closing zero), never filled before it is read into. False, with text
+    // null and length 0, when not open or unreadable.
+    bool readText(std::unique_ptr<wchar_t[]>& text, std::size_t& length);
 
     const std::wstring& getPath() const { return path_; }
     // Whether the file starts with FF FE; read on first use (or by readAll).
@@ -60,6 +64,16 @@ private:
     bool openPlain(const std::wstring& name);
     bool openInArchive(GOBFile& archive, const std::wstring& name);
     bool readRange(int64_t offset, void* buffer, std::size_t size) const;
+    // The whole file into buffer (getSize() bytes), noting its mark; logs and
+    // returns false on a short read.
+    bool readWhole(void* buffer);
+    // Room in wide characters that readText needs for the file's bytes.
+    std::size_t textRoom() const;
+    // Reads the file into the last bytes of room wide characters at text and
+    // widens it there; the length of the text, or npos when the bytes (8-bit
+    // text) need more room than there is: they are then left at `bytes`.
+    // False when unreadable.
+    bool readTextInto(wchar_t* text, std::size_t room, std::size_t& length, const uint8_t*& bytes);
 
     std::wstring path_;
     // Known once the first two bytes were read: most files are read whole

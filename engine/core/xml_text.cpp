@@ -63,6 +63,42 @@ std::size_t xmlTextBlockBytes(std::size_t size) {
 
 wchar_t* xmlTextChars(XMLTextBlock* block) { return reinterpret_cast<wchar_t*>(block + 1); }
 
+// Copies n characters. Most names and values are short: they go as two
+// copies of a fixed size that may overlap, without a call or a string
+// instruction's start-up.
+void xmlTextCopy(wchar_t* to, const wchar_t* from, std::size_t n) {
+    if (n >= 4 && n <= 16) {
+        if (n <= 8) {
+            std::memcpy(to, from, 4 * sizeof(wchar_t));
+            std::memcpy(to + n - 4, from + n - 4, 4 * sizeof(wchar_t));
+        } else {
+            std::memcpy(to, from, 8 * sizeof(wchar_t));
+            std::memcpy(to + n - 8, from + n - 8, 8 * sizeof(wchar_t));
+        }
+    } else if (n >= 2 && n < 4) {
+        std::memcpy(to, from, 2 * sizeof(wchar_t));
+        std::memcpy(to + n - 2, from + n - 2, 2 * sizeof(wchar_t));
+    } else if (n == 1) {
+        to[0] = from[0];
+    } else {
+        std::memcpy(to, from, n * sizeof(wchar_t));
+    }
+}
+
+// Whether n characters are equal, compared the same way.
+bool xmlTextSame(const wchar_t* a, const wchar_t* b, std::size_t n) {
+    if (n >= 4 && n <= 8) {
+        return std::memcmp(a, b, 4 * sizeof(wchar_t)) == 0 &&
+               std::memcmp(a + n - 4, b + n - 4, 4 * sizeof(wchar_t)) == 0;
+    }
+    if (n >= 2 && n < 4) {
+        return std::memcmp(a, b, 2 * sizeof(wchar_t)) == 0 &&
+               std::memcmp(a + n - 2, b + n - 2, 2 * sizeof(wchar_t)) == 0;
+    }
+    if (n == 1) return a[0] == b[0];
+    return std::memcmp(a, b, n * sizeof(wchar_t)) == 0;
+}
+
 uint32_t xmlTextSizeOf(std::size_t size) {
     if (size >= XML_TEXT_KEPT) throw std::length_error("configuration text too long");
     return static_cast<uint32_t>(size);
@@ -276,7 +312,7 @@ XMLText XMLTextWriter::make(std::wstring_view text) {
     }
     auto* block = new (reinterpret_cast<char*>(page_) + page_->used)
         XMLTextBlock{static_cast<uint32_t>(text.size()) | XML_TEXT_IN_PAGE, {page_->used}};
-    std::memcpy(xmlTextChars(block), text.data(), text.size() * sizeof(wchar_t));
+    xmlTextCopy(xmlTextChars(block), text.data(), text.size());
     xmlTextChars(block)[text.size()] = L'\0';
     page_->used += static_cast<uint32_t>(bytes);
     --reserved_;  // every block takes at least 8 bytes, so the reservation lasts
@@ -287,23 +323,31 @@ XMLText XMLTextWriter::makeName(std::wstring_view name) {
     // Under the sanitizer each name keeps a block of its own, so that a use
     // of one after its node is gone is caught even while equal names live.
     if (ORVO_XML_TEXT_BYPASS || name.empty()) return make(name);
-    const std::size_t hash = name.size() * 31u + static_cast<std::size_t>(name.front()) * 7u +
-                             static_cast<std::size_t>(name[name.size() / 2]) * 3u +
-                             static_cast<std::size_t>(name.back());
-    // Names are short: a plain loop beats a library comparison here.
-    auto same = [name](std::wstring_view known) {
-        bool equal = known.size() == name.size();
-        for (std::size_t i = 0; equal && i < name.size(); ++i) equal = known[i] == name[i];
-        return equal;
+    // The first two, the last two characters and the size, mixed: names of
+    // one family ("TEX_NORMAL", "TEX_HOVER") differ at their ends.
+    const std::size_t size = name.size();
+    const uint64_t head =
+        static_cast<uint32_t>(name[0]) | static_cast<uint64_t>(static_cast<uint32_t>(name[size > 1 ? 1 : 0])) << 16;
+    const uint64_t tail = static_cast<uint32_t>(name[size - 1]) |
+                          static_cast<uint64_t>(static_cast<uint32_t>(name[size > 1 ? size - 2 : 0])) << 16;
+    const std::size_t hash = static_cast<std::size_t>(
+        (((head << 32) | tail) ^ (size * 0x9E37'79B9'7F4A'7C15ull)) * 0x9E37'79B9'7F4A'7C15ull >> 40);
+    auto same = [name](const XMLTextBlock* block) {
+        return (block->size & ~XML_TEXT_FLAGS) == name.size() &&
+               xmlTextSame(reinterpret_cast<const wchar_t*>(block + 1), name.data(), name.size());
     };
     XMLText& known = names_[hash % NAME_SLOTS];
-    if (same(known.view())) return known;
+    if (known.block_ && same(known.block_)) {
+        // A kept name counts no references.
+        if (known.block_->size & XML_TEXT_KEPT) return XMLText::adopt(known.block_);
+        return known;
+    }
     // Kept names this thread met in earlier readings too, so that a file
     // read after others rarely takes the kept names' lock. Kept blocks are
     // never freed, so holding their addresses is safe.
     thread_local XMLTextBlock* keptSeen[KEPT_SLOTS] = {};
     XMLTextBlock*& seen = keptSeen[hash % KEPT_SLOTS];
-    if (seen && same(std::wstring_view(xmlTextChars(seen), seen->size & ~XML_TEXT_FLAGS))) {
+    if (seen && same(seen)) {
         known = XMLText::adopt(seen);
         return known;
     }

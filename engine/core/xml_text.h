@@ -150,6 +150,7 @@ public:
 
 private:
     friend class XMLTextReleaser;
+    friend class XMLTextWriter;
     static constexpr uint32_t SIZE_MASK = 0x3FFF'FFFFu;
 
     static std::wstring join(std::wstring_view a, std::wstring_view b);
@@ -202,7 +203,7 @@ public:
 
 private:
     static constexpr std::size_t NAME_SLOTS = 64;
-    static constexpr std::size_t KEPT_SLOTS = 256;
+    static constexpr std::size_t KEPT_SLOTS = 1024;
 
     void reserveBlocks();
     void leavePage();

@@ -74,6 +74,22 @@ TEST(ConfigReader, AgreesWithTheStagedReadingOnGeneratedText) {
     EXPECT_GT(rooted, 1000);  // the trees, not only the failures, were compared
 }
 
+// The pass over a tag looks at four characters at a time: tags of every
+// length, after every number of characters before them, with the '>', the
+// '=', blanks, tabs and slashes at every place within the four, read as the
+// staged reading reads them; so do tags that the text's end cuts short.
+TEST(ConfigReader, TagsOfEveryShapeAgreeWithTheStagedReading) {
+    const wchar_t kTagChars[] = {L'a', L'=', L' ', L'\t', L'/', L'"', L'>', L'b'};
+    std::mt19937 random(34u);
+    for (int round = 0; round < 20000; ++round) {
+        std::wstring text = L"<R>" + std::wstring(round % 4, L' ') + L"<";
+        for (uint32_t i = random() % 14; i > 0; --i) text += kTagChars[random() % std::size(kTagChars)];
+        if (round % 3 != 0) text += L">";
+        if (round % 3 == 1) text += L" X</R>";
+        ASSERT_EQ(config_test::parseDump(text), stagedDump(text)) << text;
+    }
+}
+
 // ------------------------------------------------------------ lines
 
 // The line of the node at path (child indexes from the root).
@@ -119,6 +135,25 @@ TEST(ConfigReaderLines, NodesKnowTheLineOfTheirTag) {
         XMLNode root;
         ASSERT_TRUE(Orvo::loadConfigText(root, c.text)) << c.what;
         EXPECT_EQ(lineOf(root, c.path), c.line) << c.what;
+    }
+}
+
+// Line breaks are counted several characters at a time: runs of every
+// length, with breaks at every place in them, before a node and inside
+// its parent's tag, from memory and with a comment in between.
+TEST(ConfigReaderLines, BreaksAtEveryPlaceOfARunCount) {
+    for (std::size_t length = 0; length < 20; ++length) {
+        for (std::size_t breakAt = 0; breakAt <= length; ++breakAt) {
+            std::wstring run(length, L' ');
+            uint32_t breaks = 0;
+            for (std::size_t k = breakAt; k < length; k += 3, ++breaks) run[k] = L'\n';
+            for (const bool comment : {false, true}) {
+                const std::wstring text = L"<R" + run + L">" + (comment ? L"<!--\n-->" : L"") + run + L"<A/></R>";
+                XMLNode root;
+                ASSERT_TRUE(Orvo::loadConfigText(root, text));
+                EXPECT_EQ(lineOf(root, {0}), 1 + 2 * breaks + (comment ? 1 : 0)) << length << " " << breakAt;
+            }
+        }
     }
 }
 

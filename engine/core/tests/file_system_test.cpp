@@ -86,6 +86,10 @@ TEST_F(FileSystemTest, DiskCopyReplacesTheArchiveCopy) {
     EXPECT_EQ(file.getStart(), -1);
     EXPECT_EQ(file.getEnd(), -1);
     EXPECT_EQ(file.readText(), L"");
+    std::unique_ptr<wchar_t[]> text;
+    std::size_t length = 99;
+    EXPECT_FALSE(file.readText(text, length));
+    EXPECT_EQ(length, 0u);
     std::vector<uint8_t> bytes{1, 2};
     EXPECT_FALSE(file.readAll(bytes));
     EXPECT_TRUE(bytes.empty());
@@ -174,6 +178,48 @@ TEST_F(FileSystemTest, ReadTextKeepsTheMarkAndMapsBytesToTheirCodes) {
     EXPECT_EQ(file.readText(), std::wstring(L"\u00e4\u0080z"));  // no code-page conversion
 }
 
+// Text is widened in place, from bytes read into the end of its own
+// buffer: every length around the widening's blocks, odd and even, with
+// the mark found by the reading or known before it, reads as the bytes say.
+TEST_F(FileSystemTest, ReadTextWidensEveryLengthInPlace) {
+    auto expectedText = [](const std::string& bytes) {
+        std::wstring text;
+        if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
+            for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+                text += static_cast<wchar_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8);
+            }
+        } else {
+            for (char c : bytes) text += static_cast<wchar_t>(static_cast<uint8_t>(c));
+        }
+        return text;
+    };
+    for (std::size_t length = 0; length <= 40; ++length) {
+        for (const bool utf16 : {true, false}) {
+            std::string bytes = utf16 ? "\xFF\xFE" : "";
+            // High bytes too, so a sign carried into the wide character shows.
+            for (std::size_t i = 0; bytes.size() < length; ++i) bytes += static_cast<char>(i * 37 + 0x79);
+            if (!utf16 && length >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') bytes[1] = 'x';
+            bytes.resize(length);
+            folder.write("work/sized.txt", bytes);
+            const std::wstring expected = expectedText(bytes);
+            for (const bool markFirst : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << "length " << length << (utf16 ? " UTF-16" : " 8-bit")
+                                                  << (markFirst ? ", mark asked first" : ""));
+                File file(L"f");
+                ASSERT_TRUE(file.open(L"sized.txt", order));
+                if (markFirst) (void)file.isUTF16();
+                EXPECT_EQ(file.readText(), expected);
+                ASSERT_TRUE(file.open(L"sized.txt", order));
+                if (markFirst) (void)file.isUTF16();
+                std::unique_ptr<wchar_t[]> text;
+                std::size_t size = 99;
+                ASSERT_TRUE(file.readText(text, size));
+                EXPECT_EQ(std::wstring(text.get(), size), expected);
+            }
+        }
+    }
+}
+
 TEST_F(FileSystemTest, ReadAllFailsOnAShortRead) {
     folder.write("work/shrinks.bin", "0123456789");
     File file(L"f");
@@ -187,6 +233,11 @@ TEST_F(FileSystemTest, ReadAllFailsOnAShortRead) {
     EXPECT_FALSE(file.readAll(array, size));
     EXPECT_EQ(array, nullptr);
     EXPECT_EQ(file.readText(), L"");
+    std::unique_ptr<wchar_t[]> text(new wchar_t[1]);
+    std::size_t length = 99;
+    EXPECT_FALSE(file.readText(text, length));
+    EXPECT_EQ(text, nullptr);
+    EXPECT_EQ(length, 0u);
     EXPECT_NE(log().find("Could not read all 10 bytes of \"shrinks.bin\""), std::string::npos) << log();
 
     // The same for an archive cut short after it was opened.
