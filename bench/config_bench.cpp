@@ -26,6 +26,7 @@
 
 #include "engine/core/config_format.h"
 #include "engine/core/xml_node.h"
+#include "engine/core/xml_node_pool.h"
 #include "platform/os/text.h"
 
 // ------------------------------------------------------------ heap counting
@@ -369,9 +370,11 @@ void BM_ConfigMemory(benchmark::State& state) {
     Footprint our;
     Footprint reference;
     for (auto _ : state) {
-        // The partly filled page of text kept from earlier readings would
-        // hold some of this reading's text without counting.
+        // The partly filled page of text and the empty object pages kept
+        // from earlier readings would hold some of this reading without
+        // counting.
         Orvo::releaseSpareXMLTextPage();
+        Orvo::releaseSpareXMLObjectPages();
         our = footprint(
             [&] {
                 ours.resize(c.samples.size());

@@ -354,7 +354,9 @@ public:
             std::reverse(blocks_, blocks_ + count_);
         }
         void* block = blocks_[count_ - 1];
-        std::unique_ptr<T> object(::new (block) T());
+        // Default-initialised: every member of the tree's objects has its own
+        // initialiser, so zero-filling the block first would be wasted.
+        std::unique_ptr<T> object(::new (block) T);
         --count_;
         return object;
     }
@@ -611,10 +613,13 @@ private:
                 while (nameStart < nameEnd && p[nameStart] == L' ') ++nameStart;
                 while (nameEnd > nameStart && p[nameEnd - 1] == L' ') --nameEnd;
                 const std::size_t valueStart = p[equals + 1] == L'"' ? equals + 2 : equals + 1;
-                if (owner->attributes.size() == owner->attributes.capacity()) {
+                const std::size_t held = owner->attributes.size();
+                if (held == owner->attributes.capacity()) {
                     // Room for every attribute of the tag at once (its '=' signs
-                    // count them, or a few more), when the node is the tag's own.
-                    owner->attributes.reserve(std::max<std::size_t>(owner->attributes.size() + 1, shape.equals));
+                    // count them, or a few more) when the node is the tag's own;
+                    // a node taking the attributes of later tags (a closing or
+                    // unnamed tag) doubles its room, as a vector would.
+                    owner->attributes.reserve(held < shape.equals ? shape.equals : held * 2);
                 }
                 auto attribute = attributes_.make();
                 attribute->name = text_writer_.makeName(std::wstring_view(p + nameStart, nameEnd - nameStart));

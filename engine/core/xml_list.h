@@ -100,10 +100,14 @@ public:
     template <class... Args>
     reference emplace_back(Args&&... args) {
         if (size_ == capacity_) {
-            // Made before the move: the arguments may refer to an item here.
-            value_type item(std::forward<Args>(args)...);
-            reallocate(grownCapacity(size_ + 1));
-            return *::new (static_cast<void*>(data() + size_++)) value_type(std::move(item));
+            // The new item is made in the new room before the others move
+            // there: the arguments may refer to an item of this list, and a
+            // failed allocation leaves them untouched, as a vector would.
+            const size_type count = grownCapacity(size_ + 1);
+            auto* room = static_cast<pointer>(::operator new(count * sizeof(value_type)));
+            ::new (static_cast<void*>(room + size_)) value_type(std::forward<Args>(args)...);
+            moveTo(room, count);
+            return data()[size_++];
         }
         return *::new (static_cast<void*>(data() + size_++)) value_type(std::forward<Args>(args)...);
     }
@@ -178,11 +182,15 @@ private:
         for (size_type i = 0; i < count; ++i) first[i].~value_type();
     }
 
-    // Moves the items to room for count (> N, or back inside when they fit
-    // and count is N).
+    // Moves the items to heap room for count (> N) items.
     void reallocate(size_type count) {
         if (count > max_size()) throw std::length_error("XMLList");
-        auto* room = static_cast<pointer>(::operator new(count * sizeof(value_type)));
+        moveTo(static_cast<pointer>(::operator new(count * sizeof(value_type))), count);
+    }
+
+    // Moves the items into room (from the heap, for count > N items) and
+    // keeps it as the list's storage.
+    void moveTo(pointer room, size_type count) noexcept {
         const pointer old = data();
         for (uint32_t i = 0; i < size_; ++i) {
             ::new (static_cast<void*>(room + i)) value_type(std::move(old[i]));

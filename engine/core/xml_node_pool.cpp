@@ -142,6 +142,16 @@ public:
         return pages_.size();
     }
 
+    std::size_t spareCount() {
+        std::lock_guard lock(mutex_);
+        return spareCount_;
+    }
+
+    void releaseSpares() {
+        std::lock_guard lock(mutex_);
+        while (spareCount_ > 0) ::operator delete(spares_[--spareCount_]);
+    }
+
 private:
     // The page holding the block: the last one starting at or before it.
     // Objects of a tree are mostly released in the order they were made,
@@ -303,5 +313,11 @@ void XMLObjectReleaser::flush() noexcept {
 }
 
 std::size_t xmlPoolPageCount() { return xmlObjectPool().pageCount(); }
+
+std::size_t xmlPoolSparePageCount() { return ORVO_XML_POOL_BYPASS ? 0 : xmlObjectPool().spareCount(); }
+
+void releaseSpareXMLObjectPages() {
+    if (!ORVO_XML_POOL_BYPASS) xmlObjectPool().releaseSpares();
+}
 
 }  // namespace Orvo

@@ -54,6 +54,10 @@ private:
 // Pages currently holding objects, the spare ones not counted (for tests
 // and diagnostics).
 std::size_t xmlPoolPageCount();
+// Emptied pages kept for the next reading (at most a few), and a way to
+// hand them back to the heap.
+std::size_t xmlPoolSparePageCount();
+void releaseSpareXMLObjectPages();
 // False when objects go to the general heap (sanitizer builds).
 bool xmlPoolInUse();
 

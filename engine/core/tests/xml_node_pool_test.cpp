@@ -65,6 +65,29 @@ TEST(XMLNodePool, FreedTreesGiveEveryPageBack) {
     EXPECT_EQ(Orvo::xmlPoolPageCount(), before);
 }
 
+// Pages emptied by a freed tree wait, a few at most, for the next reading,
+// which takes them before asking the heap; they can be handed back.
+TEST(XMLNodePool, EmptiedPagesAreKeptForTheNextReadingAndCanBeHandedBack) {
+    if (!Orvo::xmlPoolInUse()) GTEST_SKIP() << "objects go to the general heap in this build";
+    Orvo::releaseSpareXMLObjectPages();
+    EXPECT_EQ(Orvo::xmlPoolSparePageCount(), 0u);
+    {
+        XMLNode tree;
+        ASSERT_TRUE(Orvo::loadConfigText(tree, nodePoolSampleText(5000, 3)));
+    }
+    const std::size_t kept = Orvo::xmlPoolSparePageCount();
+    EXPECT_GT(kept, 0u);
+    EXPECT_LE(kept, 4u);
+    {
+        XMLNode small;
+        ASSERT_TRUE(Orvo::loadConfigText(small, nodePoolSampleText(2, 3)));
+        EXPECT_LT(Orvo::xmlPoolSparePageCount(), kept);
+        EXPECT_EQ(dumpTree(small), nodePoolExpectedDump(2, 3));
+    }
+    Orvo::releaseSpareXMLObjectPages();
+    EXPECT_EQ(Orvo::xmlPoolSparePageCount(), 0u);
+}
+
 // A value of a type beyond the tree's own, counting its destruction.
 int gNodePoolCountedValuesGone = 0;
 struct NodePoolCountedValue : XMLProperty {

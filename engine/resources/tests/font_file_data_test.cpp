@@ -91,8 +91,16 @@ TEST_F(FontFileDataTest, LoadsStylesResourcesAndFonts) {
 }
 
 // The packed fonts are read from the archive as their glyphs are needed;
-// what they draw is what the same file read whole draws.
+// what they draw is what the same file read whole draws, even when the
+// fonts, the registry and the file system that found the file are all
+// reset between making the face and its first glyph.
 TEST_F(FontFileDataTest, PackedFontsReadOnDemandDrawAsTheWholeFile) {
+    std::vector<uint8_t> bytes;
+    {
+        File file(L"font");
+        ASSERT_TRUE(file.open(L"data\\fonts\\liberationsans-bold.ttf", nullptr));
+        ASSERT_TRUE(file.readAll(bytes));
+    }
     XMLNode root;
     ASSERT_TRUE(loadConfig(root, L"data\\font.fnt", CONFIG_SOURCE_FILE));
     D3DXFontInterface::getInstance()->loadFonts(root);
@@ -105,30 +113,30 @@ TEST_F(FontFileDataTest, PackedFontsReadOnDemandDrawAsTheWholeFile) {
     desc.height = 22;
     desc.weight = 700;
     const std::wstring text = L"Ag\u00e4\u20ac";
-    auto draw = [&](std::vector<std::vector<uint8_t>>& images, std::vector<float>& advances) {
-        std::unique_ptr<platform::gfx::FontFace> face;
-        ASSERT_EQ(platform::gfx::FontFace::create(desc, face), platform::gfx::RESULT_OK);
+    auto draw = [&](platform::gfx::FontFace& face, std::vector<std::vector<uint8_t>>& images,
+                    std::vector<float>& advances) {
         for (wchar_t c : text) {
             platform::gfx::GlyphBitmap glyph;
-            ASSERT_TRUE(face->rasterize(uint32_t(c), glyph));
+            ASSERT_TRUE(face.rasterize(uint32_t(c), glyph));
             images.push_back(glyph.coverage);
             advances.push_back(glyph.advance);
         }
-        advances.push_back(float(face->cellHeight()));
+        advances.push_back(float(face.cellHeight()));
     };
+    std::unique_ptr<platform::gfx::FontFace> onDemandFace;
+    ASSERT_EQ(platform::gfx::FontFace::create(desc, onDemandFace), platform::gfx::RESULT_OK);
+    reset();
+    resetFileSystem();
     std::vector<std::vector<uint8_t>> onDemand, whole;
     std::vector<float> onDemandAdvances, wholeAdvances;
-    draw(onDemand, onDemandAdvances);
+    draw(*onDemandFace, onDemand, onDemandAdvances);
+    onDemandFace.reset();
 
-    D3DXFontInterface::resetForTests();
-    platform::gfx::FontRegistry::resetForTests();
-    File file(L"font");
-    ASSERT_TRUE(file.open(L"data\\fonts\\liberationsans-bold.ttf", nullptr));
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(file.readAll(bytes));
     uint32_t faces = 0;
     ASSERT_NE(platform::gfx::FontRegistry::instance().addMemoryFont(bytes.data(), bytes.size(), faces), 0u);
-    draw(whole, wholeAdvances);
+    std::unique_ptr<platform::gfx::FontFace> wholeFace;
+    ASSERT_EQ(platform::gfx::FontFace::create(desc, wholeFace), platform::gfx::RESULT_OK);
+    draw(*wholeFace, whole, wholeAdvances);
     EXPECT_EQ(onDemand, whole);
     EXPECT_EQ(onDemandAdvances, wholeAdvances);
 }

@@ -31,12 +31,14 @@ public:
     explicit FontFaceCountingSource(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
     uint64_t size() const override { return bytes_.size(); }
     bool read(uint64_t offset, void* out, size_t count) const override {
+        ++readCalls;
         if (failing || offset > bytes_.size() || count > bytes_.size() - offset) return false;
         std::memcpy(out, bytes_.data() + offset, count);
         bytesRead += count;
         return true;
     }
     mutable uint64_t bytesRead = 0;
+    mutable uint64_t readCalls = 0;  // failed ones too
     bool failing = false;
 
 private:
@@ -409,6 +411,7 @@ TEST_F(FontFaceTest, AFileThatCannotBeReadLaterLeavesItsFacesBlank) {
     auto font = makeFace(desc);
     ASSERT_TRUE(font);
     source->failing = true;
+    const uint64_t callsBefore = source->readCalls;
     // The sizes stay; glyphs are not there, and asking again reads nothing.
     EXPECT_EQ(font->cellHeight(), 20);
     for (int round = 0; round < 2; ++round) {
@@ -419,6 +422,7 @@ TEST_F(FontFaceTest, AFileThatCannotBeReadLaterLeavesItsFacesBlank) {
         EXPECT_TRUE(font->unicodeRanges().empty());
         EXPECT_EQ(font->abcWidths('a', 'b').size(), 2u);
     }
+    EXPECT_EQ(source->readCalls, callsBefore + 1);
     // A file that cannot be read, or is no font, is not registered.
     FontRegistry::resetForTests();
     EXPECT_EQ(FontRegistry::instance().addFontFile(source, faces), 0u);
