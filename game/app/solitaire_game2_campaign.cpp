@@ -11,6 +11,7 @@
 #include "engine/gui/gui_animations_goal.h"
 #include "engine/gui/gui_system.h"
 #include "engine/gui/gui_window.h"
+#include "engine/gui/gui_window_drawer.h"
 #include "engine/gui/menu/gui_menu_manager.h"
 #include "engine/resources/animations/animation_frame.h"
 #include "engine/resources/animations/texture_2d_animation.h"
@@ -374,7 +375,10 @@ void SolitaireGame2::onParticleLayerDrawn(Orvo::GUIWindow& window, const bool& d
         offset.x -= randCenterWindow->getScreenRect().x_min;
         offset.y -= randCenterWindow->getScreenRect().y_min;
     }
-    renderer.renderParticleLayer(2, offset);
+    // With the GUI's sprite: the menus, tutorials and pop-ups drawn after
+    // the map cover its particles (the table's sprite draws at the end of
+    // the frame, over the whole GUI).
+    renderer.renderParticleLayer(2, offset, Orvo::getGUISprite());
 }
 
 void SolitaireGame2::onStoryPictureDrawn(Orvo::GUIWindow& window, const bool& drawn) {

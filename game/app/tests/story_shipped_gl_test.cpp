@@ -128,6 +128,17 @@ protected:
         }
         return pixels;
     }
+    // The back buffer drawn with the particles, then without them.
+    std::pair<std::vector<uint32_t>, std::vector<uint32_t>> drawnWithAndWithoutParticles() {
+        Solitaire::StyleManager& styles = Solitaire::StyleManager::getInstance();
+        const float mult = styles.getPartikelSpawnMult();
+        EXPECT_GT(mult, 0.0f);
+        std::vector<uint32_t> with = drawn();
+        styles.setPartikelSpawnMult(0.0f);
+        std::vector<uint32_t> without = drawn();
+        styles.setPartikelSpawnMult(mult);
+        return {std::move(with), std::move(without)};
+    }
 
     uint32_t ticks = 100000;
 };
@@ -352,13 +363,7 @@ TEST_F(StoryShippedGlTest, TheFireworksOfTheLastSequenceAreSeenOverItsPicture) {
 
     // The picture drawn with and without the particles: the sparks change
     // its pixels.
-    Solitaire::StyleManager& styles = Solitaire::StyleManager::getInstance();
-    const float mult = styles.getPartikelSpawnMult();
-    ASSERT_GT(mult, 0.0f);
-    const std::vector<uint32_t> with = drawn();
-    styles.setPartikelSpawnMult(0.0f);
-    const std::vector<uint32_t> without = drawn();
-    styles.setPartikelSpawnMult(mult);
+    const auto [with, without] = drawnWithAndWithoutParticles();
     ASSERT_EQ(with.size(), without.size());
     ASSERT_FALSE(with.empty());
     const uint32_t width = Orvo::D3DInterface::getInstance().getDevice()->getBackBuffer()->width();
@@ -393,10 +398,7 @@ TEST_F(StoryShippedGlTest, TheFireworksOfTheLastSequenceAreSeenOverItsPicture) {
             ASSERT_TRUE(particles.addLive(copy.get()));
         }
     }
-    const std::vector<uint32_t> covered = drawn();
-    styles.setPartikelSpawnMult(0.0f);
-    const std::vector<uint32_t> bare = drawn();
-    styles.setPartikelSpawnMult(mult);
+    const auto [covered, bare] = drawnWithAndWithoutParticles();
     const auto changedIn = [&](const Orvo::FRect& area, float margin) {
         int count = 0;
         for (uint32_t y = static_cast<uint32_t>(area.y_min + margin); y < static_cast<uint32_t>(area.y_max - margin);
@@ -409,6 +411,53 @@ TEST_F(StoryShippedGlTest, TheFireworksOfTheLastSequenceAreSeenOverItsPicture) {
     const Orvo::FRect button = find(L"T_END_STORY_CLICK")->getScreenRect();
     EXPECT_GT(changedIn(r, 0.0f), 1000) << "the sparks are not seen on the picture";
     EXPECT_EQ(changedIn(button, 10.0f), 0) << "the sparks cover the story's end button";
+}
+
+// The map's own particles (building effects, reminders) are drawn with the
+// map: a story shown over the map covers them, and beside the story's
+// picture they are seen on the map.
+TEST_F(StoryShippedGlTest, TheMapsParticlesStayUnderTheStoryShownOverTheMap) {
+    startAsNewPlayer();
+    openTheMapUntilTheStoryShows();
+    // A reminder's emitter on the map's layer, and copies of what it emits
+    // all over the screen.
+    Solitaire::SolPartikelManager& particles = Solitaire::SolPartikelManager::getInstance();
+    Solitaire::SolPartikelEmitter* emitter = Solitaire::spawnEmitterAt(L"TIPP_EMITTER", {500.0f, 400.0f});
+    ASSERT_NE(emitter, nullptr);
+    emitter->layer = 2;
+    emitter->passLayerOn = true;
+    Orvo::Ref<Solitaire::SolPartikel> model;
+    for (int i = 0; i < 30 && !model; ++i) {
+        frames(1);
+        for (const auto& particle : particles.getLiveParticles())
+            if (particle->layer == 2) model = particle;
+    }
+    ASSERT_NE(model.get(), nullptr) << "the map's layer emitted nothing";
+    for (float y = 0.0f; y < 768.0f; y += 12.0f) {
+        for (float x = 0.0f; x < 1024.0f; x += 12.0f) {
+            auto copy = Orvo::Ref<Solitaire::SolPartikel>::adopt(model->clone());
+            copy->age = 0.0f;
+            copy->setPosition({x, y});
+            copy->size = {16.0f, 16.0f};
+            ASSERT_TRUE(particles.addLive(copy.get()));
+        }
+    }
+    const auto [covered, bare] = drawnWithAndWithoutParticles();
+    ASSERT_EQ(covered.size(), bare.size());
+    ASSERT_FALSE(covered.empty());
+    const uint32_t width = Orvo::D3DInterface::getInstance().getDevice()->getBackBuffer()->width();
+    const auto changedIn = [&](const Orvo::FRect& area) {
+        int count = 0;
+        for (uint32_t y = static_cast<uint32_t>(area.y_min); y < static_cast<uint32_t>(area.y_max); ++y)
+            for (uint32_t x = static_cast<uint32_t>(area.x_min); x < static_cast<uint32_t>(area.x_max); ++x)
+                count += covered[y * width + x] != bare[y * width + x] ? 1 : 0;
+        return count;
+    };
+    const Orvo::FRect story = find(L"T_STORY_BILD")->getScreenRect();
+    const Orvo::FRect layer = find(L"LA_PARTIKEL_EBENE")->getScreenRect();
+    const Orvo::FRect besideTheStory(layer.x_min, layer.y_min, story.x_min, layer.y_max);
+    EXPECT_GT(changedIn(besideTheStory), 1000) << "the map's particles are not seen on the map";
+    EXPECT_EQ(changedIn(story), 0) << "the map's particles cover the story shown over the map";
 }
 
 }  // namespace

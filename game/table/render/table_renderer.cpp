@@ -171,8 +171,8 @@ void SolitaireRenderer::onParticleWindowDrawn(Orvo::GUIWindow&, const bool& visi
     drawParticleLayer(params);
 }
 
-void SolitaireRenderer::renderParticleLayer(int16_t layer, const Vec2& offset) {
-    RenderParams params(sprite_, camera_, Orvo::FRect(rect_));
+void SolitaireRenderer::renderParticleLayer(int16_t layer, const Vec2& offset, Orvo::BaseSprite* sprite) {
+    RenderParams params(sprite != nullptr ? sprite : sprite_, camera_, Orvo::FRect(rect_));
     params.flags = RENDER_ALL;
     params.layer = layer;
     params.offset = offset;

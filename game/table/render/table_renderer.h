@@ -86,8 +86,11 @@ public:
     // without a table window.
     Vec2 relativeToWindow(const Vec2& fraction) const;
 
-    // Draws one particle layer moved by the offset (the game's layer 2).
-    void renderParticleLayer(int16_t layer, const Vec2& offset);
+    // Draws one particle layer moved by the offset (the game's layer 2),
+    // with the given sprite (the table's own when null). A layer drawn
+    // among GUI windows takes the GUI's sprite, so that the windows drawn
+    // after it cover it.
+    void renderParticleLayer(int16_t layer, const Vec2& offset, Orvo::BaseSprite* sprite = nullptr);
 
     // Slots of the windows' drawnSelf and of the render target.
     void onTableWindowDrawn(Orvo::GUIWindow& window, const bool& visible);
