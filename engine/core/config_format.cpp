@@ -233,18 +233,29 @@ void cutConfig(std::wstring_view original, CutText& result, wchar_t* writable = 
     result.text = std::wstring_view(buffer, out.size());
 }
 
+// Four characters in the compiler's vector form; a comparison gives -1 in
+// each lane where it holds.
+using ConfigLanes = int32_t __attribute__((vector_size(16)));
+
+ConfigLanes configLanesAt(const wchar_t* p) {
+    ConfigLanes lanes;
+    std::memcpy(&lanes, p, sizeof(lanes));
+    return lanes;
+}
+
+// How many hits lanes that each added up (negated) their share hold.
+std::size_t configLaneCount(ConfigLanes counts) {
+    return static_cast<std::size_t>(-(counts[0] + counts[1] + counts[2] + counts[3]));
+}
+
 // Line breaks among n characters, four at a time in the compiler's vector
 // form (plain code where the processor has no vectors).
 uint32_t countLineBreaks(const wchar_t* text, std::size_t n) {
     std::size_t i = 0;
     uint32_t count = 0;
     if constexpr (sizeof(wchar_t) == 4) {
-        using Lanes = int32_t __attribute__((vector_size(16)));
-        auto at = [text](std::size_t k) {
-            Lanes chars;
-            std::memcpy(&chars, text + k, sizeof(chars));
-            return chars;
-        };
+        using Lanes = ConfigLanes;
+        auto at = [text](std::size_t k) { return configLanesAt(text + k); };
         // Each lane counts (negated) a quarter of the breaks: -1 where equal.
         Lanes lanes = {0, 0, 0, 0};
         Lanes more = {0, 0, 0, 0};
@@ -263,7 +274,7 @@ uint32_t countLineBreaks(const wchar_t* text, std::size_t n) {
             i = n;
         }
         lanes += more;
-        count = static_cast<uint32_t>(-(lanes[0] + lanes[1] + lanes[2] + lanes[3]));
+        count = static_cast<uint32_t>(configLaneCount(lanes));
     }
     for (; i < n; ++i) count += text[i] == L'\n' ? 1u : 0u;
     return count;
@@ -272,14 +283,7 @@ uint32_t countLineBreaks(const wchar_t* text, std::size_t n) {
 // The pass over a tag looks at four characters at a time in the same
 // vector form, where wchar_t is four bytes of a little-endian processor
 // (plain code elsewhere and for the last characters of a text).
-using ConfigLanes = int32_t __attribute__((vector_size(16)));
 constexpr bool CONFIG_LANES = sizeof(wchar_t) == 4 && std::endian::native == std::endian::little;
-
-ConfigLanes configLanesAt(const wchar_t* p) {
-    ConfigLanes lanes;
-    std::memcpy(&lanes, p, sizeof(lanes));
-    return lanes;
-}
 
 // Whether any lane of a comparison's result is set.
 bool configAnyLane(ConfigLanes hits) {
@@ -314,12 +318,12 @@ std::size_t configFindTagEnd(const wchar_t* p, std::size_t from, std::size_t to,
                 const std::size_t lane = configFirstLane(ends);
                 const ConfigLanes before = {0 < lane ? -1 : 0, 1 < lane ? -1 : 0, 2 < lane ? -1 : 0, 0};
                 counts += (chars == L'=') & before;
-                equals += static_cast<std::size_t>(-(counts[0] + counts[1] + counts[2] + counts[3]));
+                equals += configLaneCount(counts);
                 return from + lane;
             }
             counts += chars == L'=';
         }
-        equals += static_cast<std::size_t>(-(counts[0] + counts[1] + counts[2] + counts[3]));
+        equals += configLaneCount(counts);
     }
     for (; from < to && p[from] != L'>'; ++from) equals += p[from] == L'=' ? 1 : 0;
     return from;
