@@ -140,6 +140,11 @@ Vector4 vec4Transform(const Vector4& v, const Matrix& m) {
     return fromGlm(toGlm(m) * toGlm(v));
 }
 
+Plane planeTransform(const Plane& plane, const Matrix& m) {
+    const Vector4 r = vec4Transform({plane.a, plane.b, plane.c, plane.d}, m);
+    return {r.x, r.y, r.z, r.w};
+}
+
 void vec3TransformCoordArray(std::span<const Vector3> in, std::span<Vector3> out, const Matrix& m) {
     const std::size_t count = std::min(in.size(), out.size());
     for (std::size_t i = 0; i < count; ++i) {

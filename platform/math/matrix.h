@@ -92,6 +92,9 @@ Vector3 vec3TransformNormal(const Vector3& v, const Matrix& m);
 // (x, y, z, 1) * M.
 Vector4 vec3Transform(const Vector3& v, const Matrix& m);
 Vector4 vec4Transform(const Vector4& v, const Matrix& m);
+// The plane (a, b, c, d) as a row vector times m. To move a plane by a
+// transform, pass the transpose of the transform's inverse.
+Plane planeTransform(const Plane& plane, const Matrix& m);
 // Transforms min(in.size(), out.size()) points; in and out may be the same span.
 void vec3TransformCoordArray(std::span<const Vector3> in, std::span<Vector3> out, const Matrix& m);
 
