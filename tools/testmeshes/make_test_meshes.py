@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""Writes the small glTF meshes the mesh tests load (data/test/*.gltf).
+
+Run from the repository root: python3 tools/testmeshes/make_test_meshes.py
+Each file keeps its buffer inline (a base64 data URI), so it loads from
+memory as one file.
+"""
+import base64
+import json
+import struct
+from pathlib import Path
+
+FLOAT, USHORT, UBYTE = 5126, 5123, 5121
+
+
+class Buffer:
+    def __init__(self):
+        self.data = bytearray()
+        self.views = []
+        self.accessors = []
+
+    def add(self, fmt, values, component, kind, count, target=None, minmax=None):
+        while len(self.data) % 4:
+            self.data.append(0)
+        offset = len(self.data)
+        self.data += struct.pack("<" + fmt * len(values), *values)
+        view = {"buffer": 0, "byteOffset": offset, "byteLength": len(self.data) - offset}
+        if target:
+            view["target"] = target
+        self.views.append(view)
+        accessor = {"bufferView": len(self.views) - 1, "componentType": component, "count": count, "type": kind}
+        if minmax:
+            accessor["min"], accessor["max"] = minmax
+        self.accessors.append(accessor)
+        return len(self.accessors) - 1
+
+    def positions(self, points):
+        flat = [c for p in points for c in p]
+        lows = [min(p[i] for p in points) for i in range(3)]
+        highs = [max(p[i] for p in points) for i in range(3)]
+        return self.add("f", flat, FLOAT, "VEC3", len(points), 34962, (lows, highs))
+
+    def indices(self, values):
+        return self.add("H", values, USHORT, "SCALAR", len(values), 34963)
+
+    def finish(self, document):
+        uri = "data:application/octet-stream;base64," + base64.b64encode(bytes(self.data)).decode()
+        document["buffers"] = [{"byteLength": len(self.data), "uri": uri}]
+        document["bufferViews"] = self.views
+        document["accessors"] = self.accessors
+        document["asset"] = {"version": "2.0", "generator": "tools/testmeshes/make_test_meshes.py"}
+        return document
+
+
+def two_subsets():
+    """A red quad (x 0..1, y 0..1) and a half-transparent blue triangle (x 2..3)."""
+    b = Buffer()
+    quad = b.positions([(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0)])
+    quad_indices = b.indices([0, 1, 2, 0, 2, 3])
+    triangle = b.positions([(2, 0, 0), (3, 0, 0), (2, 1, 0)])
+    triangle_indices = b.indices([0, 1, 2])
+    return b.finish({
+        "scene": 0,
+        "scenes": [{"nodes": [0]}],
+        "nodes": [{"name": "Panel", "mesh": 0}],
+        "meshes": [{"name": "Panel", "primitives": [
+            {"attributes": {"POSITION": quad}, "indices": quad_indices, "material": 0},
+            {"attributes": {"POSITION": triangle}, "indices": triangle_indices, "material": 1},
+        ]}],
+        "materials": [
+            {"name": "Red", "pbrMetallicRoughness": {"baseColorFactor": [1, 0, 0, 1]}},
+            {"name": "Blue", "alphaMode": "BLEND", "pbrMetallicRoughness": {"baseColorFactor": [0, 0, 1, 0.5]}},
+        ],
+    })
+
+
+def skinned_bar():
+    """A quad whose lower edge follows bone Base and upper edge bone Tip (one up
+    from Base). The animation "Bend" moves Tip from (0, 1, 0) at 0 s to
+    (0, 3, 0) at 2 s while turning it 90 degrees about z."""
+    b = Buffer()
+    points = b.positions([(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0)])
+    indices = b.indices([0, 1, 2, 0, 2, 3])
+    joints = b.add("B", [0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0], UBYTE, "VEC4", 4, 34962)
+    weights = b.add("f", [1, 0, 0, 0] * 4, FLOAT, "VEC4", 4, 34962)
+    identity = [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1]
+    tip_inverse = [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -1, 0, 1]  # column-major translation (0, -1, 0)
+    inverse_binds = b.add("f", identity + tip_inverse, FLOAT, "MAT4", 2)
+    times = b.add("f", [0, 2], FLOAT, "SCALAR", 2, None, ([0], [2]))
+    moves = b.add("f", [0, 1, 0, 0, 3, 0], FLOAT, "VEC3", 2)
+    half = 0.70710678
+    turns = b.add("f", [0, 0, 0, 1, 0, 0, half, half], FLOAT, "VEC4", 2)
+    return b.finish({
+        "scene": 0,
+        "scenes": [{"nodes": [0]}],
+        "nodes": [
+            {"name": "Root", "children": [1, 3]},
+            {"name": "Base", "children": [2]},
+            {"name": "Tip", "translation": [0, 1, 0]},
+            {"name": "Body", "mesh": 0, "skin": 0},
+        ],
+        "skins": [{"joints": [1, 2], "inverseBindMatrices": inverse_binds, "skeleton": 1}],
+        "meshes": [{"name": "Body", "primitives": [
+            {"attributes": {"POSITION": points, "JOINTS_0": joints, "WEIGHTS_0": weights}, "indices": indices}]}],
+        "animations": [{"name": "Bend",
+                        "samplers": [{"input": times, "output": moves}, {"input": times, "output": turns}],
+                        "channels": [{"sampler": 0, "target": {"node": 2, "path": "translation"}},
+                                     {"sampler": 1, "target": {"node": 2, "path": "rotation"}}]}],
+    })
+
+
+def main():
+    out = Path("data/test")
+    out.mkdir(parents=True, exist_ok=True)
+    for name, document in (("two_subsets.gltf", two_subsets()), ("skinned_bar.gltf", skinned_bar())):
+        (out / name).write_text(json.dumps(document, indent=1) + "\n")
+
+
+if __name__ == "__main__":
+    main()
