@@ -76,6 +76,9 @@ public:
     void setNearFar(double nearValue, double farValue);
     // Mirrors the view in the plane until the next updateView.
     void reflect(const platform::math::Plane& plane);
+    // As a light camera: view and projection fitted to the viewer's frustum
+    // (scaled by 1.1) until the next updateProjection or updateView.
+    void focusOnCamera(const Camera& viewer);
 
     // fovDegrees when fixed, else aspect * fovDegrees / fovAspect.
     double getEffectiveFov() const;
@@ -104,6 +107,9 @@ public:
     sigslot::signal1<Camera&> onChanged;
 
 protected:
+    // Where a light camera stands and what it looks at when fitted.
+    virtual platform::math::Vector3 lightEyePoint() const { return getEyePosition(); }
+    virtual platform::math::Vector3 lightLookPoint() const { return getLookAt(); }
     void onTargetDestroyed(NamedObject* object);
     void onDeviceReset() { updateProjection(); }
     void rebuildFrustum();
@@ -195,6 +201,12 @@ public:
     void setZoom(double value) { zoom = value; }
     const platform::math::Vector3& getFocus() const { return focus; }
     const platform::math::Vector3& getLookDir() const { return lookDir; }
+
+protected:
+    // Fitted as a light, the focus is the eye point and the look direction
+    // stands where the point looked at would.
+    platform::math::Vector3 lightEyePoint() const override { return focus; }
+    platform::math::Vector3 lightLookPoint() const override { return lookDir; }
 
 private:
     platform::math::Vector3 lookDir{0, 0, 1};
