@@ -101,6 +101,16 @@ public:
     void setWantedFocalDistance(float value) { wantedFocalDistance = value; }
     float getCurrentFocalDistance() const { return focalDistance; }
     void setFocalLengthRange(float minimum, float maximum, bool useLength, bool useDistance);
+    // The key codes and movement speeds per second, in the order forward,
+    // backward, left, right, up, down, rotate x plus, x minus, y minus, y plus,
+    // z minus, z plus.
+    void setKeys(const uint8_t (&codes)[KEY_COUNT], const float (&speeds)[KEY_COUNT]);
+    void setUserData(uint32_t id, const std::wstring& text);
+
+    // NAME, FOV (normalised to a 4:3 picture), FOV_EXTREMA, ZNEAR, ZFAR,
+    // USER_STRING, USER_ID, and the child nodes FOCAL_PARAMS, KEYS (the keys'
+    // display names in the active keyboard layout) and SPEED_KEYS.
+    void writeConfig(XMLNode& node) override;
 
     sigslot::signal1<Camera&> onProjectionChanged;
     sigslot::signal1<Camera&> onViewChanged;
@@ -173,6 +183,8 @@ public:
 
     void setLookAt(const platform::math::Vector3& point);
     void setUp(const platform::math::Vector3& direction);
+    // The camera's entries, TYPE "LOOKAT", POSITION_EYE, POSITION_LOOKAT and UP.
+    void writeConfig(XMLNode& node) override;
 
 private:
     platform::math::Vector3 lookAt;
@@ -200,6 +212,9 @@ public:
     void setDistance(double value);
     void setZoom(double value) { zoom = value; }
     const platform::math::Vector3& getFocus() const { return focus; }
+    // The camera's entries, TYPE "DIRECT", DIST, ZOOM, POSITION_EYE (the
+    // camera's world position), LOOKDIR and UP.
+    void writeConfig(XMLNode& node) override;
     const platform::math::Vector3& getLookDir() const { return lookDir; }
 
 protected:
