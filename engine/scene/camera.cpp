@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/runtime/d3d_interface.h"
+#include "engine/runtime/input/direct_input_interface.h"
 #include "engine/scene/attach_point.h"
 #include "engine/scene/scene_units.h"
 #include "platform/gfx/device.h"
@@ -278,6 +279,49 @@ void LookAtCamera::update(double dt) {
         lookAt = target->getWorldPosition();
         updateView();
     }
+    moveByKeys(dt);
+}
+
+void LookAtCamera::moveByKeys(double dt) {
+    // Held keys (ignored while the console is open) move the eye around the
+    // look-at point; with left Shift the look-at point moves instead, with
+    // left Ctrl both move.
+    const KeyState& keys = DirectInputInterface::getDirectInputState().keyState;
+    Vector3 move;
+    float vertical = 0.0f;
+    if (!keysDisabled) {
+        const auto held = [&](int slot) {
+            const bool down = keyCodes[slot] != 0 && keys.isKeyDown(keyCodes[slot]);
+            if (down) viewDirty = true;
+            return down;
+        };
+        if (held(KEY_FORWARD)) move.z += keySpeeds[KEY_FORWARD];
+        if (held(KEY_BACKWARD)) move.z -= keySpeeds[KEY_BACKWARD];
+        if (held(KEY_LEFT)) move.x -= keySpeeds[KEY_LEFT];
+        if (held(KEY_RIGHT)) move.x += keySpeeds[KEY_RIGHT];
+        if (held(KEY_UP)) vertical = keySpeeds[KEY_UP];
+        if (held(KEY_DOWN)) vertical -= keySpeeds[KEY_DOWN];
+    }
+    if (!viewDirty) return;
+    Matrix rotation;
+    platform::math::matrixInverse(getOrientation(), rotation);
+    move = platform::math::vec3TransformCoord(move, rotation);
+    move.x *= float(dt);
+    move.z *= float(dt);
+    move.y = vertical * float(dt);
+    bool modifierApplied = false;
+    if (!keysDisabled && keys.isKeyDown(kLeftShift)) {
+        lookAt += move;
+        updateView();
+        modifierApplied = true;
+    }
+    if (!keysDisabled && keys.isKeyDown(kLeftControl)) {
+        lookAt += move;
+        updateView();
+        setEyePosition(eye + move);
+        modifierApplied = true;
+    }
+    if (!modifierApplied) setEyePosition(eye + move);
 }
 
 void LookAtCamera::updateView() {

@@ -31,6 +31,21 @@ public:
     // Focus measurement kinds (calcType).
     enum FocusKind : int32_t { FOCUS_NONE = 0, FOCUS_FAR_PLANE = 1, FOCUS_DEPTH_BUFFER = 2, FOCUS_LOOK_AT = 3 };
     static constexpr int KEY_COUNT = 12;
+    // Slots of the key codes and speeds.
+    enum KeySlot : int {
+        KEY_FORWARD,
+        KEY_BACKWARD,
+        KEY_LEFT,
+        KEY_RIGHT,
+        KEY_UP,
+        KEY_DOWN,
+        KEY_ROTATE_X_PLUS,
+        KEY_ROTATE_X_MINUS,
+        KEY_ROTATE_Y_MINUS,
+        KEY_ROTATE_Y_PLUS,
+        KEY_ROTATE_Z_MINUS,
+        KEY_ROTATE_Z_PLUS,
+    };
 
     explicit Camera(const std::wstring& name);
     // A new id, every member copied (target included); the copy follows the
@@ -143,7 +158,8 @@ protected:
     float aspect = 1.0f;
     bool autoAspect = true;
     bool followTarget = true;
-    // Key code 0 names no key and speed 0 moves nothing until set.
+    // Key code 0 names no key and speed 0 moves nothing until set (no
+    // constructor sets them).
     uint8_t keyCodes[KEY_COUNT] = {};
     float keySpeeds[KEY_COUNT] = {};
     bool keysDisabled = false;
@@ -172,7 +188,10 @@ public:
     LookAtCamera(const LookAtCamera& other);
 
     Camera* clone() const override;
-    // The base update, then the target's position becomes the look-at point.
+    // The base update, then the target's position becomes the look-at
+    // point, then the movement keys held move the eye (left Shift: the
+    // look-at point instead; left Ctrl: both) at their speeds in the camera's
+    // frame.
     void update(double dt) override;
     void updateView() override;
     void setEyePosition(const platform::math::Vector3& eye) override;
@@ -187,6 +206,10 @@ public:
     void writeConfig(XMLNode& node) override;
 
 private:
+    static constexpr unsigned char kLeftShift = 0x2A;
+    static constexpr unsigned char kLeftControl = 0x1D;
+    void moveByKeys(double dt);
+
     platform::math::Vector3 lookAt;
     platform::math::Vector3 eye{0, 0, -1};
     platform::math::Vector3 up{0, 1, 0};

@@ -10,6 +10,7 @@
 
 #include "engine/core/xml_node.h"
 #include "engine/runtime/d3d_interface.h"
+#include "engine/runtime/input/direct_input_interface.h"
 #include "engine/runtime/orvo_engine.h"
 #include "engine/scene/attach_point.h"
 #include "engine/scene/camera.h"
@@ -280,6 +281,56 @@ TEST_F(CameraTest, ReflectionMirrorsTheViewUntilTheNextUpdate) {
     EXPECT_TRUE(near(camera->getPosition(), {0, -5, -10}, 1e-4f));
     camera->updateView();
     EXPECT_TRUE(near(camera->getPosition(), {0, 5, -10}, 1e-4f));
+}
+
+TEST_F(CameraTest, HeldKeysMoveTheEyeTheLookAtPointOrBoth) {
+    Owned<Orvo::LookAtCamera> camera(new Orvo::LookAtCamera(L"cam"));
+    camera->setLookAt({10, 0, 0});
+    camera->setEyePosition({0, 0, 0});
+    // W forward, S backward, A left, D right, R up, F down; 2 units a second.
+    const uint8_t codes[Orvo::Camera::KEY_COUNT] = {0x11, 0x1F, 0x1E, 0x20, 0x13, 0x21};
+    float speeds[Orvo::Camera::KEY_COUNT] = {};
+    for (int i = 0; i < 6; ++i) speeds[i] = 2.0f;
+    camera->setKeys(codes, speeds);
+    auto& keys = Orvo::DirectInputInterface::getDirectInputState().keyState;
+    auto press = [&](std::initializer_list<unsigned char> held) {
+        keys.keys.fill(0);
+        for (unsigned char k : held) keys.keys[k] = 0x80;
+    };
+    struct Case {
+        const char* name;
+        std::initializer_list<unsigned char> held;
+        Vector3 eye, lookAt;
+    };
+    // From the origin looking along +x: forward is +x, right is -z
+    // (left-handed), up is +y; half a second at 2 units a second.
+    const Case cases[] = {
+        {"forward", {0x11}, {1, 0, 0}, {10, 0, 0}},
+        {"backward", {0x1F}, {-1, 0, 0}, {10, 0, 0}},
+        {"right", {0x20}, {0, 0, -1}, {10, 0, 0}},
+        {"up", {0x13}, {0, 1, 0}, {10, 0, 0}},
+        {"down", {0x21}, {0, -1, 0}, {10, 0, 0}},
+        {"look-at point with shift", {0x11, 0x2A}, {0, 0, 0}, {11, 0, 0}},
+        {"both with ctrl", {0x1E, 0x1D}, {0, 0, 1}, {10, 0, 1}},
+        {"nothing held", {}, {0, 0, 0}, {10, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        camera->setLookAt({10, 0, 0});
+        camera->setEyePosition({0, 0, 0});
+        press(c.held);
+        camera->update(0.5);
+        EXPECT_TRUE(near(camera->getEyePosition(), c.eye, 1e-4f));
+        EXPECT_TRUE(near(camera->getLookAt(), c.lookAt, 1e-4f));
+    }
+    // While the console is open the keys do nothing.
+    camera->setEyePosition({0, 0, 0});
+    press({0x11});
+    keys.setConsoleOpen(true);
+    camera->update(0.5);
+    keys.setConsoleOpen(false);
+    keys.keys.fill(0);
+    EXPECT_TRUE(near(camera->getEyePosition(), {0, 0, 0}, 1e-4f));
 }
 
 }  // namespace
