@@ -14,6 +14,7 @@
 #include "engine/runtime/orvo_engine.h"
 #include "engine/scene/attach_point.h"
 #include "engine/scene/camera.h"
+#include "engine/scene/objekt_manager.h"
 #include "testing/engine_test_support.h"
 
 namespace {
@@ -281,6 +282,24 @@ TEST_F(CameraTest, ReflectionMirrorsTheViewUntilTheNextUpdate) {
     EXPECT_TRUE(near(camera->getPosition(), {0, -5, -10}, 1e-4f));
     camera->updateView();
     EXPECT_TRUE(near(camera->getPosition(), {0, 5, -10}, 1e-4f));
+}
+
+TEST_F(CameraTest, PickRayThroughAPixel) {
+    Owned<Orvo::LookAtCamera> camera(new Orvo::LookAtCamera(L"cam"));
+    Vector3 origin, direction;
+    // Through the centre: the camera's forward axis from its position.
+    Orvo::ObjektManager::getPickRay({512, 384}, *camera, origin, direction);
+    EXPECT_TRUE(near(origin, {0, 0, -1}));
+    EXPECT_TRUE(near(direction, {0, 0, 1}));
+    // The top left pixel edge: (-1 / 0.75, 1, 1) normalised.
+    Orvo::ObjektManager::getPickRay({0, 0}, *camera, origin, direction);
+    EXPECT_TRUE(near(direction, {-0.6859943f, 0.5144958f, 0.5144958f}, 1e-5f));
+    // A camera looking along +x from (3, 0, 0): the centre ray follows it.
+    camera->setLookAt({10, 0, 0});
+    camera->setEyePosition({3, 0, 0});
+    Orvo::ObjektManager::getPickRay({512, 384}, *camera, origin, direction);
+    EXPECT_TRUE(near(origin, {3, 0, 0}));
+    EXPECT_TRUE(near(direction, {1, 0, 0}));
 }
 
 TEST_F(CameraTest, HeldKeysMoveTheEyeTheLookAtPointOrBoth) {
