@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -80,12 +81,15 @@ TEST_F(SceneMeshesTest, AnimatedMeshPosesItsSkinFromTheFrames) {
 TEST_F(SceneMeshesTest, FilesAreReadThroughTheFileSystemAndMissingOrBrokenOnesGiveNull) {
     // A file in the working folder, which the default search order reads.
     const std::vector<char> bytes = testFile("two_subsets.gltf");
-    const std::string local = "scene_meshes_test_panel.gltf";
+    // Named after the process: the case may run in parallel with its whole program.
+    const std::string stem = "scene_meshes_test_" + std::to_string(::getpid());
+    const std::string local = stem + "_panel.gltf";
     {
         std::ofstream out(local, std::ios::binary);
         out.write(bytes.data(), std::streamsize(bytes.size()));
     }
-    Orvo::StaticMesh* mesh = Orvo::StaticMesh::load(L"panel", L"scene_meshes_test_panel.GLTF");
+    const std::wstring wideStem(stem.begin(), stem.end());
+    Orvo::StaticMesh* mesh = Orvo::StaticMesh::load(L"panel", wideStem + L"_panel.GLTF");
     std::remove(local.c_str());
     ASSERT_TRUE(mesh);
     EXPECT_EQ(mesh->getMesh()->numFaces(), 3u);
@@ -93,12 +97,12 @@ TEST_F(SceneMeshesTest, FilesAreReadThroughTheFileSystemAndMissingOrBrokenOnesGi
 
     EXPECT_EQ(Orvo::StaticMesh::load(L"none", L"no_such_mesh.gltf"), nullptr);
     EXPECT_EQ(Orvo::AnimatedMesh::load(L"none", L"no_such_mesh.gltf"), nullptr);
-    const std::string broken = "scene_meshes_test_broken.gltf";
+    const std::string broken = stem + "_broken.gltf";
     {
         std::ofstream out(broken);
         out << "{ not a mesh";
     }
-    EXPECT_EQ(Orvo::AnimatedMesh::load(L"broken", L"scene_meshes_test_broken.gltf"), nullptr);
+    EXPECT_EQ(Orvo::AnimatedMesh::load(L"broken", wideStem + L"_broken.gltf"), nullptr);
     std::remove(broken.c_str());
 }
 
