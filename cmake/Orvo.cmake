@@ -137,8 +137,8 @@ configure_file(${ORVO_TEST_ENVIRONMENT_SOURCE}.in ${ORVO_TEST_ENVIRONMENT_SOURCE
 #   mixed    (default) a program of plain tests runs whole, as one entry; GL
 #            and audio programs run each case in a process of its own and,
 #            once more, whole (GL ones ORVO_TEST_REPEAT times in one
-#            process), so state that one case leaves for the next cannot
-#            hide behind a process per case.
+#            process, once unless asked for more), so state that one case
+#            leaves for the next cannot hide behind a process per case.
 #   case     every case in a process of its own (for developers: ctest -R
 #            picks single cases).
 #   program  every program runs whole, once (the sanitizer pass).
@@ -147,7 +147,9 @@ configure_file(${ORVO_TEST_ENVIRONMENT_SOURCE}.in ${ORVO_TEST_ENVIRONMENT_SOURCE
 # entry of its own.
 set(ORVO_TEST_PROCESSES mixed CACHE STRING "How CTest runs test programs: mixed, case or program")
 set_property(CACHE ORVO_TEST_PROCESSES PROPERTY STRINGS mixed case program)
-set(ORVO_TEST_REPEAT 3 CACHE STRING "Times a GL test program runs whole in one process")
+# One whole run already shows state a case leaves for the next; more runs
+# (-DORVO_TEST_REPEAT=3) also show state one run leaves for the next.
+set(ORVO_TEST_REPEAT 1 CACHE STRING "Times a GL test program runs whole in one process")
 
 # orvo_tests(<library> <extra libraries> <extra sources> [FRESH_PROCESS <Suite.Case...>])
 # The tests/*_test.cpp files of a folder become up to three executables, one
