@@ -4,6 +4,7 @@
 
 #include "engine/core/logger.h"
 #include "engine/core/xml_node.h"
+#include "engine/gui/gui_window.h"
 #include "engine/gui/tutorial/tutorial_manager.h"
 #include "engine/resources/animations/texture_2d_animation.h"
 
