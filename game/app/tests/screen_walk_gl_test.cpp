@@ -34,6 +34,8 @@
 #include "game/app/tests/shipped_run_support.h"
 #include "game/progress/catalogue/sol_catalogue.h"
 #include "game/progress/catalogue/solitaire_manager.h"
+#include "game/progress/highscore.h"
+#include "game/progress/profil.h"
 #include "game/table/cards/karte.h"
 #include "game/table/kartenmanager.h"
 #include "platform/input/key_codes.h"
@@ -194,11 +196,126 @@ protected:
         return nullptr;
     }
 
+    static std::wstring goalOf(const wchar_t* name) {
+        const Orvo::GUIWindow* w = find(name);
+        return w != nullptr ? w->getTargetGoal().name : L"(missing)";
+    }
+    static std::wstring labelText(const wchar_t* name) {
+        Orvo::GUIWindow* window = find(name);
+        auto* label = dynamic_cast<Orvo::GUILabel*>(window);
+        if (auto* button = dynamic_cast<Orvo::GUIButton*>(window)) label = button->getLabel();
+        return label != nullptr ? label->getText() : L"(missing)";
+    }
+
+    // The first window below this one that carries user data (a highscore
+    // line carries its entry).
+    static Orvo::GUIWindow* withUserData(Orvo::GUIWindow& window) {
+        for (Orvo::GUIWindow* child : window.children()) {
+            if (child->getUserData() != nullptr) return child;
+            if (Orvo::GUIWindow* found = withUserData(*child)) return found;
+        }
+        return nullptr;
+    }
+
+    // The first campaign level, opened from the main menu on the map.
+    void openFirstLevel() {
+        clickOn(L"HM_Kampagne");
+        frames(40);
+        readOverlays();
+        ASSERT_EQ(activeMenu(), "LEVELAUSWAHLMENU");
+        Solitaire::Profil& player = *activeProfile();
+        if (!player.isUnlocked(L"BUILDING_00")) {
+            player.addUnlock(L"BUILDING_00", false);
+            program().refreshCampaignProgress();
+            frames(40);
+        }
+        clickOn(L"LA_KAP_0_LEVEL_0");
+        frames(40);
+        readOverlays();
+        ASSERT_EQ(activeMenu(), "INGAMEMENU");
+        frames(100);
+        readOverlays();
+        ASSERT_EQ(activeMenu(), "INGAMEMENU");
+    }
+
+    // The first campaign level given up at once by a player whose money
+    // from earlier games lies above every points goal of the level: the
+    // notice of the lost game, then the evaluation, which rates the level
+    // by this game's points (nothing earned); back on the main menu.
+    void giveUpTheFirstLevel(const std::string& language) {
+        Solitaire::Profil& player = *activeProfile();
+        player.setPoints(50000.0f);
+        openFirstLevel();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(seen(find(L"I_END_GAME"))) << "a level without a special pile can be given up at once";
+        clickOn(L"I_END_GAME");
+        frames(30);
+        ASSERT_EQ(activeMenu(), "GAME_LOST_MENU");
+        expectSeenOverTheTable({L"GL_Frame", L"GL_WEITER"});
+        expectScreen(language, "LOST");
+        clickOn(L"GL_WEITER");
+        frames(200);
+        readOverlays();
+        ASSERT_EQ(activeMenu(), "AUSWERTUNGMENU");
+        const Solitaire::Profil::Level* level = player.findKapitel(0)->findLevel(0);
+        ASSERT_NE(level, nullptr);
+        EXPECT_EQ(level->result, 1) << "a level given up at once earns no medal";
+        EXPECT_EQ(goalOf(L"A_AUSWERTUNG_RESULT"), L"NEUTRAL");
+        EXPECT_EQ(goalOf(L"A_NEXT"), L"AUS");
+        const float points = table().getScore();
+        EXPECT_NE(labelText(L"A_ST_Points_Lose").find(Solitaire::SolitaireGame2::formatNumber(int32_t(points))),
+                  std::wstring::npos)
+            << platform::os::wideToUtf8(labelText(L"A_ST_Points_Lose"));
+        expectSeenOverTheTable({L"A_Frame", L"A_BACK"});
+        expectScreen(language, "EVALUATION");
+
+        // The game's line in the level's highscore list shows the points
+        // the evaluation counted up to.
+        const Solitaire::SolVariant* variant = Solitaire::SolitaireManager::getInstance().getCurrentVariant();
+        ASSERT_NE(variant, nullptr);
+        ASSERT_EQ(variant->highscores.size(), 1u) << "the game given up has its highscore entry";
+        const auto shown = static_cast<int32_t>(variant->highscores.front()->getScore());
+        EXPECT_EQ(static_cast<int32_t>(points), shown) << "the table's points stand where the game ended";
+        clickOn(L"A_Statistik");
+        frames(40);
+        readOverlays();
+        ASSERT_EQ(activeMenu(), "STATISTIKENGAMEMENU");
+        Orvo::GUIWindow* scroll = find(L"STG_HIGHSCORE_SCROLL");
+        ASSERT_NE(scroll, nullptr);
+        Orvo::GUIWindow* line = withUserData(*scroll);
+        ASSERT_NE(line, nullptr) << "the highscore line";
+        auto* lineButton = dynamic_cast<Orvo::GUIButton*>(line);
+        ASSERT_NE(lineButton, nullptr);
+        ASSERT_NE(lineButton->getLabel(), nullptr);
+        const std::wstring lineText = lineButton->getLabel()->getText();
+        EXPECT_NE(lineText.find(L" " + std::to_wstring(shown) + L" "), std::wstring::npos)
+            << platform::os::wideToUtf8(lineText) << " shows other points than the evaluation's "
+            << platform::os::wideToUtf8(labelText(L"A_ST_Points_Lose"));
+        clickOn(L"STG_Back");
+        frames(40);
+        ASSERT_EQ(activeMenu(), "AUSWERTUNGMENU");
+        clickOn(L"A_BACK");
+        frames(40);
+        readOverlays();
+        ASSERT_EQ(activeMenu(), "LEVELAUSWAHLMENU");
+        clickOn(L"LA_Back");
+        frames(40);
+        ASSERT_EQ(activeMenu(), "HAUPTMENU");
+    }
+
     void walk(const std::string& language) {
         startAsNewPlayer(language);
         if (HasFatalFailure()) return;
+        giveUpTheFirstLevel(language);
+        if (HasFatalFailure()) return;
         dealFreeGame();
         if (HasFatalFailure()) return;
+        // After the campaign level, the free-game screen deals the variant
+        // it highlights.
+        const Solitaire::SolVariant* variant = Solitaire::SolitaireManager::getInstance().getCurrentVariant();
+        ASSERT_NE(variant, nullptr);
+        EXPECT_EQ(variant, Solitaire::SolitaireManager::getInstance().getHighlightedVariant());
+        EXPECT_FALSE(Solitaire::SolitaireManager::getInstance().isStoryKategorie()) << "a campaign level dealt";
 
         // The variant's rules open the game, over the dealt table.
         ASSERT_EQ(activeMenu(), "TUTORIALMENU");
