@@ -47,10 +47,10 @@ HoursMinutesSeconds splitPlayTime(double seconds) {
 }
 
 MissedGoals missedBronzeGoals(const std::array<float, 3>& punkte, const std::array<uint32_t, 3>& combo,
-                              const std::array<uint32_t, 3>& extraCards, float money, uint32_t maxCombo,
+                              const std::array<uint32_t, 3>& extraCards, float points, uint32_t maxCombo,
                               uint32_t extraCardsFound) {
     MissedGoals missed;
-    missed.points = punkte[2] > money;
+    missed.points = punkte[2] > points;
     missed.extraCards = extraCardsFound < extraCards[2];
     missed.combo = maxCombo < combo[2];
     return missed;

@@ -43,7 +43,7 @@ struct MissedGoals {
     bool extraCards = false;
 };
 MissedGoals missedBronzeGoals(const std::array<float, 3>& punkte, const std::array<uint32_t, 3>& combo,
-                              const std::array<uint32_t, 3>& extraCards, float money, uint32_t maxCombo,
+                              const std::array<uint32_t, 3>& extraCards, float points, uint32_t maxCombo,
                               uint32_t extraCardsFound);
 
 // A finished level in the profile: its result and star counts never go

@@ -9,6 +9,7 @@
 #include "engine/gui/gui_stencil_bits.h"
 #include "engine/gui/gui_system.h"
 #include "engine/gui/gui_window.h"
+#include "engine/gui/gui_window_drawer.h"
 #include "engine/gui/menu/gui_menu_manager.h"
 #include "engine/gui/tutorial/tutorial_manager.h"
 #include "engine/resources/effects/effect_manager.h"
@@ -133,7 +134,9 @@ SolitaireGame2::SolitaireGame2()
     guiSystem->hoverChanged.connect(this, &SolitaireGame2::onHoverWindowChanged);
 
     if (Orvo::EngineSprites* sprites = d3dInterface->getEngineSprites()) gameSprite = sprites->getSprite();
-    renderer.setSprite(gameSprite);
+    // The table draws in its windows' place among the GUI's windows, so
+    // with the GUI's sprite: the windows drawn after it cover it.
+    renderer.setSprite(Orvo::getGUISprite());
     // The table reaches statistics, achievements and particles, the
     // tutorials and the story reach the profiles.
     connectTableServices(*kartenmanager);
@@ -454,15 +457,15 @@ void SolitaireGame2::renderLoadingScreen() {
     platform::gfx::Rect screen{};
     d3dInterface->getScreenRect(screen);
     picture->draw(Orvo::FRect(screen));
-    drawBorders(Orvo::FRect(screen), picture->getScreenRect(), packColor(picture->getDrawColor()));
+    drawBorders(*gameSprite, Orvo::FRect(screen), picture->getScreenRect(), packColor(picture->getDrawColor()));
     gameSprite->End();
     device->endScene();
     device->present();
     picture->getOptions().visible = false;
 }
 
-void SolitaireGame2::drawBorders(const Orvo::FRect& outer, const Orvo::FRect& inner, uint32_t color) {
-    if (gameSprite == nullptr) return;
+void SolitaireGame2::drawBorders(Orvo::BaseSprite& sprite, const Orvo::FRect& outer, const Orvo::FRect& inner,
+                                 uint32_t color) {
     const float sl = std::trunc(outer.x_min), st = std::trunc(outer.y_min);
     const float sr = std::trunc(outer.x_max), sb = std::trunc(outer.y_max);
     const float wl = std::trunc(inner.x_min), wt = std::trunc(inner.y_min);
@@ -480,7 +483,7 @@ void SolitaireGame2::drawBorders(const Orvo::FRect& outer, const Orvo::FRect& in
     };
     for (const Border& border : borders) {
         if (border.texture == nullptr) continue;
-        gameSprite->drawTextureInRect(border.texture, nullptr, &border.target, border.modeX, border.modeY, &color);
+        sprite.drawTextureInRect(border.texture, nullptr, &border.target, border.modeX, border.modeY, &color);
     }
 }
 

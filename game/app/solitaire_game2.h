@@ -406,7 +406,7 @@ private:
     // A window's draw colour as packed ARGB (channels clamped, rounded).
     static uint32_t packColor(const platform::math::Color& color);
     // Fills the screen between outer and inner with the border textures.
-    void drawBorders(const Orvo::FRect& outer, const Orvo::FRect& inner, uint32_t color);
+    void drawBorders(Orvo::BaseSprite& sprite, const Orvo::FRect& outer, const Orvo::FRect& inner, uint32_t color);
 
     // Parts of update() and render().
     void updateGameBlock(double dtGame, double dtReal);

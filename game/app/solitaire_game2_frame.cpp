@@ -11,6 +11,7 @@
 #include "engine/gui/controls/gui_progress_bar.h"
 #include "engine/gui/gui_system.h"
 #include "engine/gui/gui_window.h"
+#include "engine/gui/gui_window_drawer.h"
 #include "engine/gui/menu/gui_menu.h"
 #include "engine/gui/menu/gui_menu_manager.h"
 #include "engine/gui/tutorial/tutorial_manager.h"
@@ -371,10 +372,13 @@ void SolitaireGame2::render() {
     device->clear(0, nullptr, SOLFRAME_TARGET_AND_DEPTH, SOLFRAME_GREY, 1.0f, 0);
     renderer.setRenderFlags(SOLFRAME_ALL_RENDER_FLAGS);
     device->beginScene();
+    // In this order, each finished before the next: the table, the GUI (the
+    // table's windows draw the table in their place among the windows, with
+    // the GUI's sprite), the pause overlay and the cursor over everything.
+    drawTableWithoutTableWindow();
+    guiSystem->draw();
     if (gameSprite != nullptr) {
         gameSprite->Begin(Orvo::D3DXSPRITE_ALPHABLEND);
-        drawTableWithoutTableWindow();
-        guiSystem->draw();
         if (!windowActive) drawPauseOverlay();
         drawCursor({mouse.pixelX, mouse.pixelY});
         gameSprite->End();
@@ -388,7 +392,11 @@ void SolitaireGame2::drawTableWithoutTableWindow() {
     // wired; a GUI without that window still shows the running game.
     if (!isMenuActive(L"INGAMEMENU") || guiSystem->findWindow(L"I_DRAW") != nullptr) return;
     if (!tableStandIn) tableStandIn = Orvo::Ref<Orvo::GUIWindow>::adopt(new Orvo::GUIWindow(std::wstring(L"TABLE")));
+    Orvo::BaseSprite* sprite = Orvo::getGUISprite();
+    if (sprite == nullptr) return;
+    sprite->Begin(Orvo::D3DXSPRITE_ALPHABLEND);
     renderer.onTableWindowDrawn(*tableStandIn, true);
+    sprite->End();
 }
 
 void SolitaireGame2::drawPauseOverlay() {
@@ -497,8 +505,10 @@ void SolitaireGame2::applyMouseCursorSetting() {
 }
 
 void SolitaireGame2::onBorderFrameDrawn(Orvo::GUIWindow& window, const bool& drawn) {
-    if (!drawn || randCenterWindow == nullptr) return;
-    drawBorders(window.getScreenRect(), randCenterWindow->getScreenRect(), packColor(window.getDrawColor()));
+    Orvo::BaseSprite* sprite = Orvo::getGUISprite();
+    if (!drawn || randCenterWindow == nullptr || sprite == nullptr) return;
+    // With the GUI's sprite: the windows drawn after the border cover it.
+    drawBorders(*sprite, window.getScreenRect(), randCenterWindow->getScreenRect(), packColor(window.getDrawColor()));
 }
 
 }  // namespace Solitaire

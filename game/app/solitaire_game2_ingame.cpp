@@ -12,6 +12,7 @@
 #include "engine/gui/controls/gui_progress_bar.h"
 #include "engine/gui/gui_system.h"
 #include "engine/gui/gui_window.h"
+#include "engine/gui/gui_window_drawer.h"
 #include "engine/gui/menu/gui_menu.h"
 #include "engine/gui/menu/gui_menu_manager.h"
 #include "engine/resources/animations/texture_2d_animation.h"
@@ -362,12 +363,12 @@ void SolitaireGame2::onStatisticsHoverLeave(Orvo::GUIWindow&) {
 
 void SolitaireGame2::onGameNamePreDraw(Orvo::GUIWindow& window, bool&, bool&, bool&) {
     const double alpha = window.getAbsoluteAlpha();
-    ingameFrameBehind(window, gameSprite, globals, 10, 40, ingameColor(alphaByte(alpha * 0.5), 0xFFFFFF), 0u);
+    ingameFrameBehind(window, Orvo::getGUISprite(), globals, 10, 40, ingameColor(alphaByte(alpha * 0.5), 0xFFFFFF), 0u);
 }
 
 void SolitaireGame2::onHelpPreDraw(Orvo::GUIWindow& window, bool&, bool&, bool&) {
     const double alpha = window.getAbsoluteAlpha();
-    ingameFrameBehind(window, gameSprite, globals, 20, 10, ingameColor(alphaByte(alpha * 0.75), 0xFFFFFF),
+    ingameFrameBehind(window, Orvo::getGUISprite(), globals, 20, 10, ingameColor(alphaByte(alpha * 0.75), 0xFFFFFF),
                       ingameColor(alphaByte(alpha), 0x000000));
 }
 
@@ -381,7 +382,7 @@ void SolitaireGame2::onStatisticsPreDraw(Orvo::GUIWindow& window, bool&, bool&, 
         }
     }
     const double alpha = window.getAbsoluteAlpha();
-    ingameFrameBehind(window, gameSprite, globals, 20, 10, ingameColor(alphaByte(alpha * 0.75), 0xFFFFFF),
+    ingameFrameBehind(window, Orvo::getGUISprite(), globals, 20, 10, ingameColor(alphaByte(alpha * 0.75), 0xFFFFFF),
                       ingameColor(alphaByte(alpha), 0x000000));
 }
 

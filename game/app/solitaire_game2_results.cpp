@@ -1,6 +1,7 @@
 // The end of a game: the evaluation, highscores and statistics, the
 // settlement of free games and campaign levels and the campaign progress.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -141,6 +142,11 @@ void resultsPlayCue(const std::wstring& name) {
     if (Orvo::PlayingSoundCue* cue = bank->playCue(name, true)) cue->release();
 }
 
+// A highscore's points as the evaluation counts them up to: whole points,
+// the fraction cut off (a format's rounding would show one point more than
+// the evaluation of the same game).
+double shownScore(float score) { return std::trunc(static_cast<double>(score)); }
+
 Orvo::GUIAnimationsGoal* resultsFindGoal(Orvo::GUIWindow& window, const wchar_t* name) {
     for (Orvo::GUIAnimationsGoal* goal : window.getGoals()) {
         if (goal != nullptr && goal->getName() == name) return goal;
@@ -249,11 +255,11 @@ void SolitaireGame2::fillGameStatisticsMenu() {
                 const Statistik* stats = entry->getStatistik();
                 if (Orvo::GUILabel* label = button->getLabel()) {
                     if (format != nullptr) {
-                        label->setText(format->format(
-                            11, line, entry->getName(), static_cast<double>(entry->getScore()),
-                            stats != nullptr ? stats->getTime() : 0.0, entry->getDay(), entry->getMonth(),
-                            entry->getYear(), entry->getHour(), entry->getMinute(),
-                            stats != nullptr ? stats->getMaxCombo() : 0u, stats != nullptr ? stats->getUndos() : 0u));
+                        label->setText(format->format(11, line, entry->getName(), shownScore(entry->getScore()),
+                                                      stats != nullptr ? stats->getTime() : 0.0, entry->getDay(),
+                                                      entry->getMonth(), entry->getYear(), entry->getHour(),
+                                                      entry->getMinute(), stats != nullptr ? stats->getMaxCombo() : 0u,
+                                                      stats != nullptr ? stats->getUndos() : 0u));
                     } else {
                         label->setText(entry->getName());
                     }
@@ -304,7 +310,7 @@ void SolitaireGame2::onHighscoreEntryClicked(Orvo::GUIWindow& window) {
                        entry.getMinute(), have ? stats->getTime() : 0.0, have ? stats->getUndos() : 0u,
                        have ? stats->getMix() : 0u, have ? stats->getMoved() : 0u, have ? stats->getClicks() : 0u,
                        have ? stats->getDblClicks() : 0u, have ? stats->getMouseKm() / 1000.0 : 0.0);
-    resultsFillOrEmpty(L"HSE_TITEL_LABEL", true, entry.getName(), static_cast<double>(entry.getScore()));
+    resultsFillOrEmpty(L"HSE_TITEL_LABEL", true, entry.getName(), shownScore(entry.getScore()));
     if (Orvo::GUIWindow* del = resultsWindow(L"HSE_DELETE")) {
         const bool own = resultsIsOwnEntry(entry);
         del->getOptions().enabled = own;
@@ -313,7 +319,7 @@ void SolitaireGame2::onHighscoreEntryClicked(Orvo::GUIWindow& window) {
     if (menuManager != nullptr) menuManager->activateMenuByName(L"HIGHSCOREEDITMENU", -1.0);
 }
 
-void SolitaireGame2::onGameFinished(const bool& won, const float& money, const float&, const uint32_t& extraCards,
+void SolitaireGame2::onGameFinished(const bool& won, const float&, const float&, const uint32_t& extraCards,
                                     const uint32_t& cardsLeft, const float& goalRatio) {
     // Read before the flags below change: a finished campaign level.
     const bool campaign = storyMode;
@@ -344,10 +350,15 @@ void SolitaireGame2::onGameFinished(const bool& won, const float& money, const f
     int32_t result = won ? 5 : 1;
     if (campaign) {
         if (!won && variant != nullptr) {
+            // A level not cleared is rated by this game's own points, as the
+            // medal shown while it ran and the evaluation's points: the
+            // player's money holds the points of earlier games too, so a
+            // level given up at once would earn a medal from them.
+            const float points = kartenmanager != nullptr ? kartenmanager->getScore() : 0.0f;
             const float time = gameStats != nullptr ? static_cast<float>(gameStats->getTime()) : 0.0f;
-            result = variant->calcMedal(money, time, extraCards, cardsLeft, goalRatio, gameStats);
+            result = variant->calcMedal(points, time, extraCards, cardsLeft, goalRatio, gameStats);
             if (result < 2) {
-                missed = missedBronzeGoals(variant->punkte, variant->combo, variant->extraCards, money,
+                missed = missedBronzeGoals(variant->punkte, variant->combo, variant->extraCards, points,
                                            gameStats != nullptr ? gameStats->getMaxCombo() : 0u, extraCards);
             }
         }

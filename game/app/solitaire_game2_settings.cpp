@@ -14,6 +14,7 @@
 #include "engine/gui/controls/gui_tooltip.h"
 #include "engine/gui/gui_system.h"
 #include "engine/gui/gui_window.h"
+#include "engine/gui/gui_window_drawer.h"
 #include "engine/gui/menu/gui_menu.h"
 #include "engine/gui/menu/gui_menu_manager.h"
 #include "engine/resources/fonts/text.h"
@@ -317,14 +318,14 @@ void SolitaireGame2::onCardBackPrev(Orvo::GUIWindow&) {
 void SolitaireGame2::onBackgroundPreviewDrawn(Orvo::GUIWindow& window, const bool& drawn) {
     if (!drawn) return;
     Background* background = StyleManager::getInstance().getBackground();
-    optionsDrawPreview(gameSprite, window, background != nullptr ? background->getTexture() : nullptr);
+    optionsDrawPreview(Orvo::getGUISprite(), window, background != nullptr ? background->getTexture() : nullptr);
 }
 
 void SolitaireGame2::onCardSetPreviewDrawn(Orvo::GUIWindow& window, const bool& drawn) {
     if (!drawn) return;
     Kartenset* set = StyleManager::getInstance().getKartenset();
     constexpr int32_t HEARTS = 3, KING = 12;
-    optionsDrawPreview(gameSprite, window,
+    optionsDrawPreview(Orvo::getGUISprite(), window,
                        set != nullptr ? set->getTexture(Kartenset::faceSlot(HEARTS, KING)) : nullptr);
 }
 
@@ -334,7 +335,7 @@ void SolitaireGame2::onCardBackPreviewDrawn(Orvo::GUIWindow& window, const bool&
     Kartenset* set = styles.getKartenset();
     if (set == nullptr) return;
     const int32_t row = styles.getCardsBg() != 0 ? 1 : 0;
-    optionsDrawPreview(gameSprite, window, set->getTexture(Kartenset::backSlot(row, styles.getCardBackNr())));
+    optionsDrawPreview(Orvo::getGUISprite(), window, set->getTexture(Kartenset::backSlot(row, styles.getCardBackNr())));
 }
 
 // ---------------------------------------------------------------- cursor, tooltips, particles

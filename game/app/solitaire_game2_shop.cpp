@@ -9,6 +9,7 @@
 #include "engine/gui/controls/gui_progress_bar.h"
 #include "engine/gui/gui_tooltip_param.h"
 #include "engine/gui/gui_window.h"
+#include "engine/gui/gui_window_drawer.h"
 #include "engine/gui/menu/gui_menu_manager.h"
 #include "engine/resources/fonts/text.h"
 #include "engine/resources/language_manager.h"
@@ -97,12 +98,12 @@ void SolitaireGame2::onWildcardPrev(Orvo::GUIWindow&) {
 
 void SolitaireGame2::onWildcardPictureDrawn(Orvo::GUIWindow& window, const bool& drawn) {
     if (!drawn) return;
-    shopDrawCardPicture(gameSprite, window,
+    shopDrawCardPicture(Orvo::getGUISprite(), window,
                         {Kartenset::faceSlot(wildcardSuit, wildcardRank), Kartenset::WILDCARD_SLOT});
 }
 
 void SolitaireGame2::onJokerPictureDrawn(Orvo::GUIWindow& window, const bool& drawn) {
-    if (drawn) shopDrawCardPicture(gameSprite, window, {Kartenset::JOKER_SLOT});
+    if (drawn) shopDrawCardPicture(Orvo::getGUISprite(), window, {Kartenset::JOKER_SLOT});
 }
 
 void SolitaireGame2::onBuyJoker(Orvo::GUIWindow&) {

@@ -56,11 +56,16 @@ void Kartenmanager::update(double gameStep, double animationStep, const Vec2& po
     if (status != GAME_RUNNING) {
         hideTooltip();
     } else {
-        const float decay = (gameStyle ? gameStyle->scoreDownMultiplier : 1.0f) * game;
-        scoreMinus -= decay;
-        money = std::max(money - decay, 0.0f);
-        time += game;
-        if (styleReactions.hooks.addPlayTime) styleReactions.hooks.addPlayTime(gameStep);
+        // A game given up keeps its status but is over: its time and the
+        // time part of its score stand where the game ended, so the
+        // evaluation, the highscore and the display show the same points.
+        if (!finished) {
+            const float decay = (gameStyle ? gameStyle->scoreDownMultiplier : 1.0f) * game;
+            scoreMinus -= decay;
+            money = std::max(money - decay, 0.0f);
+            time += game;
+            if (styleReactions.hooks.addPlayTime) styleReactions.hooks.addPlayTime(gameStep);
+        }
         updateHover(pointer);
     }
 

@@ -25,7 +25,7 @@
 #include "engine/gui/menu/gui_menu_manager.h"
 #include "engine/runtime/input/direct_input_interface.h"
 #include "engine/runtime/orvo_engine.h"
-#include "game/app/tests/ingame_test_support.h"
+#include "game/app/tests/shipped_run_support.h"
 #include "game/progress/catalogue/sol_catalogue.h"
 #include "game/progress/catalogue/solitaire_manager.h"
 #include "game/progress/profil.h"
@@ -52,111 +52,9 @@ using Solitaire::Kartenmanager;
 
 // Positions one search looks at before it gives up.
 constexpr size_t FULLRUN_SEARCH_LIMIT = 4000;
-// The program's clock when the run begins, and one step of it, in
-// milliseconds.
-constexpr uint32_t FULLRUN_START_TICKS = 5000000;
-constexpr uint32_t FULLRUN_STEP_MS = 50;
 
-class FullRunGlTest : public ingametest::IngameGlTest {
+class FullRunGlTest : public shippedrun::ShippedRunGlTest {
 protected:
-    void SetUp() override {
-        IngameGlTest::SetUp();
-        if (!useOnlyTheShippedArchive()) GTEST_SKIP() << "no built archive";
-        platform::input::setSessionKeyboardLayout(platform::input::KeyboardLayout::builtInUs());
-    }
-
-    // The program started; from here its clock runs with the steps.
-    void start() {
-        startProgram();
-        // A fixed start: the campaign deals from the clock, so the run
-        // deals the same game each time.
-        ticks_ = FULLRUN_START_TICKS;
-        platform::os::setTickSource([this] { return ticks_; });
-        Orvo::OrvoEngine::getInstance()->getPerfTimer()->update();
-    }
-
-    // One pass of the program's update with the engine clock moved on.
-    void frame() {
-        ticks_ += FULLRUN_STEP_MS;
-        Orvo::OrvoEngine::getInstance()->getPerfTimer()->update();
-        program().update();
-    }
-    void frames(int count) {
-        for (int i = 0; i < count; ++i) frame();
-    }
-
-    static std::string activeMenu() {
-        const Orvo::GUIMenuN* menu = Orvo::GUIMenuManagerN::getInstance()->getActiveMenu();
-        return menu != nullptr ? platform::os::wideToUtf8(menu->getName()) : std::string("-");
-    }
-
-    void mouseAt(float x, float y) {
-        Orvo::MouseState& mouse = Orvo::DirectInputInterface::getDirectInputState().mouseState;
-        mouse.lastDeltaX = x - mouse.pixelX;
-        mouse.lastDeltaY = y - mouse.pixelY;
-        mouse.pixelX = x;
-        mouse.pixelY = y;
-        program().onMouseAxis(mouse, Orvo::X_MOVED);
-    }
-    void pressMouse() {
-        program().onMouseButtonDown(Orvo::DirectInputInterface::getDirectInputState().mouseState, Orvo::MOUSE_LEFT);
-    }
-    void releaseMouse() {
-        program().onMouseButtonUp(Orvo::DirectInputInterface::getDirectInputState().mouseState, Orvo::MOUSE_LEFT);
-    }
-    void clickAt(float x, float y) {
-        mouseAt(x, y);
-        frame();
-        pressMouse();
-        frame();
-        releaseMouse();
-        frame();
-    }
-    // A left click on the middle of the named window.
-    void clickOn(const wchar_t* name) {
-        Orvo::GUIWindow* target = find(name);
-        ASSERT_NE(target, nullptr) << platform::os::wideToUtf8(name);
-        const Orvo::FRect rect = target->getScreenRect();
-        clickAt((rect.x_min + rect.x_max) * 0.5f, (rect.y_min + rect.y_max) * 0.5f);
-    }
-
-    // A key pressed and let go: the keyboard's state, its pressed signal
-    // (the menu links follow it) and the program's key handler.
-    void typeKey(unsigned char code) {
-        Orvo::KeyState& keys = Orvo::DirectInputInterface::getDirectInputState().keyState;
-        keys.keys[code] = 0x80;
-        keys.newlyPressed[code] = 1;
-        keys.onKeyPressed(keys, code);
-        program().onKeyDown(keys, code);
-        keys.keys[code] = 0;
-        keys.newlyPressed[code] = 0;
-        frame();
-    }
-
-    // The game tutorials and story pages shown over the menus, read to
-    // their end as a player does.
-    void readOverlays() {
-        for (int page = 0; page < 40 && activeMenu() == "TUTORIALMENU"; ++page) {
-            frames(30);
-            Orvo::GUIWindow* endStory = find(L"T_END_STORY_CLICK");
-            Orvo::GUIWindow* next = find(L"T_WEITER");
-            // Only what the player sees: the story fades the page's button
-            // out but leaves it in place.
-            const auto seen = [](const Orvo::GUIWindow* w) {
-                return w != nullptr && w->getOptions().visible && w->getAbsoluteAlpha() > 0.99f;
-            };
-            if (seen(next)) {
-                clickOn(L"T_WEITER");
-            } else if (seen(endStory)) {
-                clickOn(L"T_END_STORY_CLICK");
-            } else {
-                clickOn(L"T_STORY_CLICK");
-            }
-        }
-        frames(30);
-        EXPECT_NE(activeMenu(), "TUTORIALMENU");
-    }
-
     using Vec2 = platform::math::Vector2;
     Solitaire::SolitaireCamera& camera() { return access().camera(); }
     // A point of the table's picture in window pixels, where the mouse is.
@@ -389,8 +287,6 @@ protected:
         default: return L"-";
         }
     }
-
-    uint32_t ticks_ = 0;
 };
 
 TEST_F(FullRunGlTest, APlayerFromTheFirstStartToTheReloadedProfile) {

@@ -11,6 +11,7 @@
 #include "engine/gui/controls/gui_progress_bar.h"
 #include "engine/gui/gui_animations_goal.h"
 #include "engine/gui/gui_tooltip_param.h"
+#include "engine/gui/gui_window_drawer.h"
 #include "engine/resources/animations/texture_2d_animation.h"
 #include "engine/resources/textures/texture_manager.h"
 #include "game/app/tests/ingame_test_support.h"
@@ -73,7 +74,6 @@ struct CampaignTestAccess {
         g.levelAnimationWindows = {window, nullptr};
         g.levelAnimations = {animation, animation};
     }
-    Orvo::BaseSprite*& sprite() { return g.gameSprite; }
     void tickPopups(double dt) { g.updateAchivementPopups(dt); }
     void useParticleWindow() {
         g.achivementPopupParticleWindow = g.guiSystem->findWindow(L"SOLITAIRE_ACHIVEMENT_PARTIKEL");
@@ -651,8 +651,9 @@ TEST_F(CampaignMenusGlTest, TheShopPicturesShowTheChosenCardUnderTheWildcardMark
     set->fillSlots(textures);
     orvo::testing::RecordingSprite recording;
     recording.recordRects = true;
-    Orvo::BaseSprite* previous = campaign().sprite();
-    campaign().sprite() = &recording;
+    // The pictures are drawn among the shop's windows, with the GUI's
+    // sprite.
+    Orvo::setGUISprite(&recording);
     Orvo::GUIWindow& wildcard = *find(L"S_WILDCARD");
     campaign().rank() = 10;
     campaign().suit() = 1;
@@ -660,7 +661,7 @@ TEST_F(CampaignMenusGlTest, TheShopPicturesShowTheChosenCardUnderTheWildcardMark
     EXPECT_TRUE(recording.rectDraws.empty()) << "only when drawn";
     game.onWildcardPictureDrawn(wildcard, true);
     game.onJokerPictureDrawn(*find(L"S_JOKER"), true);
-    campaign().sprite() = previous;
+    Orvo::setGUISprite(nullptr);
 
     ASSERT_EQ(recording.rectDraws.size(), 3u);
     const Orvo::Texture2D* expected[] = {set->getTexture(Kartenset::faceSlot(1, 10)),

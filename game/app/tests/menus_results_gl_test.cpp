@@ -473,7 +473,7 @@ TEST_F(ResultsMenusGlTest, CampaignLevelsSettleIntoTheProfileAndOpenTheNextLevel
         const wchar_t* level;
         int32_t levelNumber;
         bool won;
-        float money;
+        float points;  // this game's score
         uint32_t stars;
         // Expected afterwards.
         int32_t levelResult;
@@ -488,7 +488,7 @@ TEST_F(ResultsMenusGlTest, CampaignLevelsSettleIntoTheProfileAndOpenTheNextLevel
     const Case cases[] = {
         {"below bronze: stars kept, nothing opens", L"LEVEL_0", 0, false, 299.0f, 1, 1, 1, 1, false, false, 0, 0, 1,
          true},
-        {"money exactly at bronze passes", L"LEVEL_0", 0, false, 300.0f, 1, 2, 1, 1, true, true, 0, 1, 2, false},
+        {"points exactly at bronze pass", L"LEVEL_0", 0, false, 300.0f, 1, 2, 1, 1, true, true, 0, 1, 2, false},
         // The record stays passed, so the next level stays the way on.
         {"a worse replay keeps result and stars", L"LEVEL_0", 0, false, 0.0f, 0, 2, 1, 1, true, true, 0, 1, 1, true},
         {"won: all cards cleared", L"LEVEL_0", 0, true, 0.0f, 0, 5, 1, 1, true, true, 0, 1, 5, false},
@@ -501,7 +501,12 @@ TEST_F(ResultsMenusGlTest, CampaignLevelsSettleIntoTheProfileAndOpenTheNextLevel
         results().selectedChapter() = 0;
         results().selectedLevel() = c.levelNumber;
         activate(L"INGAMEMENU");
-        game.onGameFinished(c.won, c.money, 10.0f, c.stars, 3, 1.0f);
+        // The player's money is far above every goal: a level not cleared
+        // is rated by this game's points alone.
+        Solitaire::Kartenmanager& table = *Solitaire::Kartenmanager::getInstance();
+        table.scorePlus = c.points;
+        table.scoreMinus = 0.0f;
+        game.onGameFinished(c.won, 100000.0f, 10.0f, c.stars, 3, 1.0f);
         const Solitaire::Profil::Kapitel* kapitel = profil->findKapitel(0);
         ASSERT_NE(kapitel, nullptr);
         const Solitaire::Profil::Level& level = kapitel->levels[static_cast<size_t>(c.levelNumber)];

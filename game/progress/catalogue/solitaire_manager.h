@@ -186,7 +186,8 @@ public:
     void connectFreeGameFrame();
     void onFreeGameFrameGoalReached(Orvo::GUIWindow& frame, Orvo::GUIAnimationsGoal& goal);
     // Brings the panels back to the selected variant, else game, else
-    // category.
+    // category; a selected variant the panels do not offer gives way to
+    // the one they highlight.
     void refreshFreeGameSelection();
 
     SolCategorie* getHighlightedKategorie() const { return highlightedCategorie_; }

@@ -312,6 +312,16 @@ void SolitaireManager::onFreeGameFrameGoalReached(Orvo::GUIWindow&, Orvo::GUIAni
 }
 
 void SolitaireManager::refreshFreeGameSelection() {
+    // A variant chosen by name that the panels do not offer (a campaign
+    // level, a hidden variant) is not the free game's: the panels' own pick
+    // is selected again, so the variant highlighted is the one started.
+    const bool offered = selectedCategorie_ && selectedCategorie_->showInAuswahl && selectedGame_ &&
+                         selectedGame_->showInAuswahl && selectedVariant_ && selectedVariant_->showInAuswahl;
+    if (selectedVariant_ && !offered && highlightedVariant_) {
+        selectedCategorie_ = highlightedCategorie_;
+        selectedGame_ = highlightedGame_;
+        selectedVariant_ = highlightedVariant_;
+    }
     if (selectedVariant_)
         selectVariantInPanel(selectedVariant_);
     else if (selectedGame_)

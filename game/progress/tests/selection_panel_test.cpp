@@ -473,6 +473,36 @@ TEST_F(SelectionPanelTest, RefreshHighlightsTheVariantSelectedByNameWhileTheMenu
     EXPECT_EQ(standard.getLabel()->getFontName(), L"SolVariantFont");
 }
 
+// A variant chosen by name that the panels do not offer (a campaign level
+// played in between, a hidden variant) leaves the menu showing the panels'
+// pick, and that pick is what a start deals.
+TEST_F(SelectionPanelTest, RefreshSelectsThePanelsPickAgainAfterAVariantThePanelsDoNotOffer) {
+    build();
+    SolitaireManager& m = catalogue();
+    ASSERT_TRUE(m.selectVariant(L"Frei", L"Klein", L"Schnell"));
+    m.refreshFreeGameSelection();
+    Orvo::GUIButton& schnell = buttonFor(m.getVariantButtons(), L"Schnell");
+    const struct {
+        const char* what;
+        const wchar_t *categorie, *game, *variant;
+    } elsewhere[] = {{"a hidden category", L"Versteckt", L"Geheim", L"G1"},
+                     {"a hidden variant", L"Frei", L"Klein", L"Alt"},
+                     {"a hidden game", L"Leer", L"Fort", L"X"}};
+    for (const auto& c : elsewhere) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(m.selectVariant(c.categorie, c.game, c.variant));
+        m.refreshFreeGameSelection();
+        ASSERT_NE(m.getCurrentVariant(), nullptr);
+        EXPECT_EQ(m.getCurrentVariant()->getName(), L"Schnell");
+        EXPECT_EQ(m.getCurrentVariant(), m.getHighlightedVariant());
+        ASSERT_NE(m.getCurrentKategorie(), nullptr);
+        EXPECT_EQ(m.getCurrentKategorie()->getName(), L"Frei");
+        ASSERT_NE(m.getCurrentGame(), nullptr);
+        EXPECT_EQ(m.getCurrentGame()->getName(), L"Klein");
+        EXPECT_EQ(schnell.getLabel()->getFontName(), L"ActiveSolVariantFont");
+    }
+}
+
 TEST_F(SelectionPanelTest, WithoutTheMenuWindowsNothingIsFilledOrSelected) {
     loadCatalogueText(selectionPanelCatalogue());
     SolitaireManager& m = catalogue();

@@ -176,6 +176,25 @@ TEST_F(SettleTest, EndGameSignalsOnceAndAnEmptyDeckHasRatioZero) {
     manager().deckSize = 52;
 }
 
+// A game given up stays "running" by its status, but its clock stops: the
+// time and the time part of the score stay what the end reported.
+TEST_F(SettleTest, AGameGivenUpNoLongerLosesPointsToTheClock) {
+    lay(t1, 12, FARBE_PIK);  // the king can move to T2: the game goes on
+    manager().buildLegalMoves();
+    manager().update(2.0, 2.0, {});
+    const float running = manager().getScore();
+    EXPECT_LT(running, 1000.0f) << "the clock takes points while the game runs";
+    const float money = manager().getMoney();
+    const float time = manager().getTime();
+    manager().endGame();
+    ASSERT_EQ(ends.size(), 1u);
+    ASSERT_EQ(manager().status, GAME_RUNNING);
+    manager().update(3.0, 3.0, {});
+    EXPECT_FLOAT_EQ(manager().getScore(), running);
+    EXPECT_FLOAT_EQ(manager().getMoney(), money);
+    EXPECT_FLOAT_EQ(manager().getTime(), time);
+}
+
 TEST_F(SettleTest, ALockOpensOnceNoCardCarriesItsKey) {
     Karte* locked = lay(t2, 12, FARBE_KARO);
     Karte* key1 = lay(t1, 0, FARBE_HERZ);

@@ -1,0 +1,395 @@
+// The screen walk: the real program on the shipped archive, in German and
+// in English, played by mouse and keys through the screens of a game: the
+// tutorial that opens it over the dealt table, the table, a card held by
+// the mouse, the hint, the pause menu, the shop, the notice of a lost game
+// and the evaluation. Each screen is drawn by the program's own frame,
+// read back and compared, reduced to 256 x 192, with its kept golden
+// picture in game/app/tests/golden/screens/<language>/<SCREEN>.png (the
+// menu walk's mechanism and tolerance, golden_picture_support.h); and
+// each names what must be seen on it: the windows of the screen draw over
+// the table (hidden, they change the picture where they are), and no label
+// shows a placeholder of its text's format.
+//
+// Regenerate after a deliberate change of the screens, their texts or the
+// art, with the menu walk's pictures:
+//     tools/golden/update_menu_goldens.sh
+// A mismatch writes the picture drawn and a difference picture into
+// screen_walk_output/ of the working folder (or $ORVO_TEST_OUTPUT_DIR).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "engine/gui/controls/gui_button.h"
+#include "engine/gui/controls/gui_label.h"
+#include "engine/gui/gui_system.h"
+#include "engine/gui/gui_window.h"
+#include "engine/resources/language_manager.h"
+#include "engine/runtime/orvo_engine.h"
+#include "game/app/tests/golden_picture_support.h"
+#include "game/app/tests/shipped_run_support.h"
+#include "game/progress/catalogue/sol_catalogue.h"
+#include "game/progress/catalogue/solitaire_manager.h"
+#include "game/progress/highscore.h"
+#include "game/progress/profil.h"
+#include "game/table/cards/karte.h"
+#include "game/table/kartenmanager.h"
+#include "platform/input/key_codes.h"
+#include "platform/os/text.h"
+
+namespace {
+
+using goldenpicture::MenuWalkPicture;
+using Solitaire::Kartenmanager;
+
+std::filesystem::path screenWalkGoldenPath(const std::string& language, const std::string& screen) {
+    const char* source = std::getenv("ORVO_SOURCE_DIR");
+    return std::filesystem::path(source ? source : ".") / "game/app/tests/golden/screens" / language /
+           (screen + ".png");
+}
+
+// The folder the test program started in: the walk itself runs in a
+// working folder of its own, which goes at its end.
+const std::filesystem::path screenWalkStartFolder = std::filesystem::current_path();
+
+std::filesystem::path screenWalkOutputFolder() {
+    const char* folder = std::getenv("ORVO_TEST_OUTPUT_DIR");
+    return folder ? std::filesystem::absolute(std::filesystem::path(folder) / "screen_walk_output")
+                  : screenWalkStartFolder / "screen_walk_output";
+}
+
+class ScreenWalkGlTest : public shippedrun::ShippedRunGlTest {
+protected:
+    // The program started in the language, a new player made at its first
+    // start and the main menu reached.
+    void startAsNewPlayer(const std::string& language) {
+        start();
+        Orvo::LanguageManager* texts = Orvo::OrvoEngine::getInstance()->getLanguageManager();
+        ASSERT_NE(texts, nullptr);
+        ASSERT_TRUE(texts->setLanguage(platform::os::utf8ToWide(language))) << language;
+        ASSERT_EQ(activeMenu(), "STARTMENU");
+        clickOn(L"S_StartScreen");
+        frames(40);
+        ASSERT_EQ(activeMenu(), "NEUESPROFIL");
+        for (const uint8_t key :
+             {platform::input::DIK_L, platform::input::DIK_E, platform::input::DIK_N, platform::input::DIK_A}) {
+            typeKey(key);
+        }
+        readOverlays();
+        clickOn(L"NP_OKButton");
+        readOverlays();
+        ASSERT_EQ(activeMenu(), "HAUPTMENU");
+    }
+
+    // The free-game screen's preselected variant, game 12, dealt; the
+    // tutorial that opens the game is left open over the table.
+    void dealFreeGame() {
+        clickOn(L"HM_FreiesSpiel");
+        frames(40);
+        readOverlays();
+        ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
+        clickOn(L"FG_SEED");
+        for (const uint8_t key : {platform::input::DIK_1, platform::input::DIK_2}) typeKey(key);
+        clickOn(L"FG_StartButton");
+        frames(100);
+    }
+
+    static Kartenmanager& table() { return *Kartenmanager::getInstance(); }
+
+    // The window's rectangle on the screen, inside the screen.
+    static platform::gfx::Rect pixelsOf(const Orvo::GUIWindow& window, uint32_t width, uint32_t height) {
+        const Orvo::FRect r = window.getScreenRect();
+        const auto clampTo = [](float v, uint32_t limit) {
+            return static_cast<int32_t>(std::min(std::max(v, 0.0f), static_cast<float>(limit)));
+        };
+        return {clampTo(r.x_min, width), clampTo(r.y_min, height), clampTo(r.x_max, width), clampTo(r.y_max, height)};
+    }
+
+    // How much of its rectangle the window changes in the program's frame:
+    // the share of its pixels that differ between the frame drawn with the
+    // window and the frame drawn with it hidden. A window the table covers
+    // changes nothing.
+    double shareShown(const wchar_t* name) {
+        Orvo::GUIWindow* window = find(name);
+        if (window == nullptr) {
+            ADD_FAILURE() << "no window " << platform::os::wideToUtf8(name);
+            return 0.0;
+        }
+        if (!seen(window)) {
+            ADD_FAILURE() << platform::os::wideToUtf8(name) << " is not shown";
+            return 0.0;
+        }
+        const std::vector<uint32_t> with = drawn();
+        window->getOptions().visible = false;
+        const std::vector<uint32_t> without = drawn();
+        window->getOptions().visible = true;
+        const uint32_t width = backBufferWidth();
+        if (with.size() != without.size() || width == 0 || with.empty()) {
+            ADD_FAILURE() << "no frame read back";
+            return 0.0;
+        }
+        const auto height = static_cast<uint32_t>(with.size() / width);
+        const platform::gfx::Rect r = pixelsOf(*window, width, height);
+        size_t differing = 0, all = 0;
+        for (int32_t y = r.top; y < r.bottom; ++y) {
+            for (int32_t x = r.left; x < r.right; ++x) {
+                const size_t i = static_cast<size_t>(y) * width + static_cast<size_t>(x);
+                differing += with[i] != without[i] ? 1u : 0u;
+                ++all;
+            }
+        }
+        return all != 0 ? static_cast<double>(differing) / static_cast<double>(all) : 0.0;
+    }
+    // Each window draws over the table: hidden, it changes at least a
+    // tenth of its rectangle.
+    void expectSeenOverTheTable(std::initializer_list<const wchar_t*> names) {
+        for (const wchar_t* name : names)
+            EXPECT_GT(shareShown(name), 0.1) << platform::os::wideToUtf8(name) << " is not seen";
+    }
+
+    // The shown labels (and buttons' labels) whose text still holds a
+    // conversion of its format: a value the game did not fill in.
+    static std::vector<std::string> placeholdersShown() {
+        static const std::wregex conversion(LR"(%[-+ #0]*[0-9]*(\.[0-9]+)?[a-zA-Z])");
+        std::vector<std::string> out;
+        Orvo::GUIWindowList all;
+        Orvo::GUISystem::getInstance()->getAllWindows(all);
+        for (Orvo::GUIWindow* window : all) {
+            const auto* label = dynamic_cast<const Orvo::GUILabel*>(window);
+            if (label == nullptr || !seen(label)) continue;
+            const std::wstring text = label->getText();
+            if (std::regex_search(text, conversion))
+                out.push_back(platform::os::wideToUtf8(label->getName()) + ": " + platform::os::wideToUtf8(text));
+        }
+        return out;
+    }
+
+    // The program's frame against the screen's golden picture.
+    void expectScreen(const std::string& language, const std::string& screen) {
+        SCOPED_TRACE(screen + " " + language);
+        EXPECT_EQ(placeholdersShown(), std::vector<std::string>{}) << "labels showing a format's placeholder";
+        const std::vector<uint32_t> pixels = drawn();
+        const uint32_t width = backBufferWidth();
+        ASSERT_EQ(width, goldenpicture::MENU_WALK_WIDTH);
+        ASSERT_EQ(pixels.size(), size_t(goldenpicture::MENU_WALK_WIDTH) * goldenpicture::MENU_WALK_HEIGHT);
+        const MenuWalkPicture picture =
+            goldenpicture::menuWalkReduce(pixels, goldenpicture::MENU_WALK_WIDTH, goldenpicture::MENU_WALK_HEIGHT,
+                                          goldenpicture::MENU_WALK_REDUCTION);
+        goldenpicture::MenuWalkGoldenCheck check;
+        check.golden = screenWalkGoldenPath(language, screen);
+        check.failureFolder = screenWalkOutputFolder() / language;
+        check.update = goldenpicture::menuWalkUpdating();
+        EXPECT_TRUE(goldenpicture::menuWalkCheck(check, screen, picture));
+    }
+
+    using Vec2 = platform::math::Vector2;
+    Vec2 onScreen(const Vec2& table) { return access().renderer().targetToWindow(table); }
+    // The first card move the table offers.
+    static const Kartenmanager::Tipp* firstCardMove() {
+        table().buildLegalMoves();
+        for (const Kartenmanager::Tipp& move : table().legalMoves)
+            if (move.kind == Kartenmanager::TIPP_MOVE && move.object != nullptr) return &move;
+        return nullptr;
+    }
+
+    static std::wstring goalOf(const wchar_t* name) {
+        const Orvo::GUIWindow* w = find(name);
+        return w != nullptr ? w->getTargetGoal().name : L"(missing)";
+    }
+    static std::wstring labelText(const wchar_t* name) {
+        Orvo::GUIWindow* window = find(name);
+        auto* label = dynamic_cast<Orvo::GUILabel*>(window);
+        if (auto* button = dynamic_cast<Orvo::GUIButton*>(window)) label = button->getLabel();
+        return label != nullptr ? label->getText() : L"(missing)";
+    }
+
+    // The first window below this one that carries user data (a highscore
+    // line carries its entry).
+    static Orvo::GUIWindow* withUserData(Orvo::GUIWindow& window) {
+        for (Orvo::GUIWindow* child : window.children()) {
+            if (child->getUserData() != nullptr) return child;
+            if (Orvo::GUIWindow* found = withUserData(*child)) return found;
+        }
+        return nullptr;
+    }
+
+    // The first campaign level, opened from the main menu on the map.
+    void openFirstLevel() {
+        clickOn(L"HM_Kampagne");
+        frames(40);
+        readOverlays();
+        ASSERT_EQ(activeMenu(), "LEVELAUSWAHLMENU");
+        Solitaire::Profil& player = *activeProfile();
+        if (!player.isUnlocked(L"BUILDING_00")) {
+            player.addUnlock(L"BUILDING_00", false);
+            program().refreshCampaignProgress();
+            frames(40);
+        }
+        clickOn(L"LA_KAP_0_LEVEL_0");
+        frames(40);
+        readOverlays();
+        ASSERT_EQ(activeMenu(), "INGAMEMENU");
+        frames(100);
+        readOverlays();
+        ASSERT_EQ(activeMenu(), "INGAMEMENU");
+    }
+
+    // The first campaign level given up at once by a player whose money
+    // from earlier games lies above every points goal of the level: the
+    // notice of the lost game, then the evaluation, which rates the level
+    // by this game's points (nothing earned); back on the main menu.
+    void giveUpTheFirstLevel(const std::string& language) {
+        Solitaire::Profil& player = *activeProfile();
+        player.setPoints(50000.0f);
+        openFirstLevel();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(seen(find(L"I_END_GAME"))) << "a level without a special pile can be given up at once";
+        clickOn(L"I_END_GAME");
+        frames(30);
+        ASSERT_EQ(activeMenu(), "GAME_LOST_MENU");
+        expectSeenOverTheTable({L"GL_Frame", L"GL_WEITER"});
+        expectScreen(language, "LOST");
+        clickOn(L"GL_WEITER");
+        frames(200);
+        readOverlays();
+        ASSERT_EQ(activeMenu(), "AUSWERTUNGMENU");
+        const Solitaire::Profil::Level* level = player.findKapitel(0)->findLevel(0);
+        ASSERT_NE(level, nullptr);
+        EXPECT_EQ(level->result, 1) << "a level given up at once earns no medal";
+        EXPECT_EQ(goalOf(L"A_AUSWERTUNG_RESULT"), L"NEUTRAL");
+        EXPECT_EQ(goalOf(L"A_NEXT"), L"AUS");
+        const float points = table().getScore();
+        EXPECT_NE(labelText(L"A_ST_Points_Lose").find(Solitaire::SolitaireGame2::formatNumber(int32_t(points))),
+                  std::wstring::npos)
+            << platform::os::wideToUtf8(labelText(L"A_ST_Points_Lose"));
+        expectSeenOverTheTable({L"A_Frame", L"A_BACK"});
+        expectScreen(language, "EVALUATION");
+
+        // The game's line in the level's highscore list shows the points
+        // the evaluation counted up to.
+        const Solitaire::SolVariant* variant = Solitaire::SolitaireManager::getInstance().getCurrentVariant();
+        ASSERT_NE(variant, nullptr);
+        ASSERT_EQ(variant->highscores.size(), 1u) << "the game given up has its highscore entry";
+        const auto shown = static_cast<int32_t>(variant->highscores.front()->getScore());
+        EXPECT_EQ(static_cast<int32_t>(points), shown) << "the table's points stand where the game ended";
+        clickOn(L"A_Statistik");
+        frames(40);
+        readOverlays();
+        ASSERT_EQ(activeMenu(), "STATISTIKENGAMEMENU");
+        Orvo::GUIWindow* scroll = find(L"STG_HIGHSCORE_SCROLL");
+        ASSERT_NE(scroll, nullptr);
+        Orvo::GUIWindow* line = withUserData(*scroll);
+        ASSERT_NE(line, nullptr) << "the highscore line";
+        auto* lineButton = dynamic_cast<Orvo::GUIButton*>(line);
+        ASSERT_NE(lineButton, nullptr);
+        ASSERT_NE(lineButton->getLabel(), nullptr);
+        const std::wstring lineText = lineButton->getLabel()->getText();
+        EXPECT_NE(lineText.find(L" " + std::to_wstring(shown) + L" "), std::wstring::npos)
+            << platform::os::wideToUtf8(lineText) << " shows other points than the evaluation's "
+            << platform::os::wideToUtf8(labelText(L"A_ST_Points_Lose"));
+        clickOn(L"STG_Back");
+        frames(40);
+        ASSERT_EQ(activeMenu(), "AUSWERTUNGMENU");
+        clickOn(L"A_BACK");
+        frames(40);
+        readOverlays();
+        ASSERT_EQ(activeMenu(), "LEVELAUSWAHLMENU");
+        clickOn(L"LA_Back");
+        frames(40);
+        ASSERT_EQ(activeMenu(), "HAUPTMENU");
+    }
+
+    void walk(const std::string& language) {
+        startAsNewPlayer(language);
+        if (HasFatalFailure()) return;
+        giveUpTheFirstLevel(language);
+        if (HasFatalFailure()) return;
+        dealFreeGame();
+        if (HasFatalFailure()) return;
+        // After the campaign level, the free-game screen deals the variant
+        // it highlights.
+        const Solitaire::SolVariant* variant = Solitaire::SolitaireManager::getInstance().getCurrentVariant();
+        ASSERT_NE(variant, nullptr);
+        EXPECT_EQ(variant, Solitaire::SolitaireManager::getInstance().getHighlightedVariant());
+        EXPECT_FALSE(Solitaire::SolitaireManager::getInstance().isStoryKategorie()) << "a campaign level dealt";
+
+        // The variant's rules open the game, over the dealt table.
+        ASSERT_EQ(activeMenu(), "TUTORIALMENU");
+        expectSeenOverTheTable({L"T_TutorialBaseFrame", L"T_WEITER"});
+        expectScreen(language, "TUTORIAL");
+        readOverlays();
+        ASSERT_EQ(activeMenu(), "INGAMEMENU");
+        frames(40);
+        ASSERT_EQ(table().getStatus(), Solitaire::GAME_RUNNING);
+
+        // The dealt table under its bars.
+        expectSeenOverTheTable({L"I_TopBar", L"I_ButtonBar", L"I_Menu", L"I_Shop", L"I_Points"});
+        expectScreen(language, "TABLE");
+
+        // A card held by the mouse, on its way.
+        const Kartenmanager::Tipp* move = firstCardMove();
+        ASSERT_NE(move, nullptr) << "the dealt table offers no move";
+        {
+            const auto* card = static_cast<const Solitaire::Karte*>(move->object);
+            Orvo::FRect from;
+            card->getScreenRect(from, &access().camera(), true);
+            const Vec2 grab = onScreen({(from.x_min + from.x_max) * 0.5f, from.y_min + 5.0f});
+            mouseAt(grab.x, grab.y);
+            frame();
+            pressMouse();
+            frame();
+            mouseAt(grab.x + 10.0f, grab.y + 10.0f);
+            frame();
+            mouseAt(grab.x + 120.0f, grab.y + 90.0f);
+            frames(5);
+            EXPECT_TRUE(access().cardDragActive()) << "the card is held";
+            expectScreen(language, "DRAG");
+            // Let go where it came from: it goes back to its pile.
+            mouseAt(grab.x, grab.y);
+            frame();
+            releaseMouse();
+            frames(30);
+        }
+
+        // The hint, once the tip bar has filled again.
+        Orvo::GUIWindow* tip = find(L"I_TIPP");
+        ASSERT_NE(tip, nullptr);
+        for (int i = 0; i < 2400 && !tip->getOptions().enabled; ++i) frame();
+        ASSERT_TRUE(tip->getOptions().enabled) << "the tip bar does not fill";
+        clickOn(L"I_TIPP");
+        frames(10);
+        expectScreen(language, "HINT");
+        frames(60);
+
+        // The pause menu, by Escape.
+        typeKey(platform::input::DIK_ESCAPE);
+        frames(30);
+        ASSERT_EQ(activeMenu(), "PAUSEMENU");
+        expectSeenOverTheTable({L"P_Frame", L"P_WEITER"});
+        expectScreen(language, "PAUSE");
+        typeKey(platform::input::DIK_ESCAPE);
+        frames(30);
+        ASSERT_EQ(activeMenu(), "INGAMEMENU");
+
+        // The shop.
+        clickOn(L"I_Shop");
+        frames(30);
+        readOverlays();
+        ASSERT_EQ(activeMenu(), "SHOPMENU");
+        expectSeenOverTheTable({L"S_Frame", L"S_CLOSE"});
+        expectScreen(language, "SHOP");
+        clickOn(L"S_CLOSE");
+        frames(30);
+        ASSERT_EQ(activeMenu(), "INGAMEMENU");
+    }
+};
+
+TEST_F(ScreenWalkGlTest, EveryScreenOfAGameInGermanMatchesItsGoldenPicture) { walk("DE"); }
+
+TEST_F(ScreenWalkGlTest, EveryScreenOfAGameInEnglishMatchesItsGoldenPicture) { walk("EN"); }
+
+}  // namespace
