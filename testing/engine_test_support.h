@@ -46,6 +46,8 @@ public:
     bool soundResult = true;
     // Called on every readiness test; answers it (true when empty).
     std::function<bool()> onReadyCheck;
+    // The display's refresh rate the main loop is told (0: unknown, no cap).
+    int32_t refreshRate = 0;
 
     bool createDevice(Orvo::D3DInitParams&) override { return record("createDevice", deviceResult); }
     bool initInput(Orvo::DInputInitParams&) override { return record("initInput", inputResult); }
@@ -57,6 +59,7 @@ public:
     void updateSound() override { log_.push_back("updateSound"); }
     void checkPendingModeChange() override { log_.push_back("checkPendingModeChange"); }
     void showMainWindow(Orvo::AppWindow*) override { log_.push_back("showMainWindow"); }
+    int32_t displayRefreshRate() override { return refreshRate; }
 
 private:
     bool record(const char* step, bool result) {

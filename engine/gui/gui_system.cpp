@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/core/picture_changes.h"
 #include "engine/core/ref.h"
 #include "engine/gui/controls/gui_tooltip.h"
 #include "engine/runtime/d3d_interface.h"
@@ -266,6 +267,35 @@ void GUISystem::update(double dt) {
     for (GUIWindow* w : topLevel) windows.emplace_back(w);
     for (auto& w : windows) w->update(dt);
     if (!pressedWindow) testHover(lastMouseX, lastMouseY);
+    // A GUI that looks as after the previous update needs no new frame.
+    const uint64_t stamp = pictureStamp();
+    if (stamp != lastPictureStamp) {
+        lastPictureStamp = stamp;
+        markPictureChanged();
+    }
+}
+
+namespace {
+
+void addTreeToPictureStamp(const GUIWindow& window, PictureStamp& stamp) {
+    // A hidden window draws nothing of itself or of its children.
+    stamp.add(window.getOptions().visible);
+    if (!window.getOptions().visible) return;
+    window.addToPictureStamp(stamp);
+    for (const GUIWindow* child : window.children()) {
+        if (child != nullptr) addTreeToPictureStamp(*child, stamp);
+    }
+}
+
+}  // namespace
+
+uint64_t GUISystem::pictureStamp() const {
+    PictureStamp stamp;
+    for (const GUIWindow* w : topLevel) {
+        if (w != nullptr) addTreeToPictureStamp(*w, stamp);
+    }
+    stamp.add(hoverWindow).add(focusWindow).add(pressedWindow);
+    return stamp.value();
 }
 
 }  // namespace Orvo

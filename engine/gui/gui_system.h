@@ -51,8 +51,12 @@ public:
     void mouseUp(MouseState& state, int button);
     void mouseMove(MouseState& state, int axis);
 
+    // Updates every window; marks the picture changed (engine/core/
+    // picture_changes.h) when the visible windows look different after it.
     void update(double dt);
     void draw();
+    // Sums up what the visible windows are drawn from.
+    uint64_t pictureStamp() const;
 
     GUIWindow* findWindow(const std::wstring& name) const;
     GUIWindow* findVorlage(const std::wstring& name) const;
@@ -108,6 +112,7 @@ private:
     float lastDragY = 0.0f;
     float lastMouseX = 0.0f;
     float lastMouseY = 0.0f;
+    uint64_t lastPictureStamp = 0;
 };
 
 }  // namespace Orvo

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/picture_changes.h"
 #include "engine/core/ref.h"
+#include "engine/gui/gui_window_drawer.h"
 #include "engine/gui/gui_system.h"
 
 namespace Orvo {
@@ -334,6 +336,25 @@ bool GUIWindow::isEnabledUpwards() const {
     for (const GUIWindow* w = this; w; w = w->parent)
         if (!w->options.enabled) return false;
     return true;
+}
+
+void GUIWindow::addToPictureStamp(PictureStamp& stamp) const {
+    stamp.add(screenRect.x_min).add(screenRect.y_min).add(screenRect.x_max).add(screenRect.y_max);
+    stamp.add(drawOptions.alpha).add(drawOptions.modulateColor).add(options.enabled).add(options.drawSubWindows);
+    stamp.add(inputState.focused).add(inputState.hovered).add(inputState.hoverBlend).add(blend.time);
+    stamp.add(drawOptions.texNormal.get()).add(drawOptions.texPress.get()).add(drawOptions.texMark.get());
+    stamp.add(drawOptions.texPressMark.get()).add(drawOptions.texDisable.get()).add(drawOptions.texBackground.get());
+    stamp.add(drawOptions.texForeground.get());
+    for (const Texture2DAnimation* ani : {drawOptions.aniNormal.get(), drawOptions.aniMark.get(),
+                                          drawOptions.aniBackground.get(), drawOptions.aniForeground.get()}) {
+        stamp.add(ani).add(ani ? ani->getCurrentFrameIndex() : -1);
+    }
+    if (drawer) {
+        platform::math::Color color{};
+        drawer->getColor(color);
+        stamp.add(drawer).add(color);
+    }
+    stamp.add(childList.size());
 }
 
 }  // namespace Orvo

@@ -24,6 +24,8 @@ class StateBlock;
 
 namespace Orvo {
 
+class PictureStamp;
+
 class MouseState;
 class XMLNode;
 class GUIWindowDrawer;
@@ -131,6 +133,10 @@ public:
     virtual void update(double dt);
     virtual void drawShape();
     virtual void drawSelf();
+    // Adds what the window's own picture is drawn from (not its children's)
+    // to the stamp; controls add their values. The GUI compares the stamps
+    // of its visible trees after each update to learn whether to draw again.
+    virtual void addToPictureStamp(PictureStamp& stamp) const;
 
     // Layer order.
     virtual void bringChildToFront(GUIWindow* child);

@@ -114,7 +114,9 @@ PresentParams PresentParams::defaults() {
     params.swapEffect = D3DSWAPEFFECT_DISCARD;
     params.enableAutoDepthStencil = true;
     params.autoDepthStencilFormat = D3DFMT_D24S8;
-    params.presentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    // In step with the display: a frame is never drawn faster than it can
+    // be shown. A PRESENTATION_INTERVAL in "config.cfg" still decides.
+    params.presentationInterval = D3DPRESENT_INTERVAL_ONE;
     return params;
 }
 

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "engine/core/logger.h"
+#include "engine/core/picture_changes.h"
 #include "engine/runtime/d3d_interface.h"
 #include "platform/gfx/device.h"
 #include "platform/os/clock.h"
@@ -37,6 +38,9 @@ bool D3DInterface::resetDeviceWithSignals(const PresentParams& present) {
     const uint32_t width = params_->presentParams.backBufferWidth;
     const uint32_t height = params_->presentParams.backBufferHeight;
     applyWindowState(width, height);
+    // The back buffer's contents are gone: the next frame is drawn whatever
+    // else changed.
+    markPictureChanged();
     onDeviceReset();
     onResolutionChanged(width, height);
     return true;

@@ -1,12 +1,19 @@
 // The main loop: messages first, then the frame, update and render steps at
 // their intervals, then a sleep until the next step is due. The first frame
 // step updates and renders at once, and nothing sleeps before it.
+//
+// Rendering is held to the display's refresh, and a loop that draws on
+// demand skips the render step while nothing marked the picture changed
+// (engine/core/picture_changes.h); a window message counts as a change. At
+// such a rest the loop waits for the next update (or the next message)
+// instead of waking for every frame step.
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "engine/core/measure_time.h"
 #include "engine/core/measures.h"
+#include "engine/core/picture_changes.h"
 #include "engine/runtime/orvo_engine.h"
 #include "platform/window/window.h"
 
@@ -50,6 +57,12 @@ struct OrvoEngine::LoopState {
     // Until the first frame step has run: that step updates and renders at
     // once instead of waiting for their intervals to fill.
     bool firstStep = true;
+    // Time since the last render step, against the display's refresh; the
+    // first frame does not wait for it.
+    double sinceRender = 1.0e9;
+    // The picture's change count at the last render step; none yet.
+    uint64_t drawnChanges = 0;
+    bool drawnOnce = false;
     Measures* updateLoop = nullptr;
     Measures* renderLoop = nullptr;
 };
@@ -63,6 +76,8 @@ int OrvoEngine::run() {
     LoopState loop;
     MeasureManager& measures = getMeasureManager();
     loop.renderLoop = ownStepMeasure(measures, L"RenderLoop");
+    const int32_t refresh = deviceSteps_->displayRefreshRate();
+    renderCapInterval_ = refresh > 0 ? 1.0 / refresh : 0.0;
     loop.updateLoop = ownStepMeasure(measures, L"UpdateLoop");
 
     while (state_ > 0) runPass(loop);
@@ -81,12 +96,17 @@ void OrvoEngine::runPass(LoopState& loop) {
         }
         platform::window::translateMessage(message);
         platform::window::dispatchMessage(message);
+        // Input, a resize, a focus change: the next frame may look
+        // different.
+        markPictureChanged();
         return;
     }
 
     // The stopwatch is not read here, so the waiting time counts for the
     // next pass that gets through.
     if (!deviceSteps_->isDeviceReady()) {
+        // A device that comes back is drawn again.
+        markPictureChanged();
         sleepFunction(DEVICE_WAIT_SLEEP_MS);
         return;
     }
@@ -95,6 +115,7 @@ void OrvoEngine::runPass(LoopState& loop) {
     loop.accFrame += dt;
     loop.accUpdate += dt;
     loop.accRender += dt;
+    loop.sinceRender += dt;
     int32_t sleepTime = std::numeric_limits<int32_t>::max();
 
     if (loop.accFrame >= frameInterval_) {
@@ -124,7 +145,19 @@ void OrvoEngine::runPass(LoopState& loop) {
             onPostUpdate();
         }
 
-        if (loop.accRender >= renderInterval_) {
+        const bool renderDue = loop.accRender >= renderInterval_ && loop.sinceRender >= renderCapInterval_;
+        if (renderDue && renderOnDemand_ && loop.drawnOnce && pictureChangeCount() == loop.drawnChanges) {
+            // Nothing changed since the last frame: the picture on screen
+            // stays, nothing is drawn or presented.
+            loop.accRender = consumeInterval(loop.accRender, renderInterval_);
+        } else if (renderDue) {
+            // Changes made while this frame is drawn belong to the next.
+            loop.drawnChanges = pictureChangeCount();
+            loop.drawnOnce = true;
+            // The next frame one refresh later; a long rest does not let
+            // frames pile up.
+            loop.sinceRender = std::max(0.0, loop.sinceRender - renderCapInterval_);
+            if (loop.sinceRender >= renderCapInterval_) loop.sinceRender = 0.0;
             onPreRender();
             if (loop.renderLoop) loop.renderLoop->start();
             onRender();
@@ -135,12 +168,23 @@ void OrvoEngine::runPass(LoopState& loop) {
             }
             sleepTime = std::min(sleepTime, millisecondsUntilDue(renderInterval_, loop.accRender));
             onPostRender();
+            if (renderCapInterval_ > 0.0)
+                sleepTime = std::min(sleepTime, millisecondsUntilDue(renderCapInterval_, loop.sinceRender));
         }
 
         getMeasureManager().update(2);
     }
 
-    sleepTime = std::min({sleepTime, millisecondsUntilDue(frameInterval_, loop.accFrame), MAX_SLEEP_MS});
+    if (renderOnDemand_ && loop.drawnOnce && pictureChangeCount() == loop.drawnChanges) {
+        // At rest: nothing to draw until an update (or a message) changes
+        // the picture, so the frame steps in between are not waited for.
+        // Rounded up: a wake-up before the update is due would only spin.
+        const double untilUpdate = std::ceil((updateInterval_ - loop.accUpdate) * 1000.0);
+        sleepTime = static_cast<int32_t>(std::clamp(untilUpdate, 1.0, static_cast<double>(MAX_SLEEP_MS)));
+        loop.accFrame = 0.0;
+    } else {
+        sleepTime = std::min({sleepTime, millisecondsUntilDue(frameInterval_, loop.accFrame), MAX_SLEEP_MS});
+    }
     // Before the first frame step the loop does not sleep: the wait is at
     // most one frame interval, and a sleep's wake-up would hold back the
     // first picture by more than that on a busy machine.

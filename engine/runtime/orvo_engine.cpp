@@ -63,6 +63,14 @@ void EngineDeviceSteps::updateSound() { SoundInterface::getInstance()->update();
 
 void EngineDeviceSteps::checkPendingModeChange() { D3DInterface::getInstance().checkPendingModeChange(); }
 
+int32_t EngineDeviceSteps::displayRefreshRate() {
+    // Full screen keeps the desktop's mode, so the desktop's rate is the
+    // display's; a driver that does not tell gets the common 60 Hz.
+    constexpr int32_t COMMON_REFRESH_RATE = 60;
+    const int32_t rate = platform::window::desktopMode().refreshRate;
+    return rate > 0 ? rate : COMMON_REFRESH_RATE;
+}
+
 void EngineDeviceSteps::showMainWindow(AppWindow* window) {
     if (window && window->getWindowHandle())
         platform::window::showWindow(window->getWindowHandle(), platform::window::SW_SHOW);
@@ -89,7 +97,7 @@ void OrvoEngine::resetForTests() {
 
 bool OrvoEngine::hasInstance() { return engineInstance != nullptr; }
 
-OrvoEngine::OrvoEngine() : initParams(nullptr), sleepFunction(platform::os::sleepMs) {
+OrvoEngine::OrvoEngine() : initParams(nullptr), sleepFunction(platform::window::waitForMessage) {
     engineInstance = this;
     // The logger starts with the engine: its file is emptied now, not at the
     // first message, so a run that logs nothing leaves no stale log behind.

@@ -57,6 +57,9 @@ public:
     virtual bool isDeviceReady();
     virtual void updateSound();
     virtual void checkPendingModeChange();
+    // The display's refresh rate in Hz, which the main loop holds rendering
+    // to; 0 when unknown (no cap).
+    virtual int32_t displayRefreshRate();
     // Shows the main window at the end of init.
     virtual void showMainWindow(AppWindow* window);
     // One splash-screen frame: the image scaled over the whole screen,
@@ -155,6 +158,13 @@ public:
     double getRenderInterval() const { return renderInterval_; }
     double getUpdateInterval() const { return updateInterval_; }
     double getFrameInterval() const { return frameInterval_; }
+    // Drawing on demand: the render step runs only when the picture changed
+    // since the last one (engine/core/picture_changes.h). Off by default.
+    void setRenderOnDemand(bool onDemand) { renderOnDemand_ = onDemand; }
+    bool isRenderOnDemand() const { return renderOnDemand_; }
+    // The shortest time between two render steps: one refresh of the
+    // display, taken when the loop starts (0: no cap).
+    double getRenderCapInterval() const { return renderCapInterval_; }
 
     // Creates the devices; true once they all succeeded (then again without
     // doing anything).
@@ -237,6 +247,8 @@ private:
     double updateInterval_ = 1.0 / 600.0;
     double renderInterval_ = 0.025;
     double frameInterval_ = 1.0 / 600.0;
+    double renderCapInterval_ = 0.0;
+    bool renderOnDemand_ = false;
     bool showConsole_ = false;
     bool showConsoleFirst_ = false;
     int32_t maxConsoleHistory_ = 10;

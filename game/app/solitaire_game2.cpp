@@ -235,6 +235,8 @@ void SolitaireGame2::connectEngine() {
     engine->onFrame.connect(this, &SolitaireGame2::forwardFrame);
     engine->setRenderRate(60000.0);
     engine->setUpdateRate(60.0);
+    // A screen where nothing moves is not drawn again.
+    engine->setRenderOnDemand(true);
 }
 
 void SolitaireGame2::takeDisplayModes() {

@@ -422,6 +422,10 @@ private:
     void updateNewProfileFont();
     void updateOptionsTimers(double dtReal);
     void updateAchivementPopups(double dtReal);
+    // Marks the picture changed (engine/core/picture_changes.h) when
+    // something the game draws itself moved in this update: the input, the
+    // table, particles, the story, animations. The GUI marks its own.
+    void notePictureChanges();
     void remindWhenFull(Orvo::GUIProgressBar* bar, float& timer, float dtReal, const wchar_t* emitter);
     bool isMenuActive(const wchar_t* name) const;
     bool tableHasFocus() const;
@@ -605,6 +609,7 @@ private:
     // the next progress step ends the loading.
     bool quitSeen = false;
     uint64_t framesPresented = 0;
+    uint64_t lastPictureStamp = 0;
 };
 
 }  // namespace Solitaire

@@ -57,6 +57,9 @@ void translateWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_MOVED: postMessage(window, WM_MOVE, 0, makeLParam(event.data1, event.data2)); break;
     case SDL_WINDOWEVENT_SIZE_CHANGED: postMessage(window, WM_SIZE, 0, makeLParam(event.data1, event.data2)); break;
     case SDL_WINDOWEVENT_DISPLAY_CHANGED: displayChanged(); break;
+    // The window's contents were lost (uncovered, restored): a program that
+    // draws only on change has to draw again.
+    case SDL_WINDOWEVENT_EXPOSED: postMessage(window, WM_PAINT, 0, 0); break;
     default: break;
     }
 }

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstring>
 
 #include "platform/os/clock.h"
 #include "platform/window/window.h"
@@ -85,6 +86,22 @@ int32_t getMessage(Message& out, WindowHandle filter, uint32_t minMessage, uint3
         }
         SDL_WaitEventTimeout(nullptr, 100);
     }
+}
+
+void waitForMessage(uint32_t milliseconds) {
+    if (milliseconds == 0) return;
+    pumpEvents();
+    if (!state().queue.empty()) return;
+    // SDL waits in the driver only on desktop drivers; elsewhere its wait
+    // polls every millisecond, which costs more than a plain sleep.
+    const char* driver = state().sdlVideo ? SDL_GetCurrentVideoDriver() : nullptr;
+    const bool driverWaits =
+        driver != nullptr && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+    if (!driverWaits) {
+        platform::os::sleepMs(milliseconds);
+        return;
+    }
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(milliseconds));
 }
 
 bool translateMessage(const Message&) { return false; }

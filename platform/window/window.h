@@ -262,6 +262,11 @@ LResult dispatchMessage(const Message& message);
 // Default handling: WM_SYSCOMMAND SC_CLOSE sends WM_CLOSE, WM_CLOSE destroys
 // the window; everything else returns 0.
 LResult defWindowProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
+// Waits up to the given milliseconds for a message: returns at once when one
+// is queued, early when an input or window event arrives, and sleeps the
+// whole time when no events can arrive (no SDL video, or a driver that only
+// polls, such as the offscreen one).
+void waitForMessage(uint32_t milliseconds);
 // Number of queued messages (tests).
 std::size_t queuedMessageCount();
 

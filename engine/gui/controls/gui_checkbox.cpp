@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/picture_changes.h"
 #include "engine/core/ref.h"
 #include "engine/core/xml_node.h"
 #include "engine/gui/controls/gui_button.h"
@@ -345,6 +346,11 @@ void GUICheckbox::copyFromVorlage(GUIWindow* vorlage, const unsigned& mask) {
     if (label && other->label) label->copyFromVorlage(other->label, m | GUIVorlage::POSITION | GUIVorlage::SIZE);
     if (button && other->button) button->copyFromVorlage(other->button, m | GUIVorlage::POSITION | GUIVorlage::SIZE);
     if (m & GUIVorlage::OPTIONS) sendToBox = other->sendToBox;
+}
+
+void GUICheckboxButton::addToPictureStamp(PictureStamp& stamp) const {
+    GUIWindow::addToPictureStamp(stamp);
+    stamp.add(checked);
 }
 
 }  // namespace Orvo

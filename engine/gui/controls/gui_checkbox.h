@@ -27,6 +27,7 @@ public:
     ~GUICheckboxButton() override;
 
     GUIWindow* clone() const override;
+    void addToPictureStamp(PictureStamp& stamp) const override;
     void leftButtonDown(MouseState& state) override;
     void update(double dt) override;
     void drawShape() override;

@@ -1,5 +1,6 @@
 #include "engine/gui/controls/gui_label.h"
 
+#include "engine/core/picture_changes.h"
 #include "engine/core/xml_node.h"
 #include "engine/gui/gui_system.h"
 #include "engine/gui/gui_window_drawer.h"
@@ -249,6 +250,15 @@ void GUILabel::copyFromVorlage(GUIWindow* vorlage, const unsigned& mask) {
         setFont(fontName);
     }
     if (m & GUIVorlage::OPTIONS) formatFlags = other->formatFlags;
+}
+
+void GUILabel::addToPictureStamp(PictureStamp& stamp) const {
+    GUIWindow::addToPictureStamp(stamp);
+    stamp.add(useTextId).add(formatFlags).add(cursorVisible).add(cursorPos).add(cursorChar);
+    stamp.addBytes(text.data(), text.size() * sizeof(wchar_t)).add(text.size());
+    stamp.addBytes(textId.data(), textId.size() * sizeof(wchar_t)).add(textId.size());
+    for (const std::wstring& style : fontStyleNames) stamp.addBytes(style.data(), style.size() * sizeof(wchar_t));
+    stamp.add(font);
 }
 
 }  // namespace Orvo

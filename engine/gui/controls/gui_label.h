@@ -42,6 +42,7 @@ public:
     ~GUILabel() override;
 
     GUIWindow* clone() const override;
+    void addToPictureStamp(PictureStamp& stamp) const override;
     void drawSelf() override;
     void copyFromVorlage(GUIWindow* vorlage, const unsigned& mask) override;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/picture_changes.h"
 #include "engine/core/ref.h"
 #include "engine/core/xml_node.h"
 #include "engine/gui/controls/gui_label.h"
@@ -276,6 +277,11 @@ void GUIProgressBar::drawCut() {
     const uint32_t argb = progressArgb(color);
     if (BaseSprite* sprite = getGUISprite())
         sprite->drawTextureInRect(texture, &source, &target, SDP_SCALE, SDP_SCALE, &argb);
+}
+
+void GUIProgressBar::addToPictureStamp(PictureStamp& stamp) const {
+    GUIWindow::addToPictureStamp(stamp);
+    stamp.add(value).add(maxValue);
 }
 
 }  // namespace Orvo

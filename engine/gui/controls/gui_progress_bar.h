@@ -35,6 +35,7 @@ public:
     ~GUIProgressBar() override;
 
     GUIWindow* clone() const override;
+    void addToPictureStamp(PictureStamp& stamp) const override;
     void setUserId(const std::wstring& id) override;
     void drawShape() override;
     void drawSelf() override;

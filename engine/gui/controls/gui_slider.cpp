@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/picture_changes.h"
 #include "engine/core/ref.h"
 #include "engine/core/xml_node.h"
 #include "engine/gui/controls/gui_button.h"
@@ -302,6 +303,11 @@ void GUISlider::copyFromVorlage(GUIWindow* vorlage, const unsigned& mask) {
         }
         GUIWindow::addChild(outerWindow);
     }
+}
+
+void GUISlider::addToPictureStamp(PictureStamp& stamp) const {
+    GUIWindow::addToPictureStamp(stamp);
+    stamp.add(value);
 }
 
 }  // namespace Orvo

@@ -21,6 +21,7 @@ public:
     ~GUISlider() override;
 
     GUIWindow* clone() const override;
+    void addToPictureStamp(PictureStamp& stamp) const override;
     void setUserId(const std::wstring& id) override;
     void update(double dt) override;
     // The slider places its own parts; nothing else is added.

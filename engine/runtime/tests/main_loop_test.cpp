@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/core/picture_changes.h"
+#include "platform/window/window.h"
 #include "testing/engine_test_support.h"
 
 using enginetest::EngineTest;
@@ -300,6 +303,90 @@ TEST_F(MainLoopTest, WindowMessagesAreDispatchedOnePerPassWithoutSleeping) {
     // Both messages were taken before the first readiness test.
     EXPECT_EQ(passes, 1);
     EXPECT_EQ(probe->events.front(), "pass");
+}
+
+}  // namespace
+
+namespace {
+
+// Drawing on demand with the game's rates (60 updates, 60,000 renders a
+// second): what a loop at rest draws and waits, and what wakes it.
+class RenderOnDemandTest : public MainLoopTest {
+protected:
+    void SetUp() override {
+        MainLoopTest::SetUp();
+        engine->setUpdateRate(60.0);
+        engine->setRenderRate(60000.0);
+        engine->setRenderOnDemand(true);
+        // Each pass takes a millisecond of its own.
+        steps->onReadyCheck = [this] {
+            now += 1;
+            ++passes;
+            probe->events.push_back("pass");
+            if (passAction) passAction(passes);
+            if (maxPasses && passes >= maxPasses) engine->quit(0);
+            return true;
+        };
+    }
+    int rendersBetween(int firstPass, int lastPass) const {
+        int renders = 0;
+        for (int p = firstPass; p <= lastPass; ++p) {
+            for (const std::string& event : pass(p)) renders += event == "render" ? 1 : 0;
+        }
+        return renders;
+    }
+    std::function<void(int)> passAction;
+};
+
+TEST_F(RenderOnDemandTest, ASettledPictureIsNotDrawnAgainAndTheLoopWaitsForTheNextUpdate) {
+    steps->refreshRate = 60;
+    maxPasses = 200;
+    engine->run();
+    // The first frame is drawn, then nothing: no change was marked.
+    EXPECT_EQ(probe->count("render"), 1);
+    EXPECT_GT(probe->count("update"), 20);
+    // At rest each wait lasts until the next update is due (17 ms at 60 a
+    // second), not a frame step of 1 ms.
+    ASSERT_GT(sleeps.size(), 10u);
+    for (size_t i = 2; i < sleeps.size(); ++i) EXPECT_GE(sleeps[i], 15u) << i;
+    // Every pass runs a step: the loop does not spin between updates.
+    EXPECT_LE(passes, probe->count("update") + 2);
+}
+
+TEST_F(RenderOnDemandTest, AChangeOrAMessageDrawsOneFrameAtTheNextRefresh) {
+    steps->refreshRate = 60;
+    maxPasses = 120;
+    passAction = [](int pass) {
+        if (pass == 40) Orvo::markPictureChanged();
+        if (pass == 80) platform::window::postMessage(nullptr, platform::window::WM_USER, 0, 0);
+    };
+    engine->run();
+    // The first frame, then one for each change.
+    EXPECT_EQ(rendersBetween(1, 3), 1);
+    EXPECT_EQ(rendersBetween(4, 39), 0);
+    EXPECT_EQ(rendersBetween(40, 79), 1);
+    EXPECT_EQ(rendersBetween(80, 120), 1);
+}
+
+TEST_F(RenderOnDemandTest, ChangesInEveryUpdateAreDrawnAtMostAtTheDisplaysRefresh) {
+    steps->refreshRate = 50;  // 20 ms
+    maxPasses = 2000;
+    probe->onUpdateAction = [] { Orvo::markPictureChanged(); };
+    engine->run();
+    const double seconds = (now - 1000) / 1000.0;
+    ASSERT_GT(seconds, 0.5);
+    const int renders = probe->count("render");
+    EXPECT_LE(renders, static_cast<int>(seconds * 50.0) + 2);
+    EXPECT_GE(renders, static_cast<int>(seconds * 50.0 * 0.7));
+    EXPECT_DOUBLE_EQ(engine->getRenderCapInterval(), 0.02);
+}
+
+TEST_F(RenderOnDemandTest, WithoutDrawingOnDemandEveryDueRenderStepRuns) {
+    engine->setRenderOnDemand(false);
+    steps->refreshRate = 0;  // no cap known
+    maxPasses = 100;
+    engine->run();
+    EXPECT_GT(probe->count("render"), 50);
 }
 
 }  // namespace

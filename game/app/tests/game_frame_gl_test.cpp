@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/perf_timer.h"
+#include "engine/core/picture_changes.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/orvo_engine.h"
 #include "game/app/program_start.h"
@@ -60,6 +61,8 @@ struct GameframeWatch : sigslot::has_slots<> {
     uint32_t centrePixel = 0;
 
     void render() {
+        // The game draws a settled menu once; this watch wants a few frames.
+        Orvo::markPictureChanged();
         if (asked || ++renders < 5) return;
         asked = true;
         framesAtQuit = game->getFramesPresented();

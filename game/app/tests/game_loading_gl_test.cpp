@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/picture_changes.h"
 #include "engine/core/config_format.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/orvo_engine.h"
@@ -122,6 +123,8 @@ struct GameloadTickWatch : sigslot::has_slots<> {
         if (++ticks == 1) clockAtTick = Orvo::textureClock;
     }
     void render() {
+        // The game draws a settled screen once; this watch wants frames.
+        Orvo::markPictureChanged();
         // A second tick, or a long wait that fails the test below.
         if (asked || (ticks == 0 && platform::os::tickCount() - startedMs < 10000)) return;
         asked = true;

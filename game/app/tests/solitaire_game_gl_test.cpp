@@ -7,6 +7,7 @@
 #include <fstream>
 #include <vector>
 
+#include "engine/core/picture_changes.h"
 #include "engine/runtime/app_window.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/orvo_engine.h"
@@ -42,6 +43,8 @@ struct SolgameQuitter : sigslot::has_slots<> {
         Orvo::OrvoEngine::getInstance()->onRender.connect(this, &SolgameQuitter::render);
     }
     void render() {
+        // The game draws a settled screen once; this watch wants frames.
+        Orvo::markPictureChanged();
         if (asked || ++renders < quitAfter) return;
         asked = true;
         framesAtQuit = game->getFramesPresented();

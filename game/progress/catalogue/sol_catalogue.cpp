@@ -1,10 +1,13 @@
 #include "game/progress/catalogue/sol_catalogue.h"
 
+#include <map>
+
 #include "engine/core/logger.h"
 #include "engine/resources/textures/texture_2d.h"
 #include "engine/resources/textures/texture_description.h"
 #include "engine/resources/textures/texture_manager.h"
 #include "platform/os/numbers.h"
+#include "platform/os/test_reset.h"
 
 namespace Solitaire {
 
@@ -17,12 +20,10 @@ Orvo::Texture2D* catalogueNamedTexture(const std::wstring& name) {
     return texture;
 }
 
-// A new texture of its own loaded from the file. A picture that does not
-// load stays attached all the same: the texture decides what it shows.
-Orvo::Ref<Orvo::Texture2D> loadCataloguePreview(const std::wstring& file) {
-    auto texture = Orvo::makeRef<Orvo::Texture2D>();
-    texture->loadFromFile(file, Orvo::TextureSizeLimits(), Orvo::Texture2DCreateParams());
-    return texture;
+// The pictures loaded from files, by file name, while they are shown.
+std::map<std::wstring, Orvo::Ref<Orvo::Texture2D>>& cataloguePreviews() {
+    static std::map<std::wstring, Orvo::Ref<Orvo::Texture2D>> previews;
+    return previews;
 }
 
 // The key's value into target when the node has it.
@@ -31,6 +32,40 @@ void readCatalogueText(const Orvo::XMLNode& node, const wchar_t* key, std::wstri
 }
 
 }  // namespace
+
+// A texture of its own loaded from the file. A picture that does not load
+// is handed out all the same: the texture decides what it shows.
+Orvo::Ref<Orvo::Texture2D> acquireCataloguePreview(const std::wstring& file) {
+    Orvo::Ref<Orvo::Texture2D>& held = cataloguePreviews()[file];
+    if (!held) {
+        held = Orvo::makeRef<Orvo::Texture2D>();
+        held->loadFromFile(file, Orvo::TextureSizeLimits(), Orvo::Texture2DCreateParams());
+    }
+    return held;
+}
+
+void releaseUnusedCataloguePreviews() {
+    auto& previews = cataloguePreviews();
+    for (auto it = previews.begin(); it != previews.end();) {
+        if (!it->second || it->second->getRefCount() <= 1) {
+            it = previews.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+size_t heldCataloguePreviewCount() { return cataloguePreviews().size(); }
+
+Orvo::Ref<Orvo::Texture2D> SolVariant::getPreview() const {
+    if (preview) return preview;
+    return previewFromFile ? acquireCataloguePreview(previewFile) : Orvo::Ref<Orvo::Texture2D>();
+}
+
+Orvo::Ref<Orvo::Texture2D> SolSolitaire::getPreview() const {
+    if (preview) return preview;
+    return previewFromFile ? acquireCataloguePreview(previewFile) : Orvo::Ref<Orvo::Texture2D>();
+}
 
 SolVariant::SolVariant(Orvo::XMLNode& node) : CatalogueEntry(node, L"VAR_") {
     reportUnknownCatalogueKeys(
@@ -64,7 +99,7 @@ SolVariant::SolVariant(Orvo::XMLNode& node) : CatalogueEntry(node, L"VAR_") {
             previewFile = named->getFileName();
         }
     } else {
-        preview = loadCataloguePreview(previewFile);
+        previewFromFile = true;
     }
     readEntryKeys(node);
     if (const Orvo::XMLAttribute* attribute = node.findAttribute(L"GAMENAME")) {
@@ -96,18 +131,20 @@ SolSolitaire::SolSolitaire(Orvo::XMLNode& node) : CatalogueEntry(node, L"GAME_")
         if (i == 0) {
             previewFile = variants[0]->previewFile;
             preview = variants[0]->preview;
+            previewFromFile = variants[0]->previewFromFile;
         }
     }
     readCatalogueText(node, L"PREVIEW_FILE", previewFile);
     if (const Orvo::XMLAttribute* attribute = node.findAttribute(L"PREVIEW")) {
         preview.reset();
+        previewFromFile = false;
         if (Orvo::Texture2D* named = catalogueNamedTexture(attribute->getValue())) {
             preview = Orvo::Ref<Orvo::Texture2D>(named);
             previewFile = named->getFileName();
         }
     }
     // Unlike a variant, a game without a picture by now loads its own.
-    if (!preview) preview = loadCataloguePreview(previewFile);
+    if (!preview) previewFromFile = true;
     readEntryKeys(node);
     readGoalList(node, L"EXTRA_CARDS", extraCards);
     if (node.findAttribute(L"EXTRA_CARDS")) {
@@ -133,3 +170,5 @@ SolCategorie::SolCategorie(Orvo::XMLNode& node) : CatalogueEntry(node, L"CAT_") 
 SolCategorie::~SolCategorie() = default;
 
 }  // namespace Solitaire
+
+ORVO_REGISTER_TEST_RESET(Managers, [] { Solitaire::cataloguePreviews().clear(); })

@@ -25,6 +25,15 @@ class Texture2D;
 
 namespace Solitaire {
 
+// Preview pictures are loaded when a panel shows them, not with the
+// catalogue: one texture per file, shared while anything holds it. The
+// panel lets go of a picture when it shows another; the cache then forgets
+// every picture only it still holds.
+Orvo::Ref<Orvo::Texture2D> acquireCataloguePreview(const std::wstring& file);
+void releaseUnusedCataloguePreviews();
+// Pictures the cache holds (tests and the memory benchmark).
+size_t heldCataloguePreviewCount();
+
 class SolVariant : public CatalogueEntry {
 public:
     static constexpr float NO_TIME_LIMIT = std::numeric_limits<float>::max();
@@ -37,8 +46,15 @@ public:
     std::wstring file;          // FILE: the rules file
     std::wstring tutorialFile;  // TUTORIAL_FILE, else FILE's base + ".tut"
     std::wstring helpFile;      // HELP_FILE
+    // The picture PREVIEW named (the texture manager's); null when the
+    // picture comes from previewFile or there is none.
     Orvo::Ref<Orvo::Texture2D> preview;
-    std::wstring previewFile;           // PREVIEW_FILE, else FILE's base + ".png"
+    std::wstring previewFile;  // PREVIEW_FILE, else FILE's base + ".png"
+    bool previewFromFile = false;
+    // The picture to show: the named one, or the file's, loaded now and
+    // shared with every entry of the same file while it is shown (see
+    // acquireCataloguePreview); null when there is none.
+    Orvo::Ref<Orvo::Texture2D> getPreview() const;
     std::wstring gameName;              // GAMENAME: second text id, else "NAME_" + name
     std::wstring startTutorial;         // START_TUTORIAL
     std::wstring showExtendedTutorial;  // SHOW_EXTENDEDTUTORIAL
@@ -79,8 +95,11 @@ public:
     SolVariant* findVariant(const std::wstring& name) const { return findCatalogueEntry(variants, name); }
 
     std::vector<Orvo::Ref<SolVariant>> variants;  // VARIANTE children, file order
+    // As for a variant.
     Orvo::Ref<Orvo::Texture2D> preview;
     std::wstring previewFile;  // PREVIEW_FILE, else the first variant's
+    bool previewFromFile = false;
+    Orvo::Ref<Orvo::Texture2D> getPreview() const;
 
     // Chapter medals: levels needed for a gold, silver and bronze chapter.
     GoalList gold{0, 0, 0};        // GOLD: gold levels

@@ -239,7 +239,8 @@ void SolitaireManager::selectGameInPanel(SolSolitaire* game) {
         preview->setGoal(shown >= 2 ? L"NORMAL" : L"FULL");
         variantPanel->setGoal(shown >= 2 ? L"NORMAL" : L"AUS");
     }
-    if (preview) preview->getDrawOptions().texBackground = game->preview;
+    if (preview) preview->getDrawOptions().texBackground = game->getPreview();
+    releaseUnusedCataloguePreviews();
     highlightedVariant_ = nullptr;
     selectedVariant_ = nullptr;
     fillVariantenPanel();
@@ -250,9 +251,11 @@ void SolitaireManager::selectVariantInPanel(SolVariant* variant) {
     selectedVariant_ = variant;
     fgStyleButtons(variantButtons_, variant, FG_PANEL_VARIANTEN, FG_FONTS_VARIANT);
     if (!variant) return;
-    Orvo::Ref<Orvo::Texture2D> picture = variant->preview;
-    if (!picture && highlightedGame_) picture = highlightedGame_->preview;
+    Orvo::Ref<Orvo::Texture2D> picture = variant->getPreview();
+    if (!picture && highlightedGame_) picture = highlightedGame_->getPreview();
     if (Orvo::GUIWindow* preview = fgFindWindow(FG_PREVIEW)) preview->getDrawOptions().texBackground = picture;
+    picture.reset();
+    releaseUnusedCataloguePreviews();
     const Statistik* stats = variant->variantStatistik.get();
     const uint32_t won = stats ? stats->getWon() : 0;
     const uint32_t ended = stats ? stats->getEnded() : 0;

@@ -73,9 +73,13 @@ TEST_F(CatalogueReadingTest, FileGivesThePreviewAndTutorialFilesUnlessTheyAreNam
         Orvo::Ref<SolVariant> read = variant(c.attributes);
         EXPECT_EQ(read->previewFile, c.previewFile);
         EXPECT_EQ(read->tutorialFile, c.tutorialFile);
-        // Without PREVIEW the variant loads its own picture from the file.
-        ASSERT_TRUE(read->preview);
-        EXPECT_EQ(read->preview->getFileName(), c.previewFile);
+        // Without PREVIEW the variant's picture comes from the file, loaded
+        // when it is asked for.
+        EXPECT_FALSE(read->preview);
+        EXPECT_TRUE(read->previewFromFile);
+        Orvo::Ref<Orvo::Texture2D> picture = read->getPreview();
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->getFileName(), c.previewFile);
     }
 }
 
@@ -250,6 +254,7 @@ TEST_F(CatalogueReadingTest, PreviewsComeFromTheTextureManagerOrTheirFile) {
     // An unknown name leaves the variant without a picture.
     Orvo::Ref<SolVariant> unknown = variant(L"FILE=\"k.var\" PREVIEW=\"FEHLT\"");
     EXPECT_FALSE(unknown->preview);
+    EXPECT_FALSE(unknown->getPreview());
     EXPECT_EQ(unknown->previewFile, L"k.png");
 
     // A game takes its first variant's picture and file ...
@@ -261,12 +266,12 @@ TEST_F(CatalogueReadingTest, PreviewsComeFromTheTextureManagerOrTheirFile) {
     // ... but in the case of an unknown name it loads its own from its file.
     Orvo::Ref<SolSolitaire> own =
         game(L"<GAME PREVIEW=\"FEHLT\" PREVIEW_FILE=\"spiel.png\"><VARIANTE FILE=\"k.var\"/></GAME>");
-    ASSERT_TRUE(own->preview);
-    EXPECT_NE(own->preview.get(), own->variants[0]->preview.get());
-    EXPECT_EQ(own->preview->getFileName(), L"spiel.png");
+    ASSERT_TRUE(own->getPreview());
+    EXPECT_NE(own->getPreview().get(), own->variants[0]->getPreview().get());
+    EXPECT_EQ(own->getPreview()->getFileName(), L"spiel.png");
     Orvo::Ref<SolSolitaire> empty = game(L"<GAME PREVIEW_FILE=\"leer.png\"/>");
-    ASSERT_TRUE(empty->preview);
-    EXPECT_EQ(empty->preview->getFileName(), L"leer.png");
+    ASSERT_TRUE(empty->getPreview());
+    EXPECT_EQ(empty->getPreview()->getFileName(), L"leer.png");
 
     first.reset();
     named.reset();
@@ -349,3 +354,28 @@ TEST_F(CatalogueReadingTest, WhatTheReaderDoesNotUnderstandIsLoggedWithItsPlace)
 }
 
 }  // namespace
+
+// Pictures from files are loaded when asked for, once per file however many
+// entries name it, and forgotten once nothing but the cache holds them.
+TEST_F(CatalogueReadingTest, FilePicturesAreLoadedWhenAskedForSharedByFileAndLetGo) {
+    Solitaire::releaseUnusedCataloguePreviews();
+    Orvo::Ref<SolSolitaire> spiel = game(
+        L"<GAME><VARIANTE FILE=\"a.var\"/><VARIANTE FILE=\"b.var\" PREVIEW_FILE=\"a.png\"/>"
+        L"<VARIANTE FILE=\"c.var\"/></GAME>");
+    EXPECT_EQ(Solitaire::heldCataloguePreviewCount(), 0u);
+
+    Orvo::Ref<Orvo::Texture2D> a = spiel->variants[0]->getPreview();
+    EXPECT_EQ(spiel->variants[1]->getPreview().get(), a.get());
+    EXPECT_EQ(spiel->getPreview().get(), a.get());
+    EXPECT_EQ(Solitaire::heldCataloguePreviewCount(), 1u);
+    Orvo::Ref<Orvo::Texture2D> c = spiel->variants[2]->getPreview();
+    EXPECT_NE(c.get(), a.get());
+    EXPECT_EQ(Solitaire::heldCataloguePreviewCount(), 2u);
+
+    c.reset();
+    Solitaire::releaseUnusedCataloguePreviews();
+    EXPECT_EQ(Solitaire::heldCataloguePreviewCount(), 1u);
+    a.reset();
+    Solitaire::releaseUnusedCataloguePreviews();
+    EXPECT_EQ(Solitaire::heldCataloguePreviewCount(), 0u);
+}

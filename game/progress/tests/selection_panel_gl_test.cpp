@@ -19,6 +19,7 @@
 #include "engine/gui/gui_window.h"
 #include "engine/runtime/input/mouse_state.h"
 #include "game/progress/tests/selection_panel_support.h"
+#include "game/progress/catalogue/sol_catalogue.h"
 #include "game/progress/catalogue/solitaire_manager.h"
 #include "platform/gfx/image.h"
 #include "platform/os/text.h"
@@ -171,16 +172,20 @@ TEST_F(SelectionPanelGlTest, ThePreviewShowsThePictureOfWhatWasClicked) {
     SolitaireManager& m = SolitaireManager::getInstance();
     ASSERT_EQ(m.getVariantButtons().size(), 2u);
     EXPECT_EQ(previewColour(), PANEL_GL_RED) << "the first variant, selected on loading";
+    // Only the picture shown is loaded; the one shown before goes.
+    EXPECT_EQ(Solitaire::heldCataloguePreviewCount(), 1u);
 
     click(buttonFor(m.getVariantButtons(), L"Schnell"));
     EXPECT_EQ(m.getCurrentVariant()->getName(), L"Schnell");
     EXPECT_EQ(previewColour(), PANEL_GL_GREEN);
+    EXPECT_EQ(Solitaire::heldCataloguePreviewCount(), 1u);
 
     // A game of one variant without a picture of its own: the game's.
     click(buttonFor(m.getGameButtons(), L"Solo"));
     EXPECT_EQ(m.getCurrentVariant()->getName(), L"Einzig");
     EXPECT_EQ(previewColour(), PANEL_GL_BLUE);
     EXPECT_EQ(colourAt(300, 400), PANEL_GL_BLUE) << "the full picture takes the variant panel's place";
+    EXPECT_EQ(Solitaire::heldCataloguePreviewCount(), 1u);
 }
 
 }  // namespace

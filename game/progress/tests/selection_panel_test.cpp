@@ -416,7 +416,9 @@ TEST_F(SelectionPanelTest, ThePreviewShowsTheVariantsPictureElseTheGames) {
     auto variantPicture = Orvo::Ref<Orvo::Texture2D>::adopt(new Orvo::Texture2D());
     klein->preview = gamePicture;
     klein->findVariant(L"Schnell")->preview = variantPicture;
+    // A variant without a picture of its own (PREVIEW named none).
     klein->findVariant(L"Standard")->preview = nullptr;
+    klein->findVariant(L"Standard")->previewFromFile = false;
     GUIWindow& preview = window(L"FG_Preview");
 
     click(buttonFor(m.getVariantButtons(), L"Schnell"));

@@ -1,0 +1,182 @@
+// The real game (`brannik`) as a player starts it, in a process of its own:
+// the time from start to its main menu (the log's "Spiel geladen", written
+// when the main menu is up) beside the bare SDL2 + GL program's start to
+// its first frame, the CPU it takes over 10 seconds left alone in the main
+// menu, and its peak resident memory (from wait4 on the child, so the
+// benchmark process's own memory does not count).
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path gameBenchFolder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+
+// User time plus system time of a process, in seconds.
+double gameBenchCpuSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) return 0.0;
+    std::vector<std::string> fields;
+    std::string field;
+    for (size_t i = close + 2; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == ' ') {
+            fields.push_back(field);
+            field.clear();
+        } else {
+            field += text[i];
+        }
+    }
+    // Fields 14 and 15 of the file; the list starts at field 3.
+    if (fields.size() < 13) return 0.0;
+    return (std::stod(fields[11]) + std::stod(fields[12])) / double(::sysconf(_SC_CLK_TCK));
+}
+
+bool gameBenchLogHas(const fs::path& dataHome, const std::string& text) {
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(dataHome, error)) {
+        if (entry.path().filename() != "logfile.log") continue;
+        std::ifstream log(entry.path());
+        const std::string content((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        if (content.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+struct GameBenchRun {
+    double toMenuSeconds = 0;
+    double restCpuShare = 0;  // of one core
+    double peakMiB = 0;
+    bool ok = false;
+};
+
+// Starts the game with a fresh user folder, waits for its main menu,
+// optionally measures its CPU at rest, and ends it as the window manager
+// would (SIGTERM).
+GameBenchRun gameBenchRun(double restSeconds) {
+    GameBenchRun run;
+    const fs::path work = fs::temp_directory_path() / ("orvo_game_bench_" + std::to_string(::getpid()));
+    fs::remove_all(work);
+    fs::create_directories(work / "data");
+    fs::create_directories(work / "home");
+    const std::string program = (gameBenchFolder() / ".." / "game" / "app" / "brannik").string();
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setenv("XDG_DATA_HOME", (work / "data").c_str(), 1);
+        ::setenv("HOME", (work / "home").c_str(), 1);
+        if (::chdir(work.c_str()) != 0) ::_exit(126);
+        // Notices in the log (the loading's last line is one); no intro video.
+        ::execl(program.c_str(), program.c_str(), "-LOG_MISC", "100", "-SHOW_VIDEO", "0", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    if (child < 0) return run;
+    bool loaded = false;
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(120)) {
+        if (gameBenchLogHas(work / "data", "Spiel geladen")) {
+            loaded = true;
+            break;
+        }
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG) == child) return run;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    run.toMenuSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (loaded && restSeconds > 0) {
+        // The menu's blends settle first.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const double before = gameBenchCpuSeconds(child);
+        const auto restStart = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::duration<double>(restSeconds));
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - restStart).count();
+        run.restCpuShare = (gameBenchCpuSeconds(child) - before) / wall;
+    }
+    ::kill(child, SIGTERM);
+    int status = 0;
+    struct rusage usage {};
+    if (::wait4(child, &status, 0, &usage) != child) return run;
+    run.peakMiB = double(usage.ru_maxrss) / 1024.0;
+    run.ok = loaded && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    fs::remove_all(work);
+    return run;
+}
+
+double gameBenchRawStart() {
+    const std::string raw = (gameBenchFolder() / "orvo_bench_start_raw").string();
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execl(raw.c_str(), raw.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void gameBenchEnvironment() {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    ::setenv("ALSOFT_DRIVERS", "null", 0);
+}
+
+void GameStartToMainMenu(benchmark::State& state) {
+    gameBenchEnvironment();
+    double ours = 0, raw = 0, peak = 0;
+    long count = 0;
+    for (auto _ : state) {
+        const GameBenchRun run = gameBenchRun(0.0);
+        if (!run.ok) {
+            state.SkipWithError("the game did not reach its main menu");
+            return;
+        }
+        state.SetIterationTime(run.toMenuSeconds);
+        ours += run.toMenuSeconds;
+        peak += run.peakMiB;
+        raw += gameBenchRawStart();
+        ++count;
+    }
+    if (count == 0) return;
+    state.counters["menu_ms"] = ours / double(count) * 1e3;
+    state.counters["raw_first_frame_ms"] = raw / double(count) * 1e3;
+    state.counters["peak_MiB"] = peak / double(count);
+}
+
+void GameRestInMainMenu(benchmark::State& state) {
+    gameBenchEnvironment();
+    double share = 0, peak = 0;
+    long count = 0;
+    for (auto _ : state) {
+        const GameBenchRun run = gameBenchRun(10.0);
+        if (!run.ok) {
+            state.SkipWithError("the game did not reach its main menu");
+            return;
+        }
+        state.SetIterationTime(10.0);
+        share += run.restCpuShare;
+        peak += run.peakMiB;
+        ++count;
+    }
+    if (count == 0) return;
+    state.counters["cpu_percent_of_a_core"] = share / double(count) * 100.0;
+    state.counters["peak_MiB"] = peak / double(count);
+}
+
+BENCHMARK(GameStartToMainMenu)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(GameRestInMainMenu)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace

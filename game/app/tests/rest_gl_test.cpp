@@ -1,0 +1,168 @@
+// A screen left alone is not drawn again: the game's menu on a clock of its
+// own, with the frames it presents counted. Input, a blending window and a
+// live particle each bring a new frame; after a rest and after a reset of
+// the device the picture read back is still the menu.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "engine/core/xml_node.h"
+#include "engine/gui/gui_system.h"
+#include "engine/gui/gui_window.h"
+#include "engine/runtime/d3d_interface.h"
+#include "engine/runtime/input/direct_input_interface.h"
+#include "engine/runtime/input/direct_input_state.h"
+#include "engine/runtime/orvo_engine.h"
+#include "game/app/program_start.h"
+#include "game/app/solitaire_game2.h"
+#include "game/app/tests/app_test_support.h"
+#include "game/table/particles/sol_partikel.h"
+#include "game/table/particles/sol_partikel_manager.h"
+#include "platform/gfx/device.h"
+#include "platform/gfx/image.h"
+#include "platform/os/clock.h"
+#include "platform/window/window.h"
+
+namespace {
+
+constexpr uint32_t restGreen = 0xFF20C040u;
+
+const char* const restMenus = R"(<MENUS>
+    <GUI FILE="data\GUI\rest_test.gui"/>
+    <GUIMENUS ACTIVE_MENU="STARTMENU">
+        <GUIMENU NAME="STARTMENU" MENU_ID="1" SPEED="0">
+            <LINKED_GUI_WINDOWS>"|StartPanel|"</LINKED_GUI_WINDOWS>
+        </GUIMENU>
+    </GUIMENUS>
+</MENUS>)";
+
+// A green panel over the screen; its goal "HALB" blends it to half its
+// alpha over a second.
+const char* const restGui = R"(<GUI>
+    <WINDOW NAME="StartPanel"><WINDOW_PARAMS>
+        <GUIRECT><POS_TL X_OFF="0" Y_OFF="0"/><SIZE X_OFF="1024" Y_OFF="768"/></GUIRECT>
+        <DRAWOPTIONS TEX_NORMAL="FRAME_GREEN" ALPHA="0"/><OPTIONS VISIBLE="0"/>
+        <ANIMATION_GOAL NAME="AN" SPEED="0" INTERPOLATE_GUIRECTS="0"><DRAWOPTIONS ALPHA="1"/><OPTIONS VISIBLE="1"/></ANIMATION_GOAL>
+        <ANIMATION_GOAL NAME="AUS" SPEED="0" INTERPOLATE_GUIRECTS="0"><DRAWOPTIONS ALPHA="0"/><OPTIONS VISIBLE="0"/></ANIMATION_GOAL>
+        <ANIMATION_GOAL NAME="HALB" SPEED="1" INTERPOLATE_GUIRECTS="0"><DRAWOPTIONS ALPHA="0.5"/><OPTIONS VISIBLE="1"/></ANIMATION_GOAL>
+    </WINDOW_PARAMS></WINDOW>
+</GUI>)";
+
+const char* const restTextures = R"(<TEXTURES><TEXTUR2D NAME="FRAME_GREEN">
+    <FILE FILENAME="data\textures\green.png"/></TEXTUR2D></TEXTURES>)";
+
+// The program's run on a clock that moves only by the loop's own waits (and
+// a little per reading, so that passes take time): actions at given update
+// counts, the frames presented seen at every update.
+struct RestScript : sigslot::has_slots<> {
+    Solitaire::SolitaireGame2* game = nullptr;
+    int updates = 0;
+    std::map<int, std::function<void()>> actions;
+    std::vector<uint64_t> framesAt;  // frames presented when update n began
+
+    void update() {
+        framesAt.push_back(game->getFramesPresented());
+        ++updates;
+        auto it = actions.find(updates);
+        if (it != actions.end()) it->second();
+    }
+    uint64_t framesBetween(int from, int to) const { return framesAt.at(to) - framesAt.at(from); }
+};
+
+uint32_t restCentrePixel() {
+    platform::gfx::Device* device = Orvo::D3DInterface::getInstance().getDevice();
+    std::vector<uint32_t> pixels;
+    if (device == nullptr || !device->getBackBuffer() || device->readPixels(*device->getBackBuffer(), pixels) < 0 ||
+        pixels.empty()) {
+        return 0;
+    }
+    return pixels[pixels.size() / 2 + 512];
+}
+
+class RestGlTest : public apptest::AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        useWindowedConfig();
+        const std::filesystem::path root = tempDir() / "root";
+        std::filesystem::create_directories(root / "data" / "GUI");
+        std::filesystem::create_directories(root / "data" / "textures");
+        ASSERT_TRUE(platform::gfx::writePng((root / "data" / "textures" / "green.png").string(), 4, 4,
+                                            std::vector<uint32_t>(16, restGreen)));
+        std::ofstream(root / "data" / "textures" / "publisher.tex") << restTextures;
+        std::ofstream(root / "data" / "GUI" / "menus.mnu") << restMenus;
+        std::ofstream(root / "data" / "GUI" / "rest_test.gui") << restGui;
+        enterWorkingFolder(root);
+        platform::os::setPreciseSource([this] { return clockSeconds += 0.00005; });
+        platform::os::setTickSource([this] { return static_cast<uint32_t>((clockSeconds += 0.00005) * 1000.0); });
+    }
+
+    void run(RestScript& script, int lastUpdate) {
+        script.actions[lastUpdate] = [] { platform::window::postQuitMessage(0); };
+        Solitaire::ProgramStart start;
+        start.beforeLoop = [this, &script](Solitaire::SolitaireGame2& game) {
+            script.game = &game;
+            Orvo::OrvoEngine* engine = Orvo::OrvoEngine::getInstance();
+            engine->onUpdate.connect(&script, &RestScript::update);
+            engine->sleepFunction = [this](uint32_t ms) { clockSeconds += ms / 1000.0; };
+        };
+        EXPECT_EQ(Solitaire::runProgram(start), 0);
+    }
+
+    double clockSeconds = 100.0;
+};
+
+TEST_F(RestGlTest, ASettledMenuIsNotDrawnAgainUntilInputABlendOrAParticleChangesIt) {
+    RestScript script;
+    uint32_t pictureAfterRest = 0;
+    // 1..60: the menu settles. 60..120: left alone.
+    script.actions[120] = [&] {
+        pictureAfterRest = restCentrePixel();
+        // The pointer moves over the window.
+        Orvo::MouseState& mouse = Orvo::DirectInputInterface::getDirectInputState().mouseState;
+        mouse.pixelX += 17.0f;
+        mouse.pixelY += 9.0f;
+    };
+    // 130: a blend of the panel over a second.
+    script.actions[130] = [] { Orvo::GUISystem::getInstance()->findWindow(L"StartPanel")->blendToGoal(L"HALB"); };
+    // 250: a particle that lives on.
+    script.actions[250] = [] {
+        Orvo::XMLNode node(L"PARTIKEL");
+        auto* particle = new Solitaire::SolPartikel(node);
+        Solitaire::SolPartikelManager::getInstance().addLive(particle);
+    };
+    run(script, 280);
+
+    ASSERT_GE(script.framesAt.size(), 279u);
+    EXPECT_GE(script.framesAt[59], 1u);
+    EXPECT_EQ(script.framesBetween(60, 119), 0u) << "a settled menu was drawn again";
+    EXPECT_EQ(pictureAfterRest, restGreen);
+    EXPECT_GE(script.framesBetween(119, 123), 1u) << "moving the pointer drew no frame";
+    EXPECT_EQ(script.framesBetween(123, 129), 0u);
+    // The blend runs for a second: a frame with about every update of it.
+    EXPECT_GE(script.framesBetween(130, 190), 50u) << "a blend was not drawn";
+    EXPECT_EQ(script.framesBetween(200, 249), 0u);
+    EXPECT_GE(script.framesBetween(250, 278), 20u) << "a live particle was not drawn";
+}
+
+TEST_F(RestGlTest, AResetDeviceIsDrawnAgainAfterTheRest) {
+    RestScript script;
+    uint32_t pictureAfterReset = 0;
+    uint64_t framesBeforeReset = 0;
+    script.actions[60] = [&] {
+        framesBeforeReset = script.game->getFramesPresented();
+        Orvo::D3DInterface& d3d = Orvo::D3DInterface::getInstance();
+        d3d.resetDevice(nullptr);
+    };
+    script.actions[90] = [&] { pictureAfterReset = restCentrePixel(); };
+    run(script, 100);
+    EXPECT_GT(script.framesAt.at(89), framesBeforeReset);
+    EXPECT_EQ(script.framesBetween(70, 89), 0u);
+    EXPECT_EQ(pictureAfterReset, restGreen);
+}
+
+}  // namespace
