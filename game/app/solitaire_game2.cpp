@@ -283,7 +283,12 @@ void SolitaireGame2::loadAll() {
     if (loadingScreen != nullptr) loadingScreen->addRef();
 
     if (!stepLoadingProgress(0.1f, true)) return;
-    if (Orvo::LanguageManager* texts = engine->getLanguageManager()) texts->loadTexts(readDataFile(L"data\\texte.lng"));
+    if (Orvo::LanguageManager* texts = engine->getLanguageManager()) {
+        texts->loadTexts(readDataFile(L"data\\texte.lng"));
+        // The player's language is the session's, as the keyboard is: German
+        // in a German locale, English in every other.
+        texts->useLocaleLanguage(FALLBACK_LANGUAGE);
+    }
     if (Orvo::D3DXFontInterface* fonts = engine->getFontInterface()) fonts->loadFonts(readDataFile(L"data\\font.fnt"));
 
     if (!stepLoadingProgress(0.15f, true)) return;
@@ -369,6 +374,10 @@ void SolitaireGame2::loadAll() {
     selectMusic(true);
     loadNode.clear();
     loadingDone = true;
+    if (Orvo::LanguageManager* texts = engine->getLanguageManager()) {
+        Orvo::logMessage(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_INFO,
+                         L"Sprache: " + texts->getCurrentLanguageCode() + L"\n");
+    }
     Orvo::logMessage(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_INFO, std::wstring(LOADING_DONE_LOG_LINE) + L"\n");
 }
 
