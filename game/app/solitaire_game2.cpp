@@ -145,7 +145,7 @@ SolitaireGame2::SolitaireGame2()
 
 SolitaireGame2::~SolitaireGame2() {
     if (loadingDone && !profilManager->save()) {
-        Orvo::logMessage(20, Orvo::LOG_KIND_WARNING, L"Profile konnten nicht gespeichert werden");
+        Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR, L"Profile konnten nicht gespeichert werden\n");
     }
     if (globals != nullptr) {
         Orvo::XMLNode& settings = globals->getSettings();
@@ -250,7 +250,10 @@ Orvo::XMLNode& SolitaireGame2::readDataFile(const std::wstring& path) {
     const DataFileSource& source = solgameDataFileSource();
     const bool found = source ? source(loadNode, path) : Orvo::loadConfig(loadNode, path, Orvo::CONFIG_SOURCE_FILE);
     if (!found) {
-        Orvo::logMessage(20, Orvo::LOG_KIND_WARNING, L"Spieldaten nicht gefunden: " + path);
+        // Some files are optional (the publisher splash, the render passes):
+        // a notice, and the loader goes on with an empty node.
+        Orvo::logMessage(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_WARNING,
+                         L"Spieldaten nicht gefunden: " + path + L"\n");
         loadNode.clear();
     }
     return loadNode;
