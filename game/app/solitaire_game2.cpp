@@ -55,7 +55,9 @@ namespace Solitaire {
 
 namespace {
 
-constexpr uint32_t SOLGAME_LOADING_GREY = 0xFF808080u;
+// Behind the loading screen: the dark felt the border fills start from, so
+// nothing grey shows while the picture comes up.
+constexpr uint32_t SOLGAME_LOADING_BACK = 0xFF0C2416u;
 constexpr uint32_t SOLGAME_SPLASH_WHITE = 0xFFFFFFFFu;
 constexpr uint32_t SOLGAME_ALL_BUFFERS =
     platform::gfx::CLEAR_TARGET | platform::gfx::CLEAR_ZBUFFER | platform::gfx::CLEAR_STENCIL;
@@ -460,12 +462,15 @@ void SolitaireGame2::renderLoadingScreen() {
     if (picture == nullptr || device == nullptr || gameSprite == nullptr) return;
 
     picture->getOptions().visible = true;
-    device->clear(0, nullptr, SOLGAME_TARGET_AND_DEPTH, SOLGAME_LOADING_GREY, 1.0f, 0);
+    device->clear(0, nullptr, SOLGAME_TARGET_AND_DEPTH, SOLGAME_LOADING_BACK, 1.0f, 0);
     device->beginScene();
+    // The picture and its progress bar through the GUI's own sprite batch
+    // (the game sprite's batch does not carry the GUI's drawing: the
+    // picture stayed blank), with the screen as its clip.
+    picture->render(true);
     gameSprite->Begin(Orvo::D3DXSPRITE_ALPHABLEND);
     platform::gfx::Rect screen{};
     d3dInterface->getScreenRect(screen);
-    picture->draw(Orvo::FRect(screen));
     drawBorders(Orvo::FRect(screen), picture->getScreenRect(), packColor(picture->getDrawColor()));
     gameSprite->End();
     device->endScene();
