@@ -1,5 +1,12 @@
 #include "engine/core/logger.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <system_error>
 
 #include "platform/os/text.h"
@@ -22,13 +29,81 @@ std::filesystem::path MyLogger_buff::defaultLogFile() { return std::filesystem::
 namespace {
 
 // Never destroyed: objects torn down at exit may still log, and every
-// message is flushed, so nothing is lost by leaving the file to the OS.
+// message is written through, so nothing is lost by leaving the file to the
+// OS.
 MyLogger_buff* processLogger = nullptr;
+
+// The process logger's file for the fatal-signal handler (-1: none).
+std::atomic<int> fatalSignalFd{-1};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+// Writes all bytes, going on after interruptions; false on an error.
+bool writeAll(int fd, const char* bytes, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, bytes, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+struct FatalSignal {
+    int number;
+    const char* name;
+};
+constexpr FatalSignal FATAL_SIGNALS[] = {
+    {SIGSEGV, "SIGSEGV"}, {SIGBUS, "SIGBUS"},   {SIGFPE, "SIGFPE"}, {SIGILL, "SIGILL"},
+    {SIGABRT, "SIGABRT"}, {SIGTRAP, "SIGTRAP"}, {SIGSYS, "SIGSYS"},
+};
+
+// Only calls that are safe in a signal handler: the line is put together
+// in a local buffer and written with write().
+void onFatalSignal(int signal) {
+    const int savedErrno = errno;
+    const int fd = fatalSignalFd.load();
+    if (fd >= 0) {
+        char line[96];
+        std::size_t length = 0;
+        const auto append = [&](const char* text) {
+            while (*text != '\0' && length < sizeof(line)) line[length++] = *text++;
+        };
+        append("ERROR Programm abgebrochen: Signal ");
+        char digits[12];
+        int count = 0;
+        for (unsigned value = static_cast<unsigned>(signal); count == 0 || value > 0; value /= 10)
+            digits[count++] = static_cast<char>('0' + value % 10);
+        while (count > 0 && length < sizeof(line)) line[length++] = digits[--count];
+        for (const FatalSignal& known : FATAL_SIGNALS) {
+            if (known.number != signal) continue;
+            append(" (");
+            append(known.name);
+            append(")");
+        }
+        append("\n");
+        writeAll(fd, line, length);
+        ::fsync(fd);
+    }
+    errno = savedErrno;
+    // The handler was reset to the default on entry (SA_RESETHAND): the
+    // signal raised again ends the process as it would have without us. A
+    // fault in the program's code comes back by itself when the handler
+    // returns and the instruction runs again.
+    ::raise(signal);
+}
+
+void publishFatalSignalFile() { fatalSignalFd.store(processLogger != nullptr ? processLogger->fileDescriptor() : -1); }
 
 }  // namespace
 
 MyLogger_buff& MyLogger_buff::getInstance() {
-    if (processLogger == nullptr) processLogger = new MyLogger_buff();
+    if (processLogger == nullptr) {
+        processLogger = new MyLogger_buff();
+        publishFatalSignalFile();
+    }
     return *processLogger;
 }
 
@@ -37,10 +112,32 @@ bool MyLogger_buff::hasInstance() { return processLogger != nullptr; }
 void MyLogger_buff::useLogFile(const std::filesystem::path& logFile) {
     if (processLogger == nullptr) {
         processLogger = new MyLogger_buff(logFile);
+        publishFatalSignalFile();
         return;
     }
     processLogger->closeFile();
     processLogger->openFile(logFile);
+    publishFatalSignalFile();
+}
+
+void MyLogger_buff::installFatalSignalHandlers() {
+    // Room for the handler when the program's own stack has run out.
+    static char alternateStack[64 * 1024];
+    stack_t stack{};
+    stack.ss_sp = alternateStack;
+    stack.ss_size = sizeof(alternateStack);
+    ::sigaltstack(&stack, nullptr);
+
+    struct sigaction action {};
+    action.sa_handler = onFatalSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_ONSTACK;
+    for (const FatalSignal& fatal : FATAL_SIGNALS) ::sigaction(fatal.number, &action, nullptr);
+}
+
+void MyLogger_buff::flush() {
+    flushPutArea();
+    if (fd_ >= 0) ::fsync(fd_);
 }
 
 void MyLogger_buff::resetForTests(const std::filesystem::path& logFile) {
@@ -48,6 +145,7 @@ void MyLogger_buff::resetForTests(const std::filesystem::path& logFile) {
     logger.closeFile();
     logger.resetState();
     logger.openFile(logFile);
+    publishFatalSignalFile();
 }
 
 void MyLogger_buff::resetForTests() {
@@ -57,6 +155,7 @@ void MyLogger_buff::resetForTests() {
     MyLogger_buff& logger = *processLogger;
     logger.closeFile();
     logger.resetState();
+    publishFatalSignalFile();
 }
 
 void MyLogger_buff::resetState() {
@@ -73,14 +172,18 @@ void MyLogger_buff::openFile(const std::filesystem::path& logFile) {
     logFile_ = logFile;
     std::error_code error;
     if (logFile.has_parent_path()) std::filesystem::create_directories(logFile.parent_path(), error);
-    // Binary: we write UTF-8 bytes ourselves, so no locale can drop text.
-    file_ = std::fopen(logFile.c_str(), "wb");
+    // UTF-8 bytes written as they are; close-on-exec keeps the file from
+    // programs the game starts (the desktop's opener).
+    fd_ = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 }
 
 void MyLogger_buff::closeFile() {
-    if (file_ != nullptr) {
-        std::fclose(file_);
-        file_ = nullptr;
+    if (fd_ >= 0) {
+        // The signal handler must not write to a descriptor that may be
+        // reused for another file.
+        if (fatalSignalFd.load() == fd_) fatalSignalFd.store(-1);
+        ::close(fd_);
+        fd_ = -1;
     }
 }
 
@@ -134,11 +237,10 @@ void MyLogger_buff::showConsole(const bool& show) {
 }
 
 void MyLogger_buff::writeFile(std::wstring_view text) {
-    if (file_ == nullptr || text.empty()) return;
+    if (fd_ < 0 || text.empty()) return;
     const std::string bytes = platform::os::wideToUtf8(text);
-    std::fwrite(bytes.data(), 1, bytes.size(), file_);
-    // Flushed per message so that the file is complete if the program dies.
-    std::fflush(file_);
+    // Straight into the file, so that it is complete if the program dies.
+    writeAll(fd_, bytes.data(), bytes.size());
 }
 
 void MyLogger_buff::writeConsole(std::wstring_view text) {

@@ -3,8 +3,9 @@
 // message is written when its priority reaches the threshold of its kind.
 // Messages get no time stamp and no line break: end log texts with L"\n".
 //
-// What a priority means (the command line sets every threshold to 200, so
-// everything from LOG_PRIORITY_ERROR up reaches the file of a normal run):
+// What a priority means (the command line sets every threshold to 100, so
+// everything from LOG_PRIORITY_NOTICE up reaches the file of a normal run,
+// the file a player attaches to a report):
 // - LOG_PRIORITY_FATAL (1000): the program cannot go on as meant, or stored
 //   data is damaged (an archive, a file that cannot be read whole).
 // - LOG_PRIORITY_ERROR (200): a failure that loses or refuses data: a file
@@ -14,7 +15,6 @@
 //   data lost: a fallback taken, an optional file absent, a device named.
 // Below 100: tracing, for the developer.
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -58,7 +58,8 @@ public:
 };
 
 // A wide stream buffer whose output goes to the console sink; the log file
-// gets UTF-8 bytes, flushed after every message. std::wcout and std::wcerr
+// gets UTF-8 bytes, each message written through to the file at once (no
+// buffer in the process), so a crash loses nothing. std::wcout and std::wcerr
 // are not redirected to it: the console sink shows nothing, and unfiltered
 // stream output does not belong in the file.
 class MyLogger_buff : public std::wstreambuf {
@@ -94,6 +95,17 @@ public:
     // test gives it one. Does not make the logger if it was never used.
     static void resetForTests();
 
+    // Makes the fatal signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
+    // SIGTRAP, SIGSYS) write one error line naming the signal into the
+    // process logger's file before the program dies of them as it would
+    // have: the handler only writes to the open file (safe in a signal
+    // handler), restores the default action and raises the signal again.
+    // It runs on a stack of its own, so a stack overflow is logged too.
+    static void installFatalSignalHandlers();
+
+    // Hands what the file holds to the disk (the program's last act).
+    void flush();
+
     void log(int32_t priority, int32_t kind, std::wstring_view text, bool indent = false);
     void log(int32_t priority, int32_t kind, const std::wstringstream& text, bool indent = false);
 
@@ -115,8 +127,10 @@ public:
     // Not owned; null detaches.
     void setConsole(LogConsole* console) { console_ = console; }
 
-    bool isFileOpen() const { return file_ != nullptr; }
+    bool isFileOpen() const { return fd_ >= 0; }
     const std::filesystem::path& getLogFile() const { return logFile_; }
+    // The open file's descriptor; -1 when the file sink is closed.
+    int fileDescriptor() const { return fd_; }
 
 protected:
     int_type overflow(int_type c) override;
@@ -135,7 +149,7 @@ private:
     std::vector<wchar_t> putArea_;
     LogConsole* console_ = nullptr;
     std::filesystem::path logFile_;
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
     int32_t infoThreshold_ = 0;
     int32_t warningThreshold_ = 0;
     int32_t errorThreshold_ = 0;

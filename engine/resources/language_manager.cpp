@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "engine/core/xml_node.h"
+#include "platform/os/locale.h"
 
 namespace Orvo {
 
@@ -52,7 +53,8 @@ void LanguageManager::loadTexts(XMLNode& root) {
     // Before any announcement, so listeners already see the new characters.
     rebuildUsedCharacters();
 
-    if (const XMLAttribute* defLanguage = root.findAttribute(L"DEF_LANGUAGE")) {
+    const XMLAttribute* defLanguage = localeChosen ? nullptr : root.findAttribute(L"DEF_LANGUAGE");
+    if (defLanguage != nullptr) {
         const auto it = languages.find(defLanguage->getValue());
         if (it != languages.end()) makeCurrent(it->second);
     }
@@ -74,6 +76,14 @@ bool LanguageManager::setLanguage(const std::wstring& code) {
     if (it == languages.end()) return false;
     makeCurrent(it->second);
     return true;
+}
+
+const std::wstring& LanguageManager::useLocaleLanguage(const std::wstring& fallback) {
+    std::wstring code;
+    for (const char c : platform::os::localeLanguage()) code += static_cast<wchar_t>(c - 'a' + 'A');
+    if (code.empty() || !setLanguage(code)) setLanguage(fallback);
+    localeChosen = true;
+    return currentLanguageCode;
 }
 
 void LanguageManager::makeCurrent(Language& language) {

@@ -44,8 +44,9 @@ public:
     ~LanguageManager() override;
 
     // Adds the TEXT children of a description file's root; a root attribute
-    // DEF_LANGUAGE naming a loaded language makes it current, otherwise the
-    // first language (by code) becomes current when none is yet.
+    // DEF_LANGUAGE naming a loaded language makes it current (unless the
+    // locale chose the language: useLocaleLanguage), otherwise the first
+    // language (by code) becomes current when none is yet.
     void loadTexts(XMLNode& root);
 
     // The text with this id in the current language; null when that language
@@ -64,6 +65,15 @@ public:
     // changing nothing, when no loaded language has this code.
     bool setLanguage(const std::wstring& code);
 
+    // Makes the language of the session's locale current (its language
+    // part in upper case: "DE" for "de_DE.UTF-8"), as the keyboard layout
+    // follows the session's keyboard; when no loaded language has that code,
+    // or the locale names none, the fallback; when that is not loaded
+    // either, the current language stays. The choice holds against the
+    // DEF_LANGUAGE of files loaded later (texts merged in by the
+    // catalogue). Returns the code current afterwards.
+    const std::wstring& useLocaleLanguage(const std::wstring& fallback);
+
     // Empty until a language is current.
     const std::wstring& getCurrentLanguageCode() const { return currentLanguageCode; }
     const Language* getCurrentLanguage() const { return currentLanguage; }
@@ -80,6 +90,7 @@ private:
     Language* currentLanguage = nullptr;
     Text* fallbackText;
     std::wstring currentLanguageCode;
+    bool localeChosen = false;
 };
 
 }  // namespace Orvo

@@ -15,7 +15,9 @@ namespace Orvo {
 
 namespace {
 
-constexpr int32_t DEFAULT_LOG_THRESHOLD = 200;
+// Notices and up: a normal run leaves the lines a fault report needs (the
+// device, the fallbacks taken, the loading, the end) in the file.
+constexpr int32_t DEFAULT_LOG_THRESHOLD = LOG_PRIORITY_NOTICE;
 
 std::string_view trimSpaces(std::string_view text) {
     const size_t first = text.find_first_not_of(' ');

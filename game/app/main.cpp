@@ -17,6 +17,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path dataRoot = Solitaire::findDataRoot(programFile, std::filesystem::current_path(error));
     std::filesystem::current_path(dataRoot, error);
     Orvo::MyLogger_buff::useLogFile(Solitaire::userLogFile());
+    // A crash leaves its signal in the log the player can send.
+    Orvo::MyLogger_buff::installFatalSignalHandlers();
 
     Solitaire::ProgramStart start;
     for (int i = 1; i < argc; ++i) {
@@ -27,5 +29,9 @@ int main(int argc, char** argv) {
     // The engine (with its device) goes while the window and its GL context
     // still exist; left to the exit handlers it would outlive them.
     Orvo::OrvoEngine::resetForTests();
+    Orvo::MyLogger_buff& logger = Orvo::MyLogger_buff::getInstance();
+    logger.log(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_INFO,
+               L"Programm beendet: Code " + std::to_wstring(exitCode) + L"\n");
+    logger.flush();
     return exitCode;
 }

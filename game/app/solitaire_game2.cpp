@@ -56,7 +56,9 @@ namespace Solitaire {
 
 namespace {
 
-constexpr uint32_t SOLGAME_LOADING_GREY = 0xFF808080u;
+// Behind the loading screen: the dark felt the border fills start from, so
+// nothing grey shows while the picture comes up.
+constexpr uint32_t SOLGAME_LOADING_BACK = 0xFF0C2416u;
 constexpr uint32_t SOLGAME_SPLASH_WHITE = 0xFFFFFFFFu;
 constexpr uint32_t SOLGAME_ALL_BUFFERS =
     platform::gfx::CLEAR_TARGET | platform::gfx::CLEAR_ZBUFFER | platform::gfx::CLEAR_STENCIL;
@@ -148,7 +150,7 @@ SolitaireGame2::SolitaireGame2()
 
 SolitaireGame2::~SolitaireGame2() {
     if (loadingDone && !profilManager->save()) {
-        Orvo::logMessage(20, Orvo::LOG_KIND_WARNING, L"Profile konnten nicht gespeichert werden");
+        Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR, L"Profile konnten nicht gespeichert werden\n");
     }
     if (globals != nullptr) {
         Orvo::XMLNode& settings = globals->getSettings();
@@ -255,7 +257,10 @@ Orvo::XMLNode& SolitaireGame2::readDataFile(const std::wstring& path) {
     const DataFileSource& source = solgameDataFileSource();
     const bool found = source ? source(loadNode, path) : Orvo::loadConfig(loadNode, path, Orvo::CONFIG_SOURCE_FILE);
     if (!found) {
-        Orvo::logMessage(20, Orvo::LOG_KIND_WARNING, L"Spieldaten nicht gefunden: " + path);
+        // Some files are optional (the publisher splash, the render passes):
+        // a notice, and the loader goes on with an empty node.
+        Orvo::logMessage(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_WARNING,
+                         L"Spieldaten nicht gefunden: " + path + L"\n");
         loadNode.clear();
     }
     return loadNode;
@@ -288,7 +293,12 @@ void SolitaireGame2::loadAll() {
     if (loadingScreen != nullptr) loadingScreen->addRef();
 
     if (!stepLoadingProgress(0.1f, true)) return;
-    if (Orvo::LanguageManager* texts = engine->getLanguageManager()) texts->loadTexts(readDataFile(L"data\\texte.lng"));
+    if (Orvo::LanguageManager* texts = engine->getLanguageManager()) {
+        texts->loadTexts(readDataFile(L"data\\texte.lng"));
+        // The player's language is the session's, as the keyboard is: German
+        // in a German locale, English in every other.
+        texts->useLocaleLanguage(FALLBACK_LANGUAGE);
+    }
     if (Orvo::D3DXFontInterface* fonts = engine->getFontInterface()) fonts->loadFonts(readDataFile(L"data\\font.fnt"));
 
     if (!stepLoadingProgress(0.15f, true)) return;
@@ -374,6 +384,10 @@ void SolitaireGame2::loadAll() {
     selectMusic(true);
     loadNode.clear();
     loadingDone = true;
+    if (Orvo::LanguageManager* texts = engine->getLanguageManager()) {
+        Orvo::logMessage(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_INFO,
+                         L"Sprache: " + texts->getCurrentLanguageCode() + L"\n");
+    }
     Orvo::logMessage(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_INFO, std::wstring(LOADING_DONE_LOG_LINE) + L"\n");
 }
 
@@ -453,12 +467,15 @@ void SolitaireGame2::renderLoadingScreen() {
     if (picture == nullptr || device == nullptr || gameSprite == nullptr) return;
 
     picture->getOptions().visible = true;
-    device->clear(0, nullptr, SOLGAME_TARGET_AND_DEPTH, SOLGAME_LOADING_GREY, 1.0f, 0);
+    device->clear(0, nullptr, SOLGAME_TARGET_AND_DEPTH, SOLGAME_LOADING_BACK, 1.0f, 0);
     device->beginScene();
+    // The picture and its progress bar through the GUI's own sprite batch
+    // (the game sprite's batch does not carry the GUI's drawing: the
+    // picture stayed blank), with the screen as its clip.
+    picture->render(true);
     gameSprite->Begin(Orvo::D3DXSPRITE_ALPHABLEND);
     platform::gfx::Rect screen{};
     d3dInterface->getScreenRect(screen);
-    picture->draw(Orvo::FRect(screen));
     drawBorders(*gameSprite, Orvo::FRect(screen), picture->getScreenRect(), packColor(picture->getDrawColor()));
     gameSprite->End();
     device->endScene();

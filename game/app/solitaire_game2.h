@@ -81,6 +81,8 @@ inline constexpr uint32_t BRANDING_IMAGE_MS = 2000;
 inline constexpr size_t CURSOR_ANIMATION_COUNT = 17;
 // Logged once the whole loading sequence has run.
 inline constexpr wchar_t LOADING_DONE_LOG_LINE[] = L"Spiel geladen: alle Daten sind da";
+// The language shown when the session's locale asks for one the texts lack.
+inline constexpr wchar_t FALLBACK_LANGUAGE[] = L"EN";
 
 // One bounce of a campaign building: time counts down from duration at
 // speed; amplitude scales the squash. Time -1 means finished.

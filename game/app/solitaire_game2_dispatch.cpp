@@ -98,7 +98,7 @@ void dispatchStyleSound(GameStyleSound sound, const wchar_t* fallback) {
 
 void dispatchSaveProfiles(ProfilManager* profiles) {
     if (profiles != nullptr && !profiles->save()) {
-        Orvo::logMessage(20, Orvo::LOG_KIND_WARNING, L"Profile nicht gespeichert");
+        Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR, L"Profile nicht gespeichert\n");
     }
 }
 
@@ -155,7 +155,8 @@ std::wstring SolitaireGame2::wallpaperFolder() {
     if (user.empty()) return std::wstring();
     const std::wstring folder = user + L"\\Wallpapers";
     if (!platform::os::createFolders(folder)) {
-        Orvo::logMessage(20, Orvo::LOG_KIND_WARNING, L"Hintergrundbilder-Ordner nicht verfügbar: " + folder);
+        Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR,
+                         L"Hintergrundbilder-Ordner nicht verfügbar: " + folder + L"\n");
         return std::wstring();
     }
     return folder;
@@ -164,7 +165,8 @@ std::wstring SolitaireGame2::wallpaperFolder() {
 bool SolitaireGame2::openFolderInFileManager(const std::wstring& folder) {
     if (folder.empty()) return false;
     if (!platform::os::openWithDesktop(platform::os::toNativePath(folder))) {
-        Orvo::logMessage(20, Orvo::LOG_KIND_WARNING, L"Dateimanager nicht gestartet: " + folder);
+        Orvo::logMessage(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_WARNING,
+                         L"Dateimanager nicht gestartet: " + folder + L"\n");
         return false;
     }
     return true;
@@ -379,7 +381,8 @@ void SolitaireGame2::onButtonClicked(Orvo::GUIWindow& window) {
                     dispatchOpen(menuManager, L"EXTRASMENUW_SAVED");
                 }
             } else {
-                Orvo::logMessage(20, Orvo::LOG_KIND_WARNING, L"Hintergrundbild nicht geschrieben: " + path);
+                Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR,
+                                 L"Hintergrundbild nicht geschrieben: " + path + L"\n");
             }
         }
     }
@@ -461,7 +464,8 @@ void SolitaireGame2::onButtonClicked(Orvo::GUIWindow& window) {
         const std::wstring page = Orvo::getAppInfo().getUpdatePage();
         if (page.starts_with(L"https://") || page.starts_with(L"http://")) {
             if (!platform::os::openWithDesktop(platform::os::wideToUtf8(page))) {
-                Orvo::logMessage(20, Orvo::LOG_KIND_WARNING, L"Update-Seite nicht geöffnet: " + page);
+                Orvo::logMessage(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_WARNING,
+                                 L"Update-Seite nicht geöffnet: " + page + L"\n");
             }
         }
     } else if (name == L"O_Back") {

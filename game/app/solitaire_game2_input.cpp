@@ -55,7 +55,8 @@ bool inputMenuActive(const Orvo::GUIMenuManagerN* menus, const wchar_t* name) {
 std::wstring inputUserFolder() {
     const std::wstring folder = Orvo::getAppInfo().getUserPath();
     if (folder.empty() || !platform::os::createFolders(folder)) {
-        Orvo::logMessage(20, Orvo::LOG_KIND_WARNING, L"Benutzerordner nicht verfügbar: " + folder);
+        Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR,
+                         L"Benutzerordner nicht verfügbar: " + folder + L"\n");
         return std::wstring();
     }
     return folder;
@@ -185,7 +186,7 @@ bool SolitaireGame2::takeScreenshot() {
     std::vector<uint32_t> pixels;
     const uint32_t width = backBuffer->width(), height = backBuffer->height();
     if (device->readPixels(*backBuffer, pixels) < 0 || pixels.size() != static_cast<size_t>(width) * height) {
-        Orvo::logMessage(20, Orvo::LOG_KIND_WARNING, L"Screenshot: Bild nicht lesbar");
+        Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR, L"Screenshot: Bild nicht lesbar\n");
         return false;
     }
     // The back buffer has no alpha of its own: the picture is opaque.
@@ -196,10 +197,11 @@ bool SolitaireGame2::takeScreenshot() {
     inputScreenshotCounter = number + 1;
     const std::wstring path = folder + L"\\" + screenshotFileName(number);
     if (!platform::gfx::writePng(platform::os::toNativePath(path), width, height, pixels)) {
-        Orvo::logMessage(20, Orvo::LOG_KIND_ERROR, L"Screenshot nicht geschrieben: " + path);
+        Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR,
+                         L"Screenshot nicht geschrieben: " + path + L"\n");
         return false;
     }
-    Orvo::logMessage(20, Orvo::LOG_KIND_INFO, L"Screenshot: " + path);
+    Orvo::logMessage(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_INFO, L"Screenshot: " + path + L"\n");
     return true;
 }
 
@@ -247,7 +249,9 @@ bool SolitaireGame2::saveVariantPreview() {
             saved = !folder.empty() &&
                     platform::gfx::writePng(platform::os::toNativePath(path), static_cast<uint32_t>(right - left),
                                             static_cast<uint32_t>(bottom - top), box);
-            if (!saved) Orvo::logMessage(20, Orvo::LOG_KIND_ERROR, L"Vorschau nicht geschrieben: " + path);
+            if (!saved)
+                Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR,
+                                 L"Vorschau nicht geschrieben: " + path + L"\n");
         }
     }
     renderer.setRenderToTexture(wasRenderToTexture);

@@ -17,6 +17,10 @@ buttons with white captions, gold marks, green progress.
   fills, medals (none, bronze, silver, gold), the four border fills around
   the centre of the screen, a plain white pixel block and the pictures of
   the help book's pages (600 x 210).
+- The backdrop behind the menus (1024 x 768, the 4:3 centre of the screen):
+  the table's felt, lit in the middle, with a faint lattice and large pale
+  suits in the corners, soft enough to stay calm under the panels; the
+  border fills beside it go on from its dark edge.
 """
 import os
 import sys
@@ -106,12 +110,13 @@ def bar(width, height, fill, stroke, radius):
 
 
 def border(side):
-    """The fill beside the centre of the screen: felt green, darker outwards."""
+    """The fill beside the centre of the screen: the backdrop's dark edge,
+    darker outwards."""
     x1, y1, x2, y2 = {"left": (0, 0, 1, 0), "right": (1, 0, 0, 0), "top": (0, 0, 0, 1),
                       "bottom": (0, 1, 0, 0)}[side]
     return svg(64, 64,
                f'<defs><linearGradient id="g" x1="{x1}" y1="{y1}" x2="{x2}" y2="{y2}">'
-               '<stop offset="0" stop-color="#0c2416"/><stop offset="1" stop-color="#1f5a38"/>'
+               '<stop offset="0" stop-color="#06140c"/><stop offset="1" stop-color="#0c2416"/>'
                '</linearGradient></defs><rect width="64" height="64" fill="url(#g)"/>')
 
 
@@ -175,6 +180,30 @@ def help_picture(page):
     return svg(600, 210, felt + body)
 
 
+def backdrop():
+    """The menus' backdrop: felt lit from the middle, a faint diamond lattice,
+    four large pale suits near the corners and a thin gold line inside the
+    edge, which is the colour the border fills start from."""
+    width, height = 1024, 768
+    lattice = "".join(
+        f'<path d="M{x} 0 L{x + height} {height} M{x + height} 0 L{x} {height}" />'
+        for x in range(-height, width + height, 160))
+    suits = ""
+    for (cx, cy, suit, angle) in ((150, 160, "spade", -14), (874, 160, "heart", 12),
+                                  (150, 608, "heart", 10), (874, 608, "spade", -10)):
+        suits += (f'<path d="{SUIT[suit]}" transform="translate({cx} {cy}) rotate({angle}) scale(7)" '
+                  'fill="#ffffff" fill-opacity="0.05"/>')
+    return svg(width, height,
+               '<defs><radialGradient id="felt" cx="0.5" cy="0.5" r="0.5">'
+               '<stop offset="0" stop-color="#246a43"/><stop offset="0.55" stop-color="#17492d"/>'
+               '<stop offset="1" stop-color="#0c2416"/></radialGradient></defs>'
+               f'<rect width="{width}" height="{height}" fill="url(#felt)"/>'
+               f'<g stroke="#ffffff" stroke-opacity="0.035" stroke-width="2" fill="none">{lattice}</g>'
+               + suits +
+               f'<rect x="18" y="18" width="{width - 36}" height="{height - 36}" rx="26" fill="none" '
+               f'stroke="{GOLD}" stroke-opacity="0.45" stroke-width="3"/>')
+
+
 def pictures():
     """(file stem, width, height, SVG) of every picture."""
     out = [
@@ -197,6 +226,7 @@ def pictures():
         ("progress_fill", 256, 32, bar(256, 32, "#3fa66a", "#1f5a38", 10)),
         ("progress_fill_gold", 256, 32, bar(256, 32, GOLD, "#8a6a10", 10)),
         ("white", 8, 8, svg(8, 8, '<rect width="8" height="8" fill="#ffffff"/>')),
+        ("backdrop", 1024, 768, backdrop()),
     ]
     for state in BUTTON:
         out.append((f"button_{state}", 256, 64, button(state)))

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -53,6 +54,16 @@ public:
     std::vector<std::wstring> events;
     std::vector<bool> shown;
 };
+
+// Recurses until the stack runs out (the limit is never reached); the
+// volatile buffer keeps each frame.
+volatile int overflowLimit = 1 << 30;
+[[gnu::noinline]] int overflowTheStack(int depth) {
+    volatile char frame[4096];
+    frame[0] = static_cast<char>(depth);
+    if (depth >= overflowLimit) return frame[0];
+    return overflowTheStack(depth + 1) + frame[0];
+}
 
 class LoggerTest : public ::testing::Test {
 protected:
@@ -278,6 +289,58 @@ TEST_F(LoggerTest, UseLogFileMovesTheProcessLogAndKeepsItsThresholds) {
     logger.log(4, Orvo::LOG_KIND_INFO, L"below the threshold\n");
     EXPECT_EQ(readBytes(user), "moved\n");
     EXPECT_EQ(readBytes(first), "");
+    MyLogger_buff::resetForTests();
+}
+
+}  // namespace
+
+namespace {
+
+// A fatal signal writes its line after what was logged and the process still
+// dies of that signal; the handlers are installed in the dying child only.
+TEST_F(LoggerTest, FatalSignalIsLoggedAndStillEndsTheProcess) {
+    // Forked, so the child writes to the file this process opened.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    struct SignalCase {
+        int number;
+        const char* line;
+    };
+    const SignalCase cases[] = {
+        {SIGSEGV, "ERROR Programm abgebrochen: Signal 11 (SIGSEGV)\n"},
+        {SIGABRT, "ERROR Programm abgebrochen: Signal 6 (SIGABRT)\n"},
+        {SIGFPE, "ERROR Programm abgebrochen: Signal 8 (SIGFPE)\n"},
+        {SIGBUS, "ERROR Programm abgebrochen: Signal 7 (SIGBUS)\n"},
+    };
+    for (const SignalCase& c : cases) {
+        MyLogger_buff::resetForTests(logFile());
+        Orvo::logMessage(0, Orvo::LOG_KIND_INFO, L"vorher\n");
+        EXPECT_EXIT(
+            {
+                MyLogger_buff::installFatalSignalHandlers();
+                std::raise(c.number);
+            },
+            testing::KilledBySignal(c.number), "")
+            << c.number;
+        EXPECT_EQ(readBytes(logFile()), std::string("vorher\n") + c.line);
+    }
+    MyLogger_buff::resetForTests();
+}
+
+// A stack overflow is logged too: the handler runs on its own stack.
+TEST_F(LoggerTest, StackOverflowIsLogged) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reports the overflow itself";
+#endif
+    // Forked, so the child writes to the file this process opened.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    MyLogger_buff::resetForTests(logFile());
+    EXPECT_EXIT(
+        {
+            MyLogger_buff::installFatalSignalHandlers();
+            overflowTheStack(0);
+        },
+        testing::KilledBySignal(SIGSEGV), "");
+    EXPECT_EQ(readBytes(logFile()), "ERROR Programm abgebrochen: Signal 11 (SIGSEGV)\n");
     MyLogger_buff::resetForTests();
 }
 

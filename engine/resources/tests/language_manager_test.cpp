@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/config_format.h"
 #include "engine/resources/language_manager.h"
+#include "platform/os/folders.h"
 
 namespace Orvo {
 namespace {
@@ -151,6 +153,36 @@ TEST_F(LanguageManagerTest, SetLanguageSwitchesBetweenLoadedLanguages) {
     EXPECT_FALSE(texts.setLanguage(L"FR"));
     EXPECT_EQ(texts.getCurrentLanguageCode(), L"EN");
     EXPECT_EQ(listener.codes, (std::vector<std::wstring>{L"DE", L"EN"}));
+}
+
+// The session's locale picks the language; one the texts lack falls back,
+// a missing fallback keeps the language the file made current.
+TEST_F(LanguageManagerTest, UseLocaleLanguageFollowsTheSessionLocale) {
+    struct Case {
+        const char* lang;
+        const wchar_t* fallback;
+        const wchar_t* current;
+    };
+    const Case cases[] = {
+        {"de_DE.UTF-8", L"EN", L"DE"}, {"en_US.UTF-8", L"EN", L"EN"}, {"fr_FR.UTF-8", L"EN", L"EN"},
+        {"C.UTF-8", L"EN", L"EN"},     {nullptr, L"EN", L"EN"},       {"fr_FR", L"IT", L"DE"},
+    };
+    load(
+        L"<R DEF_LANGUAGE=\"DE\"><TEXT NAME=\"T\" LANG=\"EN\">\"|en|\"</TEXT>"
+        L"<TEXT NAME=\"T\" LANG=\"DE\">\"|de|\"</TEXT></R>");
+    for (const Case& c : cases) {
+        ASSERT_TRUE(texts.setLanguage(L"DE"));
+        platform::os::setEnvironmentSource([&c](const std::string& name) -> std::optional<std::string> {
+            if (name == "LANG" && c.lang != nullptr) return std::string(c.lang);
+            return std::nullopt;
+        });
+        EXPECT_EQ(texts.useLocaleLanguage(c.fallback), c.current) << (c.lang ? c.lang : "(unset)");
+        EXPECT_EQ(texts.getCurrentLanguageCode(), c.current);
+        // Texts merged in later keep the locale's choice.
+        load(L"<R DEF_LANGUAGE=\"DE\"><TEXT NAME=\"U\" LANG=\"EN\">\"|u|\"</TEXT></R>");
+        EXPECT_EQ(texts.getCurrentLanguageCode(), c.current);
+    }
+    platform::os::setEnvironmentSource({});
 }
 
 TEST_F(LanguageManagerTest, AnEmptyRootChangesNothing) {

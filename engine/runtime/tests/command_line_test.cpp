@@ -20,9 +20,9 @@ namespace {
 struct SwitchCase {
     const char* name;
     std::string line;
-    int32_t error = 200;
-    int32_t warning = 200;
-    int32_t info = 200;
+    int32_t error = Orvo::LOG_PRIORITY_NOTICE;
+    int32_t warning = Orvo::LOG_PRIORITY_NOTICE;
+    int32_t info = Orvo::LOG_PRIORITY_NOTICE;
     bool showConsole = false;
     bool showConsoleFirst = false;
     bool debug = false;

@@ -18,9 +18,17 @@ class AppTest : public enginetest::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        useLocale("de_DE.UTF-8");
+    }
+
+    // The session's locale (LANG; LC_ALL and LC_MESSAGES unset) the program
+    // takes its language from. The tests run German by default, the
+    // language the test data is written in, whatever the machine's locale.
+    void useLocale(const std::string& lang) {
         const std::string home = (tempDir() / "home").string();
-        platform::os::setEnvironmentSource([home](const std::string& name) -> std::optional<std::string> {
+        platform::os::setEnvironmentSource([home, lang](const std::string& name) -> std::optional<std::string> {
             if (name == "XDG_DATA_HOME") return home;
+            if (name == "LANG") return lang;
             return std::nullopt;
         });
     }

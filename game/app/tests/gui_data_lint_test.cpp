@@ -412,7 +412,10 @@ TEST_F(GuiDataLintTest, TheMenusFileNamesOnlyWhatExists) {
         for (const std::wstring& linked : valuesOf(*menu, L"LINKED_GUI_WINDOWS")) {
             const LintWindow* w = window(linked);
             ASSERT_NE(w, nullptr) << "no window " << narrow(linked);
-            EXPECT_TRUE(w->goals.count(on) && w->goals.count(off))
+            // A window without the menu's own goal takes the default one
+            // (a menu's goal may be meant for some of its windows only).
+            EXPECT_TRUE((w->goals.count(on) || w->goals.count(L"AN")) &&
+                        (w->goals.count(off) || w->goals.count(L"AUS")))
                 << narrow(linked) << " lacks the goals " << narrow(on) << "/" << narrow(off);
         }
         for (const std::wstring& link : valuesOf(*menu, L"GUIMENULINKS"))

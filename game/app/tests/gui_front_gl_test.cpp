@@ -313,7 +313,9 @@ const wchar_t* const FRONT_GL_TEMPLATE_USERS =
 
 TEST_F(GuiFrontGlTest, TheTemplatesDrawTheirArtInOtherGuiFiles) {
     open(L"CREDITSMENU");
+    // Only the test's windows on black: no menu frame, no backdrop.
     find(L"C_Frame").getOptions().visible = false;
+    find(L"R_BACKDROP").getOptions().visible = false;
     XMLNode users;
     ASSERT_TRUE(loadConfigText(users, FRONT_GL_TEMPLATE_USERS));
     gui().load(users);
@@ -369,9 +371,11 @@ TEST_F(GuiFrontGlTest, TheMenusKeepTheCentreShapeOnAnyScreen) {
                                  Screen{1024, 1024, FRect(0.0f, 128.0f, 1024.0f, 896.0f)}}) {
         SCOPED_TRACE(std::to_string(screen.width) + " x " + std::to_string(screen.height));
         setGuiScreenSizeForTests(screen.width, screen.height);
-        for (const wchar_t* top : {L"R_RANDMENU", L"LoadingScreens", L"S_StartScreen"}) find(top).calcScreenRect();
+        for (const wchar_t* top : {L"R_RANDMENU", L"R_BACKDROP", L"LoadingScreens", L"S_StartScreen"})
+            find(top).calcScreenRect();
         for (const FrontGlMenu& entry : FRONT_GL_MENUS) find(entry.holder).calcScreenRect();
-        std::vector<const wchar_t*> centred = {L"R_RANDCENTER", L"S_StartScreen"};
+        // The backdrop fills the centre; the border fills go on beside it.
+        std::vector<const wchar_t*> centred = {L"R_RANDCENTER", L"R_BACKDROP", L"S_StartScreen"};
         for (const FrontGlMenu& entry : FRONT_GL_MENUS) centred.push_back(entry.holder);
         for (const wchar_t* name : centred) {
             const FRect r = find(name).getScreenRect();

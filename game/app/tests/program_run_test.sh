@@ -1,48 +1,78 @@
 #!/usr/bin/env bash
-# The built program, headless: it loads with the built data, reaches its
-# main loop, ends on SIGTERM with exit status 0 and has saved the profiles
-# in the user folder.
+# The built program, headless, as a player starts it (no log switches): it
+# loads with the built data and reaches its main loop; the log in the user
+# folder tells what happened, in the language the session's locale picks.
+# SIGTERM ends it with exit status 0, the profiles saved and the log's last
+# line written; a fatal signal leaves its name in the log and the program
+# dies of it as it would have.
 #   program_run_test.sh <brannik>
 set -uo pipefail
 program=$1
 
 work=$(mktemp -d)
-trap 'kill -KILL "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-mkdir -p "$work/data" "$work/home" "$work/cwd"
-export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null XDG_DATA_HOME="$work/data" HOME="$work/home"
+pid=
+trap 'if [ -n "$pid" ]; then kill -KILL "$pid" 2>/dev/null; fi; rm -rf "$work"' EXIT
+export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
+unset LC_ALL LC_MESSAGES LANG
+# A crash of the program under test leaves no core file.
+ulimit -c 0
 
-# Notices in the log (the loading's last line is one); no intro video.
-cd "$work/cwd"
-"$program" -LOG_MISC 100 -SHOW_VIDEO 0 &
-pid=$!
+fail() {
+  echo "$1" >&2
+  echo "its log:" >&2
+  cat "$log" >&2 2>/dev/null
+  exit 1
+}
 
-loaded=0
-for _ in $(seq 1 1200); do
-  if grep -qs "Spiel geladen" "$work"/data/*/logs/logfile.log; then
-    loaded=1
-    break
-  fi
-  if ! kill -0 "$pid" 2>/dev/null; then
-    break
-  fi
-  sleep 0.1
-done
-if [ "$loaded" != 1 ]; then
-  echo "the program did not finish loading; its log:" >&2
-  cat "$work"/data/*/logs/logfile.log >&2 2>/dev/null
-  exit 1
-fi
+# Starts the program in a fresh user folder with the given environment
+# (e.g. LANG=en_US.UTF-8) and waits until it has loaded.
+start() {
+  local run=$work/$1
+  shift
+  mkdir -p "$run/data" "$run/home" "$run/cwd"
+  (cd "$run/cwd" && exec env XDG_DATA_HOME="$run/data" HOME="$run/home" "$@" "$program" -SHOW_VIDEO 0) &
+  pid=$!
+  log=$run/data/Brannik/logs/logfile.log
+  profile=$run/data/Brannik/profile.prf
+  for _ in $(seq 1 1200); do
+    grep -qs "Spiel geladen" "$log" && return 0
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  fail "the program ($*) did not log the end of its loading"
+}
 
-kill -TERM "$pid"
-wait "$pid"
-status=$?
-if [ "$status" != 0 ]; then
-  echo "exit status $status after SIGTERM, expected 0" >&2
-  exit 1
-fi
-if ! ls "$work"/data/*/profile.prf >/dev/null 2>&1; then
-  echo "no profile.prf in the user folder" >&2
-  ls -R "$work/data" >&2
-  exit 1
-fi
-echo "loaded, ended on SIGTERM with status 0, profiles saved"
+# Ends the program with the signal; its exit status must be the expected one.
+stop() {
+  kill "-$1" "$pid"
+  wait "$pid" 2>/dev/null
+  local status=$?
+  pid=
+  [ "$status" = "$2" ] || fail "exit status $status after SIG$1, expected $2"
+}
+
+expect_line() {
+  grep -qxF -- "$1" "$log" || fail "no line \"$1\" in the log"
+}
+
+# English locale, ended by the desktop: a normal end.
+start en LANG=en_US.UTF-8
+expect_line "Sprache: EN"
+grep -qs "^Grafikgerät: " "$log" || fail "the log does not name the graphics device"
+stop TERM 0
+[ -f "$profile" ] || fail "no profile.prf in the user folder"
+[ "$(tail -n 1 "$log")" = "Programm beendet: Code 0" ] || fail "the log does not end with the program's end"
+
+# German locale; a crash (SIGSEGV) is logged and kills the program.
+start de LANG=de_DE.UTF-8
+expect_line "Sprache: DE"
+stop SEGV $((128 + 11))
+[ "$(tail -n 1 "$log")" = "ERROR Programm abgebrochen: Signal 11 (SIGSEGV)" ] || fail "no SIGSEGV line at the log's end"
+
+# LC_ALL wins over LANG; an abort is logged the same way.
+start all LANG=en_US.UTF-8 LC_MESSAGES=en_GB.UTF-8 LC_ALL=de_CH.UTF-8
+expect_line "Sprache: DE"
+stop ABRT $((128 + 6))
+[ "$(tail -n 1 "$log")" = "ERROR Programm abgebrochen: Signal 6 (SIGABRT)" ] || fail "no SIGABRT line at the log's end"
+
+echo "loaded in the locale's language, logged, ended on SIGTERM with status 0 and profiles saved, crashes logged"
