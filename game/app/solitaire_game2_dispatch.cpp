@@ -315,6 +315,8 @@ void SolitaireGame2::onMenuChanged(Orvo::GUIMenuN& menu, Orvo::GUIMenuN* previou
         buildLevelSelect();
         applyChapterFlags();
         markLevelToBlink();
+        // The info line shows the selection, not its label's bare format.
+        showLevelInfo(selectedChapter, selectedLevel);
         if (!startNextStorySequence() && (previous == nullptr || previousName == L"TUTORIALMENU")) {
             refreshCampaignProgress();
         }

@@ -23,6 +23,8 @@
 #include "engine/gui/controls/gui_label.h"
 #include "engine/gui/controls/gui_slider.h"
 #include "engine/gui/menu/gui_menu_manager.h"
+#include "engine/resources/fonts/text.h"
+#include "engine/resources/language_manager.h"
 #include "engine/runtime/input/direct_input_interface.h"
 #include "engine/runtime/orvo_engine.h"
 #include "game/app/tests/ingame_test_support.h"
@@ -390,8 +392,97 @@ protected:
         }
     }
 
+    // The first start as far as the main menu: a profile with the typed
+    // name "lena", every page shown over the menus read.
+    void startAsNewPlayer() {
+        start();
+        ASSERT_EQ(activeMenu(), "STARTMENU");
+        clickOn(L"S_StartScreen");
+        ASSERT_EQ(activeMenu(), "NEUESPROFIL");
+        frames(40);
+        for (const uint8_t key :
+             {platform::input::DIK_L, platform::input::DIK_E, platform::input::DIK_N, platform::input::DIK_A}) {
+            typeKey(key);
+        }
+        readOverlays();
+        clickOn(L"NP_OKButton");
+        readOverlays();
+        ASSERT_NE(Solitaire::ProfilManager::getInstance().getActiveProfil(), nullptr);
+        ASSERT_EQ(activeMenu(), "HAUPTMENU");
+    }
+
+    // The campaign map opened from the main menu with the first chapter's
+    // building (and its level buttons) in place.
+    void openCampaignMap() {
+        clickOn(L"HM_Kampagne");
+        frames(40);
+        readOverlays();
+        ASSERT_EQ(activeMenu(), "LEVELAUSWAHLMENU");
+        Solitaire::Profil& player = *Solitaire::ProfilManager::getInstance().getActiveProfil();
+        if (!player.isUnlocked(L"BUILDING_00")) {
+            player.addUnlock(L"BUILDING_00", false);
+            program().refreshCampaignProgress();
+            frames(40);
+        }
+    }
+
+    // The title a catalogue entry shows: the language text of its text id.
+    static std::wstring titleOf(const std::wstring& textId) {
+        const Orvo::Text* text = Orvo::OrvoEngine::getInstance()->getLanguageManager()->getText(textId);
+        return text != nullptr ? text->getString() : L"(no text " + textId + L")";
+    }
+
+    // The mouse on the middle of the named window, a frame later.
+    void hoverOn(const wchar_t* name) {
+        Orvo::GUIWindow* target = find(name);
+        ASSERT_NE(target, nullptr) << platform::os::wideToUtf8(name);
+        const Orvo::FRect rect = target->getScreenRect();
+        mouseAt((rect.x_min + rect.x_max) * 0.5f, (rect.y_min + rect.y_max) * 0.5f);
+        frame();
+    }
+
     uint32_t ticks_ = 0;
 };
+
+// The map's info line names what the player points at: never the bare
+// format of its text, never a separator with nothing after it.
+TEST_F(FullRunGlTest, TheCampaignMapsInfoLineNamesTheChapterAndLevel) {
+    startAsNewPlayer();
+    openCampaignMap();
+    const Solitaire::SolSolitaire* chapter =
+        Solitaire::SolitaireManager::getInstance().findKategorie(L"KAMPAGNE")->findGame(L"KAPITEL_0");
+    ASSERT_NE(chapter, nullptr);
+    const std::wstring chapterTitle = titleOf(chapter->textId);
+    const std::wstring levelTitle = titleOf(chapter->findVariant(L"LEVEL_0")->textId);
+    EXPECT_EQ(labelText(L"LA_INFO"), L"") << "nothing chosen yet";
+
+    hoverOn(L"LA_KAP_0_LEVEL_0");
+    const std::wstring both = labelText(L"LA_INFO");
+    EXPECT_NE(both.find(chapterTitle), std::wstring::npos) << platform::os::wideToUtf8(both);
+    EXPECT_NE(both.find(levelTitle), std::wstring::npos) << platform::os::wideToUtf8(both);
+    EXPECT_EQ(both.find(L"%"), std::wstring::npos) << platform::os::wideToUtf8(both);
+    hoverOn(L"LA_Back");
+    EXPECT_EQ(labelText(L"LA_INFO"), L"") << "no chapter chosen";
+
+    // A level played and left: back on the map its chapter is the chosen
+    // one, shown alone.
+    clickOn(L"LA_KAP_0_LEVEL_0");
+    frames(40);
+    readOverlays();
+    ASSERT_EQ(activeMenu(), "INGAMEMENU");
+    frames(100);
+    readOverlays();
+    clickOn(L"I_Menu");
+    frames(30);
+    ASSERT_EQ(activeMenu(), "PAUSEMENU");
+    clickOn(L"P_ENDE");
+    frames(40);
+    readOverlays();
+    ASSERT_EQ(activeMenu(), "LEVELAUSWAHLMENU");
+    hoverOn(L"LA_KAP_0_LEVEL_0");
+    hoverOn(L"LA_Back");
+    EXPECT_EQ(labelText(L"LA_INFO"), chapterTitle);
+}
 
 TEST_F(FullRunGlTest, APlayerFromTheFirstStartToTheReloadedProfile) {
     start();
@@ -460,7 +551,6 @@ TEST_F(FullRunGlTest, APlayerFromTheFirstStartToTheReloadedProfile) {
         << platform::os::wideToUtf8(labelText(L"A_ST_Points"));
     const uint32_t levelMoved = levelStats->getMoved();
     EXPECT_GT(levelMoved, 30u) << "every card laid on the goal pile was moved";
-
     // On to the next level, which the player leaves through the pause
     // menu for the map, and back to the main menu.
     EXPECT_EQ(goalOf(L"A_NEXT"), L"AN");
