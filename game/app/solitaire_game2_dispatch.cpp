@@ -426,8 +426,10 @@ void SolitaireGame2::onButtonClicked(Orvo::GUIWindow& window) {
         solitaireManager->startVariantTutorial(true);
     } else if (name == L"P_ENDE") {
         gameLeft = true;
-        dispatchOpen(menuManager, storyMode ? L"LEVELAUSWAHLMENU" : L"FREIESSPIELMENU");
+        // The game is counted as ended before the menu opens: the free-game
+        // menu shows the variant's games played as it opens.
         solitaireManager->endGame(false);
+        dispatchOpen(menuManager, storyMode ? L"LEVELAUSWAHLMENU" : L"FREIESSPIELMENU");
         dispatchSaveProfiles(profilManager);
     } else if (name == L"STG_RESET") {
         if (SolVariant* variant = solitaireManager->getCurrentVariant()) dispatchResetVariant(*variant);

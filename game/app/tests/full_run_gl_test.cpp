@@ -441,6 +441,25 @@ protected:
         frame();
     }
 
+    // The length a statistics text shows ("...: 1.5 m", "...: 0.25 km") in
+    // metres; -1 when it shows none.
+    static double shownLength(const std::wstring& text) {
+        const size_t colon = text.rfind(L": ");
+        if (colon == std::wstring::npos) return -1.0;
+        size_t end = 0;
+        const std::wstring rest = text.substr(colon + 2);
+        double value = 0.0;
+        try {
+            value = std::stod(rest, &end);
+        } catch (...) {
+            return -1.0;
+        }
+        const std::wstring unit = rest.substr(end);
+        if (unit.starts_with(L" km")) return value * 1000.0;
+        if (unit.starts_with(L" m")) return value;
+        return -1.0;
+    }
+
     uint32_t ticks_ = 0;
 };
 
@@ -551,6 +570,12 @@ TEST_F(FullRunGlTest, APlayerFromTheFirstStartToTheReloadedProfile) {
         << platform::os::wideToUtf8(labelText(L"A_ST_Points"));
     const uint32_t levelMoved = levelStats->getMoved();
     EXPECT_GT(levelMoved, 30u) << "every card laid on the goal pile was moved";
+    // A combo counts cards laid on the goal piles one after another: never
+    // more than the cards moved (the stock's cards dealt onto the goal pile
+    // are moved cards; the win's bonus steps lay no card).
+    EXPECT_GE(levelStats->getMaxCombo(), 2u);
+    EXPECT_LE(levelStats->getMaxCombo(), levelMoved);
+
     // On to the next level, which the player leaves through the pause
     // menu for the map, and back to the main menu.
     EXPECT_EQ(goalOf(L"A_NEXT"), L"AN");
@@ -675,6 +700,16 @@ TEST_F(FullRunGlTest, APlayerFromTheFirstStartToTheReloadedProfile) {
     EXPECT_GE(allMoved, levelMoved + freeMoved);
     EXPECT_NE(labelText(L"ST_STATISTIKEN_MOVED").find(std::to_wstring(allMoved)), std::wstring::npos)
         << platform::os::wideToUtf8(labelText(L"ST_STATISTIKEN_MOVED"));
+    // The mouse travel of two games played in a few minutes: a hand moves a
+    // mouse a few metres a second at most, and it did move.
+    {
+        const Solitaire::Statistik& all = *Solitaire::StatistikManager::getInstance().getDefault();
+        ASSERT_GT(all.getMouseKm(), 0u);
+        const std::wstring shown = labelText(L"ST_STATISTIKEN_MOUSEKM");
+        const double metres = shownLength(shown);
+        EXPECT_GT(metres, 0.0) << platform::os::wideToUtf8(shown);
+        EXPECT_LT(metres, 2.0 * all.getTime()) << platform::os::wideToUtf8(shown) << " in " << all.getTime() << " s";
+    }
     clickOn(L"ST_Back");
     frames(40);
     ASSERT_EQ(activeMenu(), "STATISTIKENGAMEMENU");
@@ -750,6 +785,38 @@ TEST_F(FullRunGlTest, APlayerFromTheFirstStartToTheReloadedProfile) {
     ASSERT_NE(globalsAgain, nullptr);
     EXPECT_FLOAT_EQ(globalsAgain->getSoundVolume(), volume);
     EXPECT_EQ(Solitaire::StyleManager::getInstance().getCardBackNr(), back);
+}
+
+// A free game left through the pause menu is a game played: the free-game
+// menu it returns to and the variant's statistics say so alike.
+TEST_F(FullRunGlTest, AFreeGameLeftEarlyCountsAsPlayedOnEveryScreen) {
+    startAsNewPlayer();
+    clickOn(L"HM_FreiesSpiel");
+    frames(40);
+    readOverlays();
+    ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
+    const std::wstring playedNone = labelText(L"FG_STATISTIKEN_STARTED");
+    clickOn(L"FG_StartButton");
+    frames(60);
+    readOverlays();
+    ASSERT_EQ(activeMenu(), "INGAMEMENU");
+    frames(100);
+    readOverlays();
+    clickOn(L"I_Menu");
+    frames(30);
+    ASSERT_EQ(activeMenu(), "PAUSEMENU");
+    clickOn(L"P_ENDE");
+    frames(40);
+    readOverlays();
+    ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
+    const std::wstring playedOne = labelText(L"FG_STATISTIKEN_STARTED");
+    EXPECT_NE(playedOne, playedNone) << platform::os::wideToUtf8(playedOne);
+    EXPECT_NE(playedOne.find(L"1"), std::wstring::npos) << platform::os::wideToUtf8(playedOne);
+    clickOn(L"FG_Statistik");
+    frames(40);
+    readOverlays();
+    ASSERT_EQ(activeMenu(), "STATISTIKENGAMEMENU");
+    EXPECT_EQ(labelText(L"STG_STATISTIKEN_STARTED"), playedOne);
 }
 
 }  // namespace
