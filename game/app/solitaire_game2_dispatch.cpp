@@ -716,8 +716,7 @@ void SolitaireGame2::connectGuiControls() {
     dispatchReconnect(tipCooldown.changed, this, &SolitaireGame2::onTipCooldownChanged);
     onTipCooldownChanged(tipCooldown);
 
-    Orvo::TextureManager* textures = d3dInterface != nullptr ? d3dInterface->getTextureManager() : nullptr;
-    tutorialArrowAnimation = textures != nullptr ? textures->getAnimation(L"T_PFEIL_ANI") : nullptr;
+    tutorialArrowAnimation = findAnimation(L"T_PFEIL_ANI");
 
     // Gods.
     godsWindow = dispatchFind(gui, L"I_GODS");
@@ -765,7 +764,7 @@ void SolitaireGame2::connectGuiControls() {
             resultStarWindows[i]->preDraw.connect(this, &SolitaireGame2::onResultStarPreDraw);
         }
     }
-    medalStarAnimation = textures != nullptr ? textures->getAnimation(L"I_ABSCHLUSS_STERN") : nullptr;
+    medalStarAnimation = findAnimation(L"I_ABSCHLUSS_STERN");
 
     // Level select.
     drawn(L"LA_AuswahlFrame", &SolitaireGame2::onMapFrameDrawn);
@@ -817,7 +816,7 @@ void SolitaireGame2::connectGuiControls() {
     levelAnimations.clear();
     gui->findWindows(levelAnimationWindows, Orvo::GUINameFilter(L"LA_ANI_OBJ_", L"_LABEL"));
     for (Orvo::GUIWindow* window : levelAnimationWindows) {
-        levelAnimations.push_back(textures != nullptr ? textures->getAnimation(window->getName()) : nullptr);
+        levelAnimations.push_back(findAnimation(window->getName()));
     }
 
     // The centre frame and the border around it.

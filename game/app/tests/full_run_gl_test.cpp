@@ -23,6 +23,7 @@
 #include "engine/gui/controls/gui_label.h"
 #include "engine/gui/controls/gui_slider.h"
 #include "engine/gui/menu/gui_menu_manager.h"
+#include "engine/runtime/d3d_interface.h"
 #include "engine/resources/fonts/text.h"
 #include "engine/resources/language_manager.h"
 #include "engine/runtime/input/direct_input_interface.h"
@@ -36,11 +37,14 @@
 #include "game/table/kartenmanager.h"
 #include "game/table/my_globals.h"
 #include "game/table/piles/kartenstapel.h"
+#include "game/table/stats/achivement.h"
+#include "game/table/stats/achivement_manager.h"
 #include "game/table/stats/statistik.h"
 #include "game/table/stats/statistik_manager.h"
 #include "game/table/style/game_style.h"
 #include "game/table/style/style_manager.h"
 #include "game/table/tests/win_search_support.h"
+#include "platform/gfx/device.h"
 #include "platform/input/key_codes.h"
 #include "platform/input/keyboard_layout.h"
 #include "platform/os/clock.h"
@@ -460,6 +464,45 @@ protected:
         return -1.0;
     }
 
+    // The back buffer of a frame drawn now, 0xAARRGGBB, row 0 on top.
+    std::vector<uint32_t> picture() {
+        program().render();
+        platform::gfx::Device* device = Orvo::D3DInterface::getInstance().getDevice();
+        std::vector<uint32_t> pixels;
+        EXPECT_NE(device, nullptr);
+        if (device != nullptr) {
+            EXPECT_EQ(device->readPixels(*device->getBackBuffer(), pixels), 0);
+        }
+        return pixels;
+    }
+    static uint32_t screenWidth() { return Orvo::D3DInterface::getInstance().getDevice()->getBackBuffer()->width(); }
+    static bool farApart(uint32_t a, uint32_t b, int tolerance) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            if (std::abs(int((a >> shift) & 0xFFu) - int((b >> shift) & 0xFFu)) > tolerance) return true;
+        }
+        return false;
+    }
+    // The pixels of the rectangle that differ from the colour.
+    static size_t differingIn(const std::vector<uint32_t>& pixels, uint32_t width, const Orvo::FRect& rect,
+                              uint32_t colour, int tolerance) {
+        size_t count = 0;
+        for (int y = int(rect.y_min); y < int(rect.y_max); ++y)
+            for (int x = int(rect.x_min); x < int(rect.x_max); ++x)
+                if (farApart(pixels[size_t(y) * width + size_t(x)], colour, tolerance)) ++count;
+        return count;
+    }
+    // The pixels of the rectangle that differ between two pictures.
+    static size_t changedIn(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, uint32_t width,
+                            const Orvo::FRect& rect) {
+        size_t count = 0;
+        for (int y = int(rect.y_min); y < int(rect.y_max); ++y)
+            for (int x = int(rect.x_min); x < int(rect.x_max); ++x) {
+                const size_t i = size_t(y) * width + size_t(x);
+                if (farApart(a[i], b[i], 24)) ++count;
+            }
+        return count;
+    }
+
     uint32_t ticks_ = 0;
 };
 
@@ -817,6 +860,47 @@ TEST_F(FullRunGlTest, AFreeGameLeftEarlyCountsAsPlayedOnEveryScreen) {
     readOverlays();
     ASSERT_EQ(activeMenu(), "STATISTIKENGAMEMENU");
     EXPECT_EQ(labelText(L"STG_STATISTIKEN_STARTED"), playedOne);
+}
+
+// The achievements as the player opens them from the map: every entry shows
+// its medal picture, and pointing at one shows its description in the text
+// box below while the title stays as it was.
+TEST_F(FullRunGlTest, TheAchievementsShowTheirMedalsAndDescribeThemselvesBelowTheTitle) {
+    startAsNewPlayer();
+    openCampaignMap();
+    clickOn(L"LA_Erfolge");
+    frames(40);
+    readOverlays();
+    ASSERT_EQ(activeMenu(), "ACHIVEMENTS_MENU");
+    const std::vector<uint32_t> before = picture();
+    const uint32_t width = screenWidth();
+
+    size_t entries = 0;
+    for (Solitaire::Achivement* achivement : Solitaire::AchivementManager::getInstance().getAchivements()) {
+        Orvo::GUIWindow* entry = find(achivement->getName().c_str());
+        if (entry == nullptr) continue;
+        ++entries;
+        SCOPED_TRACE(platform::os::wideToUtf8(achivement->getName()));
+        const Orvo::FRect rect = entry->getScreenRect();
+        // The panel's colour just left of the entry.
+        const uint32_t panel = before[size_t((rect.y_min + rect.y_max) * 0.5f) * width + size_t(rect.x_min - 3.0f)];
+        const size_t area = size_t(rect.x_max - rect.x_min) * size_t(rect.y_max - rect.y_min);
+        EXPECT_GT(differingIn(before, width, rect, panel, 40), area / 20) << "a medal picture in the entry";
+    }
+    EXPECT_GE(entries, 8u);
+
+    Orvo::GUIWindow* entry = find(L"MAX_COMBO");
+    ASSERT_NE(entry, nullptr);
+    hoverOn(L"MAX_COMBO");
+    frames(40);
+    const std::vector<uint32_t> pointed = picture();
+    const Orvo::FRect title = find(L"ACH_Titel")->getScreenRect();
+    EXPECT_EQ(changedIn(before, pointed, width, title), 0u) << "nothing covers the title";
+    const std::wstring described = labelText(L"ACHIVE_TEXT_BOX");
+    EXPECT_EQ(described, labelText(L"TEXT_MAX_COMBO"));
+    EXPECT_GT(described.size(), 12u) << platform::os::wideToUtf8(described);
+    EXPECT_GT(changedIn(before, pointed, width, find(L"ACHIVE_TEXT_BOX")->getScreenRect()), 0u)
+        << "the text box shows the description";
 }
 
 }  // namespace
