@@ -903,4 +903,44 @@ TEST_F(FullRunGlTest, TheAchievementsShowTheirMedalsAndDescribeThemselvesBelowTh
         << "the text box shows the description";
 }
 
+// The options offer three cursors of the game and the system's: each of the
+// game's shows its picture in its preview.
+TEST_F(FullRunGlTest, EveryCursorChoiceShowsItsPicture) {
+    startAsNewPlayer();
+    clickOn(L"HM_Optionen");
+    frames(40);
+    readOverlays();
+    ASSERT_EQ(activeMenu(), "OPTIONENMENU");
+    scrollDownTo(L"O_OptionsPanel", L"O_Cursor3");
+    frames(20);
+    const std::vector<uint32_t> shown = picture();
+    const uint32_t width = screenWidth();
+    for (const wchar_t* name : {L"O_Cursor0", L"O_Cursor1", L"O_Cursor2"}) {
+        SCOPED_TRACE(platform::os::wideToUtf8(name));
+        const Orvo::FRect rect = find(name)->getScreenRect();
+        // The preview's ground in its bottom-right corner, which the arrow
+        // (pointing from the top left) leaves free.
+        const uint32_t ground = shown[size_t(rect.y_max - 3.0f) * width + size_t(rect.x_max - 3.0f)];
+        const size_t area = size_t(rect.x_max - rect.x_min) * size_t(rect.y_max - rect.y_min);
+        EXPECT_GT(differingIn(shown, width, rect, ground, 40), area / 20) << "a cursor picture";
+    }
+}
+
+// The resolution the options show for the window: its size, without a
+// refresh rate of 0 (a window runs at the desktop's rate).
+TEST_F(FullRunGlTest, TheOptionsShowTheResolutionWithoutARateOfZero) {
+    startAsNewPlayer();
+    clickOn(L"HM_Optionen");
+    frames(40);
+    readOverlays();
+    ASSERT_EQ(activeMenu(), "OPTIONENMENU");
+    auto* slider = dynamic_cast<Orvo::GUISlider*>(find(L"AufloesungSlider"));
+    ASSERT_NE(slider, nullptr);
+    auto* label = dynamic_cast<Orvo::GUILabel*>(slider->getLabel());
+    ASSERT_NE(label, nullptr);
+    const std::wstring shown = label->getText();
+    EXPECT_TRUE(shown.starts_with(L"1024x768")) << platform::os::wideToUtf8(shown);
+    EXPECT_EQ(shown.find(L" 0 Hz"), std::wstring::npos) << platform::os::wideToUtf8(shown);
+}
+
 }  // namespace
