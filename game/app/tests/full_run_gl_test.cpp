@@ -943,4 +943,27 @@ TEST_F(FullRunGlTest, TheOptionsShowTheResolutionWithoutARateOfZero) {
     EXPECT_EQ(shown.find(L" 0 Hz"), std::wstring::npos) << platform::os::wideToUtf8(shown);
 }
 
+// The story is told over the campaign map: its skip button lies clear of
+// every button of the map, so a click meant for one never reaches the other.
+TEST_F(FullRunGlTest, TheStorysSkipButtonLiesClearOfTheMapsButtons) {
+    startAsNewPlayer();
+    openCampaignMap();
+    Orvo::GUIWindow* skip = find(L"T_END_STORY_CLICK");
+    ASSERT_NE(skip, nullptr);
+    skip->calcScreenRect();
+    const Orvo::FRect s = skip->getScreenRect();
+    Orvo::GUIWindowList windows;
+    Orvo::GUISystem::getInstance()->getAllWindows(windows);
+    size_t buttons = 0;
+    for (Orvo::GUIWindow* window : windows) {
+        if (dynamic_cast<Orvo::GUIButton*>(window) == nullptr || !window->getName().starts_with(L"LA_")) continue;
+        if (!window->getOptions().visible || window->getAbsoluteAlpha() < 0.01f) continue;
+        ++buttons;
+        const Orvo::FRect b = window->getScreenRect();
+        const bool overlap = s.x_min < b.x_max && b.x_min < s.x_max && s.y_min < b.y_max && b.y_min < s.y_max;
+        EXPECT_FALSE(overlap) << platform::os::wideToUtf8(window->getName());
+    }
+    EXPECT_GE(buttons, 3u);
+}
+
 }  // namespace
