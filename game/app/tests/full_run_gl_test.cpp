@@ -21,6 +21,7 @@
 
 #include "engine/gui/controls/gui_button.h"
 #include "engine/gui/controls/gui_label.h"
+#include "engine/gui/controls/gui_scroll_panel.h"
 #include "engine/gui/controls/gui_slider.h"
 #include "engine/gui/menu/gui_menu_manager.h"
 #include "engine/runtime/d3d_interface.h"
@@ -964,6 +965,41 @@ TEST_F(FullRunGlTest, TheStorysSkipButtonLiesClearOfTheMapsButtons) {
         EXPECT_FALSE(overlap) << platform::os::wideToUtf8(window->getName());
     }
     EXPECT_GE(buttons, 3u);
+}
+
+// A scroll bar shows its knob only while there is something to scroll: the
+// free game's list of two games has none, its longer list of variants one.
+TEST_F(FullRunGlTest, AScrollBarShowsAKnobOnlyWithSomethingToScroll) {
+    startAsNewPlayer();
+    clickOn(L"HM_FreiesSpiel");
+    frames(40);
+    readOverlays();
+    ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
+    const std::vector<uint32_t> shown = picture();
+    const uint32_t width = screenWidth();
+    // The knob's gold in the bar of a panel.
+    const auto goldInBar = [&](const wchar_t* panelName) {
+        auto* panel = dynamic_cast<Orvo::GUIScrollPanel*>(find(panelName));
+        EXPECT_NE(panel, nullptr) << platform::os::wideToUtf8(panelName);
+        if (panel == nullptr) return size_t(0);
+        const Orvo::FRect rect = panel->getScreenRect();
+        const Orvo::FRect bar(rect.x_max - 24.0f, rect.y_min, rect.x_max, rect.y_max);
+        size_t gold = 0;
+        for (int y = int(bar.y_min); y < int(bar.y_max); ++y)
+            for (int x = int(bar.x_min); x < int(bar.x_max); ++x) {
+                const uint32_t p = shown[size_t(y) * width + size_t(x)];
+                if (((p >> 16) & 0xFFu) > 180u && ((p >> 8) & 0xFFu) > 130u && (p & 0xFFu) < 100u) ++gold;
+            }
+        return gold;
+    };
+    auto* games = dynamic_cast<Orvo::GUIScrollPanel*>(find(L"FG_GamePanel"));
+    ASSERT_NE(games, nullptr);
+    ASSERT_LT(games->getOverflow().y_max, 0.0f) << "the games fit";
+    EXPECT_EQ(goldInBar(L"FG_GamePanel"), 0u);
+    auto* variants = dynamic_cast<Orvo::GUIScrollPanel*>(find(L"FG_VariantenPanel"));
+    ASSERT_NE(variants, nullptr);
+    ASSERT_GT(variants->getOverflow().y_max, 0.0f) << "the variants do not fit";
+    EXPECT_GT(goldInBar(L"FG_VariantenPanel"), 100u);
 }
 
 }  // namespace
