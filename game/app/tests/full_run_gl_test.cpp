@@ -24,6 +24,7 @@
 #include "engine/gui/controls/gui_scroll_panel.h"
 #include "engine/gui/controls/gui_slider.h"
 #include "engine/gui/menu/gui_menu_manager.h"
+#include "engine/resources/textures/texture_2d.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/resources/fonts/text.h"
 #include "engine/resources/language_manager.h"
@@ -1000,6 +1001,28 @@ TEST_F(FullRunGlTest, AScrollBarShowsAKnobOnlyWithSomethingToScroll) {
     ASSERT_NE(variants, nullptr);
     ASSERT_GT(variants->getOverflow().y_max, 0.0f) << "the variants do not fit";
     EXPECT_GT(goldInBar(L"FG_VariantenPanel"), 100u);
+}
+
+// The fog over the map's chapters is one frame of its four-frame picture at
+// a time, not the whole sheet of frames side by side.
+TEST_F(FullRunGlTest, TheMapsFogShowsOneFrameOfItsPicture) {
+    startAsNewPlayer();
+    openCampaignMap();
+    frames(10);
+    picture();
+    size_t fogs = 0;
+    for (const wchar_t* name : {L"LA_ANI_OBJ_NEBEL_1", L"LA_ANI_OBJ_NEBEL_2", L"LA_ANI_OBJ_NEBEL_3"}) {
+        SCOPED_TRACE(platform::os::wideToUtf8(name));
+        Orvo::GUIWindow* fog = find(name);
+        if (fog == nullptr) continue;
+        ++fogs;
+        Orvo::GUIDrawOptions& draw = fog->getDrawOptions();
+        ASSERT_TRUE(draw.texNormal) << "the fog's picture";
+        ASSERT_TRUE(draw.frontRect.inUse) << "drawn from a source rectangle";
+        EXPECT_LE(uint32_t(draw.frontRect.rect.width()), draw.texNormal->getWidth() / 4u);
+        EXPECT_GT(draw.frontRect.rect.width(), 0);
+    }
+    EXPECT_EQ(fogs, 3u);
 }
 
 }  // namespace
