@@ -231,19 +231,21 @@ void GUISystem::load(XMLNode& root) {
                 textures->loadTextures(description, guiTextureLimits());
         }
     }
-    for (const auto& child : root.children) {
-        const XMLAttribute* file = child->findAttribute(L"FILE");
-        if (child->name != L"ANIMATION" || !file) continue;
-        XMLNode description;
-        loadConfig(description, file->getValue(), CONFIG_SOURCE_FILE);
-        TextureManager::getInstance()->loadAnimations(description);
-    }
+    // Textures before animations: an animation finds the textures of its
+    // frames when it is read.
     for (const auto& child : root.children) {
         const XMLAttribute* file = child->findAttribute(L"FILE");
         if (child->name != L"TEXTURES" || !file) continue;
         XMLNode description;
         loadConfig(description, file->getValue(), CONFIG_SOURCE_FILE);
         if (textures) textures->loadTextures(description, guiTextureLimits());
+    }
+    for (const auto& child : root.children) {
+        const XMLAttribute* file = child->findAttribute(L"FILE");
+        if (child->name != L"ANIMATION" || !file) continue;
+        XMLNode description;
+        loadConfig(description, file->getValue(), CONFIG_SOURCE_FILE);
+        TextureManager::getInstance()->loadAnimations(description);
     }
     if (XMLNode* vorlagenNode = root.getChild(L"VORLAGEN")) {
         for (const auto& child : vorlagenNode->children) {

@@ -77,4 +77,9 @@ uint32_t chapterStoredStars(const Profil::Kapitel& kapitel) {
     return sum;
 }
 
+double mouseTravelMetres(uint32_t pixels) {
+    constexpr double metresPerPixel = 0.0254 / 96.0;
+    return static_cast<double>(pixels) * metresPerPixel;
+}
+
 }  // namespace Solitaire

@@ -35,6 +35,10 @@ struct HoursMinutesSeconds {
 };
 HoursMinutesSeconds splitPlayTime(double seconds);
 
+// The mouse travel a statistics set counts (MOUSE_KM: whole pixels of the
+// pointer's movement) as a length in metres, with pixels of a 96-dpi screen.
+double mouseTravelMetres(uint32_t pixels);
+
 // The bronze goals a campaign level finished without a medal missed.
 // Goals are in the catalogue's order: gold, silver, bronze.
 struct MissedGoals {

@@ -266,6 +266,12 @@ Orvo::XMLNode& SolitaireGame2::readDataFile(const std::wstring& path) {
     return loadNode;
 }
 
+Orvo::Texture2DAnimation* SolitaireGame2::findAnimation(const std::wstring& name) const {
+    if (Orvo::Texture2DAnimation* shared = Orvo::TextureManager::getInstance()->getAnimation(name)) return shared;
+    Orvo::TextureManager* device = d3dInterface != nullptr ? d3dInterface->getTextureManager() : nullptr;
+    return device != nullptr ? device->getAnimation(name) : nullptr;
+}
+
 void SolitaireGame2::loadAll() {
     Orvo::TextureManager* textures = d3dInterface->getTextureManager();
 
@@ -361,7 +367,7 @@ void SolitaireGame2::loadAll() {
 
     if (!stepLoadingProgress(0.85f, true)) return;
     for (size_t i = 0; i < CURSOR_ANIMATION_COUNT; ++i) {
-        cursorAnimations[i] = textures != nullptr ? textures->getAnimation(solgameCursorNames[i]) : nullptr;
+        cursorAnimations[i] = findAnimation(solgameCursorNames[i]);
     }
 
     if (!stepLoadingProgress(0.9f, true)) return;

@@ -400,6 +400,10 @@ private:
     // Reads the file through the default search order into the shared node
     // (empty when the file is missing).
     Orvo::XMLNode& readDataFile(const std::wstring& path);
+    // A 2D animation by name, wherever it was loaded: the GUI descriptions,
+    // tutorials, story and particles keep theirs in the process-wide texture
+    // manager, the game's own files (the cursors) in the device's.
+    Orvo::Texture2DAnimation* findAnimation(const std::wstring& name) const;
     void showMainWindow();
     void showPublisherSplash();
     void drawPublisherFrame(Orvo::Texture2D& texture);

@@ -50,11 +50,6 @@ std::wstring achvTextString(const std::wstring& id) {
     return text != nullptr ? text->getString() : std::wstring();
 }
 
-Orvo::Texture2DAnimation* achvAnimation(Orvo::D3DInterface* d3d, const std::wstring& name) {
-    Orvo::TextureManager* textures = d3d != nullptr ? d3d->getTextureManager() : nullptr;
-    return textures != nullptr ? textures->getAnimation(name) : nullptr;
-}
-
 // A label, or a button's inner label.
 Orvo::GUILabel* achvLabel(Orvo::GUIWindow* window) {
     if (auto* label = dynamic_cast<Orvo::GUILabel*>(window)) return label;
@@ -109,8 +104,7 @@ bool SolitaireGame2::showAchivementPopup(Achivement* achivement) {
     if (achivement == nullptr) return false;
     const int32_t medal = static_cast<int32_t>(achivement->getMedal());
     if (medal < 0 || medal > 3) return false;
-    Orvo::Texture2DAnimation* animation =
-        achvAnimation(d3dInterface, ACHV_ANIMATION_PREFIX[medal] + achivement->getName());
+    Orvo::Texture2DAnimation* animation = findAnimation(ACHV_ANIMATION_PREFIX[medal] + achivement->getName());
     if (animation == nullptr || achivementPopup == nullptr) return false;
 
     Orvo::GUIWindow* picture = achivementPopup->findWindow(L"SOLITAIRE_ACHIVEMENT_PIC");
@@ -167,7 +161,7 @@ void SolitaireGame2::fillAchivementsMenu() {
                                           : m == 1 ? ACHIVEMENT_MEDAL_SILVER
                                                    : ACHIVEMENT_MEDAL_GOLD;
         const double goal = achivement->getGoal(goalMedal);
-        Orvo::Texture2DAnimation* picture = achvAnimation(d3dInterface, ACHV_ANIMATION_PREFIX[m] + name);
+        Orvo::Texture2DAnimation* picture = findAnimation(ACHV_ANIMATION_PREFIX[m] + name);
         entry->getDrawOptions().aniBackground = Orvo::Ref<Orvo::Texture2DAnimation>(picture);
         if (labelText != nullptr) {
             label->setText(labelText->format(1, static_cast<double>(achvPercent(value, goal))));

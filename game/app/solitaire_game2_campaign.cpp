@@ -155,7 +155,14 @@ void SolitaireGame2::showLevelInfo(const int32_t& chapter, const int32_t& level)
     SolVariant* variant = campLevelVariant(game, level);
     const std::wstring chapterTitle = game != nullptr ? campTextString(game->textId) : std::wstring();
     const std::wstring levelTitle = variant != nullptr ? campTextString(variant->textId) : std::wstring();
-    if (const Orvo::Text* text = campText(levelInfoLabel->getTextId())) {
+    // The text joins a chapter and a level title; with no level the chapter
+    // stands alone, with neither the line is empty (never the bare format or
+    // a dangling separator).
+    if (chapterTitle.empty() && levelTitle.empty()) {
+        levelInfoLabel->setText(std::wstring());
+    } else if (levelTitle.empty()) {
+        levelInfoLabel->setText(chapterTitle);
+    } else if (const Orvo::Text* text = campText(levelInfoLabel->getTextId())) {
         levelInfoLabel->setText(text->format(2, chapterTitle, levelTitle));
     }
 }

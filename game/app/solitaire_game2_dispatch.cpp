@@ -317,6 +317,8 @@ void SolitaireGame2::onMenuChanged(Orvo::GUIMenuN& menu, Orvo::GUIMenuN* previou
         buildLevelSelect();
         applyChapterFlags();
         markLevelToBlink();
+        // The info line shows the selection, not its label's bare format.
+        showLevelInfo(selectedChapter, selectedLevel);
         if (!startNextStorySequence() && (previous == nullptr || previousName == L"TUTORIALMENU")) {
             refreshCampaignProgress();
         }
@@ -427,8 +429,10 @@ void SolitaireGame2::onButtonClicked(Orvo::GUIWindow& window) {
         solitaireManager->startVariantTutorial(true);
     } else if (name == L"P_ENDE") {
         gameLeft = true;
-        dispatchOpen(menuManager, storyMode ? L"LEVELAUSWAHLMENU" : L"FREIESSPIELMENU");
+        // The game is counted as ended before the menu opens: the free-game
+        // menu shows the variant's games played as it opens.
         solitaireManager->endGame(false);
+        dispatchOpen(menuManager, storyMode ? L"LEVELAUSWAHLMENU" : L"FREIESSPIELMENU");
         dispatchSaveProfiles(profilManager);
     } else if (name == L"STG_RESET") {
         if (SolVariant* variant = solitaireManager->getCurrentVariant()) dispatchResetVariant(*variant);
@@ -716,8 +720,7 @@ void SolitaireGame2::connectGuiControls() {
     dispatchReconnect(tipCooldown.changed, this, &SolitaireGame2::onTipCooldownChanged);
     onTipCooldownChanged(tipCooldown);
 
-    Orvo::TextureManager* textures = d3dInterface != nullptr ? d3dInterface->getTextureManager() : nullptr;
-    tutorialArrowAnimation = textures != nullptr ? textures->getAnimation(L"T_PFEIL_ANI") : nullptr;
+    tutorialArrowAnimation = findAnimation(L"T_PFEIL_ANI");
 
     // Gods.
     godsWindow = dispatchFind(gui, L"I_GODS");
@@ -765,7 +768,7 @@ void SolitaireGame2::connectGuiControls() {
             resultStarWindows[i]->preDraw.connect(this, &SolitaireGame2::onResultStarPreDraw);
         }
     }
-    medalStarAnimation = textures != nullptr ? textures->getAnimation(L"I_ABSCHLUSS_STERN") : nullptr;
+    medalStarAnimation = findAnimation(L"I_ABSCHLUSS_STERN");
 
     // Level select.
     drawn(L"LA_AuswahlFrame", &SolitaireGame2::onMapFrameDrawn);
@@ -817,7 +820,7 @@ void SolitaireGame2::connectGuiControls() {
     levelAnimations.clear();
     gui->findWindows(levelAnimationWindows, Orvo::GUINameFilter(L"LA_ANI_OBJ_", L"_LABEL"));
     for (Orvo::GUIWindow* window : levelAnimationWindows) {
-        levelAnimations.push_back(textures != nullptr ? textures->getAnimation(window->getName()) : nullptr);
+        levelAnimations.push_back(findAnimation(window->getName()));
     }
 
     // The centre frame and the border around it.

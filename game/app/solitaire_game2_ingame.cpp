@@ -23,6 +23,7 @@
 #include "engine/runtime/input/direct_input_interface.h"
 #include "engine/runtime/orvo_engine.h"
 #include "game/app/ingame_values.h"
+#include "game/app/results_rules.h"
 #include "game/app/solitaire_game2.h"
 #include "game/progress/catalogue/sol_catalogue.h"
 #include "game/progress/catalogue/solitaire_manager.h"
@@ -376,7 +377,7 @@ void SolitaireGame2::onStatisticsPreDraw(Orvo::GUIWindow& window, bool&, bool&, 
     if (const Statistik* stats = solitaireManager->getGameStatistik()) {
         Orvo::GUILabel* label = ingameLabelOf(&window);
         if (label != nullptr) {
-            ingameFill(label, label->getTextId(), stats->getMouseKm() / 1000.0, stats->getClicks(),
+            ingameFill(label, label->getTextId(), mouseTravelMetres(stats->getMouseKm()), stats->getClicks(),
                        stats->getDblClicks(), stats->getFailDblClicks(), stats->getUndos(), stats->getTime(),
                        stats->getTipps(), stats->getMoved());
         }

@@ -102,19 +102,19 @@ void resultsFillStatisticsLabels(const std::wstring& prefix, const Statistik* st
     const uint32_t clicks = have ? stats->getClicks() : 0u;
     const uint32_t dblClicks = have ? stats->getDblClicks() : 0u;
     const double time = have ? stats->getTime() : 0.0;
-    const double km = have ? stats->getMouseKm() / 1000.0 : 0.0;
+    const double metres = have ? mouseTravelMetres(stats->getMouseKm()) : 0.0;
     const HoursMinutesSeconds hms = splitPlayTime(time);
     if (prefix == L"STG_") {
         resultsFillOrEmpty(L"STG_GAMESTATISTIKEN", have, finished, won, undos, time, maxCombo, moved);
     } else {
-        resultsFillOrEmpty(L"ST_STATISTIKEN", have, km, clicks, dblClicks, have ? stats->getFailDblClicks() : 0u,
+        resultsFillOrEmpty(L"ST_STATISTIKEN", have, metres, clicks, dblClicks, have ? stats->getFailDblClicks() : 0u,
                            finished, won, undos, hms.hours, hms.minutes, hms.seconds, maxCombo, moved);
     }
     // No finished game yet: a rate of 0 instead of a division by zero.
     resultsFillOrEmpty(prefix + L"STATISTIKEN_ERFOLGSRATE", have,
                        successRatePercent(won, have ? stats->getEnded() : 0u));
     resultsFillOrEmpty(prefix + L"STATISTIKEN_MOVED", have, moved);
-    resultsFillOrEmpty(prefix + L"STATISTIKEN_MOUSEKM", have, km);
+    resultsFillOrEmpty(prefix + L"STATISTIKEN_MOUSEKM", have, metres);
     resultsFillOrEmpty(prefix + L"STATISTIKEN_LCLICKS", have, clicks);
     resultsFillOrEmpty(prefix + L"STATISTIKEN_DBLCLICKS", have, dblClicks);
     resultsFillOrEmpty(prefix + L"STATISTIKEN_UNDO", have, undos);
@@ -309,7 +309,7 @@ void SolitaireGame2::onHighscoreEntryClicked(Orvo::GUIWindow& window) {
     resultsFillOrEmpty(L"HSE_LABEL", true, entry.getDay(), entry.getMonth(), entry.getYear(), entry.getHour(),
                        entry.getMinute(), have ? stats->getTime() : 0.0, have ? stats->getUndos() : 0u,
                        have ? stats->getMix() : 0u, have ? stats->getMoved() : 0u, have ? stats->getClicks() : 0u,
-                       have ? stats->getDblClicks() : 0u, have ? stats->getMouseKm() / 1000.0 : 0.0);
+                       have ? stats->getDblClicks() : 0u, have ? mouseTravelMetres(stats->getMouseKm()) : 0.0);
     resultsFillOrEmpty(L"HSE_TITEL_LABEL", true, entry.getName(), shownScore(entry.getScore()));
     if (Orvo::GUIWindow* del = resultsWindow(L"HSE_DELETE")) {
         const bool own = resultsIsOwnEntry(entry);

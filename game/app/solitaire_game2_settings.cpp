@@ -54,6 +54,14 @@ void optionsFillPercent(Orvo::GUISlider& slider, const wchar_t* id, float value)
     label->setText(text->format(1, static_cast<int32_t>(value)));
 }
 
+// The resolution slider's text of a mode; a rate of 0 (the desktop's, as a
+// window has it) is left out rather than shown as "0 Hz".
+std::wstring optionsModeText(const Orvo::DisplayMode& mode) {
+    std::wstring text = Orvo::D3DInterface::formatDisplayMode(mode, L" ");
+    if (mode.refreshRate == 0 && text.ends_with(L" 0 Hz")) text.resize(text.size() - 5);
+    return text;
+}
+
 bool optionsIsSkippedMenu(const Orvo::GUIMenuN* menu) {
     if (menu == nullptr) return false;
     const std::wstring& name = menu->getName();
@@ -158,7 +166,7 @@ void SolitaireGame2::onResolutionSliderChanged(Orvo::GUISlider& slider, const fl
     if (index >= displayModes->size()) return;
     chosenModeIndex = static_cast<int32_t>(index);
     if (Orvo::GUILabel* label = optionsSliderLabel(slider)) {
-        label->setText(Orvo::D3DInterface::formatDisplayMode((*displayModes)[index], L" "));
+        label->setText(optionsModeText((*displayModes)[index]));
     }
 }
 

@@ -258,7 +258,12 @@ void Kartenmanager::handleClick(Orvo::MouseState&, const Orvo::OrvoMouseButton& 
         if (!moved && !singleClickPile) {
             inputCount(*this, L"CLICK", 1);
             if (!card->isFaceUp()) {
+                // Cards the click deals off the pile (a stock onto its
+                // linked pile) are cards moved, like those of a drag.
+                const size_t before = pile ? pile->getCards(true, true).size() : 0;
                 if (pile && pile->clickFaceDown(card)) {
+                    const size_t after = pile->getCards(true, true).size();
+                    if (after < before) inputCount(*this, L"MOVED", static_cast<uint32_t>(before - after));
                     objectClicked.emit(*card, true);
                     objectClicked.emit(*pile, true);
                     finishMove();

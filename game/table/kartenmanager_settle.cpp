@@ -229,11 +229,13 @@ bool Kartenmanager::checkWin() {
     if (offGoal != cardsNotInGoal) return false;
     if (gameStyle) {
         playCue(gameStyle->getSound(SOUND_WIN));
+        // The win's two multiplier steps are bonus steps: no card is laid on
+        // a goal pile, so the combo (never longer than the cards moved) stays.
         float points = gameStyle->getMultiplier() * gameStyle->moveOnGoal;
-        if (gameStyle->autoMultiplier) gameStyle->increaseMultiplier();
+        if (gameStyle->autoMultiplier) gameStyle->increaseMultiplier(false);
         addScore(points * static_cast<float>(goalCount2));  // cards on kind-2 goals are paid at the win
         points = gameStyle->getMultiplier() * gameStyle->win;
-        if (gameStyle->autoMultiplier) gameStyle->increaseMultiplier();
+        if (gameStyle->autoMultiplier) gameStyle->increaseMultiplier(false);
         addScore(points);
     }
     status = GAME_WON;

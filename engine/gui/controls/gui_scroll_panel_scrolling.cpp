@@ -28,9 +28,12 @@ void placeScrollPart(GUIWindow* w, float prx, float pry, float pox, float poy, f
 }
 
 // A knob relative to its track: REL values only, offsets 0.
-void placeScrollKnob(GUIWindow* knob, float px, float py, float sx, float sy) {
+// The knob shows only while there is something to scroll: a knob filling
+// its whole track would promise a movement that does nothing.
+void placeScrollKnob(GUIWindow* knob, float px, float py, float sx, float sy, float share) {
     if (!knob) return;
     placeScrollPart(knob, px, py, 0.0f, 0.0f, sx, sy, 0.0f, 0.0f);
+    knob->getOptions().visible = share < 1.0f;
     knob->calcScreenRect();
 }
 
@@ -147,7 +150,7 @@ void GUIScrollPanel::updateScrollBars() {
     if (updating) return;
     updating = true;
     if (panelWindow->children().empty()) {
-        for (GUIWindow* knob : {verticalKnob, verticalKnobLeft, horizontalKnob}) placeScrollKnob(knob, 0, 0, 1, 1);
+        for (GUIWindow* knob : {verticalKnob, verticalKnobLeft, horizontalKnob}) placeScrollKnob(knob, 0, 0, 1, 1, 1);
         updating = false;
         if (autoScroll) showScrollBars(false, false);
         return;
@@ -179,11 +182,12 @@ void GUIScrollPanel::updateScrollBars() {
 
     const float sizeY = std::min(vh / ch, 1.0f);
     const float posY = std::clamp(1.0f - (overflowBottom + vh) / ch, 0.0f, std::max(0.0f, 1.0f - sizeY));
-    placeScrollKnob(verticalKnob, 0.5f - 0.5f * scrollSizeRelX, posY, scrollSizeRelX, sizeY);
-    if (useLeftRight) placeScrollKnob(verticalKnobLeft, 0.5f - 0.5f * scrollSizeRelX, posY, scrollSizeRelX, sizeY);
+    placeScrollKnob(verticalKnob, 0.5f - 0.5f * scrollSizeRelX, posY, scrollSizeRelX, sizeY, sizeY);
+    if (useLeftRight)
+        placeScrollKnob(verticalKnobLeft, 0.5f - 0.5f * scrollSizeRelX, posY, scrollSizeRelX, sizeY, sizeY);
     const float sizeX = std::min(vw / cw, 1.0f);
     const float posX = std::clamp(1.0f - (overflowRight + vw) / cw, 0.0f, std::max(0.0f, 1.0f - sizeX));
-    placeScrollKnob(horizontalKnob, posX, 0.5f - 0.5f * scrollSizeRelY, sizeX, scrollSizeRelY);
+    placeScrollKnob(horizontalKnob, posX, 0.5f - 0.5f * scrollSizeRelY, sizeX, scrollSizeRelY, sizeX);
     updating = false;
 }
 

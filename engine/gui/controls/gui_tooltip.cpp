@@ -194,7 +194,9 @@ void GUITooltip::update(double dt) {
     GUIWindow::update(dt);
     Ref<GUITooltip> hold(this);
     if (target && active) {
-        if (targetHoverTime() > showAt && tipParam) {
+        // A tip without text shows nothing (an empty box would only hide
+        // what lies under it).
+        if (targetHoverTime() > showAt && tipParam && !tipParam->getText().empty()) {
             if (!shown) {
                 anchor[0] = mousePixel[0];
                 anchor[1] = mousePixel[1];

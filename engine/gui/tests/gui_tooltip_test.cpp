@@ -9,6 +9,8 @@
 #include "engine/gui/gui_system.h"
 #include "engine/gui/gui_tooltip_param.h"
 #include "engine/gui/tests/gui_test_support.h"
+#include "engine/resources/language_manager.h"
+#include "engine/runtime/orvo_engine.h"
 #include "engine/runtime/input/mouse_state.h"
 
 namespace {
@@ -181,6 +183,9 @@ TEST_F(GuiTooltipTest, EqualLiteralSetsKeepTheDelayAndTextIdSetsRestartIt) {
     EXPECT_TRUE(t.isShown());
 
     GUISystem::resetForTests();
+    XMLNode texts;
+    ASSERT_TRUE(loadConfigText(texts, LR"(<R DEF_LANGUAGE="EN"><TEXT NAME="T1" LANG="EN">"|Eins|"</TEXT></R>)"));
+    OrvoEngine::getInstance()->getLanguageManager()->loadTexts(texts);
     load(LR"(<TOOLTIP TEXT_ID="T1"/>)", tooltipWindow(L"Tip", LR"(ONLY_STATIC="0">)"), LR"(<TOOLTIP TEXT_ID="T1"/>)");
     moveTo(100, 100);
     wait(1.1);
@@ -266,6 +271,22 @@ TEST_F(GuiTooltipTest, ATextListenerChangesTheShownText) {
     moveTo(100, 100);
     wait(1.1);
     EXPECT_EQ(tip().getLabel()->getText(), L"live");
+}
+
+// A set whose text is empty shows no tip, however long the mouse rests;
+// once it has a text again the tip shows.
+TEST_F(GuiTooltipTest, ASetWithoutTextShowsNoTip) {
+    load(LR"(<TOOLTIP TEXT=""/>)", tooltipWindow(L"Tip", L">"));
+    moveTo(100, 100);
+    wait(1.1);
+    EXPECT_FALSE(tip().isShown());
+    EXPECT_FALSE(tip().getOptions().visible);
+    gui().findWindow(L"W")->getTooltipParam()->setText(L"now");
+    wait(0.1);
+    EXPECT_TRUE(tip().isShown());
+    gui().findWindow(L"W")->getTooltipParam()->setText(L"");
+    wait(0.1);
+    EXPECT_FALSE(tip().isShown());
 }
 
 TEST_F(GuiTooltipTest, ACloneKeepsTheSettingsButNoTarget) {

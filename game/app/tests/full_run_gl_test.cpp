@@ -21,8 +21,13 @@
 
 #include "engine/gui/controls/gui_button.h"
 #include "engine/gui/controls/gui_label.h"
+#include "engine/gui/controls/gui_scroll_panel.h"
 #include "engine/gui/controls/gui_slider.h"
 #include "engine/gui/menu/gui_menu_manager.h"
+#include "engine/resources/textures/texture_2d.h"
+#include "engine/runtime/d3d_interface.h"
+#include "engine/resources/fonts/text.h"
+#include "engine/resources/language_manager.h"
 #include "engine/runtime/input/direct_input_interface.h"
 #include "engine/runtime/orvo_engine.h"
 #include "game/app/tests/shipped_run_support.h"
@@ -34,11 +39,14 @@
 #include "game/table/kartenmanager.h"
 #include "game/table/my_globals.h"
 #include "game/table/piles/kartenstapel.h"
+#include "game/table/stats/achivement.h"
+#include "game/table/stats/achivement_manager.h"
 #include "game/table/stats/statistik.h"
 #include "game/table/stats/statistik_manager.h"
 #include "game/table/style/game_style.h"
 #include "game/table/style/style_manager.h"
 #include "game/table/tests/win_search_support.h"
+#include "platform/gfx/device.h"
 #include "platform/input/key_codes.h"
 #include "platform/input/keyboard_layout.h"
 #include "platform/os/clock.h"
@@ -287,7 +295,154 @@ protected:
         default: return L"-";
         }
     }
+
+    // The first start as far as the main menu: a profile with the typed
+    // name "lena", every page shown over the menus read.
+    void startAsNewPlayer() {
+        start();
+        ASSERT_EQ(activeMenu(), "STARTMENU");
+        clickOn(L"S_StartScreen");
+        ASSERT_EQ(activeMenu(), "NEUESPROFIL");
+        frames(40);
+        for (const uint8_t key :
+             {platform::input::DIK_L, platform::input::DIK_E, platform::input::DIK_N, platform::input::DIK_A}) {
+            typeKey(key);
+        }
+        readOverlays();
+        clickOn(L"NP_OKButton");
+        readOverlays();
+        ASSERT_NE(Solitaire::ProfilManager::getInstance().getActiveProfil(), nullptr);
+        ASSERT_EQ(activeMenu(), "HAUPTMENU");
+    }
+
+    // The campaign map opened from the main menu with the first chapter's
+    // building (and its level buttons) in place.
+    void openCampaignMap() {
+        clickOn(L"HM_Kampagne");
+        frames(40);
+        readOverlays();
+        ASSERT_EQ(activeMenu(), "LEVELAUSWAHLMENU");
+        Solitaire::Profil& player = *Solitaire::ProfilManager::getInstance().getActiveProfil();
+        if (!player.isUnlocked(L"BUILDING_00")) {
+            player.addUnlock(L"BUILDING_00", false);
+            program().refreshCampaignProgress();
+            frames(40);
+        }
+    }
+
+    // The title a catalogue entry shows: the language text of its text id.
+    static std::wstring titleOf(const std::wstring& textId) {
+        const Orvo::Text* text = Orvo::OrvoEngine::getInstance()->getLanguageManager()->getText(textId);
+        return text != nullptr ? text->getString() : L"(no text " + textId + L")";
+    }
+
+    // The mouse on the middle of the named window, a frame later.
+    void hoverOn(const wchar_t* name) {
+        Orvo::GUIWindow* target = find(name);
+        ASSERT_NE(target, nullptr) << platform::os::wideToUtf8(name);
+        const Orvo::FRect rect = target->getScreenRect();
+        mouseAt((rect.x_min + rect.x_max) * 0.5f, (rect.y_min + rect.y_max) * 0.5f);
+        frame();
+    }
+
+    // The length a statistics text shows ("...: 1.5 m", "...: 0.25 km") in
+    // metres; -1 when it shows none.
+    static double shownLength(const std::wstring& text) {
+        const size_t colon = text.rfind(L": ");
+        if (colon == std::wstring::npos) return -1.0;
+        size_t end = 0;
+        const std::wstring rest = text.substr(colon + 2);
+        double value = 0.0;
+        try {
+            value = std::stod(rest, &end);
+        } catch (...) {
+            return -1.0;
+        }
+        const std::wstring unit = rest.substr(end);
+        if (unit.starts_with(L" km")) return value * 1000.0;
+        if (unit.starts_with(L" m")) return value;
+        return -1.0;
+    }
+
+    // The back buffer of a frame drawn now, 0xAARRGGBB, row 0 on top.
+    std::vector<uint32_t> picture() {
+        program().render();
+        platform::gfx::Device* device = Orvo::D3DInterface::getInstance().getDevice();
+        std::vector<uint32_t> pixels;
+        EXPECT_NE(device, nullptr);
+        if (device != nullptr) {
+            EXPECT_EQ(device->readPixels(*device->getBackBuffer(), pixels), 0);
+        }
+        return pixels;
+    }
+    static uint32_t screenWidth() { return Orvo::D3DInterface::getInstance().getDevice()->getBackBuffer()->width(); }
+    static bool farApart(uint32_t a, uint32_t b, int tolerance) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            if (std::abs(int((a >> shift) & 0xFFu) - int((b >> shift) & 0xFFu)) > tolerance) return true;
+        }
+        return false;
+    }
+    // The pixels of the rectangle that differ from the colour.
+    static size_t differingIn(const std::vector<uint32_t>& pixels, uint32_t width, const Orvo::FRect& rect,
+                              uint32_t colour, int tolerance) {
+        size_t count = 0;
+        for (int y = int(rect.y_min); y < int(rect.y_max); ++y)
+            for (int x = int(rect.x_min); x < int(rect.x_max); ++x)
+                if (farApart(pixels[size_t(y) * width + size_t(x)], colour, tolerance)) ++count;
+        return count;
+    }
+    // The pixels of the rectangle that differ between two pictures.
+    static size_t changedIn(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, uint32_t width,
+                            const Orvo::FRect& rect) {
+        size_t count = 0;
+        for (int y = int(rect.y_min); y < int(rect.y_max); ++y)
+            for (int x = int(rect.x_min); x < int(rect.x_max); ++x) {
+                const size_t i = size_t(y) * width + size_t(x);
+                if (farApart(a[i], b[i], 24)) ++count;
+            }
+        return count;
+    }
 };
+
+// The map's info line names what the player points at: never the bare
+// format of its text, never a separator with nothing after it.
+TEST_F(FullRunGlTest, TheCampaignMapsInfoLineNamesTheChapterAndLevel) {
+    startAsNewPlayer();
+    openCampaignMap();
+    const Solitaire::SolSolitaire* chapter =
+        Solitaire::SolitaireManager::getInstance().findKategorie(L"KAMPAGNE")->findGame(L"KAPITEL_0");
+    ASSERT_NE(chapter, nullptr);
+    const std::wstring chapterTitle = titleOf(chapter->textId);
+    const std::wstring levelTitle = titleOf(chapter->findVariant(L"LEVEL_0")->textId);
+    EXPECT_EQ(labelText(L"LA_INFO"), L"") << "nothing chosen yet";
+
+    hoverOn(L"LA_KAP_0_LEVEL_0");
+    const std::wstring both = labelText(L"LA_INFO");
+    EXPECT_NE(both.find(chapterTitle), std::wstring::npos) << platform::os::wideToUtf8(both);
+    EXPECT_NE(both.find(levelTitle), std::wstring::npos) << platform::os::wideToUtf8(both);
+    EXPECT_EQ(both.find(L"%"), std::wstring::npos) << platform::os::wideToUtf8(both);
+    hoverOn(L"LA_Back");
+    EXPECT_EQ(labelText(L"LA_INFO"), L"") << "no chapter chosen";
+
+    // A level played and left: back on the map its chapter is the chosen
+    // one, shown alone.
+    clickOn(L"LA_KAP_0_LEVEL_0");
+    frames(40);
+    readOverlays();
+    ASSERT_EQ(activeMenu(), "INGAMEMENU");
+    frames(100);
+    readOverlays();
+    clickOn(L"I_Menu");
+    frames(30);
+    ASSERT_EQ(activeMenu(), "PAUSEMENU");
+    clickOn(L"P_ENDE");
+    frames(40);
+    readOverlays();
+    ASSERT_EQ(activeMenu(), "LEVELAUSWAHLMENU");
+    hoverOn(L"LA_KAP_0_LEVEL_0");
+    hoverOn(L"LA_Back");
+    EXPECT_EQ(labelText(L"LA_INFO"), chapterTitle);
+}
 
 TEST_F(FullRunGlTest, APlayerFromTheFirstStartToTheReloadedProfile) {
     start();
@@ -356,6 +511,11 @@ TEST_F(FullRunGlTest, APlayerFromTheFirstStartToTheReloadedProfile) {
         << platform::os::wideToUtf8(labelText(L"A_ST_Points"));
     const uint32_t levelMoved = levelStats->getMoved();
     EXPECT_GT(levelMoved, 30u) << "every card laid on the goal pile was moved";
+    // A combo counts cards laid on the goal piles one after another: never
+    // more than the cards moved (the stock's cards dealt onto the goal pile
+    // are moved cards; the win's bonus steps lay no card).
+    EXPECT_GE(levelStats->getMaxCombo(), 2u);
+    EXPECT_LE(levelStats->getMaxCombo(), levelMoved);
 
     // On to the next level, which the player leaves through the pause
     // menu for the map, and back to the main menu.
@@ -481,6 +641,16 @@ TEST_F(FullRunGlTest, APlayerFromTheFirstStartToTheReloadedProfile) {
     EXPECT_GE(allMoved, levelMoved + freeMoved);
     EXPECT_NE(labelText(L"ST_STATISTIKEN_MOVED").find(std::to_wstring(allMoved)), std::wstring::npos)
         << platform::os::wideToUtf8(labelText(L"ST_STATISTIKEN_MOVED"));
+    // The mouse travel of two games played in a few minutes: a hand moves a
+    // mouse a few metres a second at most, and it did move.
+    {
+        const Solitaire::Statistik& all = *Solitaire::StatistikManager::getInstance().getDefault();
+        ASSERT_GT(all.getMouseKm(), 0u);
+        const std::wstring shown = labelText(L"ST_STATISTIKEN_MOUSEKM");
+        const double metres = shownLength(shown);
+        EXPECT_GT(metres, 0.0) << platform::os::wideToUtf8(shown);
+        EXPECT_LT(metres, 2.0 * all.getTime()) << platform::os::wideToUtf8(shown) << " in " << all.getTime() << " s";
+    }
     clickOn(L"ST_Back");
     frames(40);
     ASSERT_EQ(activeMenu(), "STATISTIKENGAMEMENU");
@@ -556,6 +726,199 @@ TEST_F(FullRunGlTest, APlayerFromTheFirstStartToTheReloadedProfile) {
     ASSERT_NE(globalsAgain, nullptr);
     EXPECT_FLOAT_EQ(globalsAgain->getSoundVolume(), volume);
     EXPECT_EQ(Solitaire::StyleManager::getInstance().getCardBackNr(), back);
+}
+
+// A free game left through the pause menu is a game played: the free-game
+// menu it returns to and the variant's statistics say so alike.
+TEST_F(FullRunGlTest, AFreeGameLeftEarlyCountsAsPlayedOnEveryScreen) {
+    startAsNewPlayer();
+    clickOn(L"HM_FreiesSpiel");
+    frames(40);
+    readOverlays();
+    ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
+    const std::wstring playedNone = labelText(L"FG_STATISTIKEN_STARTED");
+    clickOn(L"FG_StartButton");
+    frames(60);
+    readOverlays();
+    ASSERT_EQ(activeMenu(), "INGAMEMENU");
+    frames(100);
+    readOverlays();
+    clickOn(L"I_Menu");
+    frames(30);
+    ASSERT_EQ(activeMenu(), "PAUSEMENU");
+    clickOn(L"P_ENDE");
+    frames(40);
+    readOverlays();
+    ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
+    const std::wstring playedOne = labelText(L"FG_STATISTIKEN_STARTED");
+    EXPECT_NE(playedOne, playedNone) << platform::os::wideToUtf8(playedOne);
+    EXPECT_NE(playedOne.find(L"1"), std::wstring::npos) << platform::os::wideToUtf8(playedOne);
+    clickOn(L"FG_Statistik");
+    frames(40);
+    readOverlays();
+    ASSERT_EQ(activeMenu(), "STATISTIKENGAMEMENU");
+    EXPECT_EQ(labelText(L"STG_STATISTIKEN_STARTED"), playedOne);
+}
+
+// The achievements as the player opens them from the map: every entry shows
+// its medal picture, and pointing at one shows its description in the text
+// box below while the title stays as it was.
+TEST_F(FullRunGlTest, TheAchievementsShowTheirMedalsAndDescribeThemselvesBelowTheTitle) {
+    startAsNewPlayer();
+    openCampaignMap();
+    clickOn(L"LA_Erfolge");
+    frames(40);
+    readOverlays();
+    ASSERT_EQ(activeMenu(), "ACHIVEMENTS_MENU");
+    const std::vector<uint32_t> before = picture();
+    const uint32_t width = screenWidth();
+
+    size_t entries = 0;
+    for (Solitaire::Achivement* achivement : Solitaire::AchivementManager::getInstance().getAchivements()) {
+        Orvo::GUIWindow* entry = find(achivement->getName().c_str());
+        if (entry == nullptr) continue;
+        ++entries;
+        SCOPED_TRACE(platform::os::wideToUtf8(achivement->getName()));
+        const Orvo::FRect rect = entry->getScreenRect();
+        // The panel's colour just left of the entry.
+        const uint32_t panel = before[size_t((rect.y_min + rect.y_max) * 0.5f) * width + size_t(rect.x_min - 3.0f)];
+        const size_t area = size_t(rect.x_max - rect.x_min) * size_t(rect.y_max - rect.y_min);
+        EXPECT_GT(differingIn(before, width, rect, panel, 40), area / 20) << "a medal picture in the entry";
+    }
+    EXPECT_GE(entries, 8u);
+
+    Orvo::GUIWindow* entry = find(L"MAX_COMBO");
+    ASSERT_NE(entry, nullptr);
+    hoverOn(L"MAX_COMBO");
+    frames(40);
+    const std::vector<uint32_t> pointed = picture();
+    const Orvo::FRect title = find(L"ACH_Titel")->getScreenRect();
+    EXPECT_EQ(changedIn(before, pointed, width, title), 0u) << "nothing covers the title";
+    const std::wstring described = labelText(L"ACHIVE_TEXT_BOX");
+    EXPECT_EQ(described, labelText(L"TEXT_MAX_COMBO"));
+    EXPECT_GT(described.size(), 12u) << platform::os::wideToUtf8(described);
+    EXPECT_GT(changedIn(before, pointed, width, find(L"ACHIVE_TEXT_BOX")->getScreenRect()), 0u)
+        << "the text box shows the description";
+}
+
+// The options offer three cursors of the game and the system's: each of the
+// game's shows its picture in its preview.
+TEST_F(FullRunGlTest, EveryCursorChoiceShowsItsPicture) {
+    startAsNewPlayer();
+    clickOn(L"HM_Optionen");
+    frames(40);
+    readOverlays();
+    ASSERT_EQ(activeMenu(), "OPTIONENMENU");
+    scrollDownTo(L"O_OptionsPanel", L"O_Cursor3");
+    frames(20);
+    const std::vector<uint32_t> shown = picture();
+    const uint32_t width = screenWidth();
+    for (const wchar_t* name : {L"O_Cursor0", L"O_Cursor1", L"O_Cursor2"}) {
+        SCOPED_TRACE(platform::os::wideToUtf8(name));
+        const Orvo::FRect rect = find(name)->getScreenRect();
+        // The preview's ground in its bottom-right corner, which the arrow
+        // (pointing from the top left) leaves free.
+        const uint32_t ground = shown[size_t(rect.y_max - 3.0f) * width + size_t(rect.x_max - 3.0f)];
+        const size_t area = size_t(rect.x_max - rect.x_min) * size_t(rect.y_max - rect.y_min);
+        EXPECT_GT(differingIn(shown, width, rect, ground, 40), area / 20) << "a cursor picture";
+    }
+}
+
+// The resolution the options show for the window: its size, without a
+// refresh rate of 0 (a window runs at the desktop's rate).
+TEST_F(FullRunGlTest, TheOptionsShowTheResolutionWithoutARateOfZero) {
+    startAsNewPlayer();
+    clickOn(L"HM_Optionen");
+    frames(40);
+    readOverlays();
+    ASSERT_EQ(activeMenu(), "OPTIONENMENU");
+    auto* slider = dynamic_cast<Orvo::GUISlider*>(find(L"AufloesungSlider"));
+    ASSERT_NE(slider, nullptr);
+    auto* label = dynamic_cast<Orvo::GUILabel*>(slider->getLabel());
+    ASSERT_NE(label, nullptr);
+    const std::wstring shown = label->getText();
+    EXPECT_TRUE(shown.starts_with(L"1024x768")) << platform::os::wideToUtf8(shown);
+    EXPECT_EQ(shown.find(L" 0 Hz"), std::wstring::npos) << platform::os::wideToUtf8(shown);
+}
+
+// The story is told over the campaign map: its skip button lies clear of
+// every button of the map, so a click meant for one never reaches the other.
+TEST_F(FullRunGlTest, TheStorysSkipButtonLiesClearOfTheMapsButtons) {
+    startAsNewPlayer();
+    openCampaignMap();
+    Orvo::GUIWindow* skip = find(L"T_END_STORY_CLICK");
+    ASSERT_NE(skip, nullptr);
+    skip->calcScreenRect();
+    const Orvo::FRect s = skip->getScreenRect();
+    Orvo::GUIWindowList windows;
+    Orvo::GUISystem::getInstance()->getAllWindows(windows);
+    size_t buttons = 0;
+    for (Orvo::GUIWindow* window : windows) {
+        if (dynamic_cast<Orvo::GUIButton*>(window) == nullptr || !window->getName().starts_with(L"LA_")) continue;
+        if (!window->getOptions().visible || window->getAbsoluteAlpha() < 0.01f) continue;
+        ++buttons;
+        const Orvo::FRect b = window->getScreenRect();
+        const bool overlap = s.x_min < b.x_max && b.x_min < s.x_max && s.y_min < b.y_max && b.y_min < s.y_max;
+        EXPECT_FALSE(overlap) << platform::os::wideToUtf8(window->getName());
+    }
+    EXPECT_GE(buttons, 3u);
+}
+
+// A scroll bar shows its knob only while there is something to scroll: the
+// free game's list of two games has none, its longer list of variants one.
+TEST_F(FullRunGlTest, AScrollBarShowsAKnobOnlyWithSomethingToScroll) {
+    startAsNewPlayer();
+    clickOn(L"HM_FreiesSpiel");
+    frames(40);
+    readOverlays();
+    ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
+    const std::vector<uint32_t> shown = picture();
+    const uint32_t width = screenWidth();
+    // The knob's gold in the bar of a panel.
+    const auto goldInBar = [&](const wchar_t* panelName) {
+        auto* panel = dynamic_cast<Orvo::GUIScrollPanel*>(find(panelName));
+        EXPECT_NE(panel, nullptr) << platform::os::wideToUtf8(panelName);
+        if (panel == nullptr) return size_t(0);
+        const Orvo::FRect rect = panel->getScreenRect();
+        const Orvo::FRect bar(rect.x_max - 24.0f, rect.y_min, rect.x_max, rect.y_max);
+        size_t gold = 0;
+        for (int y = int(bar.y_min); y < int(bar.y_max); ++y)
+            for (int x = int(bar.x_min); x < int(bar.x_max); ++x) {
+                const uint32_t p = shown[size_t(y) * width + size_t(x)];
+                if (((p >> 16) & 0xFFu) > 180u && ((p >> 8) & 0xFFu) > 130u && (p & 0xFFu) < 100u) ++gold;
+            }
+        return gold;
+    };
+    auto* games = dynamic_cast<Orvo::GUIScrollPanel*>(find(L"FG_GamePanel"));
+    ASSERT_NE(games, nullptr);
+    ASSERT_LT(games->getOverflow().y_max, 0.0f) << "the games fit";
+    EXPECT_EQ(goldInBar(L"FG_GamePanel"), 0u);
+    auto* variants = dynamic_cast<Orvo::GUIScrollPanel*>(find(L"FG_VariantenPanel"));
+    ASSERT_NE(variants, nullptr);
+    ASSERT_GT(variants->getOverflow().y_max, 0.0f) << "the variants do not fit";
+    EXPECT_GT(goldInBar(L"FG_VariantenPanel"), 100u);
+}
+
+// The fog over the map's chapters is one frame of its four-frame picture at
+// a time, not the whole sheet of frames side by side.
+TEST_F(FullRunGlTest, TheMapsFogShowsOneFrameOfItsPicture) {
+    startAsNewPlayer();
+    openCampaignMap();
+    frames(10);
+    picture();
+    size_t fogs = 0;
+    for (const wchar_t* name : {L"LA_ANI_OBJ_NEBEL_1", L"LA_ANI_OBJ_NEBEL_2", L"LA_ANI_OBJ_NEBEL_3"}) {
+        SCOPED_TRACE(platform::os::wideToUtf8(name));
+        Orvo::GUIWindow* fog = find(name);
+        if (fog == nullptr) continue;
+        ++fogs;
+        Orvo::GUIDrawOptions& draw = fog->getDrawOptions();
+        ASSERT_TRUE(draw.texNormal) << "the fog's picture";
+        ASSERT_TRUE(draw.frontRect.inUse) << "drawn from a source rectangle";
+        EXPECT_LE(uint32_t(draw.frontRect.rect.width()), draw.texNormal->getWidth() / 4u);
+        EXPECT_GT(draw.frontRect.rect.width(), 0);
+    }
+    EXPECT_EQ(fogs, 3u);
 }
 
 }  // namespace

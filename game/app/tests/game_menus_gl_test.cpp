@@ -167,7 +167,9 @@ const GameMenuCase GAME_MENU_CASES[] = {
     {"LEVELAUSWAHLMENU", {"LA_Frame", "LA_AuswahlFrame", "LA_LEVELAUSWAHL", "LA_INFO", "LA_CLOSE"}},
     {"TUTORIALMENU",
      {"T_Frame", "T_TutorialBaseFrame", "T_HELP_SCROLL", "T_HELP_TEXT", "T_HELP_CHECKBOX_1", "T_WEITER"}},
-    {"ACHIVEMENTS_MENU", {"ACH_Frame", "AC_TIME", "TEXT_AC_TIME", "ACHIVE_TEXT_BOX", "ACH_CUP_ALL"}},
+    // An entry's "TEXT_" label is hidden: it carries the description the
+    // text box shows when the entry is pointed at.
+    {"ACHIVEMENTS_MENU", {"ACH_Frame", "AC_TIME", "ACHIVE_TEXT_BOX", "ACH_CUP_ALL"}},
 };
 
 TEST_F(GameMenusGlTest, EveryMenuOpensShowsItsWindowsAndDraws) {

@@ -377,9 +377,10 @@ TEST_F(CampaignMenusGlTest, HoveringLevelsAndChaptersComposesTheirInfoTexts) {
     EXPECT_EQ(textOf(L"LA_INFO"), L"Wald / Lichtung");
     game.onLevelHover(*find(L"LA_KAP_0_LEVEL_1"));
     EXPECT_EQ(campaign().levelInfo(), L"Wald/Bach zu");
-    // Leaving shows the selected chapter (none yet) without a level.
+    // Leaving shows the selected chapter (none yet) without a level: an
+    // empty line, no separator of the joined format.
     game.onLevelHoverLeave(*find(L"LA_KAP_0_LEVEL_1"));
-    EXPECT_EQ(textOf(L"LA_INFO"), L" / ");
+    EXPECT_EQ(textOf(L"LA_INFO"), L"");
     // A window that is no level button: empty texts, empty titles.
     game.onLevelHover(*find(L"LA_GEB_0"));
     EXPECT_EQ(campaign().levelInfo(), L"");
@@ -425,6 +426,9 @@ TEST_F(CampaignMenusGlTest, ALevelClickStartsTheLevelAndHidesThePanel) {
     EXPECT_EQ(kapitel(0).levels[1].starsFound, 0u) << "counts this game's finds";
     EXPECT_EQ(kapitel(0).levels[1].bestStarsFound, 3u) << "the better count was kept first";
     EXPECT_EQ(textOf(L"LA_INFO"), L"Wald / Bach");
+    // Off the buttons the chosen chapter stands alone.
+    game.onLevelHoverLeave(*find(L"LA_KAP_0_LEVEL_1"));
+    EXPECT_EQ(textOf(L"LA_INFO"), L"Wald");
 
     // A level that is not in the catalogue: nothing starts, nothing changes.
     EXPECT_EQ(game.startCampaignLevel(1, 5, true), 0);

@@ -165,17 +165,19 @@ float GameStyle::multiplierAt(uint32_t count) const {
 
 float GameStyle::getMultiplier() const { return multiplierAt(multiplierCount); }
 
-void GameStyle::increaseMultiplier() {
+void GameStyle::increaseMultiplier(bool comboStep) {
     const float before = getMultiplier();
     ++multiplierCount;
     const float after = getMultiplier();
-    ++combo;
-    if (combo > maxCombo) {
-        maxCombo = combo;
-        maxComboChanged.emit(maxCombo);
+    if (comboStep) {
+        ++combo;
+        if (combo > maxCombo) {
+            maxCombo = combo;
+            maxComboChanged.emit(maxCombo);
+        }
+        multiplierStepped.emit();
+        comboChanged.emit(combo);
     }
-    multiplierStepped.emit();
-    comboChanged.emit(combo);
     if (after != before) {
         multiplierRaised.emit(after);
         multiplierChanged.emit(before, after);

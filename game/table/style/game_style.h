@@ -84,8 +84,9 @@ public:
     // 1 below MIN_MULTIPLIERS_FOR_BONUS steps, else 1 + MULTIPLIER_BONUS for
     // each step up to MAX_MULTIPLIERS_FOR_BONUS.
     float getMultiplier() const;
-    // One multiplier step, which also lengthens the combo.
-    void increaseMultiplier();
+    // One multiplier step, which also lengthens the combo unless it is a
+    // bonus step of its own (the win's), not a card laid on a goal pile.
+    void increaseMultiplier(bool comboStep = true);
     // Back to no steps and no combo; the combo only ends with a signal when
     // the multiplier had actually risen.
     void resetMultiplier();
