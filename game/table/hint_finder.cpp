@@ -36,6 +36,23 @@ int32_t hintMoveDirection(const Kartenstapel& from, const Kartenstapel& to) {
     return 0;
 }
 
+// Whether the card already lies where its own pile would have let it go: on
+// the card beneath it by the pile's building rules, or, at the bottom, by
+// the rules for an empty pile. Only that one pair counts: a proper run lying
+// on a face-down card is no reason to leave it there. A face-down card
+// beneath never makes it legal: the card was dealt there, not laid, and the
+// hint must not depend on (and so give away) what the hidden card is.
+bool liesLegallyHere(const Kartenstapel& pile, Karte* card, const Kartenstapel::Run& run) {
+    std::vector<Karte::LinkedCard> below;
+    int32_t covered = 1;
+    int32_t covering = 0;
+    card->collectLinked(below, false, covered, covering);
+    if (below.size() >= 2)
+        return below[1].first->isFaceUp() &&
+               pile.matchesPair(below[1].first, card, pile.rules.acceptSuit, pile.rules.acceptRank, run);
+    return pile.matchesPair(card, nullptr, pile.rules.acceptSuitEmpty, pile.rules.acceptRankEmpty, run);
+}
+
 uint32_t appendMoves(const Kartenstapel& pile, const std::vector<Kartenstapel*>& allPiles,
                      std::vector<Kartenmanager::Tipp>& hints, const HintWeights& weights) {
     uint32_t found = 0;
@@ -45,7 +62,7 @@ uint32_t appendMoves(const Kartenstapel& pile, const std::vector<Kartenstapel*>&
         int32_t covered = 0;
         int32_t covering = static_cast<int32_t>(pile.getMaxRunSize());  // UNLIMITED reads as -1: no limit
         card->collectLinked(run, false, covered, covering);
-        const bool legal = pile.liesLegally(card);
+        const bool legal = liesLegallyHere(pile, card, run);
         for (Kartenstapel* target : allPiles) {
             if (!target || target == &pile) continue;
             std::vector<Karte*> entries = target->getFreeCards();
