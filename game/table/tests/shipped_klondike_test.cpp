@@ -122,4 +122,41 @@ TEST_F(ShippedKlondikeTest, PlayedByHintsTheFirstHintUncoversACardWhereOneCanBeU
     EXPECT_GT(uncovered, 0) << "no first hint uncovered a card";
 }
 
+// What every pile holds and has left: its card count and its fetches.
+std::vector<std::pair<size_t, int32_t>> shippedPileCounters() {
+    std::vector<std::pair<size_t, int32_t>> counters;
+    for (const Kartenstapel* pile : Kartenmanager::getInstance()->piles)
+        counters.emplace_back(pile->getCards(true, true).size(), pile->restCountHolen);
+    return counters;
+}
+
+// Saved after its one redeal and loaded onto a fresh deal, the game keeps
+// every pile's counters: the stock has no redeal left.
+TEST_F(ShippedKlondikeTest, ASavedGameKeepsEveryPilesCountersAndTheUsedRedeal) {
+    ASSERT_TRUE(deal(3)) << "the rules are not in the archive";
+    Kartenstapel* stock = table().findPile(L"STOCK");
+    ASSERT_NE(stock, nullptr);
+    auto dealOut = [&stock] {
+        while (!stock->getFreeCards().empty()) {
+            ASSERT_TRUE(stock->clickFaceDown(stock->getFreeCards().front()));
+            table().saveUndoStep();
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(dealOut());
+    ASSERT_EQ(stock->restCountHolen, 1);
+    ASSERT_TRUE(stock->clickEmpty());
+    table().saveUndoStep();
+    const auto before = shippedPileCounters();
+    ASSERT_EQ(before.back().second, -1) << "the waste fetches nothing";
+    Orvo::XMLNode node(L"QUICK_SAVE");
+    ASSERT_TRUE(table().writeQuickSave(node));
+
+    ASSERT_TRUE(deal(3));
+    stock = table().findPile(L"STOCK");
+    ASSERT_TRUE(table().readQuickSave(node));
+    EXPECT_EQ(shippedPileCounters(), before);
+    ASSERT_NO_FATAL_FAILURE(dealOut());
+    EXPECT_FALSE(stock->clickEmpty()) << "the redeal was used before the save";
+}
+
 }  // namespace
