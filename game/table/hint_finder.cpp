@@ -1,5 +1,7 @@
 #include "game/table/hint_finder.h"
 
+#include <algorithm>
+
 #include "game/table/cards/karte.h"
 #include "game/table/piles/kartenstapel.h"
 
@@ -87,6 +89,23 @@ uint32_t appendMoves(const Kartenstapel& pile, const std::vector<Kartenstapel*>&
     return found;
 }
 
+// Whether a click on the empty pile would change the table. A pile whose
+// fetches are used up refuses the click, and one that only fetches finds
+// nothing while its linked piles are empty: a dead stock is no move, so a
+// table with nothing else left is lost.
+bool emptyClickActs(const Kartenstapel& pile, const std::vector<Kartenstapel*>& allPiles) {
+    const uint32_t bits = pile.clickOnLeer;
+    if (bits == 0) return false;
+    if ((bits & CLICK_LEER_HOLEN_XMULT) && pile.restCountHolen == 0) return false;
+    if (!(bits & CLICK_LEER_HOLEN_VERKN_ALLE)) return true;
+    for (const std::wstring& name : pile.rules.linkedPiles) {
+        const auto linked = std::find_if(allPiles.begin(), allPiles.end(),
+                                         [&name](const Kartenstapel* p) { return p && p->getName() == name; });
+        if (linked != allPiles.end() && !(*linked)->getCards(true, true).empty()) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 uint32_t findHints(const Kartenstapel& pile, const std::vector<Kartenstapel*>& allPiles,
@@ -94,7 +113,7 @@ uint32_t findHints(const Kartenstapel& pile, const std::vector<Kartenstapel*>& a
     if (!pile.getRootAnordnung()) return 0;
     if (appendFlips(pile, hints, weights) > 0) return 1;
     if (const uint32_t moves = appendMoves(pile, allPiles, hints, weights); moves > 0) return moves + 2;
-    if (pile.clickOnLeer != 0 && pile.getCards(true, true).empty()) {
+    if (pile.getCards(true, true).empty() && emptyClickActs(pile, allPiles)) {
         Kartenmanager::Tipp hint;
         hint.kind = Kartenmanager::TIPP_CLICK_EMPTY;
         hint.pile = const_cast<Kartenstapel*>(&pile);

@@ -161,6 +161,48 @@ TEST_F(SettleTest, NoMoveLeftLosesOnlyWhenTheVariantChecksTheEnd) {
     EXPECT_EQ(ends[0].cardsLeft, 52u);
 }
 
+// An empty stock is a move only while a click on it would fetch something:
+// with its redeals used up, or with nothing left to fetch, the table has no
+// move left and the game is lost.
+TEST_F(SettleTest, ADeadStockIsNoMoveAndTheGameIsLost) {
+    struct Case {
+        const char* what;
+        int32_t redeals;  // REST_COUNT_HOLEN; -1 without a limit
+        bool wasteHolds;  // the six lies on the waste, else on a column
+        bool lost;
+    };
+    const Case cases[] = {
+        {"one redeal left", 1, true, false},
+        {"no redeal left", 0, true, true},
+        {"no limit and a card to fetch", -1, true, false},
+        {"no limit and nothing to fetch", -1, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Kartenstapel* waste = addPile(L"WASTE", LR"(STAPELTYP="MUELL")");
+        Kartenstapel* stock = readPile(
+            LR"(<STAPEL NAME="STOCK" STAPELTYP="VORRAT" CLICK_ON_LEER="HOLEN_VERKN_ALLE STAPEL_VERDECKEN HOLEN_xMULT">
+                <VERKNÜPFT> "|WASTE|" </VERKNÜPFT> <ANORDNUNG/> </STAPEL>)");
+        registerPile(stock);
+        stock->restCountHolen = c.redeals;
+        lay(c.wasteHolds ? waste : t1, 5, FARBE_HERZ);  // a six that nothing takes
+        manager().status = GAME_RUNNING;
+        manager().finished = false;
+        manager().autoCheckEnd = true;
+        manager().finishMove();
+        manager().update(0.0, 0.0, {});
+        EXPECT_EQ(manager().legalMoves.size(), c.lost ? 0u : 1u);
+        if (!manager().legalMoves.empty()) {
+            EXPECT_EQ(manager().legalMoves[0].pile, stock);
+        }
+        EXPECT_EQ(manager().status, c.lost ? GAME_LOST : GAME_RUNNING);
+        for (Kartenstapel* pile : {t1, waste})
+            for (Karte* held : pile->getCards(true, true)) pile->removeCard(held);
+        std::erase(manager().piles, waste);
+        std::erase(manager().piles, stock);
+    }
+}
+
 TEST_F(SettleTest, EndGameSignalsOnceAndAnEmptyDeckHasRatioZero) {
     lay(t1, 12, FARBE_PIK);  // the king can move to T2: the game goes on
     manager().buildLegalMoves();

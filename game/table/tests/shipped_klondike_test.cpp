@@ -157,6 +157,8 @@ TEST_F(ShippedKlondikeTest, ASavedGameKeepsEveryPilesCountersAndTheUsedRedeal) {
     EXPECT_EQ(shippedPileCounters(), before);
     ASSERT_NO_FATAL_FAILURE(dealOut());
     EXPECT_FALSE(stock->clickEmpty()) << "the redeal was used before the save";
+    for (const Kartenmanager::Tipp& move : table().legalMoves)
+        EXPECT_NE(move.pile, stock) << "no hint points at the dead stock";
 }
 
 }  // namespace
