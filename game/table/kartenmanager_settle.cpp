@@ -7,7 +7,9 @@
 #include "game/table/cards/karte.h"
 #include "game/table/kartenmanager.h"
 #include "game/table/piles/kartenstapel.h"
+#include "game/table/render/solitaire_camera.h"
 #include "game/table/style/game_style.h"
+#include "game/table/style/kartenset.h"
 #include "game/table/style/play_sound.h"
 #include "game/table/style/style.h"
 #include "game/table/style/style_manager.h"
@@ -55,6 +57,17 @@ bool settleCanCollect(const Karte& card, int32_t collectorType) {
     if (card.getIsJoker() && settleIsCollectorPile(*pile, STAPELTYP_JOKER)) return false;
     const bool kind = collectorType == STAPELTYP_WILDCARD ? card.getIsWildcard() : card.getIsJoker();
     return kind && card.getCoveringCards().empty() && pile->canPickUp(const_cast<Karte*>(&card));
+}
+
+// Score particles travel a wavy path: its amplitude as a share of the
+// distance, and its waves.
+constexpr float SETTLE_SCORE_PATH_AMPLITUDE = 0.25f;
+constexpr int32_t SETTLE_SCORE_PATH_WAVES = 2;
+
+// The current card set's emitter of that kind, or an empty name.
+std::wstring settleEmitterName(KartensetEmitter emitter) {
+    const Kartenset* kartenset = StyleManager::getInstance().getKartenset();
+    return kartenset ? kartenset->getEmitterName(emitter) : std::wstring();
 }
 
 }  // namespace
@@ -163,8 +176,21 @@ void Kartenmanager::settleMove(const bool& countPoints) {
         card->setGoalKind(static_cast<int32_t>(pile->isZielstapel));
         const int32_t type = pile->rules.type;
         if (old != 1 && pile->isZielstapel == 1 && countPoints && type != STAPELTYP_WILDCARD &&
-            type != STAPELTYP_JOKER && type != STAPELTYP_WILDCARD_JOKER)
+            type != STAPELTYP_JOKER && type != STAPELTYP_WILDCARD_JOKER) {
+            // The card sparkles where it is, and its points fly from there
+            // (on the screen) to the score display.
+            const TableReactionHooks& hooks = styleReactions.hooks;
+            const std::wstring sparkle = settleEmitterName(KartensetEmitter::TO_ZIEL);
+            if (!sparkle.empty() && hooks.spawnEmitterAttached) hooks.spawnEmitterAttached(sparkle, *card);
+            const std::wstring points = settleEmitterName(KartensetEmitter::ADDPOINTS);
+            if (!points.empty() && hooks.spawnEmitterOnPath) {
+                const Vec2 at = card->getPosition(true);
+                hooks.spawnEmitterOnPath(points, camera ? camera->viewToTable(at, false) : at,
+                                         styleReactions.scorePoint, SETTLE_SCORE_PATH_AMPLITUDE,
+                                         SETTLE_SCORE_PATH_WAVES);
+            }
             cardToGoal.emit(*card);
+        }
     }
 
     uint32_t count1 = 0;
@@ -189,7 +215,14 @@ void Kartenmanager::settleMove(const bool& countPoints) {
         } else {
             if (gameStyle->autoMultiplier) gameStyle->resetMultiplier();
             const float points = static_cast<float>(goalCount1 - count1) * gameStyle->moveFromGoalPenalty;
-            if (points != 0.0f) addScore(points);
+            if (points != 0.0f) {
+                addScore(points);
+                const std::wstring lost = settleEmitterName(KartensetEmitter::REMOVEPOINTS);
+                const TableReactionHooks& hooks = styleReactions.hooks;
+                if (!lost.empty() && hooks.spawnEmitterOnPath)
+                    hooks.spawnEmitterOnPath(lost, styleReactions.scorePoint, styleReactions.scorePoint,
+                                             SETTLE_SCORE_PATH_AMPLITUDE, SETTLE_SCORE_PATH_WAVES);
+            }
         }
     }
     goalCount2 = count2;

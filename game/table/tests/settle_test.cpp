@@ -97,6 +97,67 @@ TEST_F(SettleTest, CardsReachingAGoalScoreWithTheRisingMultiplierAndLeavingCosts
     manager().cardToGoal.disconnect(&counter);
 }
 
+// A card arriving on a scoring goal sparkles where it is and sends its
+// points from its place on the screen to the score display; a card taken
+// off costs points that leave the score display. Settlements without points
+// (game start, undo) and goals that pay at the win start nothing.
+TEST_F(SettleTest, GoalArrivalsAndDeparturesStartTheirScoreParticles) {
+    struct Spawn {
+        std::wstring emitter;
+        Karte* on = nullptr;
+        platform::math::Vector2 from, to;
+        bool operator==(const Spawn& o) const {
+            return emitter == o.emitter && on == o.on && from.x == o.from.x && from.y == o.from.y && to.x == o.to.x &&
+                   to.y == o.to.y;
+        }
+    };
+    std::vector<Spawn> spawns;
+    // The multiplier's and the combo's particles are not watched here.
+    auto watched = [](const std::wstring& emitter) {
+        return emitter == L"TO_ZIEL_EMITTER" || emitter == L"ADDPOINTS_EMITTER" || emitter == L"REMOVEPOINTS_EMITTER";
+    };
+    TableReactionHooks& hooks = manager().styleReactions.hooks;
+    hooks.spawnEmitterAttached = [&spawns, watched](const std::wstring& emitter, KartenObjekt& object) {
+        if (watched(emitter)) spawns.push_back({emitter, dynamic_cast<Karte*>(&object), {}, {}});
+    };
+    hooks.spawnEmitterOnPath = [&spawns, watched](const std::wstring& emitter, const platform::math::Vector2& from,
+                                                  const platform::math::Vector2& to, float amplitude, int32_t waves) {
+        if (!watched(emitter)) return;
+        EXPECT_FLOAT_EQ(amplitude, 0.25f);
+        EXPECT_EQ(waves, 2);
+        spawns.push_back({emitter, nullptr, from, to});
+    };
+    const platform::math::Vector2 score(700.0f, 20.0f);
+    manager().styleReactions.scorePoint = score;
+    camera.setView({30.0f, -10.0f}, 1.0f);
+    Kartenstapel* payLater = addPile(L"G2", LR"(STAPELTYP="BASIS" IS_ZIELSTAPEL="2")");
+
+    Karte* ace = lay(t1, 0, FARBE_HERZ);
+    Karte* two = lay(t2, 1, FARBE_PIK);
+    manager().settleMove(true);
+    spawns.clear();
+    move(ace, f1);
+    const platform::math::Vector2 at = ace->getPosition(true);
+    manager().settleMove(true);
+    EXPECT_EQ(spawns, (std::vector<Spawn>{{L"TO_ZIEL_EMITTER", ace, {}, {}},
+                                          {L"ADDPOINTS_EMITTER", nullptr, camera.viewToTable(at, false), score}}));
+
+    spawns.clear();
+    move(two, payLater);
+    manager().settleMove(true);
+    move(ace, t1);
+    manager().settleMove(false);
+    EXPECT_TRUE(spawns.empty()) << "a goal that pays at the win, and a settlement without points";
+
+    move(ace, f1);
+    manager().settleMove(false);
+    move(ace, t1);
+    manager().settleMove(true);
+    EXPECT_EQ(spawns, (std::vector<Spawn>{{L"REMOVEPOINTS_EMITTER", nullptr, score, score}}));
+    manager().styleReactions.hooks = TableReactionHooks{};
+    manager().styleReactions.scorePoint = TableStyleReactions::UNPLACED;
+}
+
 TEST_F(SettleTest, AddScoreKeepsScoreAndMoneyAtOrAboveZero) {
     manager().scorePlus = 200.0f;
     manager().money = 50.0f;
