@@ -75,6 +75,8 @@ std::wstring settleEmitterName(KartensetEmitter emitter) {
 void Kartenmanager::addScore(const float& points) {
     scorePlus = std::max(scorePlus + points, 0.0f);
     money = std::max(money + points, 0.0f);
+    // The points as given, before the score stops at 0.
+    if (inputHooks.countAchievement) inputHooks.countAchievement(L"SCORE_CHANGED", points);
 }
 
 float Kartenmanager::getGoalRatio() const {
@@ -212,6 +214,7 @@ void Kartenmanager::settleMove(const bool& countPoints) {
                 addScore(points);
             }
             cardsToGoal.emit(n);
+            if (inputHooks.countAchievement) inputHooks.countAchievement(L"KARTEN_MOVE_TO_ZIEL", n);
         } else {
             if (gameStyle->autoMultiplier) gameStyle->resetMultiplier();
             const float points = static_cast<float>(goalCount1 - count1) * gameStyle->moveFromGoalPenalty;

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "game/table/stats/achivement.h"
+#include "game/table/stats/achivement_manager.h"
+#include "game/table/table_services.h"
 #include "game/table/tests/table_moves_support.h"
 
 namespace {
@@ -156,6 +159,38 @@ TEST_F(SettleTest, GoalArrivalsAndDeparturesStartTheirScoreParticles) {
     EXPECT_EQ(spawns, (std::vector<Spawn>{{L"REMOVEPOINTS_EMITTER", nullptr, score, score}}));
     manager().styleReactions.hooks = TableReactionHooks{};
     manager().styleReactions.scorePoint = TableStyleReactions::UNPLACED;
+}
+
+// The achievements hear of every score change, with the points as given
+// (also below a score of 0), and of the cards reaching scoring goals.
+TEST_F(SettleTest, ScoreChangesAndCardsReachingAGoalAreCountedAsAchievements) {
+    Orvo::XMLNode definitions;
+    ASSERT_TRUE(Orvo::loadConfigText(definitions,
+                                     LR"(<ACHIVEMENTS>
+        <ACHIVEMENT NAME="PUNKTE" UNLOCKED="1"> <NAMEN> "|SCORE_CHANGED|" </NAMEN> </ACHIVEMENT>
+        <ACHIVEMENT NAME="ABGELEGT" UNLOCKED="1"> <NAMEN> "|KARTEN_MOVE_TO_ZIEL|" </NAMEN> </ACHIVEMENT>
+        </ACHIVEMENTS>)"));
+    AchivementManager& achievements = AchivementManager::getInstance();
+    achievements.load(definitions);
+    connectTableServices(manager());
+
+    Karte* ace = lay(t1, 0, FARBE_HERZ);
+    Karte* two = lay(t1, 1, FARBE_HERZ);
+    Karte* three = lay(t1, 2, FARBE_HERZ);
+    manager().settleMove(false);
+    move(ace, f1);
+    move(two, f1);
+    move(three, f1);
+    manager().settleMove(true);
+    EXPECT_DOUBLE_EQ(achievements.find(L"ABGELEGT")->getValue(), 3.0);
+    EXPECT_NEAR(achievements.find(L"PUNKTE")->getValue(), 330.0, 1e-3);
+
+    manager().scorePlus = 200.0f;
+    manager().addScore(-300.0f);
+    EXPECT_FLOAT_EQ(manager().scorePlus, 0.0f);
+    EXPECT_NEAR(achievements.find(L"PUNKTE")->getValue(), 30.0, 1e-3) << "the points as given";
+    EXPECT_DOUBLE_EQ(achievements.find(L"ABGELEGT")->getValue(), 3.0);
+    disconnectTableServices(manager());
 }
 
 TEST_F(SettleTest, AddScoreKeepsScoreAndMoneyAtOrAboveZero) {
