@@ -36,12 +36,6 @@ float settleFadeoutSpeed() {
     return style ? style->fadeoutSpeed : 1.0f;
 }
 
-Kartenstapel* settlePileOfType(const std::vector<Kartenstapel*>& piles, int32_t type) {
-    for (Kartenstapel* pile : piles)
-        if (pile && pile->rules.type == type) return pile;
-    return nullptr;
-}
-
 bool settleIsCollectorPile(const Kartenstapel& pile, int32_t collectorType) {
     return pile.rules.type == collectorType || pile.rules.type == STAPELTYP_WILDCARD_JOKER;
 }
@@ -151,9 +145,11 @@ void Kartenmanager::settleMove(const bool& countPoints) {
             if (!pile) continue;
             Kartenstapel* collector = nullptr;
             bool joker = false;
-            if (settleCanCollect(*card, STAPELTYP_WILDCARD)) collector = settlePileOfType(piles, STAPELTYP_WILDCARD);
+            // The WILDCARD_JOKER pile collects both where a pile of the
+            // card's own kind is missing.
+            if (settleCanCollect(*card, STAPELTYP_WILDCARD)) collector = findWildcardPile();
             if (!collector && settleCanCollect(*card, STAPELTYP_JOKER)) {
-                collector = settlePileOfType(piles, STAPELTYP_JOKER);
+                collector = findJokerPile();
                 joker = true;
             }
             if (collector) {
@@ -241,8 +237,14 @@ void Kartenmanager::finishMove() {
             starFree = true;
             break;
         }
-    const bool collectable = std::any_of(cards.begin(), cards.end(), [](const Karte* card) {
-        return card && (settleCanCollect(*card, STAPELTYP_WILDCARD) || settleCanCollect(*card, STAPELTYP_JOKER));
+    // Only a card that a pile will take waits for its collection: on a table
+    // without the pile a wildcard stays where it is and the moves go on at
+    // once.
+    Kartenstapel* wildcardPile = findWildcardPile();
+    Kartenstapel* jokerPile = findJokerPile();
+    const bool collectable = std::any_of(cards.begin(), cards.end(), [&](const Karte* card) {
+        return card && ((wildcardPile && settleCanCollect(*card, STAPELTYP_WILDCARD)) ||
+                        (jokerPile && settleCanCollect(*card, STAPELTYP_JOKER)));
     });
     settlePending = true;
     Style* style = settleTableStyle();

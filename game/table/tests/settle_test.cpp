@@ -369,4 +369,27 @@ TEST_F(SettleTest, FreeWildcardsAndJokersGoToTheirPilesUnlessAlreadyCollected) {
     EXPECT_TRUE(t1->getCards(true, true).empty());
 }
 
+// A table whose only collector is the WILDCARD_JOKER pile collects both
+// kinds there, the first move after them waits for the collection only
+// once, and a table without any collector does not wait for one.
+TEST_F(SettleTest, TheWildcardJokerPileCollectsBothKindsAndNoMoveWaitsForNothing) {
+    manager().camera = nullptr;  // the settlement is run by hand below
+    Karte* wildcard = lay(t1, 4, FARBE_PIK);
+    wildcard->setIsWildcard(true);
+    Karte* joker = lay(t2, 6, FARBE_HERZ);
+    joker->setIsJoker(true);
+    manager().finishMove();
+    EXPECT_EQ(manager().settleDelay, -1.0f) << "no collector pile: nothing to wait for";
+
+    Kartenstapel* both = addPile(L"WJ", LR"(STAPELTYP="WILDCARD_JOKER")");
+    manager().finishMove();
+    EXPECT_EQ(manager().settleDelay, 2.0f) << "the collection is worth a pause";
+    manager().settleMove(true);
+    EXPECT_EQ(wildcard->getPile(), both);
+    EXPECT_EQ(joker->getPile(), both);
+    manager().settleDelay = -1.0f;
+    manager().finishMove();
+    EXPECT_EQ(manager().settleDelay, -1.0f) << "collected: the next move settles at once";
+}
+
 }  // namespace
