@@ -35,6 +35,7 @@
 #include "game/table/my_globals.h"
 #include "game/table/particles/sol_partikel_manager.h"
 #include "game/table/stats/achivement.h"
+#include "game/table/style/table_style_reactions.h"
 #include "game/table/stats/achivement_manager.h"
 #include "game/table/stats/statistik.h"
 #include "game/table/style/game_style.h"
@@ -103,6 +104,13 @@ uint32_t ingameColor(uint8_t alpha, uint32_t rgb) { return static_cast<uint32_t>
 
 // Guards startNextStorySequence against running inside itself.
 bool ingameStoryStarting = false;
+
+// The centre of the display's rectangle on the screen: where the particles
+// that belong to it fly to.
+platform::math::Vector2 ingameDisplayCentre(const Orvo::GUIWindow& window) {
+    const Orvo::FRect rect = window.getScreenRect();
+    return {(rect.x_min + rect.x_max) * 0.5f, (rect.y_min + rect.y_max) * 0.5f};
+}
 
 }  // namespace
 
@@ -307,6 +315,18 @@ void SolitaireGame2::updateChapterStarBars() {
 void SolitaireGame2::updateGameDisplay() {
     const Statistik* stats = solitaireManager->getGameStatistik();
     const SolVariant* variant = solitaireManager->getCurrentVariant();
+    // The table's particles fly to the displays they belong to: the score,
+    // multiplier and combo points on the screen, the star-card point among
+    // the cards (the screen point through the renderer onto the table, then
+    // through the camera into the cards' space). Both points displays place
+    // the score point; the second wins.
+    TableStyleReactions& displays = kartenmanager->styleReactions;
+    if (pointsWindow != nullptr) displays.scorePoint = ingameDisplayCentre(*pointsWindow);
+    if (points2Window != nullptr) displays.scorePoint = ingameDisplayCentre(*points2Window);
+    if (multiplierWindow != nullptr) displays.multiplierPoint = ingameDisplayCentre(*multiplierWindow);
+    if (comboWindow != nullptr) displays.comboPoint = ingameDisplayCentre(*comboWindow);
+    if (itemWindow != nullptr)
+        displays.starCardPoint = camera.tableToView(renderer.windowToTarget(ingameDisplayCentre(*itemWindow)), false);
     if (Orvo::GUILabel* label = ingameLabelOf(pointsWindow)) {
         ingameFill(label, label->getTextId(), kartenmanager->getShownScorePlus());
     }

@@ -401,8 +401,9 @@ public:
     // Where the input reaches counters and particles kept elsewhere; empty
     // hooks do nothing.
     struct TableInputHooks {
-        // Adds to an achievement value (KARTEN_MOVED, KARTEN_MOVE_ERROR).
-        std::function<void(const std::wstring& name, uint32_t amount)> countAchievement;
+        // Adds to an achievement value (KARTEN_MOVED, KARTEN_MOVE_ERROR,
+        // SCORE_CHANGED, KARTEN_MOVE_TO_ZIEL); the amount may be negative.
+        std::function<void(const std::wstring& name, double amount)> countAchievement;
         // Starts the emitter that follows a dragged card, and ends it at once.
         std::function<void(const std::wstring& emitter, KartenObjekt& card)> startDragEmitter;
         std::function<void()> endDragEmitter;

@@ -165,9 +165,10 @@ bool Kartenmanager::autoMoveToGoal(Kartenstapel* pile) {
         for (Kartenstapel* p : piles)
             if (p && !inputIsBoughtCardPile(*p)) sources.push_back(p);
     }
-    // A goal pile is no source: a card would only go from one goal to the
-    // next and back, and the passes would never end.
-    std::erase_if(sources, [](const Kartenstapel* p) { return p->isZielstapel == 1; });
+    // Over all piles a scoring goal is no source: a card would only go from
+    // one goal to the next and back, and the passes would never end. A goal
+    // the player clicked gives its cards on like any pile.
+    if (!pile) std::erase_if(sources, [](const Kartenstapel* p) { return p->isZielstapel == 1; });
 
     bool moved = false;
     int32_t count = 0;

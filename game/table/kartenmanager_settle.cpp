@@ -7,7 +7,9 @@
 #include "game/table/cards/karte.h"
 #include "game/table/kartenmanager.h"
 #include "game/table/piles/kartenstapel.h"
+#include "game/table/render/solitaire_camera.h"
 #include "game/table/style/game_style.h"
+#include "game/table/style/kartenset.h"
 #include "game/table/style/play_sound.h"
 #include "game/table/style/style.h"
 #include "game/table/style/style_manager.h"
@@ -34,12 +36,6 @@ float settleFadeoutSpeed() {
     return style ? style->fadeoutSpeed : 1.0f;
 }
 
-Kartenstapel* settlePileOfType(const std::vector<Kartenstapel*>& piles, int32_t type) {
-    for (Kartenstapel* pile : piles)
-        if (pile && pile->rules.type == type) return pile;
-    return nullptr;
-}
-
 bool settleIsCollectorPile(const Kartenstapel& pile, int32_t collectorType) {
     return pile.rules.type == collectorType || pile.rules.type == STAPELTYP_WILDCARD_JOKER;
 }
@@ -57,11 +53,24 @@ bool settleCanCollect(const Karte& card, int32_t collectorType) {
     return kind && card.getCoveringCards().empty() && pile->canPickUp(const_cast<Karte*>(&card));
 }
 
+// Score particles travel a wavy path: its amplitude as a share of the
+// distance, and its waves.
+constexpr float SETTLE_SCORE_PATH_AMPLITUDE = 0.25f;
+constexpr int32_t SETTLE_SCORE_PATH_WAVES = 2;
+
+// The current card set's emitter of that kind, or an empty name.
+std::wstring settleEmitterName(KartensetEmitter emitter) {
+    const Kartenset* kartenset = StyleManager::getInstance().getKartenset();
+    return kartenset ? kartenset->getEmitterName(emitter) : std::wstring();
+}
+
 }  // namespace
 
 void Kartenmanager::addScore(const float& points) {
     scorePlus = std::max(scorePlus + points, 0.0f);
     money = std::max(money + points, 0.0f);
+    // The points as given, before the score stops at 0.
+    if (inputHooks.countAchievement) inputHooks.countAchievement(L"SCORE_CHANGED", points);
 }
 
 float Kartenmanager::getGoalRatio() const {
@@ -136,9 +145,11 @@ void Kartenmanager::settleMove(const bool& countPoints) {
             if (!pile) continue;
             Kartenstapel* collector = nullptr;
             bool joker = false;
-            if (settleCanCollect(*card, STAPELTYP_WILDCARD)) collector = settlePileOfType(piles, STAPELTYP_WILDCARD);
+            // The WILDCARD_JOKER pile collects both where a pile of the
+            // card's own kind is missing.
+            if (settleCanCollect(*card, STAPELTYP_WILDCARD)) collector = findWildcardPile();
             if (!collector && settleCanCollect(*card, STAPELTYP_JOKER)) {
-                collector = settlePileOfType(piles, STAPELTYP_JOKER);
+                collector = findJokerPile();
                 joker = true;
             }
             if (collector) {
@@ -163,8 +174,21 @@ void Kartenmanager::settleMove(const bool& countPoints) {
         card->setGoalKind(static_cast<int32_t>(pile->isZielstapel));
         const int32_t type = pile->rules.type;
         if (old != 1 && pile->isZielstapel == 1 && countPoints && type != STAPELTYP_WILDCARD &&
-            type != STAPELTYP_JOKER && type != STAPELTYP_WILDCARD_JOKER)
+            type != STAPELTYP_JOKER && type != STAPELTYP_WILDCARD_JOKER) {
+            // The card sparkles where it is, and its points fly from there
+            // (on the screen) to the score display.
+            const TableReactionHooks& hooks = styleReactions.hooks;
+            const std::wstring sparkle = settleEmitterName(KartensetEmitter::TO_ZIEL);
+            if (!sparkle.empty() && hooks.spawnEmitterAttached) hooks.spawnEmitterAttached(sparkle, *card);
+            const std::wstring points = settleEmitterName(KartensetEmitter::ADDPOINTS);
+            if (!points.empty() && hooks.spawnEmitterOnPath) {
+                const Vec2 at = card->getPosition(true);
+                hooks.spawnEmitterOnPath(points, camera ? camera->viewToTable(at, false) : at,
+                                         styleReactions.scorePoint, SETTLE_SCORE_PATH_AMPLITUDE,
+                                         SETTLE_SCORE_PATH_WAVES);
+            }
             cardToGoal.emit(*card);
+        }
     }
 
     uint32_t count1 = 0;
@@ -186,10 +210,18 @@ void Kartenmanager::settleMove(const bool& countPoints) {
                 addScore(points);
             }
             cardsToGoal.emit(n);
+            if (inputHooks.countAchievement) inputHooks.countAchievement(L"KARTEN_MOVE_TO_ZIEL", n);
         } else {
             if (gameStyle->autoMultiplier) gameStyle->resetMultiplier();
             const float points = static_cast<float>(goalCount1 - count1) * gameStyle->moveFromGoalPenalty;
-            if (points != 0.0f) addScore(points);
+            if (points != 0.0f) {
+                addScore(points);
+                const std::wstring lost = settleEmitterName(KartensetEmitter::REMOVEPOINTS);
+                const TableReactionHooks& hooks = styleReactions.hooks;
+                if (!lost.empty() && hooks.spawnEmitterOnPath)
+                    hooks.spawnEmitterOnPath(lost, styleReactions.scorePoint, styleReactions.scorePoint,
+                                             SETTLE_SCORE_PATH_AMPLITUDE, SETTLE_SCORE_PATH_WAVES);
+            }
         }
     }
     goalCount2 = count2;
@@ -205,8 +237,14 @@ void Kartenmanager::finishMove() {
             starFree = true;
             break;
         }
-    const bool collectable = std::any_of(cards.begin(), cards.end(), [](const Karte* card) {
-        return card && (settleCanCollect(*card, STAPELTYP_WILDCARD) || settleCanCollect(*card, STAPELTYP_JOKER));
+    // Only a card that a pile will take waits for its collection: on a table
+    // without the pile a wildcard stays where it is and the moves go on at
+    // once.
+    Kartenstapel* wildcardPile = findWildcardPile();
+    Kartenstapel* jokerPile = findJokerPile();
+    const bool collectable = std::any_of(cards.begin(), cards.end(), [&](const Karte* card) {
+        return card && ((wildcardPile && settleCanCollect(*card, STAPELTYP_WILDCARD)) ||
+                        (jokerPile && settleCanCollect(*card, STAPELTYP_JOKER)));
     });
     settlePending = true;
     Style* style = settleTableStyle();

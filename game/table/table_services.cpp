@@ -37,7 +37,7 @@ ORVO_REGISTER_TEST_RESET(EngineObject, [] { servicesDragEmitter() = Orvo::Ref<So
 void connectTableServices(Kartenmanager& manager) {
     fillStatistikHooks(manager.styleReactions.hooks);
     connectParticleHooks(manager.styleReactions.hooks);
-    manager.inputHooks.countAchievement = [](const std::wstring& name, uint32_t amount) {
+    manager.inputHooks.countAchievement = [](const std::wstring& name, double amount) {
         AchivementManager::getInstance().count(name, amount);
     };
     manager.inputHooks.startDragEmitter = [](const std::wstring& name, KartenObjekt& card) {

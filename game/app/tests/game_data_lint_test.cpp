@@ -49,9 +49,10 @@ constexpr const wchar_t* GDL_ACHIEVEMENT_ANIMATIONS = L"data\\gui\\achievements.
 // The achievements the program counts or looks up by a fixed name (the
 // per-chapter ones are added for every campaign chapter).
 const wchar_t* const GDL_CODE_ACHIEVEMENTS[] = {
-    L"AC_TIME",   L"MAX_COMBO",      L"COMBOS",    L"LEVEL_PERFECT", L"LEVEL_PLAYED", L"EXTRACARDS",
-    L"GOD0_USED", L"GOD1_USED",      L"GOD2_USED", L"GOD3_USED",     L"SHUFFLE_USED", L"TIPP_USED",
-    L"UNDO_USED", L"UNDOSTART_USED", L"REDO_USED", L"REDOEND_USED",  L"KARTEN_MOVED", L"KARTEN_MOVE_ERROR"};
+    L"AC_TIME",       L"MAX_COMBO",          L"COMBOS",    L"LEVEL_PERFECT", L"LEVEL_PLAYED", L"EXTRACARDS",
+    L"GOD0_USED",     L"GOD1_USED",          L"GOD2_USED", L"GOD3_USED",     L"SHUFFLE_USED", L"TIPP_USED",
+    L"UNDO_USED",     L"UNDOSTART_USED",     L"REDO_USED", L"REDOEND_USED",  L"KARTEN_MOVED", L"KARTEN_MOVE_ERROR",
+    L"SCORE_CHANGED", L"KARTEN_MOVE_TO_ZIEL"};
 
 // The tutorials the program starts by a fixed name (the finds on the table,
 // the tutorial box's own at every menu change, the gifts made ready, the

@@ -411,6 +411,32 @@ TEST_F(IngameStartGlTest, TheGoalDisplaysShowTheNextMedalThresholdOrTheBestValue
     EXPECT_EQ(ingametestText(L"I_Item"), L"items 0 of 0");
 }
 
+// The value displays tell the table where their particles fly: the score,
+// multiplier and combo points are the displays' centres on the screen (the
+// second points display wins), the star-card point is the item display's
+// centre carried among the cards.
+TEST_F(IngameStartGlTest, TheValueDisplaysPlaceTheTablesParticlePoints) {
+    Solitaire::SolitaireGame2& game = startGameObject();
+    Solitaire::Kartenmanager::getInstance()->gameFinished.disconnect(&game);
+    ASSERT_TRUE(Solitaire::SolitaireManager::getInstance().selectVariant(L"Frei", L"Klein", L"Standard"));
+    ASSERT_EQ(game.startGame(false, false, L"", false, false), 1);
+    auto centre = [this](const wchar_t* name) {
+        Orvo::GUIWindow* window = find(name);
+        EXPECT_NE(window, nullptr) << std::string(name, name + std::wcslen(name));
+        const Orvo::FRect r = window ? window->getScreenRect() : Orvo::FRect();
+        return platform::math::Vector2{(r.x_min + r.x_max) * 0.5f, (r.y_min + r.y_max) * 0.5f};
+    };
+    const Solitaire::TableStyleReactions& points = Solitaire::Kartenmanager::getInstance()->styleReactions;
+    EXPECT_EQ(points.scorePoint, centre(L"I_Points2"));
+    EXPECT_EQ(points.multiplierPoint, centre(L"I_Multiplier"));
+    EXPECT_EQ(points.comboPoint, centre(L"I_Combo"));
+    EXPECT_EQ(points.starCardPoint,
+              access().camera().tableToView(access().renderer().windowToTarget(centre(L"I_Item")), false));
+    for (const platform::math::Vector2& placed :
+         {points.scorePoint, points.multiplierPoint, points.comboPoint, points.starCardPoint})
+        EXPECT_NE(placed, Solitaire::TableStyleReactions::UNPLACED);
+}
+
 TEST_F(IngameStartGlTest, TheCardTooltipFollowsTheMouseInFreeGamesOnly) {
     Solitaire::SolitaireGame2& game = startGameObject();
     Orvo::GUIWindow* host = find(L"TMPWINDOW");

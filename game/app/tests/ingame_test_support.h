@@ -127,6 +127,7 @@ inline std::string ingameGui() {
     gui += label("I_Points2", "T_POINTS2", 300, 280);
     gui += label("I_Combo", "T_COMBO", 300, 320);
     gui += label("I_Item", "T_ITEM", 300, 360);
+    gui += label("I_Multiplier", "T_MULTIPLIER", 560, 240);
     gui += window("I_ComboANI", "", 520, 320, 20, 20, "", "", {"NIX", "BRONZE", "SILBER", "GOLD", "WEG"});
     gui += window("I_ItemANI", "", 520, 360, 20, 20, "", "", {"NIX", "BRONZE", "SILBER", "GOLD", "WEG"});
     gui += window("I_END_GAME", "BUTTON", 300, 400, 80, 30, "", "", {"AN", "AUS"});

@@ -49,7 +49,9 @@ std::string shippedNarrow(const std::wstring& text) {
 constexpr size_t SHIPPED_MIN_VARIANTS = 30;
 constexpr size_t SHIPPED_MIN_CATEGORIES = 6;
 // The game numbers tried for a win, and the positions searched per number.
-constexpr int SHIPPED_GAME_NUMBERS = 20;
+// The search tries equal moves in the order of the table's hint list, so its
+// luck follows the hint weights: Scorpion's first win it finds is game 21.
+constexpr int SHIPPED_GAME_NUMBERS = 30;
 constexpr size_t SHIPPED_NODE_LIMIT = 2000;
 
 class ShippedCatalogueTest : public pile_test::PileFixture {

@@ -1,9 +1,11 @@
 // A pile's part of a saved game: which cards each of its arrangements holds,
-// in lying order, by card id.
+// in lying order, by card id, and how many fetches of its linked piles are
+// left.
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "engine/core/logger.h"
 #include "engine/core/xml_node.h"
 #include "game/table/cards/karte.h"
 #include "game/table/kartenmanager.h"
@@ -28,6 +30,24 @@ Karte* stapelStateCardOf(const std::vector<Karte*>& cards, const std::wstring& t
     return nullptr;
 }
 
+// A fetch count as saved: -1 (no limit) or a plain decimal number; false for
+// anything else.
+bool stapelStateFetches(const std::wstring& text, int32_t& fetches) {
+    if (text == L"-1") {
+        fetches = -1;
+        return true;
+    }
+    if (text.empty() || text.size() > 10) return false;
+    int64_t value = 0;
+    for (wchar_t c : text) {
+        if (c < L'0' || c > L'9') return false;
+        value = value * 10 + (c - L'0');
+    }
+    if (value > INT32_MAX) return false;
+    fetches = static_cast<int32_t>(value);
+    return true;
+}
+
 }  // namespace
 
 void Kartenstapel::Anordnung::writeState(Orvo::XMLNode& node) {
@@ -45,6 +65,7 @@ void Kartenstapel::Anordnung::readState(const Orvo::XMLNode& node, const std::ve
 
 void Kartenstapel::writeState(Orvo::XMLNode& node) {
     node.addAttribute(L"ID", getId());
+    node.addAttribute(L"REST_COUNT_HOLEN", restCountHolen);
     for (Anordnung* a : anordnungen_) a->writeState(node.addChild(L"ANNORDNUNG"));
 }
 
@@ -63,6 +84,14 @@ Kartenstapel::Anordnung* Kartenstapel::findSavedAnordnung(const Orvo::XMLNode& c
 }
 
 void Kartenstapel::readState(Orvo::XMLNode& node, const std::vector<Karte*>& cards) {
+    // Saves from before the count was kept leave the count of the new deal.
+    if (const Orvo::XMLAttribute* fetchesAttr = node.findAttribute(L"REST_COUNT_HOLEN")) {
+        if (!stapelStateFetches(fetchesAttr->value, restCountHolen))
+            Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_WARNING,
+                             L"Gespeichertes Spiel: REST_COUNT_HOLEN \"" + fetchesAttr->value.str() +
+                                 L"\" von Stapel " + getName() + L" ist keine Zahl und bleibt " +
+                                 std::to_wstring(restCountHolen) + L"\n");
+    }
     size_t place = 0;
     for (const auto& child : node.children) {
         if (child->name != L"ANNORDNUNG") continue;

@@ -109,6 +109,43 @@ TEST_F(HintTest, ARunMovesWholeAndACardLyingLegallyIsTheWeakestHint) {
     EXPECT_EQ(weights, (std::vector<float>{50.0f})) << "the queen onto T3's king";
 }
 
+// Whether a card lies legally depends on the one card beneath it (or, at
+// the bottom, on the empty-pile rules), not on the run above it: a proper
+// run on a face-down card is worth moving, a lone king heading its column
+// is not.
+TEST_F(HintTest, ACardLiesLegallyByTheCardBeneathItNotByItsRun) {
+    constexpr int32_t NONE = -1;
+    struct Case {
+        const char* what;
+        int32_t hiddenRank;  // a face-down card of that rank beneath the moving card, NONE for none
+        int32_t hiddenSuit;
+        int32_t rank;  // the moving card, with a black card one lower on it when it is the heart nine
+        int32_t suit;
+        bool targetTen;  // T2 holds a black ten, else it is empty
+        float weight;
+    };
+    const Case cases[] = {
+        {"a proper run on a face-down card", 2, FARBE_KREUZ, 8, FARBE_HERZ, true, 50.0f},
+        {"a red nine alone on a face-down card", 2, FARBE_KREUZ, 8, FARBE_KARO, true, 50.0f},
+        {"a red nine on a hidden black ten it would fit", 9, FARBE_KREUZ, 8, FARBE_KARO, true, 50.0f},
+        {"a lone king heading its column", NONE, 0, 12, FARBE_HERZ, false, 1.0f},
+        {"a king on a face-down card", 2, FARBE_KREUZ, 12, FARBE_HERZ, false, 50.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (Kartenstapel* pile : {t1, t2})
+            for (Karte* held : pile->getCards(true, true)) pile->removeCard(held);
+        if (c.hiddenRank != NONE) lay(t1, c.hiddenRank, c.hiddenSuit, false);
+        Karte* moving = lay(t1, c.rank, c.suit);
+        if (c.rank == 8 && c.suit == FARBE_HERZ) lay(t1, 7, FARBE_PIK);
+        if (c.targetTen) lay(t2, 9, FARBE_PIK);
+        std::vector<float> weights;
+        for (const auto& hint : hintsOf(t1))
+            if (hint.object == moving) weights.push_back(hint.weight);
+        EXPECT_EQ(weights, (std::vector<float>{c.weight}));
+    }
+}
+
 TEST_F(HintTest, EmptyPilesHintOnlyWhenAClickDoesSomething) {
     Kartenstapel* waste = addPile(L"STOCK", LR"(STAPELTYP="MUELL" CLICK_ON_LEER="STAPEL_MISCHEN")");
     uint32_t result = 0;

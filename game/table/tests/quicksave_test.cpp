@@ -35,6 +35,15 @@ constexpr const wchar_t* QUICKSAVE_VARIANT =
 
 const std::vector<std::wstring> QUICKSAVE_PILES = {L"A", L"B", L"G"};
 
+// Three cards in a stock that deals them to the waste one by one and may
+// fetch them back twice.
+constexpr const wchar_t* QUICKSAVE_REDEAL_VARIANT =
+    LR"(<V ANZAHL_KARTEN="3" AUTO_CHECK_END="0">
+    <STAPEL NAME="STOCK" STAPELTYP="VORRAT" INIT_KARTEN_VERDECKT="3" CLICK_ON_VERDECKT="MOVE_VERKN_STAPEL AUFDECKEN"
+        REST_COUNT_HOLEN="2" CLICK_ON_LEER="HOLEN_VERKN_ALLE STAPEL_VERDECKEN HOLEN_xMULT">
+        <VERKNÜPFT> "|WASTE|" </VERKNÜPFT> <ANORDNUNG/> </STAPEL>
+    <STAPEL NAME="WASTE" STAPELTYP="MUELL"><ANORDNUNG/></STAPEL> </V>)";
+
 // A pointer far from every card.
 const Kartenmanager::Vec2 QUICKSAVE_OFF_TABLE(-1.0e6f, -1.0e6f);
 
@@ -417,6 +426,83 @@ TEST_F(QuicksaveTest, OlderScoreAttribute) {
         EXPECT_FLOAT_EQ(manager().getScorePlus(), c.plus);
         EXPECT_FLOAT_EQ(manager().getScoreMinus(), c.minus);
     }
+}
+
+// The fetches a stock has left are part of the saved game: a stock that
+// used one of its two redeals still has one after loading, and a save from
+// before the count was kept (or with a count that is no number) leaves the
+// count the new deal gave.
+TEST_F(QuicksaveTest, TheStocksRedealsLeftComeBackWithTheGame) {
+    auto dealRedeal = [this](const std::wstring& number) {
+        manager().reset();
+        manager().useGameStyle(style);
+        manager().mousePosition = QUICKSAVE_OFF_TABLE;
+        readVariant(QUICKSAVE_REDEAL_VARIANT);
+        startGame(number);
+    };
+    // Deals the whole stock to the waste, one click per card.
+    auto dealOut = [] {
+        Kartenstapel* stock = manager().findPile(L"STOCK");
+        while (!stock->getFreeCards().empty()) ASSERT_TRUE(stock->clickFaceDown(stock->getFreeCards().front()));
+    };
+    auto counts = [] {
+        std::vector<int32_t> fetches;
+        for (const Kartenstapel* pile : manager().piles) fetches.push_back(pile->restCountHolen);
+        return fetches;
+    };
+    struct Case {
+        const char* label;
+        const wchar_t* saved;  // the STOCK's REST_COUNT_HOLEN as stored; null: none stored
+        std::vector<int32_t> restored;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"as written", L"", {1, -1}, false},
+        {"a save from before the count was kept", nullptr, {2, -1}, false},
+        {"a count that is no number", L"eins", {2, -1}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        dealRedeal(L"5");
+        ASSERT_NO_FATAL_FAILURE(dealOut());
+        ASSERT_TRUE(manager().findPile(L"STOCK")->clickEmpty()) << "the first redeal";
+        manager().saveUndoStep();
+        const std::vector<int32_t> written = counts();
+        ASSERT_EQ(written, (std::vector<int32_t>{1, -1}));
+        Orvo::XMLNode saved(L"QUICK_SAVE");
+        ASSERT_TRUE(manager().writeQuickSave(saved));
+        Orvo::XMLNode node = quicksaveThroughText(saved);
+        for (const auto& pileNode : node.children) {
+            if (pileNode->name != L"STAPEL") continue;
+            ASSERT_NE(pileNode->findAttribute(L"REST_COUNT_HOLEN"), nullptr) << "every pile writes its count";
+            if (pileNode->findAttribute(L"ID")->getUInt() != manager().findPile(L"STOCK")->getId()) continue;
+            if (!c.saved)
+                pileNode->attributes.erase(std::remove_if(pileNode->attributes.begin(), pileNode->attributes.end(),
+                                                          [](const auto& a) { return a->name == L"REST_COUNT_HOLEN"; }),
+                                           pileNode->attributes.end());
+            else if (*c.saved)
+                pileNode->findAttribute(L"REST_COUNT_HOLEN")->value = c.saved;
+        }
+
+        dealRedeal(L"6");
+        QuicksaveLogCapture log;
+        ASSERT_TRUE(manager().readQuickSave(node));
+        EXPECT_EQ(counts(), c.restored);
+        EXPECT_EQ(log.contains(L"REST_COUNT_HOLEN"), c.logged);
+    }
+
+    // Played on from the restored count: one more redeal, then none.
+    dealRedeal(L"5");
+    ASSERT_NO_FATAL_FAILURE(dealOut());
+    ASSERT_TRUE(manager().findPile(L"STOCK")->clickEmpty());
+    Orvo::XMLNode node(L"QUICK_SAVE");
+    ASSERT_TRUE(manager().writeQuickSave(node));
+    dealRedeal(L"6");
+    ASSERT_NO_FATAL_FAILURE(restore(node));
+    ASSERT_NO_FATAL_FAILURE(dealOut());
+    EXPECT_TRUE(manager().findPile(L"STOCK")->clickEmpty()) << "the second redeal";
+    ASSERT_NO_FATAL_FAILURE(dealOut());
+    EXPECT_FALSE(manager().findPile(L"STOCK")->clickEmpty()) << "no third";
 }
 
 TEST_F(QuicksaveTest, LoadingOverAnEndedGameResumesPlay) {

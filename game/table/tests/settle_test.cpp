@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "game/table/stats/achivement.h"
+#include "game/table/stats/achivement_manager.h"
+#include "game/table/table_services.h"
 #include "game/table/tests/table_moves_support.h"
 
 namespace {
@@ -97,6 +100,99 @@ TEST_F(SettleTest, CardsReachingAGoalScoreWithTheRisingMultiplierAndLeavingCosts
     manager().cardToGoal.disconnect(&counter);
 }
 
+// A card arriving on a scoring goal sparkles where it is and sends its
+// points from its place on the screen to the score display; a card taken
+// off costs points that leave the score display. Settlements without points
+// (game start, undo) and goals that pay at the win start nothing.
+TEST_F(SettleTest, GoalArrivalsAndDeparturesStartTheirScoreParticles) {
+    struct Spawn {
+        std::wstring emitter;
+        Karte* on = nullptr;
+        platform::math::Vector2 from, to;
+        bool operator==(const Spawn& o) const {
+            return emitter == o.emitter && on == o.on && from.x == o.from.x && from.y == o.from.y && to.x == o.to.x &&
+                   to.y == o.to.y;
+        }
+    };
+    std::vector<Spawn> spawns;
+    // The multiplier's and the combo's particles are not watched here.
+    auto watched = [](const std::wstring& emitter) {
+        return emitter == L"TO_ZIEL_EMITTER" || emitter == L"ADDPOINTS_EMITTER" || emitter == L"REMOVEPOINTS_EMITTER";
+    };
+    TableReactionHooks& hooks = manager().styleReactions.hooks;
+    hooks.spawnEmitterAttached = [&spawns, watched](const std::wstring& emitter, KartenObjekt& object) {
+        if (watched(emitter)) spawns.push_back({emitter, dynamic_cast<Karte*>(&object), {}, {}});
+    };
+    hooks.spawnEmitterOnPath = [&spawns, watched](const std::wstring& emitter, const platform::math::Vector2& from,
+                                                  const platform::math::Vector2& to, float amplitude, int32_t waves) {
+        if (!watched(emitter)) return;
+        EXPECT_FLOAT_EQ(amplitude, 0.25f);
+        EXPECT_EQ(waves, 2);
+        spawns.push_back({emitter, nullptr, from, to});
+    };
+    const platform::math::Vector2 score(700.0f, 20.0f);
+    manager().styleReactions.scorePoint = score;
+    camera.setView({30.0f, -10.0f}, 1.0f);
+    Kartenstapel* payLater = addPile(L"G2", LR"(STAPELTYP="BASIS" IS_ZIELSTAPEL="2")");
+
+    Karte* ace = lay(t1, 0, FARBE_HERZ);
+    Karte* two = lay(t2, 1, FARBE_PIK);
+    manager().settleMove(true);
+    spawns.clear();
+    move(ace, f1);
+    const platform::math::Vector2 at = ace->getPosition(true);
+    manager().settleMove(true);
+    EXPECT_EQ(spawns, (std::vector<Spawn>{{L"TO_ZIEL_EMITTER", ace, {}, {}},
+                                          {L"ADDPOINTS_EMITTER", nullptr, camera.viewToTable(at, false), score}}));
+
+    spawns.clear();
+    move(two, payLater);
+    manager().settleMove(true);
+    move(ace, t1);
+    manager().settleMove(false);
+    EXPECT_TRUE(spawns.empty()) << "a goal that pays at the win, and a settlement without points";
+
+    move(ace, f1);
+    manager().settleMove(false);
+    move(ace, t1);
+    manager().settleMove(true);
+    EXPECT_EQ(spawns, (std::vector<Spawn>{{L"REMOVEPOINTS_EMITTER", nullptr, score, score}}));
+    manager().styleReactions.hooks = TableReactionHooks{};
+    manager().styleReactions.scorePoint = TableStyleReactions::UNPLACED;
+}
+
+// The achievements hear of every score change, with the points as given
+// (also below a score of 0), and of the cards reaching scoring goals.
+TEST_F(SettleTest, ScoreChangesAndCardsReachingAGoalAreCountedAsAchievements) {
+    Orvo::XMLNode definitions;
+    ASSERT_TRUE(Orvo::loadConfigText(definitions,
+                                     LR"(<ACHIVEMENTS>
+        <ACHIVEMENT NAME="PUNKTE" UNLOCKED="1"> <NAMEN> "|SCORE_CHANGED|" </NAMEN> </ACHIVEMENT>
+        <ACHIVEMENT NAME="ABGELEGT" UNLOCKED="1"> <NAMEN> "|KARTEN_MOVE_TO_ZIEL|" </NAMEN> </ACHIVEMENT>
+        </ACHIVEMENTS>)"));
+    AchivementManager& achievements = AchivementManager::getInstance();
+    achievements.load(definitions);
+    connectTableServices(manager());
+
+    Karte* ace = lay(t1, 0, FARBE_HERZ);
+    Karte* two = lay(t1, 1, FARBE_HERZ);
+    Karte* three = lay(t1, 2, FARBE_HERZ);
+    manager().settleMove(false);
+    move(ace, f1);
+    move(two, f1);
+    move(three, f1);
+    manager().settleMove(true);
+    EXPECT_DOUBLE_EQ(achievements.find(L"ABGELEGT")->getValue(), 3.0);
+    EXPECT_NEAR(achievements.find(L"PUNKTE")->getValue(), 330.0, 1e-3);
+
+    manager().scorePlus = 200.0f;
+    manager().addScore(-300.0f);
+    EXPECT_FLOAT_EQ(manager().scorePlus, 0.0f);
+    EXPECT_NEAR(achievements.find(L"PUNKTE")->getValue(), 30.0, 1e-3) << "the points as given";
+    EXPECT_DOUBLE_EQ(achievements.find(L"ABGELEGT")->getValue(), 3.0);
+    disconnectTableServices(manager());
+}
+
 TEST_F(SettleTest, AddScoreKeepsScoreAndMoneyAtOrAboveZero) {
     manager().scorePlus = 200.0f;
     manager().money = 50.0f;
@@ -159,6 +255,48 @@ TEST_F(SettleTest, NoMoveLeftLosesOnlyWhenTheVariantChecksTheEnd) {
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_FALSE(ends[0].won);
     EXPECT_EQ(ends[0].cardsLeft, 52u);
+}
+
+// An empty stock is a move only while a click on it would fetch something:
+// with its redeals used up, or with nothing left to fetch, the table has no
+// move left and the game is lost.
+TEST_F(SettleTest, ADeadStockIsNoMoveAndTheGameIsLost) {
+    struct Case {
+        const char* what;
+        int32_t redeals;  // REST_COUNT_HOLEN; -1 without a limit
+        bool wasteHolds;  // the six lies on the waste, else on a column
+        bool lost;
+    };
+    const Case cases[] = {
+        {"one redeal left", 1, true, false},
+        {"no redeal left", 0, true, true},
+        {"no limit and a card to fetch", -1, true, false},
+        {"no limit and nothing to fetch", -1, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Kartenstapel* waste = addPile(L"WASTE", LR"(STAPELTYP="MUELL")");
+        Kartenstapel* stock = readPile(
+            LR"(<STAPEL NAME="STOCK" STAPELTYP="VORRAT" CLICK_ON_LEER="HOLEN_VERKN_ALLE STAPEL_VERDECKEN HOLEN_xMULT">
+                <VERKNÜPFT> "|WASTE|" </VERKNÜPFT> <ANORDNUNG/> </STAPEL>)");
+        registerPile(stock);
+        stock->restCountHolen = c.redeals;
+        lay(c.wasteHolds ? waste : t1, 5, FARBE_HERZ);  // a six that nothing takes
+        manager().status = GAME_RUNNING;
+        manager().finished = false;
+        manager().autoCheckEnd = true;
+        manager().finishMove();
+        manager().update(0.0, 0.0, {});
+        EXPECT_EQ(manager().legalMoves.size(), c.lost ? 0u : 1u);
+        if (!manager().legalMoves.empty()) {
+            EXPECT_EQ(manager().legalMoves[0].pile, stock);
+        }
+        EXPECT_EQ(manager().status, c.lost ? GAME_LOST : GAME_RUNNING);
+        for (Kartenstapel* pile : {t1, waste})
+            for (Karte* held : pile->getCards(true, true)) pile->removeCard(held);
+        std::erase(manager().piles, waste);
+        std::erase(manager().piles, stock);
+    }
 }
 
 TEST_F(SettleTest, EndGameSignalsOnceAndAnEmptyDeckHasRatioZero) {
@@ -248,6 +386,29 @@ TEST_F(SettleTest, FreeWildcardsAndJokersGoToTheirPilesUnlessAlreadyCollected) {
     manager().settleMove(true);
     EXPECT_EQ(looseWildcard->getPile(), wild) << "and stays there rather than going on to the joker pile";
     EXPECT_TRUE(t1->getCards(true, true).empty());
+}
+
+// A table whose only collector is the WILDCARD_JOKER pile collects both
+// kinds there, the first move after them waits for the collection only
+// once, and a table without any collector does not wait for one.
+TEST_F(SettleTest, TheWildcardJokerPileCollectsBothKindsAndNoMoveWaitsForNothing) {
+    manager().camera = nullptr;  // the settlement is run by hand below
+    Karte* wildcard = lay(t1, 4, FARBE_PIK);
+    wildcard->setIsWildcard(true);
+    Karte* joker = lay(t2, 6, FARBE_HERZ);
+    joker->setIsJoker(true);
+    manager().finishMove();
+    EXPECT_EQ(manager().settleDelay, -1.0f) << "no collector pile: nothing to wait for";
+
+    Kartenstapel* both = addPile(L"WJ", LR"(STAPELTYP="WILDCARD_JOKER")");
+    manager().finishMove();
+    EXPECT_EQ(manager().settleDelay, 2.0f) << "the collection is worth a pause";
+    manager().settleMove(true);
+    EXPECT_EQ(wildcard->getPile(), both);
+    EXPECT_EQ(joker->getPile(), both);
+    manager().settleDelay = -1.0f;
+    manager().finishMove();
+    EXPECT_EQ(manager().settleDelay, -1.0f) << "collected: the next move settles at once";
 }
 
 }  // namespace

@@ -41,7 +41,9 @@ protected:
         hooks.addStatistic = [this](const std::wstring& name, uint32_t n) { counters[name] += n; };
         hooks.spawnEmitterOnPath = {};
         hooks.spawnEmitterAttached = {};
-        m.inputHooks.countAchievement = [this](const std::wstring& name, uint32_t n) { achievements[name] += n; };
+        m.inputHooks.countAchievement = [this](const std::wstring& name, double n) {
+            achievements[name] += static_cast<uint32_t>(n);
+        };
         m.objectClicked.connect(this, &TableInputTest::onClicked);
         m.clickModeUsed.connect(this, &TableInputTest::onPowerUsed);
     }
@@ -336,15 +338,20 @@ TEST_F(TableInputTest, DoubleClickWithGoalOnlyNeverMovesToAnOrdinaryPile) {
     EXPECT_EQ(eight->getPile(), t2);
 }
 
+// A right click finishes from the clicked pile, a scoring goal too (its
+// card goes on to another goal that takes it), but never from the piles of
+// bought wildcards and jokers.
 TEST_F(TableInputTest, RightClickMovesThePileToTheGoalsButNotFromWildcardOrJokerPiles) {
     struct Case {
         const wchar_t* type;
         bool moves;
+        const wchar_t* more = L"";
     };
-    for (const Case& c :
-         {Case{L"TABLEAU", true}, Case{L"WILDCARD", false}, Case{L"JOKER", false}, Case{L"WILDCARD_JOKER", false}}) {
+    for (const Case& c : {Case{L"TABLEAU", true}, Case{L"BASIS", true, L" IS_ZIELSTAPEL=\"1\""},
+                          Case{L"WILDCARD", false}, Case{L"JOKER", false}, Case{L"WILDCARD_JOKER", false}}) {
         SCOPED_TRACE(std::string(c.type, c.type + std::wcslen(c.type)));
-        Kartenstapel* source = addPile(L"T3", std::wstring(L"STAPELTYP=\"") + c.type + L"\" POSITION_REL=\"0 8\"");
+        Kartenstapel* source =
+            addPile(L"T3", std::wstring(L"STAPELTYP=\"") + c.type + L"\" POSITION_REL=\"0 8\"" + c.more);
         Karte* ace = lay(source, 0, FARBE_KARO);
         layOut();
         cues.clear();
