@@ -84,6 +84,12 @@ public:
     SceneGraph* getSceneGraph() const { return sceneGraph; }
     OctreeNode* getOctreeNode() const { return octreeNode; }
     void setOctreeNode(OctreeNode* node);
+    // A graph that goes away while still holding the object lets go of it
+    // this way: no lights switch, the object is simply in no graph.
+    void forgetSceneGraph() {
+        sceneGraph = nullptr;
+        octreeNode = nullptr;
+    }
     // Turning lights on and off as the object enters and leaves the graph.
     virtual void switchLightsOn() {}
     virtual void switchLightsOff() {}

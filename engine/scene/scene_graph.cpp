@@ -136,6 +136,9 @@ void OctreeNode::collectAll(std::vector<BaseObjekt*>& list) const {
 }
 
 void OctreeNode::clear() {
+    // An object left pointing at a freed node would be stuck outside every
+    // graph and taken out of a node that is gone by the next removeObject.
+    for (BaseObjekt* object : objects) object->forgetSceneGraph();
     objects.clear();
     ownCount = 0;
     descendantCount = 0;

@@ -39,7 +39,8 @@ struct OctreeNode {
     void query(std::vector<BaseObjekt*>& list, const Camera& camera, bool test) const;
     // Appends every object of this node, then of the nodes below.
     void collectAll(std::vector<BaseObjekt*>& list) const;
-    // Forgets every object of this node and below without telling them.
+    // Lets go of every object of this node and below; they switch no
+    // lights but no longer point at the node.
     void clear();
 
     AABB box;
@@ -59,8 +60,8 @@ private:
 class SceneGraph : public ConsoleCommandReceiver {
 public:
     SceneGraph();
-    // Forgets the objects still held without telling them; the engine
-    // destroys the objects before the graph.
+    // Lets go of the objects still held (the engine destroys the objects
+    // before the graph, so normally there are none).
     ~SceneGraph() override;
     SceneGraph(const SceneGraph&) = delete;
     SceneGraph& operator=(const SceneGraph&) = delete;

@@ -162,6 +162,23 @@ TEST_F(SceneGraphTest, ObjectsComeAndGoAndAMoveGoesToTheEnd) {
     EXPECT_EQ(graph->getRoot().ownCount, 1);
 }
 
+TEST_F(SceneGraphTest, AnObjectOutlivingItsGraphCanJoinAnother) {
+    BoxObjekt* object = make(L"survivor");
+    {
+        SceneGraph first;
+        first.addObject(object, true);
+        EXPECT_EQ(object->getSceneGraph(), &first);
+    }
+    // The gone graph's node must not keep it out of the next graph, nor be
+    // searched when it leaves that one.
+    EXPECT_EQ(object->getOctreeNode(), nullptr);
+    EXPECT_EQ(object->getSceneGraph(), nullptr);
+    graph->addObject(object, true);
+    EXPECT_EQ(object->getOctreeNode(), &graph->getRoot());
+    graph->removeObject(object, true);
+    EXPECT_EQ(graph->getRoot().ownCount, 0);
+}
+
 TEST_F(SceneGraphTest, TheRootAloneHandsOutEverythingWhateverTheCameraSees) {
     // Its region is the empty box at the origin: inside or outside, the
     // root's objects come back untested and in order.
