@@ -189,19 +189,13 @@ void SceneGraph::getVisibleObjects(const Camera& camera, std::vector<BaseObjekt*
 
 void SceneGraph::getRenderList(const Camera& camera, std::vector<BaseObjekt*>& list,
                                const std::vector<std::wstring>* pass, bool sortList) const {
-    // Filtering and sorting touch only what this call appended.
-    const std::size_t first = list.size();
     root.query(list, camera, true);
     if (pass) {
-        for (std::size_t i = list.size(); i-- > first;) {
+        for (std::size_t i = list.size(); i-- > 0;) {
             if (!list[i]->isEnabledInPass(*pass)) list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
         }
     }
-    if (sortList) {
-        std::vector<BaseObjekt*> added(list.begin() + static_cast<std::ptrdiff_t>(first), list.end());
-        sort(added);
-        std::copy(added.begin(), added.end(), list.begin() + static_cast<std::ptrdiff_t>(first));
-    }
+    if (sortList) sort(list);
 }
 
 void SceneGraph::calcCameraParams(const Camera& camera, const std::vector<BaseObjekt*>& list,

@@ -73,8 +73,9 @@ public:
 
     // The lists of a render pass; each appends to the list.
     void getVisibleObjects(const Camera& camera, std::vector<BaseObjekt*>& list) const;
-    // Drops objects not enabled in the pass (when a pass path is given) and
-    // sorts into render order when asked.
+    // Appends what the camera sees, then drops the list's objects not
+    // enabled in the pass (when a pass path is given) and sorts the list into
+    // render order when asked.
     void getRenderList(const Camera& camera, std::vector<BaseObjekt*>& list, const std::vector<std::wstring>* pass,
                        bool sortList) const;
     static void calcCameraParams(const Camera& camera, const std::vector<BaseObjekt*>& list,
