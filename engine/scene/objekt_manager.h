@@ -1,13 +1,14 @@
 #pragma once
-// The scene's object manager: the scene objects and the debug geometry they
-// share (one box of vertex and index buffers that every bounding box is
+// The scene's object manager: the scene objects by name (a registry of
+// BaseObjekt) and the debug geometry they share (one box of vertex and index buffers that every bounding box is
 // drawn through) and the pick ray through a screen point.
 
 #include <cstdint>
 #include <memory>
 
 #include "engine/core/bounding_volumes.h"
-#include "engine/core/sigslot.h"
+#include "engine/scene/base_objekt.h"
+#include "engine/scene/objekt_registry.h"
 #include "platform/math/vector.h"
 
 namespace platform::gfx {
@@ -19,12 +20,12 @@ namespace Orvo {
 
 class Camera;
 
-class ObjektManager : public sigslot::has_slots<sigslot::single_threaded> {
+class ObjektManager : public MySingleObjektManager<BaseObjekt> {
 public:
     // Follows the device interface's lost and reset signals (when it exists)
     // to release and rebuild the box buffers.
     ObjektManager();
-    virtual ~ObjektManager();
+    ~ObjektManager() override;
     ObjektManager(const ObjektManager&) = delete;
     ObjektManager& operator=(const ObjektManager&) = delete;
 

@@ -1,14 +1,123 @@
 #pragma once
-// The scene graph: what the render passes draw.
+// The scene graph: the scene objects to be rendered, held in an octree, and
+// the lists the render passes draw (what a camera sees, filtered by pass,
+// sorted into render order, instanced objects gathered under their masters,
+// the sun's light handed on), with the SG_ console commands.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/bounding_volumes.h"
+#include "engine/core/console_command.h"
+#include "engine/scene/sun_light_system.h"
 
 namespace Orvo {
 
-class SceneGraph {
+class BaseObjekt;
+class Camera;
+class NamedObject;
+class ObjektManager;
+
+// A region of the octree. A node with children passes an object down only
+// once it holds splitThreshold objects itself, and only to a child whose box
+// contains the object's bounding box; objects that move with the camera
+// stay where they are offered.
+struct OctreeNode {
+    explicit OctreeNode(const AABB& region, OctreeNode* parentNode = nullptr) : box(region), parent(parentNode) {}
+    OctreeNode(const OctreeNode&) = delete;
+    OctreeNode& operator=(const OctreeNode&) = delete;
+
+    // Whether this node (or a child) took the object.
+    bool insert(BaseObjekt* object);
+    // Whether this node or one below held the object; it is told it left.
+    bool remove(BaseObjekt* object);
+    // The same without calling the object (it is being destroyed).
+    bool removeQuiet(const NamedObject* object);
+    // Appends what the camera sees (everything when test is false).
+    void query(std::vector<BaseObjekt*>& list, const Camera& camera, bool test) const;
+    // Appends every object of this node, then of the nodes below.
+    void collectAll(std::vector<BaseObjekt*>& list) const;
+    // Lets go of every object of this node and below; they switch no
+    // lights but no longer point at the node.
+    void clear();
+
+    AABB box;
+    int32_t splitThreshold = 1;
+    int32_t descendantCount = 0;
+    int32_t ownCount = 0;
+    bool hasChildren = false;
+    std::unique_ptr<OctreeNode> children[8];
+    OctreeNode* parent = nullptr;
+    std::vector<BaseObjekt*> objects;
+
+private:
+    bool removeEntry(const NamedObject* object, bool tell);
+    void addToAncestors(int32_t delta);
+};
+
+class SceneGraph : public ConsoleCommandReceiver {
 public:
-    SceneGraph() = default;
-    virtual ~SceneGraph() = default;
+    SceneGraph();
+    // Lets go of the objects still held (the engine destroys the objects
+    // before the graph, so normally there are none).
+    ~SceneGraph() override;
     SceneGraph(const SceneGraph&) = delete;
     SceneGraph& operator=(const SceneGraph&) = delete;
+
+    // Nothing when the object is already in an octree node. With connect,
+    // the graph follows the object's destruction and its moves.
+    void addObject(BaseObjekt* object, bool connect);
+    void removeObject(BaseObjekt* object, bool disconnect);
+
+    // The lists of a render pass; each appends to the list.
+    void getVisibleObjects(const Camera& camera, std::vector<BaseObjekt*>& list) const;
+    // Appends what the camera sees, then drops the list's objects not
+    // enabled in the pass (when a pass path is given) and sorts the list into
+    // render order when asked.
+    void getRenderList(const Camera& camera, std::vector<BaseObjekt*>& list, const std::vector<std::wstring>* pass,
+                       bool sortList) const;
+    static void calcCameraParams(const Camera& camera, const std::vector<BaseObjekt*>& list,
+                                 const platform::math::Vector3* position);
+    // Moves instanced objects into their masters' instance lists and puts
+    // the masters first, once per call.
+    void createInstanceList(std::vector<BaseObjekt*>& list);
+    // Prioritised objects by rising priority, then opaque objects grouped by
+    // effect, then transparent objects from far to near; stable.
+    static void sort(std::vector<BaseObjekt*>& list);
+    // Publishes the sun's maps to the objects and, once per light change,
+    // its light to the first object of the list.
+    void setLightParams(const std::vector<BaseObjekt*>& list);
+
+    SunLightSystem& getSunLightSystem() { return sunLightSystem; }
+    const OctreeNode& getRoot() const { return root; }
+    OctreeNode& getRoot() { return root; }
+    uint32_t getInstanceFrameId() const { return instanceFrameId; }
+    uint32_t getLightCounter() const { return lightCounter; }
+
+    // The registry SG_addObject and SG_removeObject look names up in; the
+    // engine's object manager unless one is set.
+    void setObjektManager(ObjektManager* objekte) { objektManager = objekte; }
+
+    void handleCommand(ConsoleCommand& command, TypedConsoleCommand& line) override;
+    void completeCommand(const TypedConsoleCommand& line, std::vector<std::wstring>& candidates) override;
+
+    // Slots of the objects' signals.
+    void onObjectChanged(BaseObjekt& object);
+    void onObjectDestroyed(NamedObject* object);
+
+private:
+    void onLightChanged() { ++lightCounter; }
+    ObjektManager* getObjektManager() const;
+
+    OctreeNode root{AABB()};
+    SunLightSystem sunLightSystem;
+    // Both start at 1: a new object's stamps are 0, so it is always handled
+    // the first time it is met.
+    uint32_t instanceFrameId = 1;
+    uint32_t lightCounter = 1;
+    ObjektManager* objektManager = nullptr;
 };
 
 }  // namespace Orvo
