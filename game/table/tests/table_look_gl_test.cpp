@@ -122,11 +122,11 @@ protected:
         return pixels;
     }
     // The screen particle layer drawn on black into the back buffer.
-    std::vector<uint32_t> drawScreenLayer() {
+    std::vector<uint32_t> drawScreenLayer(int16_t layer) {
         device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER | gfx::CLEAR_STENCIL, 0xFF000000u, 1.0f, 0);
         EXPECT_TRUE(batcher->Begin(Orvo::D3DXSPRITE_ALPHABLEND));
         Solitaire::RenderParams params(batcher, &camera);
-        params.layer = 2;
+        params.layer = layer;
         SolPartikelManager::getInstance().draw(params);
         batcher->End();
         std::vector<uint32_t> pixels;
@@ -242,27 +242,31 @@ TEST_F(TableLookGlTest, TheCardEmittersSparkleAroundTheirCardOnTheTable) {
     }
 }
 
-// Emitters the game starts at a display or a button on the screen layer.
+// Emitters the game starts at a display or a button on a screen layer: the
+// score, multiplier and combo effects over the table (layer 1, which the
+// in-game overlay draws), the rest on the layer of the map and its menus (2).
 TEST_F(TableLookGlTest, TheScreenEmittersShowOnTheScreenLayer) {
     Solitaire::Kartenset* set = StyleManager::getInstance().getKartenset();
     ASSERT_NE(set, nullptr);
-    std::vector<std::wstring> names = {L"TIPP_READY_EMITTER",
-                                       L"TIPP_READY_EMITTER_ERINNERN",
-                                       L"GOD_READY_EMITTER",
-                                       L"GOD_READY_EMITTER_ERINNERN",
-                                       L"SOLITAIRE_ACHIVE_PARTIKEL_BRONZE",
-                                       L"SOLITAIRE_ACHIVE_PARTIKEL_SILBER",
-                                       L"SOLITAIRE_ACHIVE_PARTIKEL_GOLD",
-                                       L"FIREWORKS"};
+    std::vector<std::pair<std::wstring, int16_t>> names = {{L"TIPP_READY_EMITTER", 2},
+                                                           {L"TIPP_READY_EMITTER_ERINNERN", 2},
+                                                           {L"GOD_READY_EMITTER", 2},
+                                                           {L"GOD_READY_EMITTER_ERINNERN", 2},
+                                                           {L"SOLITAIRE_ACHIVE_PARTIKEL_BRONZE", 2},
+                                                           {L"SOLITAIRE_ACHIVE_PARTIKEL_SILBER", 2},
+                                                           {L"SOLITAIRE_ACHIVE_PARTIKEL_GOLD", 2},
+                                                           {L"FIREWORKS", 2}};
     for (Solitaire::KartensetEmitter kind :
          {Solitaire::KartensetEmitter::ADDPOINTS, Solitaire::KartensetEmitter::REMOVEPOINTS,
           Solitaire::KartensetEmitter::ADDMULTIPLIER, Solitaire::KartensetEmitter::REMOVEMULTIPLIER,
           Solitaire::KartensetEmitter::ADDCOMBO, Solitaire::KartensetEmitter::ENDCOMBO,
           Solitaire::KartensetEmitter::MAXCOMBO})
-        names.push_back(set->getEmitterName(kind));
+        names.emplace_back(set->getEmitterName(kind), int16_t(1));
     const std::vector<uint32_t> black(size_t(LOOK_GL_SCREEN_W) * LOOK_GL_SCREEN_H, 0xFF000000u);
     const Vector2 at(320.0f, 300.0f);
-    for (const std::wstring& name : names) {
+    for (const auto& entry : names) {
+        const std::wstring& name = entry.first;
+        const int16_t layer = entry.second;
         SCOPED_TRACE(lookGlNarrow(name));
         SolPartikelManager::getInstance().clear();
         SolPartikelManager::getInstance().loadFiles();
@@ -271,16 +275,16 @@ TEST_F(TableLookGlTest, TheScreenEmittersShowOnTheScreenLayer) {
         uint32_t most = 0;
         float age = 0.0f;
         for (const float step : {0.1f, 0.2f, 0.3f, 0.4f, 0.3f, 0.3f}) {
-            SolPartikelManager::getInstance().update(step, 2);
+            SolPartikelManager::getInstance().update(step, -1);
             age += step;
-            most = std::max(most, changedPixels(drawScreenLayer(), black, LOOK_GL_SCREEN_W, 0, 0,
+            most = std::max(most, changedPixels(drawScreenLayer(layer), black, LOOK_GL_SCREEN_W, 0, 0,
                                                 int32_t(LOOK_GL_SCREEN_W), int32_t(LOOK_GL_SCREEN_H)));
         }
         EXPECT_GE(most, 20u) << "no particles to be seen within " << age << " s";
-        // Nothing of it reaches the table layer.
+        // Everything of it stays on its screen layer.
         EXPECT_TRUE(std::all_of(SolPartikelManager::getInstance().getLiveParticles().begin(),
                                 SolPartikelManager::getInstance().getLiveParticles().end(),
-                                [](const auto& p) { return p->layer == 2; }));
+                                [layer](const auto& p) { return p->layer == layer; }));
     }
 }
 
