@@ -145,6 +145,12 @@ public:
     virtual void setHover(bool on, GUIWindow* successor);
     virtual bool canBePressed() { return true; }
     virtual bool canLoseHover() { return true; }
+    // The off halves of setFocus and setHover on this very window, without
+    // handing over to the parent: the GUI system ends the focus and the
+    // hover of a window that leaves the tree with them, so it hears
+    // unfocused and mouseLeft like any other window that loses them.
+    void endFocus();
+    void endHover(GUIWindow* successor);
 
     // Tree. addChild with adoptReference keeps the caller's reference in
     // the list; append puts the child last, else first.
