@@ -131,6 +131,10 @@ public:
     virtual void update(double dt);
     virtual void drawShape();
     virtual void drawSelf();
+    // Whether drawShape draws anything at all. A clipping window
+    // (DRAW_IN_CLIENT_ONLY) without a shape leaves its children nowhere to
+    // show; the stencil pass warns once per window about it.
+    virtual bool hasShape() const;
 
     // Layer order.
     virtual void bringChildToFront(GUIWindow* child);
@@ -293,6 +297,7 @@ protected:
     std::wstring userId;
     std::vector<GUITooltipParam*> tooltipParams;
     int32_t stencilBit = -1;
+    bool shapelessClipWarned = false;
     // The device's pixel state saved around a clipping window (drawing side).
     platform::gfx::StateBlock* pixelState = nullptr;  // owned
     std::vector<GUIWindowMover*> movers;
