@@ -38,10 +38,15 @@ if [ "${SKIP_ASAN:-0}" != "1" ]; then
   labels=()
   for library in platform_os platform_math orvo_core orvo_resources orvo_runtime orvo_gui solitaire_table \
     solitaire_progress solitaire_app; do
-    for t in "${library}_test" "${library}_gl_test"; do
+    # The progress program's plain cases (whole games and catalogues played
+    # through) ran past 15 minutes under the sanitizers on a loaded machine;
+    # its GL program runs here, the plain one only in the normal pass.
+    plain=("$library")
+    if [ "$library" = solitaire_progress ]; then plain=(); fi
+    for t in "${plain[@]/%/_test}" "${library}_gl_test"; do
       if grep -qx "\.\.\. $t" <<<"$available"; then targets+=(--target "$t"); fi
     done
-    labels+=("$library" "${library}_gl")
+    labels+=("${plain[@]}" "${library}_gl")
   done
   # The application's GL label also runs the program itself.
   if grep -qx "\.\.\. brannik" <<<"$available"; then targets+=(--target brannik); fi
