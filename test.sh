@@ -21,23 +21,35 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_WERROR=ON >/dev/
 cmake --build "$build" -j"$jobs"
 ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300
 
-# The foundation, the resources and the engine runtime (their GL tests
-# included: llvmpipe runs under AddressSanitizer) once more under
-# AddressSanitizer and UndefinedBehaviorSanitizer, each test program whole:
-# signals, node trees, archives, device loss and destroyed objects are where
-# lifetime mistakes hide.
+# The foundation, the resources, the engine runtime, the GUI, the card
+# table, the player's progress and the application (their GL tests included:
+# llvmpipe runs under AddressSanitizer) once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer, each test program whole and once: signals,
+# node trees, archives, device loss and destroyed objects are where lifetime
+# mistakes hide. This build uses clang, the compiler of the fuzzers
+# (fuzz/run.sh), so code that only gcc takes fails here, and it links and
+# briefly runs every harness as a libFuzzer program (fuzz/CMakeLists.txt).
 if [ "${SKIP_ASAN:-0}" != "1" ]; then
   asan=${build}-asan
-  cmake -S . -B "$asan" -DCMAKE_BUILD_TYPE=Debug -DORVO_SANITIZE=ON -DORVO_TEST_PROCESSES=program >/dev/null
+  cmake -S . -B "$asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DORVO_SANITIZE=ON -DORVO_TEST_PROCESSES=program >/dev/null
   available=$(cmake --build "$asan" --target help)
   targets=()
   labels=()
-  for library in platform_os platform_math orvo_core orvo_resources orvo_runtime; do
-    for t in "${library}_test" "${library}_gl_test"; do
+  for library in platform_os platform_math orvo_core orvo_resources orvo_runtime orvo_gui solitaire_table \
+    solitaire_progress solitaire_app; do
+    # The progress program's plain cases (whole games and catalogues played
+    # through) ran past 15 minutes under the sanitizers on a loaded machine;
+    # its GL program runs here, the plain one only in the normal pass.
+    plain=("$library")
+    if [ "$library" = solitaire_progress ]; then plain=(); fi
+    for t in "${plain[@]/%/_test}" "${library}_gl_test"; do
       if grep -qx "\.\.\. $t" <<<"$available"; then targets+=(--target "$t"); fi
     done
-    labels+=("$library" "${library}_gl")
+    labels+=("${plain[@]}" "${library}_gl")
   done
+  # The application's GL label also runs the program itself.
+  if grep -qx "\.\.\. brannik" <<<"$available"; then targets+=(--target brannik); fi
   # The fuzz replays too: a kept input that once wrote past a buffer fails
   # only where the sanitizers watch.
   if grep -qx "\.\.\. fuzzers" <<<"$available"; then

@@ -214,7 +214,7 @@ function(orvo_tests library extra_libraries extra_sources)
     # only: full debug information of test files is most of the objects'
     # size and nobody debugs there.
     target_compile_options(${exe} PRIVATE ${ORVO_WARNINGS} -O0)
-    if(ORVO_UNITY_TESTS)
+    if(ORVO_UNITY_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       # In a batch every test file but the first counts as an included file,
       # so each TEST_F of a fixture in an anonymous namespace would warn
       # about a type of internal linkage in a header; in a batch that is

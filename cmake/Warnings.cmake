@@ -1,7 +1,8 @@
 # The warnings every target of ours compiles with, each with the reason it is
 # on. A flag joins the list only while the tree compiles without a warning
 # from it, so it holds the line at no cost. Third-party headers come in as
-# system headers and are exempt.
+# system headers and are exempt. Those that only GCC knows are left out for
+# clang, which builds the fuzzers and the sanitizer pass.
 #
 # Tried and left out for now, with the number of warnings they gave:
 # -Wshadow (133), -Wsign-conversion (105), -Wswitch-enum (51), -Wuseless-cast
@@ -36,7 +37,8 @@ set(ORVO_WARNINGS
   # Repeated declarations drift apart when one is edited.
   -Wredundant-decls
   # Copy-pasted conditions and branches of if/else chains.
-  -Wduplicated-cond -Wduplicated-branches -Wlogical-op
+  $<$<CXX_COMPILER_ID:GNU>:-Wduplicated-cond> $<$<CXX_COMPILER_ID:GNU>:-Wduplicated-branches>
+  $<$<CXX_COMPILER_ID:GNU>:-Wlogical-op>
   # Stack arrays of run-time size overflow the stack on hostile sizes.
   -Wvla -Walloca
   # Formats from data are not trusted; our own formatter handles them.
@@ -45,13 +47,13 @@ set(ORVO_WARNINGS
   # compilers.
   -Wextra-semi -Wmismatched-tags
   # Exceptions caught by value slice; catch by reference.
-  -Wcatch-value=3
+  $<$<CXX_COMPILER_ID:GNU>:-Wcatch-value=3>
   # Copies of classes with a user destructor rely on deprecated generation.
   -Wdeprecated-copy-dtor
   # __DATE__ and __TIME__ make builds irreproducible and defeat the cache.
   -Wdate-time
   # Placement new into storage that is too small or misaligned.
-  -Wplacement-new=2)
+  $<$<CXX_COMPILER_ID:GNU>:-Wplacement-new=2>)
 
 # -DORVO_WERROR=ON (./test.sh turns it on) makes every warning in our code
 # fail the build, so none can land.

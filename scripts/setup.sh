@@ -8,6 +8,9 @@ PACKAGES=(
   build-essential cmake pkg-config ccache git
   # formatting check (scripts/format.sh)
   clang-format
+  # the fuzzers (fuzz/run.sh) and the sanitizer pass of ./test.sh: clang with
+  # its sanitizer and libFuzzer runtimes
+  clang libclang-rt-14-dev
   # tests
   googletest libgtest-dev libgmock-dev
   # benchmarks and their reference libraries

@@ -243,6 +243,10 @@ ConfigLanes configLanesAt(const wchar_t* p) {
     return lanes;
 }
 
+// The lanes that hold c: -1 where they do. The character is compared as a
+// lane's own type (clang cannot compare these vectors with a wchar_t).
+ConfigLanes configLanesEqual(ConfigLanes lanes, wchar_t c) { return lanes == static_cast<int32_t>(c); }
+
 // How many hits lanes that each added up (negated) their share hold.
 std::size_t configLaneCount(ConfigLanes counts) {
     return static_cast<std::size_t>(-(counts[0] + counts[1] + counts[2] + counts[3]));
@@ -260,17 +264,17 @@ uint32_t countLineBreaks(const wchar_t* text, std::size_t n) {
         Lanes lanes = {0, 0, 0, 0};
         Lanes more = {0, 0, 0, 0};
         for (; i + 8 <= n; i += 8) {
-            lanes += at(i) == L'\n';
-            more += at(i + 4) == L'\n';
+            lanes += configLanesEqual(at(i), L'\n');
+            more += configLanesEqual(at(i + 4), L'\n');
         }
         if (i + 4 <= n) {
-            lanes += at(i) == L'\n';
+            lanes += configLanesEqual(at(i), L'\n');
             i += 4;
         }
         if (i < n && n >= 4) {
             // The last four, less those already counted.
             static constexpr Lanes TAIL[4] = {{0, 0, 0, 0}, {0, 0, 0, -1}, {0, 0, -1, -1}, {0, -1, -1, -1}};
-            more += (at(n - 4) == L'\n') & TAIL[n - i];
+            more += configLanesEqual(at(n - 4), L'\n') & TAIL[n - i];
             i = n;
         }
         lanes += more;
@@ -313,15 +317,15 @@ std::size_t configFindTagEnd(const wchar_t* p, std::size_t from, std::size_t to,
         ConfigLanes counts = {0, 0, 0, 0};  // each lane counts (negated) a quarter of the '='
         for (; from + 4 <= to; from += 4) {
             const ConfigLanes chars = configLanesAt(p + from);
-            const ConfigLanes ends = chars == L'>';
+            const ConfigLanes ends = configLanesEqual(chars, L'>');
             if (configAnyLane(ends)) {
                 const std::size_t lane = configFirstLane(ends);
                 const ConfigLanes before = {0 < lane ? -1 : 0, 1 < lane ? -1 : 0, 2 < lane ? -1 : 0, 0};
-                counts += (chars == L'=') & before;
+                counts += configLanesEqual(chars, L'=') & before;
                 equals += configLaneCount(counts);
                 return from + lane;
             }
-            counts += chars == L'=';
+            counts += configLanesEqual(chars, L'=');
         }
         equals += configLaneCount(counts);
     }

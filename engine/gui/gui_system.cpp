@@ -176,13 +176,15 @@ void GUISystem::setPressedWindow(GUIWindow* window, const MouseState& state) {
 void GUISystem::forgetWindowTree(GUIWindow* window) {
     if (!window) return;
     if (isInSubtree(pressedWindow, window)) setSlot(pressedWindow, nullptr);
+    // They lose focus and hover as they would to another window, so what
+    // listens to their unfocused and mouseLeft is not left waiting.
     if (isInSubtree(focusWindow, window)) {
-        focusWindow->getInputState().focused = false;
-        setFocusWindow(nullptr);
+        Ref<GUIWindow> focused(focusWindow);
+        focused->endFocus();
     }
     if (isInSubtree(hoverWindow, window)) {
-        hoverWindow->getInputState().hovered = false;
-        setHoverWindow(nullptr);
+        Ref<GUIWindow> hovered(hoverWindow);
+        hovered->endHover(nullptr);
     }
 }
 

@@ -137,6 +137,10 @@ public:
     // to the stamp; controls add their values. The GUI compares the stamps
     // of its visible trees after each update to learn whether to draw again.
     virtual void addToPictureStamp(PictureStamp& stamp) const;
+    // Whether drawShape draws anything at all. A clipping window
+    // (DRAW_IN_CLIENT_ONLY) without a shape leaves its children nowhere to
+    // show; the stencil pass warns once per window about it.
+    virtual bool hasShape() const;
 
     // Layer order.
     virtual void bringChildToFront(GUIWindow* child);
@@ -151,6 +155,12 @@ public:
     virtual void setHover(bool on, GUIWindow* successor);
     virtual bool canBePressed() { return true; }
     virtual bool canLoseHover() { return true; }
+    // The off halves of setFocus and setHover on this very window, without
+    // handing over to the parent: the GUI system ends the focus and the
+    // hover of a window that leaves the tree with them, so it hears
+    // unfocused and mouseLeft like any other window that loses them.
+    void endFocus();
+    void endHover(GUIWindow* successor);
 
     // Tree. addChild with adoptReference keeps the caller's reference in
     // the list; append puts the child last, else first.
@@ -293,6 +303,7 @@ protected:
     std::wstring userId;
     std::vector<GUITooltipParam*> tooltipParams;
     int32_t stencilBit = -1;
+    bool shapelessClipWarned = false;
     // The device's pixel state saved around a clipping window (drawing side).
     platform::gfx::StateBlock* pixelState = nullptr;  // owned
     std::vector<GUIWindowMover*> movers;

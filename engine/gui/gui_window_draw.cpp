@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 
+#include "engine/core/logger.h"
 #include "engine/gui/gui_stencil_bits.h"
 #include "engine/gui/gui_system.h"
 #include "engine/gui/gui_window.h"
@@ -176,6 +177,13 @@ void GUIWindow::createStencilBuffer(int32_t& counter, int32_t parentBit, const F
                 flushInto(write);
                 drawShape();
                 flushInto(before);
+                if (!shapelessClipWarned && !hasShape()) {
+                    shapelessClipWarned = true;
+                    logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING,
+                               L"GUI: window \"" + getName() +
+                                   L"\" clips its children to its shape (DRAW_IN_CLIENT_ONLY) but has no image "
+                                   L"to shape it, so they stay hidden\n");
+                }
                 counter = trial;
                 stencilBit = bit;
                 childBit = bit;
@@ -269,6 +277,13 @@ void GUIWindow::drawSelf() {
 
 void GUIWindow::drawShape() {
     if (drawer) drawer->drawShape(*this, screenRect);
+}
+
+bool GUIWindow::hasShape() const {
+    const GUIDrawOptions& d = drawOptions;
+    return drawer &&
+           (d.texShape || d.texNormal || d.texPress || d.texMark || d.texPressMark || d.texDisable || d.texBackground ||
+            d.texForeground || d.aniNormal || d.aniMark || d.aniBackground || d.aniForeground);
 }
 
 bool GUIWindow::shouldDrawChild(unsigned, GUIWindow*) { return true; }

@@ -121,20 +121,24 @@ void GUIWindow::setFocus(bool on) {
     }
     GUISystem* gui = GUISystem::getInstance();
     GUIWindow* f = gui->getFocusWindow();
-    GUIWindow* next = nullptr;
     Ref<GUIWindow> self(this);
     if (on) {
         if (inputState.focused && f == this) return;
         if (f) f->setFocus(false);
         focused.emit(*this);
         inputState.focused = true;
-        next = this;
+        gui->setFocusWindow(this);
     } else {
         if (!inputState.focused && f != this) return;
-        unfocused.emit(*this);
-        inputState.focused = false;
+        endFocus();
     }
-    gui->setFocusWindow(next);
+}
+
+void GUIWindow::endFocus() {
+    Ref<GUIWindow> self(this);
+    unfocused.emit(*this);
+    inputState.focused = false;
+    GUISystem::getInstance()->setFocusWindow(nullptr);
 }
 
 void GUIWindow::setHover(bool on, GUIWindow* successor) {
@@ -158,15 +162,20 @@ void GUIWindow::setHover(bool on, GUIWindow* successor) {
         gui->setHoverWindow(this);
     } else {
         if (!inputState.hovered && h != this) return;
-        if (drawOptions.playAniOnFocus && drawOptions.aniNormal) {
-            drawOptions.aniNormal->setSpeed(-std::fabs(drawOptions.aniNormal->getSpeed()));
-            drawOptions.aniNormal->play();
-        }
-        mouseLeft.emit(*this);
-        inputState.hovered = false;
-        inputState.hoverTime = 0.0;
-        if (!successor) gui->setHoverWindow(nullptr);
+        endHover(successor);
     }
+}
+
+void GUIWindow::endHover(GUIWindow* successor) {
+    Ref<GUIWindow> self(this);
+    if (drawOptions.playAniOnFocus && drawOptions.aniNormal) {
+        drawOptions.aniNormal->setSpeed(-std::fabs(drawOptions.aniNormal->getSpeed()));
+        drawOptions.aniNormal->play();
+    }
+    mouseLeft.emit(*this);
+    inputState.hovered = false;
+    inputState.hoverTime = 0.0;
+    if (!successor) GUISystem::getInstance()->setHoverWindow(nullptr);
 }
 
 void GUIWindow::pressDown(MouseState& state, bool left) {

@@ -99,6 +99,16 @@ bool subtreeOverlaps(GUIWindow* c, const FRect& target) {
     return overlapsTruncated(c->getScreenRect(), target);
 }
 
+// Whether a / b exceeds limit, taken as the float division answers it but
+// without dividing by zero: over a zero b, a positive a is infinitely large
+// (above every limit) and a zero or negative one is not above. So a box with
+// one zero extent is the same case either way round: the zero side is kept
+// and the other side follows it.
+bool ratioAbove(float a, float b, float limit) {
+    if (b != 0.0f) return a / b > limit;
+    return a > 0.0f;
+}
+
 }  // namespace
 
 FRect guiScreenRect() {
@@ -130,9 +140,8 @@ FRect calcRect(const GUIRectParams& p, const FRect& parent) {
     const bool modeX = p.paramModeX == 1, modeY = p.paramModeY == 1;
     if (modeX && modeY) {
         const float w = r.getWidth(), h = r.getHeight();
-        // A zero extent makes a ratio infinite or NaN; neither adjusts then.
-        const bool adjustWidth = !(w != 0.0f && h / w > p.params.y_rel + p.params.y_off);
-        const bool adjustHeight = !(h != 0.0f && w / h > p.params.x_rel + p.params.x_off);
+        const bool adjustWidth = !ratioAbove(h, w, p.params.y_rel + p.params.y_off);
+        const bool adjustHeight = !ratioAbove(w, h, p.params.x_rel + p.params.x_off);
         if (adjustWidth) fitWidth(r, p, H);
         if (adjustHeight) fitHeight(r, p, W);
     } else if (modeX) {

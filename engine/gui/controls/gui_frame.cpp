@@ -155,6 +155,12 @@ void GUIFrame::drawShape() {
     for (GUIWindow* part : parts) part->drawShape();
 }
 
+bool GUIFrame::hasShape() const {
+    for (const GUIWindow* part : parts)
+        if (part && part->hasShape()) return true;
+    return false;
+}
+
 void GUIFrame::drawSelf() {
     for (GUIWindow* part : parts) part->drawSelf();
 }

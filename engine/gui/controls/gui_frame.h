@@ -25,6 +25,7 @@ public:
     GUIWindow* clone() const override;
     void setUserId(const std::wstring& id) override;
     void drawShape() override;
+    bool hasShape() const override;
     void drawSelf() override;
     void removeAllChildren() override;
     void copyFromVorlage(GUIWindow* vorlage, const unsigned& mask) override;

@@ -334,7 +334,7 @@ void GUIScrollPanel::removeAllChildren() {
     }
     panelWindow->removeAllChildren();
     // A focus window deeper in the removed content goes with it.
-    if (focusWindow && focusWindow->getParent() == nullptr) focusWindow.reset();
+    dropFocusOutsideContent();
 }
 
 void GUIScrollPanel::applyVorlagePost() {

@@ -116,6 +116,9 @@ private:
     void storeOverflows(const FRect& p, const FRect& c);
     void shiftContent(float dx, float dy);
     void scrollStep(unsigned direction, float step);
+    // Drops the focus window once it is no longer inside the content: its
+    // content window, or it itself deeper down, left the panel.
+    void dropFocusOutsideContent();
 
     GUIWindow* panelWindow = nullptr;  // reference held by the child list
     Ref<GUIWindow> upButton, upButtonLeft, downButton, downButtonLeft;

@@ -399,6 +399,7 @@ void GUIScrollPanel::update(double dt) {
         dy = correction(p.getHeight(), c.getHeight(), overflowTop, overflowBottom);
     }
     const bool correct = std::fabs(dx) >= 1.0f || std::fabs(dy) >= 1.0f;
+    dropFocusOutsideContent();
     if (!correct && focusWindow) {
         const FRect f = focusWindow->getScreenRect();
         const float left = f.x_min + focusPart.x_min * f.getWidth(), right = f.x_min + focusPart.x_max * f.getWidth();
@@ -465,8 +466,15 @@ void GUIScrollPanel::onChildRemoved(GUIWindow& child, const bool& removed) {
     if (!removed) return;
     child.rectChanged.disconnect(this);
     // A window that left the content is no longer scrolled into view.
-    if (focusWindow.get() == &child) focusWindow.reset();
+    dropFocusOutsideContent();
     updateScrollBars();
+}
+
+void GUIScrollPanel::dropFocusOutsideContent() {
+    if (!focusWindow) return;
+    for (const GUIWindow* w = focusWindow->getParent(); w; w = w->getParent())
+        if (w == panelWindow) return;
+    focusWindow.reset();
 }
 
 }  // namespace Orvo

@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/logger.h"
 #include "engine/gui/gui_stencil_bits.h"
 #include "engine/gui/gui_system.h"
 #include "engine/gui/gui_window.h"
 #include "engine/gui/tests/gui_test_support.h"
+#include "engine/resources/textures/texture_2d.h"
+#include "testing/file_test_helpers.h"
 
 namespace {
 
@@ -149,6 +152,38 @@ TEST_F(DrawPassTest, DeepNestingNeverGetsABitBeyondTheBuffer) {
         }
         EXPECT_TRUE(stencilFallbackWarned());
     }
+}
+
+// A clipping window with nothing to draw as its shape writes no stencil
+// bit anywhere, so every child of it is invisible: the stencil pass says so
+// in the log, once for each such window, and not for windows with a shape.
+TEST_F(DrawPassTest, AClippingWindowWithoutAShapeIsReportedOnce) {
+    Orvo::test::TempFolder folder;
+    MyLogger_buff::resetForTests(folder.path() / "log.txt");
+    Ref<GUIWindow> root = makeWindow(L"root", 0, 0, 400, 400);
+    GUIWindow* bare = addChild(*root, L"Bare", 0, 0, 100, 100);
+    GUIWindow* shaped = addChild(*root, L"Shaped", 200, 0, 100, 100);
+    GUIWindow* flat = addChild(*root, L"Flat", 0, 200, 0, 100);  // takes no bit: its children use the parent's
+    for (GUIWindow* w : {bare, shaped, flat}) {
+        w->getOptions().drawInClientOnly = true;
+        addChild(*w, w->getName() + L"Child", 0, 0, 50, 50);
+    }
+    shaped->getDrawOptions().texShape = makeRef<Texture2D>();
+    EXPECT_FALSE(bare->hasShape());
+    EXPECT_TRUE(shaped->hasShape());
+
+    root->render(false);
+    root->render(false);
+    const std::string log = Orvo::test::readWhole(folder.path() / "log.txt");
+    MyLogger_buff::resetForTests(MyLogger_buff::defaultLogFile());
+    const auto count = [&log](const std::string& word) {
+        std::size_t n = 0;
+        for (std::size_t at = log.find(word); at != std::string::npos; at = log.find(word, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("\"Bare\" clips its children"), 1u) << log;
+    EXPECT_EQ(count("clips its children"), 1u) << log;
+    EXPECT_NE(bare->getStencilBit(), -1);
 }
 
 }  // namespace

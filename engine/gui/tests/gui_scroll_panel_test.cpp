@@ -410,6 +410,34 @@ TEST_F(ScrollPanelTest, FocusWindowThatLeavesTheContentIsForgotten) {
     }
 }
 
+// The same for a focus window deeper in the content: it goes with its
+// content window, and when it leaves its own parent the update that would
+// follow it finds it outside the content and lets it be.
+TEST_F(ScrollPanelTest, FocusWindowDeeperInTheContentIsForgottenWhenItLeaves) {
+    for (const bool withItsParent : {true, false}) {
+        GUIScrollPanel& p = build(LR"(VERTICAL_SCROLL="1")");
+        fill(p, 5);
+        GUIWindow* last = p.getPanelWindow()->children()[4];
+        GUIWindow* inner = guitest::addChild(*last, L"Inner", 0, 50, 50, 50);
+        orvotest::DeathLog deaths;
+        deaths.watch(*inner);
+        p.setFocusWindow(inner, FRect(0, 0, 1, 1));
+        if (withItsParent) {
+            p.removeChild(last);
+            EXPECT_EQ(p.getFocusWindow(), nullptr);
+            EXPECT_EQ(deaths.names, std::vector<std::wstring>{L"Inner"});
+        } else {
+            Ref<GUIWindow> keep(inner);
+            last->removeChild(inner);
+            p.update(0.0);
+            EXPECT_EQ(p.getFocusWindow(), nullptr);
+        }
+        p.update(0.0);
+        EXPECT_FLOAT_EQ(content(p, 0).y_min, 100.0f) << withItsParent;
+        GUISystem::resetForTests();
+    }
+}
+
 TEST_F(ScrollPanelTest, AutoScrollShowsTheBarForTallContentAndHidesItAgain) {
     GUIScrollPanel& p = build(LR"(VERTICAL_SCROLL="1" HORIZONTAL_SCROLL="1" AUTO_SCROLL="1")");
     p.updateScrollBars();

@@ -102,6 +102,25 @@ TEST_F(GuiRect, CalcRectPlacesRelativeScreenAndPixelTermsAndFitsAspect) {
                   p.params.y_rel = 1.0f;
               }),
          FRect(100, 50, 100, 50)},
+        // One zero extent: the ratio over it is infinite, so that side is
+        // not adjusted and the other one follows it (here to the screen
+        // terms alone: 0.01 of the display's 800 x 600).
+        {"both modes, zero width: the width stays, the height follows it",
+         with(rect(0, 0, 0, 50),
+              [](GUIRectParams& p) {
+                  p.paramModeX = p.paramModeY = 1;
+                  p.params.x_rel = p.params.y_rel = 1.0f;
+                  p.params.x_rel_screen = p.params.y_rel_screen = 0.01f;
+              }),
+         FRect(100, 50, 100, 58)},
+        {"both modes, zero height: the height stays, the width follows it",
+         with(rect(0, 0, 50, 0),
+              [](GUIRectParams& p) {
+                  p.paramModeX = p.paramModeY = 1;
+                  p.params.x_rel = p.params.y_rel = 1.0f;
+                  p.params.x_rel_screen = p.params.y_rel_screen = 0.01f;
+              }),
+         FRect(100, 50, 106, 50)},
     };
     for (const RectCase& c : cases) {
         const FRect r = Orvo::calcRect(c.params, parent);

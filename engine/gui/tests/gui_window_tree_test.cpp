@@ -121,6 +121,43 @@ TEST_F(GuiTree, RemoveAllChildrenDetachesThemAndTheGuiForgetsThem) {
     keep->mouseMove(state, 0);
 }
 
+// A hovered and focused window that leaves the tree, on its own or with an
+// ancestor, loses hover and focus as it would to another window: its
+// mouseLeft and unfocused reach whoever listens (a button's pressed look, a
+// tooltip), and its own flags say it is neither.
+TEST_F(GuiTree, AWindowLeavingTheTreeLosesHoverAndFocusWithSignals) {
+    enum class How { itself, withItsParent, allChildrenOfItsParent, allChildrenOfTheTop };
+    for (const How how : {How::itself, How::withItsParent, How::allChildrenOfItsParent, How::allChildrenOfTheTop}) {
+        GUIWindow* top = addTop(L"Top", 0, 0, 100, 100);
+        GUIWindow* box = addChild(*top, L"Box", 0, 0, 50, 50);
+        GUIWindow* button = addChild(*box, L"Button", 10, 10, 20, 20);
+        button->getOptions().activateParent = false;
+        Ref<GUIWindow> keep(button);
+        Orvo::MouseState at = mouseAt(15, 15);
+        gui().mouseMove(at, 0);
+        button->setFocus(true);
+        ASSERT_EQ(gui().getHoverWindow(), button);
+        ASSERT_EQ(gui().getFocusWindow(), button);
+        Recorder rec;
+        button->mouseLeft.connect(&rec, &Recorder::onLeft);
+        button->unfocused.connect(&rec, &Recorder::onUnfocused);
+
+        switch (how) {
+        case How::itself: box->removeChild(button); break;
+        case How::withItsParent: top->removeChild(box); break;
+        case How::allChildrenOfItsParent: box->removeAllChildren(); break;
+        case How::allChildrenOfTheTop: top->removeAllChildren(); break;
+        }
+        const int n = static_cast<int>(how);
+        EXPECT_EQ(rec.events, (Events{"unfocused Button", "left Button"})) << n;
+        EXPECT_FALSE(button->getInputState().hovered) << n;
+        EXPECT_FALSE(button->getInputState().focused) << n;
+        EXPECT_EQ(gui().getHoverWindow(), nullptr) << n;
+        EXPECT_EQ(gui().getFocusWindow(), nullptr) << n;
+        gui().releaseAll();
+    }
+}
+
 TEST_F(GuiTree, DestroyingAParentRemovesItsChildrenWithSignals) {
     Ref<GUIWindow> kid = makeWindow(L"Kid");
     {

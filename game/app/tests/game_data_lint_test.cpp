@@ -374,7 +374,11 @@ TEST_F(GameDataLintTest, TheTutorialsNameWindowsMenusAndTextsThatExist) {
     loadTutorials(engineFile, extendedFile, gameFile);
     const std::pair<const XMLNode*, const wchar_t*> files[] = {
         {&engineFile, GDL_ENGINE_TUTORIALS}, {&extendedFile, GDL_EXTENDED_TUTORIALS}, {&gameFile, GDL_GAME_TUTORIALS}};
-    for (const auto& [root, path] : files) {
+    for (const auto& file : files) {
+        // Named copies, not a structured binding: clang 14 (the sanitizer
+        // pass) cannot capture bindings in the lambda below.
+        const XMLNode* root = file.first;
+        const wchar_t* path = file.second;
         expectTextIdsOf(*root, path);
         gdlForEachNode(*root, [&](const XMLNode& node) {
             for (const wchar_t* key : {L"GUIWINDOW", L"TEXT_LABEL", L"ANIM_WINDOW", L"GUI"}) {

@@ -398,7 +398,11 @@ TEST_F(StoryShippedGlTest, TheFireworksOfTheLastSequenceAreSeenOverItsPicture) {
             ASSERT_TRUE(particles.addLive(copy.get()));
         }
     }
-    const auto [covered, bare] = drawnWithAndWithoutParticles();
+    // Named references, not a structured binding: clang 14 (the sanitizer
+    // pass) cannot capture bindings in the lambda below.
+    const auto drawn = drawnWithAndWithoutParticles();
+    const std::vector<uint32_t>& covered = drawn.first;
+    const std::vector<uint32_t>& bare = drawn.second;
     const auto changedIn = [&](const Orvo::FRect& area, float margin) {
         int count = 0;
         for (uint32_t y = static_cast<uint32_t>(area.y_min + margin); y < static_cast<uint32_t>(area.y_max - margin);
@@ -442,7 +446,11 @@ TEST_F(StoryShippedGlTest, TheMapsParticlesStayUnderTheStoryShownOverTheMap) {
             ASSERT_TRUE(particles.addLive(copy.get()));
         }
     }
-    const auto [covered, bare] = drawnWithAndWithoutParticles();
+    // Named references, not a structured binding: clang 14 (the sanitizer
+    // pass) cannot capture bindings in the lambda below.
+    const auto drawn = drawnWithAndWithoutParticles();
+    const std::vector<uint32_t>& covered = drawn.first;
+    const std::vector<uint32_t>& bare = drawn.second;
     ASSERT_EQ(covered.size(), bare.size());
     ASSERT_FALSE(covered.empty());
     const uint32_t width = Orvo::D3DInterface::getInstance().getDevice()->getBackBuffer()->width();
