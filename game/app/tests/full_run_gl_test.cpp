@@ -296,40 +296,6 @@ protected:
         }
     }
 
-    // The first start as far as the main menu: a profile with the typed
-    // name "lena", every page shown over the menus read.
-    void startAsNewPlayer() {
-        start();
-        ASSERT_EQ(activeMenu(), "STARTMENU");
-        clickOn(L"S_StartScreen");
-        ASSERT_EQ(activeMenu(), "NEUESPROFIL");
-        frames(40);
-        for (const uint8_t key :
-             {platform::input::DIK_L, platform::input::DIK_E, platform::input::DIK_N, platform::input::DIK_A}) {
-            typeKey(key);
-        }
-        readOverlays();
-        clickOn(L"NP_OKButton");
-        readOverlays();
-        ASSERT_NE(Solitaire::ProfilManager::getInstance().getActiveProfil(), nullptr);
-        ASSERT_EQ(activeMenu(), "HAUPTMENU");
-    }
-
-    // The campaign map opened from the main menu with the first chapter's
-    // building (and its level buttons) in place.
-    void openCampaignMap() {
-        clickOn(L"HM_Kampagne");
-        frames(40);
-        readOverlays();
-        ASSERT_EQ(activeMenu(), "LEVELAUSWAHLMENU");
-        Solitaire::Profil& player = *Solitaire::ProfilManager::getInstance().getActiveProfil();
-        if (!player.isUnlocked(L"BUILDING_00")) {
-            player.addUnlock(L"BUILDING_00", false);
-            program().refreshCampaignProgress();
-            frames(40);
-        }
-    }
-
     // The title a catalogue entry shows: the language text of its text id.
     static std::wstring titleOf(const std::wstring& textId) {
         const Orvo::Text* text = Orvo::OrvoEngine::getInstance()->getLanguageManager()->getText(textId);
@@ -364,18 +330,6 @@ protected:
         return -1.0;
     }
 
-    // The back buffer of a frame drawn now, 0xAARRGGBB, row 0 on top.
-    std::vector<uint32_t> picture() {
-        program().render();
-        platform::gfx::Device* device = Orvo::D3DInterface::getInstance().getDevice();
-        std::vector<uint32_t> pixels;
-        EXPECT_NE(device, nullptr);
-        if (device != nullptr) {
-            EXPECT_EQ(device->readPixels(*device->getBackBuffer(), pixels), 0);
-        }
-        return pixels;
-    }
-    static uint32_t screenWidth() { return Orvo::D3DInterface::getInstance().getDevice()->getBackBuffer()->width(); }
     static bool farApart(uint32_t a, uint32_t b, int tolerance) {
         for (int shift = 0; shift < 24; shift += 8) {
             if (std::abs(int((a >> shift) & 0xFFu) - int((b >> shift) & 0xFFu)) > tolerance) return true;
@@ -770,8 +724,8 @@ TEST_F(FullRunGlTest, TheAchievementsShowTheirMedalsAndDescribeThemselvesBelowTh
     frames(40);
     readOverlays();
     ASSERT_EQ(activeMenu(), "ACHIVEMENTS_MENU");
-    const std::vector<uint32_t> before = picture();
-    const uint32_t width = screenWidth();
+    const std::vector<uint32_t> before = drawn();
+    const uint32_t width = backBufferWidth();
 
     size_t entries = 0;
     for (Solitaire::Achivement* achivement : Solitaire::AchivementManager::getInstance().getAchivements()) {
@@ -791,7 +745,7 @@ TEST_F(FullRunGlTest, TheAchievementsShowTheirMedalsAndDescribeThemselvesBelowTh
     ASSERT_NE(entry, nullptr);
     hoverOn(L"MAX_COMBO");
     frames(40);
-    const std::vector<uint32_t> pointed = picture();
+    const std::vector<uint32_t> pointed = drawn();
     const Orvo::FRect title = find(L"ACH_Titel")->getScreenRect();
     EXPECT_EQ(changedIn(before, pointed, width, title), 0u) << "nothing covers the title";
     const std::wstring described = labelText(L"ACHIVE_TEXT_BOX");
@@ -811,8 +765,8 @@ TEST_F(FullRunGlTest, EveryCursorChoiceShowsItsPicture) {
     ASSERT_EQ(activeMenu(), "OPTIONENMENU");
     scrollDownTo(L"O_OptionsPanel", L"O_Cursor3");
     frames(20);
-    const std::vector<uint32_t> shown = picture();
-    const uint32_t width = screenWidth();
+    const std::vector<uint32_t> shown = drawn();
+    const uint32_t width = backBufferWidth();
     for (const wchar_t* name : {L"O_Cursor0", L"O_Cursor1", L"O_Cursor2"}) {
         SCOPED_TRACE(platform::os::wideToUtf8(name));
         const Orvo::FRect rect = find(name)->getScreenRect();
@@ -872,8 +826,8 @@ TEST_F(FullRunGlTest, AScrollBarShowsAKnobOnlyWithSomethingToScroll) {
     frames(40);
     readOverlays();
     ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
-    const std::vector<uint32_t> shown = picture();
-    const uint32_t width = screenWidth();
+    const std::vector<uint32_t> shown = drawn();
+    const uint32_t width = backBufferWidth();
     // The knob's gold in the bar of a panel.
     const auto goldInBar = [&](const wchar_t* panelName) {
         auto* panel = dynamic_cast<Orvo::GUIScrollPanel*>(find(panelName));
@@ -905,7 +859,7 @@ TEST_F(FullRunGlTest, TheMapsFogShowsOneFrameOfItsPicture) {
     startAsNewPlayer();
     openCampaignMap();
     frames(10);
-    picture();
+    drawn();
     size_t fogs = 0;
     for (const wchar_t* name : {L"LA_ANI_OBJ_NEBEL_1", L"LA_ANI_OBJ_NEBEL_2", L"LA_ANI_OBJ_NEBEL_3"}) {
         SCOPED_TRACE(platform::os::wideToUtf8(name));

@@ -64,27 +64,6 @@ std::filesystem::path screenWalkOutputFolder() {
 
 class ScreenWalkGlTest : public shippedrun::ShippedRunGlTest {
 protected:
-    // The program started in the language, a new player made at its first
-    // start and the main menu reached.
-    void startAsNewPlayer(const std::string& language) {
-        start();
-        Orvo::LanguageManager* texts = Orvo::OrvoEngine::getInstance()->getLanguageManager();
-        ASSERT_NE(texts, nullptr);
-        ASSERT_TRUE(texts->setLanguage(platform::os::utf8ToWide(language))) << language;
-        ASSERT_EQ(activeMenu(), "STARTMENU");
-        clickOn(L"S_StartScreen");
-        frames(40);
-        ASSERT_EQ(activeMenu(), "NEUESPROFIL");
-        for (const uint8_t key :
-             {platform::input::DIK_L, platform::input::DIK_E, platform::input::DIK_N, platform::input::DIK_A}) {
-            typeKey(key);
-        }
-        readOverlays();
-        clickOn(L"NP_OKButton");
-        readOverlays();
-        ASSERT_EQ(activeMenu(), "HAUPTMENU");
-    }
-
     // The free-game screen's preselected variant, game 12, dealt; the
     // tutorial that opens the game is left open over the table.
     void dealFreeGame() {
@@ -219,16 +198,8 @@ protected:
 
     // The first campaign level, opened from the main menu on the map.
     void openFirstLevel() {
-        clickOn(L"HM_Kampagne");
-        frames(40);
-        readOverlays();
-        ASSERT_EQ(activeMenu(), "LEVELAUSWAHLMENU");
-        Solitaire::Profil& player = *activeProfile();
-        if (!player.isUnlocked(L"BUILDING_00")) {
-            player.addUnlock(L"BUILDING_00", false);
-            program().refreshCampaignProgress();
-            frames(40);
-        }
+        openCampaignMap();
+        if (HasFatalFailure()) return;
         clickOn(L"LA_KAP_0_LEVEL_0");
         frames(40);
         readOverlays();

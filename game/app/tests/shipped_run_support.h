@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "engine/gui/menu/gui_menu_manager.h"
+#include "engine/resources/language_manager.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/input/direct_input_interface.h"
 #include "engine/runtime/orvo_engine.h"
 #include "game/app/tests/ingame_test_support.h"
+#include "game/progress/profil.h"
+#include "game/progress/profil_manager.h"
 #include "platform/gfx/device.h"
 #include "platform/input/keyboard_layout.h"
 #include "platform/os/clock.h"
@@ -129,6 +132,46 @@ protected:
         }
         frames(30);
         EXPECT_NE(activeMenu(), "TUTORIALMENU");
+    }
+
+    // The first start as far as the main menu (in the language, when one is
+    // given): a profile with the typed name "lena", every page shown over
+    // the menus read.
+    void startAsNewPlayer(const std::string& language = {}) {
+        start();
+        if (!language.empty()) {
+            Orvo::LanguageManager* texts = Orvo::OrvoEngine::getInstance()->getLanguageManager();
+            ASSERT_NE(texts, nullptr);
+            ASSERT_TRUE(texts->setLanguage(platform::os::utf8ToWide(language))) << language;
+        }
+        ASSERT_EQ(activeMenu(), "STARTMENU");
+        clickOn(L"S_StartScreen");
+        frames(40);
+        ASSERT_EQ(activeMenu(), "NEUESPROFIL");
+        for (const uint8_t key :
+             {platform::input::DIK_L, platform::input::DIK_E, platform::input::DIK_N, platform::input::DIK_A}) {
+            typeKey(key);
+        }
+        readOverlays();
+        clickOn(L"NP_OKButton");
+        readOverlays();
+        ASSERT_NE(Solitaire::ProfilManager::getInstance().getActiveProfil(), nullptr);
+        ASSERT_EQ(activeMenu(), "HAUPTMENU");
+    }
+
+    // The campaign map opened from the main menu with the first chapter's
+    // building (and its level buttons) in place.
+    void openCampaignMap() {
+        clickOn(L"HM_Kampagne");
+        frames(40);
+        readOverlays();
+        ASSERT_EQ(activeMenu(), "LEVELAUSWAHLMENU");
+        Solitaire::Profil& player = *Solitaire::ProfilManager::getInstance().getActiveProfil();
+        if (!player.isUnlocked(L"BUILDING_00")) {
+            player.addUnlock(L"BUILDING_00", false);
+            program().refreshCampaignProgress();
+            frames(40);
+        }
     }
 
     // The back buffer after the program drew a frame (0xAARRGGBB, row 0
