@@ -17,6 +17,8 @@
 #include "game/app/solitaire_game2.h"
 #include "game/table/my_globals.h"
 #include "platform/os/folders.h"
+#include "platform/os/test_reset.h"
+#include "platform/window/window.h"
 
 namespace Solitaire {
 
@@ -25,7 +27,16 @@ namespace {
 constexpr int32_t START_LOG_THRESHOLD = 25;
 constexpr int32_t START_ALL_LOG_KINDS = Orvo::LOG_MASK_ALL;
 
+// Held from the start to the end of the process: while it is held no other
+// copy of the program writes into the user folder.
+std::unique_ptr<platform::os::FolderLock>& userFolderLock() {
+    static std::unique_ptr<platform::os::FolderLock> lock;
+    return lock;
+}
+
 }  // namespace
+
+ORVO_REGISTER_TEST_RESET(EngineState, [] { userFolderLock().reset(); })
 
 std::wstring prepareEngine(const ProgramStart& start) {
     Orvo::MyLogger_buff& logger = Orvo::MyLogger_buff::getInstance();
@@ -46,6 +57,13 @@ std::wstring prepareEngine(const ProgramStart& start) {
     Orvo::AppInfo& appInfo = *engine.getAppInfo();
     appInfo.setUserPathMode(Orvo::AppInfo::APPLICATION_DATA);
     appInfo.createUserPath();
+    userFolderLock() = platform::os::FolderLock::tryLock(appInfo.getUserPath());
+    if (!userFolderLock()) {
+        logger.log(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR,
+                   L"Der Benutzerordner \"" + appInfo.getUserPath() +
+                       L"\" wird von einem anderen laufenden Spiel benutzt; Start abgebrochen\n");
+        return {};
+    }
 
     auto* globals = new MyGlobals();
     engine.setUserGlobals(globals);
@@ -60,6 +78,12 @@ std::wstring prepareEngine(const ProgramStart& start) {
 
 int32_t runProgram(const ProgramStart& start) {
     const std::wstring configPath = prepareEngine(start);
+    if (configPath.empty()) {
+        // Another copy of the game runs on the same profiles and settings:
+        // both saving would lose one's progress.
+        platform::window::messageBox(nullptr, ALREADY_RUNNING_TEXT, ALREADY_RUNNING_CAPTION, platform::window::MB_OK);
+        return -1;
+    }
     Orvo::OrvoEngine& engine = *Orvo::OrvoEngine::getInstance();
 
     int32_t exitCode = -1;

@@ -1,6 +1,5 @@
 #include "game/progress/profil_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -162,7 +161,6 @@ bool ProfilFile::save(const Orvo::XMLNode& root) {
     }
     const std::string bytes = encode(root);
     const std::string target = platform::os::toNativePath(path_);
-    const std::string temporary = platform::os::toNativePath(getTemporaryPath());
     const auto fail = [this](const std::wstring& what) {
         profilFileLog(Orvo::LOG_PRIORITY_ERROR,
                       L"Profiles not saved to \"" + path_ + L"\" (" + what + L"); the previous file is kept");
@@ -182,8 +180,11 @@ bool ProfilFile::save(const Orvo::XMLNode& root) {
         }
     }
 
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return fail(L"cannot create \"" + getTemporaryPath() + L"\": " + profilFileErrno());
+    // A name of its own: a second writer (another program on the same
+    // folder) can neither truncate nor rename this save's text.
+    std::string temporary;
+    const int fd = platform::os::createTemporaryBeside(target, temporary);
+    if (fd < 0) return fail(L"cannot create a temporary file: " + profilFileErrno());
     if (!profilFileStepAllowed(ProfilFileStep::WRITE_TEMPORARY)) {
         // As a process killed in the middle of writing: half the text.
         profilFileWriteAll(fd, bytes.data(), bytes.size() / 2);

@@ -1,8 +1,9 @@
 #pragma once
 // The file that keeps every profile and the highscores ("profile.prf" in the
 // user folder), read and written safely:
-// - a save writes a temporary file beside the target, flushes it to disk and
-//   renames it over the target, so the target is always either the old or
+// - a save writes a temporary file of its own beside the target (a new name
+//   each time, never an existing file), flushes it to disk and renames it
+//   over the target, so the target is always either the old or
 //   the new file; the file it replaces is kept as "profile.prf.bak";
 // - a load tells "no file" from "a file that is there but damaged"; a
 //   damaged file is moved aside ("profile.prf.corrupt-<time>") and the
@@ -46,7 +47,6 @@ public:
 
     const std::wstring& getPath() const { return path_; }
     std::wstring getBackupPath() const { return path_ + L".bak"; }
-    std::wstring getTemporaryPath() const { return path_ + L".tmp"; }
 
     // Reads the file into root (cleared first). Damaged: the file is moved
     // aside and the backup tried; every such event is logged.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -157,8 +158,8 @@ bool writeFileAtomically(const std::wstring& enginePath, const std::string& byte
     if (target.empty() || target.back() == '/') return false;
     // The temporary file sits beside the target, so the rename stays on one
     // file system and is atomic.
-    const std::string temporary = temporaryName(target);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    std::string temporary;
+    const int fd = createTemporaryBeside(target, temporary);
     if (fd < 0) return false;
     bool ok = writeAll(fd, bytes);
     ok = ok && ::fsync(fd) == 0;
@@ -172,6 +173,33 @@ bool writeFileAtomically(const std::wstring& enginePath, const std::string& byte
     syncFolderOf(target);
     return true;
 }
+
+int createTemporaryBeside(const std::string& nativeTarget, std::string& nativeTemporary) {
+    // A name left by another process with the same id is skipped.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        nativeTemporary = temporaryName(nativeTarget);
+        const int fd = ::open(nativeTemporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+std::unique_ptr<FolderLock> FolderLock::tryLock(const std::wstring& enginePath) {
+    const std::string folder = toNativePath(enginePath);
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    int result = 0;
+    do {
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<FolderLock>(new FolderLock(fd));
+}
+
+FolderLock::~FolderLock() { ::close(fd_); }
 
 void syncFolderOf(const std::string& nativePath) {
     const std::string folder = std::filesystem::path(nativePath).parent_path().string();

@@ -2,6 +2,7 @@
 // Folders of the process and of the user. Engine paths use backslashes;
 // functions here take and return engine-style paths unless they say "native".
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -41,8 +42,30 @@ bool fileExists(const std::wstring& enginePath);
 // and the close, then renames it over the target. False (and the target left
 // untouched) on any failure.
 bool writeFileAtomically(const std::wstring& enginePath, const std::string& bytes);
+// Creates a new, empty file beside the native target under a name no file
+// has ("<target>.tmp<process id>_<n>"), with O_EXCL so that a file someone
+// else is writing is never opened; the descriptor is open for writing. -1
+// (errno set) on failure.
+int createTemporaryBeside(const std::string& nativeTarget, std::string& nativeTemporary);
 // Flushes the folder that holds the native path to disk, so a rename into
 // it survives a power cut; a folder that cannot be opened is left alone.
 void syncFolderOf(const std::string& nativePath);
+
+// An advisory lock (flock) on a folder, held while the object lives. A
+// second lock on the same folder, from this process or another, is refused,
+// so two running programs cannot both write the files kept in it. The lock
+// goes with the process, however it ends.
+class FolderLock {
+public:
+    // Null when the folder cannot be opened or another holder has it.
+    static std::unique_ptr<FolderLock> tryLock(const std::wstring& enginePath);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    explicit FolderLock(int fd) : fd_(fd) {}
+    int fd_;
+};
 
 }  // namespace platform::os

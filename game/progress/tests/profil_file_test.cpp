@@ -236,6 +236,34 @@ TEST_F(ProfilFileTest, SaveStoppedAtAnyStepKeepsThePreviousFile) {
     }
 }
 
+// Two programs saving at once: the second save runs whole while the first
+// has its temporary file open. Each save writes a file of its own, so the
+// last rename leaves one whole text, never the one written into the other.
+TEST_F(ProfilFileTest, TwoSavesAtOnceNeverMixTheirTexts) {
+    Orvo::XMLNode shortTree(ProfilFile::ROOT_NAME);
+    shortTree.addChild(L"PROFIL").addAttribute(L"NAME", L"A");
+    Orvo::XMLNode longTree(ProfilFile::ROOT_NAME);
+    for (int i = 0; i < 20; ++i) longTree.addChild(L"PROFIL").addAttribute(L"NAME", L"B" + std::to_wstring(i));
+    ProfilFile first(path());
+    ProfilFile second(path());
+    bool secondRan = false;
+    ProfilFile::setStepHook([&](ProfilFileStep step) {
+        if (step == ProfilFileStep::WRITE_TEMPORARY && !secondRan) {
+            secondRan = true;
+            EXPECT_TRUE(second.save(longTree));
+        }
+        return true;
+    });
+    EXPECT_TRUE(first.save(shortTree));
+    ProfilFile::setStepHook({});
+    ASSERT_TRUE(secondRan);
+    EXPECT_EQ(fileBytes(), ProfilFile::encode(shortTree));
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "profile.prf" || name == "profile.prf.bak") << name;
+    }
+}
+
 TEST_F(ProfilFileTest, TruncatedFileIsKeptAsideAndTheBackupRead) {
     addProfil(L"Anna", 10.0f);
     ASSERT_TRUE(manager().save());
