@@ -2,18 +2,21 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <utility>
 
 #include "engine/core/app_info.h"
 #include "engine/core/config_format.h"
 #include "engine/core/logger.h"
 #include "platform/os/folders.h"
+#include "platform/os/text.h"
 #include "platform/os/test_reset.h"
 
 namespace Solitaire {
@@ -72,6 +75,94 @@ bool profilFilePlausible(const std::wstring& text, Orvo::XMLNode& root) {
     return true;
 }
 
+// CRC-32 (the polynomial of zip and PNG, reflected).
+uint32_t profilFileCrc32(const std::string& bytes, std::size_t count) {
+    static const auto table = [] {
+        std::array<uint32_t, 256> entries{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int bit = 0; bit < 8; ++bit) c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            entries[i] = c;
+        }
+        return entries;
+    }();
+    uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < count; ++i) crc = table[(crc ^ static_cast<uint8_t>(bytes[i])) & 0xFFu] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+// The checksum line that ends a saved file: "<!--CRC32 " and eight
+// lower-case hexadecimal digits of the CRC-32 of every byte before the line,
+// then "-->". The reader cuts it out as a comment.
+constexpr wchar_t kProfilChecksumStart[] = L"<!--CRC32 ";
+constexpr wchar_t kProfilChecksumEnd[] = L"-->";
+constexpr std::size_t kProfilChecksumDigits = 8;
+
+std::wstring profilFileChecksumLine(uint32_t crc) {
+    static const wchar_t digits[] = L"0123456789abcdef";
+    std::wstring line = kProfilChecksumStart;
+    for (int shift = 28; shift >= 0; shift -= 4) line += digits[(crc >> shift) & 0xFu];
+    return line + kProfilChecksumEnd + L"\n";
+}
+
+enum class ProfilChecksum { NONE, GOOD, BAD };
+
+// Files written before the checksum have none and are only checked for
+// completeness. A checksum line found (the writer never lets "<!--" into
+// the data, so the line is the only place it stands) must be whole, end the
+// file and match.
+ProfilChecksum profilFileChecksum(const std::string& bytes) {
+    const bool utf16 =
+        bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF && static_cast<uint8_t>(bytes[1]) == 0xFE;
+    const auto encodeText = [utf16](std::wstring_view text) {
+        std::string encoded;
+        for (wchar_t c : text) {
+            encoded.push_back(static_cast<char>(c & 0xFF));
+            if (utf16) encoded.push_back(static_cast<char>((c >> 8) & 0xFF));
+        }
+        return encoded;
+    };
+    const std::size_t unit = utf16 ? 2 : 1;
+    const std::string start = encodeText(kProfilChecksumStart);
+    const std::size_t at = bytes.rfind(start);
+    if (at == std::string::npos) return ProfilChecksum::NONE;
+    if (at % unit != 0) return ProfilChecksum::BAD;
+    const std::wstring tail =
+        profilFileDecode(utf16 ? "\xFF\xFE" + bytes.substr(at) : bytes.substr(at)).substr(utf16 ? 1 : 0);
+    const std::size_t digitsAt = std::char_traits<wchar_t>::length(kProfilChecksumStart);
+    if (tail.size() < digitsAt + kProfilChecksumDigits) return ProfilChecksum::BAD;
+    uint32_t stored = 0;
+    for (std::size_t i = 0; i < kProfilChecksumDigits; ++i) {
+        const wchar_t c = tail[digitsAt + i];
+        uint32_t digit = 0;
+        if (c >= L'0' && c <= L'9') {
+            digit = static_cast<uint32_t>(c - L'0');
+        } else if (c >= L'a' && c <= L'f') {
+            digit = static_cast<uint32_t>(c - L'a' + 10);
+        } else {
+            return ProfilChecksum::BAD;
+        }
+        stored = (stored << 4) | digit;
+    }
+    const std::wstring_view rest = std::wstring_view(tail).substr(digitsAt + kProfilChecksumDigits);
+    if (!rest.starts_with(kProfilChecksumEnd) ||
+        rest.find_first_not_of(L" \t\r\n", std::char_traits<wchar_t>::length(kProfilChecksumEnd)) !=
+            std::wstring_view::npos) {
+        return ProfilChecksum::BAD;
+    }
+    return profilFileCrc32(bytes, at) == stored ? ProfilChecksum::GOOD : ProfilChecksum::BAD;
+}
+
+// A profile file that may be read: its checksum (when it has one) matches
+// and it is complete; root then holds it.
+bool profilFileIntact(const std::string& bytes, Orvo::XMLNode& root, const std::wstring& path) {
+    if (profilFileChecksum(bytes) == ProfilChecksum::BAD) {
+        profilFileLog(Orvo::LOG_PRIORITY_ERROR, L"The profile file \"" + path + L"\" fails its checksum");
+        return false;
+    }
+    return profilFilePlausible(profilFileDecode(bytes), root);
+}
+
 bool profilFileWriteAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t written = ::write(fd, data, size);
@@ -96,6 +187,8 @@ void ProfilFile::setStepHook(StepHook hook) { profilFileStepHook = std::move(hoo
 std::string ProfilFile::encode(const Orvo::XMLNode& root) {
     std::string bytes = "\xFF\xFE";
     Orvo::appendConfigUTF16(root, bytes, 0);
+    platform::os::appendUtf16le(bytes, L"\n");
+    platform::os::appendUtf16le(bytes, profilFileChecksumLine(profilFileCrc32(bytes, bytes.size())));
     return bytes;
 }
 
@@ -103,7 +196,7 @@ ProfilFile::ReadState ProfilFile::readFile(const std::wstring& path, Orvo::XMLNo
     if (!platform::os::fileExists(path)) return ReadState::MISSING;
     std::string bytes;
     if (!profilFileReadBytes(platform::os::toNativePath(path), bytes)) return ReadState::BAD;
-    return profilFilePlausible(profilFileDecode(bytes), root) ? ReadState::GOOD : ReadState::BAD;
+    return profilFileIntact(bytes, root, path) ? ReadState::GOOD : ReadState::BAD;
 }
 
 bool ProfilFile::moveAside(const std::wstring& path) const {
@@ -167,15 +260,15 @@ bool ProfilFile::save(const Orvo::XMLNode& root) {
         return false;
     };
 
-    // The file about to be replaced becomes the backup, but only a complete
-    // one: a damaged file must not push out a good backup.
+    // The file about to be replaced becomes the backup, but only an intact
+    // one (complete, its checksum matching): a damaged file must not push
+    // out a good backup.
     if (!profilFileStepAllowed(ProfilFileStep::BACKUP)) return fail(L"backup");
     {
         std::string old;
         Orvo::XMLNode ignored;
         if (platform::os::fileExists(path_) && profilFileReadBytes(target, old) &&
-            profilFilePlausible(profilFileDecode(old), ignored) &&
-            !platform::os::writeFileAtomically(getBackupPath(), old)) {
+            profilFileIntact(old, ignored, path_) && !platform::os::writeFileAtomically(getBackupPath(), old)) {
             return fail(L"cannot write the backup");
         }
     }

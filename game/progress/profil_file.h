@@ -5,6 +5,9 @@
 //   each time, never an existing file), flushes it to disk and renames it
 //   over the target, so the target is always either the old or
 //   the new file; the file it replaces is kept as "profile.prf.bak";
+// - the file ends in a checksum line (a comment to the reader) that the
+//   load verifies, so damage by even one byte is noticed; files written
+//   before the checksum are read as they are;
 // - a load tells "no file" from "a file that is there but damaged"; a
 //   damaged file is moved aside ("profile.prf.corrupt-<time>") and the
 //   backup is read in its place, so nothing the player had is overwritten.
@@ -57,7 +60,7 @@ public:
     // after a load that found a damaged file it could not move aside.
     bool save(const Orvo::XMLNode& root);
 
-    // The bytes save writes for root.
+    // The bytes save writes for root, the checksum line included.
     static std::string encode(const Orvo::XMLNode& root);
 
     // Tests: called before each step; false makes the step fail (WRITE_TEMPORARY

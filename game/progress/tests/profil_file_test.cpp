@@ -105,8 +105,15 @@ TEST_F(ProfilFileTest, FileIsUtf16WithMarkAndTheDocumentedLayout) {
         L"\t\t<PERCENT_GODS> \"|0.5|\" \"|0|\" \"|0|\" \"|0|\" </PERCENT_GODS>\n"
         L"\t</PROFIL>\n"
         L"\t<HIGHSCORES> </HIGHSCORES>\n"
-        L"</PROFILE>";
-    EXPECT_EQ(fileBytes(), profiltest::utf16Bytes(expected));
+        L"</PROFILE>\n";
+    // The checksum line follows; its value is pinned below.
+    const std::string bytes = fileBytes();
+    const std::string text = profiltest::utf16Bytes(expected);
+    EXPECT_EQ(bytes.substr(0, text.size()), text);
+    const std::string line = bytes.substr(text.size());
+    ASSERT_EQ(line.size(), 2u * 22u);
+    EXPECT_EQ(line.substr(0, 20), profiltest::utf16Bytes(L"<!--CRC32 ").substr(2));
+    EXPECT_EQ(line.substr(36), profiltest::utf16Bytes(L"-->\n").substr(2));
 }
 
 TEST_F(ProfilFileTest, SaveAndLoadGiveTheSameTree) {
@@ -154,7 +161,9 @@ TEST_F(ProfilFileTest, MissingFileGivesAnEmptyListAndTheStartSignals) {
     EXPECT_EQ(log.lines, (std::vector<std::wstring>{L"active ->-", L"list"}));
     // A first save with nothing in it: only the highscores.
     ASSERT_TRUE(manager().save());
-    EXPECT_EQ(fileBytes(), profiltest::utf16Bytes(L"<PROFILE>\n\t<HIGHSCORES> </HIGHSCORES>\n</PROFILE>"));
+    // Then the CRC-32 of every byte before the checksum line.
+    EXPECT_EQ(fileBytes(), profiltest::utf16Bytes(L"<PROFILE>\n\t<HIGHSCORES> </HIGHSCORES>\n</PROFILE>\n"
+                                                  L"<!--CRC32 854b81ce-->\n"));
 }
 
 TEST_F(ProfilFileTest, LoadReadsFileOrderActiveProfileAndOddValues) {
@@ -262,6 +271,63 @@ TEST_F(ProfilFileTest, TwoSavesAtOnceNeverMixTheirTexts) {
         const std::string name = entry.path().filename().string();
         EXPECT_TRUE(name == "profile.prf" || name == "profile.prf.bak") << name;
     }
+}
+
+// Any one byte changed anywhere in the file: the load either reads exactly
+// what was saved or finds the file damaged (then it is kept aside and the
+// backup is read); it never reads other data. A damaged file present at the
+// next save does not become the backup.
+TEST_F(ProfilFileTest, OneChangedByteIsNoticedAndNeverPushesOutTheBackup) {
+    Profil* anna = addProfil(L"Anna", 1234.0f);
+    anna->setTutorialSeen(L"MENU");
+    anna->addUnlock(L"GOLD_DECK", false);
+    addProfil(L"Ben", 20.0f);
+    ASSERT_TRUE(manager().save());
+    const std::string good = fileBytes();
+    Orvo::XMLNode expected;
+    ASSERT_EQ(ProfilFile(path()).load(expected), ProfilLoadResult::LOADED);
+    const std::wstring expectedDump = profiltest::dumpTree(expected);
+
+    std::size_t noticed = 0;
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        for (const uint8_t flip : {0x01, 0x20, 0x80}) {
+            std::string damaged = good;
+            damaged[at] = static_cast<char>(damaged[at] ^ flip);
+            folder_.write("profile.prf", damaged);
+            Orvo::XMLNode read;
+            const ProfilLoadResult result = ProfilFile(path()).load(read);
+            if (result == ProfilLoadResult::LOADED) {
+                EXPECT_EQ(profiltest::dumpTree(read), expectedDump) << "byte " << at << " ^ " << int(flip);
+            } else {
+                ++noticed;
+            }
+            for (const auto& old : movedAside()) std::filesystem::remove(old);
+        }
+    }
+    EXPECT_GT(noticed, good.size() * 2);
+
+    // The good file is the backup; a damaged file in its place at the next
+    // save is not copied over it.
+    folder_.write("profile.prf", good);
+    ASSERT_TRUE(manager().save());
+    const std::string backup = Orvo::test::readWhole(folder_.path() / "profile.prf.bak");
+    std::string damaged = good;
+    damaged[good.size() / 2] = static_cast<char>(damaged[good.size() / 2] ^ 0x01);
+    folder_.write("profile.prf", damaged);
+    ASSERT_TRUE(manager().save());
+    EXPECT_EQ(Orvo::test::readWhole(folder_.path() / "profile.prf.bak"), backup);
+    EXPECT_EQ(Orvo::test::readWhole(folder_.path() / "profile.prf.bak"), good);
+}
+
+// A file written before the checksum (none at its end) is read as it is.
+TEST_F(ProfilFileTest, FileWithoutChecksumStillReads) {
+    folder_.write("profile.prf", profiltest::utf16Bytes(L"<PROFILE ACTIVE_PROFIL=\"Old\">\n"
+                                                        L"\t<PROFIL NAME=\"Old\" POINTS=\"7\"/>\n</PROFILE>"));
+    ASSERT_EQ(reload(), ProfilLoadResult::LOADED);
+    EXPECT_EQ(listed(), std::vector<std::wstring>{L"Old=7"});
+    folder_.write("profile.prf", "<PROFILE><PROFIL NAME=\"Eight\" POINTS=\"8\"/></PROFILE>\n");
+    ASSERT_EQ(reload(), ProfilLoadResult::LOADED);
+    EXPECT_EQ(listed(), std::vector<std::wstring>{L"Eight=8"});
 }
 
 TEST_F(ProfilFileTest, TruncatedFileIsKeptAsideAndTheBackupRead) {
