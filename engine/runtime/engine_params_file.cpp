@@ -1,12 +1,53 @@
 // "config.cfg": the engine parameters and the game's own part.
+#include <cstdint>
+#include <optional>
+#include <string>
+
 #include "engine/core/config_format.h"
 #include "engine/core/logger.h"
 #include "engine/core/xml_node.h"
 #include "engine/runtime/orvo_engine.h"
+#include "platform/os/folders.h"
+#include "platform/os/test_reset.h"
 
 namespace Orvo {
 
+namespace {
+
+// The settings file is a few kilobytes; a larger file is not read.
+constexpr std::uintmax_t ENGINE_PARAMS_MAX_BYTES = 1u << 20;
+
+// A file that was not read and could not be moved aside: writing over it at
+// exit would lose it, so it is left alone.
+std::wstring& engineParamsKeptPath() {
+    static std::wstring path;
+    return path;
+}
+
+// Moves an unusable settings file out of the way, so that the file written
+// at exit does not replace it; logs what happened.
+void keepEngineParamsAside(const std::wstring& path, const std::wstring& reason) {
+    if (const std::optional<std::wstring> kept = platform::os::keepFileAside(path)) {
+        logMessage(
+            LOG_PRIORITY_ERROR, LOG_KIND_ERROR,
+            L"Engine-Parameter nicht gelesen: \"" + path + L"\" " + reason + L"; aufbewahrt als \"" + *kept + L"\"\n");
+        return;
+    }
+    engineParamsKeptPath() = path;
+    logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR,
+               L"Engine-Parameter nicht gelesen: \"" + path + L"\" " + reason +
+                   L"; die Datei bleibt unverändert und wird nicht überschrieben\n");
+}
+
+}  // namespace
+
 bool OrvoEngine::readEngineParams(const std::wstring& path) {
+    if (const std::optional<std::uintmax_t> size = platform::os::fileSize(path);
+        size && *size > ENGINE_PARAMS_MAX_BYTES) {
+        keepEngineParamsAside(path, L"ist zu groß (" + std::to_wstring(*size) + L" Bytes, höchstens " +
+                                        std::to_wstring(ENGINE_PARAMS_MAX_BYTES) + L" werden gelesen)");
+        return false;
+    }
     XMLNode root;
     if (!loadConfig(root, path, CONFIG_SOURCE_FILE)) {
         logMessage(100, LOG_KIND_INFO, L"Engine-Parameter nicht gelesen: " + path + L"\n");
@@ -20,6 +61,11 @@ bool OrvoEngine::readEngineParams(const std::wstring& path) {
 }
 
 bool OrvoEngine::writeEngineParams(const std::wstring& path) {
+    if (!engineParamsKeptPath().empty() && engineParamsKeptPath() == path) {
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR,
+                   L"Engine-Parameter nicht gespeichert: \"" + path + L"\" wurde nicht gelesen und bleibt erhalten\n");
+        return true;
+    }
     XMLNode root(L"MyEngineParams");
     auto* apiParams = new XMLNode(L"API_PARAMS");
     root.addChild(apiParams);
@@ -33,3 +79,5 @@ bool OrvoEngine::writeEngineParams(const std::wstring& path) {
 }
 
 }  // namespace Orvo
+
+ORVO_REGISTER_TEST_RESET(EngineState, [] { Orvo::engineParamsKeptPath().clear(); })

@@ -194,24 +194,28 @@ std::string ProfilFile::encode(const Orvo::XMLNode& root) {
 
 ProfilFile::ReadState ProfilFile::readFile(const std::wstring& path, Orvo::XMLNode& root) const {
     if (!platform::os::fileExists(path)) return ReadState::MISSING;
+    if (const auto size = platform::os::fileSize(path); size && *size > MAX_BYTES) {
+        // Never read whole: no profile file the game writes comes near it.
+        profilFileLog(Orvo::LOG_PRIORITY_ERROR, L"The profile file \"" + path + L"\" is too large (" +
+                                                    std::to_wstring(*size) + L" bytes, at most " +
+                                                    std::to_wstring(MAX_BYTES) + L" are read)");
+        return ReadState::BAD;
+    }
     std::string bytes;
     if (!profilFileReadBytes(platform::os::toNativePath(path), bytes)) return ReadState::BAD;
     return profilFileIntact(bytes, root, path) ? ReadState::GOOD : ReadState::BAD;
 }
 
 bool ProfilFile::moveAside(const std::wstring& path) const {
-    const std::string native = platform::os::toNativePath(path);
-    const std::string aside = native + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
-    std::string target = aside;
-    for (int n = 1; std::filesystem::exists(target); ++n) target = aside + "-" + std::to_string(n);
     const bool allowed = profilFileStepAllowed(ProfilFileStep::MOVE_ASIDE);
-    if (!allowed || ::rename(native.c_str(), target.c_str()) != 0) {
+    const std::optional<std::wstring> kept = allowed ? platform::os::keepFileAside(path) : std::nullopt;
+    if (!kept) {
         profilFileLog(Orvo::LOG_PRIORITY_FATAL, L"Cannot move the damaged profile file \"" + path + L"\" aside" +
                                                     (allowed ? L": " + profilFileErrno() : std::wstring()));
         return false;
     }
-    profilFileLog(Orvo::LOG_PRIORITY_ERROR, L"The profile file \"" + path + L"\" is damaged; kept as \"" +
-                                                platform::os::fromNativePath(target) + L"\"");
+    profilFileLog(Orvo::LOG_PRIORITY_ERROR,
+                  L"The profile file \"" + path + L"\" is damaged; kept as \"" + *kept + L"\"");
     return true;
 }
 

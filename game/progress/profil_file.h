@@ -41,6 +41,10 @@ class ProfilFile {
 public:
     static constexpr wchar_t FILE_NAME[] = L"profile.prf";
     static constexpr wchar_t ROOT_NAME[] = L"PROFILE";
+    // A larger file is not read but kept aside as damaged: the profiles of
+    // a long-time player with a saved game in every variant take well
+    // under a megabyte.
+    static constexpr std::uintmax_t MAX_BYTES = 64u << 20;
 
     // enginePath: the file's full engine path.
     explicit ProfilFile(std::wstring enginePath);

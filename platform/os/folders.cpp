@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -151,6 +152,27 @@ bool fileExists(const std::wstring& enginePath) {
     std::error_code error;
     const auto status = std::filesystem::status(toNativePath(enginePath), error);
     return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+}
+
+std::optional<std::uintmax_t> fileSize(const std::wstring& enginePath) {
+    if (enginePath.empty()) return std::nullopt;
+    struct stat info {};
+    if (::stat(toNativePath(enginePath).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return static_cast<std::uintmax_t>(info.st_size);
+}
+
+std::optional<std::wstring> keepFileAside(const std::wstring& enginePath) {
+    const std::string native = toNativePath(enginePath);
+    const std::string aside = native + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    std::string target = aside;
+    std::error_code error;
+    for (int n = 1; std::filesystem::symlink_status(target, error).type() != std::filesystem::file_type::not_found;
+         ++n) {
+        target = aside + "-" + std::to_string(n);
+    }
+    if (::rename(native.c_str(), target.c_str()) != 0) return std::nullopt;
+    syncFolderOf(target);
+    return fromNativePath(target);
 }
 
 bool writeFileAtomically(const std::wstring& enginePath, const std::string& bytes) {

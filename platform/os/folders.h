@@ -1,6 +1,7 @@
 #pragma once
 // Folders of the process and of the user. Engine paths use backslashes;
 // functions here take and return engine-style paths unless they say "native".
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,6 +38,16 @@ std::wstring userBaseFolder(int mode);
 bool createFolders(const std::wstring& enginePath);
 bool folderExists(const std::wstring& enginePath);
 bool fileExists(const std::wstring& enginePath);
+
+// The size in bytes of a plain file; nothing when it is missing, a folder
+// or cannot be examined.
+std::optional<std::uintmax_t> fileSize(const std::wstring& enginePath);
+
+// Renames a file the program cannot use (damaged, too large) out of the way,
+// beside itself: "<name>.corrupt-<seconds since 1970>", with "-<n>" added
+// while that name is taken. Returns the new engine path, or nothing (errno
+// set) when the rename failed; the file is never deleted.
+std::optional<std::wstring> keepFileAside(const std::wstring& enginePath);
 
 // Writes bytes to a temporary file in the target's folder, checks every write
 // and the close, then renames it over the target. False (and the target left

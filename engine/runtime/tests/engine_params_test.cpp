@@ -2,6 +2,7 @@
 // fallback when the file is missing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "engine/runtime/app_window.h"
 #include "engine/runtime/startup_params.h"
 #include "testing/engine_test_support.h"
+#include "testing/log_capture.h"
 #include "platform/os/text.h"
 
 using enginetest::EngineTest;
@@ -164,6 +166,31 @@ TEST_F(EngineParamsTest, MissingFileFailsAndTheStartUpFallsBack) {
     // The forced settings follow the fallback.
     EXPECT_TRUE(d3d.useIncludeList);
     EXPECT_EQ(engine.initParams.getTexParams().startTick, 0u);
+}
+
+// A settings file of 3 GB (sparse: it takes no room) is not read at all: it
+// is moved aside with a log line, the first-start settings apply and the
+// file written at exit is a new one.
+TEST_F(EngineParamsTest, HugeFileIsKeptAsideUnreadAndANewOneWritten) {
+    OrvoEngine& engine = engineWithFakeDevices();
+    const std::filesystem::path huge = tempDir() / "config.cfg";
+    std::ofstream(huge, std::ios::binary) << "<MyEngineParams>";
+    std::filesystem::resize_file(huge, 3ull << 30);
+    Orvo::test::LogCapture log;
+    EXPECT_FALSE(Orvo::loadStartupParams(engine, path("config.cfg")));
+    EXPECT_TRUE(log.contains(L"zu gro\u00df (3221225472 Bytes"));
+    EXPECT_EQ(engine.initParams.getD3DParams().displayMode.width, 1024u);
+
+    std::vector<std::filesystem::path> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(tempDir())) {
+        if (entry.path().filename().string().starts_with("config.cfg.corrupt-")) aside.push_back(entry.path());
+    }
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(std::filesystem::file_size(aside[0]), 3ull << 30);
+    EXPECT_TRUE(log.contains(L"aufbewahrt als"));
+    EXPECT_FALSE(std::filesystem::exists(huge));
+    engine.writeEngineParams(path("config.cfg"));
+    EXPECT_LT(std::filesystem::file_size(huge), 100000u);
 }
 
 TEST_F(EngineParamsTest, RootWithoutChildrenIsReadAndOnlyTheForcedSettingsApply) {

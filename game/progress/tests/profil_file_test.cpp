@@ -15,6 +15,7 @@
 #include "profil_support.h"
 #include "testing/config_test_helpers.h"
 #include "testing/file_test_helpers.h"
+#include "testing/log_capture.h"
 #include "testing/reset.h"
 
 namespace {
@@ -317,6 +318,21 @@ TEST_F(ProfilFileTest, OneChangedByteIsNoticedAndNeverPushesOutTheBackup) {
     ASSERT_TRUE(manager().save());
     EXPECT_EQ(Orvo::test::readWhole(folder_.path() / "profile.prf.bak"), backup);
     EXPECT_EQ(Orvo::test::readWhole(folder_.path() / "profile.prf.bak"), good);
+}
+
+// A profile file of 3 GB (sparse: it takes no room) is not read: it is kept
+// aside, with a log line, and the backup is read in its place.
+TEST_F(ProfilFileTest, HugeFileIsKeptAsideUnreadAndTheBackupRead) {
+    addProfil(L"Anna", 10.0f);
+    ASSERT_TRUE(manager().save());
+    ASSERT_TRUE(manager().save());  // the backup holds Anna
+    std::filesystem::resize_file(native(), 3ull << 30);
+    Orvo::test::LogCapture log;
+    EXPECT_EQ(reload(), ProfilLoadResult::FROM_BACKUP);
+    EXPECT_EQ(listed(), std::vector<std::wstring>{L"Anna=10"});
+    EXPECT_TRUE(log.contains(L"is too large (3221225472 bytes"));
+    ASSERT_EQ(movedAside().size(), 1u);
+    EXPECT_EQ(std::filesystem::file_size(movedAside()[0]), 3ull << 30);
 }
 
 // A file written before the checksum (none at its end) is read as it is.

@@ -247,5 +247,22 @@ TEST_F(TempFolder, TemporaryFilesGetNamesOfTheirOwnAndNeverOpenAnExistingFile) {
     EXPECT_EQ(readAll(next), "someone else's");
 }
 
+TEST_F(TempFolder, KeepFileAsideRenamesWithoutEverReplacingAKeptFile) {
+    std::ofstream(root_ / "profile.prf") << "first";
+    const auto first = keepFileAside(engine("profile.prf"));
+    ASSERT_TRUE(first);
+    std::ofstream(root_ / "profile.prf") << "second";
+    const auto second = keepFileAside(engine("profile.prf"));
+    ASSERT_TRUE(second);
+    EXPECT_NE(*first, *second);
+    EXPECT_TRUE(toNativePath(*first).starts_with((root_ / "profile.prf.corrupt-").string()));
+    EXPECT_EQ(readAll(toNativePath(*first)), "first");
+    EXPECT_EQ(readAll(toNativePath(*second)), "second");
+    EXPECT_FALSE(fs::exists(root_ / "profile.prf"));
+    EXPECT_FALSE(keepFileAside(engine("profile.prf")));
+    EXPECT_EQ(fileSize(engine("missing")), std::nullopt);
+    EXPECT_EQ(fileSize(engine("")), std::nullopt);
+}
+
 }  // namespace
 }  // namespace platform::os
