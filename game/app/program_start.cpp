@@ -1,7 +1,10 @@
 #include "game/app/program_start.h"
 
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "engine/core/app_info.h"
 #include "engine/core/file_system.h"
@@ -17,6 +20,7 @@
 #include "game/app/solitaire_game2.h"
 #include "game/table/my_globals.h"
 #include "platform/os/folders.h"
+#include "platform/os/text.h"
 #include "platform/os/test_reset.h"
 #include "platform/window/window.h"
 
@@ -63,6 +67,18 @@ std::wstring prepareEngine(const ProgramStart& start) {
                    L"Der Benutzerordner \"" + appInfo.getUserPath() +
                        L"\" wird von einem anderen laufenden Spiel benutzt; Start abgebrochen\n");
         return {};
+    }
+    // Temporary files of saves that were stopped half way (the process
+    // killed, the power cut): with the folder locked, no one writes them.
+    // "profile.prf.tmp" is the temporary name older versions used.
+    std::vector<std::string> left = platform::os::removeLeftTemporaries(appInfo.getUserPath());
+    std::error_code ignored;
+    if (std::filesystem::remove(platform::os::toNativePath(appInfo.getUserPath() + L"\\profile.prf.tmp"), ignored)) {
+        left.push_back("profile.prf.tmp");
+    }
+    for (const std::string& name : left) {
+        logger.log(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_INFO,
+                   L"Zur\u00fcckgebliebene tempor\u00e4re Datei entfernt: " + platform::os::utf8ToWide(name) + L"\n");
     }
 
     auto* globals = new MyGlobals();

@@ -5,8 +5,6 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string_view>

@@ -206,6 +206,32 @@ int createTemporaryBeside(const std::string& nativeTarget, std::string& nativeTe
     return -1;
 }
 
+std::vector<std::string> removeLeftTemporaries(const std::wstring& enginePath) {
+    std::vector<std::string> removed;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(toNativePath(enginePath), error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (!entry->is_regular_file(error)) continue;
+        const std::string name = entry->path().filename().string();
+        // ".tmp", digits, "_", digits, at the end of the name.
+        const std::size_t mark = name.rfind(".tmp");
+        if (mark == std::string::npos || mark == 0) continue;
+        const std::size_t underscore = name.find('_', mark);
+        const auto digits = [&name](std::size_t from, std::size_t to) {
+            if (from >= to) return false;
+            for (std::size_t i = from; i < to; ++i) {
+                if (name[i] < '0' || name[i] > '9') return false;
+            }
+            return true;
+        };
+        if (underscore == std::string::npos || !digits(mark + 4, underscore) || !digits(underscore + 1, name.size())) {
+            continue;
+        }
+        if (::unlink(entry->path().c_str()) == 0) removed.push_back(name);
+    }
+    return removed;
+}
+
 std::unique_ptr<FolderLock> FolderLock::tryLock(const std::wstring& enginePath) {
     const std::string folder = toNativePath(enginePath);
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform::os {
 
@@ -58,6 +59,12 @@ bool writeFileAtomically(const std::wstring& enginePath, const std::string& byte
 // else is writing is never opened; the descriptor is open for writing. -1
 // (errno set) on failure.
 int createTemporaryBeside(const std::string& nativeTarget, std::string& nativeTemporary);
+// Deletes what createTemporaryBeside made in the folder and a process that
+// was stopped while writing left behind: plain files named
+// "<name>.tmp<process id>_<n>". Only for a folder this program holds the
+// lock of (see FolderLock), before it writes there itself. Returns the
+// names deleted.
+std::vector<std::string> removeLeftTemporaries(const std::wstring& enginePath);
 // Flushes the folder that holds the native path to disk, so a rename into
 // it survives a power cut; a folder that cannot be opened is left alone.
 void syncFolderOf(const std::string& nativePath);

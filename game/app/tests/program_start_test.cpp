@@ -3,6 +3,7 @@
 // the display-mode match and the data root.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -119,6 +120,24 @@ TEST_F(ProgramStartTest, SecondCopyOnTheSameUserFolderIsToldAndWritesNothing) {
     EXPECT_FALSE(Solitaire::prepareEngine({}).empty());
     // This copy now holds the folder.
     EXPECT_EQ(platform::os::FolderLock::tryLock(platform::os::fromNativePath(userFolder().string())), nullptr);
+}
+
+// Saves stopped half way leave their temporary files; the start removes
+// them (only them) from the user folder.
+TEST_F(ProgramStartTest, StartRemovesTheTemporaryFilesOfStoppedSaves) {
+    std::filesystem::create_directories(userFolder() / "logs.tmp1_2");
+    for (const char* name : {"profile.prf.bak.tmp4242_0", "config.cfg.tmp99_13", "profile.prf.tmp", "profile.prf",
+                             "notes.tmp1", "x.tmp12_ab", "profile.prf.corrupt-1700000000", ".tmp1_1"}) {
+        std::ofstream(userFolder() / name) << "x";
+    }
+    EXPECT_FALSE(Solitaire::prepareEngine({}).empty());
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(userFolder())) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".tmp1_1", "logs.tmp1_2", "notes.tmp1", "profile.prf",
+                                              "profile.prf.corrupt-1700000000", "x.tmp12_ab"}));
 }
 
 TEST_F(ProgramStartTest, UnreadableConfigFallsBackToTheFirstStart) {
