@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 #include "engine/core/xml_node.h"
 
@@ -29,6 +30,19 @@ bool loadConfig(XMLNode& node, const std::wstring& source, int kind);
 
 // Kind 1 of loadConfig: parses the text itself.
 bool loadConfigText(XMLNode& node, const std::wstring& text);
+
+// Text from a file's bytes as the file reader makes it: UTF-16LE units when
+// they start with FF FE (the mark stays as the first character), otherwise
+// one character per byte with the byte's code.
+std::wstring decodeConfigBytes(std::string_view bytes);
+
+// Reads text as loadConfigText does, but only a whole tree: the root's
+// closing tag (or the root's own tag when it closes itself) must end the
+// text, apart from comments and blanks. The lenient reader takes a file cut
+// off in the middle as the part before the cut; files the program writes
+// itself (settings, profiles) use this to tell such damage. fileName names
+// the source in the nodes. On false the node is left as it was.
+bool loadWholeConfigText(XMLNode& node, const std::wstring& text, const std::wstring& fileName = {});
 
 // Removes every "<?xml" .. "?>" and then every "<!--" .. "-->"; an
 // unterminated one removes the rest of the text.

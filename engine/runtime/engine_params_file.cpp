@@ -1,5 +1,7 @@
 // "config.cfg": the engine parameters and the game's own part.
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -39,6 +41,13 @@ void keepEngineParamsAside(const std::wstring& path, const std::wstring& reason)
                    L"; die Datei bleibt unverändert und wird nicht überschrieben\n");
 }
 
+bool readEngineParamsBytes(const std::wstring& path, std::string& bytes) {
+    std::ifstream in(platform::os::toNativePath(path), std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
 }  // namespace
 
 bool OrvoEngine::readEngineParams(const std::wstring& path) {
@@ -48,9 +57,17 @@ bool OrvoEngine::readEngineParams(const std::wstring& path) {
                                         std::to_wstring(ENGINE_PARAMS_MAX_BYTES) + L" werden gelesen)");
         return false;
     }
-    XMLNode root;
-    if (!loadConfig(root, path, CONFIG_SOURCE_FILE)) {
+    if (!platform::os::fileExists(path)) {
         logMessage(100, LOG_KIND_INFO, L"Engine-Parameter nicht gelesen: " + path + L"\n");
+        return false;
+    }
+    // The program writes the file whole; one it cannot read whole (cut
+    // off, no tree, unreadable) is damaged. Its values are not used and
+    // the file is kept, so the one written at exit does not replace it.
+    std::string bytes;
+    XMLNode root;
+    if (!readEngineParamsBytes(path, bytes) || !loadWholeConfigText(root, decodeConfigBytes(bytes), path)) {
+        keepEngineParamsAside(path, L"ist besch\u00e4digt");
         return false;
     }
     bool ok = true;

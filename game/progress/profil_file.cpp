@@ -42,33 +42,12 @@ bool profilFileReadBytes(const std::string& nativePath, std::string& bytes) {
     return !in.bad();
 }
 
-// The same decoding as the engine's file reader: UTF-16LE after FF FE,
-// otherwise one character per byte.
-std::wstring profilFileDecode(const std::string& bytes) {
-    std::wstring text;
-    if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF && static_cast<uint8_t>(bytes[1]) == 0xFE) {
-        text.resize(bytes.size() / 2);
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            text[i] = static_cast<wchar_t>(static_cast<uint8_t>(bytes[2 * i]) |
-                                           (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
-        }
-    } else {
-        for (char c : bytes) text.push_back(static_cast<wchar_t>(static_cast<uint8_t>(c)));
-    }
-    return text;
-}
-
-// A complete profile file: a PROFILE root that the reader took and whose
-// closing tag ends the text. The reader itself is lenient and would take a
-// file cut off in the middle as the part before the cut.
+// A complete profile file: a PROFILE root whose closing tag ends the text.
+// The reader itself is lenient and would take a file cut off in the middle
+// as the part before the cut.
 bool profilFilePlausible(const std::wstring& text, Orvo::XMLNode& root) {
-    const std::wstring cut = Orvo::cutConfigText(text);
-    const std::size_t end = cut.find_last_not_of(L" \t\r\n");
-    static const std::wstring closing = L"</PROFILE>";
-    if (end == std::wstring::npos || end + 1 < closing.size()) return false;
-    if (cut.compare(end + 1 - closing.size(), closing.size(), closing) != 0) return false;
     Orvo::XMLNode read;
-    if (!Orvo::loadConfigText(read, text) || read.name != ProfilFile::ROOT_NAME) return false;
+    if (!Orvo::loadWholeConfigText(read, text) || read.name != ProfilFile::ROOT_NAME) return false;
     root = std::move(read);
     return true;
 }
@@ -126,7 +105,7 @@ ProfilChecksum profilFileChecksum(const std::string& bytes) {
     if (at == std::string::npos) return ProfilChecksum::NONE;
     if (at % unit != 0) return ProfilChecksum::BAD;
     const std::wstring tail =
-        profilFileDecode(utf16 ? "\xFF\xFE" + bytes.substr(at) : bytes.substr(at)).substr(utf16 ? 1 : 0);
+        Orvo::decodeConfigBytes(utf16 ? "\xFF\xFE" + bytes.substr(at) : bytes.substr(at)).substr(utf16 ? 1 : 0);
     const std::size_t digitsAt = std::char_traits<wchar_t>::length(kProfilChecksumStart);
     if (tail.size() < digitsAt + kProfilChecksumDigits) return ProfilChecksum::BAD;
     uint32_t stored = 0;
@@ -158,7 +137,7 @@ bool profilFileIntact(const std::string& bytes, Orvo::XMLNode& root, const std::
         profilFileLog(Orvo::LOG_PRIORITY_ERROR, L"The profile file \"" + path + L"\" fails its checksum");
         return false;
     }
-    return profilFilePlausible(profilFileDecode(bytes), root);
+    return profilFilePlausible(Orvo::decodeConfigBytes(bytes), root);
 }
 
 bool profilFileWriteAll(int fd, const char* data, std::size_t size) {
