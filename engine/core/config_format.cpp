@@ -854,7 +854,7 @@ std::wstring textProblem(std::wstring_view text) {
     if (text.find(L"<!--") != std::wstring::npos) return L"contains \"<!--\"";
     if (text.find(L"<?xml") != std::wstring::npos) return L"contains \"<?xml\"";
     for (wchar_t c : text) {
-        if (static_cast<uint32_t>(c) > 0xFFFF) return L"holds a character outside UTF-16 code units";
+        if (!isStorableConfigChar(c)) return L"holds a character outside UTF-16 code units";
     }
     return {};
 }
@@ -1091,6 +1091,8 @@ bool writeConfigUTF16(const XMLNode& node, std::ostream& out, uint32_t depth) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return true;
 }
+
+bool isStorableConfigChar(wchar_t c) { return static_cast<uint32_t>(c) <= 0xFFFF; }
 
 std::wstring findConfigSaveProblem(const XMLNode& node) { return nodeProblem(node, true, nullptr); }
 

@@ -63,6 +63,11 @@ bool writeConfigUTF16(const XMLNode& node, std::ostream& out, uint32_t depth);
 // The same, appended to a byte buffer.
 void appendConfigUTF16(const XMLNode& node, std::string& bytes, uint32_t depth);
 
+// Whether a character can stand in a saved file: the files are UTF-16 read
+// unit by unit, so a character above U+FFFF cannot. Code that takes text
+// from the player for a saved file checks with this.
+bool isStorableConfigChar(wchar_t c);
+
 // Empty when the tree reads back equal after saving; otherwise a description
 // of the first name or value that the format cannot carry.
 std::wstring findConfigSaveProblem(const XMLNode& node);

@@ -407,6 +407,24 @@ TEST_F(ProfilFileTest, HostileNamesCannotBreakTheFile) {
     EXPECT_EQ(manager().getActiveProfil(), manager().getProfil(1));
 }
 
+// A character above U+FFFF (an emoji) cannot stand in the file: such a name
+// is refused like the other characters that would break it, so the save of
+// every profile still works.
+TEST_F(ProfilFileTest, NameWithACharacterTheFileCannotHoldIsRefused) {
+    const std::wstring emoji = L"Anna\U0001F600";
+    EXPECT_FALSE(Solitaire::isAcceptablePlayerName(emoji));
+    EXPECT_EQ(Solitaire::makeAcceptablePlayerName(emoji), L"Anna_");
+    Profil* made = addProfil(emoji, 1.0f);
+    EXPECT_EQ(made->getName(), L"Anna_");
+    Profil* renamed = addProfil(L"Ben", 2.0f);
+    EXPECT_FALSE(renamed->setName(L"Ben\U0001F600"));
+    EXPECT_EQ(renamed->getName(), L"Ben");
+    EXPECT_TRUE(Solitaire::isAcceptablePlayerName(L"J\u00f6rg \u20ac\uFFFD"));
+    ASSERT_TRUE(manager().save());
+    ASSERT_EQ(reload(), ProfilLoadResult::LOADED);
+    EXPECT_EQ(listed(), (std::vector<std::wstring>{L"Anna_=1", L"Ben=2"}));
+}
+
 // A damaged file that cannot be moved aside stays the only copy: nothing is
 // loaded and no save may replace it until a later load moves it.
 TEST_F(ProfilFileTest, DamagedFileThatCannotBeMovedIsNotSavedOver) {
