@@ -858,7 +858,7 @@ std::wstring textProblem(std::wstring_view text) {
     if (text.find(L"<!--") != std::wstring::npos) return L"contains \"<!--\"";
     if (text.find(L"<?xml") != std::wstring::npos) return L"contains \"<?xml\"";
     for (wchar_t c : text) {
-        if (static_cast<uint32_t>(c) > 0xFFFF) return L"holds a character outside UTF-16 code units";
+        if (!isStorableConfigChar(c)) return L"holds a character outside UTF-16 code units";
     }
     return {};
 }
@@ -1035,6 +1035,38 @@ bool buildConfigTree(XMLNode& node, const XMLTokenList& tokens, uint32_t& index)
 
 bool loadConfigText(XMLNode& node, const std::wstring& text) { return readConfigText(node, text, {}); }
 
+std::wstring decodeConfigBytes(std::string_view bytes) {
+    if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF && static_cast<uint8_t>(bytes[1]) == 0xFE) {
+        std::wstring text(bytes.size() / 2, L'\0');
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            text[i] = static_cast<wchar_t>(static_cast<uint8_t>(bytes[2 * i]) |
+                                           (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
+        }
+        return text;
+    }
+    std::wstring text(bytes.size(), L'\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) text[i] = static_cast<wchar_t>(static_cast<uint8_t>(bytes[i]));
+    return text;
+}
+
+bool loadWholeConfigText(XMLNode& node, const std::wstring& text, const std::wstring& fileName) {
+    const std::wstring cut = cutConfigText(text);
+    const std::size_t end = cut.find_last_not_of(L" \t\r\n");
+    if (end == std::wstring::npos || cut[end] != L'>') return false;
+    XMLNode read;
+    if (!readConfigText(read, text, fileName)) return false;
+    const std::wstring closing = L"</" + read.name + L">";
+    bool whole = end + 1 >= closing.size() && cut.compare(end + 1 - closing.size(), closing.size(), closing) == 0;
+    if (!whole && end > 0 && cut[end - 1] == L'/') {
+        // A root that closes itself: its tag is the only one.
+        const std::size_t first = cut.find(L'<');
+        whole = first != std::wstring::npos && cut.find(L'<', first + 1) == std::wstring::npos;
+    }
+    if (!whole) return false;
+    node = std::move(read);
+    return true;
+}
+
 bool loadConfig(XMLNode& node, const std::wstring& source, int kind) {
     switch (kind) {
     case CONFIG_SOURCE_TEXT: return readConfigText(node, source, {});
@@ -1063,6 +1095,8 @@ bool writeConfigUTF16(const XMLNode& node, std::ostream& out, uint32_t depth) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return true;
 }
+
+bool isStorableConfigChar(wchar_t c) { return static_cast<uint32_t>(c) <= 0xFFFF; }
 
 std::wstring findConfigSaveProblem(const XMLNode& node) { return nodeProblem(node, true, nullptr); }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 #include "engine/core/xml_node.h"
 
@@ -30,6 +31,19 @@ bool loadConfig(XMLNode& node, const std::wstring& source, int kind);
 // Kind 1 of loadConfig: parses the text itself.
 bool loadConfigText(XMLNode& node, const std::wstring& text);
 
+// Text from a file's bytes as the file reader makes it: UTF-16LE units when
+// they start with FF FE (the mark stays as the first character), otherwise
+// one character per byte with the byte's code.
+std::wstring decodeConfigBytes(std::string_view bytes);
+
+// Reads text as loadConfigText does, but only a whole tree: the root's
+// closing tag (or the root's own tag when it closes itself) must end the
+// text, apart from comments and blanks. The lenient reader takes a file cut
+// off in the middle as the part before the cut; files the program writes
+// itself (settings, profiles) use this to tell such damage. fileName names
+// the source in the nodes. On false the node is left as it was.
+bool loadWholeConfigText(XMLNode& node, const std::wstring& text, const std::wstring& fileName = {});
+
 // Removes every "<?xml" .. "?>" and then every "<!--" .. "-->"; an
 // unterminated one removes the rest of the text.
 std::wstring cutConfigText(const std::wstring& text);
@@ -48,6 +62,11 @@ bool writeConfigUTF16(const XMLNode& node, std::ostream& out, uint32_t depth);
 
 // The same, appended to a byte buffer.
 void appendConfigUTF16(const XMLNode& node, std::string& bytes, uint32_t depth);
+
+// Whether a character can stand in a saved file: the files are UTF-16 read
+// unit by unit, so a character above U+FFFF cannot. Code that takes text
+// from the player for a saved file checks with this.
+bool isStorableConfigChar(wchar_t c);
 
 // Empty when the tree reads back equal after saving; otherwise a description
 // of the first name or value that the format cannot carry.

@@ -1,15 +1,73 @@
 // "config.cfg": the engine parameters and the game's own part.
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
 #include "engine/core/config_format.h"
 #include "engine/core/logger.h"
 #include "engine/core/xml_node.h"
 #include "engine/runtime/orvo_engine.h"
+#include "platform/os/folders.h"
+#include "platform/os/test_reset.h"
 
 namespace Orvo {
 
+namespace {
+
+// The settings file is a few kilobytes; a larger file is not read.
+constexpr std::uintmax_t ENGINE_PARAMS_MAX_BYTES = 1u << 20;
+
+// A file that was not read and could not be moved aside: writing over it at
+// exit would lose it, so it is left alone.
+std::wstring& engineParamsKeptPath() {
+    static std::wstring path;
+    return path;
+}
+
+// Moves an unusable settings file out of the way, so that the file written
+// at exit does not replace it; logs what happened.
+void keepEngineParamsAside(const std::wstring& path, const std::wstring& reason) {
+    if (const std::optional<std::wstring> kept = platform::os::keepFileAside(path)) {
+        logMessage(
+            LOG_PRIORITY_ERROR, LOG_KIND_ERROR,
+            L"Engine-Parameter nicht gelesen: \"" + path + L"\" " + reason + L"; aufbewahrt als \"" + *kept + L"\"\n");
+        return;
+    }
+    engineParamsKeptPath() = path;
+    logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR,
+               L"Engine-Parameter nicht gelesen: \"" + path + L"\" " + reason +
+                   L"; die Datei bleibt unverändert und wird nicht überschrieben\n");
+}
+
+bool readEngineParamsBytes(const std::wstring& path, std::string& bytes) {
+    std::ifstream in(platform::os::toNativePath(path), std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+}  // namespace
+
 bool OrvoEngine::readEngineParams(const std::wstring& path) {
-    XMLNode root;
-    if (!loadConfig(root, path, CONFIG_SOURCE_FILE)) {
+    if (const std::optional<std::uintmax_t> size = platform::os::fileSize(path);
+        size && *size > ENGINE_PARAMS_MAX_BYTES) {
+        keepEngineParamsAside(path, L"ist zu groß (" + std::to_wstring(*size) + L" Bytes, höchstens " +
+                                        std::to_wstring(ENGINE_PARAMS_MAX_BYTES) + L" werden gelesen)");
+        return false;
+    }
+    if (!platform::os::fileExists(path)) {
         logMessage(100, LOG_KIND_INFO, L"Engine-Parameter nicht gelesen: " + path + L"\n");
+        return false;
+    }
+    // The program writes the file whole; one it cannot read whole (cut
+    // off, no tree, unreadable) is damaged. Its values are not used and
+    // the file is kept, so the one written at exit does not replace it.
+    std::string bytes;
+    XMLNode root;
+    if (!readEngineParamsBytes(path, bytes) || !loadWholeConfigText(root, decodeConfigBytes(bytes), path)) {
+        keepEngineParamsAside(path, L"ist besch\u00e4digt");
         return false;
     }
     bool ok = true;
@@ -20,6 +78,11 @@ bool OrvoEngine::readEngineParams(const std::wstring& path) {
 }
 
 bool OrvoEngine::writeEngineParams(const std::wstring& path) {
+    if (!engineParamsKeptPath().empty() && engineParamsKeptPath() == path) {
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR,
+                   L"Engine-Parameter nicht gespeichert: \"" + path + L"\" wurde nicht gelesen und bleibt erhalten\n");
+        return true;
+    }
     XMLNode root(L"MyEngineParams");
     auto* apiParams = new XMLNode(L"API_PARAMS");
     root.addChild(apiParams);
@@ -33,3 +96,5 @@ bool OrvoEngine::writeEngineParams(const std::wstring& path) {
 }
 
 }  // namespace Orvo
+
+ORVO_REGISTER_TEST_RESET(EngineState, [] { Orvo::engineParamsKeptPath().clear(); })

@@ -1,7 +1,10 @@
 #include "game/app/program_start.h"
 
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "engine/core/app_info.h"
 #include "engine/core/file_system.h"
@@ -17,6 +20,9 @@
 #include "game/app/solitaire_game2.h"
 #include "game/table/my_globals.h"
 #include "platform/os/folders.h"
+#include "platform/os/text.h"
+#include "platform/os/test_reset.h"
+#include "platform/window/window.h"
 
 namespace Solitaire {
 
@@ -25,7 +31,16 @@ namespace {
 constexpr int32_t START_LOG_THRESHOLD = 25;
 constexpr int32_t START_ALL_LOG_KINDS = Orvo::LOG_MASK_ALL;
 
+// Held from the start to the end of the process: while it is held no other
+// copy of the program writes into the user folder.
+std::unique_ptr<platform::os::FolderLock>& userFolderLock() {
+    static std::unique_ptr<platform::os::FolderLock> lock;
+    return lock;
+}
+
 }  // namespace
+
+ORVO_REGISTER_TEST_RESET(EngineState, [] { userFolderLock().reset(); })
 
 std::wstring prepareEngine(const ProgramStart& start) {
     Orvo::MyLogger_buff& logger = Orvo::MyLogger_buff::getInstance();
@@ -46,6 +61,25 @@ std::wstring prepareEngine(const ProgramStart& start) {
     Orvo::AppInfo& appInfo = *engine.getAppInfo();
     appInfo.setUserPathMode(Orvo::AppInfo::APPLICATION_DATA);
     appInfo.createUserPath();
+    userFolderLock() = platform::os::FolderLock::tryLock(appInfo.getUserPath());
+    if (!userFolderLock()) {
+        logger.log(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR,
+                   L"Der Benutzerordner \"" + appInfo.getUserPath() +
+                       L"\" wird von einem anderen laufenden Spiel benutzt; Start abgebrochen\n");
+        return {};
+    }
+    // Temporary files of saves that were stopped half way (the process
+    // killed, the power cut): with the folder locked, no one writes them.
+    // "profile.prf.tmp" is the temporary name older versions used.
+    std::vector<std::string> left = platform::os::removeLeftTemporaries(appInfo.getUserPath());
+    std::error_code ignored;
+    if (std::filesystem::remove(platform::os::toNativePath(appInfo.getUserPath() + L"\\profile.prf.tmp"), ignored)) {
+        left.push_back("profile.prf.tmp");
+    }
+    for (const std::string& name : left) {
+        logger.log(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_INFO,
+                   L"Zur\u00fcckgebliebene tempor\u00e4re Datei entfernt: " + platform::os::utf8ToWide(name) + L"\n");
+    }
 
     auto* globals = new MyGlobals();
     engine.setUserGlobals(globals);
@@ -60,6 +94,12 @@ std::wstring prepareEngine(const ProgramStart& start) {
 
 int32_t runProgram(const ProgramStart& start) {
     const std::wstring configPath = prepareEngine(start);
+    if (configPath.empty()) {
+        // Another copy of the game runs on the same profiles and settings:
+        // both saving would lose one's progress.
+        platform::window::messageBox(nullptr, ALREADY_RUNNING_TEXT, ALREADY_RUNNING_CAPTION, platform::window::MB_OK);
+        return -1;
+    }
     Orvo::OrvoEngine& engine = *Orvo::OrvoEngine::getInstance();
 
     int32_t exitCode = -1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/config_format.h"
 #include "engine/core/logger.h"
 #include "game/progress/profil_catalogue_link.h"
 #include "game/table/rules/rule_vocabulary.h"
@@ -17,8 +18,11 @@ namespace {
 constexpr uint32_t kProfilDefaultGodSlots = 4;
 uint32_t profilGodSlotCount = kProfilDefaultGodSlots;
 
+// The writer's own rule first: a character the file cannot hold would make
+// every later save of all profiles fail.
 bool profilRefusedChar(wchar_t c) {
-    return c == L'"' || c == L'<' || c == L'>' || c == L'|' || c < 0x20 || (c >= 0x7F && c <= 0x9F);
+    return !Orvo::isStorableConfigChar(c) || c == L'"' || c == L'<' || c == L'>' || c == L'|' || c < 0x20 ||
+           (c >= 0x7F && c <= 0x9F);
 }
 
 bool profilStartsWith(const std::wstring& name, const wchar_t* prefix) { return name.rfind(prefix, 0) == 0; }

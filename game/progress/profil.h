@@ -15,8 +15,9 @@ namespace Solitaire {
 
 // Names the player types (profile and highscore names) are written into the
 // profile file as attribute values: a double quote, an angle bracket, a bar
-// or a control character there would break the file. False for such names
-// and for the empty name.
+// or a control character there would break the file, and a character the
+// file cannot hold (above U+FFFF, such as an emoji) would make every save
+// fail. False for such names and for the empty name.
 bool isAcceptablePlayerName(const std::wstring& name);
 // The name with every refused character replaced by '_' ("_" for an empty
 // name); an acceptable name comes back unchanged.

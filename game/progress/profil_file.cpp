@@ -1,20 +1,20 @@
 #include "game/progress/profil_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <utility>
 
 #include "engine/core/app_info.h"
 #include "engine/core/config_format.h"
 #include "engine/core/logger.h"
 #include "platform/os/folders.h"
+#include "platform/os/text.h"
 #include "platform/os/test_reset.h"
 
 namespace Solitaire {
@@ -42,35 +42,102 @@ bool profilFileReadBytes(const std::string& nativePath, std::string& bytes) {
     return !in.bad();
 }
 
-// The same decoding as the engine's file reader: UTF-16LE after FF FE,
-// otherwise one character per byte.
-std::wstring profilFileDecode(const std::string& bytes) {
-    std::wstring text;
-    if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF && static_cast<uint8_t>(bytes[1]) == 0xFE) {
-        text.resize(bytes.size() / 2);
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            text[i] = static_cast<wchar_t>(static_cast<uint8_t>(bytes[2 * i]) |
-                                           (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
-        }
-    } else {
-        for (char c : bytes) text.push_back(static_cast<wchar_t>(static_cast<uint8_t>(c)));
-    }
-    return text;
-}
-
-// A complete profile file: a PROFILE root that the reader took and whose
-// closing tag ends the text. The reader itself is lenient and would take a
-// file cut off in the middle as the part before the cut.
+// A complete profile file: a PROFILE root whose closing tag ends the text.
+// The reader itself is lenient and would take a file cut off in the middle
+// as the part before the cut.
 bool profilFilePlausible(const std::wstring& text, Orvo::XMLNode& root) {
-    const std::wstring cut = Orvo::cutConfigText(text);
-    const std::size_t end = cut.find_last_not_of(L" \t\r\n");
-    static const std::wstring closing = L"</PROFILE>";
-    if (end == std::wstring::npos || end + 1 < closing.size()) return false;
-    if (cut.compare(end + 1 - closing.size(), closing.size(), closing) != 0) return false;
     Orvo::XMLNode read;
-    if (!Orvo::loadConfigText(read, text) || read.name != ProfilFile::ROOT_NAME) return false;
+    if (!Orvo::loadWholeConfigText(read, text) || read.name != ProfilFile::ROOT_NAME) return false;
     root = std::move(read);
     return true;
+}
+
+// CRC-32 (the polynomial of zip and PNG, reflected).
+uint32_t profilFileCrc32(const std::string& bytes, std::size_t count) {
+    static const auto table = [] {
+        std::array<uint32_t, 256> entries{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int bit = 0; bit < 8; ++bit) c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            entries[i] = c;
+        }
+        return entries;
+    }();
+    uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < count; ++i) crc = table[(crc ^ static_cast<uint8_t>(bytes[i])) & 0xFFu] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+// The checksum line that ends a saved file: "<!--CRC32 " and eight
+// lower-case hexadecimal digits of the CRC-32 of every byte before the line,
+// then "-->". The reader cuts it out as a comment.
+constexpr wchar_t kProfilChecksumStart[] = L"<!--CRC32 ";
+constexpr wchar_t kProfilChecksumEnd[] = L"-->";
+constexpr std::size_t kProfilChecksumDigits = 8;
+
+std::wstring profilFileChecksumLine(uint32_t crc) {
+    static const wchar_t digits[] = L"0123456789abcdef";
+    std::wstring line = kProfilChecksumStart;
+    for (int shift = 28; shift >= 0; shift -= 4) line += digits[(crc >> shift) & 0xFu];
+    return line + kProfilChecksumEnd + L"\n";
+}
+
+enum class ProfilChecksum { NONE, GOOD, BAD };
+
+// Files written before the checksum have none and are only checked for
+// completeness. A checksum line found (the writer never lets "<!--" into
+// the data, so the line is the only place it stands) must be whole, end the
+// file and match.
+ProfilChecksum profilFileChecksum(const std::string& bytes) {
+    const bool utf16 =
+        bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF && static_cast<uint8_t>(bytes[1]) == 0xFE;
+    const auto encodeText = [utf16](std::wstring_view text) {
+        std::string encoded;
+        for (wchar_t c : text) {
+            encoded.push_back(static_cast<char>(c & 0xFF));
+            if (utf16) encoded.push_back(static_cast<char>((c >> 8) & 0xFF));
+        }
+        return encoded;
+    };
+    const std::size_t unit = utf16 ? 2 : 1;
+    const std::string start = encodeText(kProfilChecksumStart);
+    const std::size_t at = bytes.rfind(start);
+    if (at == std::string::npos) return ProfilChecksum::NONE;
+    if (at % unit != 0) return ProfilChecksum::BAD;
+    const std::wstring tail =
+        Orvo::decodeConfigBytes(utf16 ? "\xFF\xFE" + bytes.substr(at) : bytes.substr(at)).substr(utf16 ? 1 : 0);
+    const std::size_t digitsAt = std::char_traits<wchar_t>::length(kProfilChecksumStart);
+    if (tail.size() < digitsAt + kProfilChecksumDigits) return ProfilChecksum::BAD;
+    uint32_t stored = 0;
+    for (std::size_t i = 0; i < kProfilChecksumDigits; ++i) {
+        const wchar_t c = tail[digitsAt + i];
+        uint32_t digit = 0;
+        if (c >= L'0' && c <= L'9') {
+            digit = static_cast<uint32_t>(c - L'0');
+        } else if (c >= L'a' && c <= L'f') {
+            digit = static_cast<uint32_t>(c - L'a' + 10);
+        } else {
+            return ProfilChecksum::BAD;
+        }
+        stored = (stored << 4) | digit;
+    }
+    const std::wstring_view rest = std::wstring_view(tail).substr(digitsAt + kProfilChecksumDigits);
+    if (!rest.starts_with(kProfilChecksumEnd) ||
+        rest.find_first_not_of(L" \t\r\n", std::char_traits<wchar_t>::length(kProfilChecksumEnd)) !=
+            std::wstring_view::npos) {
+        return ProfilChecksum::BAD;
+    }
+    return profilFileCrc32(bytes, at) == stored ? ProfilChecksum::GOOD : ProfilChecksum::BAD;
+}
+
+// A profile file that may be read: its checksum (when it has one) matches
+// and it is complete; root then holds it.
+bool profilFileIntact(const std::string& bytes, Orvo::XMLNode& root, const std::wstring& path) {
+    if (profilFileChecksum(bytes) == ProfilChecksum::BAD) {
+        profilFileLog(Orvo::LOG_PRIORITY_ERROR, L"The profile file \"" + path + L"\" fails its checksum");
+        return false;
+    }
+    return profilFilePlausible(Orvo::decodeConfigBytes(bytes), root);
 }
 
 bool profilFileWriteAll(int fd, const char* data, std::size_t size) {
@@ -97,29 +164,35 @@ void ProfilFile::setStepHook(StepHook hook) { profilFileStepHook = std::move(hoo
 std::string ProfilFile::encode(const Orvo::XMLNode& root) {
     std::string bytes = "\xFF\xFE";
     Orvo::appendConfigUTF16(root, bytes, 0);
+    platform::os::appendUtf16le(bytes, L"\n");
+    platform::os::appendUtf16le(bytes, profilFileChecksumLine(profilFileCrc32(bytes, bytes.size())));
     return bytes;
 }
 
 ProfilFile::ReadState ProfilFile::readFile(const std::wstring& path, Orvo::XMLNode& root) const {
     if (!platform::os::fileExists(path)) return ReadState::MISSING;
+    if (const auto size = platform::os::fileSize(path); size && *size > MAX_BYTES) {
+        // Never read whole: no profile file the game writes comes near it.
+        profilFileLog(Orvo::LOG_PRIORITY_ERROR, L"The profile file \"" + path + L"\" is too large (" +
+                                                    std::to_wstring(*size) + L" bytes, at most " +
+                                                    std::to_wstring(MAX_BYTES) + L" are read)");
+        return ReadState::BAD;
+    }
     std::string bytes;
     if (!profilFileReadBytes(platform::os::toNativePath(path), bytes)) return ReadState::BAD;
-    return profilFilePlausible(profilFileDecode(bytes), root) ? ReadState::GOOD : ReadState::BAD;
+    return profilFileIntact(bytes, root, path) ? ReadState::GOOD : ReadState::BAD;
 }
 
 bool ProfilFile::moveAside(const std::wstring& path) const {
-    const std::string native = platform::os::toNativePath(path);
-    const std::string aside = native + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
-    std::string target = aside;
-    for (int n = 1; std::filesystem::exists(target); ++n) target = aside + "-" + std::to_string(n);
     const bool allowed = profilFileStepAllowed(ProfilFileStep::MOVE_ASIDE);
-    if (!allowed || ::rename(native.c_str(), target.c_str()) != 0) {
+    const std::optional<std::wstring> kept = allowed ? platform::os::keepFileAside(path) : std::nullopt;
+    if (!kept) {
         profilFileLog(Orvo::LOG_PRIORITY_FATAL, L"Cannot move the damaged profile file \"" + path + L"\" aside" +
                                                     (allowed ? L": " + profilFileErrno() : std::wstring()));
         return false;
     }
-    profilFileLog(Orvo::LOG_PRIORITY_ERROR, L"The profile file \"" + path + L"\" is damaged; kept as \"" +
-                                                platform::os::fromNativePath(target) + L"\"");
+    profilFileLog(Orvo::LOG_PRIORITY_ERROR,
+                  L"The profile file \"" + path + L"\" is damaged; kept as \"" + *kept + L"\"");
     return true;
 }
 
@@ -162,28 +235,30 @@ bool ProfilFile::save(const Orvo::XMLNode& root) {
     }
     const std::string bytes = encode(root);
     const std::string target = platform::os::toNativePath(path_);
-    const std::string temporary = platform::os::toNativePath(getTemporaryPath());
     const auto fail = [this](const std::wstring& what) {
         profilFileLog(Orvo::LOG_PRIORITY_ERROR,
                       L"Profiles not saved to \"" + path_ + L"\" (" + what + L"); the previous file is kept");
         return false;
     };
 
-    // The file about to be replaced becomes the backup, but only a complete
-    // one: a damaged file must not push out a good backup.
+    // The file about to be replaced becomes the backup, but only an intact
+    // one (complete, its checksum matching): a damaged file must not push
+    // out a good backup.
     if (!profilFileStepAllowed(ProfilFileStep::BACKUP)) return fail(L"backup");
     {
         std::string old;
         Orvo::XMLNode ignored;
         if (platform::os::fileExists(path_) && profilFileReadBytes(target, old) &&
-            profilFilePlausible(profilFileDecode(old), ignored) &&
-            !platform::os::writeFileAtomically(getBackupPath(), old)) {
+            profilFileIntact(old, ignored, path_) && !platform::os::writeFileAtomically(getBackupPath(), old)) {
             return fail(L"cannot write the backup");
         }
     }
 
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return fail(L"cannot create \"" + getTemporaryPath() + L"\": " + profilFileErrno());
+    // A name of its own: a second writer (another program on the same
+    // folder) can neither truncate nor rename this save's text.
+    std::string temporary;
+    const int fd = platform::os::createTemporaryBeside(target, temporary);
+    if (fd < 0) return fail(L"cannot create a temporary file: " + profilFileErrno());
     if (!profilFileStepAllowed(ProfilFileStep::WRITE_TEMPORARY)) {
         // As a process killed in the middle of writing: half the text.
         profilFileWriteAll(fd, bytes.data(), bytes.size() / 2);

@@ -1,9 +1,13 @@
 #pragma once
 // The file that keeps every profile and the highscores ("profile.prf" in the
 // user folder), read and written safely:
-// - a save writes a temporary file beside the target, flushes it to disk and
-//   renames it over the target, so the target is always either the old or
+// - a save writes a temporary file of its own beside the target (a new name
+//   each time, never an existing file), flushes it to disk and renames it
+//   over the target, so the target is always either the old or
 //   the new file; the file it replaces is kept as "profile.prf.bak";
+// - the file ends in a checksum line (a comment to the reader) that the
+//   load verifies, so damage by even one byte is noticed; files written
+//   before the checksum are read as they are;
 // - a load tells "no file" from "a file that is there but damaged"; a
 //   damaged file is moved aside ("profile.prf.corrupt-<time>") and the
 //   backup is read in its place, so nothing the player had is overwritten.
@@ -37,6 +41,10 @@ class ProfilFile {
 public:
     static constexpr wchar_t FILE_NAME[] = L"profile.prf";
     static constexpr wchar_t ROOT_NAME[] = L"PROFILE";
+    // A larger file is not read but kept aside as damaged: the profiles of
+    // a long-time player with a saved game in every variant take well
+    // under a megabyte.
+    static constexpr std::uintmax_t MAX_BYTES = 64u << 20;
 
     // enginePath: the file's full engine path.
     explicit ProfilFile(std::wstring enginePath);
@@ -46,7 +54,6 @@ public:
 
     const std::wstring& getPath() const { return path_; }
     std::wstring getBackupPath() const { return path_ + L".bak"; }
-    std::wstring getTemporaryPath() const { return path_ + L".tmp"; }
 
     // Reads the file into root (cleared first). Damaged: the file is moved
     // aside and the backup tried; every such event is logged.
@@ -57,7 +64,7 @@ public:
     // after a load that found a damaged file it could not move aside.
     bool save(const Orvo::XMLNode& root);
 
-    // The bytes save writes for root.
+    // The bytes save writes for root, the checksum line included.
     static std::string encode(const Orvo::XMLNode& root);
 
     // Tests: called before each step; false makes the step fail (WRITE_TEMPORARY

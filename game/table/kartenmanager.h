@@ -379,8 +379,13 @@ public:
     uint32_t extraCardsFound = 0;
     float money = 0.0f;  // never below 0
     float shownMoney = 0.0f;
-    float time = 0.0f;                   // seconds played
-    std::wstring variantName;            // NAME
+    float time = 0.0f;         // seconds played
+    std::wstring variantName;  // NAME
+    // A variant's counts read from its file are bounded there (a larger
+    // count is logged and the bound used): ten decks of cards, one deck of
+    // star cards. More never fits on a table and only hangs the deal.
+    static constexpr uint32_t MAX_DECK_SIZE = 520;
+    static constexpr uint32_t MAX_STAR_COUNT = 52;
     uint32_t deckSize = 52;              // ANZAHL_KARTEN
     int32_t suitFilter = FARBE_ALLES;    // KARTEN_FARBE
     int32_t rankFilterLow = WERT_ALLES;  // KARTEN_WERT

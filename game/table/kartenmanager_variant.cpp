@@ -1,5 +1,6 @@
 // Reading a variant description into the card manager.
 #include <algorithm>
+#include <string>
 
 #include "engine/core/config_format.h"
 #include "engine/core/logger.h"
@@ -42,6 +43,15 @@ Kartenmanager::StapelPos readStapelPos(Orvo::XMLNode& node) {
     if (Orvo::XMLAttribute* a = node.findAttribute(L"IS_END_SIZE")) record.isEndSize = a->getInt() != 0;
     if (Orvo::XMLAttribute* a = node.findAttribute(L"DRAW_IF_LEER")) record.drawIfEmpty = a->getInt() != 0;
     return record;
+}
+
+// A count of a variant file, at most bound; a larger one is logged.
+uint32_t variantBoundedCount(const Orvo::XMLAttribute& attribute, uint32_t value, uint32_t bound) {
+    if (value <= bound) return value;
+    Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_WARNING,
+                     L"Variante: " + attribute.name + L" \"" + attribute.getValue() + L"\" ist zu gross, " +
+                         std::to_wstring(bound) + L" verwendet\n");
+    return bound;
 }
 
 }  // namespace
@@ -99,8 +109,8 @@ void Kartenmanager::readVariantSettings(Orvo::XMLNode& root) {
         if (!words.empty()) rankFilterLow = rankFilterHigh = stringToWert(words[0]);
         if (words.size() > 1) rankFilterHigh = stringToWert(words[1]);
     }
-    if (auto* a = attr(L"ANZAHL_KARTEN")) deckSize = a->getUIntBase(10);
-    if (auto* a = attr(L"ANZAHL_STERNE")) starCount = a->getUInt();
+    if (auto* a = attr(L"ANZAHL_KARTEN")) deckSize = variantBoundedCount(*a, a->getUIntBase(10), MAX_DECK_SIZE);
+    if (auto* a = attr(L"ANZAHL_STERNE")) starCount = variantBoundedCount(*a, a->getUInt(), MAX_STAR_COUNT);
     if (auto* a = attr(L"STERNETYP")) setStarType(a->getUInt());
     if (auto* a = attr(L"ANZ_NOT_IN_GOAL")) cardsNotInGoal = a->getInt();
     if (auto* a = attr(L"SCORE_START")) scorePlus = shownScorePlus = money = shownMoney = a->getFloat();

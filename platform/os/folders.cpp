@@ -3,12 +3,14 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,13 +154,34 @@ bool fileExists(const std::wstring& enginePath) {
     return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 
+std::optional<std::uintmax_t> fileSize(const std::wstring& enginePath) {
+    if (enginePath.empty()) return std::nullopt;
+    struct stat info {};
+    if (::stat(toNativePath(enginePath).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return static_cast<std::uintmax_t>(info.st_size);
+}
+
+std::optional<std::wstring> keepFileAside(const std::wstring& enginePath) {
+    const std::string native = toNativePath(enginePath);
+    const std::string aside = native + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    std::string target = aside;
+    std::error_code error;
+    for (int n = 1; std::filesystem::symlink_status(target, error).type() != std::filesystem::file_type::not_found;
+         ++n) {
+        target = aside + "-" + std::to_string(n);
+    }
+    if (::rename(native.c_str(), target.c_str()) != 0) return std::nullopt;
+    syncFolderOf(target);
+    return fromNativePath(target);
+}
+
 bool writeFileAtomically(const std::wstring& enginePath, const std::string& bytes) {
     const std::string target = toNativePath(enginePath);
     if (target.empty() || target.back() == '/') return false;
     // The temporary file sits beside the target, so the rename stays on one
     // file system and is atomic.
-    const std::string temporary = temporaryName(target);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    std::string temporary;
+    const int fd = createTemporaryBeside(target, temporary);
     if (fd < 0) return false;
     bool ok = writeAll(fd, bytes);
     ok = ok && ::fsync(fd) == 0;
@@ -172,6 +195,59 @@ bool writeFileAtomically(const std::wstring& enginePath, const std::string& byte
     syncFolderOf(target);
     return true;
 }
+
+int createTemporaryBeside(const std::string& nativeTarget, std::string& nativeTemporary) {
+    // A name left by another process with the same id is skipped.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        nativeTemporary = temporaryName(nativeTarget);
+        const int fd = ::open(nativeTemporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+std::vector<std::string> removeLeftTemporaries(const std::wstring& enginePath) {
+    std::vector<std::string> removed;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(toNativePath(enginePath), error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (!entry->is_regular_file(error)) continue;
+        const std::string name = entry->path().filename().string();
+        // ".tmp", digits, "_", digits, at the end of the name.
+        const std::size_t mark = name.rfind(".tmp");
+        if (mark == std::string::npos || mark == 0) continue;
+        const std::size_t underscore = name.find('_', mark);
+        const auto digits = [&name](std::size_t from, std::size_t to) {
+            if (from >= to) return false;
+            for (std::size_t i = from; i < to; ++i) {
+                if (name[i] < '0' || name[i] > '9') return false;
+            }
+            return true;
+        };
+        if (underscore == std::string::npos || !digits(mark + 4, underscore) || !digits(underscore + 1, name.size())) {
+            continue;
+        }
+        if (::unlink(entry->path().c_str()) == 0) removed.push_back(name);
+    }
+    return removed;
+}
+
+std::unique_ptr<FolderLock> FolderLock::tryLock(const std::wstring& enginePath) {
+    const std::string folder = toNativePath(enginePath);
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    int result = 0;
+    do {
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<FolderLock>(new FolderLock(fd));
+}
+
+FolderLock::~FolderLock() { ::close(fd_); }
 
 void syncFolderOf(const std::string& nativePath) {
     const std::string folder = std::filesystem::path(nativePath).parent_path().string();

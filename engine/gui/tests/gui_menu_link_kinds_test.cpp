@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/gui/menu/gui_menu_link_factory.h"
+#include "engine/gui/menu/links/gui_menu_create_click.h"
+#include "testing/log_capture.h"
 #include "engine/gui/menu/links/gui_menu_blend_to_goals.h"
 #include "engine/gui/menu/links/gui_menu_combination.h"
 #include "engine/gui/menu/links/gui_menu_create_click.h"
@@ -224,6 +226,20 @@ TEST_F(MenuCreateClickTest, EveryRoundClicksTheWindowsAndReachesTheDispatch) {
     // Only the clicked window's link acts; the maker neither switches nor
     // calls its events.
     EXPECT_EQ(log.take(), (Lines{"event by ON_ONE", "event by ON_ONE", "event by ON_ONE"}));
+}
+
+// N_TIMES of billions would click for hours in one frame: it is bounded
+// where it is read, with a log line.
+TEST_F(MenuCreateClickTest, HugeRoundCountIsBoundedWithALogLine) {
+    Orvo::test::LogCapture logged;
+    loadMenus(
+        LR"(<GUIMENU NAME="M" ACTIVE="1">
+                    <GUIMENULINK NAME="MAKER" TYPE="CREATE_CLICK" N_TIMES="4000000000">
+                      <CREATE_LCLICK>"|W1|"</CREATE_LCLICK></GUIMENULINK>
+                  </GUIMENU>)");
+    EXPECT_TRUE(logged.contains(L"N_TIMES 4000000000 ist zu gross, 100 verwendet"));
+    link(L"MAKER").fire();
+    EXPECT_EQ(count("leftClicked W1"), Orvo::GUIMenuCreateClickN::MAX_TIMES);
 }
 
 // A click link that clicks its own trigger window, directly or through a

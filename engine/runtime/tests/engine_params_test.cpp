@@ -2,8 +2,11 @@
 // fallback when the file is missing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/core/config_format.h"
 #include "engine/core/xml_node.h"
@@ -11,6 +14,7 @@
 #include "engine/runtime/app_window.h"
 #include "engine/runtime/startup_params.h"
 #include "testing/engine_test_support.h"
+#include "testing/log_capture.h"
 #include "platform/os/text.h"
 
 using enginetest::EngineTest;
@@ -164,6 +168,63 @@ TEST_F(EngineParamsTest, MissingFileFailsAndTheStartUpFallsBack) {
     // The forced settings follow the fallback.
     EXPECT_TRUE(d3d.useIncludeList);
     EXPECT_EQ(engine.initParams.getTexParams().startTick, 0u);
+}
+
+// A settings file of 3 GB (sparse: it takes no room) is not read at all: it
+// is moved aside with a log line, the first-start settings apply and the
+// file written at exit is a new one.
+TEST_F(EngineParamsTest, HugeFileIsKeptAsideUnreadAndANewOneWritten) {
+    OrvoEngine& engine = engineWithFakeDevices();
+    const std::filesystem::path huge = tempDir() / "config.cfg";
+    std::ofstream(huge, std::ios::binary) << "<MyEngineParams>";
+    std::filesystem::resize_file(huge, 3ull << 30);
+    Orvo::test::LogCapture logged;
+    EXPECT_FALSE(Orvo::loadStartupParams(engine, path("config.cfg")));
+    EXPECT_TRUE(logged.contains(L"zu gro\u00df (3221225472 Bytes"));
+    EXPECT_EQ(engine.initParams.getD3DParams().displayMode.width, 1024u);
+
+    std::vector<std::filesystem::path> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(tempDir())) {
+        if (entry.path().filename().string().starts_with("config.cfg.corrupt-")) aside.push_back(entry.path());
+    }
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(std::filesystem::file_size(aside[0]), 3ull << 30);
+    EXPECT_TRUE(logged.contains(L"aufbewahrt als"));
+    EXPECT_FALSE(std::filesystem::exists(huge));
+    engine.writeEngineParams(path("config.cfg"));
+    EXPECT_LT(std::filesystem::file_size(huge), 100000u);
+}
+
+// A damaged settings file is not read leniently and then written over at
+// exit: it is kept aside, with a log line, and the first-start settings
+// apply.
+TEST_F(EngineParamsTest, DamagedFileIsKeptAsideAndNotWrittenOver) {
+    const std::vector<std::string> damaged = {
+        "<MyEngineParams><ENGINE_PARAMS><D3DINITPARAMS><DISP_MODE RES_X=\"1280\" RES_Y=\"720\"/>",  // cut off
+        "",                                                                                         // empty
+        "\x01\x02 no configuration <<<",                                                            // no tree
+        "<MyEngineParams><ENGINE_PARAMS/><!-- </MyEngineParams>",  // an open comment eats the end
+    };
+    OrvoEngine& engine = engineWithFakeDevices();
+    for (const std::string& bytes : damaged) {
+        SCOPED_TRACE(bytes);
+        for (const auto& entry : std::filesystem::directory_iterator(tempDir())) std::filesystem::remove(entry.path());
+        writeFile("config.cfg", bytes);
+        Orvo::test::LogCapture logged;
+        EXPECT_FALSE(Orvo::loadStartupParams(engine, path("config.cfg")));
+        EXPECT_EQ(engine.initParams.getD3DParams().displayMode.width, 1024u);
+        EXPECT_TRUE(logged.contains(L"ist besch\u00e4digt; aufbewahrt als"));
+        engine.writeEngineParams(path("config.cfg"));
+
+        std::vector<std::filesystem::path> aside;
+        for (const auto& entry : std::filesystem::directory_iterator(tempDir())) {
+            if (entry.path().filename().string().starts_with("config.cfg.corrupt-")) aside.push_back(entry.path());
+        }
+        ASSERT_EQ(aside.size(), 1u);
+        std::ifstream in(aside[0], std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), bytes);
+        EXPECT_TRUE(engine.readEngineParams(path("config.cfg")));  // the new file is whole
+    }
 }
 
 TEST_F(EngineParamsTest, RootWithoutChildrenIsReadAndOnlyTheForcedSettingsApply) {

@@ -3,6 +3,7 @@
 // the display-mode match and the data root.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -13,6 +14,8 @@
 #include "game/app/program_start.h"
 #include "game/app/tests/app_test_support.h"
 #include "game/table/my_globals.h"
+#include "platform/os/folders.h"
+#include "platform/window/window.h"
 #include "testing/file_test_helpers.h"
 
 namespace {
@@ -93,6 +96,48 @@ TEST_F(ProgramStartTest, StoredModeIsKeptButTheOfferedModesAreAlwaysTheFixedFour
     EXPECT_EQ(count("<INCLUDE_RES "), 4u);
     EXPECT_EQ(count("WIDTH=\"800\""), 0u);
     EXPECT_EQ(count("WIDTH=\"1680\" HEIGHT=\"1050\""), 1u);
+}
+
+// A second copy of the game on the same user folder would save over the
+// first one's progress: it is refused with a message, before it reads or
+// writes anything there; once the first copy has ended the game starts.
+TEST_F(ProgramStartTest, SecondCopyOnTheSameUserFolderIsToldAndWritesNothing) {
+    std::filesystem::create_directories(userFolder());
+    auto firstCopy = platform::os::FolderLock::tryLock(platform::os::fromNativePath(userFolder().string()));
+    ASSERT_NE(firstCopy, nullptr);
+    std::vector<std::wstring> told;
+    platform::window::setMessageBoxHandler([&told](const platform::window::MessageBoxRequest& request) {
+        told.push_back(request.text);
+        return 1;
+    });
+    EXPECT_EQ(Solitaire::runProgram({}), -1);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(L"already running"), std::wstring::npos);
+    EXPECT_NE(told[0].find(L"l\u00e4uft bereits"), std::wstring::npos);
+    EXPECT_FALSE(std::filesystem::exists(userFolder() / "config.cfg"));
+
+    firstCopy.reset();
+    EXPECT_FALSE(Solitaire::prepareEngine({}).empty());
+    // This copy now holds the folder.
+    EXPECT_EQ(platform::os::FolderLock::tryLock(platform::os::fromNativePath(userFolder().string())), nullptr);
+}
+
+// Saves stopped half way leave their temporary files; the start removes
+// them (only them) from the user folder.
+TEST_F(ProgramStartTest, StartRemovesTheTemporaryFilesOfStoppedSaves) {
+    std::filesystem::create_directories(userFolder() / "logs.tmp1_2");
+    for (const char* name : {"profile.prf.bak.tmp4242_0", "config.cfg.tmp99_13", "profile.prf.tmp", "profile.prf",
+                             "notes.tmp1", "x.tmp12_ab", "profile.prf.corrupt-1700000000", ".tmp1_1"}) {
+        std::ofstream(userFolder() / name) << "x";
+    }
+    EXPECT_FALSE(Solitaire::prepareEngine({}).empty());
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(userFolder())) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".tmp1_1", "logs.tmp1_2", "notes.tmp1", "profile.prf",
+                                              "profile.prf.corrupt-1700000000", "x.tmp12_ab"}));
 }
 
 TEST_F(ProgramStartTest, UnreadableConfigFallsBackToTheFirstStart) {

@@ -15,6 +15,7 @@
 #include "profil_support.h"
 #include "testing/config_test_helpers.h"
 #include "testing/file_test_helpers.h"
+#include "testing/log_capture.h"
 #include "testing/reset.h"
 
 namespace {
@@ -105,8 +106,15 @@ TEST_F(ProfilFileTest, FileIsUtf16WithMarkAndTheDocumentedLayout) {
         L"\t\t<PERCENT_GODS> \"|0.5|\" \"|0|\" \"|0|\" \"|0|\" </PERCENT_GODS>\n"
         L"\t</PROFIL>\n"
         L"\t<HIGHSCORES> </HIGHSCORES>\n"
-        L"</PROFILE>";
-    EXPECT_EQ(fileBytes(), profiltest::utf16Bytes(expected));
+        L"</PROFILE>\n";
+    // The checksum line follows; its value is pinned below.
+    const std::string bytes = fileBytes();
+    const std::string text = profiltest::utf16Bytes(expected);
+    EXPECT_EQ(bytes.substr(0, text.size()), text);
+    const std::string line = bytes.substr(text.size());
+    ASSERT_EQ(line.size(), 2u * 22u);
+    EXPECT_EQ(line.substr(0, 20), profiltest::utf16Bytes(L"<!--CRC32 ").substr(2));
+    EXPECT_EQ(line.substr(36), profiltest::utf16Bytes(L"-->\n").substr(2));
 }
 
 TEST_F(ProfilFileTest, SaveAndLoadGiveTheSameTree) {
@@ -154,7 +162,9 @@ TEST_F(ProfilFileTest, MissingFileGivesAnEmptyListAndTheStartSignals) {
     EXPECT_EQ(log.lines, (std::vector<std::wstring>{L"active ->-", L"list"}));
     // A first save with nothing in it: only the highscores.
     ASSERT_TRUE(manager().save());
-    EXPECT_EQ(fileBytes(), profiltest::utf16Bytes(L"<PROFILE>\n\t<HIGHSCORES> </HIGHSCORES>\n</PROFILE>"));
+    // Then the CRC-32 of every byte before the checksum line.
+    EXPECT_EQ(fileBytes(), profiltest::utf16Bytes(L"<PROFILE>\n\t<HIGHSCORES> </HIGHSCORES>\n</PROFILE>\n"
+                                                  L"<!--CRC32 854b81ce-->\n"));
 }
 
 TEST_F(ProfilFileTest, LoadReadsFileOrderActiveProfileAndOddValues) {
@@ -236,6 +246,106 @@ TEST_F(ProfilFileTest, SaveStoppedAtAnyStepKeepsThePreviousFile) {
     }
 }
 
+// Two programs saving at once: the second save runs whole while the first
+// has its temporary file open. Each save writes a file of its own, so the
+// last rename leaves one whole text, never the one written into the other.
+TEST_F(ProfilFileTest, TwoSavesAtOnceNeverMixTheirTexts) {
+    Orvo::XMLNode shortTree(ProfilFile::ROOT_NAME);
+    shortTree.addChild(L"PROFIL").addAttribute(L"NAME", L"A");
+    Orvo::XMLNode longTree(ProfilFile::ROOT_NAME);
+    for (int i = 0; i < 20; ++i) longTree.addChild(L"PROFIL").addAttribute(L"NAME", L"B" + std::to_wstring(i));
+    ProfilFile first(path());
+    ProfilFile second(path());
+    bool secondRan = false;
+    ProfilFile::setStepHook([&](ProfilFileStep step) {
+        if (step == ProfilFileStep::WRITE_TEMPORARY && !secondRan) {
+            secondRan = true;
+            EXPECT_TRUE(second.save(longTree));
+        }
+        return true;
+    });
+    EXPECT_TRUE(first.save(shortTree));
+    ProfilFile::setStepHook({});
+    ASSERT_TRUE(secondRan);
+    EXPECT_EQ(fileBytes(), ProfilFile::encode(shortTree));
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "profile.prf" || name == "profile.prf.bak") << name;
+    }
+}
+
+// Any one byte changed anywhere in the file: the load either reads exactly
+// what was saved or finds the file damaged (then it is kept aside and the
+// backup is read); it never reads other data. A damaged file present at the
+// next save does not become the backup.
+TEST_F(ProfilFileTest, OneChangedByteIsNoticedAndNeverPushesOutTheBackup) {
+    Profil* anna = addProfil(L"Anna", 1234.0f);
+    anna->setTutorialSeen(L"MENU");
+    anna->addUnlock(L"GOLD_DECK", false);
+    addProfil(L"Ben", 20.0f);
+    ASSERT_TRUE(manager().save());
+    const std::string good = fileBytes();
+    Orvo::XMLNode expected;
+    ASSERT_EQ(ProfilFile(path()).load(expected), ProfilLoadResult::LOADED);
+    const std::wstring expectedDump = profiltest::dumpTree(expected);
+
+    std::size_t noticed = 0;
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        for (const uint8_t flip : {0x01, 0x20, 0x80}) {
+            std::string damaged = good;
+            damaged[at] = static_cast<char>(damaged[at] ^ flip);
+            folder_.write("profile.prf", damaged);
+            Orvo::XMLNode read;
+            const ProfilLoadResult result = ProfilFile(path()).load(read);
+            if (result == ProfilLoadResult::LOADED) {
+                EXPECT_EQ(profiltest::dumpTree(read), expectedDump) << "byte " << at << " ^ " << int(flip);
+            } else {
+                ++noticed;
+            }
+            for (const auto& old : movedAside()) std::filesystem::remove(old);
+        }
+    }
+    EXPECT_GT(noticed, good.size() * 2);
+
+    // The good file is the backup; a damaged file in its place at the next
+    // save is not copied over it.
+    folder_.write("profile.prf", good);
+    ASSERT_TRUE(manager().save());
+    const std::string backup = Orvo::test::readWhole(folder_.path() / "profile.prf.bak");
+    std::string damaged = good;
+    damaged[good.size() / 2] = static_cast<char>(damaged[good.size() / 2] ^ 0x01);
+    folder_.write("profile.prf", damaged);
+    ASSERT_TRUE(manager().save());
+    EXPECT_EQ(Orvo::test::readWhole(folder_.path() / "profile.prf.bak"), backup);
+    EXPECT_EQ(Orvo::test::readWhole(folder_.path() / "profile.prf.bak"), good);
+}
+
+// A profile file of 3 GB (sparse: it takes no room) is not read: it is kept
+// aside, with a log line, and the backup is read in its place.
+TEST_F(ProfilFileTest, HugeFileIsKeptAsideUnreadAndTheBackupRead) {
+    addProfil(L"Anna", 10.0f);
+    ASSERT_TRUE(manager().save());
+    ASSERT_TRUE(manager().save());  // the backup holds Anna
+    std::filesystem::resize_file(native(), 3ull << 30);
+    Orvo::test::LogCapture log;
+    EXPECT_EQ(reload(), ProfilLoadResult::FROM_BACKUP);
+    EXPECT_EQ(listed(), std::vector<std::wstring>{L"Anna=10"});
+    EXPECT_TRUE(log.contains(L"is too large (3221225472 bytes"));
+    ASSERT_EQ(movedAside().size(), 1u);
+    EXPECT_EQ(std::filesystem::file_size(movedAside()[0]), 3ull << 30);
+}
+
+// A file written before the checksum (none at its end) is read as it is.
+TEST_F(ProfilFileTest, FileWithoutChecksumStillReads) {
+    folder_.write("profile.prf", profiltest::utf16Bytes(L"<PROFILE ACTIVE_PROFIL=\"Old\">\n"
+                                                        L"\t<PROFIL NAME=\"Old\" POINTS=\"7\"/>\n</PROFILE>"));
+    ASSERT_EQ(reload(), ProfilLoadResult::LOADED);
+    EXPECT_EQ(listed(), std::vector<std::wstring>{L"Old=7"});
+    folder_.write("profile.prf", "<PROFILE><PROFIL NAME=\"Eight\" POINTS=\"8\"/></PROFILE>\n");
+    ASSERT_EQ(reload(), ProfilLoadResult::LOADED);
+    EXPECT_EQ(listed(), std::vector<std::wstring>{L"Eight=8"});
+}
+
 TEST_F(ProfilFileTest, TruncatedFileIsKeptAsideAndTheBackupRead) {
     addProfil(L"Anna", 10.0f);
     ASSERT_TRUE(manager().save());
@@ -295,6 +405,24 @@ TEST_F(ProfilFileTest, HostileNamesCannotBreakTheFile) {
     ASSERT_EQ(reload(), ProfilLoadResult::LOADED);
     EXPECT_EQ(listed(), (std::vector<std::wstring>{L"A_B=1", L"Zed=2", L"Last=3"}));
     EXPECT_EQ(manager().getActiveProfil(), manager().getProfil(1));
+}
+
+// A character above U+FFFF (an emoji) cannot stand in the file: such a name
+// is refused like the other characters that would break it, so the save of
+// every profile still works.
+TEST_F(ProfilFileTest, NameWithACharacterTheFileCannotHoldIsRefused) {
+    const std::wstring emoji = L"Anna\U0001F600";
+    EXPECT_FALSE(Solitaire::isAcceptablePlayerName(emoji));
+    EXPECT_EQ(Solitaire::makeAcceptablePlayerName(emoji), L"Anna_");
+    Profil* made = addProfil(emoji, 1.0f);
+    EXPECT_EQ(made->getName(), L"Anna_");
+    Profil* renamed = addProfil(L"Ben", 2.0f);
+    EXPECT_FALSE(renamed->setName(L"Ben\U0001F600"));
+    EXPECT_EQ(renamed->getName(), L"Ben");
+    EXPECT_TRUE(Solitaire::isAcceptablePlayerName(L"J\u00f6rg \u20ac\uFFFD"));
+    ASSERT_TRUE(manager().save());
+    ASSERT_EQ(reload(), ProfilLoadResult::LOADED);
+    EXPECT_EQ(listed(), (std::vector<std::wstring>{L"Anna_=1", L"Ben=2"}));
 }
 
 // A damaged file that cannot be moved aside stays the only copy: nothing is

@@ -13,6 +13,7 @@
 #include "engine/core/config_format.h"
 #include "engine/core/file_system.h"
 #include "game/table/kartenmanager.h"
+#include "testing/log_capture.h"
 #include "game/table/piles/kartenstapel.h"
 #include "game/table/style/style_manager.h"
 #include "testing/config_test_helpers.h"
@@ -79,6 +80,20 @@ TEST_F(VariantReaderTest, IncludesComeBeforeAndAfterTheOwnPilesAndTheIncludingFi
     EXPECT_FLOAT_EQ(manager.getMoney(), 500.0f);
     EXPECT_EQ(manager.deckSize, 104u);  // only the base sets it
     EXPECT_EQ(manager.starCount, 2u);
+}
+
+// Counts of billions (a deck the deal would never finish) are bounded where
+// they are read, with a log line; counts within the bounds stay.
+TEST_F(VariantReaderTest, HugeCardAndStarCountsAreBoundedWithALogLine) {
+    Orvo::test::LogCapture log;
+    Kartenmanager& manager = read(L"<V ANZAHL_KARTEN=\"4000000000\" ANZAHL_STERNE=\"3000000000\"/>");
+    EXPECT_EQ(manager.deckSize, Kartenmanager::MAX_DECK_SIZE);
+    EXPECT_EQ(manager.starCount, Kartenmanager::MAX_STAR_COUNT);
+    EXPECT_TRUE(log.contains(L"ANZAHL_KARTEN \"4000000000\" ist zu gross, 520 verwendet"));
+    EXPECT_TRUE(log.contains(L"ANZAHL_STERNE \"3000000000\" ist zu gross, 52 verwendet"));
+    read(L"<V ANZAHL_KARTEN=\"520\" ANZAHL_STERNE=\"52\"/>");
+    EXPECT_EQ(manager.deckSize, 520u);
+    EXPECT_EQ(manager.starCount, 52u);
 }
 
 TEST_F(VariantReaderTest, AFileThatIncludesItselfIsReadOnce) {

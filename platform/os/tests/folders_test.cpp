@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -187,6 +188,80 @@ TEST_F(TempFolder, WriteFileAtomicallyReportsAFailedWrite) {
     EXPECT_FALSE(written);
     EXPECT_EQ(readAll(root_ / "keep.cfg"), "old");
     EXPECT_EQ(entryCount(), 1u);
+}
+
+TEST_F(TempFolder, FolderLockAdmitsOneHolderAcrossProcessesUntilReleased) {
+    const std::wstring folder = engine("");
+    // Another process holding the folder: the lock is refused while it runs
+    // and free once it has ended.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto held = FolderLock::tryLock(folder);
+        const char answer = held ? '1' : '0';
+        (void)!::write(ready[1], &answer, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char answer = 0;
+    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+    EXPECT_EQ(answer, '1');
+    EXPECT_EQ(FolderLock::tryLock(folder), nullptr);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+
+    auto first = FolderLock::tryLock(folder);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(FolderLock::tryLock(folder), nullptr);  // also within one process
+    first.reset();
+    EXPECT_NE(FolderLock::tryLock(folder), nullptr);
+    EXPECT_EQ(FolderLock::tryLock(engine("missing")), nullptr);
+}
+
+TEST_F(TempFolder, TemporaryFilesGetNamesOfTheirOwnAndNeverOpenAnExistingFile) {
+    const std::string target = (root_ / "profile.prf").string();
+    std::string first;
+    std::string second;
+    const int a = createTemporaryBeside(target, first);
+    const int b = createTemporaryBeside(target, second);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(first.starts_with(target + ".tmp" + std::to_string(::getpid()) + "_"));
+    ::close(a);
+    ::close(b);
+    // A file in the way of the next name (left by a process that had this
+    // id) is skipped, not truncated.
+    const std::string next = target + ".tmp" + std::to_string(::getpid()) + "_" +
+                             std::to_string(std::stoul(second.substr(second.rfind('_') + 1)) + 1);
+    std::ofstream(next) << "someone else's";
+    std::string third;
+    const int c = createTemporaryBeside(target, third);
+    ASSERT_GE(c, 0);
+    ::close(c);
+    EXPECT_NE(third, next);
+    EXPECT_EQ(readAll(next), "someone else's");
+}
+
+TEST_F(TempFolder, KeepFileAsideRenamesWithoutEverReplacingAKeptFile) {
+    std::ofstream(root_ / "profile.prf") << "first";
+    const auto first = keepFileAside(engine("profile.prf"));
+    ASSERT_TRUE(first);
+    std::ofstream(root_ / "profile.prf") << "second";
+    const auto second = keepFileAside(engine("profile.prf"));
+    ASSERT_TRUE(second);
+    EXPECT_NE(*first, *second);
+    EXPECT_TRUE(toNativePath(*first).starts_with((root_ / "profile.prf.corrupt-").string()));
+    EXPECT_EQ(readAll(toNativePath(*first)), "first");
+    EXPECT_EQ(readAll(toNativePath(*second)), "second");
+    EXPECT_FALSE(fs::exists(root_ / "profile.prf"));
+    EXPECT_FALSE(keepFileAside(engine("profile.prf")));
+    EXPECT_EQ(fileSize(engine("missing")), std::nullopt);
+    EXPECT_EQ(fileSize(engine("")), std::nullopt);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "engine/gui/menu/links/gui_menu_create_click.h"
 
+#include <string>
+
+#include "engine/core/logger.h"
 #include "engine/core/ref.h"
 #include "engine/core/xml_node.h"
 #include "engine/gui/gui_system.h"
@@ -33,6 +36,12 @@ void GUIMenuCreateClickN::readConfig(XMLNode& node) {
     leftClickWindows = readNames(node, L"CREATE_LCLICK");
     rightClickWindows = readNames(node, L"CREATE_RCLICK");
     readAttribute(node, L"N_TIMES", times);
+    if (times > MAX_TIMES) {
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING,
+                   L"Menue-Link " + getName() + L": N_TIMES " + std::to_wstring(times) + L" ist zu gross, " +
+                       std::to_wstring(MAX_TIMES) + L" verwendet\n");
+        times = MAX_TIMES;
+    }
 }
 
 bool GUIMenuCreateClickN::execute() {

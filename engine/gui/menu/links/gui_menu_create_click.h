@@ -13,6 +13,10 @@ namespace Orvo {
 
 class GUIMenuCreateClickN : public GUIMenuLinkN {
 public:
+    // N_TIMES above it is logged and read as it: every round clicks at once,
+    // within one frame.
+    static constexpr uint32_t MAX_TIMES = 100;
+
     void readConfig(XMLNode& node) override;
     // Clicks only; neither ACTIVATE_MENUS nor CALL_EVENTS. A click that
     // reaches this link again while it clicks is refused by the base's
