@@ -18,6 +18,7 @@
 #include "game/progress/profil.h"
 #include "game/progress/profil_manager.h"
 #include "platform/gfx/device.h"
+#include "platform/input/key_codes.h"
 #include "platform/input/keyboard_layout.h"
 #include "platform/os/clock.h"
 #include "platform/os/text.h"
