@@ -49,7 +49,8 @@ TEST_F(RefTest, EveryHoldingGivesBackExactlyItsReference) {
     other = a;  // B loses its only holder
     EXPECT_EQ(gone.names, std::vector<std::wstring>{L"B"});
     EXPECT_EQ(a->getRefCount(), 2);
-    other = other;  // assigning to itself keeps the count
+    const auto& same = other;
+    other = same;  // assigning to itself keeps the count
     EXPECT_EQ(a->getRefCount(), 2);
     other.reset();
     a.reset();

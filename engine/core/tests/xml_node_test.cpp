@@ -411,7 +411,8 @@ TEST(XMLNodeLifetime, AssigningASubtreeToItsAncestorWorks) {
     root.getChild(L"B")->addChild(new XMLNode(L"DEEP"));
     root = *root.getChild(L"B");
     EXPECT_EQ(dumpTree(root), L"B{@I=1 DEEP{}}");
-    root = root;  // self-assignment keeps the tree
+    const XMLNode& same = root;
+    root = same;  // self-assignment keeps the tree
     EXPECT_EQ(dumpTree(root), L"B{@I=1 DEEP{}}");
 }
 

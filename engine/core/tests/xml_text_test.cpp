@@ -83,7 +83,8 @@ TEST(XMLText, AssigningGivesANewBlockAndCopiesShareTheirs) {
     XMLText self(L"abcdef");
     self = self.view().substr(2);
     EXPECT_EQ(self, L"cdef");
-    self = self;
+    const XMLText& same = self;
+    self = same;
     EXPECT_EQ(self, L"cdef");
     self = L"";
     EXPECT_TRUE(self.empty());
