@@ -294,7 +294,7 @@ TEST_F(SceneGraphTest, RenderOrderPriorityThenEffectThenFarToNear) {
     alignas(8) static char effectStore[2][8];
     auto* e1 = reinterpret_cast<Orvo::Effect*>(&effectStore[0]);
     auto* e2 = reinterpret_cast<Orvo::Effect*>(&effectStore[1]);
-    struct Spec {
+    struct ObjectSetup {
         const wchar_t* name;
         int32_t priority;
         Orvo::Effect* effect;
@@ -303,7 +303,7 @@ TEST_F(SceneGraphTest, RenderOrderPriorityThenEffectThenFarToNear) {
     };
     struct Case {
         const char* label;
-        std::vector<Spec> list;
+        std::vector<ObjectSetup> list;
         std::vector<std::wstring> expected;
     };
     const Case cases[] = {
@@ -325,7 +325,7 @@ TEST_F(SceneGraphTest, RenderOrderPriorityThenEffectThenFarToNear) {
     };
     for (const Case& c : cases) {
         std::vector<BaseObjekt*> list;
-        for (const Spec& s : c.list) {
+        for (const ObjectSetup& s : c.list) {
             BoxObjekt* object = make(s.name);
             object->priority = s.priority;
             object->effect = s.effect;
