@@ -22,7 +22,7 @@ cmake --build "$build" -j"$jobs"
 ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300
 
 # The foundation, the resources, the engine runtime, the GUI, the card
-# table, the player's progress and the application (their GL tests included:
+# table, the player's progress and the application (GL tests included:
 # llvmpipe runs under AddressSanitizer) once more under AddressSanitizer and
 # UndefinedBehaviorSanitizer, each test program whole and once: signals,
 # node trees, archives, device loss and destroyed objects are where lifetime
@@ -39,17 +39,19 @@ if [ "${SKIP_ASAN:-0}" != "1" ]; then
   for library in platform_os platform_math orvo_core orvo_resources orvo_runtime orvo_gui solitaire_table \
     solitaire_progress solitaire_app; do
     # The progress program's plain cases (whole games and catalogues played
-    # through) ran past 15 minutes under the sanitizers on a loaded machine;
-    # its GL program runs here, the plain one only in the normal pass.
+    # through) ran past 15 minutes under the sanitizers on a loaded machine,
+    # and the application's GL program (the real program driven through
+    # whole games) past 10 minutes of a core: they run in the normal pass
+    # only, the other program of each library here.
     plain=("$library")
+    gl=("$library")
     if [ "$library" = solitaire_progress ]; then plain=(); fi
-    for t in "${plain[@]/%/_test}" "${library}_gl_test"; do
+    if [ "$library" = solitaire_app ]; then gl=(); fi
+    for t in "${plain[@]/%/_test}" "${gl[@]/%/_gl_test}"; do
       if grep -qx "\.\.\. $t" <<<"$available"; then targets+=(--target "$t"); fi
     done
-    labels+=("${plain[@]}" "${library}_gl")
+    labels+=("${plain[@]}" "${gl[@]/%/_gl}")
   done
-  # The application's GL label also runs the program itself.
-  if grep -qx "\.\.\. brannik" <<<"$available"; then targets+=(--target brannik); fi
   # The fuzz replays too: a kept input that once wrote past a buffer fails
   # only where the sanitizers watch.
   if grep -qx "\.\.\. fuzzers" <<<"$available"; then

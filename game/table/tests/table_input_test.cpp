@@ -42,7 +42,7 @@ protected:
         hooks.spawnEmitterOnPath = {};
         hooks.spawnEmitterAttached = {};
         m.inputHooks.countAchievement = [this](const std::wstring& name, double n) {
-            achievements[name] += static_cast<uint32_t>(n);
+            achievements[name] += n;
         };
         m.objectClicked.connect(this, &TableInputTest::onClicked);
         m.clickModeUsed.connect(this, &TableInputTest::onPowerUsed);
@@ -67,7 +67,7 @@ protected:
     TablePointer pointer;
     std::vector<std::wstring> cues;
     std::map<std::wstring, uint32_t> counters;
-    std::map<std::wstring, uint32_t> achievements;
+    std::map<std::wstring, double> achievements;  // score changes may be negative
     std::vector<std::pair<KartenObjekt*, bool>> clicks;
     std::vector<ClickMode> powers;
 };
@@ -100,8 +100,8 @@ TEST_F(TableInputTest, DragOntoAPileThatAcceptsMovesTheRunAndCountsIt) {
     EXPECT_EQ(cues, (std::vector<std::wstring>{L"MOVE"}));
     EXPECT_EQ(counters[L"MOVED"], 2u);
     EXPECT_EQ(counters[L"CLICK"], 1u);
-    EXPECT_EQ(achievements[L"KARTEN_MOVED"], 1u);
-    EXPECT_EQ(achievements[L"KARTEN_MOVE_ERROR"], 0u);
+    EXPECT_EQ(achievements[L"KARTEN_MOVED"], 1.0);
+    EXPECT_EQ(achievements[L"KARTEN_MOVE_ERROR"], 0.0);
 }
 
 TEST_F(TableInputTest, DragFollowsThePointerWithTheRunKeepingItsSpacing) {
@@ -149,11 +149,11 @@ TEST_F(TableInputTest, RefusedDropsFlyBackAndOnlyAnotherPileCountsAsAnError) {
         EXPECT_EQ(undoSteps(), steps) << "nothing to undo";
         if (c.ontoOtherPile) {
             EXPECT_EQ(cues, (std::vector<std::wstring>{L"ERROR_MOVE"}));
-            EXPECT_EQ(achievements[L"KARTEN_MOVE_ERROR"], 1u);
+            EXPECT_EQ(achievements[L"KARTEN_MOVE_ERROR"], 1.0);
             EXPECT_EQ(eight->getMouseState(), SELECT_ERROR);
         } else {
             // Its own source takes it back: no sound, no error.
-            EXPECT_EQ(achievements[L"KARTEN_MOVE_ERROR"], 0u);
+            EXPECT_EQ(achievements[L"KARTEN_MOVE_ERROR"], 0.0);
             EXPECT_TRUE(std::find(cues.begin(), cues.end(), L"ERROR_MOVE") == cues.end());
         }
         ASSERT_TRUE(t1->removeCard(eight));
@@ -255,7 +255,7 @@ TEST_F(TableInputTest, DoubleClickMovesToTheFirstPileThatTakesTheRun) {
     EXPECT_EQ(undoSteps(), steps + 1);
     EXPECT_EQ(counters[L"DBL_CLICK"], 1u);
     EXPECT_EQ(counters[L"MOVED"], 1u);
-    EXPECT_EQ(achievements[L"KARTEN_MOVED"], 1u);
+    EXPECT_EQ(achievements[L"KARTEN_MOVED"], 1.0);
     ASSERT_FALSE(clicks.empty());
     EXPECT_EQ(clicks.back(), (std::pair<KartenObjekt*, bool>{ace, true}));
     EXPECT_EQ(ace->getSelectionLevel(), 0);
