@@ -41,9 +41,7 @@ protected:
         hooks.addStatistic = [this](const std::wstring& name, uint32_t n) { counters[name] += n; };
         hooks.spawnEmitterOnPath = {};
         hooks.spawnEmitterAttached = {};
-        m.inputHooks.countAchievement = [this](const std::wstring& name, double n) {
-            achievements[name] += n;
-        };
+        m.inputHooks.countAchievement = [this](const std::wstring& name, double n) { achievements[name] += n; };
         m.objectClicked.connect(this, &TableInputTest::onClicked);
         m.clickModeUsed.connect(this, &TableInputTest::onPowerUsed);
     }
