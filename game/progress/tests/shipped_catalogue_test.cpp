@@ -27,7 +27,7 @@
 #include "game/table/kartenmanager.h"
 #include "game/table/piles/kartenstapel.h"
 #include "game/table/render/solitaire_camera.h"
-#include "game/table/tests/pile_fixture.h"
+#include "game/table/tests/shipped_archive_fixture.h"
 #include "game/table/tests/win_search_support.h"
 #include "platform/os/folders.h"
 #include "testing/file_test_helpers.h"
@@ -54,34 +54,18 @@ constexpr size_t SHIPPED_MIN_CATEGORIES = 6;
 constexpr int SHIPPED_GAME_NUMBERS = 30;
 constexpr size_t SHIPPED_NODE_LIMIT = 2000;
 
-class ShippedCatalogueTest : public pile_test::PileFixture {
+class ShippedCatalogueTest : public pile_test::ShippedArchiveFixture {
 protected:
     ShippedCatalogueTest() {
-        // An empty working folder: only the archive answers.
-        inFolder = std::make_unique<Orvo::test::CurrentFolderGuard>(folder.path());
-        const std::optional<std::string> run = platform::os::getEnvironment("ORVO_TEST_DATA");
-        if (!run) {
-            ADD_FAILURE() << "ORVO_TEST_DATA is not set";
-            return;
-        }
-        Orvo::getFileSystem().addGOB(
-            new Orvo::GOBFile(L"BASEGOB", platform::os::fromNativePath(*run + "/brannik.gob"), 0));
-        Orvo::getFileSystem().buildDefaultOrder(0);
-        setUpTable();
+        if (HasFailure()) return;
         // The game asks for the folder with capitals; the archive stores it
         // in lower case.
         Orvo::XMLNode root;
         loaded = Orvo::loadConfig(root, SolitaireManager::CATALOGUE_FILE, Orvo::CONFIG_SOURCE_FILE);
         if (loaded) catalogue().loadCatalogue(root);
     }
-    ~ShippedCatalogueTest() override {
-        table().camera = nullptr;
-        table().reset();
-        inFolder.reset();
-    }
 
     static SolitaireManager& catalogue() { return SolitaireManager::getInstance(); }
-    static Kartenmanager& table() { return *Kartenmanager::getInstance(); }
 
     // The rules files of the catalogue, each once, in catalogue order.
     static std::vector<std::wstring> rulesFiles() {
@@ -109,10 +93,6 @@ protected:
         return n;
     }
 
-    Solitaire::SolitaireCamera camera{1.0f, 1.0f};
-    Orvo::test::TempFolder folder;
-    Orvo::test::FileSystemGuard fileSystemGuard;
-    std::unique_ptr<Orvo::test::CurrentFolderGuard> inFolder;
     bool loaded = false;
 };
 

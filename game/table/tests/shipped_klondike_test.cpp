@@ -16,7 +16,7 @@
 #include "game/table/piles/kartenstapel.h"
 #include "game/table/render/solitaire_camera.h"
 #include "game/table/tests/listed_move_support.h"
-#include "game/table/tests/pile_fixture.h"
+#include "game/table/tests/shipped_archive_fixture.h"
 #include "platform/os/folders.h"
 #include "testing/file_test_helpers.h"
 
@@ -32,29 +32,8 @@ const wchar_t SHIPPED_KLONDIKE[] = L"data\\level\\klondikezweirunden.var";
 constexpr int SHIPPED_KLONDIKE_GAMES = 12;
 constexpr int SHIPPED_KLONDIKE_STEPS = 400;
 
-class ShippedKlondikeTest : public pile_test::PileFixture {
+class ShippedKlondikeTest : public pile_test::ShippedArchiveFixture {
 protected:
-    ShippedKlondikeTest() {
-        // An empty working folder: only the archive answers.
-        inFolder = std::make_unique<Orvo::test::CurrentFolderGuard>(folder.path());
-        const std::optional<std::string> run = platform::os::getEnvironment("ORVO_TEST_DATA");
-        if (!run) {
-            ADD_FAILURE() << "ORVO_TEST_DATA is not set";
-            return;
-        }
-        Orvo::getFileSystem().addGOB(
-            new Orvo::GOBFile(L"BASEGOB", platform::os::fromNativePath(*run + "/brannik.gob"), 0));
-        Orvo::getFileSystem().buildDefaultOrder(0);
-        setUpTable();
-    }
-    ~ShippedKlondikeTest() override {
-        table().camera = nullptr;
-        table().reset();
-        inFolder.reset();
-    }
-
-    static Kartenmanager& table() { return *Kartenmanager::getInstance(); }
-
     // A fresh table with the shipped rules read and the game dealt at once;
     // with the camera every move is settled as the game settles it.
     bool deal(int number) {
@@ -83,11 +62,6 @@ protected:
             if (held[i] == move.object) return !held[i - 1]->isFaceUp();
         return false;
     }
-
-    Solitaire::SolitaireCamera camera{1.0f, 1.0f};
-    Orvo::test::TempFolder folder;
-    Orvo::test::FileSystemGuard fileSystemGuard;
-    std::unique_ptr<Orvo::test::CurrentFolderGuard> inFolder;
 };
 
 // Played by the first hint each time: where a card can be uncovered, the
