@@ -274,17 +274,6 @@ protected:
         return nullptr;
     }
 
-    static std::wstring goalOf(const wchar_t* name) {
-        Orvo::GUIWindow* w = find(name);
-        return w != nullptr ? w->getTargetGoal().name : L"(missing)";
-    }
-    // The text of a label, or of a button's label.
-    static std::wstring labelText(const wchar_t* name) {
-        Orvo::GUIWindow* window = find(name);
-        auto* label = dynamic_cast<Orvo::GUILabel*>(window);
-        if (auto* button = dynamic_cast<Orvo::GUIButton*>(window)) label = button->getLabel();
-        return label != nullptr ? label->getText() : L"(missing)";
-    }
     // The evaluation's and the map's goal of a level result.
     static std::wstring medalGoal(int32_t result) {
         switch (result) {

@@ -175,17 +175,6 @@ protected:
         return nullptr;
     }
 
-    static std::wstring goalOf(const wchar_t* name) {
-        const Orvo::GUIWindow* w = find(name);
-        return w != nullptr ? w->getTargetGoal().name : L"(missing)";
-    }
-    static std::wstring labelText(const wchar_t* name) {
-        Orvo::GUIWindow* window = find(name);
-        auto* label = dynamic_cast<Orvo::GUILabel*>(window);
-        if (auto* button = dynamic_cast<Orvo::GUIButton*>(window)) label = button->getLabel();
-        return label != nullptr ? label->getText() : L"(missing)";
-    }
-
     // The first window below this one that carries user data (a highscore
     // line carries its entry).
     static Orvo::GUIWindow* withUserData(Orvo::GUIWindow& window) {

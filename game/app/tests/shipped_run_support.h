@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/gui/controls/gui_button.h"
+#include "engine/gui/controls/gui_label.h"
 #include "engine/gui/menu/gui_menu_manager.h"
 #include "engine/resources/language_manager.h"
 #include "engine/runtime/d3d_interface.h"
@@ -133,6 +135,19 @@ protected:
         }
         frames(30);
         EXPECT_NE(activeMenu(), "TUTORIALMENU");
+    }
+
+    // The goal a window moves to or rests in.
+    static std::wstring goalOf(const wchar_t* name) {
+        const Orvo::GUIWindow* w = find(name);
+        return w != nullptr ? w->getTargetGoal().name : L"(missing)";
+    }
+    // The text of a label, or of a button's label.
+    static std::wstring labelText(const wchar_t* name) {
+        Orvo::GUIWindow* window = find(name);
+        auto* label = dynamic_cast<Orvo::GUILabel*>(window);
+        if (auto* button = dynamic_cast<Orvo::GUIButton*>(window)) label = button->getLabel();
+        return label != nullptr ? label->getText() : L"(missing)";
     }
 
     // The first start as far as the main menu (in the language, when one is
