@@ -1,8 +1,14 @@
 #include "engine/scene/base_objekt.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/core/xml_node.h"
+#include "engine/resources/effects/effect_manager.h"
+#include "engine/resources/textures/texture_manager.h"
 #include "engine/scene/camera.h"
+#include "engine/scene/objekt_manager.h"
+#include "platform/os/crt_random.h"
 
 namespace Orvo {
 
@@ -26,9 +32,201 @@ SharedMaps& sharedMaps() {
 
 }  // namespace
 
-BaseObjekt::BaseObjekt(const std::wstring& name) : NamedObject(name) { updateWorldMatrix(); }
+BaseObjekt::BaseObjekt(const std::wstring& name) : NamedObject(name) {
+    cameraAttachPoints.push_back(new AttachPoint(L"DEFAULT"));
+    updateWorldMatrix();
+}
+
+BaseObjekt::BaseObjekt(XMLNode& node, ObjektManager* ownerManager) : NamedObject(node), owner(ownerManager) {
+    cameraAttachPoints.push_back(new AttachPoint(L"DEFAULT"));
+    readDescription(node);
+    updateWorldMatrix();
+}
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Decimals are read as double and kept as float; absent keys leave the value.
+bool readDecimal(const XMLNode& node, const wchar_t* key, float& target) {
+    const XMLAttribute* attribute = node.findAttribute(key);
+    if (!attribute) return false;
+    target = float(attribute->getDouble());
+    return true;
+}
+
+Vector3 readVector(const XMLNode& node, float missing) {
+    Vector3 v{missing, missing, missing};
+    readDecimal(node, L"X", v.x);
+    readDecimal(node, L"Y", v.y);
+    readDecimal(node, L"Z", v.z);
+    return v;
+}
+
+Quaternion eulerQuaternion(double heading, double attitude, double bank) {
+    const double h = heading * kPi / 360.0, a = attitude * kPi / 360.0, b = bank * kPi / 360.0;
+    const double c1 = std::cos(h), s1 = std::sin(h), c2 = std::cos(a), s2 = std::sin(a), c3 = std::cos(b),
+                 s3 = std::sin(b);
+    Quaternion q;
+    q.w = float(c1 * c2 * c3 - s1 * s2 * s3);
+    q.x = float(s1 * s2 * c3 + c1 * c2 * s3);
+    q.y = float(s1 * c2 * c3 + c1 * s2 * s3);
+    q.z = float(c1 * s2 * c3 - s1 * c2 * s3);
+    return q;
+}
+
+}  // namespace
+
+void BaseObjekt::readDescription(XMLNode& node) {
+    if (XMLNode* data = node.getChild(L"BASE_DATA")) readBaseData(*data);
+    if (const XMLNode* textures = node.getChild(L"TEXTURES")) {
+        if (const XMLAttribute* sky = textures->findAttribute(L"TEX_SKY")) {
+            TextureManager* manager = TextureManager::getInstance();
+            skyCube = manager ? manager->getTextureCube(sky->copyValue()) : nullptr;
+            useStandardEnv = false;
+        } else {
+            readAttributeFlag(*textures, L"USE_STANDARD_ENV", useStandardEnv);
+        }
+    }
+    if (XMLNode* list = node.getChild(L"SOUNDS")) {
+        for (int32_t i = 0; XMLNode* sound = list->getChild(L"SOUND", i); ++i)
+            sounds.push_back(new PlayableSound(*sound));
+    }
+    if (const XMLNode* ambient = node.getChild(L"AMBIENT_SOUNDS")) {
+        for (uint32_t i = 0; i < ambient->getValueCount(); ++i)
+            ambientSoundNames.push_back(ambient->getValue(i)->copyValue());
+        if (readAttribute(*ambient, L"ANZ_SOUNDS_MIN", ambientMin)) ambientMax = ambientMin;
+        readAttribute(*ambient, L"ANZ_SOUNDS_MAX", ambientMax);
+    }
+}
+
+void BaseObjekt::readBaseData(XMLNode& data) {
+    if (const XMLAttribute* far = data.findAttribute(L"FAR_DIST")) {
+        const std::vector<std::wstring> items = splitAtBlanks(far->copyValue());
+        std::vector<float> values;
+        for (const std::wstring& item : items) values.push_back(float(XMLProperty(item).getDouble()));
+        if (!items.empty()) distanceFading = XMLProperty(items[0]).getBool();
+        if (values.size() == 3) {
+            fadeDistances[0] = fadeDistances[1] = 0.0f;
+            fadeDistances[2] = values[1];
+            fadeDistances[3] = values[2];
+        } else {
+            for (std::size_t i = 1; i < values.size() && i <= 4; ++i) fadeDistances[i - 1] = values[i];
+        }
+    }
+    readAttributeFlag(data, L"TRANSPARENT", transparent);
+    readDecimal(data, L"ALPHA", alpha);
+    if (const XMLAttribute* mask = data.findAttribute(L"MASK_COLOR")) {
+        const uint32_t argb = mask->getHex();
+        maskColor[0] = float((argb >> 16) & 0xFF) / 255.0f;
+        maskColor[1] = float((argb >> 8) & 0xFF) / 255.0f;
+        maskColor[2] = float(argb & 0xFF) / 255.0f;
+        maskColor[3] = float((argb >> 24) & 0xFF) / 255.0f;
+    }
+    readAttribute(data, L"BILLBOARD", billboard);
+    readAttribute(data, L"MOVE_WITH_CAMERA", moveWithCamera);
+    if (const XMLAttribute* name = data.findAttribute(L"EFFECT")) {
+        effectBundle = EffectManager::getInstance().getEffectBundle(name->copyValue());
+    }
+    readAttribute(data, L"PRIORITY", priority);
+    readAttributeFlag(data, L"INSERT_IN_SCENEGRAPH", insertInSceneGraph);
+    if (const XMLNode* rules = data.getChild(L"RENDERPASSES")) passRules.readConfig(*rules);
+    if (const XMLNode* position = data.getChild(L"POSITION")) {
+        ownPosition = readVector(*position, 0.0f);
+        effectivePosition = ownPosition;
+    }
+    // A SCALE node with only X is flat: the others read as 0, not 1.
+    if (const XMLNode* node = data.getChild(L"SCALE")) scale = readVector(*node, 0.0f);
+    // Each rotation node overwrites the one before: QUAT over EULER over ROTATION.
+    if (const XMLNode* node = data.getChild(L"ROTATION")) {
+        float yaw = 0, pitch = 0, roll = 0;
+        readDecimal(*node, L"YAW", yaw);
+        readDecimal(*node, L"PITCH", pitch);
+        readDecimal(*node, L"ROLL", roll);
+        const float toRadians = float(kPi / 180.0);
+        rotation = platform::math::quaternionRotationYawPitchRoll(yaw * toRadians, pitch * toRadians, roll * toRadians);
+    }
+    if (const XMLNode* node = data.getChild(L"ROTATION_EULER")) {
+        float heading = 0, attitude = 0, bank = 0;
+        readDecimal(*node, L"HEADING", heading);
+        readDecimal(*node, L"ATTITUDE", attitude);
+        readDecimal(*node, L"BANK", bank);
+        rotation = eulerQuaternion(heading, attitude, bank);
+    }
+    if (const XMLNode* node = data.getChild(L"ROTATION_QUAT")) {
+        Quaternion q{0, 0, 0, 1};
+        readDecimal(*node, L"X", q.x);
+        readDecimal(*node, L"Y", q.y);
+        readDecimal(*node, L"Z", q.z);
+        readDecimal(*node, L"W", q.w);
+        rotation = platform::math::quaternionNormalize(q);
+    }
+    if (XMLNode* lights = data.getChild(L"LIGHT_PARAMS")) {
+        readAttributeFlag(*lights, L"LIGHTS_ON", lightsOn);
+        readAttributeFlag(*lights, L"AUTO_SWITCH_LIGHTS", autoSwitch);
+        if (const XMLAttribute* type = lights->findAttribute(L"LIGHT_TYPE")) lightType = type->getUIntBase(2);
+        for (int32_t i = 0; XMLNode* point = lights->getChild(L"LIGHT_ATTACH", i); ++i)
+            lightAttachPoints.push_back(new LightAttachPoint(*point));
+    }
+    if (data.countChildren(L"CAMERA_ATTACH") > 0) {
+        for (AttachPoint* point : cameraAttachPoints)
+            if (point) point->release();
+        cameraAttachPoints.clear();
+        for (int32_t i = 0; XMLNode* point = data.getChild(L"CAMERA_ATTACH", i); ++i)
+            cameraAttachPoints.push_back(new AttachPoint(*point));
+    }
+}
+
+BaseObjekt::BaseObjekt(const BaseObjekt& other)
+    : NamedObject(other),
+      transparent(other.transparent),
+      alpha(other.alpha),
+      distanceFading(other.distanceFading),
+      fadeDistances{other.fadeDistances[0], other.fadeDistances[1], other.fadeDistances[2], other.fadeDistances[3]},
+      billboard(other.billboard),
+      moveWithCamera(other.moveWithCamera),
+      priority(other.priority),
+      autoSwitch(other.autoSwitch),
+      lightsOn(other.lightsOn),
+      lightType(other.lightType),
+      insertInSceneGraph(other.insertInSceneGraph),
+      useStandardEnv(other.useStandardEnv),
+      skyCube(other.skyCube),
+      flags(other.flags),
+      ambientMin(other.ambientMin),
+      ambientMax(other.ambientMax),
+      effect(other.effect),
+      boundingBox(other.boundingBox),
+      boundingSphere(other.boundingSphere),
+      owner(other.owner),
+      effectBundle(other.effectBundle),
+      effectivePosition(other.effectivePosition),
+      offset(other.offset),
+      ownPosition(other.ownPosition),
+      rotation(other.rotation),
+      scale(other.scale),
+      world(other.world),
+      preMatrix(other.preMatrix),
+      maskColor{other.maskColor[0], other.maskColor[1], other.maskColor[2], other.maskColor[3]},
+      passRules(other.passRules),
+      ambientSoundNames(other.ambientSoundNames) {
+    for (const AttachPoint* point : other.cameraAttachPoints)
+        if (point) cameraAttachPoints.push_back(new AttachPoint(*point));
+    for (const PlayableSound* sound : other.sounds)
+        if (sound) sounds.push_back(new PlayableSound(*sound));
+    for (const LightAttachPoint* point : other.lightAttachPoints)
+        if (point) lightAttachPoints.push_back(new LightAttachPoint(*point));
+    updateWorldMatrix();
+    const_cast<BaseObjekt&>(other).addInstance(this);
+}
 
 BaseObjekt::~BaseObjekt() {
+    for (AttachPoint* point : cameraAttachPoints)
+        if (point) point->release();
+    for (LightAttachPoint* point : lightAttachPoints)
+        if (point) point->release();
+    for (PlayableSound* sound : sounds)
+        if (sound) sound->release();
     // A master hands its group to the first member; that member becomes the
     // master of the rest (and its own master while it has none).
     if (!instances.empty() && instanceMaster) {
@@ -50,34 +248,135 @@ void BaseObjekt::updateWorldMatrix() {
     world = preMatrix * transform;
     boxDirty = true;
     sphereDirty = true;
+    for (AttachPoint* point : cameraAttachPoints)
+        if (point) point->setParentMatrix(world);
+    for (LightAttachPoint* point : lightAttachPoints)
+        if (point) point->setParentMatrix(world);
 }
 
-void BaseObjekt::setPosition(const Vector3& position) {
+bool BaseObjekt::setPosition(const Vector3& position, bool) {
     ownPosition = position;
     const Vector3 effective = ownPosition + offset;
-    if (effective == effectivePosition) return;
+    if (effective == effectivePosition) return false;
     effectivePosition = effective;
     updateWorldMatrix();
     positionChanged.emit(*this, effectivePosition);
     changed.emit(*this);
+    return true;
 }
 
-void BaseObjekt::setScale(const Vector3& newScale) {
-    if (newScale == scale) return;
+bool BaseObjekt::setScale(const Vector3& newScale) {
+    if (newScale == scale) return false;
     scale = newScale;
-    updateWorldMatrix();
     scaleChanged.emit(*this, scale);
+    updateWorldMatrix();
     changed.emit(*this);
+    return true;
 }
 
-void BaseObjekt::setRotationQuaternion(const Quaternion& newRotation) {
+bool BaseObjekt::setRotationQuaternion(const Quaternion& newRotation, bool) {
     if (newRotation.x == rotation.x && newRotation.y == rotation.y && newRotation.z == rotation.z &&
         newRotation.w == rotation.w)
-        return;
+        return false;
     rotation = newRotation;
     updateWorldMatrix();
     rotationChanged.emit(*this, rotation);
     changed.emit(*this);
+    return true;
+}
+
+bool BaseObjekt::setRotation(float yaw, float pitch, float roll) {
+    const float toRadians = 0.0174532924f;
+    return setRotationQuaternion(
+        platform::math::quaternionRotationYawPitchRoll(yaw * toRadians, pitch * toRadians, roll * toRadians));
+}
+
+bool BaseObjekt::setRotationMatrix(const Matrix& matrix, bool update) {
+    return setRotationQuaternion(platform::math::quaternionRotationMatrix(matrix), update);
+}
+
+bool BaseObjekt::setRotationEuler(float heading, float attitude, float bank, bool update) {
+    return setRotationQuaternion(eulerQuaternion(heading, attitude, bank), update);
+}
+
+bool BaseObjekt::setTransform(const Matrix& matrix, bool update) {
+    Vector3 newScale, translation;
+    Quaternion newRotation;
+    platform::math::matrixDecompose(matrix, newScale, newRotation, translation);
+    const bool moved = setPosition(translation, update);
+    const bool scaled = setScale(newScale);
+    const bool turned = setRotationQuaternion(newRotation, update);
+    return moved || scaled || turned;
+}
+
+void BaseObjekt::setAlpha(const float& value) { alpha = std::clamp(value, 0.0f, 1.0f); }
+
+void BaseObjekt::setMaskColor(float r, float g, float b, float a) {
+    maskColor[0] = r;
+    maskColor[1] = g;
+    maskColor[2] = b;
+    maskColor[3] = a;
+}
+
+Vector3 BaseObjekt::getYawPitchRoll() const {
+    const Matrix r = platform::math::matrixRotationQuaternion(platform::math::quaternionNormalize(rotation));
+    const double first = std::asin(std::clamp(double(r.m[2][0]), -1.0, 1.0));
+    const double c = std::cos(first);
+    double second = 0.0, third = 0.0;
+    if (std::fabs(c) > 0.005) {
+        second = std::atan2(-r.m[2][1] / c, r.m[2][2] / c);
+        third = std::atan2(-r.m[1][0] / c, r.m[0][0] / c);
+    } else {
+        third = std::atan2(double(r.m[0][1]), double(r.m[1][1]));
+    }
+    auto degrees = [](double radians) {
+        float value = float(radians * 57.2957763671875);
+        if (value < 0.0f) value += 360.0f;
+        return value;
+    };
+    return {degrees(first), degrees(second), degrees(third)};
+}
+
+Vector3 BaseObjekt::getHeadingAttitudeBank() const {
+    const Quaternion q = platform::math::quaternionNormalize(rotation);
+    const double x = q.x, y = q.y, z = q.z, w = q.w;
+    const double unit = x * x + y * y + z * z + w * w;
+    const double test = x * y + z * w;
+    double heading = 0.0, attitude = 0.0, bank = 0.0;
+    if (test > 0.499 * unit) {
+        heading = 2.0 * std::atan2(x, w);
+        attitude = kPi / 2.0;
+    } else if (test < -0.499 * unit) {
+        heading = -2.0 * std::atan2(x, w);
+        attitude = -kPi / 2.0;
+    } else {
+        heading = std::atan2(2.0 * y * w - 2.0 * x * z, x * x - y * y - z * z + w * w);
+        attitude = std::asin(std::clamp(2.0 * test / unit, -1.0, 1.0));
+        bank = std::atan2(2.0 * x * w - 2.0 * y * z, -x * x + y * y - z * z + w * w);
+    }
+    const double toDegrees = 57.2957763671875;
+    return {float(heading * toDegrees), float(attitude * toDegrees), float(bank * toDegrees)};
+}
+
+void BaseObjekt::update(const Camera* camera) {
+    updateSoundPositions();
+    if (!camera) return;
+    if (billboard > 0) {
+        preMatrix = camera->getCameraMatrix();
+        preMatrix.m[3][0] = preMatrix.m[3][1] = preMatrix.m[3][2] = 0.0f;
+        updateWorldMatrix();
+    }
+    if (moveWithCamera > 0) {
+        offset = camera->getPosition();
+        effectivePosition = offset + ownPosition;
+        updateWorldMatrix();
+        positionChanged.emit(*this, effectivePosition);
+        changed.emit(*this);
+    }
+}
+
+void BaseObjekt::drawBoundingBox(uint32_t colour, bool solid) {
+    if (owner) owner->drawBoundingBox(boundingBox, colour, solid);
 }
 
 const AABB* BaseObjekt::refreshBoundingBox() {
@@ -137,7 +436,7 @@ void BaseObjekt::setLightParams(const Vector3&, const Vector4&, const Vector4&) 
 
 void BaseObjekt::setSceneGraph(SceneGraph* graph) {
     sceneGraph = graph;
-    if (!autoSwitchLights) return;
+    if (!autoSwitch) return;
     if (!graph)
         switchLightsOff();
     else if (lightsOn)
@@ -145,7 +444,7 @@ void BaseObjekt::setSceneGraph(SceneGraph* graph) {
 }
 
 void BaseObjekt::setOctreeNode(OctreeNode* node) {
-    if (autoSwitchLights) {
+    if (autoSwitch) {
         if (!node)
             switchLightsOff();
         else if (!octreeNode && lightsOn)

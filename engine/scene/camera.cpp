@@ -1,5 +1,7 @@
 #include "engine/scene/camera.h"
 
+#include "engine/scene/base_objekt.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -71,6 +73,9 @@ Camera::Camera(const Camera& other)
     // The copy follows its target's end as well: a copy left holding a dead
     // target would use it at the next refresh.
     setTarget(other.target);
+    targetIndex = other.targetIndex;
+    targetList = other.targetList;
+    if (targetList) targetList->destroyed.connect(this, &Camera::onTargetDestroyed);
     connectDevice();
 }
 
@@ -142,7 +147,40 @@ void Camera::setTarget(AttachPoint* newTarget) {
 }
 
 void Camera::onTargetDestroyed(NamedObject* object) {
-    if (object == target) setTarget(nullptr);
+    if (object && object == static_cast<NamedObject*>(targetList))
+        setTargetList(nullptr);
+    else if (object == target)
+        setTarget(nullptr);
+}
+
+void Camera::setTargetList(BaseObjekt* objekt) {
+    if (targetList) targetList->destroyed.disconnect(this);
+    targetList = objekt;
+    targetIndex = 0xFFFFFFFFu;
+    nextTarget();
+    if (targetList) targetList->destroyed.connect(this, &Camera::onTargetDestroyed);
+}
+
+AttachPoint* Camera::nextTarget() {
+    const uint32_t count = targetList ? targetList->getCameraAttachPointCount() : 0;
+    if (count == 0) {
+        setTarget(nullptr);
+        return nullptr;
+    }
+    targetIndex = (targetIndex + 1u) % count;
+    setTarget(targetList->getCameraAttachPoint(targetIndex));
+    return target;
+}
+
+AttachPoint* Camera::previousTarget() {
+    const uint32_t count = targetList ? targetList->getCameraAttachPointCount() : 0;
+    if (count == 0) {
+        setTarget(nullptr);
+        return nullptr;
+    }
+    targetIndex = (targetIndex + count - 1u) % count;
+    setTarget(targetList->getCameraAttachPoint(targetIndex));
+    return target;
 }
 
 float Camera::getFocalLength() const {

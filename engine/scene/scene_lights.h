@@ -1,0 +1,39 @@
+#pragma once
+// The lights a scene object carries on its light attach points come from the
+// render pipeline's deferred renderer: a template light by name, copied for
+// each attach point and switched into the renderer's active set. The scene
+// sees the renderer only through this host, which the renderer installs;
+// without one no template is found and a light attach point is only marked on.
+
+#include <string>
+
+#include "engine/core/named_object.h"
+
+namespace Orvo {
+
+class AttachPoint;
+
+class DeferredLight : public NamedObject {
+public:
+    using NamedObject::NamedObject;
+    // A new light with one reference for the caller.
+    virtual DeferredLight* clone() const = 0;
+    // The light follows the attach point's world matrix.
+    virtual void setAttachPoint(AttachPoint* point) = 0;
+};
+
+class SceneLightHost {
+public:
+    virtual ~SceneLightHost() = default;
+    // The template light of that name, or null; no reference for the caller.
+    virtual DeferredLight* findLightTemplate(const std::wstring& name) = 0;
+    // Into the active set (a light already there stays once); out of it.
+    virtual void addLight(DeferredLight* light) = 0;
+    virtual void removeLight(DeferredLight* light) = 0;
+};
+
+// The process-wide host; null until the renderer sets one.
+SceneLightHost* getSceneLightHost();
+void setSceneLightHost(SceneLightHost* host);
+
+}  // namespace Orvo
