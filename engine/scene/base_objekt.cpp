@@ -332,7 +332,8 @@ Vector3 BaseObjekt::getYawPitchRoll() const {
     auto degrees = [](double radians) {
         float value = float(radians * 57.2957763671875);
         if (value < 0.0f) value += 360.0f;
-        return value;
+        // -0 reads as 0.
+        return value + 0.0f;
     };
     return {degrees(first), degrees(second), degrees(third)};
 }

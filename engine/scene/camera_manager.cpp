@@ -6,6 +6,7 @@
 #include "engine/core/config_format.h"
 #include "engine/core/xml_node.h"
 #include "engine/scene/camera.h"
+#include "engine/scene/console_paths.h"
 #include "platform/os/numbers.h"
 #include "platform/os/test_reset.h"
 
@@ -102,8 +103,12 @@ void CameraManager::saveCameras(TypedConsoleCommand& line) {
         camera->writeConfig(root.addChild(L"CAMERA"));
         ++written;
     }
-    // Reported as it went: a file that could not be written saved nothing.
-    if (saveConfig(root, line.getArg(0))) {
+    // The file stays below the user's folder; reported as it went: a file
+    // that could not be written saved nothing.
+    const std::wstring path = consoleOutputPath(line.getArg(0));
+    if (path.empty()) {
+        line.setResult(L"Cameras nicht gespeichert: " + line.getArg(0) + L" ist kein erlaubter Dateiname!");
+    } else if (saveConfig(root, path)) {
         line.setResult(platform::os::formatUInt(written) + L" Cameras saved!");
     } else {
         line.setResult(L"Cameras nicht gespeichert: " + line.getArg(0) + L" kann nicht geschrieben werden!");

@@ -12,6 +12,7 @@
 #include "engine/core/xml_node.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/camera_manager.h"
+#include "engine/scene/tests/user_folder_support.h"
 #include "testing/engine_test_support.h"
 
 namespace {
@@ -23,6 +24,11 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         manager = CameraManager::getInstance();
+        user = std::make_unique<scenetest::UserFolder>(tempDir());
+    }
+    void TearDown() override {
+        user.reset();
+        EngineTest::TearDown();
     }
     // Registers a look-at camera; the manager keeps it alive.
     Orvo::LookAtCamera* add(const std::wstring& name) {
@@ -42,9 +48,8 @@ protected:
         Orvo::getConsoleCommandRegistry().complete(line, candidates);
         return candidates;
     }
-    std::wstring tempFile(const std::string& name) { return (tempDir() / name).wstring(); }
-
     CameraManager* manager = nullptr;
+    std::unique_ptr<scenetest::UserFolder> user;
 };
 
 TEST_F(CameraManagerTest, CommandsAnswerAsTheConsoleExpects) {
@@ -76,8 +81,8 @@ TEST_F(CameraManagerTest, CommandsAnswerAsTheConsoleExpects) {
 }
 
 TEST_F(CameraManagerTest, SaveWritesTheNamedCamerasOrAll) {
-    const std::wstring empty = tempFile("empty.cam");
-    EXPECT_EQ(run(L"CAM_saveCamera " + empty), L"0 Cameras saved!");
+    const std::wstring empty = user->engine("empty.cam");
+    EXPECT_EQ(run(L"CAM_saveCamera empty.cam"), L"0 Cameras saved!");
     Orvo::XMLNode read;
     ASSERT_TRUE(Orvo::loadConfig(read, empty, Orvo::CONFIG_SOURCE_FILE));
     EXPECT_EQ(read.name.str(), L"CAMERAS");
@@ -85,15 +90,15 @@ TEST_F(CameraManagerTest, SaveWritesTheNamedCamerasOrAll) {
 
     add(L"a")->setEyePosition({1, 2, 3});
     add(L"b");
-    const std::wstring one = tempFile("one.cam");
-    EXPECT_EQ(run(L"CAM_saveCamera " + one + L" b"), L"1 Cameras saved!");
+    const std::wstring one = user->engine("one.cam");
+    EXPECT_EQ(run(L"CAM_saveCamera one.cam b"), L"1 Cameras saved!");
     read.clear();
     ASSERT_TRUE(Orvo::loadConfig(read, one, Orvo::CONFIG_SOURCE_FILE));
     ASSERT_EQ(read.countChildren(L"CAMERA"), 1u);
     EXPECT_EQ(read.getChild(L"CAMERA")->findAttribute(L"NAME")->copyValue(), L"b");
 
-    const std::wstring all = tempFile("all.cam");
-    EXPECT_EQ(run(L"CAM_saveCamera " + all), L"2 Cameras saved!");
+    const std::wstring all = user->engine("all.cam");
+    EXPECT_EQ(run(L"CAM_saveCamera all.cam"), L"2 Cameras saved!");
     read.clear();
     ASSERT_TRUE(Orvo::loadConfig(read, all, Orvo::CONFIG_SOURCE_FILE));
     ASSERT_EQ(read.countChildren(L"CAMERA"), 2u);
@@ -111,11 +116,19 @@ TEST_F(CameraManagerTest, SaveWritesTheNamedCamerasOrAll) {
 TEST_F(CameraManagerTest, SaveThatCannotBeWrittenSaysSo) {
     add(L"a");
     // A folder that does not exist: nothing is written, and the reply must not claim it was.
-    const std::wstring missing = tempFile("no_such_folder") + L"/cams.cam";
-    const std::wstring reply = run(L"CAM_saveCamera " + missing);
+    const std::wstring reply = run(L"CAM_saveCamera no_such_folder/cams.cam");
     EXPECT_EQ(reply.find(L"saved!"), std::wstring::npos) << reply;
     EXPECT_NE(reply.find(L"nicht gespeichert"), std::wstring::npos) << reply;
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(missing)));
+    EXPECT_FALSE(std::filesystem::exists(user->path("no_such_folder/cams.cam")));
+    // A typed name stays below the user's folder: a way out of it, an
+    // absolute path or a drive is refused and nothing is written.
+    const std::filesystem::path outside = tempDir() / "outside.cam";
+    for (const std::wstring& name : {std::wstring(L"../outside.cam"), std::wstring(L"sub\\..\\..\\outside.cam"),
+                                     outside.wstring(), std::wstring(L"C:outside.cam")}) {
+        const std::wstring refused = run(L"CAM_saveCamera " + name);
+        EXPECT_NE(refused.find(L"nicht gespeichert"), std::wstring::npos) << refused;
+    }
+    EXPECT_FALSE(std::filesystem::exists(outside));
 }
 
 TEST_F(CameraManagerTest, CompletionOffersCameraNames) {

@@ -1,0 +1,42 @@
+#pragma once
+// Console files go below the user's data folder: tests point that folder
+// into their own temporary folder for the time of the test.
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/core/app_info.h"
+
+namespace scenetest {
+
+class UserFolder {
+public:
+    // The user folder becomes dir/user (created).
+    explicit UserFolder(const std::filesystem::path& dir) : folder(dir / "user") {
+        std::filesystem::create_directories(folder);
+        if (const char* old = std::getenv("XDG_DATA_HOME")) saved = old, hadOld = true;
+        setenv("XDG_DATA_HOME", dir.c_str(), 1);
+        Orvo::resetAppInfo();
+        Orvo::getAppInfo().setUserPathMode(Orvo::AppInfo::APPLICATION_DATA);
+        Orvo::getAppInfo().setSavePath(L"user");
+    }
+    ~UserFolder() {
+        if (hadOld)
+            setenv("XDG_DATA_HOME", saved.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        Orvo::resetAppInfo();
+    }
+    UserFolder(const UserFolder&) = delete;
+    UserFolder& operator=(const UserFolder&) = delete;
+
+    std::filesystem::path path(const std::string& name) const { return folder / name; }
+    std::wstring engine(const std::string& name) const { return path(name).wstring(); }
+
+    std::filesystem::path folder;
+
+private:
+    std::string saved;
+    bool hadOld = false;
+};
+
+}  // namespace scenetest
