@@ -11,6 +11,7 @@
 #include "engine/runtime/input/direct_input_state.h"
 #include "engine/runtime/orvo_engine.h"
 #include "engine/scene/coords_objekt.h"
+#include "engine/scene/mesh_objekt.h"
 #include "engine/scene/scene_graph.h"
 #include "platform/gfx/buffers.h"
 
@@ -25,6 +26,8 @@ namespace {
 std::map<std::wstring, ObjektManager::Maker>& kinds() {
     static std::map<std::wstring, ObjektManager::Maker> makers{
         {L"COORDS", [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new CoordsObjekt(node, owner); }},
+        {L"MESH", [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new MeshObjekt(node, owner); }},
+        {L"IMESH", [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new MeshObjekt(node, owner); }},
     };
     return makers;
 }

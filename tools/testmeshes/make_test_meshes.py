@@ -109,10 +109,32 @@ def skinned_bar():
     })
 
 
+def green_block():
+    """A green cube of edge 1 around the origin, every face wound both ways
+    so it shows whatever the culling."""
+    b = Buffer()
+    corners = [(x, y, z) for z in (-0.5, 0.5) for y in (-0.5, 0.5) for x in (-0.5, 0.5)]
+    points = b.positions(corners)
+    faces = [(0, 1, 3, 2), (4, 6, 7, 5), (0, 4, 5, 1), (2, 3, 7, 6), (0, 2, 6, 4), (1, 5, 7, 3)]
+    triangles = []
+    for a, c, d, e in faces:
+        triangles += [a, c, d, a, d, e, a, d, c, a, e, d]
+    indices = b.indices(triangles)
+    return b.finish({
+        "scene": 0,
+        "scenes": [{"nodes": [0]}],
+        "nodes": [{"name": "Block", "mesh": 0}],
+        "meshes": [{"name": "Block", "primitives": [
+            {"attributes": {"POSITION": points}, "indices": indices, "material": 0}]}],
+        "materials": [{"name": "Green", "pbrMetallicRoughness": {"baseColorFactor": [0, 1, 0, 1]}}],
+    })
+
+
 def main():
     out = Path("data/test")
     out.mkdir(parents=True, exist_ok=True)
-    for name, document in (("two_subsets.gltf", two_subsets()), ("skinned_bar.gltf", skinned_bar())):
+    for name, document in (("two_subsets.gltf", two_subsets()), ("skinned_bar.gltf", skinned_bar()),
+                           ("green_block.gltf", green_block())):
         (out / name).write_text(json.dumps(document, indent=1) + "\n")
 
 
