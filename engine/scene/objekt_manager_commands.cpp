@@ -112,7 +112,8 @@ void ObjektManager::handleCommand(ConsoleCommand& command, TypedConsoleCommand& 
         BaseObjekt* source = get(arg(1));
         if (!source) return line.setResult(kNotFound);
         BaseObjekt* copy = source->clone();
-        if (!copy) return line.setResult(L"Objekt existiert bereits!");
+        // Kinds that cannot be copied (trees, roads, the height-map terrain).
+        if (!copy) return line.setResult(L"Objekt kann nicht kopiert werden!");
         copy->setName(arg(2));
         line.setResult(add(copy, true) ? L"Objekt kopiert!" : L"Objekt existiert bereits!");
     } else if (command.isName(L"OBJ_Remove")) {

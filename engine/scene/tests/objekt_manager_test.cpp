@@ -434,6 +434,28 @@ TEST_F(ObjektManagerTest, LastLoadedObjectsAreNeverReachedAfterTheyAreFreed) {
     EXPECT_EQ(run(L"OBJ_LoadFile fehlt.xml"), L"");
 }
 
+TEST_F(ObjektManagerTest, MouseModeBringsTheGizmoIntoTheGraphAndTakesItOut) {
+    load(
+        LR"(<SCENE><OBJEKT NAME="COORDS" TYPE="COORDS"><BASE_DATA INSERT_IN_SCENEGRAPH="0"></BASE_DATA>
+        <COORDS_DATA><MOVE></MOVE></COORDS_DATA></OBJEKT></SCENE>)");
+    EXPECT_TRUE(inGraph().empty());
+    EXPECT_EQ(run(L"OBJ_SetEditMouseMode 1"), L"gesetzt!");
+    EXPECT_TRUE(objekte->getMouseMode());
+    EXPECT_EQ(inGraph(), (std::vector<std::wstring>{L"COORDS"}));
+    EXPECT_EQ(run(L"OBJ_SetEditMouseMode 0"), L"gesetzt!");
+    EXPECT_TRUE(inGraph().empty());
+    // clear resets the editor.
+    run(L"OBJ_SetEditMouseMode 1");
+    run(L"OBJ_SetEditObject COORDS");
+    run(L"OBJ_SetEditMode rotate");
+    run(L"OBJ_SetAxisMode x");
+    objekte->clear();
+    EXPECT_EQ(objekte->getEditObjekt(), nullptr);
+    EXPECT_FALSE(objekte->getMouseMode());
+    EXPECT_EQ(objekte->getEditMode(), 0);
+    EXPECT_EQ(objekte->getAxisMask(), 7u);
+}
+
 TEST_F(ObjektManagerTest, CompletionNeverSwitchesALight) {
     load(
         LR"(<SCENE><OBJEKT NAME="Laterne"><BASE_DATA><LIGHT_PARAMS AUTO_SWITCH_LIGHTS="0">
