@@ -36,7 +36,7 @@ if [ "${SKIP_ASAN:-0}" != "1" ]; then
   available=$(cmake --build "$asan" --target help)
   targets=()
   labels=()
-  for library in platform_os platform_math orvo_core orvo_resources orvo_runtime orvo_gui solitaire_table \
+  for library in platform_os platform_math orvo_core orvo_resources orvo_runtime orvo_scene orvo_gui solitaire_table \
     solitaire_progress solitaire_app; do
     # The progress program's plain cases (whole games and catalogues played
     # through) ran past 15 minutes under the sanitizers on a loaded machine,

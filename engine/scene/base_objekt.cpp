@@ -483,7 +483,9 @@ void BaseObjekt::setInstanceMaster(BaseObjekt* master) {
 
 void BaseObjekt::onInstanceDestroyed(NamedObject* object) {
     instances.erase(object->getID());
-    std::erase(instanceList, static_cast<BaseObjekt*>(object));
+    // The signal comes from the NamedObject destructor, when the object is
+    // no longer a BaseObjekt: compared as the NamedObject it still is.
+    std::erase_if(instanceList, [object](BaseObjekt* member) { return static_cast<NamedObject*>(member) == object; });
 }
 
 void BaseObjekt::setSharedMaps(BaseTexture* sky, BaseTexture* background, BaseTexture* environment) {
