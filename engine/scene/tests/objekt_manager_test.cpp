@@ -380,6 +380,14 @@ TEST_F(ObjektManagerTest, SaveCommandsWriteBelowTheUserFolderAndSayWhatHappened)
     ASSERT_EQ(all.countChildren(L"OBJEKT"), 1u);
     EXPECT_EQ(all.getChild(L"OBJEKT")->findAttribute(L"NAME")->copyValue(), L"K1");
 
+    // Mode 0: per group an arrangement of the instances in a scene graph.
+    EXPECT_EQ(run(L"OBJ_SaveAllVisibleObjects arr.xml"), L"\nObjekte gespeichert!");
+    XMLNode arrangements = readUserFile("arr.xml");
+    ASSERT_EQ(arrangements.countChildren(L"OBJEKT_ANORDNUNG"), 1u);
+    const XMLNode& arrangement = *arrangements.getChild(L"OBJEKT_ANORDNUNG");
+    EXPECT_EQ(arrangement.getChild(L"SRC_OBJECT")->findAttribute(L"NAME")->copyValue(), L"Kiste");
+    EXPECT_EQ(arrangement.getChild(L"INSTANZEN")->countChildren(L"INSTANZ"), 2u);
+
     // The edit object's transform is saved under its own name, made one
     // plain file name even when the name holds a way out.
     objekte->get(L"K1")->setName(L"..\\..\\weg");
@@ -519,11 +527,16 @@ TEST_F(ObjektEditorTest, ClicksPickAndMiddleClicksCycleTheKinds) {
     EXPECT_EQ(objekte->getEditObjekt(), objekte->get(L"Vorne"));
     // With the console open a click adds the name to the console line and
     // keeps the selection.
+    Orvo::TypedConsoleCommand typed(L"OBJ_SetEditObject");
+    engine->setCurrentLine(&typed);
     engine->setConsoleOpen(true);
-    objekte->get(L"Vorne")->setPosition({0, 0, 20});
+    run(L"OBJ_SetEditObject Seite");
     click(Orvo::MOUSE_LEFT);
-    EXPECT_EQ(objekte->getEditObjekt(), objekte->get(L"Vorne"));
+    EXPECT_EQ(objekte->getEditObjekt(), objekte->get(L"Seite"));
+    EXPECT_EQ(typed.getLine(), L"OBJ_SetEditObject Vorne");
     engine->setConsoleOpen(false);
+    engine->setCurrentLine(nullptr);
+    run(L"OBJ_SetEditObject Vorne");
     // A drag is no click.
     press(Orvo::MOUSE_LEFT);
     move(8, 0);
