@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/config_format.h"
 #include "engine/core/console_command.h"
 #include "engine/runtime/app_window.h"
 #include "engine/runtime/d3d_interface.h"
@@ -308,6 +309,31 @@ TEST_F(EditorSceneGlTest, SceneLoadsDrawsIsPickedAndEdited) {
     EXPECT_EQ(manager->get(L"Block"), nullptr);
     EXPECT_EQ(manager->size(), 1u);
     EXPECT_EQ(lights.active, (std::vector<Orvo::DeferredLight*>{copy->getLightAttachPoints()[0]->getLight()}));
+}
+
+TEST_F(EditorSceneGlTest, AScaledMeshIsHitWhereItIsDrawn) {
+    Orvo::XMLNode description;
+    ASSERT_TRUE(Orvo::loadConfigText(description,
+                                     LR"(<OBJEKT NAME="Block" TYPE="MESH">
+        <BASE_DATA><SCALE X="2" Y="2" Z="2"></SCALE></BASE_DATA></OBJEKT>)"));
+    BaseObjekt* block = Orvo::ObjektManager::createObjekt(description, manager.get());
+    ASSERT_NE(dynamic_cast<Orvo::MeshObjekt*>(block), nullptr);
+    const Orvo::AABB box = *block->refreshBoundingBox();
+    EXPECT_EQ(box.min, Vector3(-1, -1, -1));
+    EXPECT_EQ(box.max, Vector3(1, 1, 1));
+    // 0.9 beside the centre lies outside the unit cube but inside the
+    // scaled one: the ray is moved into object space.
+    float distance = 0.0f;
+    EXPECT_TRUE(block->intersectRay({0.9f, 0, -5}, {0, 0, 1}, &distance));
+    EXPECT_NEAR(distance, 4.0f, 1e-4f);
+    EXPECT_FALSE(block->intersectRay({1.1f, 0, -5}, {0, 0, 1}, &distance));
+    // Without a mesh of its name the object is never hit.
+    Orvo::XMLNode nameless;
+    ASSERT_TRUE(Orvo::loadConfigText(nameless, L"<OBJEKT NAME=\"Fehlt\"></OBJEKT>"));
+    BaseObjekt* empty = Orvo::ObjektManager::createObjekt(nameless, manager.get());
+    EXPECT_FALSE(empty->intersectRay({0, 0, -5}, {0, 0, 1}, &distance));
+    empty->release();
+    block->release();
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ namespace {
 using Orvo::BaseObjekt;
 using Orvo::ObjektManager;
 using Orvo::XMLNode;
+using platform::math::Quaternion;
 using platform::math::Vector3;
 namespace dik = platform::input;
 
@@ -602,6 +603,21 @@ TEST_F(ObjektEditorTest, DragsMoveAndScaleCtrlVCopies) {
     move(5, 0);
     release(Orvo::MOUSE_LEFT);
     EXPECT_EQ(*vorne->getScale(), Vector3(1, 1, 1));
+
+    // Rotate in the object's frame: the x movement turns about y (yaw),
+    // 8 units at 0.125 degrees each; without the y bit it does nothing.
+    run(L"OBJ_SetEditMode rotate");
+    run(L"OBJ_SetAxisMode x z");
+    press(Orvo::MOUSE_LEFT);
+    move(8, 0);
+    EXPECT_EQ(vorne->getRotation(), Quaternion(0, 0, 0, 1));
+    run(L"OBJ_SetAxisMode x y z");
+    move(8, 0);
+    release(Orvo::MOUSE_LEFT);
+    const Quaternion yaw = platform::math::quaternionRotationYawPitchRoll(1.0f * 0.0174532924f, 0, 0);
+    EXPECT_NEAR(vorne->getRotation().y, yaw.y, 1e-6f);
+    EXPECT_NEAR(vorne->getRotation().w, yaw.w, 1e-6f);
+    vorne->setRotationQuaternion({0, 0, 0, 1});
 
     // Left Ctrl + V copies the edit object into "<master>_INSTANZ_<id>",
     // which becomes the edit object in the scene graph.
