@@ -142,7 +142,7 @@ void TerrainLodNode::emitTriangles(std::vector<uint32_t>& out) const {
     };
     const uint32_t centre = ring[8];
     for (int k = 0; k < 4; ++k) {
-        const uint32_t c1 = ring[2 * k + 1], mid = ring[2 * k + 2], c2 = ring[(2 * k + 3) % 8];
+        const uint32_t c1 = ring[2 * k + 1], mid = ring[(2 * k + 2) % 8], c2 = ring[(2 * k + 3) % 8];
         const bool before = childActive[k], after = childActive[(k + 1) % 4];
         if (!before && !after) {
             if (neighbourActive[k]) {
