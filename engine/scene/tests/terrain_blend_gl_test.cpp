@@ -1,0 +1,146 @@
+// The terrain's blend map on a real device: weights filled from the layer
+// trees, normalised (a texel without weight goes to the first layer), single
+// texels, the nested lock, and a locked blend map left alone.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/core/config_format.h"
+#include "engine/core/xml_node.h"
+#include "engine/resources/textures/texture_2d.h"
+#include "engine/runtime/app_window.h"
+#include "engine/runtime/d3d_interface.h"
+#include "engine/runtime/orvo_engine.h"
+#include "engine/scene/height_map_terrain.h"
+#include "engine/scene/parameter.h"
+#include "platform/gfx/device.h"
+#include "platform/math/color.h"
+#include "platform/os/clock.h"
+#include "platform/window/window.h"
+
+namespace {
+
+using Orvo::D3DInterface;
+using Orvo::HeightMapTerrain;
+using platform::math::Color;
+namespace pw = platform::window;
+
+class TerrainBlendGlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Orvo::OrvoEngine::resetForTests();
+        D3DInterface::resetForTests();
+        pw::resetForTests();
+        platform::os::setTickSource({});
+        pw::setHeadlessMode(false);
+        pw::setMessageBoxHandler([](const pw::MessageBoxRequest&) { return pw::IDOK; });
+        pw::setDesktopSizeOverride(pw::Size{1920, 1080});
+        pw::setFallbackModes({{640, 480, 60, 32}});
+        window = std::make_unique<Orvo::AppWindow>();
+        params = std::make_unique<Orvo::D3DInitParams>(window.get());
+        params->displayMode = {64, 64, 60, Orvo::D3DFMT_X8R8G8B8};
+        params->presentParams.windowed = true;
+        ASSERT_TRUE(D3DInterface::getInstance().createDevice(params.get()));
+    }
+
+    void TearDown() override {
+        terrain.reset();
+        D3DInterface::resetForTests();
+        window.reset();
+        pw::resetForTests();
+    }
+
+    // A 5 x 5 grid with a 4 x 4 blend map and the given description extras.
+    void makeTerrain(const std::wstring& keys, const std::wstring& children) {
+        terrain = std::make_unique<HeightMapTerrain>(L"BLEND_TERRAIN");
+        terrain->setTransform({0, 0, 0}, {4, 1, 4}, {});
+        Orvo::XMLNode description;
+        ASSERT_TRUE(Orvo::loadConfigText(description, L"<OBJEKT><HEIGHTMAP_DATA SIZE=\"4\" " + keys + L">" + children +
+                                                          L"</HEIGHTMAP_DATA></OBJEKT>"));
+        terrain->readDescription(description);
+        ASSERT_NE(terrain->getBlendMap(), nullptr);
+        ASSERT_EQ(terrain->getBlendSize(), 4u);
+    }
+
+    Color texel(uint32_t x, uint32_t y) {
+        Orvo::Texture2D* map = terrain->getBlendMap();
+        platform::gfx::LockedRect rect;
+        Color colour(-1, -1, -1, -1);
+        EXPECT_TRUE(map->lockRect(0, rect, {0, 0, 4, 4}, 0));
+        EXPECT_TRUE(map->getPixel(colour, x, y));
+        map->unlockRect(0);
+        return colour;
+    }
+
+    std::unique_ptr<Orvo::AppWindow> window;
+    std::unique_ptr<Orvo::D3DInitParams> params;
+    std::unique_ptr<HeightMapTerrain> terrain;
+};
+
+void expectColour(const Color& actual, const Color& expected) {
+    const float step = 1.0f / 255.0f;
+    EXPECT_NEAR(actual.r, expected.r, step);
+    EXPECT_NEAR(actual.g, expected.g, step);
+    EXPECT_NEAR(actual.b, expected.b, step);
+    EXPECT_NEAR(actual.a, expected.a, step);
+}
+
+TEST_F(TerrainBlendGlTest, LayerTreesFillTheWeightsAndTheyAreNormalised) {
+    // Layer 0 everywhere 1, layer 1 0.5 on the left half (x / 4 < 0.5).
+    makeTerrain(L"",
+                L"<TEX_PARAMETER><PARAMETER LAYER_ID=\"0\" VALUE=\"1\"/>"
+                L"<PARAMETER LAYER_ID=\"1\" TYPE=\"RANGE\" MIN=\"0\" MAX=\"0.5\" CLAMP=\"0\">"
+                L"<PARAMETER TYPE=\"DIST\" CENTER=\"0 0.5\" FALLOFF=\"0.5 0.5001\" VALUE=\"1 0\"/></PARAMETER>"
+                L"</TEX_PARAMETER>");
+    terrain->build(0);
+    EXPECT_EQ(terrain->getFlags(), 0u);
+    EXPECT_FALSE(terrain->getBlendMap()->isLocked());
+    // Left: (1, 0) * 0.5 then green 0.5: (0.5, 0.5); right: (1, 0).
+    expectColour(texel(0, 2), Color(0.5f, 0.5f, 0, 0));
+    expectColour(texel(3, 2), Color(1, 0, 0, 0));
+}
+
+TEST_F(TerrainBlendGlTest, ATexelWithoutWeightGoesToTheFirstLayer) {
+    makeTerrain(L"", L"");
+    // No layer tree: the fill clears every texel to 0.
+    terrain->fillBlendMap(nullptr, true);
+    expectColour(texel(1, 1), Color(0, 0, 0, 0));
+    terrain->setBlendWeight(2, 1, 2, 0.5f);
+    terrain->setBlendWeight(2, 1, 3, 0.5f);
+    terrain->normalizeBlendWeights();
+    expectColour(texel(1, 1), Color(1, 0, 0, 0));
+    // 0.5 in blue, then 0.5 in alpha halves blue: (0, 0, 0.25, 0.5) / 0.75.
+    expectColour(texel(2, 1), Color(0, 0, 1.0f / 3.0f, 2.0f / 3.0f));
+    // Out of range: ignored.
+    terrain->setBlendWeight(4, 0, 0, 1.0f);
+    terrain->setBlendWeight(0, 0, 4, 1.0f);
+    expectColour(texel(0, 0), Color(1, 0, 0, 0));
+}
+
+TEST_F(TerrainBlendGlTest, NestedLocksLockOnceAndApplyChangesUnlocks) {
+    makeTerrain(L"", L"");
+    terrain->lockBlendMap();
+    EXPECT_TRUE(terrain->getBlendMap()->isLocked());
+    terrain->lockBlendMap();
+    // A fill inside the locks keeps the texture locked.
+    terrain->fillBlendMap(nullptr, true);
+    EXPECT_TRUE(terrain->getBlendMap()->isLocked());
+    terrain->applyChanges();
+    EXPECT_EQ(terrain->getBlendLockCount(), 0u);
+    EXPECT_FALSE(terrain->getBlendMap()->isLocked());
+}
+
+TEST_F(TerrainBlendGlTest, ALockedBlendMapIsNeitherFilledNorEdited) {
+    makeTerrain(L"LOCK_TEXTUR=\"1\"", L"<TEX_PARAMETER><PARAMETER VALUE=\"1\"/></TEX_PARAMETER>");
+    // Without a data file LOCK_TEXTUR stands: the build leaves the map empty.
+    EXPECT_TRUE(terrain->lockBlend);
+    terrain->build(0);
+    terrain->fillBlendMap(nullptr, true);
+    terrain->setBlendWeight(0, 0, 1, 1.0f);
+    terrain->normalizeBlendWeights();
+    expectColour(texel(0, 0), Color(0, 0, 0, 0));
+    EXPECT_EQ(terrain->getFlags(), 0u);
+}
+
+}  // namespace
