@@ -5,7 +5,11 @@
 // keys the terrain keeps.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -148,6 +152,31 @@ TEST(HeightMapTerrain, HeightSourcesAddUp) {
         const float noise = static_cast<float>(Orvo::perlinNoise2D(tu * 3.0, tv * 3.0, 0.5, 2, 7) * 0.5);
         EXPECT_NEAR(heightOf(terrain, x, 3), 1 + 10 * (0.25f * 2 + noise), 1e-4f) << x;
     }
+}
+
+TEST(HeightMapTerrain, CompanionDataFileSetsHeightRangeAndUnlocksTheBlendMap) {
+    // "<name>.data" in the working folder, which the default search order
+    // reads; named after the process, as cases may run in parallel.
+    const std::string stem = "height_map_terrain_test_" + std::to_string(::getpid());
+    {
+        std::ofstream out(stem + ".data");
+        out << "<DATA MIN=\"5\" HEIGHT=\"3\" BLENDSIZE=\"8\"/>";
+    }
+    HeightMapTerrain terrain(std::wstring(stem.begin(), stem.end()));
+    terrain.setTransform({1, 0, 1}, {4, 10, 4}, {});
+    Orvo::XMLNode data = node(
+        L"<HEIGHTMAP_DATA SIZE=\"4\" LOCK_TEXTUR=\"1\"><HEIGHT_PARAMETER ENABLE=\"1\">"
+        L"<PARAMETER VALUE=\"1\"/></HEIGHT_PARAMETER></HEIGHTMAP_DATA>");
+    const bool made = terrain.createHeightMap(data);
+    std::remove((stem + ".data").c_str());
+    ASSERT_TRUE(made);
+    EXPECT_EQ(terrain.getPosition(), Vector3(1, 5, 1));
+    EXPECT_EQ(terrain.getScale(), Vector3(4, 3, 4));
+    EXPECT_FLOAT_EQ(heightOf(terrain, 2, 2), 5.0f + 3.0f);
+    EXPECT_EQ(terrain.getBlendSize(), 8u);
+    // Without TBLEND_03 the data file unlocks the blend map.
+    EXPECT_FALSE(terrain.lockBlend);
+    EXPECT_FALSE(terrain.lockHeights);
 }
 
 TEST(HeightMapTerrain, CellLookupHeightsAndSurfacePoints) {
