@@ -1,6 +1,7 @@
 #include "engine/scene/height_map_terrain.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <new>
 
@@ -16,6 +17,8 @@
 #include "engine/scene/camera.h"
 #include "engine/scene/parameter.h"
 #include "engine/scene/value_noise.h"
+#include "platform/gfx/buffers.h"
+#include "platform/gfx/device.h"
 #include "platform/math/color.h"
 
 namespace Orvo {
@@ -41,9 +44,15 @@ void setComponent(Color& c, uint32_t layer, float value) {
 }  // namespace
 
 HeightMapTerrain::HeightMapTerrain(const std::wstring& name)
-    : name(name), layerParameter(std::make_unique<LayerParameter>()) {}
+    : name(name), layerParameter(std::make_unique<LayerParameter>()) {
+    if (D3DInterface* d3d = D3DInterface::peekInstance()) {
+        d3d->onDeviceLost.connect(this, &HeightMapTerrain::onDeviceLost);
+        d3d->onDeviceReset.connect(this, &HeightMapTerrain::onDeviceReset);
+    }
+}
 
 HeightMapTerrain::~HeightMapTerrain() {
+    releaseDeviceBuffers();
     quadtree.reset();
     if (blendMap) {
         if (blendMapLocked) blendMap->unlockRect(0);
@@ -365,7 +374,8 @@ bool HeightMapTerrain::createBlendMap() {
         blendMap = nullptr;
     }
     // Without a device the terrain has no blend map; its writes do nothing.
-    if (!D3DInterface::getInstance().getDevice()) return false;
+    const D3DInterface* d3d = D3DInterface::peekInstance();
+    if (!d3d || !d3d->getDevice()) return false;
     blendMap = new Texture2D();
     if (!blendMap->create(blendSize, blendSize, 1, 0, platform::gfx::FMT_A8R8G8B8, platform::gfx::POOL_MANAGED)) {
         logTerrainDevice(name, L"the blend map cannot be created");
@@ -374,6 +384,85 @@ bool HeightMapTerrain::createBlendMap() {
         return false;
     }
     return true;
+}
+
+// --- device buffers ---------------------------------------------------------
+
+namespace gfx = platform::gfx;
+
+bool HeightMapTerrain::createDeviceBuffers() {
+    releaseDeviceBuffers();
+    const D3DInterface* d3d = D3DInterface::peekInstance();
+    gfx::Device* device = d3d ? d3d->getDevice() : nullptr;
+    if (!device || !hasGrid()) return true;
+    const std::size_t vertexBytes = vertices.size() * sizeof(TerrainVertex);
+    const std::size_t indexBytes = std::size_t(indexCount) * 4;
+    if (vertexBytes > UINT32_MAX || indexBytes > UINT32_MAX || indexBytes == 0) return false;
+    if (gfx::failed(device->createVertexBuffer(static_cast<uint32_t>(vertexBytes),
+                                               gfx::USAGE_DYNAMIC | gfx::USAGE_WRITEONLY, TerrainVertex::FVF,
+                                               gfx::POOL_DEFAULT, vertexBuffer)) ||
+        gfx::failed(device->createIndexBuffer(static_cast<uint32_t>(indexBytes),
+                                              gfx::USAGE_DYNAMIC | gfx::USAGE_WRITEONLY, gfx::FMT_INDEX32,
+                                              gfx::POOL_DEFAULT, indexBuffer))) {
+        releaseDeviceBuffers();
+        return false;
+    }
+    return true;
+}
+
+bool HeightMapTerrain::uploadVertices() {
+    if (flags == 0 || !vertexBuffer) return true;
+    void* bits = nullptr;
+    if (gfx::failed(vertexBuffer->lock(0, 0, bits, gfx::LOCK_DISCARD))) return false;
+    std::memcpy(bits, vertices.data(), vertices.size() * sizeof(TerrainVertex));
+    return !gfx::failed(vertexBuffer->unlock());
+}
+
+void HeightMapTerrain::releaseDeviceBuffers() {
+    vertexBuffer.reset();
+    indexBuffer.reset();
+    drawnIndexCount = 0;
+}
+
+void HeightMapTerrain::onDeviceLost() { releaseDeviceBuffers(); }
+
+void HeightMapTerrain::onDeviceReset() {
+    if (!hasGrid()) return;
+    if (!createDeviceBuffers()) {
+        logTerrainDevice(name, L"the device buffers cannot be made again after the reset");
+        return;
+    }
+    // Heights and geometry once more into the new buffers.
+    flags |= FLAG_HEIGHTS | FLAG_REBUILD | FLAG_BUFFERS;
+    applyChanges();
+}
+
+void HeightMapTerrain::drawGeometry() {
+    const D3DInterface* d3d = D3DInterface::peekInstance();
+    gfx::Device* device = d3d ? d3d->getDevice() : nullptr;
+    if (!device || !hasDeviceBuffers() || !quadtree) return;
+    std::vector<uint32_t> indices;
+    quadtree->emitTriangles(indices);
+    // The buffer holds two triangles per cell, as many as a selection
+    // can give.
+    indices.resize(std::min<std::size_t>(indices.size() / 3 * 3, indexCount));
+    drawnIndexCount = static_cast<uint32_t>(indices.size());
+    if (indices.empty()) return;
+    void* bits = nullptr;
+    if (gfx::failed(indexBuffer->lock(0, 0, bits, gfx::LOCK_DISCARD))) return;
+    std::memcpy(bits, indices.data(), indices.size() * 4);
+    indexBuffer->unlock();
+    if (morphing) {
+        // The selection moved the split vertices.
+        if (gfx::failed(vertexBuffer->lock(0, 0, bits, gfx::LOCK_DISCARD))) return;
+        std::memcpy(bits, vertices.data(), vertices.size() * sizeof(TerrainVertex));
+        vertexBuffer->unlock();
+    }
+    device->setFvf(TerrainVertex::FVF);
+    device->setStreamSource(0, vertexBuffer, 0, sizeof(TerrainVertex));
+    device->setIndices(indexBuffer);
+    device->drawIndexedPrimitive(gfx::PT_TRIANGLELIST, 0, 0, static_cast<uint32_t>(vertices.size()), 0,
+                                 drawnIndexCount / 3);
 }
 
 // --- level of detail --------------------------------------------------------

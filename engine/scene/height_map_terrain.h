@@ -8,9 +8,9 @@
 //
 // The scene object (HeightMapObjekt, on the object base) holds one of these:
 // it hands over its name and transform, forwards the interface, reads its
-// description through readDescription, and fills the device seam below
-// (vertex and index buffers, upload, drawing). Until then the terrain keeps
-// no device buffers of its own: the seam's defaults succeed and do nothing.
+// description through readDescription, and draws the geometry with its
+// effect set (drawGeometry). The terrain keeps its vertex and index buffers
+// itself, drops them when the device is lost and makes them anew on reset.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,8 +33,16 @@ class Parameter;
 class Spline;
 class Texture2D;
 class XMLNode;
+}  // namespace Orvo
 
-class HeightMapTerrain : public HeightMap {
+namespace platform::gfx {
+class VertexBuffer;
+class IndexBuffer;
+}  // namespace platform::gfx
+
+namespace Orvo {
+
+class HeightMapTerrain : public HeightMap, public sigslot::has_slots<> {
 public:
     // Change flags: edited, heights, rebuild (the geometry must be rebuilt:
     // normals, upload, bounds, quadtree), device buffers recreated.
@@ -109,8 +117,16 @@ public:
     const AABB& getViewBox(const Camera* camera, const platform::math::Vector3& effectivePosition);
     void emitTriangles(std::vector<uint32_t>& indices) const;
 
-    // Frees the grid, its copies, the activity bytes and the quadtree.
+    // Frees the device buffers, the grid, its copies, the activity bytes and
+    // the quadtree.
     void releaseGeometry();
+
+    // Writes the selected triangles into the index buffer and draws them
+    // with the device's current states (world-space vertices). Nothing
+    // without buffers or quadtree.
+    void drawGeometry();
+    bool hasDeviceBuffers() const { return vertexBuffer != nullptr && indexBuffer != nullptr; }
+    uint32_t getDrawnIndexCount() const { return drawnIndexCount; }
 
     // What the terrain holds.
     uint32_t getGridSize() const { return gridSize; }
@@ -152,13 +168,6 @@ public:
     Texture2D* colourMap = nullptr;
     Texture2D* bumpTextures[4] = {nullptr, nullptr, nullptr, nullptr};
 
-protected:
-    // The device seam: the scene object makes, fills and drops its vertex
-    // and index buffers here.
-    virtual bool createDeviceBuffers() { return true; }
-    virtual bool uploadVertices() { return true; }
-    virtual void releaseDeviceBuffers() {}
-
 private:
     struct Cell {
         uint32_t x0, z0, x1, z1;
@@ -178,6 +187,15 @@ private:
     void lockBlendTexture();
     void unlockBlendTexture();
     void writeBlendWeight(uint32_t x, uint32_t y, uint32_t layer, float weight);
+    // The vertex buffer (n^2 vertices) and the index buffer (the index
+    // count of 32-bit indices), dynamic in the default pool. Without a
+    // device there is nothing to make yet: true, and the reset makes them.
+    bool createDeviceBuffers();
+    // The vertices into the vertex buffer, while any change flag is set.
+    bool uploadVertices();
+    void releaseDeviceBuffers();
+    void onDeviceLost();
+    void onDeviceReset();
 
     std::wstring name;
     platform::math::Vector3 position{0.0f, 0.0f, 0.0f};
@@ -206,6 +224,10 @@ private:
     AABB boundingBox;
     BoundingSphere boundingSphere;
     AABB viewBox;
+
+    std::shared_ptr<platform::gfx::VertexBuffer> vertexBuffer;
+    std::shared_ptr<platform::gfx::IndexBuffer> indexBuffer;
+    uint32_t drawnIndexCount = 0;
 };
 
 }  // namespace Orvo

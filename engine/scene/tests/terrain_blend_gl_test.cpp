@@ -1,6 +1,8 @@
-// The terrain's blend map on a real device: weights filled from the layer
-// trees, normalised (a texel without weight goes to the first layer), single
-// texels, the nested lock, and a locked blend map left alone.
+// The terrain on a real device: its geometry drawn and read back, the
+// buffers dropped on a lost device and made anew on reset; the blend map's
+// weights filled from the layer trees, normalised (a texel without weight
+// goes to the first layer), single texels, the nested lock, and a locked
+// blend map left alone.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,6 +17,7 @@
 #include "engine/scene/height_map_terrain.h"
 #include "engine/scene/parameter.h"
 #include "platform/gfx/device.h"
+#include "platform/math/matrix.h"
 #include "platform/math/color.h"
 #include "platform/os/clock.h"
 #include "platform/window/window.h"
@@ -25,6 +28,7 @@ using Orvo::D3DInterface;
 using Orvo::HeightMapTerrain;
 using platform::math::Color;
 namespace pw = platform::window;
+namespace gfx = platform::gfx;
 
 class TerrainBlendGlTest : public ::testing::Test {
 protected:
@@ -77,6 +81,47 @@ protected:
     std::unique_ptr<Orvo::D3DInitParams> params;
     std::unique_ptr<HeightMapTerrain> terrain;
 };
+
+// Looking straight down on a flat terrain at height 0. Its grid spans x and
+// z from -4 (the edge ring widened) to 2.4 (the far edge a cell short of
+// the half scale), so the view's top-left corner (-x, +z) lies beyond it.
+TEST_F(TerrainBlendGlTest, GeometryDrawnAndRebuiltAfterADeviceReset) {
+    makeTerrain(L"", L"");
+    ASSERT_TRUE(terrain->hasDeviceBuffers());
+    gfx::Device* device = D3DInterface::getInstance().getDevice();
+    const platform::math::Vector3 eye{0, 6, 0};
+    device->setTransform(gfx::TS_WORLD, platform::math::Matrix());
+    device->setTransform(gfx::TS_VIEW, platform::math::matrixLookAtLH(eye, {0, 0, 0}, {0, 0, 1}));
+    device->setTransform(gfx::TS_PROJECTION,
+                         platform::math::matrixPerspectiveFovLH(60 * 0.0174532924f, 1.0f, 1.0f, 20.0f));
+    device->setRenderState(gfx::RS_LIGHTING, 0);
+    device->setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
+    device->setTexture(0, nullptr);
+    auto drawn = [&] {
+        device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        terrain->calcCameraParams(nullptr, &eye);
+        terrain->drawGeometry();
+        std::vector<uint32_t> pixels;
+        EXPECT_EQ(device->readPixels(*device->getBackBuffer(), pixels), gfx::RESULT_OK);
+        const uint32_t width = device->getBackBuffer()->width(), height = device->getBackBuffer()->height();
+        // The centre and a point towards -x, +z are covered in the vertex
+        // colour; the top-left corner stays black.
+        return std::vector<uint32_t>{pixels[(height / 2) * width + width / 2], pixels[(height / 4) * width + width / 4],
+                                     pixels[0]};
+    };
+    const std::vector<uint32_t> white = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFF000000u};
+    EXPECT_EQ(drawn(), white);
+    EXPECT_EQ(terrain->getDrawnIndexCount(), 8u * 3);
+    // Lost: no buffers, nothing drawn.
+    D3DInterface::getInstance().onDeviceLost.emit();
+    EXPECT_FALSE(terrain->hasDeviceBuffers());
+    EXPECT_EQ(drawn(), std::vector<uint32_t>({0xFF000000u, 0xFF000000u, 0xFF000000u}));
+    // Reset: the buffers come back with the vertices in them.
+    D3DInterface::getInstance().onDeviceReset.emit();
+    EXPECT_TRUE(terrain->hasDeviceBuffers());
+    EXPECT_EQ(terrain->getFlags(), 0u);
+    EXPECT_EQ(drawn(), white);
+}
 
 void expectColour(const Color& actual, const Color& expected) {
     const float step = 1.0f / 255.0f;
