@@ -35,9 +35,9 @@ void logTerrainDevice(const std::wstring& name, const std::wstring& text) {
     logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING, L"Height map \"" + name + L"\": " + text + L"\n");
 }
 
-Vector3 normalized(const Vector3& v) { return platform::math::vec3Normalize(v); }
+Vector3 terrainNormalized(const Vector3& v) { return platform::math::vec3Normalize(v); }
 
-void setComponent(Color& c, uint32_t layer, float value) {
+void setBlendComponent(Color& c, uint32_t layer, float value) {
     (layer == 0 ? c.r : layer == 1 ? c.g : layer == 2 ? c.b : c.a) = value;
 }
 
@@ -128,17 +128,17 @@ void HeightMapTerrain::getNormal(Vector3& out, const Vector2& uv, bool smooth) {
     if (smooth) {
         const Vector3 a = v00.normal + (v10.normal - v00.normal) * c.fu;
         const Vector3 b = v01.normal + (v11.normal - v01.normal) * c.fu;
-        out = normalized(a + (b - a) * c.fv);
+        out = terrainNormalized(a + (b - a) * c.fv);
         return;
     }
     const Vector3 &p00 = v00.position, &p10 = v10.position, &p01 = v01.position, &p11 = v11.position;
     using platform::math::vec3Cross;
     if ((c.x0 + c.z0) % 2 == 0) {
-        out = c.fv <= c.fu ? vec3Cross(normalized(p00 - p10), normalized(p11 - p10))
-                           : vec3Cross(normalized(p11 - p01), normalized(p00 - p01));
+        out = c.fv <= c.fu ? vec3Cross(terrainNormalized(p00 - p10), terrainNormalized(p11 - p10))
+                           : vec3Cross(terrainNormalized(p11 - p01), terrainNormalized(p00 - p01));
     } else {
-        out = c.fu + c.fv <= 1.0f ? vec3Cross(normalized(p01 - p00), normalized(p10 - p00))
-                                  : vec3Cross(normalized(p10 - p11), normalized(p01 - p11));
+        out = c.fu + c.fv <= 1.0f ? vec3Cross(terrainNormalized(p01 - p00), terrainNormalized(p10 - p00))
+                                  : vec3Cross(terrainNormalized(p10 - p11), terrainNormalized(p01 - p11));
     }
 }
 
@@ -216,14 +216,14 @@ void HeightMapTerrain::recomputeNormals() {
     for (int32_t j = 0; j < n; ++j) {
         for (int32_t i = 0; i < n; ++i) {
             const Vector3& p = at(i, j);
-            auto e = [&](int32_t a, int32_t b) { return normalized(at(a, b) - p); };
+            auto e = [&](int32_t a, int32_t b) { return terrainNormalized(at(a, b) - p); };
             Vector3 sum{0.0f, 0.0f, 0.0f};
             using platform::math::vec3Cross;
             if (i > 0 && j > 0) sum += vec3Cross(e(i, j - 1), e(i - 1, j));
             if (i > 0 && j < n - 1) sum += vec3Cross(e(i - 1, j), e(i, j + 1));
             if (i < n - 1 && j > 0) sum += vec3Cross(e(i + 1, j), e(i, j - 1));
             if (i < n - 1 && j < n - 1) sum += vec3Cross(e(i, j + 1), e(i + 1, j));
-            vertices[n * j + i].normal = normalized(sum);
+            vertices[n * j + i].normal = terrainNormalized(sum);
         }
     }
 }
@@ -310,7 +310,7 @@ void HeightMapTerrain::writeBlendWeight(uint32_t x, uint32_t y, uint32_t layer, 
     Color texel;
     if (!blendMap->getPixel(texel, x, y)) return;
     texel = texel * (1.0f - weight);
-    setComponent(texel, layer, weight);
+    setBlendComponent(texel, layer, weight);
     if (blendMap->setPixel(texel, x, y)) flags |= FLAG_EDITED | FLAG_REBUILD;
 }
 

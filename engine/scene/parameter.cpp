@@ -23,7 +23,7 @@ using platform::math::Vector4;
 namespace {
 
 // The numbers of a blank-separated list attribute; empty when absent.
-std::vector<float> readList(const XMLNode& node, const wchar_t* key) {
+std::vector<float> parameterList(const XMLNode& node, const wchar_t* key) {
     std::vector<float> numbers;
     const XMLAttribute* attribute = node.findAttribute(key);
     if (!attribute) return numbers;
@@ -32,14 +32,14 @@ std::vector<float> readList(const XMLNode& node, const wchar_t* key) {
     return numbers;
 }
 
-void readBool(const XMLNode& node, const wchar_t* key, bool& target) { readAttributeFlag(node, key, target); }
+void parameterFlag(const XMLNode& node, const wchar_t* key, bool& target) { readAttributeFlag(node, key, target); }
 
-std::wstring readText(const XMLNode& node, const wchar_t* key) {
+std::wstring parameterText(const XMLNode& node, const wchar_t* key) {
     const XMLAttribute* attribute = node.findAttribute(key);
     return attribute ? attribute->copyValue() : std::wstring();
 }
 
-bool typeIs(const std::wstring& type, const wchar_t* a, const wchar_t* b = nullptr) {
+bool parameterTypeIs(const std::wstring& type, const wchar_t* a, const wchar_t* b = nullptr) {
     return type == a || (b && type == b);
 }
 
@@ -59,32 +59,32 @@ Vector4 Parameter::evaluate4(float u, float v) const {
 
 Vector4 Parameter::inv(const Vector4& value) const { return {inv(value.x), inv(value.y), inv(value.z), inv(value.w)}; }
 
-void Parameter::readBase(const XMLNode& node) { readBool(node, L"INVERT", invert); }
+void Parameter::readBase(const XMLNode& node) { parameterFlag(node, L"INVERT", invert); }
 
 std::unique_ptr<Parameter> createParameter(const XMLNode& node) {
-    const std::wstring type = readText(node, L"TYPE");
+    const std::wstring type = parameterText(node, L"TYPE");
     std::unique_ptr<Parameter> parameter;
-    if (typeIs(type, L"MUL"))
+    if (parameterTypeIs(type, L"MUL"))
         parameter = std::make_unique<ParameterMUL>(node);
-    else if (typeIs(type, L"STATIC"))
+    else if (parameterTypeIs(type, L"STATIC"))
         parameter = std::make_unique<ParameterStatic>(node);
-    else if (typeIs(type, L"DIST"))
+    else if (parameterTypeIs(type, L"DIST"))
         parameter = std::make_unique<ParameterDist>(node);
-    else if (typeIs(type, L"HEIGHT"))
+    else if (parameterTypeIs(type, L"HEIGHT"))
         parameter = std::make_unique<ParameterHeight>(node);
-    else if (typeIs(type, L"NORMAL"))
+    else if (parameterTypeIs(type, L"NORMAL"))
         parameter = std::make_unique<ParameterNormal>(node);
-    else if (typeIs(type, L"MAX", L"OR"))
+    else if (parameterTypeIs(type, L"MAX", L"OR"))
         parameter = std::make_unique<ParameterMAX>(node);
-    else if (typeIs(type, L"MIN", L"AND"))
+    else if (parameterTypeIs(type, L"MIN", L"AND"))
         parameter = std::make_unique<ParameterMIN>(node);
-    else if (typeIs(type, L"ADD", L"SUM"))
+    else if (parameterTypeIs(type, L"ADD", L"SUM"))
         parameter = std::make_unique<ParameterSUM>(node);
-    else if (typeIs(type, L"MAP"))
+    else if (parameterTypeIs(type, L"MAP"))
         parameter = std::make_unique<ParameterMap>(node);
-    else if (typeIs(type, L"PERLIN"))
+    else if (parameterTypeIs(type, L"PERLIN"))
         parameter = std::make_unique<ParameterPerlin>(node);
-    else if (typeIs(type, L"RANGE"))
+    else if (parameterTypeIs(type, L"RANGE"))
         parameter = std::make_unique<ParameterRANGE>(node);
     else
         parameter = std::make_unique<ParameterStatic>(node);
@@ -96,7 +96,7 @@ std::unique_ptr<Parameter> createParameter(const XMLNode& node) {
 ParameterStatic::ParameterStatic(const XMLNode& node) {
     readBase(node);
     readAttribute(node, L"VALUE", value);
-    const std::vector<float> list = readList(node, L"VECTOR");
+    const std::vector<float> list = parameterList(node, L"VECTOR");
     float* components[4] = {&vector.x, &vector.y, &vector.z, &vector.w};
     for (std::size_t i = 0; i < list.size() && i < 4; ++i) *components[i] = list[i];
 }
@@ -110,7 +110,7 @@ std::unique_ptr<Parameter> ParameterStatic::clone() const { return std::make_uni
 ParameterDist::ParameterDist(const XMLNode& node) {
     readBase(node);
     auto readPair = [&node](const wchar_t* key, platform::math::Vector2& target) {
-        const std::vector<float> list = readList(node, key);
+        const std::vector<float> list = parameterList(node, key);
         if (!list.empty()) target.x = list[0];
         if (list.size() > 1) target.y = list[1];
     };
@@ -145,7 +145,7 @@ void ParameterBand::readBand(const XMLNode& node) {
     readAttribute(node, L"MIN", min);
     readAttribute(node, L"MAX", max);
     readAttribute(node, L"TRANSITION", transition);
-    terrainName = readText(node, L"HEIGHTMAP");
+    terrainName = parameterText(node, L"HEIGHTMAP");
 }
 
 float ParameterBand::evaluate(float u, float v) const {
@@ -215,7 +215,7 @@ std::unique_ptr<Parameter> ParameterMUL::clone() const { return std::make_unique
 
 ParameterSUM::ParameterSUM(const XMLNode& node) {
     readChildren(node);
-    readBool(node, L"CLAMP", clamp);
+    parameterFlag(node, L"CLAMP", clamp);
 }
 
 float ParameterSUM::evaluate(float u, float v) const {
@@ -230,13 +230,13 @@ ParameterRANGE::ParameterRANGE(const XMLNode& node) {
     readBase(node);
     if (const XMLNode* first = node.getChild(L"PARAMETER")) child = createParameter(*first);
     auto readSpread = [&node](const wchar_t* key, float(&target)[4]) {
-        const std::vector<float> list = readList(node, key);
+        const std::vector<float> list = parameterList(node, key);
         for (std::size_t item = 0; item < list.size() && item < 4; ++item)
             for (std::size_t component = item; component < 4; ++component) target[component] = list[item];
     };
     readSpread(L"MIN", min);
     readSpread(L"MAX", max);
-    readBool(node, L"CLAMP", clamp);
+    parameterFlag(node, L"CLAMP", clamp);
 }
 
 ParameterRANGE::ParameterRANGE(const ParameterRANGE& other)
@@ -286,7 +286,7 @@ ParameterMap::ParameterMap(const XMLNode& node) {
         TextureManager temporary;
         temporary.loadTextures(const_cast<XMLNode&>(*textures), TextureSizeLimits());
         Texture2D* found = nullptr;
-        if (temporary.findTexture2D(readText(node, L"TEXTUR"), found) && found) {
+        if (temporary.findTexture2D(parameterText(node, L"TEXTUR"), found) && found) {
             found->addRef();
             texture_ = std::make_shared<HeldTexture>(found);
         }
@@ -297,7 +297,7 @@ ParameterMap::ParameterMap(const XMLNode& node) {
         for (uint32_t i = 0; i < channel->getValueCount(); ++i) letters += channel->getValue(i)->copyValue() + L" ";
         readChannels(letters);
     }
-    const std::wstring mode = readText(node, L"INTERPOLATION");
+    const std::wstring mode = parameterText(node, L"INTERPOLATION");
     if (mode == L"LINEAR")
         interpolation = 1;
     else if (mode == L"CATMULL")
@@ -378,7 +378,7 @@ ParameterPerlin::ParameterPerlin(const XMLNode& node) {
     readAttribute(node, L"ANZAHL", octaves);
     seed = static_cast<int32_t>(platform::os::tickCount());
     readAttribute(node, L"SEED", seed);
-    const std::vector<float> list = readList(node, L"SCALE");
+    const std::vector<float> list = parameterList(node, L"SCALE");
     if (!list.empty()) scale.x = list[0];
     if (list.size() > 1) scale.y = list[1];
 }

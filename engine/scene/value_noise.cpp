@@ -8,10 +8,10 @@ namespace Orvo {
 namespace {
 
 // Additions and products wrap around in 32 bits.
-uint32_t wrap(int64_t value) { return static_cast<uint32_t>(value); }
+uint32_t wrap32(int64_t value) { return static_cast<uint32_t>(value); }
 
 double smoothedValue(int32_t x, int32_t y, int32_t seed) {
-    const uint32_t n = wrap(int64_t(x) + int64_t(57) * y + seed);
+    const uint32_t n = wrap32(int64_t(x) + int64_t(57) * y + seed);
     auto at = [n](int32_t offset) {
         return noiseLatticeValue(static_cast<int32_t>(n + static_cast<uint32_t>(offset)));
     };

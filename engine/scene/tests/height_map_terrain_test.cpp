@@ -27,7 +27,7 @@ using Orvo::HeightMapTerrain;
 using platform::math::Vector2;
 using platform::math::Vector3;
 
-Orvo::XMLNode node(const std::wstring& text) {
+Orvo::XMLNode terrainNode(const std::wstring& text) {
     Orvo::XMLNode result;
     EXPECT_TRUE(Orvo::loadConfigText(result, text));
     return result;
@@ -36,14 +36,14 @@ Orvo::XMLNode node(const std::wstring& text) {
 // A terrain of SIZE size with the given transform and no height source.
 void generate(HeightMapTerrain& terrain, int size, Vector3 position = {0, 0, 0}, Vector3 scale = {4, 1, 4}) {
     terrain.setTransform(position, scale, {});
-    Orvo::XMLNode data = node(L"<HEIGHTMAP_DATA SIZE=\"" + std::to_wstring(size) + L"\"/>");
+    Orvo::XMLNode data = terrainNode(L"<HEIGHTMAP_DATA SIZE=\"" + std::to_wstring(size) + L"\"/>");
     ASSERT_TRUE(terrain.createHeightMap(data));
 }
 
-uint32_t at(const HeightMapTerrain& terrain, uint32_t x, uint32_t z) { return terrain.getGridSize() * z + x; }
+uint32_t vertexIndex(const HeightMapTerrain& terrain, uint32_t x, uint32_t z) { return terrain.getGridSize() * z + x; }
 
 float heightOf(const HeightMapTerrain& terrain, uint32_t x, uint32_t z) {
-    return terrain.getVertices()[at(terrain, x, z)].position.y;
+    return terrain.getVertices()[vertexIndex(terrain, x, z)].position.y;
 }
 
 // Sets one vertex's height through addHeight (grid coordinates of a vertex
@@ -83,7 +83,7 @@ TEST(HeightMapTerrain, SizeGivesTheGridAndRefusesWhatCannotBeAllocated) {
     };
     for (const Case& c : cases) {
         HeightMapTerrain terrain;
-        Orvo::XMLNode data = node(L"<HEIGHTMAP_DATA " + std::wstring(c.attributes) + L"/>");
+        Orvo::XMLNode data = terrainNode(L"<HEIGHTMAP_DATA " + std::wstring(c.attributes) + L"/>");
         EXPECT_EQ(terrain.createHeightMap(data), c.made) << std::wstring(c.attributes).size();
         EXPECT_EQ(terrain.getGridSize(), c.n);
         EXPECT_EQ(terrain.getVertices().size(), std::size_t(c.n) * c.n);
@@ -106,7 +106,7 @@ TEST(HeightMapTerrain, SizeGivesTheGridAndRefusesWhatCannotBeAllocated) {
         {L"", 1}, {L"PHYSXSIZE=\"5\"", 4}, {L"PHYSXSIZE=\"1\"", 1}, {L"PHYSXSIZE=\"0\"", 1}, {L"PHYSXSIZE=\"100\"", 1}};
     for (const auto& [attribute, step] : steps) {
         HeightMapTerrain terrain;
-        Orvo::XMLNode data = node(L"<HEIGHTMAP_DATA SIZE=\"17\" " + std::wstring(attribute) + L"/>");
+        Orvo::XMLNode data = terrainNode(L"<HEIGHTMAP_DATA SIZE=\"17\" " + std::wstring(attribute) + L"/>");
         terrain.createHeightMap(data);
         EXPECT_EQ(terrain.getPhysicsStep(), step);
     }
@@ -121,7 +121,7 @@ TEST(HeightMapTerrain, FlatGridWithTheEdgeRingWidened) {
         ASSERT_EQ(terrain.getGridSize(), n);
         for (uint32_t z = 0; z < n; ++z) {
             for (uint32_t x = 0; x < n; ++x) {
-                const Orvo::TerrainVertex& v = terrain.getVertices()[at(terrain, x, z)];
+                const Orvo::TerrainVertex& v = terrain.getVertices()[vertexIndex(terrain, x, z)];
                 const float tu = x / 5.0f, tv = z / 5.0f;
                 const bool edgeX = x == 0 || x == n - 1, edgeZ = z == 0 || z == n - 1;
                 EXPECT_FLOAT_EQ(v.position.y, 2.0f);
@@ -130,8 +130,8 @@ TEST(HeightMapTerrain, FlatGridWithTheEdgeRingWidened) {
                 EXPECT_FLOAT_EQ(v.texCoord.x, !edgeX ? tu : x == 0 ? -0.25f * edge : 1 + 0.25f * edge);
                 EXPECT_FLOAT_EQ(v.texCoord.y, !edgeZ ? tv : z == 0 ? -0.25f * edge : 1 + 0.25f * edge);
                 EXPECT_EQ(v.diffuse, 0xFFFFFFFFu);
-                EXPECT_EQ(v.position, terrain.getPositionsA()[at(terrain, x, z)]);
-                EXPECT_EQ(v.position, terrain.getPositionsB()[at(terrain, x, z)]);
+                EXPECT_EQ(v.position, terrain.getPositionsA()[vertexIndex(terrain, x, z)]);
+                EXPECT_EQ(v.position, terrain.getPositionsB()[vertexIndex(terrain, x, z)]);
             }
         }
     }
@@ -141,7 +141,7 @@ TEST(HeightMapTerrain, HeightSourcesAddUp) {
     // The parameter's weighted value is added to the noise.
     HeightMapTerrain terrain;
     terrain.setTransform({0, 1, 0}, {4, 10, 4}, {});
-    Orvo::XMLNode data = node(
+    Orvo::XMLNode data = terrainNode(
         L"<HEIGHTMAP_DATA SIZE=\"8\">"
         L"<HEIGHT_PARAMETER FAKTOR=\"2\" ENABLE=\"1\"><PARAMETER VALUE=\"0.25\"/></HEIGHT_PARAMETER>"
         L"<PERLIN_NOISE PERSITANCE=\"0.5\" SCALE=\"3\" ANZAHL=\"2\" SEED=\"7\" FAKTOR=\"0.5\" "
@@ -164,7 +164,7 @@ TEST(HeightMapTerrain, CompanionDataFileSetsHeightRangeAndUnlocksTheBlendMap) {
     }
     HeightMapTerrain terrain(std::wstring(stem.begin(), stem.end()));
     terrain.setTransform({1, 0, 1}, {4, 10, 4}, {});
-    Orvo::XMLNode data = node(
+    Orvo::XMLNode data = terrainNode(
         L"<HEIGHTMAP_DATA SIZE=\"4\" LOCK_TEXTUR=\"1\"><HEIGHT_PARAMETER ENABLE=\"1\">"
         L"<PARAMETER VALUE=\"1\"/></HEIGHT_PARAMETER></HEIGHTMAP_DATA>");
     const bool made = terrain.createHeightMap(data);
@@ -198,8 +198,8 @@ TEST(HeightMapTerrain, CellLookupHeightsAndSurfacePoints) {
     terrain.getSurfacePoint(point, {1.5f, 0.5f});
     EXPECT_EQ(point, Vector3(1, 0, 2));
     terrain.getSurfacePoint(point, {0.125f, 0.25f});
-    const Vector3 p00 = terrain.getVertices()[at(terrain, 0, 1)].position;
-    const Vector3 p10 = terrain.getVertices()[at(terrain, 1, 1)].position;
+    const Vector3 p00 = terrain.getVertices()[vertexIndex(terrain, 0, 1)].position;
+    const Vector3 p10 = terrain.getVertices()[vertexIndex(terrain, 1, 1)].position;
     EXPECT_NEAR(point.x, (p00.x + p10.x) / 2, 1e-5f);
     EXPECT_NEAR(point.y, 6.0f, 1e-5f);
     EXPECT_NEAR(point.z, p00.z, 1e-5f);
@@ -282,9 +282,9 @@ TEST(HeightMapTerrain, AddHeightChangesOneVertexAndTheRebuildFollows) {
     EXPECT_FLOAT_EQ(heightOf(terrain, 4, 4), 3.0f);
     terrain.addHeight({1.0001f, 0.5f}, 5.0);
     ASSERT_EQ(changed.size(), 2u);
-    EXPECT_EQ(changed[0], terrain.getVertices()[at(terrain, 3, 2)].position);
-    EXPECT_FLOAT_EQ(terrain.getPositionsA()[at(terrain, 4, 4)].y, 3.0f);
-    EXPECT_FLOAT_EQ(terrain.getPositionsB()[at(terrain, 4, 4)].y, 3.0f);
+    EXPECT_EQ(changed[0], terrain.getVertices()[vertexIndex(terrain, 3, 2)].position);
+    EXPECT_FLOAT_EQ(terrain.getPositionsA()[vertexIndex(terrain, 4, 4)].y, 3.0f);
+    EXPECT_FLOAT_EQ(terrain.getPositionsB()[vertexIndex(terrain, 4, 4)].y, 3.0f);
     EXPECT_EQ(terrain.getFlags(),
               HeightMapTerrain::FLAG_EDITED | HeightMapTerrain::FLAG_HEIGHTS | HeightMapTerrain::FLAG_REBUILD);
     // The rebuild brings bounds and normals up to date.
@@ -292,7 +292,7 @@ TEST(HeightMapTerrain, AddHeightChangesOneVertexAndTheRebuildFollows) {
     EXPECT_EQ(applied, 1);
     EXPECT_EQ(terrain.getFlags(), 0u);
     EXPECT_FLOAT_EQ(terrain.getBoundingBox().max.y, 3.0f);
-    EXPECT_LT(terrain.getVertices()[at(terrain, 3, 2)].normal.y, 0.99f);
+    EXPECT_LT(terrain.getVertices()[vertexIndex(terrain, 3, 2)].normal.y, 0.99f);
     // Locked heights refuse every edit.
     terrain.lockHeights = true;
     terrain.addHeight({0.5f, 0.5f}, 1.0);
@@ -331,17 +331,17 @@ TEST(HeightMapTerrain, BrushPullsTowardsTheTargetAndKeepsTheCopiesCurrent) {
     HeightMapTerrain terrain;
     generate(terrain, 4, {0, 0, 0}, {5, 1, 5});
     // Vertex (2, 2) lies at the world point (0.5, 0, 0.5).
-    const Vector3 centre = terrain.getVertices()[at(terrain, 2, 2)].position;
+    const Vector3 centre = terrain.getVertices()[vertexIndex(terrain, 2, 2)].position;
     terrain.adaptHeights({centre.x, 4, centre.z}, 1.5, 1.0f);
     for (uint32_t z = 0; z < 5; ++z) {
         for (uint32_t x = 0; x < 5; ++x) {
-            const Vector3 p = terrain.getVertices()[at(terrain, x, z)].position;
+            const Vector3 p = terrain.getVertices()[vertexIndex(terrain, x, z)].position;
             const float d = std::hypot(p.x - centre.x, p.z - centre.z);
             EXPECT_FLOAT_EQ(p.y, d < 1.5f ? 4.0f : 0.0f) << x << " " << z;
             // The position copies follow the brush: the bounds and the
             // morphing read them.
-            EXPECT_EQ(terrain.getPositionsA()[at(terrain, x, z)], p);
-            EXPECT_EQ(terrain.getPositionsB()[at(terrain, x, z)], p);
+            EXPECT_EQ(terrain.getPositionsA()[vertexIndex(terrain, x, z)], p);
+            EXPECT_EQ(terrain.getPositionsB()[vertexIndex(terrain, x, z)], p);
         }
     }
     terrain.applyChanges();
@@ -375,7 +375,7 @@ TEST(HeightMapTerrain, SmoothingBlursSeparably) {
     for (uint32_t z = 0; z < 5; ++z)
         for (uint32_t x = 0; x < 5; ++x) {
             EXPECT_FLOAT_EQ(heightOf(terrain, x, z), expected[z][x]) << x << " " << z;
-            EXPECT_FLOAT_EQ(terrain.getPositionsA()[at(terrain, x, z)].y, expected[z][x]);
+            EXPECT_FLOAT_EQ(terrain.getPositionsA()[vertexIndex(terrain, x, z)].y, expected[z][x]);
         }
     // Borders: a neighbour before the first row is mirrored, one past the
     // last is left out with its weight.
@@ -397,7 +397,7 @@ TEST(HeightMapTerrain, SmoothingBlursSeparably) {
     EXPECT_FLOAT_EQ(heightOf(weighted, 2, 2), 9.0f);  // 16 -> 12 -> 9
 }
 
-Orvo::Spline line(float y) {
+Orvo::Spline straightSpline(float y) {
     Orvo::Spline spline;
     for (float u : {0.0f, 0.5f, 1.0f}) {
         Orvo::Spline::ControlPoint point;
@@ -414,14 +414,14 @@ TEST(HeightMapTerrain, FlattenAlongASplineWithAndWithoutFalloff) {
     for (uint32_t z = 0; z < 5; ++z)
         for (uint32_t x = 0; x < 5; ++x) raise(terrain, x, z, 1.0);
     terrain.applyChanges();
-    const Orvo::Spline spline = line(3.0f);
+    const Orvo::Spline spline = straightSpline(3.0f);
     // Radius 1.2 of a scale of 4: the rows within 0.3 of v = 0.5 take the
     // spline's height, the others keep theirs (FALLOFF 0).
     terrain.flattenAtSpline(1.2, &spline, 1.0f, 1.0f, false, 0.0);
     for (uint32_t z = 0; z < 5; ++z)
         for (uint32_t x = 0; x < 5; ++x)
             EXPECT_FLOAT_EQ(heightOf(terrain, x, z), z >= 1 && z <= 3 ? 3.0f : 1.0f) << x << " " << z;
-    EXPECT_FLOAT_EQ(terrain.getPositionsA()[at(terrain, 2, 2)].y, 3.0f);
+    EXPECT_FLOAT_EQ(terrain.getPositionsA()[vertexIndex(terrain, 2, 2)].y, 3.0f);
     // No flag set: the rebuild comes later.
     EXPECT_EQ(terrain.getFlags(), 0u);
     // A falloff blends the band's edge: row 0 (d 0.5) lies at w = 0.5 of
@@ -460,7 +460,7 @@ TEST(HeightMapTerrain, BlendMapLocksNestAndApplyChangesEndsThem) {
 TEST(HeightMapTerrain, DescriptionKeys) {
     HeightMapTerrain terrain;
     terrain.setTransform({0, 0, 0}, {4, 1, 8}, {});
-    Orvo::XMLNode description = node(
+    Orvo::XMLNode description = terrainNode(
         L"<OBJEKT><HEIGHTMAP_DATA SIZE=\"4\" RAND_FAKTOR=\"3\" SHADOW_RECEIVE=\"0.25\" BUMP=\"0.5\" C=\"2\" "
         L"c=\"5\" MORPHING=\"1\" CREATE_PHYSX_GRENZEN=\"1\">"
         L"<FORCE_FIELD CREATE=\"1\" CONST_FORCE=\"1 2\"/>"
@@ -493,7 +493,7 @@ TEST(HeightMapTerrain, DescriptionSmoothsAsOftenAsAsked) {
     for (int count : {0, 1, 2}) {
         HeightMapTerrain terrain;
         terrain.setTransform({0, 0, 0}, {4, 1, 4}, {});
-        Orvo::XMLNode description = node(
+        Orvo::XMLNode description = terrainNode(
             L"<OBJEKT><HEIGHTMAP_DATA SIZE=\"4\"><HEIGHT_PARAMETER ENABLE=\"1\"><PARAMETER TYPE=\"DIST\" "
             L"CENTER=\"0.4 0.4\" FALLOFF=\"0 0.1\" VALUE=\"1 0\"/></HEIGHT_PARAMETER>"
             L"<SMOOTH_TERRAIN_PARAMETER RADIUS=\"1\" FAKTOR=\"1\" ANZAHL=\"" +

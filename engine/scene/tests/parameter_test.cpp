@@ -20,7 +20,7 @@ using platform::math::Vector2;
 using platform::math::Vector3;
 using platform::math::Vector4;
 
-std::unique_ptr<Parameter> tree(const std::wstring& text) {
+std::unique_ptr<Parameter> parameterTree(const std::wstring& text) {
     Orvo::XMLNode node;
     EXPECT_TRUE(Orvo::loadConfigText(node, text)) << std::string(text.begin(), text.end());
     return Orvo::createParameter(node);
@@ -76,7 +76,7 @@ TEST(Parameter, KindsAndAliasesByType) {
         {L"<PARAMETER TYPE=\"RANGE\" MIN=\"0.2\" MAX=\"0.6\" INVERT=\"1\"/>", 0, 0, 0.6f},
     };
     for (const Case& c : cases) {
-        const auto parameter = tree(c.text);
+        const auto parameter = parameterTree(c.text);
         EXPECT_NEAR(parameter->evaluate(c.u, c.v), c.expected, 1e-5f) << std::string(c.text, c.text + wcslen(c.text));
         // A copy is deep and answers the same.
         const auto copy = parameter->clone();
@@ -105,26 +105,28 @@ TEST(Parameter, RangeListsSpreadOverTheComponents) {
         EXPECT_EQ(range.evaluate4(0, 0), c.expected);
     }
     // The per-component mapping of a vector child.
-    const auto mapped = tree(
+    const auto mapped = parameterTree(
         L"<PARAMETER TYPE=\"RANGE\" MIN=\"0 1\" MAX=\"1 3\">"
         L"<PARAMETER VECTOR=\"0.5 0.5 1\"/></PARAMETER>");
     EXPECT_EQ(mapped->evaluate4(0, 0), Vector4(0.5f, 2.0f, 3.0f, 1.0f));
 }
 
 TEST(Parameter, VectorForms) {
-    EXPECT_EQ(tree(L"<PARAMETER VALUE=\"0.3\" VECTOR=\"0.25 0.5\"/>")->evaluate4(0, 0), Vector4(0.25f, 0.5f, 0, 0));
-    EXPECT_EQ(tree(L"<PARAMETER VECTOR=\"0.25 0.5\" INVERT=\"1\"/>")->evaluate4(0, 0), Vector4(0.75f, 0.5f, 1, 1));
+    EXPECT_EQ(parameterTree(L"<PARAMETER VALUE=\"0.3\" VECTOR=\"0.25 0.5\"/>")->evaluate4(0, 0),
+              Vector4(0.25f, 0.5f, 0, 0));
+    EXPECT_EQ(parameterTree(L"<PARAMETER VECTOR=\"0.25 0.5\" INVERT=\"1\"/>")->evaluate4(0, 0),
+              Vector4(0.75f, 0.5f, 1, 1));
     // Combiners work per component; SUM does not clamp here.
-    EXPECT_EQ(tree(L"<PARAMETER TYPE=\"SUM\" CLAMP=\"1\"><PARAMETER VECTOR=\"1 0 0.5 0\"/>"
-                   L"<PARAMETER VECTOR=\"1 0.25 0 0\"/></PARAMETER>")
+    EXPECT_EQ(parameterTree(L"<PARAMETER TYPE=\"SUM\" CLAMP=\"1\"><PARAMETER VECTOR=\"1 0 0.5 0\"/>"
+                            L"<PARAMETER VECTOR=\"1 0.25 0 0\"/></PARAMETER>")
                   ->evaluate4(0, 0),
               Vector4(2.0f, 0.25f, 0.5f, 0.0f));
-    EXPECT_EQ(tree(L"<PARAMETER TYPE=\"MAX\" INVERT=\"1\"><PARAMETER VECTOR=\"1 0 0.5 0\"/>"
-                   L"<PARAMETER VECTOR=\"0 0.25 0 0\"/></PARAMETER>")
+    EXPECT_EQ(parameterTree(L"<PARAMETER TYPE=\"MAX\" INVERT=\"1\"><PARAMETER VECTOR=\"1 0 0.5 0\"/>"
+                            L"<PARAMETER VECTOR=\"0 0.25 0 0\"/></PARAMETER>")
                   ->evaluate4(0, 0),
               Vector4(0.0f, 0.75f, 0.5f, 1.0f));
     // Leaves without a vector form repeat their value.
-    EXPECT_EQ(tree(L"<PARAMETER TYPE=\"DIST\" VALUE=\"1 0\"/>")->evaluate4(0.5f, 0.5f), Vector4(1, 1, 1, 1));
+    EXPECT_EQ(parameterTree(L"<PARAMETER TYPE=\"DIST\" VALUE=\"1 0\"/>")->evaluate4(0.5f, 0.5f), Vector4(1, 1, 1, 1));
 }
 
 // A terrain of one slope: height 10 u, normal tilted 45 degrees for u > 0.5.
@@ -160,22 +162,24 @@ protected:
 };
 
 TEST_F(ParameterTerrain, HeightBandWithAndWithoutTransition) {
-    const auto hard = tree(L"<PARAMETER TYPE=\"HEIGHT\" HEIGHTMAP=\"GROUND\" MIN=\"2\" MAX=\"6\"/>");
+    const auto hard = parameterTree(L"<PARAMETER TYPE=\"HEIGHT\" HEIGHTMAP=\"GROUND\" MIN=\"2\" MAX=\"6\"/>");
     // Heights 0, 2, 3, 6, 8: open at both limits.
     const float expected[] = {0, 0, 1, 0, 0};
     const float us[] = {0.0f, 0.2f, 0.3f, 0.6f, 0.8f};
     for (int i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(hard->evaluate(us[i], 0.5f), expected[i]) << i;
-    const auto soft = tree(L"<PARAMETER TYPE=\"HEIGHT\" HEIGHTMAP=\"GROUND\" MIN=\"2\" MAX=\"6\" TRANSITION=\"2\"/>");
+    const auto soft =
+        parameterTree(L"<PARAMETER TYPE=\"HEIGHT\" HEIGHTMAP=\"GROUND\" MIN=\"2\" MAX=\"6\" TRANSITION=\"2\"/>");
     EXPECT_NEAR(soft->evaluate(0.3f, 0), 0.5f, 1e-5f);    // 1 above min
     EXPECT_NEAR(soft->evaluate(0.4f, 0), 1.0f, 1e-5f);    // in the middle
     EXPECT_NEAR(soft->evaluate(0.55f, 0), 0.25f, 1e-5f);  // 0.5 below max
     // Without the terrain: inv(0).
-    EXPECT_FLOAT_EQ(tree(L"<PARAMETER TYPE=\"HEIGHT\" HEIGHTMAP=\"NONE\" MIN=\"-1\"/>")->evaluate(0.3f, 0), 0.0f);
-    EXPECT_FLOAT_EQ(tree(L"<PARAMETER TYPE=\"HEIGHT\" INVERT=\"1\"/>")->evaluate(0.3f, 0), 1.0f);
+    EXPECT_FLOAT_EQ(parameterTree(L"<PARAMETER TYPE=\"HEIGHT\" HEIGHTMAP=\"NONE\" MIN=\"-1\"/>")->evaluate(0.3f, 0),
+                    0.0f);
+    EXPECT_FLOAT_EQ(parameterTree(L"<PARAMETER TYPE=\"HEIGHT\" INVERT=\"1\"/>")->evaluate(0.3f, 0), 1.0f);
 }
 
 TEST_F(ParameterTerrain, NormalMeasuresTheSmoothSlopeInDegrees) {
-    const auto steep = tree(L"<PARAMETER TYPE=\"NORMAL\" HEIGHTMAP=\"GROUND\" MIN=\"30\" MAX=\"60\"/>");
+    const auto steep = parameterTree(L"<PARAMETER TYPE=\"NORMAL\" HEIGHTMAP=\"GROUND\" MIN=\"30\" MAX=\"60\"/>");
     EXPECT_FLOAT_EQ(steep->evaluate(0.75f, 0.5f), 1.0f);
     EXPECT_TRUE(terrain.smoothAsked);
     EXPECT_FLOAT_EQ(steep->evaluate(0.25f, 0.5f), 0.0f);
@@ -203,7 +207,7 @@ TEST(Parameter, MapWithoutTextureAndItsChannels) {
         EXPECT_FALSE(map.hasTexture());
         EXPECT_FLOAT_EQ(map.evaluate(0.5f, 0.5f), 0.0f);
     }
-    EXPECT_FLOAT_EQ(tree(L"<PARAMETER TYPE=\"MAP\" INVERT=\"1\"/>")->evaluate(0.5f, 0.5f), 1.0f);
+    EXPECT_FLOAT_EQ(parameterTree(L"<PARAMETER TYPE=\"MAP\" INVERT=\"1\"/>")->evaluate(0.5f, 0.5f), 1.0f);
 }
 
 TEST(ValueNoise, LatticeValuesAreZeroOrOne) {
@@ -256,12 +260,12 @@ TEST(ValueNoise, BlendedValuesAndDeterminism) {
 
 TEST(Parameter, PerlinReadsItsKeysAndKeepsTheSeedInCopies) {
     const auto noise =
-        tree(L"<PARAMETER TYPE=\"PERLIN\" PERSISTANCE=\"0.7\" ANZAHL=\"4\" SEED=\"-5\" SCALE=\"2 0.5\"/>");
+        parameterTree(L"<PARAMETER TYPE=\"PERLIN\" PERSISTANCE=\"0.7\" ANZAHL=\"4\" SEED=\"-5\" SCALE=\"2 0.5\"/>");
     EXPECT_NEAR(noise->evaluate(5.05f, -7.4f), Orvo::perlinNoise2D(2.0f * 5.05f, 0.5f * -7.4f, 0.7, 4, -5), 1e-6);
     EXPECT_EQ(noise->clone()->evaluate(0.3f, 0.6f), noise->evaluate(0.3f, 0.6f));
-    const auto inverted = tree(L"<PARAMETER TYPE=\"PERLIN\" SEED=\"3\" INVERT=\"1\"/>");
+    const auto inverted = parameterTree(L"<PARAMETER TYPE=\"PERLIN\" SEED=\"3\" INVERT=\"1\"/>");
     EXPECT_NEAR(inverted->evaluate(0.3f, 0.6f), 1.0 - Orvo::perlinNoise2D(0.3f, 0.6f, 0.5, 3, 3), 1e-6);
-    EXPECT_FLOAT_EQ(tree(L"<PARAMETER TYPE=\"PERLIN\" ANZAHL=\"0\"/>")->evaluate(0.3f, 0.6f), 0.0f);
+    EXPECT_FLOAT_EQ(parameterTree(L"<PARAMETER TYPE=\"PERLIN\" ANZAHL=\"0\"/>")->evaluate(0.3f, 0.6f), 0.0f);
 }
 
 TEST(LayerParameter, TreesByLayerAndReplacement) {
