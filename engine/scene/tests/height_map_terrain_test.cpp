@@ -213,6 +213,21 @@ TEST(HeightMapTerrain, CellLookupHeightsAndSurfacePoints) {
     EXPECT_NEAR(terrain.getHeightXZ({0, 3}), terrain.getHeight({0.25f, 0.75f}), 1e-6f);
 }
 
+TEST(HeightMapTerrain, RotatedTerrainTurnsAboutTheOriginAndGridCoordinatesUndoIt) {
+    HeightMapTerrain terrain;
+    terrain.setTransform({0, 0, 0}, {5, 1, 5}, {0, 0.70710678f, 0, 0.70710678f});
+    Orvo::XMLNode data = terrainNode(L"<HEIGHTMAP_DATA SIZE=\"4\"/>");
+    ASSERT_TRUE(terrain.createHeightMap(data));
+    // Vertex (3, 2) lies at (0.5, 0, -0.5) before the quarter turn about y.
+    const Vector3 p = terrain.getVertices()[vertexIndex(terrain, 3, 2)].position;
+    EXPECT_NEAR(p.x, -0.5f, 1e-5f);
+    EXPECT_NEAR(p.z, -0.5f, 1e-5f);
+    Vector2 uv;
+    terrain.toGridCoords(uv, p);
+    EXPECT_NEAR(uv.x, 0.6f, 1e-5f);
+    EXPECT_NEAR(uv.y, 0.4f, 1e-5f);
+}
+
 TEST(HeightMapTerrain, FaceNormalsOfBothParitiesOnAFlatGrid) {
     HeightMapTerrain terrain;
     generate(terrain, 4, {0, 3, 0});

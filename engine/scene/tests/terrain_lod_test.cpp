@@ -11,6 +11,7 @@
 
 #include "engine/core/config_format.h"
 #include "engine/core/xml_node.h"
+#include "engine/scene/camera.h"
 #include "engine/scene/height_map_terrain.h"
 #include "engine/scene/terrain_lod.h"
 
@@ -127,6 +128,27 @@ TEST(TerrainLod, RoughnessSplitsEarlierAndSiblingsShareTheirError) {
     HeightMapTerrain flat;
     makeGrid(flat, 1.0, 10.0);
     EXPECT_EQ(triangles(flat, vertexAt(flat, 4, 4) + Vector3(0, 6, 0)).size(), 8u * 3);
+}
+
+TEST(TerrainLod, ViewBoxFromTheInnerNodesACameraSees) {
+    HeightMapTerrain terrain;
+    makeGrid(terrain, 4.0, 10.0);
+    auto* camera = new Orvo::LookAtCamera(L"terrain_view");
+    camera->setNearFar(1, 500);
+    camera->setLookAt({0, 0, 0});
+    camera->setEyePosition({0, 60, -60});
+    // From afar the inner leaves (centres at rows and columns 3 and 5)
+    // give the box: vertices 2 to 6, x and z from -2.5 to 1.5.
+    const Orvo::AABB& box = terrain.getViewBox(camera, {0, 0, 0});
+    const float expected[6] = {-2.5f, 0, -2.5f, 1.5f, 0, 1.5f};
+    const float actual[6] = {box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z};
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(actual[k], expected[k], 1e-5f) << k;
+    // Looking away: the box stays the object's position.
+    camera->setLookAt({0, 60, -200});
+    const Orvo::AABB& away = terrain.getViewBox(camera, {1, 2, 3});
+    EXPECT_EQ(away.min, Vector3(1, 2, 3));
+    EXPECT_EQ(away.max, Vector3(1, 2, 3));
+    camera->release();
 }
 
 TEST(TerrainLod, MorphingGlidesSplitVerticesFromCoarseToTrue) {
