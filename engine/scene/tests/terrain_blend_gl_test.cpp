@@ -5,8 +5,12 @@
 // blend map left alone.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/config_format.h"
 #include "engine/core/xml_node.h"
@@ -17,6 +21,7 @@
 #include "engine/scene/height_map_terrain.h"
 #include "engine/scene/parameter.h"
 #include "platform/gfx/device.h"
+#include "platform/gfx/image.h"
 #include "platform/math/matrix.h"
 #include "platform/math/color.h"
 #include "platform/os/clock.h"
@@ -186,6 +191,36 @@ TEST_F(TerrainBlendGlTest, ALockedBlendMapIsNeitherFilledNorEdited) {
     terrain->normalizeBlendWeights();
     expectColour(texel(0, 0), Color(0, 0, 0, 0));
     EXPECT_EQ(terrain->getFlags(), 0u);
+}
+
+TEST_F(TerrainBlendGlTest, MapParameterSamplesItsImageAndCopiesShareIt) {
+    // A 2 x 2 image in the working folder (the default search order):
+    // red, green / blue at half alpha, white.
+    const std::string file = "terrain_map_" + std::to_string(::getpid()) + ".png";
+    ASSERT_TRUE(gfx::writePng(file, 2, 2, {0xFFFF0000u, 0xFF00FF00u, 0x800000FFu, 0xFFFFFFFFu}));
+    auto map = std::make_unique<Orvo::ParameterMap>(std::wstring(file.begin(), file.end()));
+    std::remove(file.c_str());
+    ASSERT_TRUE(map->hasTexture());
+    // All four channels averaged, nearest texel.
+    EXPECT_NEAR(map->evaluate(0.25f, 0.25f), 0.5f, 0.01f);
+    EXPECT_NEAR(map->evaluate(0.75f, 0.75f), 1.0f, 0.01f);
+    map->setChannels(Orvo::ParameterMap::CHANNEL_R);
+    EXPECT_EQ(map->getChannelCount(), 1u);
+    EXPECT_NEAR(map->evaluate(0.25f, 0.25f), 1.0f, 0.01f);
+    EXPECT_NEAR(map->evaluate(0.75f, 0.25f), 0.0f, 0.01f);
+    // The vector form maps 0..1 to -1..1 per component (r, g, b, a).
+    const platform::math::Vector4 blue = map->evaluate4(0.25f, 0.75f);
+    EXPECT_NEAR(blue.x, -1.0f, 0.01f);
+    EXPECT_NEAR(blue.z, 1.0f, 0.01f);
+    EXPECT_NEAR(blue.w, 0.0f, 0.01f);
+    // A copy keeps the texture after the original has gone.
+    std::unique_ptr<Orvo::Parameter> copy = map->clone();
+    map.reset();
+    EXPECT_NEAR(copy->evaluate(0.25f, 0.25f), 1.0f, 0.01f);
+    // A file that cannot be read: no texture, inv(0).
+    const Orvo::ParameterMap missing(L"no_such_map.png");
+    EXPECT_FALSE(missing.hasTexture());
+    EXPECT_EQ(missing.evaluate(0.5f, 0.5f), 0.0f);
 }
 
 }  // namespace
