@@ -35,7 +35,7 @@ using platform::math::Color;
 namespace pw = platform::window;
 namespace gfx = platform::gfx;
 
-class TerrainBlendGlTest : public ::testing::Test {
+class TerrainGlTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Orvo::OrvoEngine::resetForTests();
@@ -90,7 +90,7 @@ protected:
 // Looking straight down on a flat terrain at height 0. Its grid spans x and
 // z from -4 (the edge ring widened) to 2.4 (the far edge a cell short of
 // the half scale), so the view's top-left corner (-x, +z) lies beyond it.
-TEST_F(TerrainBlendGlTest, GeometryDrawnAndRebuiltAfterADeviceReset) {
+TEST_F(TerrainGlTest, GeometryDrawnAndRebuiltAfterADeviceReset) {
     makeTerrain(L"", L"");
     ASSERT_TRUE(terrain->hasDeviceBuffers());
     gfx::Device* device = D3DInterface::getInstance().getDevice();
@@ -136,7 +136,7 @@ void expectColour(const Color& actual, const Color& expected) {
     EXPECT_NEAR(actual.a, expected.a, step);
 }
 
-TEST_F(TerrainBlendGlTest, LayerTreesFillTheWeightsAndTheyAreNormalised) {
+TEST_F(TerrainGlTest, LayerTreesFillTheWeightsAndTheyAreNormalised) {
     // Layer 0 everywhere 1, layer 1 0.5 on the left half (x / 4 < 0.5).
     makeTerrain(L"",
                 L"<TEX_PARAMETER><PARAMETER LAYER_ID=\"0\" VALUE=\"1\"/>"
@@ -151,7 +151,7 @@ TEST_F(TerrainBlendGlTest, LayerTreesFillTheWeightsAndTheyAreNormalised) {
     expectColour(texel(3, 2), Color(1, 0, 0, 0));
 }
 
-TEST_F(TerrainBlendGlTest, ATexelWithoutWeightGoesToTheFirstLayer) {
+TEST_F(TerrainGlTest, ATexelWithoutWeightGoesToTheFirstLayer) {
     makeTerrain(L"", L"");
     // No layer tree: the fill clears every texel to 0.
     terrain->fillBlendMap(nullptr, true);
@@ -168,7 +168,7 @@ TEST_F(TerrainBlendGlTest, ATexelWithoutWeightGoesToTheFirstLayer) {
     expectColour(texel(0, 0), Color(1, 0, 0, 0));
 }
 
-TEST_F(TerrainBlendGlTest, NestedLocksLockOnceAndApplyChangesUnlocks) {
+TEST_F(TerrainGlTest, NestedLocksLockOnceAndApplyChangesUnlocks) {
     makeTerrain(L"", L"");
     terrain->lockBlendMap();
     EXPECT_TRUE(terrain->getBlendMap()->isLocked());
@@ -181,7 +181,7 @@ TEST_F(TerrainBlendGlTest, NestedLocksLockOnceAndApplyChangesUnlocks) {
     EXPECT_FALSE(terrain->getBlendMap()->isLocked());
 }
 
-TEST_F(TerrainBlendGlTest, ALockedBlendMapIsNeitherFilledNorEdited) {
+TEST_F(TerrainGlTest, ALockedBlendMapIsNeitherFilledNorEdited) {
     makeTerrain(L"LOCK_TEXTUR=\"1\"", L"<TEX_PARAMETER><PARAMETER VALUE=\"1\"/></TEX_PARAMETER>");
     // Without a data file LOCK_TEXTUR stands: the build leaves the map empty.
     EXPECT_TRUE(terrain->lockBlend);
@@ -193,7 +193,7 @@ TEST_F(TerrainBlendGlTest, ALockedBlendMapIsNeitherFilledNorEdited) {
     EXPECT_EQ(terrain->getFlags(), 0u);
 }
 
-TEST_F(TerrainBlendGlTest, MapParameterSamplesItsImageAndCopiesShareIt) {
+TEST_F(TerrainGlTest, MapParameterSamplesItsImageAndCopiesShareIt) {
     // A 2 x 2 image in the working folder (the default search order):
     // red, green / blue at half alpha, white.
     const std::string file = "terrain_map_" + std::to_string(::getpid()) + ".png";
