@@ -16,6 +16,8 @@
 
 #include "engine/core/config_format.h"
 #include "engine/core/spline.h"
+#include "engine/core/spline_manager.h"
+#include "engine/runtime/orvo_engine.h"
 #include "engine/core/xml_node.h"
 #include "engine/scene/height_map_terrain.h"
 #include "engine/scene/parameter.h"
@@ -458,6 +460,29 @@ TEST(HeightMapTerrain, FlattenAlongASplineWithAndWithoutFalloff) {
     soft.lockHeights = false;
     soft.flattenAtSpline(100.0, nullptr, 1.0f, 1.0f, false, 0.0);
     EXPECT_FLOAT_EQ(heightOf(soft, 0, 4), before);
+}
+
+TEST(HeightMapTerrain, DescriptionFlattensAlongANamedSplineWithWholeWidths) {
+    Orvo::OrvoEngine::resetForTests();
+    auto* road = new Orvo::Spline(straightSpline(3.0f));
+    road->setName(L"ROAD");
+    Orvo::OrvoEngine::getInstance()->getSplineManager()->addSpline(road);
+    road->release();
+    for (const wchar_t* name : {L"ROAD", L"NO_SUCH_ROAD"}) {
+        HeightMapTerrain terrain;
+        terrain.setTransform({0, 0, 0}, {4, 1, 4}, {});
+        Orvo::XMLNode description = terrainNode(
+            L"<OBJEKT><HEIGHTMAP_DATA SIZE=\"4\"><FLATTEN_AT_SPLINE RADIUS=\"2.7\" FALLOFF=\"0.9\" "
+            L"SPLINE=\"" +
+            std::wstring(name) + L"\" SET_ON_TERRAIN=\"0\"/></HEIGHTMAP_DATA></OBJEKT>");
+        terrain.readDescription(description);
+        // RADIUS 2.7 acts as 2 and FALLOFF 0.9 as 0: r0 = 2 / 4 takes the
+        // rows within 0.5 of the spline (not those at 0.5).
+        const bool known = std::wstring(name) == L"ROAD";
+        for (uint32_t z = 0; z < 5; ++z)
+            EXPECT_FLOAT_EQ(heightOf(terrain, 2, z), known && z >= 1 && z <= 3 ? 3.0f : 0.0f) << z;
+    }
+    Orvo::OrvoEngine::resetForTests();
 }
 
 TEST(HeightMapTerrain, BlendMapLocksNestAndApplyChangesEndsThem) {
