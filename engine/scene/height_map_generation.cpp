@@ -357,8 +357,8 @@ void HeightMapTerrain::readDescription(XMLNode& objectNode) {
             bool setOnTerrain = true;
             readAttributeFlag(*flatten, L"SET_ON_TERRAIN", setOnTerrain);
             const Spline* spline = nullptr;
-            if (OrvoEngine* engine = OrvoEngine::getInstance(); engine && engine->getSplineManager())
-                spline = engine->getSplineManager()->getSpline(terrainText(*flatten, L"SPLINE"));
+            if (OrvoEngine::hasInstance() && OrvoEngine::getInstance()->getSplineManager())
+                spline = OrvoEngine::getInstance()->getSplineManager()->getSpline(terrainText(*flatten, L"SPLINE"));
             flattenAtSpline(std::trunc(radius), spline, factors[0], factors[1], setOnTerrain, std::trunc(falloff));
         }
         if (XMLNode* texParameter = data->getChild(L"TEX_PARAMETER")) {

@@ -134,8 +134,9 @@ void setParameterTerrainLookup(TerrainLookup lookup) { terrainLookup() = std::mo
 
 HeightMap* findParameterTerrain(const std::wstring& name) {
     if (terrainLookup()) return terrainLookup()(name);
-    OrvoEngine* engine = OrvoEngine::getInstance();
-    ObjektManager* manager = engine ? engine->getObjektManager() : nullptr;
+    // Without an engine there is no terrain to find (and none is made here).
+    if (!OrvoEngine::hasInstance()) return nullptr;
+    ObjektManager* manager = OrvoEngine::getInstance()->getObjektManager();
     BaseObjekt* object = manager ? manager->get(name) : nullptr;
     return dynamic_cast<HeightMap*>(object);
 }

@@ -44,6 +44,9 @@ TEST(Parameter, KindsAndAliasesByType) {
         {L"<PARAMETER TYPE=\"DIST\" VALUE=\"1\"/>", 0.5f, 0.5f, 1.0f},
         {L"<PARAMETER TYPE=\"DIST\" CENTER=\"0 0\"/>", 0.0f, 0.0f, 0.0f},
         {L"<PARAMETER TYPE=\"DIST\" CENTER=\"0 0\" VALUE=\"1 0\" FALLOFF=\"0 1\" INVERT=\"1\"/>", 0.5f, 0.0f, 0.5f},
+        // Both falloff distances equal: a hard edge there, not 0 / 0.
+        {L"<PARAMETER TYPE=\"DIST\" FALLOFF=\"0.3 0.3\" VALUE=\"1 0\"/>", 0.5f, 0.5f, 1.0f},
+        {L"<PARAMETER TYPE=\"DIST\" FALLOFF=\"0.3 0.3\" VALUE=\"1 0\"/>", 0.5f, 0.9f, 0.0f},
         // Combiners and their aliases; no children gives the neutral value.
         {L"<PARAMETER TYPE=\"MAX\"><PARAMETER VALUE=\"0.2\"/><PARAMETER VALUE=\"0.7\"/></PARAMETER>", 0, 0, 0.7f},
         {L"<PARAMETER TYPE=\"OR\"><PARAMETER VALUE=\"0.2\"/><PARAMETER VALUE=\"0.7\"/></PARAMETER>", 0, 0, 0.7f},
