@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,11 +16,14 @@
 #include "engine/core/config_format.h"
 #include "engine/core/xml_node.h"
 #include "engine/resources/textures/texture_2d.h"
+#include "engine/resources/textures/texture_description.h"
+#include "engine/resources/textures/texture_manager.h"
 #include "engine/runtime/app_window.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/orvo_engine.h"
 #include "engine/scene/height_map_terrain.h"
 #include "engine/scene/parameter.h"
+#include "engine/scene/value_noise.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/image.h"
 #include "platform/math/matrix.h"
@@ -221,6 +225,48 @@ TEST_F(TerrainGlTest, MapParameterSamplesItsImageAndCopiesShareIt) {
     const Orvo::ParameterMap missing(L"no_such_map.png");
     EXPECT_FALSE(missing.hasTexture());
     EXPECT_EQ(missing.evaluate(0.5f, 0.5f), 0.0f);
+}
+
+TEST_F(TerrainGlTest, HeightTextureIsTheBaseTheNoiseAddsTo) {
+    // A uniform image of red 0x80 registered with the texture manager.
+    const std::string stem = "terrain_height_" + std::to_string(::getpid());
+    ASSERT_TRUE(gfx::writePng(stem + ".png", 2, 2, std::vector<uint32_t>(4, 0xFF800000u)));
+    auto* image = new Orvo::Texture2D();
+    ASSERT_TRUE(image->loadFromFile(std::wstring(stem.begin(), stem.end()) + L".png", Orvo::TextureSizeLimits(),
+                                    Orvo::Texture2DCreateParams()));
+    image->setName(L"TERRAIN_HEIGHT_IMAGE");
+    Orvo::TextureManager::getInstance()->addTexture(image, true);
+    const float red = 128.0f / 255.0f;
+    terrain = std::make_unique<HeightMapTerrain>(L"TEXTURED");
+    terrain->setTransform({0, 1, 0}, {4, 10, 4}, {});
+    Orvo::XMLNode data;
+    ASSERT_TRUE(Orvo::loadConfigText(
+        data,
+        L"<HEIGHTMAP_DATA SIZE=\"4\"><TEXTURE TEXTURE=\"TERRAIN_HEIGHT_IMAGE\" FAKTOR=\"2\" ENABLE=\"1\"/>"
+        L"<PERLIN_NOISE SEED=\"3\" FAKTOR=\"0.5\" ENABLE=\"1\"/></HEIGHTMAP_DATA>"));
+    ASSERT_TRUE(terrain->createHeightMap(data));
+    const float tu = 1 / 5.0f, tv = 3 / 5.0f;
+    const float noise = static_cast<float>(Orvo::perlinNoise2D(tu, tv, 0.5, 3, 3) * 0.5);
+    EXPECT_NEAR(terrain->getVertices()[5 * 3 + 1].position.y, 1 + 10 * (2 * red + noise), 1e-4f);
+    EXPECT_FALSE(terrain->lockHeights);
+
+    // A data file naming the image replaces every other source and locks
+    // the heights: no later edit changes them.
+    {
+        std::ofstream out("LOCKED_" + stem + ".data");
+        out << "<DATA TEXTUR=\"" << stem << ".png\"/>";
+    }
+    terrain = std::make_unique<HeightMapTerrain>(L"LOCKED_" + std::wstring(stem.begin(), stem.end()));
+    terrain->setTransform({0, 1, 0}, {4, 10, 4}, {});
+    const bool made = terrain->createHeightMap(data);
+    std::remove(("LOCKED_" + stem + ".data").c_str());
+    std::remove((stem + ".png").c_str());
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(terrain->lockHeights);
+    EXPECT_NEAR(terrain->getVertices()[5 * 3 + 1].position.y, 1 + 10 * red, 1e-4f);
+    terrain->addHeight({0.5f, 0.5f}, 5.0);
+    terrain->smoothTerrain(1, 1.0, nullptr);
+    EXPECT_NEAR(terrain->getVertices()[5 * 2 + 2].position.y, 1 + 10 * red, 1e-4f);
 }
 
 }  // namespace
