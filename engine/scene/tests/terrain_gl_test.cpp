@@ -221,6 +221,26 @@ TEST_F(TerrainGlTest, MapParameterSamplesItsImageAndCopiesShareIt) {
     std::unique_ptr<Orvo::Parameter> copy = map->clone();
     map.reset();
     EXPECT_NEAR(copy->evaluate(0.25f, 0.25f), 1.0f, 0.01f);
+    // From a description: the image loaded into a manager of its own,
+    // looked up by TEXTUR; CHANNEL G, LINEAR sampling.
+    ASSERT_TRUE(gfx::writePng(file, 2, 2, {0xFFFF0000u, 0xFF00FF00u, 0x800000FFu, 0xFFFFFFFFu}));
+    Orvo::XMLNode node;
+    const std::wstring wideFile(file.begin(), file.end());
+    ASSERT_TRUE(Orvo::loadConfigText(node,
+                                     L"<PARAMETER TYPE=\"MAP\" TEXTUR=\"GROUND_MAP\" CHANNEL=\"G\" "
+                                     L"INTERPOLATION=\"LINEAR\"><TEXTUREN><TEXTUR2D NAME=\"GROUND_MAP\">"
+                                     L"<FILE FILENAME=\"" +
+                                         wideFile + L"\"/></TEXTUR2D></TEXTUREN></PARAMETER>"));
+    const std::unique_ptr<Orvo::Parameter> described = Orvo::createParameter(node);
+    std::remove(file.c_str());
+    auto* describedMap = dynamic_cast<Orvo::ParameterMap*>(described.get());
+    ASSERT_NE(describedMap, nullptr);
+    EXPECT_TRUE(describedMap->hasTexture());
+    EXPECT_EQ(describedMap->interpolation, 1);
+    // Texel (1, 0) is green (it starts at u = 0.5); halfway from texel
+    // (0, 0) to it the green is half.
+    EXPECT_NEAR(described->evaluate(0.25f, 0.0f), 0.5f, 0.01f);
+    EXPECT_NEAR(described->evaluate(0.5f, 0.0f), 1.0f, 0.01f);
     // A file that cannot be read: no texture, inv(0).
     const Orvo::ParameterMap missing(L"no_such_map.png");
     EXPECT_FALSE(missing.hasTexture());
