@@ -68,7 +68,7 @@ bool HeightMapTerrain::allocateGrid(uint32_t size) {
         activity.assign(count, 0);
         positionsA.assign(count, Vector3());
         positionsB.assign(count, Vector3());
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         releaseGeometry();
         return false;
     }
