@@ -54,6 +54,22 @@ TEST(TerrainLod, FarAwayOnlyTheRootWithItsBorderMidpoints) {
     EXPECT_EQ(terrain.getActivity()[40], 0);
 }
 
+TEST(TerrainLod, FlatGroundSplitsWhenTheEyeIsNearerThanHalfTimesC) {
+    struct Case {
+        double C;
+        float height;
+        bool rootSplit;
+    };
+    // The root's half is 4 cells of one unit; c error stays below 1.
+    const Case cases[] = {{1.0, 3.9f, true}, {1.0, 4.1f, false}, {2.0, 7.9f, true}, {2.0, 8.1f, false}};
+    for (const Case& c : cases) {
+        HeightMapTerrain terrain;
+        makeGrid(terrain, c.C, 0.5);
+        triangles(terrain, vertexAt(terrain, 4, 4) + Vector3(0, c.height, 0));
+        EXPECT_EQ(terrain.getActivity()[40] == 1, c.rootSplit) << c.C << " " << c.height;
+    }
+}
+
 TEST(TerrainLod, NeighboursKeepTheMidpointOfTheSharedEdge) {
     HeightMapTerrain terrain;
     // Flat ground: a node splits when the eye is nearer than half C.
