@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cwchar>
 #include <memory>
 #include <set>
 #include <string>
@@ -20,8 +21,11 @@
 #include "engine/gui/menu/gui_menu.h"
 #include "engine/gui/menu/gui_menu_manager.h"
 #include "engine/gui/tutorial/tutorial_manager.h"
+#include "engine/gui/tutorial/tutorial_page.h"
 #include "engine/gui/tutorial/tutorial_strip.h"
 #include "engine/resources/fonts/font_interface.h"
+#include "engine/runtime/engine_init_params.h"
+#include "engine/runtime/startup_params.h"
 #include "game/app/tests/gui_data_support.h"
 #include "game/progress/tutorial/sol_tutorial_manager.h"
 #include "game/progress/tutorial/tutorial_profile.h"
@@ -174,6 +178,82 @@ TEST_F(TutorialArrowsGlTest, AFindPointsAtTheCardAndTheBoxMakesWay) {
     ASSERT_TRUE(tutorials().startTutorial(L"LOCKED_CARDS_FOUND_2", false, false, Vector2()));
     run(40);
     EXPECT_GT(box->getScreenRect().y_min, 240.0f);
+}
+
+// Every game tutorial page at every display mode the game offers (and the
+// 1280 x 800 of a common laptop): opened over its menu, the box lies beside
+// every window its arrows explain, and no arrow ends inside its own box.
+TEST_F(TutorialArrowsGlTest, NoBoxCoversWhatItExplainsAtAnyDisplayMode) {
+    XMLNode gameFile;
+    ASSERT_TRUE(loadConfig(gameFile, L"data\\loctutorials.tut", CONFIG_SOURCE_FILE));
+    std::vector<std::wstring> names;
+    for (const auto& child : gameFile.children)
+        if (child->name == L"USER_TUTORIAL" && child->findAttribute(L"NAME") &&
+            child->findAttribute(L"NAME")->getValue() != L"STORY")
+            names.push_back(child->findAttribute(L"NAME")->getValue());
+    ASSERT_GT(names.size(), 10u);
+    // The menu a tutorial explains: its own name without the game kind's
+    // ending; the box's own tutorial over the main menu; the events of a
+    // game over the running game.
+    const auto menuOf = [](std::wstring name) {
+        for (const wchar_t* ending : {L"_FG", L"_STORY"})
+            if (name.ends_with(ending)) name.resize(name.size() - std::wcslen(ending));
+        if (name == L"TUTORIALMENU") return std::wstring(L"HAUPTMENU");
+        return GUIMenuManagerN::getInstance()->findMenu(name) != nullptr ? name : std::wstring(L"INGAMEMENU");
+    };
+    Orvo::EngineInitParams params(nullptr);
+    applyFixedStartupOverrides(params);
+    std::vector<std::pair<uint32_t, uint32_t>> modes;
+    for (const auto& mode : params.getD3DParams().includeList) modes.emplace_back(mode.width, mode.height);
+    modes.emplace_back(1280u, 800u);
+    size_t checked = 0;
+    for (const auto& [width, height] : modes) {
+        setGuiScreenSizeForTests(width, height);
+        GUIWindowList tops;
+        GUISystem::getInstance()->getTopLevelWindows(tops);
+        for (GUIWindow* top : tops) top->calcScreenRect();
+        for (const std::wstring& name : names) {
+            SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + " " + platform::os::wideToUtf8(name));
+            open(menuOf(name).c_str());
+            player->seen.clear();
+            ASSERT_TRUE(tutorials().startTutorial(name, true, false, Vector2()));
+            TutorialStrip* strip = TutorialManager::getInstance()->getActiveStrip();
+            ASSERT_NE(strip, nullptr);
+            for (int page = 0;
+                 page < 10 && TutorialManager::getInstance()->getActiveStrip() == strip && !strip->isFinished();
+                 ++page) {
+                run(40);
+                const TutorialPage* shown = strip->getCurrentPage();
+                if (shown == nullptr) break;
+                const FRect box = window(L"T_TutorialBaseFrame")->getScreenRect();
+                for (const TutPointPair& pair : shown->getPointPairs()) {
+                    const TutPoint& goal = *pair.goal;
+                    GUIWindow* target = goal.hasWindow ? window(goal.guiWindow.c_str()) : nullptr;
+                    if (target == nullptr) continue;
+                    const FRect r = target->getScreenRect();
+                    Vector2 tip(r.x_min, r.y_min);
+                    if (goal.hasRelativ)
+                        tip = Vector2(tip.x + goal.relativ.x * r.getWidth(), tip.y + goal.relativ.y * r.getHeight());
+                    if (goal.hasOffset) tip = Vector2(tip.x + goal.offset.x, tip.y + goal.offset.y);
+                    const std::string what = platform::os::wideToUtf8(shown->getName() + L" -> " + goal.guiWindow);
+                    const bool overlaps = r.x_min < box.x_max - 1.0f && box.x_min + 1.0f < r.x_max &&
+                                          r.y_min < box.y_max - 1.0f && box.y_min + 1.0f < r.y_max;
+                    EXPECT_FALSE(overlaps)
+                        << what << ": the box " << box.x_min << "," << box.y_min << " " << box.x_max << "," << box.y_max
+                        << " covers " << r.x_min << "," << r.y_min << " " << r.x_max << "," << r.y_max;
+                    const bool tipInside =
+                        box.x_min < tip.x && tip.x < box.x_max && box.y_min < tip.y && tip.y < box.y_max;
+                    EXPECT_FALSE(tipInside) << what << ": the arrow ends inside its own box";
+                    ++checked;
+                }
+                tutorials().onGuiClick(*window(L"T_WEITER"));
+            }
+            tutorials().endTutorial();
+            run(10);
+        }
+    }
+    setGuiScreenSizeForTests(0, 0);
+    EXPECT_GT(checked, 50u);
 }
 
 }  // namespace
