@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cwchar>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "engine/core/config_format.h"
 #include "engine/core/xml_node.h"
+#include "engine/gui/controls/gui_button.h"
 #include "engine/gui/gui_system.h"
 #include "engine/gui/gui_window.h"
 #include "engine/gui/menu/gui_menu.h"
@@ -180,80 +182,107 @@ TEST_F(TutorialArrowsGlTest, AFindPointsAtTheCardAndTheBoxMakesWay) {
     EXPECT_GT(box->getScreenRect().y_min, 240.0f);
 }
 
+// The buttons a box may lie over: the free-game screen's lists and preview
+// fill every place the box could take; it keeps clear of the category
+// tabs, the game number, "Spielen" and "Zurück".
+const std::set<std::wstring> TUTARROW_COVERABLE_BUTTONS = {L"FG_Preview", L"FG_VariantenPanel_Hoch",
+                                                           L"FG_VariantenPanel_Runter"};
+
+bool tutArrowOverlap(const FRect& a, const FRect& b) {
+    return a.x_min < b.x_max - 1.0f && b.x_min + 1.0f < a.x_max && a.y_min < b.y_max - 1.0f && b.y_min + 1.0f < a.y_max;
+}
+
 // Every game tutorial page at every display mode the game offers (and the
-// 1280 x 800 of a common laptop): opened over its menu, the box lies beside
-// every window its arrows explain, and no arrow ends inside its own box.
+// 1280 x 800 of a common laptop), opened over the menus it shows over: the
+// box lies beside every window its arrows explain and every button of the
+// menu below (a click meant for the box must not find one there once the
+// box has gone), and no arrow ends inside its own box.
 TEST_F(TutorialArrowsGlTest, NoBoxCoversWhatItExplainsAtAnyDisplayMode) {
     XMLNode gameFile;
     ASSERT_TRUE(loadConfig(gameFile, L"data\\loctutorials.tut", CONFIG_SOURCE_FILE));
     std::vector<std::wstring> names;
-    for (const auto& child : gameFile.children)
-        if (child->name == L"USER_TUTORIAL" && child->findAttribute(L"NAME") &&
-            child->findAttribute(L"NAME")->getValue() != L"STORY")
-            names.push_back(child->findAttribute(L"NAME")->getValue());
+    for (const auto& child : gameFile.children) {
+        const XMLAttribute* name = child->findAttribute(L"NAME");
+        if (child->name == L"USER_TUTORIAL" && name != nullptr && name->getValue() != L"STORY")
+            names.push_back(name->getValue());
+    }
     ASSERT_GT(names.size(), 10u);
-    // The menu a tutorial explains: its own name without the game kind's
-    // ending; the box's own tutorial over the main menu; the events of a
-    // game over the running game.
-    const auto menuOf = [](std::wstring name) {
+    // The menus a tutorial shows over: its own name without the game kind's
+    // ending; the box's own tutorial over the first start's new profile and
+    // the main menu; the events of a game over the running game.
+    const auto menusOf = [](std::wstring name) -> std::vector<std::wstring> {
         for (const wchar_t* ending : {L"_FG", L"_STORY"})
             if (name.ends_with(ending)) name.resize(name.size() - std::wcslen(ending));
-        if (name == L"TUTORIALMENU") return std::wstring(L"HAUPTMENU");
-        return GUIMenuManagerN::getInstance()->findMenu(name) != nullptr ? name : std::wstring(L"INGAMEMENU");
+        if (name == L"TUTORIALMENU") return {L"NEUESPROFIL", L"HAUPTMENU"};
+        if (GUIMenuManagerN::getInstance()->findMenu(name) != nullptr) return {name};
+        return {L"INGAMEMENU"};
     };
     Orvo::EngineInitParams params(nullptr);
     applyFixedStartupOverrides(params);
     std::vector<std::pair<uint32_t, uint32_t>> modes;
     for (const auto& mode : params.getD3DParams().includeList) modes.emplace_back(mode.width, mode.height);
     modes.emplace_back(1280u, 800u);
-    size_t checked = 0;
+    size_t arrows = 0;
     for (const auto& [width, height] : modes) {
         setGuiScreenSizeForTests(width, height);
         GUIWindowList tops;
         GUISystem::getInstance()->getTopLevelWindows(tops);
         for (GUIWindow* top : tops) top->calcScreenRect();
         for (const std::wstring& name : names) {
-            SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + " " + platform::os::wideToUtf8(name));
-            open(menuOf(name).c_str());
-            player->seen.clear();
-            ASSERT_TRUE(tutorials().startTutorial(name, true, false, Vector2()));
-            TutorialStrip* strip = TutorialManager::getInstance()->getActiveStrip();
-            ASSERT_NE(strip, nullptr);
-            for (int page = 0;
-                 page < 10 && TutorialManager::getInstance()->getActiveStrip() == strip && !strip->isFinished();
-                 ++page) {
-                run(40);
-                const TutorialPage* shown = strip->getCurrentPage();
-                if (shown == nullptr) break;
-                const FRect box = window(L"T_TutorialBaseFrame")->getScreenRect();
-                for (const TutPointPair& pair : shown->getPointPairs()) {
-                    const TutPoint& goal = *pair.goal;
-                    GUIWindow* target = goal.hasWindow ? window(goal.guiWindow.c_str()) : nullptr;
-                    if (target == nullptr) continue;
-                    const FRect r = target->getScreenRect();
-                    Vector2 tip(r.x_min, r.y_min);
-                    if (goal.hasRelativ)
-                        tip = Vector2(tip.x + goal.relativ.x * r.getWidth(), tip.y + goal.relativ.y * r.getHeight());
-                    if (goal.hasOffset) tip = Vector2(tip.x + goal.offset.x, tip.y + goal.offset.y);
-                    const std::string what = platform::os::wideToUtf8(shown->getName() + L" -> " + goal.guiWindow);
-                    const bool overlaps = r.x_min < box.x_max - 1.0f && box.x_min + 1.0f < r.x_max &&
-                                          r.y_min < box.y_max - 1.0f && box.y_min + 1.0f < r.y_max;
-                    EXPECT_FALSE(overlaps)
-                        << what << ": the box " << box.x_min << "," << box.y_min << " " << box.x_max << "," << box.y_max
-                        << " covers " << r.x_min << "," << r.y_min << " " << r.x_max << "," << r.y_max;
-                    const bool tipInside =
-                        box.x_min < tip.x && tip.x < box.x_max && box.y_min < tip.y && tip.y < box.y_max;
-                    EXPECT_FALSE(tipInside) << what << ": the arrow ends inside its own box";
-                    ++checked;
+            for (const std::wstring& menu : menusOf(name)) {
+                SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + " " +
+                             platform::os::wideToUtf8(name) + " over " + platform::os::wideToUtf8(menu));
+                open(menu.c_str());
+                player->seen.clear();
+                ASSERT_TRUE(tutorials().startTutorial(name, true, false, Vector2()));
+                TutorialStrip* strip = TutorialManager::getInstance()->getActiveStrip();
+                ASSERT_NE(strip, nullptr);
+                for (int page = 0; page < 10 && TutorialManager::getInstance()->getActiveStrip() == strip &&
+                                   strip->getCurrentPage() != nullptr;
+                     ++page) {
+                    run(40);
+                    const TutorialPage& shown = *strip->getCurrentPage();
+                    const std::string pageName = platform::os::wideToUtf8(shown.getName());
+                    const FRect box = window(L"T_TutorialBaseFrame")->getScreenRect();
+                    for (const TutPointPair& pair : shown.getPointPairs()) {
+                        const TutPoint& goal = *pair.goal;
+                        GUIWindow* target = goal.hasWindow ? window(goal.guiWindow.c_str()) : nullptr;
+                        if (target == nullptr) continue;
+                        const FRect r = target->getScreenRect();
+                        Vector2 tip(r.x_min, r.y_min);
+                        if (goal.hasRelativ)
+                            tip =
+                                Vector2(tip.x + goal.relativ.x * r.getWidth(), tip.y + goal.relativ.y * r.getHeight());
+                        if (goal.hasOffset) tip = Vector2(tip.x + goal.offset.x, tip.y + goal.offset.y);
+                        const std::string what = pageName + " -> " + platform::os::wideToUtf8(goal.guiWindow);
+                        EXPECT_FALSE(tutArrowOverlap(r, box)) << what << ": the box covers what it explains";
+                        EXPECT_FALSE(box.x_min < tip.x && tip.x < box.x_max && box.y_min < tip.y && tip.y < box.y_max)
+                            << what << ": the arrow ends inside its own box";
+                        ++arrows;
+                    }
+                    std::vector<GUIWindow*> buttons;
+                    const std::function<void(GUIWindow&)> collect = [&](GUIWindow& w) {
+                        if (!w.getOptions().visible || w.getAbsoluteAlpha() < 0.5) return;
+                        if (dynamic_cast<GUIButton*>(&w) != nullptr) buttons.push_back(&w);
+                        for (GUIWindow* child : w.children()) collect(*child);
+                    };
+                    for (GUIWindow* linked : GUIMenuManagerN::getInstance()->findMenu(menu)->getLinkedWindows())
+                        collect(*linked);
+                    for (GUIWindow* button : buttons) {
+                        if (TUTARROW_COVERABLE_BUTTONS.count(button->getName())) continue;
+                        EXPECT_FALSE(tutArrowOverlap(button->getScreenRect(), box))
+                            << pageName << ": the box covers the button "
+                            << platform::os::wideToUtf8(button->getName());
+                    }
+                    tutorials().onGuiClick(*window(L"T_WEITER"));
                 }
-                tutorials().onGuiClick(*window(L"T_WEITER"));
+                tutorials().endTutorial();
+                run(10);
             }
-            tutorials().endTutorial();
-            run(10);
         }
     }
     setGuiScreenSizeForTests(0, 0);
-    EXPECT_GT(checked, 50u);
+    EXPECT_GT(arrows, 50u);
 }
 
 }  // namespace
