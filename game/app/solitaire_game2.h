@@ -609,6 +609,9 @@ private:
     // Toward the once-a-second tick; it also runs the textures' clock.
     Orvo::SecondTicker secondTicker;
     bool cardDragActive = false;
+    // The last press went to a window (or was swallowed) rather than to the
+    // table: the double click it starts is not the table's.
+    bool pressTakenAboveTable = false;
     // Shop.
     Orvo::GUIWindow* wildcardWindow = nullptr;
     Orvo::GUIWindow* jokerWindow = nullptr;

@@ -1,7 +1,7 @@
 // The game tutorials in the real program on the shipped archive, clicked
-// through as a player does: "Weiter" clicked once more than the pages (in
-// the quick rhythm of a player who clicks on while the box fades) ends the
-// tutorial and reaches no window below it.
+// through as a player does: "Weiter" clicked once more than the pages, or
+// double-clicked, ends the tutorial and reaches nothing below the box: no
+// window, and not the table of the running game.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +11,7 @@
 #include "engine/gui/gui_window.h"
 #include "engine/runtime/input/direct_input_interface.h"
 #include "game/app/tests/shipped_run_support.h"
+#include "game/table/kartenmanager.h"
 #include "platform/os/text.h"
 
 namespace {
@@ -63,6 +64,45 @@ TEST_F(TutorialShippedGlTest, OneClickTooManyOnWeiterReachesNoWindowBelow) {
         }
         EXPECT_EQ(activeMenu(), step.menu);
     }
+}
+
+// The in-game tutorials clicked away with quick double clicks on "Weiter",
+// the hand moving a little between the presses: the second press of each
+// (a double click to the program) comes when the box has faded or moved,
+// over the table; the table never hears it.
+TEST_F(TutorialShippedGlTest, ADoubleClickOnWeiterNeverReachesTheTableBelow) {
+    startAsNewPlayer();
+    clickOn(L"HM_FreiesSpiel");
+    frames(40);
+    readOverlays();
+    ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
+    clickOn(L"FG_StartButton");
+    frames(10);
+    ASSERT_EQ(activeMenu(), "TUTORIALMENU");
+    Solitaire::Kartenmanager& table = *Solitaire::Kartenmanager::getInstance();
+    const uint32_t tableDoubleClick = table.lastLeftPress;
+    Orvo::MouseState& mouse = Orvo::DirectInputInterface::getDirectInputState().mouseState;
+    int pages = 0;
+    for (; pages < 20 && activeMenu() == "TUTORIALMENU"; ++pages) {
+        frames(30);
+        const Orvo::FRect weiter = find(L"T_WEITER")->getScreenRect();
+        const float x = (weiter.x_min + weiter.x_max) * 0.5f, y = (weiter.y_min + weiter.y_max) * 0.5f;
+        mouseAt(x, y);
+        frame();
+        pressMouse();
+        releaseMouse();
+        frames(6);
+        mouseAt(x + 2.0f, y + 1.0f);
+        mouse.raw.buttons[0] = 0x80;
+        program().onMouseDoubleClick(mouse, Orvo::MOUSE_LEFT);
+        frame();
+        releaseMouse();
+        EXPECT_EQ(table.lastLeftPress, tableDoubleClick) << "page " << pages + 1;
+    }
+    EXPECT_GT(pages, 1);
+    frames(30);
+    EXPECT_EQ(activeMenu(), "INGAMEMENU");
+    EXPECT_EQ(table.getStatus(), Solitaire::GAME_RUNNING);
 }
 
 }  // namespace
