@@ -373,7 +373,8 @@ void SolitaireGame2::loadAll() {
     if (!stepLoadingProgress(0.9f, true)) return;
     menuManager->menuChanged.connect(this, &SolitaireGame2::onMenuChanged);
     connectGuiControls();
-    profilManager->load();
+    // A damaged file is told to the player once the menus show.
+    noteProfileLoad(profilManager->load());
     Profil::KampagneLayout layout;
     for (const std::vector<Orvo::GUIWindow*>& chapter : campaignLayout) layout.push_back(uint32_t(chapter.size()));
     profilManager->syncKampagne(layout);

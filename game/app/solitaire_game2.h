@@ -20,6 +20,7 @@
 #include "engine/runtime/input/input_codes.h"
 #include "engine/runtime/second_ticker.h"
 #include "game/progress/profil.h"
+#include "game/progress/profil_file.h"
 #include "game/table/kartenmanager.h"
 #include "game/table/render/solitaire_camera.h"
 #include "game/table/render/table_renderer.h"
@@ -81,6 +82,12 @@ inline constexpr uint32_t BRANDING_IMAGE_MS = 2000;
 inline constexpr size_t CURSOR_ANIMATION_COUNT = 17;
 // Logged once the whole loading sequence has run.
 inline constexpr wchar_t LOADING_DONE_LOG_LINE[] = L"Spiel geladen: alle Daten sind da";
+// The notice about the profile file, its text label, and its texts.
+inline constexpr wchar_t PROFILE_NOTICE_MENU[] = L"PROFILE_NOTICE_MENU";
+inline constexpr wchar_t PROFILE_NOTICE_TEXT_WINDOW[] = L"PN_Text";
+inline constexpr wchar_t PROFILE_RESTORED_TEXT[] = L"PROFILE_RESTORED_TEXT";
+inline constexpr wchar_t PROFILE_DAMAGED_TEXT[] = L"PROFILE_DAMAGED_TEXT";
+inline constexpr wchar_t PROFILE_SAVE_FAILED_TEXT[] = L"PROFILE_SAVE_FAILED_TEXT";
 // The language shown when the session's locale asks for one the texts lack.
 inline constexpr wchar_t FALLBACK_LANGUAGE[] = L"EN";
 
@@ -346,6 +353,16 @@ public:
     // effect is not in the list).
     void showCurrentDisplayMode();
     // Profiles.
+    // Saves every profile. A failure is logged and told to the player by
+    // the profile notice, once until a save succeeds again; a save the
+    // player asked for tells every failure. False when it failed.
+    bool saveProfiles(bool askedByPlayer = false);
+    // The notice the profile file's load calls for (restored from the
+    // backup, or damaged and kept aside), shown once the menus are idle.
+    void noteProfileLoad(ProfilLoadResult result);
+    // Opens the first waiting notice over the open menu, when no menu
+    // switch or tutorial is in the way.
+    void showWaitingDataNotice();
     void showNewProfileMenu();
     std::wstring getDefaultPlayerName();
     void onProfileMenuGoalReached(Orvo::GUIWindow& window, Orvo::GUIAnimationsGoal& goal);
@@ -462,6 +479,11 @@ private:
     Orvo::GUIButton* activeProfileButton = nullptr;
     bool firstProfilePending = false;
     Profil* newProfil = nullptr;  // one reference
+    // The profile notice: the text ids waiting to be shown, whether the
+    // last failing save was told already, and the menu it was opened over.
+    std::vector<std::wstring> waitingDataNotices;
+    bool saveFailureTold = false;
+    Orvo::GUIMenuN* dataNoticeOver = nullptr;
     SolTutorialManager* solTutorialManager = nullptr;
     Orvo::TutorialManager* engineTutorials = nullptr;
     Orvo::GUICheckbox* tutorialMenuShowTutsBox = nullptr;
@@ -587,6 +609,9 @@ private:
     // Toward the once-a-second tick; it also runs the textures' clock.
     Orvo::SecondTicker secondTicker;
     bool cardDragActive = false;
+    // The last press went to a window (or was swallowed) rather than to the
+    // table: the double click it starts is not the table's.
+    bool pressTakenAboveTable = false;
     // Shop.
     Orvo::GUIWindow* wildcardWindow = nullptr;
     Orvo::GUIWindow* jokerWindow = nullptr;

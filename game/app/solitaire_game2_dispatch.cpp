@@ -96,12 +96,6 @@ void dispatchStyleSound(GameStyleSound sound, const wchar_t* fallback) {
     playSound(cue.empty() ? std::wstring(fallback) : cue);
 }
 
-void dispatchSaveProfiles(ProfilManager* profiles) {
-    if (profiles != nullptr && !profiles->save()) {
-        Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR, L"Profile nicht gespeichert\n");
-    }
-}
-
 // The variant's statistics reset and its highscores released.
 void dispatchResetVariant(SolVariant& variant) {
     if (variant.variantStatistik) variant.variantStatistik->reset();
@@ -179,6 +173,14 @@ void SolitaireGame2::onMenuChanged(Orvo::GUIMenuN& menu, Orvo::GUIMenuN* previou
     const std::wstring name = menu.getName();
     const std::wstring previousName = previous != nullptr ? previous->getName() : std::wstring();
     SolTutorialManager* tutorials = SolTutorialManager::getInstance();
+
+    // The profile notice lies over the menu below and leaves it as it was:
+    // neither opening it nor going back from it is a change of menu.
+    if (name == PROFILE_NOTICE_MENU) return;
+    if (previousName == PROFILE_NOTICE_MENU && &menu == dataNoticeOver) {
+        dataNoticeOver = nullptr;
+        return;
+    }
 
     // Leaving a menu.
     if (previous != nullptr) {
@@ -433,18 +435,18 @@ void SolitaireGame2::onButtonClicked(Orvo::GUIWindow& window) {
         // menu shows the variant's games played as it opens.
         solitaireManager->endGame(false);
         dispatchOpen(menuManager, storyMode ? L"LEVELAUSWAHLMENU" : L"FREIESSPIELMENU");
-        dispatchSaveProfiles(profilManager);
+        saveProfiles();
     } else if (name == L"STG_RESET") {
         if (SolVariant* variant = solitaireManager->getCurrentVariant()) dispatchResetVariant(*variant);
         fillGameStatisticsMenu();
-        dispatchSaveProfiles(profilManager);
+        saveProfiles();
     } else if (name == L"ST_RESET") {
         for (SolVariant* variant : solitaireManager->getAllVariants()) {
             if (variant != nullptr) dispatchResetVariant(*variant);
         }
         if (Statistik* global = StatistikManager::getInstance().find(L"DEFAULT")) global->reset();
         fillStatisticsMenu();
-        dispatchSaveProfiles(profilManager);
+        saveProfiles();
     } else if (name == L"H_HELP_CREDITS") {
         showHelpPage(-1, 0);
     } else if (name.starts_with(L"H_HELP_S")) {
@@ -485,7 +487,7 @@ void SolitaireGame2::onButtonClicked(Orvo::GUIWindow& window) {
     } else if (name == L"US_CANCEL") {
         answerDisplayModeConfirmation(false);
     } else if (name == L"A_BACK" || name == L"A_NEXT") {
-        dispatchSaveProfiles(profilManager);
+        saveProfiles();
         if (!storyMode) {
             dispatchOpen(menuManager, L"FREIESSPIELMENU");
         } else if (gameLeft || !hasNextLevel) {
@@ -515,10 +517,8 @@ void SolitaireGame2::onButtonClicked(Orvo::GUIWindow& window) {
     } else if (name == L"I_Load") {
         dispatchOpen(menuManager, solitaireManager->loadQuickSave() ? L"GAME_LOADED_MENU" : L"GAME_NOTLOADED_MENU");
     } else if (name == L"I_Save") {
-        if (solitaireManager->storeQuickSave()) {
-            dispatchSaveProfiles(profilManager);
-            dispatchOpen(menuManager, L"GAME_SAVED_MENU");
-        }
+        // "Saved" only once the file holds it; else the profile notice.
+        if (solitaireManager->storeQuickSave() && saveProfiles(true)) dispatchOpen(menuManager, L"GAME_SAVED_MENU");
     } else if (name == L"I_Shuffle") {
         if (kartenmanager != nullptr) kartenmanager->shuffleCards();
         dispatchStyleSound(SOUND_MIX, L"MIX");

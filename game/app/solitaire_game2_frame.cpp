@@ -145,6 +145,7 @@ void SolitaireGame2::update() {
     if (isMenuActive(L"NEUESPROFIL")) updateNewProfileFont();
     if (isMenuActive(L"OPTIONENMENU")) updateOptionsTimers(dtReal);
     updateAchivementPopups(dtReal);
+    showWaitingDataNotice();
     notePictureChanges();
 }
 

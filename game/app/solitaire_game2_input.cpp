@@ -117,6 +117,9 @@ void SolitaireGame2::onKeyDown(Orvo::KeyState&, const unsigned char& key) {
 }
 
 void SolitaireGame2::onMouseButtonDown(Orvo::MouseState& mouse, const Orvo::OrvoMouseButton& button) {
+    // Until the table takes a press, a double click that follows is not
+    // the table's.
+    pressTakenAboveTable = true;
     if (runDeferredMenuTutorials()) return;
     if (medalPresentationActive && medalTimer > 0.0f) medalSkipRequested = true;
     guiSystem->mouseDown(mouse, button);
@@ -126,6 +129,7 @@ void SolitaireGame2::onMouseButtonDown(Orvo::MouseState& mouse, const Orvo::Orvo
         playSound(L"KLICK2");
         return;
     }
+    pressTakenAboveTable = false;
     // The table camera pans and zooms on movement only; a press alone never
     // ends with it.
     camera.onMouseButton(mouse, button);
@@ -140,6 +144,10 @@ void SolitaireGame2::onMouseButtonDown(Orvo::MouseState& mouse, const Orvo::Orvo
 
 void SolitaireGame2::onMouseDoubleClick(Orvo::MouseState& mouse, const Orvo::OrvoMouseButton& button) {
     if (runDeferredMenuTutorials()) return;
+    // The second press of a double click whose first press a window took
+    // (the tutorial's "Weiter" that ended the tutorial and faded with it)
+    // must not land on the table that lies under it now.
+    if (pressTakenAboveTable) return;
     if (closeInfoPanels()) return;
     if (guiTakesMouse()) {
         playSound(L"KLICK2");

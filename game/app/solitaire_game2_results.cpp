@@ -384,7 +384,7 @@ void SolitaireGame2::onGameFinished(const bool& won, const float&, const float&,
         solitaireManager->addHighscore();
         solitaireManager->endGame(won);
     }
-    ProfilManager::getInstance().save();
+    saveProfiles();
 }
 
 void SolitaireGame2::settleCampaignLevel(Profil* profil, bool won, int32_t result, uint32_t extraCards) {

@@ -13,6 +13,7 @@
 #include "engine/gui/controls/gui_scroll_panel.h"
 #include "engine/gui/gui_system.h"
 #include "engine/gui/gui_window.h"
+#include "engine/gui/menu/gui_menu.h"
 #include "engine/gui/menu/gui_menu_manager.h"
 #include "engine/resources/fonts/text.h"
 #include "engine/resources/language_manager.h"
@@ -214,9 +215,7 @@ void SolitaireGame2::deleteActiveProfile() {
     Profil* active = profilManager->getActiveProfil();
     if (active == nullptr) return;
     profilManager->removeProfil(active);
-    if (!profilManager->save()) {
-        Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR, L"Profile konnten nicht gespeichert werden\n");
-    }
+    saveProfiles();
 }
 
 void SolitaireGame2::leaveProfileMenu() {
@@ -238,9 +237,7 @@ void SolitaireGame2::leaveProfileMenu() {
     profilesTutorialsUse(solTutorialManager, nullptr);
     profilManager->addProfil(made);
     profilManager->setActiveProfil(made);
-    if (!profilManager->save()) {
-        Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR, L"Profile konnten nicht gespeichert werden\n");
-    }
+    saveProfiles();
     menuManager->activateMenuByName(L"HAUPTMENU", -1.0);
     firstProfilePending = false;
 }
@@ -293,11 +290,46 @@ void SolitaireGame2::confirmNewProfile() {
         profilesSetChecked(helpMenuShowTutsBox, show);
         syncingShowTutsBoxes = false;
     }
-    if (!profilManager->save()) {
-        Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR, L"Profile konnten nicht gespeichert werden\n");
-    }
+    saveProfiles();
     menuManager->activateMenuByName(firstProfilePending ? L"HAUPTMENU" : L"PROFILMENU", -1.0);
     firstProfilePending = false;
+}
+
+bool SolitaireGame2::saveProfiles(bool askedByPlayer) {
+    if (profilManager->save()) {
+        saveFailureTold = false;
+        return true;
+    }
+    Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR, L"Profile konnten nicht gespeichert werden\n");
+    if (!saveFailureTold || askedByPlayer) waitingDataNotices.emplace_back(PROFILE_SAVE_FAILED_TEXT);
+    saveFailureTold = true;
+    return false;
+}
+
+void SolitaireGame2::noteProfileLoad(ProfilLoadResult result) {
+    if (result == ProfilLoadResult::FROM_BACKUP) waitingDataNotices.emplace_back(PROFILE_RESTORED_TEXT);
+    if (result == ProfilLoadResult::DAMAGED) waitingDataNotices.emplace_back(PROFILE_DAMAGED_TEXT);
+}
+
+void SolitaireGame2::showWaitingDataNotice() {
+    if (waitingDataNotices.empty() || !loadingDone || menuManager == nullptr) return;
+    Orvo::GUIMenuN* notice = menuManager->findMenu(PROFILE_NOTICE_MENU);
+    Orvo::GUIMenuN* below = menuManager->getActiveMenu();
+    if (notice == nullptr) {
+        waitingDataNotices.clear();
+        return;
+    }
+    // Not over a tutorial or story page (going back from the notice would
+    // not close it), nor while a menu is switching.
+    if (notice->isActive() || below == nullptr || below->isBusy() || isMenuActive(L"TUTORIALMENU")) return;
+    if (auto* label = dynamic_cast<Orvo::GUILabel*>(guiSystem->findWindow(PROFILE_NOTICE_TEXT_WINDOW))) {
+        label->setTextId(waitingDataNotices.front());
+    }
+    waitingDataNotices.erase(waitingDataNotices.begin());
+    // Only the notice's own links take the keys, and its dim the clicks.
+    notice->setModal(true);
+    dataNoticeOver = below;
+    menuManager->activateMenu(*notice, -1.0);
 }
 
 }  // namespace Solitaire

@@ -610,6 +610,8 @@ const LintWindowRule LINT_WINDOW_RULES[] = {
     {"TUTORIALMENU", "T_SOLITAIREHELP_TEXT", "LABEL", ""},
     {"TUTORIALMENU", "T_HELP_CHECKBOX_1", "CHECKBOX", ""},
     {"EXTRASMENUW_SAVED", "EWS_STATUS", "LABEL", ""},
+    {"PROFILE_NOTICE_MENU", "PN_Text", "LABEL", ""},
+    {"PROFILE_NOTICE_MENU", "PN_OK", "BUTTON", ""},
 };
 
 std::set<std::wstring> lintWords(const char* text, char separator) {
@@ -624,7 +626,7 @@ std::set<std::wstring> lintWords(const char* text, char separator) {
 TEST_F(GuiDataLintTest, TheMenusAndWindowsTheGameLooksUpExist) {
     for (const char* menu :
          {"STARTMENU", "HAUPTMENU", "PROFILMENU", "NEUESPROFIL", "PROFILE_ERROR_MENU", "NEUES_PROFILE_ERROR_MENU",
-          "OPTIONENMENU", "USE_SETTINGS_MENU", "WARNINGMENU", "HILFEMENU", "CREDITSMENU"})
+          "OPTIONENMENU", "USE_SETTINGS_MENU", "WARNINGMENU", "HILFEMENU", "CREDITSMENU", "PROFILE_NOTICE_MENU"})
         EXPECT_TRUE(hasMenu(std::wstring(menu, menu + std::strlen(menu)))) << "no menu " << menu;
 
     for (const LintWindowRule& rule : LINT_WINDOW_RULES) {
@@ -748,6 +750,11 @@ const LintFormatRule LINT_FORMAT_RULES[] = {
     {"LEVELAUSWAHLMENU", "LA_KAPITEL_INFO_LOCKED", nullptr, "ss"},
     {"LEVELAUSWAHLMENU", "LA_LEVEL_INFO_LOCKED", nullptr, "sss"},
     {"EXTRASMENUW_SAVED", nullptr, "EWS_STATUS", "s"},
+    // The profile notice's texts, set by the game: in every language, no
+    // conversions.
+    {"PROFILE_NOTICE_MENU", "PROFILE_RESTORED_TEXT", nullptr, ""},
+    {"PROFILE_NOTICE_MENU", "PROFILE_DAMAGED_TEXT", nullptr, ""},
+    {"PROFILE_NOTICE_MENU", "PROFILE_SAVE_FAILED_TEXT", nullptr, ""},
 };
 
 TEST_F(GuiDataLintTest, FormattedTextsTakeTheArgumentsTheGamePasses) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,34 @@ protected:
     static uint32_t backBufferWidth() {
         platform::gfx::Device* device = Orvo::D3DInterface::getInstance().getDevice();
         return device != nullptr ? device->getBackBuffer()->width() : 0u;
+    }
+
+    // Two colours differ by more than the tolerance in a channel.
+    static bool farApart(uint32_t a, uint32_t b, int tolerance) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            if (std::abs(int((a >> shift) & 0xFFu) - int((b >> shift) & 0xFFu)) > tolerance) return true;
+        }
+        return false;
+    }
+    // The pixels of the rectangle that differ from the colour.
+    static size_t differingIn(const std::vector<uint32_t>& pixels, uint32_t width, const Orvo::FRect& rect,
+                              uint32_t colour, int tolerance) {
+        size_t count = 0;
+        for (int y = int(rect.y_min); y < int(rect.y_max); ++y)
+            for (int x = int(rect.x_min); x < int(rect.x_max); ++x)
+                if (farApart(pixels[size_t(y) * width + size_t(x)], colour, tolerance)) ++count;
+        return count;
+    }
+    // The pixels of the rectangle that differ between two pictures.
+    static size_t changedIn(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, uint32_t width,
+                            const Orvo::FRect& rect) {
+        size_t count = 0;
+        for (int y = int(rect.y_min); y < int(rect.y_max); ++y)
+            for (int x = int(rect.x_min); x < int(rect.x_max); ++x) {
+                const size_t i = size_t(y) * width + size_t(x);
+                if (farApart(a[i], b[i], 24)) ++count;
+            }
+        return count;
     }
 
     uint32_t ticks_ = 0;

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cwchar>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -15,13 +17,17 @@
 
 #include "engine/core/config_format.h"
 #include "engine/core/xml_node.h"
+#include "engine/gui/controls/gui_button.h"
 #include "engine/gui/gui_system.h"
 #include "engine/gui/gui_window.h"
 #include "engine/gui/menu/gui_menu.h"
 #include "engine/gui/menu/gui_menu_manager.h"
 #include "engine/gui/tutorial/tutorial_manager.h"
+#include "engine/gui/tutorial/tutorial_page.h"
 #include "engine/gui/tutorial/tutorial_strip.h"
 #include "engine/resources/fonts/font_interface.h"
+#include "engine/runtime/engine_init_params.h"
+#include "engine/runtime/startup_params.h"
 #include "game/app/tests/gui_data_support.h"
 #include "game/progress/tutorial/sol_tutorial_manager.h"
 #include "game/progress/tutorial/tutorial_profile.h"
@@ -174,6 +180,109 @@ TEST_F(TutorialArrowsGlTest, AFindPointsAtTheCardAndTheBoxMakesWay) {
     ASSERT_TRUE(tutorials().startTutorial(L"LOCKED_CARDS_FOUND_2", false, false, Vector2()));
     run(40);
     EXPECT_GT(box->getScreenRect().y_min, 240.0f);
+}
+
+// The buttons a box may lie over: the free-game screen's lists and preview
+// fill every place the box could take; it keeps clear of the category
+// tabs, the game number, "Spielen" and "Zurück".
+const std::set<std::wstring> TUTARROW_COVERABLE_BUTTONS = {L"FG_Preview", L"FG_VariantenPanel_Hoch",
+                                                           L"FG_VariantenPanel_Runter"};
+
+bool tutArrowOverlap(const FRect& a, const FRect& b) {
+    return a.x_min < b.x_max - 1.0f && b.x_min + 1.0f < a.x_max && a.y_min < b.y_max - 1.0f && b.y_min + 1.0f < a.y_max;
+}
+
+// Every game tutorial page at every display mode the game offers (and the
+// 1280 x 800 of a common laptop), opened over the menus it shows over: the
+// box lies beside every window its arrows explain and every button of the
+// menu below (a click meant for the box must not find one there once the
+// box has gone), and no arrow ends inside its own box.
+TEST_F(TutorialArrowsGlTest, NoBoxCoversWhatItExplainsAtAnyDisplayMode) {
+    XMLNode gameFile;
+    ASSERT_TRUE(loadConfig(gameFile, L"data\\loctutorials.tut", CONFIG_SOURCE_FILE));
+    std::vector<std::wstring> names;
+    for (const auto& child : gameFile.children) {
+        const XMLAttribute* name = child->findAttribute(L"NAME");
+        if (child->name == L"USER_TUTORIAL" && name != nullptr && name->getValue() != L"STORY")
+            names.push_back(name->getValue());
+    }
+    ASSERT_GT(names.size(), 10u);
+    // The menus a tutorial shows over: its own name without the game kind's
+    // ending; the box's own tutorial over the first start's new profile and
+    // the main menu; the events of a game over the running game.
+    const auto menusOf = [](std::wstring name) -> std::vector<std::wstring> {
+        for (const wchar_t* ending : {L"_FG", L"_STORY"})
+            if (name.ends_with(ending)) name.resize(name.size() - std::wcslen(ending));
+        if (name == L"TUTORIALMENU") return {L"NEUESPROFIL", L"HAUPTMENU"};
+        if (GUIMenuManagerN::getInstance()->findMenu(name) != nullptr) return {name};
+        return {L"INGAMEMENU"};
+    };
+    Orvo::EngineInitParams params(nullptr);
+    applyFixedStartupOverrides(params);
+    std::vector<std::pair<uint32_t, uint32_t>> modes;
+    for (const auto& mode : params.getD3DParams().includeList) modes.emplace_back(mode.width, mode.height);
+    modes.emplace_back(1280u, 800u);
+    size_t arrows = 0;
+    for (const auto& [width, height] : modes) {
+        setGuiScreenSizeForTests(width, height);
+        GUIWindowList tops;
+        GUISystem::getInstance()->getTopLevelWindows(tops);
+        for (GUIWindow* top : tops) top->calcScreenRect();
+        for (const std::wstring& name : names) {
+            for (const std::wstring& menu : menusOf(name)) {
+                SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + " " +
+                             platform::os::wideToUtf8(name) + " over " + platform::os::wideToUtf8(menu));
+                open(menu.c_str());
+                player->seen.clear();
+                ASSERT_TRUE(tutorials().startTutorial(name, true, false, Vector2()));
+                TutorialStrip* strip = TutorialManager::getInstance()->getActiveStrip();
+                ASSERT_NE(strip, nullptr);
+                for (int page = 0; page < 10 && TutorialManager::getInstance()->getActiveStrip() == strip &&
+                                   strip->getCurrentPage() != nullptr;
+                     ++page) {
+                    run(40);
+                    const TutorialPage& shown = *strip->getCurrentPage();
+                    const std::string pageName = platform::os::wideToUtf8(shown.getName());
+                    const FRect box = window(L"T_TutorialBaseFrame")->getScreenRect();
+                    for (const TutPointPair& pair : shown.getPointPairs()) {
+                        const TutPoint& goal = *pair.goal;
+                        GUIWindow* target = goal.hasWindow ? window(goal.guiWindow.c_str()) : nullptr;
+                        if (target == nullptr) continue;
+                        const FRect r = target->getScreenRect();
+                        Vector2 tip(r.x_min, r.y_min);
+                        if (goal.hasRelativ)
+                            tip =
+                                Vector2(tip.x + goal.relativ.x * r.getWidth(), tip.y + goal.relativ.y * r.getHeight());
+                        if (goal.hasOffset) tip = Vector2(tip.x + goal.offset.x, tip.y + goal.offset.y);
+                        const std::string what = pageName + " -> " + platform::os::wideToUtf8(goal.guiWindow);
+                        EXPECT_FALSE(tutArrowOverlap(r, box)) << what << ": the box covers what it explains";
+                        EXPECT_FALSE(box.x_min < tip.x && tip.x < box.x_max && box.y_min < tip.y && tip.y < box.y_max)
+                            << what << ": the arrow ends inside its own box";
+                        ++arrows;
+                    }
+                    std::vector<GUIWindow*> buttons;
+                    const std::function<void(GUIWindow&)> collect = [&](GUIWindow& w) {
+                        if (!w.getOptions().visible || w.getAbsoluteAlpha() < 0.5) return;
+                        if (dynamic_cast<GUIButton*>(&w) != nullptr) buttons.push_back(&w);
+                        for (GUIWindow* child : w.children()) collect(*child);
+                    };
+                    for (GUIWindow* linked : GUIMenuManagerN::getInstance()->findMenu(menu)->getLinkedWindows())
+                        collect(*linked);
+                    for (GUIWindow* button : buttons) {
+                        if (TUTARROW_COVERABLE_BUTTONS.count(button->getName())) continue;
+                        EXPECT_FALSE(tutArrowOverlap(button->getScreenRect(), box))
+                            << pageName << ": the box covers the button "
+                            << platform::os::wideToUtf8(button->getName());
+                    }
+                    tutorials().onGuiClick(*window(L"T_WEITER"));
+                }
+                tutorials().endTutorial();
+                run(10);
+            }
+        }
+    }
+    setGuiScreenSizeForTests(0, 0);
+    EXPECT_GT(arrows, 50u);
 }
 
 }  // namespace
