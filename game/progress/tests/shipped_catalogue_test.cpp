@@ -164,8 +164,10 @@ TEST_F(ShippedCatalogueTest, TheCatalogueNamesItsFilesTextsAndPicturesAndEveryVa
         ASSERT_TRUE(Orvo::fileExists(file, nullptr));
         ASSERT_TRUE(deal(file, L"1"));
         EXPECT_FALSE(table().piles.empty());
-        EXPECT_EQ(table().cards.size(), table().deckSize);
-        EXPECT_EQ(cardsOnPiles(), table().cards.size()) << "every card lies on a pile";
+        // The deck and its star cards: every star is dealt where a wish asks
+        // for one, or found at once where it lies free.
+        EXPECT_EQ(table().cards.size(), table().deckSize + table().starCount);
+        EXPECT_EQ(cardsOnPiles() + table().getExtraCardsFound(), table().cards.size()) << "every card lies on a pile";
         EXPECT_EQ(table().getStatus(), Solitaire::GAME_RUNNING);
         table().buildLegalMoves();
         EXPECT_FALSE(table().legalMoves.empty()) << "the dealt table offers a move";
