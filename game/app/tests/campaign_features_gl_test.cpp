@@ -71,6 +71,55 @@ protected:
         ASSERT_EQ(table().getStatus(), Solitaire::GAME_RUNNING);
     }
 
+    // A gift granted by the level, its bar full from earlier games, used
+    // with the mouse on the level's table: (remove) the bar clicked, then a
+    // column's face-up card, which goes to the goal "STAPEL_ABLAGE";
+    // (shuffle) the bar clicked, and the stock's bottom cards are traded for
+    // others at once. Either empties its bar and is counted.
+    void useGiftOnTheLevelThatGrantsIt(uint32_t chapter, uint32_t level, uint32_t god) {
+        const std::wstring barName = L"I_GODS_" + std::to_wstring(god + 1);
+        const std::wstring achievement = L"GOD" + std::to_wstring(god) + L"_USED";
+        openLevel(chapter, level, [god] { player().setPercentGod(god, 1.0f); });
+        EXPECT_TRUE(player().isUnlocked(L"GOD" + std::to_wstring(god))) << "the level grants the gift";
+        auto* bar = dynamic_cast<Orvo::GUIProgressBar*>(find(barName.c_str()));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(seen(bar));
+        ASSERT_GE(bar->getFraction(), 1.0f) << "the stored readiness comes along";
+        const Solitaire::Achivement* used = Solitaire::AchivementManager::getInstance().find(achievement);
+        ASSERT_NE(used, nullptr);
+        const double usedBefore = used->getValue();
+
+        if (god == 3) {
+            Kartenstapel* discard = table().findPile(L"STAPEL_ABLAGE");
+            ASSERT_NE(discard, nullptr);
+            Kartenstapel* column = table().findPile(L"T1");
+            ASSERT_NE(column, nullptr);
+            Karte* card = column->getCards(false, true).back();
+            clickOn(barName.c_str());
+            ASSERT_EQ(table().getClickMode(), Solitaire::CLICK_MODE_REMOVE) << "the gift waits for a card";
+            const Orvo::FRect rect = cardRect(*card, camera());
+            const Vec2 at = window({(rect.x_min + rect.x_max) * 0.5f, (rect.y_min + rect.y_max) * 0.5f});
+            clickAt(at.x, at.y);
+            frames(20);
+            EXPECT_EQ(card->getPile(), discard) << "the card lies on the removal pile";
+        } else {
+            Kartenstapel* stock = table().findPile(L"STOCK");
+            ASSERT_NE(stock, nullptr);
+            const std::vector<Karte*> bottom = stock->getRootCards();
+            const size_t cards = stock->getCards(true, true).size();
+            ASSERT_FALSE(bottom.empty());
+            ASSERT_LT(bottom.size(), cards);
+            clickOn(barName.c_str());
+            frames(20);
+            EXPECT_NE(stock->getRootCards(), bottom) << "the stock's bottom cards were traded";
+            EXPECT_EQ(stock->getCards(true, true).size(), cards) << "the stock keeps its cards";
+        }
+        EXPECT_EQ(table().getClickMode(), Solitaire::CLICK_MODE_NONE);
+        EXPECT_LT(bar->getFraction(), 1.0f) << "the bar starts again";
+        EXPECT_EQ(player().getPercentGod(god), 0.0f);
+        EXPECT_EQ(used->getValue(), usedBefore + 1.0);
+    }
+
     // The cards of the table that pass the test.
     static std::vector<Karte*> cardsWhere(bool (*test)(const Karte&)) {
         std::vector<Karte*> out;
@@ -254,6 +303,17 @@ TEST_F(CampaignFeaturesGlTest, TheRevealGiftGrantedByTheCampaignTurnsAFaceDownCa
     const Solitaire::Achivement* used = Solitaire::AchivementManager::getInstance().find(L"GOD0_USED");
     ASSERT_NE(used, nullptr);
     EXPECT_EQ(used->getValue(), usedBefore + 1.0);
+}
+
+// The remove gift, granted by the castle's kitchen, lays a column's card on
+// the kitchen's removal pile.
+TEST_F(CampaignFeaturesGlTest, TheRemoveGiftLaysACardOnTheRemovalPileOfTheLevelThatGrantsIt) {
+    useGiftOnTheLevelThatGrantsIt(3, 3, 3);
+}
+
+// The shuffle gift, granted by the treasury, mixes the treasury's stock.
+TEST_F(CampaignFeaturesGlTest, TheShuffleGiftMixesTheStockOfTheLevelThatGrantsIt) {
+    useGiftOnTheLevelThatGrantsIt(3, 4, 2);
 }
 
 }  // namespace
