@@ -316,4 +316,78 @@ TEST_F(CampaignFeaturesGlTest, TheShuffleGiftMixesTheStockOfTheLevelThatGrantsIt
     useGiftOnTheLevelThatGrantsIt(3, 4, 2);
 }
 
+// Over the pass: two free cards of the same rank, the first dragged onto
+// the pair pile and the second onto it, leave together for the discard. The
+// level explains the pile when it starts.
+TEST_F(CampaignFeaturesGlTest, TwoCardsOfARankLaidOnThePairPileLeaveForTheDiscard) {
+    openLevel(2, 3);
+    EXPECT_TRUE(wasShown("PAARE")) << "the pairs' tutorial at the level's start";
+    Kartenstapel* pairPile = table().findPile(L"PAAR");
+    Kartenstapel* discard = table().findPile(L"ABLAGE");
+    ASSERT_NE(pairPile, nullptr);
+    ASSERT_NE(discard, nullptr);
+    // A deal where two columns show cards of the same rank.
+    Karte* first = nullptr;
+    Karte* second = nullptr;
+    dealUntil(
+        [&] {
+            first = second = nullptr;
+            std::vector<Karte*> tops;
+            for (Kartenstapel* pile : table().getPilesOfType(Solitaire::STAPELTYP_TABLEAU))
+                if (!pile->getCards(false, true).empty()) tops.push_back(pile->getCards(false, true).back());
+            for (size_t a = 0; a < tops.size() && first == nullptr; ++a)
+                for (size_t b = a + 1; b < tops.size(); ++b)
+                    if (tops[a]->getWert() == tops[b]->getWert()) {
+                        first = tops[a];
+                        second = tops[b];
+                        break;
+                    }
+            return first != nullptr;
+        },
+        "deal with two free cards of a rank");
+    ASSERT_NE(first, nullptr);
+    const Kartenmanager::Tipp* onPile = moveOnto(first, Solitaire::STAPELTYP_ABLAGE);
+    ASSERT_NE(onPile, nullptr);
+    playByMouse(*onPile, false);
+    ASSERT_EQ(first->getPile(), pairPile);
+    drag(*second, *first);
+    frames(40);
+    EXPECT_EQ(first->getPile(), discard) << "the pair left for the discard";
+    EXPECT_EQ(second->getPile(), discard);
+    EXPECT_TRUE(pairPile->getCards(true, true).empty());
+}
+
+// The clearing: a column's only card laid elsewhere leaves the column
+// empty, and the reserve's top card moves into it by itself (the level's
+// Canfield tutorial says so on its last page).
+TEST_F(CampaignFeaturesGlTest, TheReserveFillsAColumnThatBecomesEmpty) {
+    openLevel(1, 4);
+    EXPECT_TRUE(wasShown("CANFIELD"));
+    Kartenstapel* reserve = table().findPile(L"RESERVE");
+    ASSERT_NE(reserve, nullptr);
+    const Kartenmanager::Tipp* emptying = nullptr;
+    dealUntil(
+        [&emptying] {
+            emptying = nullptr;
+            table().buildLegalMoves();
+            for (const Kartenmanager::Tipp& move : table().legalMoves)
+                if (move.kind == Kartenmanager::TIPP_MOVE && move.pile->rules.type == Solitaire::STAPELTYP_TABLEAU &&
+                    move.pile->getCards(true, true).size() == move.run.size())
+                    emptying = &move;
+            return emptying != nullptr;
+        },
+        "deal where a column can be emptied");
+    ASSERT_NE(emptying, nullptr);
+    Kartenstapel* column = emptying->pile;
+    Karte* next = reserve->getCards(false, true).back();
+    const size_t reserveBefore = reserve->getCards(true, true).size();
+    const Kartenmanager::Tipp move = *emptying;
+    playByMouse(move, false);
+    if (!done(move)) playByMouse(move, true);
+    ASSERT_TRUE(done(move));
+    frames(40);
+    EXPECT_EQ(next->getPile(), column) << "the reserve's top card filled the column";
+    EXPECT_EQ(reserve->getCards(true, true).size(), reserveBefore - 1);
+}
+
 }  // namespace
