@@ -72,7 +72,8 @@ protected:
     }
 
     // A gift granted by the level, its bar full from earlier games, used
-    // with the mouse on the level's table: (remove) the bar clicked, then a
+    // with the mouse on the level's table: (free undo) a move made, then the
+    // bar clicked takes it back; (remove) the bar clicked, then a
     // column's face-up card, which goes to the goal "STAPEL_ABLAGE";
     // (shuffle) the bar clicked, and the stock's bottom cards are traded for
     // others at once. Either empties its bar and is counted.
@@ -89,7 +90,21 @@ protected:
         ASSERT_NE(used, nullptr);
         const double usedBefore = used->getValue();
 
-        if (god == 3) {
+        if (god == 1) {
+            table().buildLegalMoves();
+            const auto first =
+                std::find_if(table().legalMoves.begin(), table().legalMoves.end(),
+                             [](const Kartenmanager::Tipp& m) { return m.kind == Kartenmanager::TIPP_MOVE; });
+            ASSERT_NE(first, table().legalMoves.end()) << "no move to take back";
+            const Kartenmanager::Tipp move = *first;
+            auto* card = static_cast<Karte*>(move.object);
+            playByMouse(move, false);
+            if (!done(move)) playByMouse(move, true);
+            ASSERT_TRUE(done(move));
+            clickOn(barName.c_str());
+            frames(20);
+            EXPECT_EQ(card->getPile(), move.pile) << "the move was taken back";
+        } else if (god == 3) {
             Kartenstapel* discard = table().findPile(L"STAPEL_ABLAGE");
             ASSERT_NE(discard, nullptr);
             Kartenstapel* column = table().findPile(L"T1");
@@ -309,6 +324,11 @@ TEST_F(CampaignFeaturesGlTest, TheRevealGiftGrantedByTheCampaignTurnsAFaceDownCa
 // the kitchen's removal pile.
 TEST_F(CampaignFeaturesGlTest, TheRemoveGiftLaysACardOnTheRemovalPileOfTheLevelThatGrantsIt) {
     useGiftOnTheLevelThatGrantsIt(3, 3, 3);
+}
+
+// The free undo, granted by the mountain lake, takes the last move back.
+TEST_F(CampaignFeaturesGlTest, TheFreeUndoGiftTakesTheLastMoveBackOnTheLevelThatGrantsIt) {
+    useGiftOnTheLevelThatGrantsIt(2, 4, 1);
 }
 
 // The shuffle gift, granted by the treasury, mixes the treasury's stock.
