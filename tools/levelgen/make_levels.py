@@ -29,12 +29,12 @@ FAN_LOOK = '<ANORDNUNG DELTA_VISIBLE="0.25 0" DELTA_INVISIBLE="0.25 0"/>'
 CELL_LOOK = '<ANORDNUNG MAX_CARDS="1" DELTA_VISIBLE="0 0"/>'
 
 
-def pile_text(name, pos, attrs, src=(), dst=(), link=(), look=HEAP_LOOK):
+def pile_text(name, pos, attrs, src=(), dst=(), link=(), look=HEAP_LOOK, lists=()):
     text = '\t<STAPEL NAME="%s" POSITION_REL="%.2f %.2f"' % (name, pos[0], pos[1])
     for key, value in attrs:
         text += ' %s="%s"' % (key, value)
     text += ">\n"
-    for tag, items in (("QUELLSTAPEL", src), ("ZIELSTAPEL", dst), ("VERKNÜPFT", link)):
+    for tag, items in (("QUELLSTAPEL", src), ("ZIELSTAPEL", dst), ("VERKNÜPFT", link)) + tuple(lists):
         if items:
             text += "\t\t%s\n" % names(tag, items)
     text += "\t\t%s\n\t</STAPEL>\n" % look
@@ -47,8 +47,18 @@ class Table:
     def __init__(self):
         self.piles = []  # (order, text-producing closure)
 
-    def add(self, order, name, pos, attrs, src=(), dst=(), link=(), look=HEAP_LOOK):
-        self.piles.append((order, name, pos, attrs, list(src), list(dst), list(link), look))
+    def add(self, order, name, pos, attrs, src=(), dst=(), link=(), look=HEAP_LOOK, lists=()):
+        self.piles.append([order, name, pos, list(attrs), list(src), list(dst), list(link), look, list(lists)])
+
+    def pile(self, name):
+        """The pile's entry: [order, name, place, attributes, sources, targets, links, look, other lists]."""
+        for p in self.piles:
+            if p[1] == name:
+                return p
+        raise KeyError(name)
+
+    def names(self):
+        return [p[1] for p in self.piles]
 
     def text(self):
         ordered = sorted(self.piles, key=lambda p: p[0])
@@ -289,6 +299,124 @@ def forty(name, columns, up, suit="VORHERIGE", foundations=8, stock=64, aces=Fal
     return t
 
 
+# ---------------------------------------------------------------- the table's features
+# The campaign meets the card table's features one by one: each helper below
+# adds one to a table built above and returns the root keys it needs.
+
+
+def set_attr(attrs, key, value):
+    for i, (k, _) in enumerate(attrs):
+        if k == key:
+            attrs[i] = (key, value)
+            return
+    attrs.append((key, value))
+
+
+def attr_of(attrs, key, default="0"):
+    return dict(attrs).get(key, default)
+
+
+def with_wishes(look, wishes):
+    """The arrangement `look` (one ANORDNUNG tag) with card wishes, each a list of (key, value)."""
+    inner = "".join("<WUNSCH %s/>" % " ".join('%s="%s"' % kv for kv in w) for w in wishes)
+    return look.replace("/>", "><WUENSCHE>%s</WUENSCHE></ANORDNUNG>" % inner, 1)
+
+
+def add_wish(t, name, wish):
+    p = t.pile(name)
+    if "<WUENSCHE>" in p[7]:
+        p[7] = p[7].replace("</WUENSCHE>", "<WUNSCH %s/></WUENSCHE>" % " ".join('%s="%s"' % kv for kv in wish), 1)
+    else:
+        p[7] = with_wishes(p[7], [wish])
+
+
+def with_stars(t, columns):
+    """A face-up star card in each column, on its face-down cards and under its face-up card: the star is
+    found as soon as the cards on it have left."""
+    for name in columns:
+        attrs = t.pile(name)[3]
+        down = int(attr_of(attrs, "INIT_KARTEN_VERDECKT"))
+        set_attr(attrs, "INIT_KARTEN_SICHTBAR", str(int(attr_of(attrs, "INIT_KARTEN_SICHTBAR")) + 1))
+        add_wish(t, name, [("FARBE", "EXTRA"), ("POSITION", str(down)), ("VISIBLE", "1")])
+    return [("ANZAHL_STERNE", str(len(columns))), ("STERNETYP", "0")]
+
+
+def with_lock(t, key_pile, locked):
+    """Locks and keys of the first colour (channel 0), dealt by wishes: the uncovered card of key_pile is an
+    ace that carries the key; each (pile, place) of locked carries a lock, which opens once the ace lies on a
+    foundation."""
+    top = int(attr_of(t.pile(key_pile)[3], "INIT_KARTEN_VERDECKT")) + \
+        int(attr_of(t.pile(key_pile)[3], "INIT_KARTEN_SICHTBAR")) - 1
+    add_wish(t, key_pile, [("WERT", "ASS"), ("POSITION", str(top)), ("VISIBLE", "1"), ("KEY", "1 0 0 0"),
+                           ("USERNAME", "SCHLUESSEL")])
+    for name, place in locked:
+        add_wish(t, name, [("POSITION", str(place)), ("LOCK", "1 0 0 0")])
+    return []
+
+
+def with_auto_fill(t, source, targets):
+    """The source's uncovered card moves by itself onto each of the targets that is empty."""
+    p = t.pile(source)
+    p[8].append(("AUTO_FILL", list(targets)))
+    set_attr(p[3], "AUTO_FILL_MAKE_VISIBLE", "1")
+    return []
+
+
+def with_joker_pile(t, pos, targets):
+    """The pile "JOKER" where the wildcards and jokers bought in the shop lie; from it they go onto any of the
+    targets, whatever the target's rules, and come back to it once they lie free again. It counts as a goal,
+    so that a special card there never stands between the player and the win."""
+    t.add(9, "JOKER", pos, [("STAPELTYP", "WILDCARD_JOKER"), ("IS_ZIELSTAPEL", "1"), ("MOVE_STAPEL", "-1"),
+                            ("ACCEPT_KARTEN_WERT", "NICHTS"), ("ACCEPT_KARTEN_WERT_LEER", "NICHTS")], dst=targets)
+    for name in targets:
+        t.pile(name)[4].append("JOKER")
+    return []
+
+
+def with_removal_pile(t, pos):
+    """The pile "STAPEL_ABLAGE" that the remove gift (god 3) lays a face-up card of a column on: a goal whose
+    cards count at the win, which the player cannot lay cards on nor take them from."""
+    t.add(9, "STAPEL_ABLAGE", pos, [("STAPELTYP", "ABLAGE"), ("IS_ZIELSTAPEL", "2"), ("CAN_MOVE_STAPEL", "0"),
+                                    ("ACCEPT_KARTEN_WERT", "NICHTS"), ("ACCEPT_KARTEN_WERT_LEER", "NICHTS")])
+    return [("REMOVE_QUELLSTAPEL_TYP", "TABLEAU"), ("REMOVE_ZIELSTAPEL_NAME", "STAPEL_ABLAGE")]
+
+
+def with_shuffled_stock(t, bottom):
+    """The stock in two arrangements, its bottom cards and the rest on them, so that the shuffle gift
+    (god 2) mixes them: it trades the bottom cards for cards of the rest."""
+    t.pile("STOCK")[7] = (
+        '<ANORDNUNG NAME="UNTEN" MAX_CARDS="%d" DELTA_VISIBLE="0 0" DELTA_INVISIBLE="0 0"><NEXT> "|OBEN|" </NEXT>'
+        '</ANORDNUNG><ANORDNUNG NAME="OBEN" DELTA_VISIBLE="0 0" DELTA_INVISIBLE="0 0"/>' % bottom)
+    return [("SHUFFLE_STAPEL_NAME", "STOCK")]
+
+
+def pairs(name, columns=(7, 7, 7, 7, 6, 6, 6, 6), cells=2):
+    """Pairs: every card face up in columns that take nothing; two cards of the same rank laid one on the
+    other on the pair pile "PAAR" leave together for the goal "ABLAGE". Two cells hold a card each."""
+    t = Table()
+    cols, free = seq("T", len(columns)), seq("Z", cells)
+    for i, (c, n) in enumerate(zip(cols, columns)):
+        t.add(0, c, (1 + 1.2 * i, 3), column_rules("ALLES", "NICHTS", "NICHTS", runs=False, up=n),
+              dst=["PAAR"] + free, look=COLUMN_LOOK)
+    t.add(1, "PAAR", (1, 1), [("STAPELTYP", "ABLAGE"), ("PAIRS", "1"), ("ACCEPT_KARTEN_WERT", "VORHERIGE"),
+                              ("ACCEPT_STAPEL_SIZE", "1"), ("MOVE_STAPEL", "-1")],
+          src=cols + free, dst=free, lists=[("PAIR_GOAL", ["ABLAGE"])])
+    for i, z in enumerate(free):
+        t.add(2, z, (2.4 + 1.2 * i, 1), [("STAPELTYP", "RESERVE"), ("MOVE_STAPEL", "-1")], src=cols + ["PAAR"],
+              dst=["PAAR"], look=CELL_LOOK)
+    t.add(3, "ABLAGE", (9.4, 1), [("STAPELTYP", "BASIS"), ("IS_ZIELSTAPEL", "1"), ("CAN_MOVE_STAPEL", "0"),
+                                  ("ACCEPT_KARTEN_WERT", "NICHTS"), ("ACCEPT_KARTEN_WERT_LEER", "NICHTS")])
+    return t
+
+
+def featured(table, *features):
+    """The table and the root keys its features need; each feature is (helper, its arguments)."""
+    attrs = []
+    for helper, *args in features:
+        attrs += helper(table, *args)
+    return table, attrs
+
+
 TWO_DECKS = [("ANZAHL_KARTEN", "104")]
 
 # (category, game, variant, table, root attributes, German title, English title, German text, English text)
@@ -466,14 +594,46 @@ CAMPAIGN_VARIANTS = [
     ("KlondikeZweiRunden", klondike("KlondikeZweiRunden", passes=2), []),
     ("YukonEineZelle", yukon("YukonEineZelle", cells=1), []),
     ("RussischEineZelle", yukon("RussischEineZelle", suit="VORHERIGE", cells=1), []),
-    ("GolfSechs", golf("GolfSechs", [6] * 6, 16, wrap=True), []),
-    ("FreeCellKoenige", freecell("FreeCellKoenige", empty="KÖNIG"), []),
 ]
+
+
+def campaign_variant(name, table_and_attrs):
+    table, attrs = table_and_attrs
+    CAMPAIGN_VARIANTS.append((name, table, attrs))
+
+
+# The levels that bring in a feature of the table, each on a rules file of
+# its own: stars to find, a pile for the shop's wildcards and jokers, a
+# reserve that fills empty columns, locks with their key (laid by card
+# wishes), a pair pile, and the piles the shuffle and remove gifts act on.
+campaign_variant("KlondikeSterne", featured(klondike("KlondikeSterne"), (with_stars, ["T2", "T3", "T4"])))
+campaign_variant("Klondike3Joker", featured(klondike("Klondike3Joker", draw=3),
+                                            (with_joker_pile, (3.4, 1), seq("T", 7))))
+campaign_variant("CanfieldAuto", featured(canfield("CanfieldAuto", draw=1, open_reserve=True),
+                                          (with_auto_fill, "RESERVE", seq("T", 4))))
+campaign_variant("FreeCellSchloss", featured(freecell("FreeCellSchloss", cells=3),
+                                             (with_lock, "T1", [("T6", 5), ("T3", 3)])))
+campaign_variant("Paare", (pairs("Paare"), []))
+campaign_variant("FreeCellKoenige", featured(freecell("FreeCellKoenige", empty="KÖNIG"),
+                                             (with_removal_pile, (10.6, 1))))
+campaign_variant("LagerhausMischen", featured(canfield("LagerhausMischen", base="2", suit="VORHERIGE", draw=1,
+                                                       stock=31), (with_shuffled_stock, 15)))
 
 # The campaign: four chapters of six levels, from the easiest games of the
 # village to the hardest of the castle. A chapter is (German title, English
 # title, its levels); a level is (rules file's variant, German title, English
-# title, game tutorial started with it or None).
+# title, game tutorial started with it or None[, the gift it grants]).
+#
+# The features of the table come one by one, each with its game tutorial:
+# stars to find (chapter 1, "STERNE"), the pile the shop's wildcards and
+# jokers lie on ("JOKERSTAPEL") and a reserve that fills empty columns by
+# itself (the Canfield tutorial's last page) in chapter 2, locks and their
+# key ("SCHLOSS") and pairs ("PAARE") in chapter 3. The four gifts (the
+# profile's unlocks "GOD0" to "GOD3") are granted when a level starts, their
+# bars then shown in every campaign game; each explains itself the first time
+# its bar is full ("GOD_<n>_READY"): the reveal gift in chapter 3, the free
+# undo there too, remove and shuffle in chapter 4 on the tables that have the
+# piles they act on.
 #
 # What a level grants: the first level of every chapter shows the chapter's
 # building on the map when it starts ("BUILDING_<cc>", UNLOCKS_PRE); the last
@@ -486,33 +646,33 @@ CHAPTERS = [
     ("Kapitel 1: Das Dorf", "Chapter 1: The village", [
         ("GolfRund", "Auf dem Dorfplatz", "On the village green", "GOLF"),
         ("KlondikeOffen", "Beim Bäcker", "At the baker's", "KLONDIKE"),
-        ("Klondike1", "Markttag", "Market day", None),
+        ("KlondikeSterne", "Markttag", "Market day", "STERNE"),
         ("FreeCell", "Vier leere Körbe", "Four empty baskets", "FREECELL"),
         ("YukonOffen", "Am Brunnen", "By the well", "YUKON"),
         ("Spider1", "Die alte Scheune", "The old barn", "SPIDER"),
     ]),
     ("Kapitel 2: Der Wald", "Chapter 2: The forest", [
-        ("Klondike3", "Der Waldweg", "The forest path", None),
+        ("Klondike3Joker", "Der Waldweg", "The forest path", "JOKERSTAPEL"),
         ("Russisch", "Die Köhlerhütte", "The charcoal hut", "RUSSISCH"),
         ("BakersGame", "Pilze sammeln", "Gathering mushrooms", "BAKERSGAME"),
         ("Spiderette1", "Im Dickicht", "In the thicket", "SPIDERETTE"),
-        ("CanfieldOffen", "Die Lichtung", "The clearing", "CANFIELD"),
+        ("CanfieldAuto", "Die Lichtung", "The clearing", "CANFIELD"),
         ("Wespe", "Das Wespennest", "The wasps' nest", "SCORPION"),
     ]),
     ("Kapitel 3: Die Berge", "Chapter 3: The mountains", [
         ("KlondikeZweiRunden", "Der steile Pfad", "The steep path", None),
-        ("FreeCell3", "Die Hängebrücke", "The rope bridge", None),
-        ("YukonEineZelle", "Die Berghütte", "The mountain hut", "YUKONZELLEN"),
-        ("GolfSechs", "Über den Pass", "Over the pass", None),
-        ("Seahaven", "Der Bergsee", "The mountain lake", "SEAHAVEN"),
+        ("FreeCellSchloss", "Die Hängebrücke", "The rope bridge", "SCHLOSS"),
+        ("YukonEineZelle", "Die Berghütte", "The mountain hut", "YUKONZELLEN", "GOD0"),
+        ("Paare", "Über den Pass", "Over the pass", "PAARE"),
+        ("Seahaven", "Der Bergsee", "The mountain lake", "SEAHAVEN", "GOD1"),
         ("Scorpion", "Die Skorpionschlucht", "Scorpion gorge", None),
     ]),
     ("Kapitel 4: Die Burg", "Chapter 4: The castle", [
         ("KlondikeVegas", "Vor dem Tor", "Before the gate", None),
         ("EightOff", "Der Burghof", "The courtyard", "EIGHTOFF"),
         ("RussischEineZelle", "Die Wachstube", "The guardroom", None),
-        ("FreeCellKoenige", "Die Burgküche", "The castle kitchen", None),
-        ("Lagerhaus", "Die Schatzkammer", "The treasury", "LAGERHAUS"),
+        ("FreeCellKoenige", "Die Burgküche", "The castle kitchen", None, "GOD3"),
+        ("LagerhausMischen", "Die Schatzkammer", "The treasury", "LAGERHAUS", "GOD2"),
         ("Begrenzt", "Der Thronsaal", "The throne room", "VIERZIGRAEUBER"),
     ]),
 ]
@@ -520,7 +680,9 @@ CHAPTERS = [
 # Chapter medals (gold, silver, bronze chapter): levels with gold, levels
 # with silver or better, levels with bronze or better. A chapter is rated
 # only once every level has a medal, so bronze asks for all six.
-CHAPTER_MEDALS = 'GOLD="6 3 0" SILVER="6 6 0" BRONZE="6 6 6"'
+# Stars ask for nothing (they only show on the chapter's star bar, whose
+# total the key gives).
+CHAPTER_MEDALS = 'GOLD="6 3 0" SILVER="6 6 0" BRONZE="6 6 6" EXTRA_CARDS="0 0 0"'
 
 
 def building(chapter):
@@ -533,7 +695,8 @@ def fog(chapter):
 
 def level_unlocks(chapter, level):
     """(UNLOCKS_PRE, UNLOCKS) of a level."""
-    pre = building(chapter) if level == 0 else None
+    entry = CHAPTERS[chapter][2][level]
+    pre = building(chapter) if level == 0 else (entry[4] if len(entry) > 4 else None)
     post = None
     if level == len(CHAPTERS[chapter][2]) - 1:
         post = fog(chapter + 1) if chapter + 1 < len(CHAPTERS) else "FIREWORKS"
@@ -553,6 +716,13 @@ def deck_size(attrs):
         if key == "ANZAHL_KARTEN":
             return int(value)
     return 52
+
+
+def stars_of(attrs):
+    for key, value in attrs:
+        if key == "ANZAHL_STERNE":
+            return int(value)
+    return 0
 
 
 def file_of(variant):
@@ -848,7 +1018,7 @@ def main():
         chapter = "KAPITEL_%d" % c
         lines.append('\t\t<GAME NAME="%s" %s>' % (chapter, CHAPTER_MEDALS))
         texts.append(("GAME_" + chapter, chapter_de, chapter_en))
-        for l, (var, de, en, tutorial) in enumerate(levels):
+        for l, (var, de, en, tutorial, *_) in enumerate(levels):
             # Level names repeat in every chapter: the texts carry both numbers.
             text = "%s_LEVEL_%d" % (chapter, l)
             pre, post = level_unlocks(c, l)
@@ -859,6 +1029,9 @@ def main():
                 extra += ' UNLOCKS_PRE="%s"' % pre
             if post:
                 extra += ' UNLOCKS="%s"' % post
+            stars = stars_of(rules[var])
+            if stars:
+                extra += ' EXTRA_CARDS="0 0 0 %d"' % stars
             lines.append('\t\t\t<VARIANTE NAME="LEVEL_%d" FILE="%s" TEXT_ID="VAR_%s" GAMENAME="NAME_%s"%s '
                          'PREVIEW_FILE="%s" PUNKTE="%s"/>' %
                          (l, file_of(var), text, text, extra, preview_of(var), points(deck_size(rules[var]), c)))

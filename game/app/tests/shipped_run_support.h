@@ -7,12 +7,15 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/gui/controls/gui_button.h"
 #include "engine/gui/controls/gui_label.h"
 #include "engine/gui/menu/gui_menu_manager.h"
+#include "engine/gui/tutorial/tutorial_strip.h"
 #include "engine/resources/language_manager.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/input/direct_input_interface.h"
@@ -20,6 +23,11 @@
 #include "game/app/tests/ingame_test_support.h"
 #include "game/progress/profil.h"
 #include "game/progress/profil_manager.h"
+#include "game/progress/tutorial/sol_tutorial_manager.h"
+#include "game/table/cards/karte.h"
+#include "game/table/kartenmanager.h"
+#include "game/table/piles/kartenstapel.h"
+#include "game/table/tests/win_search_support.h"
 #include "platform/gfx/device.h"
 #include "platform/input/key_codes.h"
 #include "platform/input/keyboard_layout.h"
@@ -32,6 +40,8 @@ namespace shippedrun {
 // milliseconds.
 constexpr uint32_t SHIPPED_RUN_START_TICKS = 5000000;
 constexpr uint32_t SHIPPED_RUN_STEP_MS = 50;
+// Positions one search for a winning line looks at before it gives up.
+constexpr size_t SHIPPED_RUN_SEARCH_LIMIT = 4000;
 
 class ShippedRunGlTest : public ingametest::IngameGlTest {
 protected:
@@ -122,9 +132,13 @@ protected:
     }
 
     // The game tutorials and story pages shown over the menus, read to
-    // their end as a player does.
+    // their end as a player does; the tutorials' names are noted.
     void readOverlays() {
         for (int page = 0; page < 40 && activeMenu() == "TUTORIALMENU"; ++page) {
+            const Solitaire::SolTutorialManager* tutorials = Solitaire::SolTutorialManager::getInstance();
+            if (tutorials->isRunning() && tutorials->getCurrentStrip() != nullptr) {
+                tutorialsShown.insert(platform::os::wideToUtf8(tutorials->getCurrentStrip()->getName()));
+            }
             frames(30);
             if (seen(find(L"T_WEITER"))) {
                 clickOn(L"T_WEITER");
@@ -236,7 +250,172 @@ protected:
         return count;
     }
 
+    // The card table played with the mouse.
+    using Kartenmanager = Solitaire::Kartenmanager;
+    using Vec2 = platform::math::Vector2;
+    Solitaire::SolitaireCamera& camera() { return access().camera(); }
+    // A point of the table's picture in window pixels, where the mouse is.
+    Vec2 window(const Vec2& table) { return access().renderer().targetToWindow(table); }
+    static Kartenmanager& table() { return *Kartenmanager::getInstance(); }
+
+    static Orvo::FRect cardRect(const Solitaire::Karte& card, Solitaire::SolitaireCamera& camera) {
+        Orvo::FRect rect;
+        card.getScreenRect(rect, &camera, true);
+        return rect;
+    }
+
+    // A winning line from the table's position, found with the table
+    // quiet (no counters, no sounds, no settling, no end check) and taken
+    // back again. Empty when none is found.
+    std::vector<Kartenmanager::Tipp> findWinningLine() {
+        Kartenmanager& t = table();
+        const Solitaire::TableReactionHooks hooks = t.styleReactions.hooks;
+        const auto inputHooks = t.inputHooks;
+        Solitaire::SolitaireCamera* tableCamera = t.camera;
+        const bool autoCheck = t.autoCheckEnd;
+        t.styleReactions.hooks = Solitaire::TableReactionHooks{};
+        t.inputHooks = {};
+        t.camera = nullptr;
+        t.autoCheckEnd = false;
+        std::vector<Kartenmanager::Tipp> line;
+        for (const bool byPoints : {false, true}) {
+            win_search::WinSearch search(SHIPPED_RUN_SEARCH_LIMIT, byPoints);
+            const bool found = search.findWin();
+            if (search.broken) break;
+            if (!found) continue;
+            for (const auto& step : search.line()) line.push_back(step.move);
+            search.unwind();
+            break;
+        }
+        // The search laid the cards out at once wherever it went: back to
+        // their places.
+        float atOnce = 0.0f;
+        for (Solitaire::Kartenstapel* pile : t.piles) pile->relayout(&atOnce);
+        t.styleReactions.hooks = hooks;
+        t.inputHooks = inputHooks;
+        t.camera = tableCamera;
+        t.autoCheckEnd = autoCheck;
+        return line;
+    }
+
+    // The move is still one the table offers.
+    static bool offered(const Kartenmanager::Tipp& move) {
+        table().buildLegalMoves();
+        for (const Kartenmanager::Tipp& legal : table().legalMoves) {
+            if (legal.kind == move.kind && legal.pile == move.pile && legal.target == move.target &&
+                legal.object == move.object && legal.targetCard == move.targetCard) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The move made with the mouse: a run dragged by its first card onto
+    // the target card or pile, a click on a face-down card or empty pile.
+    // A second try grabs the card in its middle and drops on the pile.
+    void playByMouse(const Kartenmanager::Tipp& move, bool secondTry) {
+        Solitaire::SolitaireCamera& cam = camera();
+        if (move.kind == Kartenmanager::TIPP_MOVE) {
+            const auto* card = static_cast<const Solitaire::Karte*>(move.object);
+            const Orvo::FRect from = cardRect(*card, cam);
+            Orvo::FRect onto;
+            if (move.targetCard != nullptr && !secondTry) {
+                onto = cardRect(*move.targetCard, cam);
+            } else {
+                move.target->getScreenRect(onto, &cam);
+            }
+            const Vec2 grab = window(
+                {(from.x_min + from.x_max) * 0.5f, secondTry ? (from.y_min + from.y_max) * 0.5f : from.y_min + 5.0f});
+            const Vec2 drop = window({(onto.x_min + onto.x_max) * 0.5f, (onto.y_min + onto.y_max) * 0.5f});
+            mouseAt(grab.x, grab.y);
+            frame();
+            pressMouse();
+            frame();
+            mouseAt(grab.x + 10.0f, grab.y + 10.0f);
+            frame();
+            mouseAt(drop.x, drop.y);
+            frame();
+            releaseMouse();
+        } else {
+            Orvo::FRect at;
+            if (move.kind == Kartenmanager::TIPP_FLIP && move.object != nullptr) {
+                at = cardRect(*static_cast<const Solitaire::Karte*>(move.object), cam);
+            } else {
+                move.pile->getScreenRect(at, &cam);
+            }
+            const Vec2 point = window({(at.x_min + at.x_max) * 0.5f, (at.y_min + at.y_max) * 0.5f});
+            clickAt(point.x, point.y);
+        }
+        // The cards settle; a second click waits past the double-click time.
+        frames(20);
+    }
+
+    // The move took effect: the run lies on its target, the turned card
+    // shows its face or has left its pile.
+    static bool done(const Kartenmanager::Tipp& move) {
+        if (move.kind == Kartenmanager::TIPP_MOVE) {
+            return static_cast<const Solitaire::Karte*>(move.object)->getPile() == move.target;
+        }
+        if (move.kind == Kartenmanager::TIPP_FLIP && move.object != nullptr) {
+            const auto* card = static_cast<const Solitaire::Karte*>(move.object);
+            return card->isFaceUp() || card->getPile() != move.pile;
+        }
+        return true;
+    }
+
+    // A deal the search cannot win (or without what the run looks for) is
+    // dealt anew from the pause menu, as a player restarts a hopeless game
+    // (the campaign deals from the clock, so other data may bring another
+    // deal).
+    void dealUntilWinnable() {
+        dealUntil([this] { return !findWinningLine().empty(); }, "a deal the search can win");
+    }
+    void dealUntil(const std::function<bool()>& wanted, const std::string& what) {
+        for (int deal = 0; deal < 12; ++deal) {
+            if (wanted()) return;
+            clickOn(L"I_Menu");
+            frames(30);
+            ASSERT_EQ(activeMenu(), "PAUSEMENU");
+            clickOn(L"P_NEUSTART");
+            frames(100);
+            readOverlays();
+            ASSERT_EQ(activeMenu(), "INGAMEMENU");
+        }
+        FAIL() << "no " << what;
+    }
+
+    // Plays the running game with the mouse, along the search's winning
+    // line, until the point is reached (or the game ends), searching again
+    // whenever the table went another way than the line foresaw. A game
+    // tutorial that a move brings up is read as a player reads it.
+    void playUntil(const std::function<bool()>& reached, const std::string& what) {
+        int moves = 0;
+        for (int search = 0; search < 300 && !reached() && table().getStatus() == Solitaire::GAME_RUNNING; ++search) {
+            const std::vector<Kartenmanager::Tipp> line = findWinningLine();
+            ASSERT_FALSE(line.empty()) << "no win found after " << moves << " moves";
+            for (const Kartenmanager::Tipp& move : line) {
+                if (reached() || table().getStatus() != Solitaire::GAME_RUNNING || !offered(move)) break;
+                playByMouse(move, false);
+                ++moves;
+                if (!done(move) && offered(move)) {
+                    playByMouse(move, true);
+                }
+                if (activeMenu() == "TUTORIALMENU") readOverlays();
+                if (!done(move)) {
+                    break;
+                }
+            }
+        }
+        frames(40);
+        EXPECT_TRUE(reached()) << what << " after " << moves << " moves";
+    }
+    void playToWin() {
+        playUntil([] { return table().getStatus() == Solitaire::GAME_WON; }, "the game won");
+    }
+
     uint32_t ticks_ = 0;
+    // The tutorials read over the menus so far.
+    std::set<std::string> tutorialsShown;
 };
 
 }  // namespace shippedrun

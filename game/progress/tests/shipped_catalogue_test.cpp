@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
@@ -164,8 +166,10 @@ TEST_F(ShippedCatalogueTest, TheCatalogueNamesItsFilesTextsAndPicturesAndEveryVa
         ASSERT_TRUE(Orvo::fileExists(file, nullptr));
         ASSERT_TRUE(deal(file, L"1"));
         EXPECT_FALSE(table().piles.empty());
-        EXPECT_EQ(table().cards.size(), table().deckSize);
-        EXPECT_EQ(cardsOnPiles(), table().cards.size()) << "every card lies on a pile";
+        // The deck and its star cards: every star is dealt where a wish asks
+        // for one, or found at once where it lies free.
+        EXPECT_EQ(table().cards.size(), table().deckSize + table().starCount);
+        EXPECT_EQ(cardsOnPiles() + table().getExtraCardsFound(), table().cards.size()) << "every card lies on a pile";
         EXPECT_EQ(table().getStatus(), Solitaire::GAME_RUNNING);
         table().buildLegalMoves();
         EXPECT_FALSE(table().legalMoves.empty()) << "the dealt table offers a move";
@@ -177,6 +181,94 @@ TEST_F(ShippedCatalogueTest, TheCatalogueNamesItsFilesTextsAndPicturesAndEveryVa
                     EXPECT_NE(table().findPile(name), nullptr)
                         << shippedNarrow(pile->getName()) << " names " << shippedNarrow(name);
     }
+}
+
+// What the shop sells is of use: a bought wildcard or joker lies on the
+// table's pile for it, and some shipped table has that pile and another pile
+// that takes cards from it. The gifts the campaign grants (the profile's
+// "GOD0" to "GOD3") act on the table of the level that grants them: the
+// reveal gift finds a face-down card, the shuffle gift a pile whose cards
+// lie in more than its first arrangement, the remove gift a face-up card of
+// its pile type and a pile with room to lay it on. All four are granted.
+TEST_F(ShippedCatalogueTest, EveryShopItemAndEveryGrantedGiftHasAShippedTableWhereItIsUsed) {
+    ASSERT_TRUE(loaded);
+    Orvo::XMLNode shop;
+    ASSERT_TRUE(Orvo::loadConfig(shop, L"data\\gui\\shop.gui", Orvo::CONFIG_SOURCE_FILE));
+    std::set<std::wstring> shopWindows;
+    std::function<void(const Orvo::XMLNode&)> visit = [&](const Orvo::XMLNode& node) {
+        if (const Orvo::XMLAttribute* name = node.findAttribute(L"NAME")) shopWindows.insert(name->getValue());
+        for (const auto& child : node.children) visit(*child);
+    };
+    visit(shop);
+    // The shop's buy windows and the table's pile each item is put on.
+    struct Item {
+        const wchar_t* window;
+        Kartenstapel* (Kartenmanager::*pileOf)() const;
+    };
+    const Item items[] = {{L"S_WILDCARD", &Kartenmanager::findWildcardPile},
+                          {L"S_JOKER", &Kartenmanager::findJokerPile}};
+    size_t sold = 0;
+    for (const Item& item : items) {
+        if (shopWindows.count(item.window) == 0) continue;
+        ++sold;
+        std::vector<std::wstring> usedIn;
+        for (const std::wstring& file : rulesFiles()) {
+            ASSERT_TRUE(deal(file, L"1"));
+            const Kartenstapel* holder = (table().*item.pileOf)();
+            if (holder == nullptr) continue;
+            for (const Kartenstapel* pile : table().piles) {
+                const auto& from = pile->rules.sourcePiles;
+                const auto& to = holder->rules.targetPiles;
+                if (pile != holder && std::find(from.begin(), from.end(), holder->getName()) != from.end() &&
+                    std::find(to.begin(), to.end(), pile->getName()) != to.end()) {
+                    usedIn.push_back(file);
+                    break;
+                }
+            }
+        }
+        EXPECT_FALSE(usedIn.empty()) << shippedNarrow(item.window) << " is sold but no shipped table takes it";
+    }
+    EXPECT_EQ(sold, std::size(items)) << "the shop sells a joker and a wildcard";
+
+    std::set<int> granted;
+    const SolitaireManager& all = catalogue();
+    const Solitaire::SolCategorie* campaign = all.findKategorie(L"KAMPAGNE");
+    ASSERT_NE(campaign, nullptr);
+    for (const auto& chapter : campaign->games) {
+        for (const auto& level : chapter->variants) {
+            for (const std::wstring* unlock : {&level->unlocksPre, &level->unlocks}) {
+                if (unlock->size() != 4 || unlock->rfind(L"GOD", 0) != 0) continue;
+                const int god = (*unlock)[3] - L'0';
+                ASSERT_TRUE(god >= 0 && god <= 3) << shippedNarrow(*unlock);
+                granted.insert(god);
+                SCOPED_TRACE(shippedNarrow(chapter->getName() + L"/" + level->getName() + L" grants " + *unlock +
+                                           L", " + level->file));
+                ASSERT_TRUE(deal(level->file, L"1"));
+                Kartenmanager& t = table();
+                if (god == 0) {
+                    EXPECT_TRUE(t.setClickMode(Solitaire::CLICK_MODE_REVEAL)) << "no face-down card to reveal";
+                    t.setClickMode(Solitaire::CLICK_MODE_NONE);
+                } else if (god == 2) {
+                    const Kartenstapel* pile = t.findPile(t.shufflePileName);
+                    ASSERT_NE(pile, nullptr) << "no pile " << shippedNarrow(t.shufflePileName) << " to shuffle";
+                    EXPECT_LT(pile->getRootCards().size(), pile->getCards(true, true).size())
+                        << "every card lies in the first arrangement: the shuffle has nothing to trade";
+                } else if (god == 3) {
+                    const Kartenstapel* target = t.findPile(t.removeTargetName);
+                    ASSERT_NE(target, nullptr) << "no pile " << shippedNarrow(t.removeTargetName) << " to lay on";
+                    uint32_t place = 0;
+                    ASSERT_NE(target->getRootAnordnung(), nullptr);
+                    EXPECT_NE(target->getRootAnordnung()->findNextFree(place), nullptr) << "no room";
+                    EXPECT_NE(target->isZielstapel, 0u) << "a removed card would stand between the player and the win";
+                    bool faceUp = false;
+                    for (const Kartenstapel* pile : t.getPilesOfType(t.removeSourceType))
+                        faceUp = faceUp || !pile->getCards(false, true).empty();
+                    EXPECT_TRUE(faceUp) << "no face-up card to remove";
+                }
+            }
+        }
+    }
+    EXPECT_EQ(granted, (std::set<int>{0, 1, 2, 3})) << "every gift is granted by a level";
 }
 
 // The search is no proof unless it can fail: on a table whose goal takes no

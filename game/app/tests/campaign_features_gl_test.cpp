@@ -1,0 +1,413 @@
+// The table's features as the shipped campaign brings them, each met by a
+// player on the built archive: the level that brings the feature is opened
+// from the campaign map and played with the mouse. The feature's game
+// tutorial shows when the level starts or the feature first turns up; a
+// star is found, a lock opened by its key, a wildcard bought in the shop
+// laid on a column, and a gift granted by the campaign used.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/gui/controls/gui_progress_bar.h"
+#include "game/app/tests/shipped_run_support.h"
+#include "game/progress/profil.h"
+#include "game/progress/profil_manager.h"
+#include "game/table/cards/karte.h"
+#include "game/table/kartenmanager.h"
+#include "game/table/piles/kartenstapel.h"
+#include "game/table/stats/achivement.h"
+#include "game/table/stats/achivement_manager.h"
+#include "platform/os/text.h"
+
+namespace {
+
+using Solitaire::Karte;
+using Solitaire::Kartenstapel;
+using Solitaire::Profil;
+
+class CampaignFeaturesGlTest : public shippedrun::ShippedRunGlTest {
+protected:
+    static Profil& player() { return *Solitaire::ProfilManager::getInstance().getActiveProfil(); }
+
+    bool wasShown(const std::string& tutorial) const { return tutorialsShown.count(tutorial) > 0; }
+
+    // A new player whose campaign has reached the level: the chapters before
+    // it finished, the levels before it in its chapter won; then the level
+    // opened by a click on its button on the map, past a story part that
+    // comes first.
+    void openLevel(uint32_t chapter, uint32_t level, const std::function<void()>& before = {}) {
+        startAsNewPlayer();
+        if (before) before();
+        openCampaignMap();
+        for (uint32_t c = 0; c <= chapter; ++c) {
+            player().addUnlock(std::wstring(L"BUILDING_0") + std::to_wstring(c), false);
+            Profil::Kapitel* record = player().findKapitel(c);
+            ASSERT_NE(record, nullptr) << "no record of chapter " << c;
+            record->result = c < chapter ? 4 : std::max(record->result, 1);
+            if (c < chapter) player().addUnlock(L"KAPITEL_" + std::to_wstring(c) + L"_FINISHED", false);
+            for (Profil::Level& l : record->levels) {
+                if (c < chapter || l.number < level) l.result = 5;
+                if (c == chapter && l.number == level) l.result = 1;
+            }
+        }
+        program().refreshCampaignProgress();
+        program().buildLevelSelect();
+        frames(40);
+        const std::wstring button = L"LA_KAP_" + std::to_wstring(chapter) + L"_LEVEL_" + std::to_wstring(level);
+        for (int tries = 0; tries < 4 && activeMenu() != "INGAMEMENU"; ++tries) {
+            ASSERT_EQ(activeMenu(), "LEVELAUSWAHLMENU");
+            clickOn(button.c_str());
+            frames(40);
+            readOverlays();
+        }
+        ASSERT_EQ(activeMenu(), "INGAMEMENU");
+        frames(100);
+        readOverlays();
+        ASSERT_EQ(table().getStatus(), Solitaire::GAME_RUNNING);
+    }
+
+    // A gift granted by the level, its bar full from earlier games, used
+    // with the mouse on the level's table: (free undo) a move made, then the
+    // bar clicked takes it back; (remove) the bar clicked, then a
+    // column's face-up card, which goes to the goal "STAPEL_ABLAGE";
+    // (shuffle) the bar clicked, and the stock's bottom cards are traded for
+    // others at once. Either empties its bar and is counted.
+    void useGiftOnTheLevelThatGrantsIt(uint32_t chapter, uint32_t level, uint32_t god) {
+        const std::wstring barName = L"I_GODS_" + std::to_wstring(god + 1);
+        const std::wstring achievement = L"GOD" + std::to_wstring(god) + L"_USED";
+        openLevel(chapter, level, [god] { player().setPercentGod(god, 1.0f); });
+        EXPECT_TRUE(player().isUnlocked(L"GOD" + std::to_wstring(god))) << "the level grants the gift";
+        auto* bar = dynamic_cast<Orvo::GUIProgressBar*>(find(barName.c_str()));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(seen(bar));
+        ASSERT_GE(bar->getFraction(), 1.0f) << "the stored readiness comes along";
+        const Solitaire::Achivement* used = Solitaire::AchivementManager::getInstance().find(achievement);
+        ASSERT_NE(used, nullptr);
+        const double usedBefore = used->getValue();
+
+        if (god == 1) {
+            table().buildLegalMoves();
+            const auto first =
+                std::find_if(table().legalMoves.begin(), table().legalMoves.end(),
+                             [](const Kartenmanager::Tipp& m) { return m.kind == Kartenmanager::TIPP_MOVE; });
+            ASSERT_NE(first, table().legalMoves.end()) << "no move to take back";
+            const Kartenmanager::Tipp move = *first;
+            auto* card = static_cast<Karte*>(move.object);
+            playByMouse(move, false);
+            if (!done(move)) playByMouse(move, true);
+            ASSERT_TRUE(done(move));
+            clickOn(barName.c_str());
+            frames(20);
+            EXPECT_EQ(card->getPile(), move.pile) << "the move was taken back";
+        } else if (god == 3) {
+            Kartenstapel* discard = table().findPile(L"STAPEL_ABLAGE");
+            ASSERT_NE(discard, nullptr);
+            Kartenstapel* column = table().findPile(L"T1");
+            ASSERT_NE(column, nullptr);
+            Karte* card = column->getCards(false, true).back();
+            clickOn(barName.c_str());
+            ASSERT_EQ(table().getClickMode(), Solitaire::CLICK_MODE_REMOVE) << "the gift waits for a card";
+            const Orvo::FRect rect = cardRect(*card, camera());
+            const Vec2 at = window({(rect.x_min + rect.x_max) * 0.5f, (rect.y_min + rect.y_max) * 0.5f});
+            clickAt(at.x, at.y);
+            frames(20);
+            EXPECT_EQ(card->getPile(), discard) << "the card lies on the removal pile";
+        } else {
+            Kartenstapel* stock = table().findPile(L"STOCK");
+            ASSERT_NE(stock, nullptr);
+            const std::vector<Karte*> bottom = stock->getRootCards();
+            const size_t cards = stock->getCards(true, true).size();
+            ASSERT_FALSE(bottom.empty());
+            ASSERT_LT(bottom.size(), cards);
+            clickOn(barName.c_str());
+            frames(20);
+            EXPECT_NE(stock->getRootCards(), bottom) << "the stock's bottom cards were traded";
+            EXPECT_EQ(stock->getCards(true, true).size(), cards) << "the stock keeps its cards";
+        }
+        EXPECT_EQ(table().getClickMode(), Solitaire::CLICK_MODE_NONE);
+        EXPECT_LT(bar->getFraction(), 1.0f) << "the bar starts again";
+        EXPECT_EQ(player().getPercentGod(god), 0.0f);
+        EXPECT_EQ(used->getValue(), usedBefore + 1.0);
+    }
+
+    // The cards of the table that pass the test.
+    static std::vector<Karte*> cardsWhere(bool (*test)(const Karte&)) {
+        std::vector<Karte*> out;
+        for (Kartenstapel* pile : table().piles)
+            for (Karte* card : pile->getCards(true, true))
+                if (test(*card)) out.push_back(card);
+        return out;
+    }
+    static bool carriesKey(const Karte& card) { return card.getKeys(false).x > 0.0f; }
+    static bool carriesLock(const Karte& card) { return card.getLocks(false).x > 0.0f; }
+
+    // The legal move of the card onto a pile of that type.
+    static const Kartenmanager::Tipp* moveOnto(const Karte* card, int32_t pileType) {
+        table().buildLegalMoves();
+        for (const Kartenmanager::Tipp& move : table().legalMoves)
+            if (move.kind == Kartenmanager::TIPP_MOVE && move.object == card && move.target != nullptr &&
+                move.target->rules.type == pileType)
+                return &move;
+        return nullptr;
+    }
+
+    // The card dragged by its top edge onto the middle of the target card.
+    void drag(const Karte& card, const Karte& onto) {
+        const Orvo::FRect from = cardRect(card, camera());
+        const Orvo::FRect to = cardRect(onto, camera());
+        const Vec2 grab = window({(from.x_min + from.x_max) * 0.5f, from.y_min + 5.0f});
+        const Vec2 drop = window({(to.x_min + to.x_max) * 0.5f, (to.y_min + to.y_max) * 0.5f});
+        mouseAt(grab.x, grab.y);
+        frame();
+        pressMouse();
+        frame();
+        mouseAt(grab.x + 10.0f, grab.y + 10.0f);
+        frame();
+        mouseAt(drop.x, drop.y);
+        frame();
+        releaseMouse();
+        frame();
+    }
+};
+
+// The village's market day: three columns hide a star under their face-up
+// card. The level explains them when it starts; the first star found is
+// counted for the level and explained where it lies.
+TEST_F(CampaignFeaturesGlTest, AStarUnderAColumnsCardIsFoundOnceTheCardLeaves) {
+    openLevel(0, 2);
+    EXPECT_TRUE(wasShown("STERNE")) << "the stars' tutorial at the level's start";
+    EXPECT_EQ(table().getExtraCardsFound(), 0u);
+    // A deal where a card lying on a star may move at once.
+    const Kartenmanager::Tipp* uncover = nullptr;
+    dealUntil(
+        [&uncover] {
+            uncover = nullptr;
+            table().buildLegalMoves();
+            for (const Kartenmanager::Tipp& move : table().legalMoves) {
+                if (move.kind != Kartenmanager::TIPP_MOVE || move.run.size() != 1) continue;
+                const std::vector<Karte*> up = move.pile->getCards(false, true);
+                if (up.size() >= 2 && up.back() == move.object && up[up.size() - 2]->isExtra()) uncover = &move;
+            }
+            return uncover != nullptr;
+        },
+        "deal with a card on a star that may move");
+    ASSERT_NE(uncover, nullptr);
+    playByMouse(*uncover, false);
+    frames(40);
+    EXPECT_EQ(table().getExtraCardsFound(), 1u) << "the star lay free and was found";
+    readOverlays();
+    EXPECT_TRUE(wasShown("EXTRACARD_FOUND")) << "the found star's page";
+    const Profil::Level* record = player().findKapitel(0)->findLevel(2);
+    ASSERT_NE(record, nullptr);
+    EXPECT_GE(record->starsFound, 1u) << "the star counts for the level";
+}
+
+// The rope bridge: two cards carry the golden lock, an ace the golden key.
+// The level and the locks explain themselves; the ace laid on a foundation
+// by the mouse opens both locks, which is explained too.
+TEST_F(CampaignFeaturesGlTest, TheKeyLaidOnAFoundationOpensTheLocks) {
+    openLevel(2, 1);
+    EXPECT_TRUE(wasShown("SCHLOSS")) << "the locks' tutorial at the level's start";
+    EXPECT_TRUE(wasShown("LOCKED_CARDS_FOUND_0")) << "the golden locks reported";
+    const std::vector<Karte*> keys = cardsWhere(carriesKey);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0]->getWert(), 0) << "the key is an ace";
+    const std::vector<Karte*> locked = cardsWhere(carriesLock);
+    ASSERT_EQ(locked.size(), 2u);
+    for (const Karte* card : locked) EXPECT_TRUE(card->hasLocks());
+
+    const Kartenmanager::Tipp* home = moveOnto(keys[0], Solitaire::STAPELTYP_BASIS);
+    ASSERT_NE(home, nullptr) << "the key ace lies free and may go home";
+    playByMouse(*home, false);
+    ASSERT_EQ(keys[0]->getPile()->rules.type, Solitaire::STAPELTYP_BASIS);
+    frames(60);
+    readOverlays();
+    for (const Karte* card : locked) EXPECT_FALSE(card->hasLocks()) << "the key opened the lock";
+    EXPECT_TRUE(wasShown("CARD_UNLOCKED_0")) << "the opened locks reported";
+}
+
+// The forest path: a wildcard bought in the shop with the player's money
+// lies on the table's joker pile (the level explains the pile when it
+// starts); dragged onto a column, whatever the column's rules, it stays
+// there as the card it shows.
+TEST_F(CampaignFeaturesGlTest, AWildcardBoughtInTheShopIsLaidOnAColumn) {
+    // The money of the levels before.
+    openLevel(1, 0, [] { player().setPoints(20000.0f); });
+    EXPECT_TRUE(wasShown("JOKERSTAPEL")) << "the joker pile's tutorial at the level's start";
+    Kartenstapel* jokerPile = table().findPile(L"JOKER");
+    ASSERT_NE(jokerPile, nullptr);
+    ASSERT_EQ(table().findWildcardPile(), jokerPile);
+    EXPECT_TRUE(jokerPile->getCards(true, true).empty());
+
+    clickOn(L"I_Shop");
+    frames(30);
+    readOverlays();
+    ASSERT_EQ(activeMenu(), "SHOPMENU");
+    ASSERT_GT(table().getMoney(), 10000.0f);
+    clickOn(L"S_WILDCARD");
+    frames(30);
+    readOverlays();
+    ASSERT_EQ(activeMenu(), "INGAMEMENU") << "a purchase closes the shop";
+    EXPECT_TRUE(wasShown("WILDCARD_FOUND")) << "the bought wildcard's page";
+    const std::vector<Karte*> bought = jokerPile->getCards(true, true);
+    ASSERT_EQ(bought.size(), 1u) << "the bought wildcard lies on the joker pile";
+    Karte* wildcard = bought[0];
+    EXPECT_TRUE(wildcard->getIsWildcard());
+    EXPECT_EQ(wildcard->getFarbe(), 3);
+    EXPECT_EQ(wildcard->getWert(), 0) << "the shop's first choice, the ace of hearts";
+
+    // Onto the first column's uncovered card, whatever the column's rules.
+    Kartenstapel* column = table().findPile(L"T1");
+    ASSERT_NE(column, nullptr);
+    const std::vector<Karte*> onColumn = column->getCards(false, true);
+    ASSERT_FALSE(onColumn.empty());
+    drag(*wildcard, *onColumn.back());
+    frames(80);
+    EXPECT_EQ(wildcard->getPile(), column) << "the wildcard lies on the column";
+    EXPECT_EQ(column->getCards(false, true).back(), wildcard) << "as its uncovered card";
+    EXPECT_FALSE(wildcard->getIsWildcard()) << "laid on the column it plays as the ace of hearts";
+    EXPECT_TRUE(jokerPile->getCards(true, true).empty());
+}
+
+// The mountain hut grants the reveal gift when it starts: its bar shows.
+// A heart laid on a foundation fills it, which brings up the gift's page; a
+// click on the full bar and one on a face-down card turns that card, and
+// the bar starts again.
+TEST_F(CampaignFeaturesGlTest, TheRevealGiftGrantedByTheCampaignTurnsAFaceDownCard) {
+    openLevel(2, 2);
+    EXPECT_TRUE(player().isUnlocked(L"GOD0")) << "the level grants the gift";
+    auto* bar = dynamic_cast<Orvo::GUIProgressBar*>(find(L"I_GODS_1"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(seen(bar)) << "the granted gift's bar shows";
+    EXPECT_FALSE(seen(find(L"I_GODS_4"))) << "a gift not granted stays hidden";
+    dealUntilWinnable();
+    playUntil([bar] { return bar->getFraction() >= 1.0f; }, "the gift's bar full");
+    readOverlays();
+    EXPECT_TRUE(wasShown("GOD_0_READY")) << "the full bar's page";
+    ASSERT_EQ(table().getStatus(), Solitaire::GAME_RUNNING);
+
+    clickOn(L"I_GODS_1");
+    ASSERT_EQ(table().getClickMode(), Solitaire::CLICK_MODE_REVEAL) << "the gift waits for a card";
+    // The last face-down card of the column that holds most.
+    Karte* hidden = nullptr;
+    size_t most = 0;
+    for (Kartenstapel* pile : table().getPilesOfType(Solitaire::STAPELTYP_TABLEAU)) {
+        const std::vector<Karte*> down = pile->getCards(true, false);
+        if (down.size() > most) {
+            most = down.size();
+            hidden = down.back();
+        }
+    }
+    ASSERT_NE(hidden, nullptr) << "no face-down card left";
+    const Orvo::FRect rect = cardRect(*hidden, camera());
+    const Vec2 at = window({(rect.x_min + rect.x_max) * 0.5f, rect.y_min + 4.0f});
+    const double usedBefore = Solitaire::AchivementManager::getInstance().find(L"GOD0_USED") != nullptr
+                                  ? Solitaire::AchivementManager::getInstance().find(L"GOD0_USED")->getValue()
+                                  : 0.0;
+    clickAt(at.x, at.y);
+    frames(20);
+    EXPECT_TRUE(hidden->isFaceUp()) << "the gift turned the card";
+    EXPECT_EQ(table().getClickMode(), Solitaire::CLICK_MODE_NONE);
+    EXPECT_LT(bar->getFraction(), 1.0f) << "the bar starts again";
+    EXPECT_EQ(player().getPercentGod(0), 0.0f);
+    const Solitaire::Achivement* used = Solitaire::AchivementManager::getInstance().find(L"GOD0_USED");
+    ASSERT_NE(used, nullptr);
+    EXPECT_EQ(used->getValue(), usedBefore + 1.0);
+}
+
+// The remove gift, granted by the castle's kitchen, lays a column's card on
+// the kitchen's removal pile.
+TEST_F(CampaignFeaturesGlTest, TheRemoveGiftLaysACardOnTheRemovalPileOfTheLevelThatGrantsIt) {
+    useGiftOnTheLevelThatGrantsIt(3, 3, 3);
+}
+
+// The free undo, granted by the mountain lake, takes the last move back.
+TEST_F(CampaignFeaturesGlTest, TheFreeUndoGiftTakesTheLastMoveBackOnTheLevelThatGrantsIt) {
+    useGiftOnTheLevelThatGrantsIt(2, 4, 1);
+}
+
+// The shuffle gift, granted by the treasury, mixes the treasury's stock.
+TEST_F(CampaignFeaturesGlTest, TheShuffleGiftMixesTheStockOfTheLevelThatGrantsIt) {
+    useGiftOnTheLevelThatGrantsIt(3, 4, 2);
+}
+
+// Over the pass: two free cards of the same rank, the first dragged onto
+// the pair pile and the second onto it, leave together for the discard. The
+// level explains the pile when it starts.
+TEST_F(CampaignFeaturesGlTest, TwoCardsOfARankLaidOnThePairPileLeaveForTheDiscard) {
+    openLevel(2, 3);
+    EXPECT_TRUE(wasShown("PAARE")) << "the pairs' tutorial at the level's start";
+    Kartenstapel* pairPile = table().findPile(L"PAAR");
+    Kartenstapel* discard = table().findPile(L"ABLAGE");
+    ASSERT_NE(pairPile, nullptr);
+    ASSERT_NE(discard, nullptr);
+    // A deal where two columns show cards of the same rank.
+    Karte* first = nullptr;
+    Karte* second = nullptr;
+    dealUntil(
+        [&] {
+            first = second = nullptr;
+            std::vector<Karte*> tops;
+            for (Kartenstapel* pile : table().getPilesOfType(Solitaire::STAPELTYP_TABLEAU))
+                if (!pile->getCards(false, true).empty()) tops.push_back(pile->getCards(false, true).back());
+            for (size_t a = 0; a < tops.size() && first == nullptr; ++a)
+                for (size_t b = a + 1; b < tops.size(); ++b)
+                    if (tops[a]->getWert() == tops[b]->getWert()) {
+                        first = tops[a];
+                        second = tops[b];
+                        break;
+                    }
+            return first != nullptr;
+        },
+        "deal with two free cards of a rank");
+    ASSERT_NE(first, nullptr);
+    const Kartenmanager::Tipp* onPile = moveOnto(first, Solitaire::STAPELTYP_ABLAGE);
+    ASSERT_NE(onPile, nullptr);
+    playByMouse(*onPile, false);
+    ASSERT_EQ(first->getPile(), pairPile);
+    drag(*second, *first);
+    frames(40);
+    EXPECT_EQ(first->getPile(), discard) << "the pair left for the discard";
+    EXPECT_EQ(second->getPile(), discard);
+    EXPECT_TRUE(pairPile->getCards(true, true).empty());
+}
+
+// The clearing: a column's only card laid elsewhere leaves the column
+// empty, and the reserve's top card moves into it by itself (the level's
+// Canfield tutorial says so on its last page).
+TEST_F(CampaignFeaturesGlTest, TheReserveFillsAColumnThatBecomesEmpty) {
+    openLevel(1, 4);
+    EXPECT_TRUE(wasShown("CANFIELD"));
+    Kartenstapel* reserve = table().findPile(L"RESERVE");
+    ASSERT_NE(reserve, nullptr);
+    const Kartenmanager::Tipp* emptying = nullptr;
+    dealUntil(
+        [&emptying] {
+            emptying = nullptr;
+            table().buildLegalMoves();
+            for (const Kartenmanager::Tipp& move : table().legalMoves)
+                if (move.kind == Kartenmanager::TIPP_MOVE && move.pile->rules.type == Solitaire::STAPELTYP_TABLEAU &&
+                    move.pile->getCards(true, true).size() == move.run.size())
+                    emptying = &move;
+            return emptying != nullptr;
+        },
+        "deal where a column can be emptied");
+    ASSERT_NE(emptying, nullptr);
+    Kartenstapel* column = emptying->pile;
+    Karte* next = reserve->getCards(false, true).back();
+    const size_t reserveBefore = reserve->getCards(true, true).size();
+    const Kartenmanager::Tipp move = *emptying;
+    playByMouse(move, false);
+    if (!done(move)) playByMouse(move, true);
+    ASSERT_TRUE(done(move));
+    frames(40);
+    EXPECT_EQ(next->getPile(), column) << "the reserve's top card filled the column";
+    EXPECT_EQ(reserve->getCards(true, true).size(), reserveBefore - 1);
+}
+
+}  // namespace
