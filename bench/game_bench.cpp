@@ -3,7 +3,10 @@
 // when the main menu is up) beside the bare SDL2 + GL program's start to
 // its first frame, the CPU it takes over 10 seconds left alone in the main
 // menu, and its peak resident memory (from wait4 on the child, so the
-// benchmark process's own memory does not count).
+// benchmark process's own memory does not count). The rest on a dealt table
+// runs the game's program with a new player's steps to a dealt free game
+// played before its main loop (orvo_bench_game_table, the log's "Tisch
+// gegeben"), in a process of its own as well.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -68,13 +71,17 @@ struct GameBenchRun {
 // Starts the game with a fresh user folder, waits for its main menu,
 // optionally measures its CPU at rest, and ends it as the window manager
 // would (SIGTERM).
-GameBenchRun gameBenchRun(double restSeconds) {
+GameBenchRun gameBenchRun(double restSeconds, const char* programName = "brannik",
+                          const std::string& ready = "Spiel geladen") {
     GameBenchRun run;
     const fs::path work = fs::temp_directory_path() / ("orvo_game_bench_" + std::to_string(::getpid()));
     fs::remove_all(work);
     fs::create_directories(work / "data");
     fs::create_directories(work / "home");
-    const std::string program = (gameBenchFolder() / ".." / "game" / "app" / "brannik").string();
+    const std::string program =
+        (std::string(programName) == "brannik" ? gameBenchFolder() / ".." / "game" / "app" / "brannik"
+                                               : gameBenchFolder() / programName)
+            .string();
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = ::fork();
     if (child == 0) {
@@ -88,7 +95,7 @@ GameBenchRun gameBenchRun(double restSeconds) {
     if (child < 0) return run;
     bool loaded = false;
     while (std::chrono::steady_clock::now() - start < std::chrono::seconds(120)) {
-        if (gameBenchLogHas(work / "data", "Spiel geladen")) {
+        if (gameBenchLogHas(work / "data", ready)) {
             loaded = true;
             break;
         }
@@ -176,7 +183,28 @@ void GameRestInMainMenu(benchmark::State& state) {
     state.counters["peak_MiB"] = peak / double(count);
 }
 
+void GameRestOnADealtTable(benchmark::State& state) {
+    gameBenchEnvironment();
+    double share = 0, peak = 0;
+    long count = 0;
+    for (auto _ : state) {
+        const GameBenchRun run = gameBenchRun(10.0, "orvo_bench_game_table", "Tisch gegeben");
+        if (!run.ok) {
+            state.SkipWithError("the game did not deal its table");
+            return;
+        }
+        state.SetIterationTime(10.0);
+        share += run.restCpuShare;
+        peak += run.peakMiB;
+        ++count;
+    }
+    if (count == 0) return;
+    state.counters["cpu_percent_of_a_core"] = share / double(count) * 100.0;
+    state.counters["peak_MiB"] = peak / double(count);
+}
+
 BENCHMARK(GameStartToMainMenu)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(GameRestInMainMenu)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(GameRestOnADealtTable)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

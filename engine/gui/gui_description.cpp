@@ -125,18 +125,21 @@ GUIWindow::GUIWindow(XMLNode& node) : NamedObject(node) {
 // ---- templates ----
 
 void GUIWindow::applyVorlagePost() {
+    wake();
     if (vorlagePost.isSet()) applyVorlage(vorlagePost);
     const GUIWindowList children = childList;
     for (GUIWindow* child : children) child->applyVorlagePost();
 }
 
 void GUIWindow::applyVorlage(const GUIVorlageRef& ref) {
+    wake();
     GUISystem* gui = GUISystem::peekInstance();
     if (GUIWindow* vorlage = gui ? gui->findVorlage(ref.name) : nullptr)
         copyFromVorlage(vorlage, static_cast<unsigned>(ref.mask));
 }
 
 void GUIWindow::copyFromVorlage(GUIWindow* vorlage, const unsigned& mask) {
+    wake();
     if (!vorlage || vorlage == this) return;
     const uint32_t bits = vorlage->vorlageMask & mask;
     const GUIDrawOptions& from = vorlage->drawOptions;

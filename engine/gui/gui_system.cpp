@@ -266,7 +266,10 @@ void GUISystem::mouseMove(MouseState& state, int axis) {
 
 void GUISystem::update(double dt) {
     std::vector<Ref<GUIWindow>> windows;
-    for (GUIWindow* w : topLevel) windows.emplace_back(w);
+    // Trees at rest take no step until something wakes them.
+    for (GUIWindow* w : topLevel) {
+        if (!w->isAtRest()) windows.emplace_back(w);
+    }
     for (auto& w : windows) w->update(dt);
     if (!pressedWindow) testHover(lastMouseX, lastMouseY);
     // A GUI that looks as after the previous update needs no new frame.

@@ -65,6 +65,7 @@ void GUIWindow::connectBlend() { blend.interpolate.connect(this, &GUIWindow::onG
 // --- tree ---------------------------------------------------------------
 
 bool GUIWindow::addChild(GUIWindow* child, const bool& adoptReference, const bool& append) {
+    wake();
     if (!child) return true;
     Ref<GUIWindow> hold(child);
     childAdding.emit(*child);
@@ -81,6 +82,9 @@ bool GUIWindow::addChild(GUIWindow* child, const bool& adoptReference, const boo
     sortChildren();
     if (child->parent && child->parent != this) child->parent->removeChild(child);
     child->parent = this;
+    // The new child takes its own next step, whatever it did elsewhere.
+    child->atRest = false;
+    wake();
     child->calcScreenRect();
     calcScreenRect();
     childAdded.emit(*child, true);
@@ -88,6 +92,7 @@ bool GUIWindow::addChild(GUIWindow* child, const bool& adoptReference, const boo
 }
 
 bool GUIWindow::removeChild(GUIWindow* child) {
+    wake();
     if (!child) return false;
     Ref<GUIWindow> hold(child);
     childRemoving.emit(*child);
@@ -111,6 +116,7 @@ bool GUIWindow::removeChild(GUIWindow* child) {
 }
 
 void GUIWindow::removeAllChildren() {
+    wake();
     GUIWindowList old;
     old.swap(childList);
     for (GUIWindow* child : old) {
@@ -123,6 +129,7 @@ void GUIWindow::removeAllChildren() {
 }
 
 void GUIWindow::setParent(GUIWindow* newParent) {
+    wake();
     if (parent && parent != newParent) parent->removeChild(this);
     parent = newParent;
     if (newParent) calcScreenRect();
@@ -187,6 +194,7 @@ void GUIWindow::moveInLayer(bool toFront) {
 // --- goals --------------------------------------------------------------
 
 GUIAnimationsGoal& GUIWindow::getAnimationGoal(const std::wstring& name) {
+    wake();
     for (GUIAnimationsGoal* goal : goals)
         if (goal->name == name) return *goal;
     return startGoal;
@@ -210,6 +218,7 @@ GUIAnimationsGoal GUIWindow::liveGoal() const {
 }
 
 void GUIWindow::applyGoal(const GUIAnimationsGoal& goal) {
+    wake();
     rectParams = goal.rect;
     options = goal.options;
     drawOptions = goal.drawOptions;
@@ -217,6 +226,7 @@ void GUIWindow::applyGoal(const GUIAnimationsGoal& goal) {
 }
 
 void GUIWindow::resetGoals() {
+    wake();
     startGoal.rect = rectParams;
     startGoal.options = options;
     startGoal.drawOptions = drawOptions;
@@ -224,12 +234,14 @@ void GUIWindow::resetGoals() {
 }
 
 void GUIWindow::resetInterpolatedGoal() {
+    wake();
     currentGoal.rect = rectParams;
     currentGoal.options = options;
     currentGoal.drawOptions = drawOptions;
 }
 
 void GUIWindow::setGoal(const std::wstring& name) {
+    wake();
     const GUIAnimationsGoal target = getAnimationGoal(name);
     blend.keys.clear();
     blend.calcTotalTime();
@@ -242,6 +254,7 @@ void GUIWindow::setGoal(const std::wstring& name) {
 }
 
 void GUIWindow::blendToGoal(const std::wstring& name, const double& speedFactor, const bool& force) {
+    wake();
     const GUIAnimationsGoal target = getAnimationGoal(name);
     if (!force && !target.name.empty() && target.name == getTargetGoal().name) return;
     const double speed = speedFactor * target.speed;
@@ -268,6 +281,7 @@ void GUIWindow::blendToGoal(const std::wstring& name, const double& speedFactor,
 bool GUIWindow::isBlending() const { return blend.totalTime > blend.time; }
 
 void GUIWindow::retargetBlend(const GUIAnimationsGoal& goal) {
+    wake();
     auto keys = blend.getKeys();
     if (keys.empty()) {
         currentGoal = goal;
@@ -317,7 +331,23 @@ void GUIWindow::update(double dt) {
         in.hoverBlend = drawOptions.inactiveBlend <= 0.0 ? 0.0 : in.hoverBlend - dt / drawOptions.inactiveBlend;
     }
     in.hoverBlend = std::clamp(in.hoverBlend, 0.0, 1.0);
-    for (std::size_t i = 0; i < childList.size(); ++i) childList[i]->update(dt);
+    for (std::size_t i = 0; i < childList.size(); ++i) {
+        if (!childList[i]->atRest) childList[i]->update(dt);
+    }
+    // A step of one child may have woken another, or this window; only
+    // what is still at rest after all of them counts.
+    bool rest = isStill();
+    for (const GUIWindow* child : childList) rest = rest && child->atRest;
+    atRest = rest;
+}
+
+bool GUIWindow::isStill() const {
+    const bool blendStill = !blend.dirty && (blend.speed == 0.0f ||
+                                             (blend.speed > 0.0f ? blend.time >= blend.totalTime : blend.time <= 0.0f));
+    const GUIInputState& in = inputState;
+    return blendStill && movers.empty() && (drawer == nullptr || !drawer->moves()) && !drawOptions.aniNormal &&
+           !drawOptions.aniMark && !drawOptions.aniBackground && !in.pressCounting && !in.hovered &&
+           in.hoverBlend == 0.0;
 }
 
 // --- state --------------------------------------------------------------

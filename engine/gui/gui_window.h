@@ -130,7 +130,18 @@ public:
     // Drawing: the draw pass of the subtree, and the window as a root.
     virtual void draw(const FRect& clip);
     virtual void render(bool ownBatch);
+    // Steps the window and its children. A subtree that came to rest (see
+    // isStill) is left out of the next steps until something wakes it.
     virtual void update(double dt);
+    // Whether the subtree rested after its last step: no blend, mover,
+    // moving drawer, animation, hover or press left to step, and every
+    // child at rest. Everything that may start a window moving again wakes
+    // it (and so its ancestors): the members that hand out its state to be
+    // changed, its goal, input, drawer and child changes.
+    bool isAtRest() const { return atRest; }
+    void wake() {
+        for (GUIWindow* w = this; w != nullptr && w->atRest; w = w->parent) w->atRest = false;
+    }
     virtual void drawShape();
     virtual void drawSelf();
     // Adds what the window's own picture is drawn from (not its children's)
@@ -193,9 +204,18 @@ public:
     // Goals.
     GUIAnimationsGoal& getAnimationGoal(const std::wstring& name);
     bool hasAnimationGoal(const std::wstring& name) const;
-    GUIAnimationsGoal& getCurrentGoal() { return currentGoal; }
-    GUIAnimationsGoal& getStartGoal() { return startGoal; }
-    std::vector<GUIAnimationsGoal*>& getGoals() { return goals; }
+    GUIAnimationsGoal& getCurrentGoal() {
+        wake();
+        return currentGoal;
+    }
+    GUIAnimationsGoal& getStartGoal() {
+        wake();
+        return startGoal;
+    }
+    std::vector<GUIAnimationsGoal*>& getGoals() {
+        wake();
+        return goals;
+    }
     GUIAnimationsGoal getTargetGoal() const;
     void blendToGoal(const std::wstring& name, const double& speedFactor = 1.0, const bool& force = false);
     void setGoal(const std::wstring& name);
@@ -204,7 +224,10 @@ public:
     void resetInterpolatedGoal();
     bool isBlending() const;
     void retargetBlend(const GUIAnimationsGoal& goal);
-    GUIGoalBlend& getBlend() { return blend; }
+    GUIGoalBlend& getBlend() {
+        wake();
+        return blend;
+    }
     void calcScreenRect();
 
     // Input queries and the drag.
@@ -215,13 +238,31 @@ public:
     GUIWindow* getDragFrame();
 
     // State.
-    GUIRectParams& getRectParams() { return rectParams; }
-    GUIDrawOptions& getDrawOptions() { return drawOptions; }
-    GUIWindowOptions& getOptions() { return options; }
+    GUIRectParams& getRectParams() {
+        wake();
+        return rectParams;
+    }
+    GUIDrawOptions& getDrawOptions() {
+        wake();
+        return drawOptions;
+    }
+    GUIWindowOptions& getOptions() {
+        wake();
+        return options;
+    }
     const GUIWindowOptions& getOptions() const { return options; }
-    GUIPosParam& getMinSize() { return minSize; }
-    GUIPosParam& getMaxSize() { return maxSize; }
-    GUIInputState& getInputState() { return inputState; }
+    GUIPosParam& getMinSize() {
+        wake();
+        return minSize;
+    }
+    GUIPosParam& getMaxSize() {
+        wake();
+        return maxSize;
+    }
+    GUIInputState& getInputState() {
+        wake();
+        return inputState;
+    }
     FRect getScreenRect() const { return screenRect; }
     const std::wstring& getUserId() const { return userId; }
     void* getUserData() const { return userData; }
@@ -241,7 +282,10 @@ public:
     // Drawer and movers (owned).
     GUIWindowDrawer* getDrawer() const { return drawer; }
     void setDrawer(GUIWindowDrawer* newDrawer);
-    std::vector<GUIWindowMover*>& getMovers() { return movers; }
+    std::vector<GUIWindowMover*>& getMovers() {
+        wake();
+        return movers;
+    }
 
     // Tooltip parameter sets (one reference each).
     GUITooltipParam* getTooltipParam() const;
@@ -277,6 +321,9 @@ protected:
     void copyPartsFrom(const GUIWindow& other);
     void destroyParts();
     void updateParts(double dt);
+    // Whether the window's own step (not its children's) would change
+    // nothing now; controls with state of their own add theirs.
+    virtual bool isStill() const;
     void applyMovers(FRect& rect, const FRect& parentRect);
     // Copies of the other window's tooltip sets, owned by this window; and
     // their release.
@@ -309,6 +356,8 @@ protected:
     std::vector<GUIWindowMover*> movers;
     GUIWindowDrawer* drawer = nullptr;
     bool modal = false;
+    // Set by a step that found the subtree still (see isAtRest).
+    bool atRest = false;
 };
 
 // Stable ascending EBENE order (unsigned), equal layers keep their order.

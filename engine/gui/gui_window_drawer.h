@@ -52,6 +52,8 @@ public:
     virtual void draw(GUIWindow& window, const FRect& rect);
     virtual void drawShape(GUIWindow& window, const FRect& rect);
     virtual void update(float seconds);
+    // Whether update changes anything (colours or rotations that wander).
+    virtual bool moves() const { return false; }
     virtual void getColor(platform::math::Color& out) const;
 
     // The drawing itself, on what a window reports: the image layers into rect.
@@ -172,6 +174,7 @@ public:
     GUIWindowDrawerColor(const GUIWindowDrawerColor& other);
     GUIWindowDrawer* clone() const override;
     void update(float seconds) override;
+    bool moves() const override { return true; }
 
     LinearWander<platform::math::Color> wander;
 };
@@ -182,6 +185,7 @@ public:
     GUIWindowDrawerColorCatmull(const GUIWindowDrawerColorCatmull&) = default;
     GUIWindowDrawer* clone() const override;
     void update(float seconds) override;
+    bool moves() const override { return true; }
 
     CatmullWander<platform::math::Color> wander;
 };
@@ -193,6 +197,7 @@ public:
     GUIWindowDrawerRotation(const GUIWindowDrawerRotation& other);
     GUIWindowDrawer* clone() const override;
     void update(float seconds) override;
+    bool moves() const override { return true; }
 
     LinearWander<float> wander;
 };
@@ -203,6 +208,7 @@ public:
     GUIWindowDrawerRotationCatmull(const GUIWindowDrawerRotationCatmull&) = default;
     GUIWindowDrawer* clone() const override;
     void update(float seconds) override;
+    bool moves() const override { return true; }
 
     CatmullWander<float> wander;
 };

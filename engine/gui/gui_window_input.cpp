@@ -124,6 +124,7 @@ void GUIWindow::setFocus(bool on) {
     Ref<GUIWindow> self(this);
     if (on) {
         if (inputState.focused && f == this) return;
+        wake();
         if (f) f->setFocus(false);
         focused.emit(*this);
         inputState.focused = true;
@@ -135,6 +136,7 @@ void GUIWindow::setFocus(bool on) {
 }
 
 void GUIWindow::endFocus() {
+    wake();
     Ref<GUIWindow> self(this);
     unfocused.emit(*this);
     inputState.focused = false;
@@ -151,6 +153,7 @@ void GUIWindow::setHover(bool on, GUIWindow* successor) {
     Ref<GUIWindow> self(this);
     if (on) {
         if (inputState.hovered && h == this) return;
+        wake();
         if (h) h->setHover(false, this);
         if (drawOptions.playAniOnFocus && drawOptions.aniNormal) {
             drawOptions.aniNormal->setSpeed(std::fabs(drawOptions.aniNormal->getSpeed()));
@@ -167,6 +170,7 @@ void GUIWindow::setHover(bool on, GUIWindow* successor) {
 }
 
 void GUIWindow::endHover(GUIWindow* successor) {
+    wake();
     Ref<GUIWindow> self(this);
     if (drawOptions.playAniOnFocus && drawOptions.aniNormal) {
         drawOptions.aniNormal->setSpeed(-std::fabs(drawOptions.aniNormal->getSpeed()));
@@ -179,6 +183,7 @@ void GUIWindow::endHover(GUIWindow* successor) {
 }
 
 void GUIWindow::pressDown(MouseState& state, bool left) {
+    wake();
     auto& pressed = left ? leftPressed : rightPressed;
     if (options.inputIgnore & GUIWindowOptions::INPUT_IGNORE_SELF) {
         pressed.emit(*this, false);
@@ -199,6 +204,7 @@ void GUIWindow::pressDown(MouseState& state, bool left) {
 }
 
 void GUIWindow::pressUp(MouseState& state, bool left) {
+    wake();
     auto& released = left ? leftReleased : rightReleased;
     if (options.inputIgnore & GUIWindowOptions::INPUT_IGNORE_SELF) {
         released.emit(*this, false);
@@ -230,6 +236,7 @@ void GUIWindow::mouseMove(MouseState& state, int axis) {
 }
 
 bool GUIWindow::moveTo(float x, float y) {
+    wake();
     GUIWindow* m = this;
     while (m->options.moveParent && m->parent) m = m->parent;
     GUIPosParam& pos = m->rectParams.position;

@@ -13,6 +13,7 @@ void GUIWindow::makePlainDrawer() {
 }
 
 void GUIWindow::setDrawer(GUIWindowDrawer* newDrawer) {
+    wake();
     if (newDrawer == drawer) return;
     delete drawer;
     drawer = newDrawer;

@@ -641,6 +641,11 @@ private:
     bool quitSeen = false;
     uint64_t framesPresented = 0;
     uint64_t lastPictureStamp = 0;
+    // The animations whose frames the last frame drew (the cursor, the
+    // map's level animations, the medal star): only their frames moving
+    // makes a new picture.
+    std::vector<const Orvo::Texture2DAnimation*> animationsDrawn;
+    void noteAnimationDrawn(const Orvo::Texture2DAnimation* animation);
 };
 
 }  // namespace Solitaire

@@ -366,6 +366,7 @@ void SolitaireGame2::onMapFrameDrawn(Orvo::GUIWindow&, const bool& drawn) {
         Orvo::GUIWindow* window = levelAnimationWindows[i];
         Orvo::Texture2DAnimation* animation = levelAnimations[i];
         if (window == nullptr || animation == nullptr) continue;
+        noteAnimationDrawn(animation);
         const Orvo::AnimationFrame& frame = animation->getCurrentFrame();
         Orvo::GUIDrawOptions& draw = window->getDrawOptions();
         draw.texNormal = Orvo::Ref<Orvo::Texture2D>(frame.texture.get());

@@ -371,6 +371,7 @@ void SolitaireGame2::render() {
     if (device == nullptr) return;
     // The frame's input state, taken once.
     const Orvo::MouseState mouse = Orvo::DirectInputInterface::getDirectInputState().mouseState;
+    animationsDrawn.clear();
     device->clear(0, nullptr, SOLFRAME_TARGET_AND_DEPTH, SOLFRAME_GREY, 1.0f, 0);
     renderer.setRenderFlags(SOLFRAME_ALL_RENDER_FLAGS);
     device->beginScene();
@@ -427,6 +428,7 @@ void SolitaireGame2::drawCursor(const platform::math::Vector2& at) {
 
     const size_t pointerIndex = SOLFRAME_FIRST_POINTER + static_cast<size_t>(cursorSetting);
     if (cursorSetting != 3 && cursorSetting >= 0 && pointerIndex < cursorAnimations.size()) {
+        noteAnimationDrawn(cursorAnimations[pointerIndex]);
         if (Orvo::Texture2D* texture = solframeFrameTexture(cursorAnimations[pointerIndex], source)) {
             const Orvo::SpriteDrawParams params(at, {size, size}, 0.0f, {0.0f, 0.0f}, SOLFRAME_CURSOR_FLAGS);
             gameSprite->drawTexture(texture, &source, &params, 12, 0, &white);
@@ -435,6 +437,7 @@ void SolitaireGame2::drawCursor(const platform::math::Vector2& at) {
     if (edgeScrollFlags != 0) {
         const size_t column = (edgeScrollFlags & 1) ? 0 : ((edgeScrollFlags & 4) ? 2 : 1);
         const size_t row = (edgeScrollFlags & 2) ? 0 : ((edgeScrollFlags & 8) ? 2 : 1);
+        noteAnimationDrawn(cursorAnimations[column + 3 * row]);
         if (Orvo::Texture2D* texture = solframeFrameTexture(cursorAnimations[column + 3 * row], source)) {
             Orvo::FRect target(at.x + size, at.y + size, at.x + 2.0f * size, at.y + 2.0f * size);
             target.keepInside(screen);
@@ -446,6 +449,7 @@ void SolitaireGame2::drawCursor(const platform::math::Vector2& at) {
         const int32_t mode = kartenmanager->getClickMode();
         if (mode >= 1 && mode <= 4) {
             const size_t index = SOLFRAME_FIRST_GOD_CURSOR + godCursorOfMode[mode];
+            if (index < cursorAnimations.size()) noteAnimationDrawn(cursorAnimations[index]);
             Orvo::Texture2D* texture =
                 index < cursorAnimations.size() ? solframeFrameTexture(cursorAnimations[index], source) : nullptr;
             if (texture != nullptr) {

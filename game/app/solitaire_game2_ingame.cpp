@@ -409,6 +409,7 @@ void SolitaireGame2::onStatisticsPreDraw(Orvo::GUIWindow& window, bool&, bool&, 
 
 void SolitaireGame2::onResultStarPreDraw(Orvo::GUIWindow& window, bool&, bool&, bool&) {
     if (medalStarAnimation == nullptr) return;
+    noteAnimationDrawn(medalStarAnimation);
     const Orvo::AnimationFrame& frame = medalStarAnimation->getCurrentFrame();
     if (frame.parts.empty() || frame.parts.front().texture.get() == nullptr) return;
     Orvo::GUIDrawOptions& draw = window.getDrawOptions();

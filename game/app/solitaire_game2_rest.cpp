@@ -2,6 +2,8 @@
 // main loop needs to know to leave a settled screen alone. The GUI tells
 // about its windows itself; the game adds the input, the table, the
 // particles, the story, its animations and its timed effects.
+#include <algorithm>
+
 #include "engine/core/picture_changes.h"
 #include "engine/gui/tutorial/tutorial_manager.h"
 #include "engine/resources/animations/texture_2d_animation.h"
@@ -32,6 +34,13 @@ bool restFading(const T& interpolation) {
 
 }  // namespace
 
+void SolitaireGame2::noteAnimationDrawn(const Orvo::Texture2DAnimation* animation) {
+    if (animation == nullptr) return;
+    if (std::find(animationsDrawn.begin(), animationsDrawn.end(), animation) == animationsDrawn.end()) {
+        animationsDrawn.push_back(animation);
+    }
+}
+
 void SolitaireGame2::notePictureChanges() {
     // Effects that run for a while and change the picture as they go.
     const bool particles = !partikelManager->getLiveParticles().empty() || !partikelManager->getLiveEmitters().empty();
@@ -53,10 +62,9 @@ void SolitaireGame2::notePictureChanges() {
     for (int button = 0; button < 3; ++button) stamp.add(input.mouseState.isButtonDown(Orvo::OrvoMouseButton(button)));
     stamp.add(input.keyState.keys);
     stamp.add(windowActive).add(edgeScrollFlags).add(cardTooltipShown);
-    for (const Orvo::Texture2DAnimation* animation : levelAnimations) restAddAnimation(stamp, animation);
-    for (const Orvo::Texture2DAnimation* animation : cursorAnimations) restAddAnimation(stamp, animation);
-    restAddAnimation(stamp, tutorialArrowAnimation);
-    restAddAnimation(stamp, medalStarAnimation);
+    // Animations nobody draws run on unseen (the level animations behind
+    // a closed map, the cursors of other settings).
+    for (const Orvo::Texture2DAnimation* animation : animationsDrawn) restAddAnimation(stamp, animation);
     if (Background* background = StyleManager::getInstance().getBackground()) {
         stamp.add(background).add(background->getTexture());
     }

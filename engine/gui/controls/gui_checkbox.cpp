@@ -138,6 +138,7 @@ void GUICheckboxButton::playCheckedAnimation(bool forward) {
 }
 
 void GUICheckboxButton::setChecked(bool on) {
+    wake();
     const bool was = checked;
     checked = on;
     playCheckedAnimation(on);
@@ -152,6 +153,7 @@ void GUICheckboxButton::setChecked(bool on) {
 }
 
 void GUICheckboxButton::leftButtonDown(MouseState& state) {
+    wake();
     if (options.inputIgnore != 0) return;
     if (options.inputToParent && parent) {
         parent->leftButtonDown(state);
@@ -211,6 +213,12 @@ void GUICheckboxButton::drawSelf() {
         whole(d.texMark.get(), h * u);
     }
     layer(d.aniBackground.get(), d.texBackground.get(), d.backRect, d.backDrawTypeX, d.backDrawTypeY);
+}
+
+bool GUICheckboxButton::isStill() const {
+    // The check blends towards its end: the timer when checked, else zero.
+    const double end = checked ? std::max(enableTimer, 0.0) : 0.0;
+    return GUIWindow::isStill() && checkTime == end;
 }
 
 void GUICheckboxButton::drawShape() { drawSelf(); }

@@ -50,7 +50,10 @@ public:
     const std::vector<GUICheckboxButton*>& getGroupPeers() const { return groupPeers; }
     double getCheckTime() const { return checkTime; }
     double getEnableTimer() const { return enableTimer; }
-    void setEnableTimer(double seconds) { enableTimer = seconds; }
+    void setEnableTimer(double seconds) {
+        wake();
+        enableTimer = seconds;
+    }
     int32_t getOneWayClick() const { return oneWayClick; }
     void setOneWayClick(int32_t mode) { oneWayClick = mode; }
     bool getDrawEnabledFull() const { return drawEnabledFull; }
@@ -63,6 +66,7 @@ private:
     friend class GUICheckbox;
     void readButtonParams(XMLNode& params);
     void playCheckedAnimation(bool forward);
+    bool isStill() const override;
     void removePeer(GUICheckboxButton* peer);
 
     int32_t oneWayClick = 0;

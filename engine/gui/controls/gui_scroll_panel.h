@@ -38,6 +38,8 @@ public:
     void setUserId(const std::wstring& id) override;
     void mouseMove(MouseState& state, int axis) override;
     void update(double dt) override;
+    // The panel measures its content at every step.
+    bool isStill() const override { return false; }
     // Content goes into the panel window.
     bool addChild(GUIWindow* child, const bool& adoptReference = false, const bool& append = true) override;
     bool removeChild(GUIWindow* child) override;

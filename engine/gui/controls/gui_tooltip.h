@@ -26,6 +26,8 @@ public:
 
     GUIWindow* clone() const override;
     void update(double dt) override;
+    // A tip follows its target's hover time, which wakes nothing.
+    bool isStill() const override { return false; }
 
     void setActive(const bool& on);
     bool isTipActive() const { return active; }

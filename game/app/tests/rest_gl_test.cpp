@@ -13,6 +13,7 @@
 #include "engine/core/xml_node.h"
 #include "engine/gui/gui_system.h"
 #include "engine/gui/gui_window.h"
+#include "engine/resources/animations/texture_2d_animation.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/input/direct_input_interface.h"
 #include "engine/runtime/input/direct_input_state.h"
@@ -55,6 +56,15 @@ const char* const restGui = R"(<GUI>
 const char* const restTextures = R"(<TEXTURES><TEXTUR2D NAME="FRAME_GREEN">
     <FILE FILENAME="data\textures\green.png"/></TEXTUR2D></TEXTURES>)";
 
+// A cursor of the edge scroll that runs through two frames ten times a
+// second: drawn only while the pointer pushes the table to a side.
+const char* const restCursors = R"(<ANIMATIONS>
+    <TEXTURES><TEXTUR2D NAME="ARROW_TEX"><FILE FILENAME="data\textures\green.png"/></TEXTUR2D></TEXTURES>
+    <ANIMATION_2D NAME="PFEIL_LT" PLAY="1" ANIMSPEED="10">
+        <FRAME TEXTUR="ARROW_TEX"/><FRAME TEXTUR="ARROW_TEX"/>
+    </ANIMATION_2D>
+</ANIMATIONS>)";
+
 // The program's run on a clock that moves only by the loop's own waits (and
 // a little per reading, so that passes take time): actions at given update
 // counts, the frames presented seen at every update.
@@ -91,6 +101,8 @@ protected:
         const std::filesystem::path root = tempDir() / "root";
         std::filesystem::create_directories(root / "data" / "GUI");
         std::filesystem::create_directories(root / "data" / "textures");
+        std::filesystem::create_directories(root / "data" / "menu");
+        std::ofstream(root / "data" / "menu" / "mouse.ani") << restCursors;
         ASSERT_TRUE(platform::gfx::writePng((root / "data" / "textures" / "green.png").string(), 4, 4,
                                             std::vector<uint32_t>(16, restGreen)));
         std::ofstream(root / "data" / "textures" / "publisher.tex") << restTextures;
@@ -147,6 +159,23 @@ TEST_F(RestGlTest, ASettledMenuIsNotDrawnAgainUntilInputABlendOrAParticleChanges
     EXPECT_GE(script.framesBetween(130, 190), 50u) << "a blend was not drawn";
     EXPECT_EQ(script.framesBetween(200, 249), 0u);
     EXPECT_GE(script.framesBetween(250, 278), 20u) << "a live particle was not drawn";
+}
+
+TEST_F(RestGlTest, AnAnimationNobodyDrawsBringsNoFrames) {
+    RestScript script;
+    int framesSeen = -1;
+    script.actions[30] = [&] {
+        const Orvo::Texture2DAnimation* arrow = script.game->getCursorAnimations().front();
+        ASSERT_NE(arrow, nullptr);
+        framesSeen = arrow->getCurrentFrameIndex();
+    };
+    script.actions[60] = [&] {
+        // The cursor ran on meanwhile; nobody saw it.
+        EXPECT_NE(script.game->getCursorAnimations().front()->getCurrentFrameIndex(), framesSeen);
+    };
+    run(script, 120);
+    ASSERT_GE(script.framesAt.size(), 119u);
+    EXPECT_EQ(script.framesBetween(20, 119), 0u) << "a cursor that is not drawn brought new frames";
 }
 
 TEST_F(RestGlTest, AResetDeviceIsDrawnAgainAfterTheRest) {

@@ -1,0 +1,188 @@
+// The game's program as `brannik` runs it, with a new player's first steps
+// played before its main loop: a profile made, the free-game menu opened and
+// a game dealt, through the program's own mouse and key handlers. Then the
+// main loop runs as in the shipped program, left alone on the dealt table;
+// the game benchmark measures it from outside. The log says "Tisch gegeben"
+// once the table is dealt (or why not).
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "engine/core/logger.h"
+#include "engine/gui/gui_system.h"
+#include "engine/gui/gui_window.h"
+#include "engine/gui/menu/gui_menu.h"
+#include "engine/gui/menu/gui_menu_manager.h"
+#include "engine/gui/tutorial/tutorial_manager.h"
+#include "engine/runtime/input/direct_input_interface.h"
+#include "engine/runtime/input/direct_input_state.h"
+#include "engine/runtime/orvo_engine.h"
+#include "engine/setup/engine_setup.h"
+#include "game/app/program_start.h"
+#include "game/app/solitaire_game2.h"
+#include "platform/input/key_codes.h"
+#include "platform/os/clock.h"
+#include "platform/os/text.h"
+
+namespace {
+
+// The player's steps run on a clock that moves 50 ms a frame; afterwards
+// it runs on in real time from where the steps left it.
+class TableDriver {
+public:
+    explicit TableDriver(Solitaire::SolitaireGame2& game) : game_(game) {
+        base_ = platform::os::tickCount();
+        start_ = std::chrono::steady_clock::now();
+        platform::os::setTickSource([this] {
+            const auto real = std::chrono::steady_clock::now() - start_;
+            return base_ + ahead_ +
+                   static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(real).count());
+        });
+    }
+
+    bool dealTable() {
+        if (activeMenu() != "STARTMENU") return fail("not at the start screen");
+        if (!clickOn(L"S_StartScreen")) return false;
+        frames(40);
+        for (const uint8_t key :
+             {platform::input::DIK_L, platform::input::DIK_E, platform::input::DIK_N, platform::input::DIK_A}) {
+            typeKey(key);
+        }
+        readOverlays();
+        if (!clickOn(L"NP_OKButton")) return false;
+        readOverlays();
+        if (activeMenu() != "HAUPTMENU") return fail("no main menu after the new profile");
+        if (!clickOn(L"HM_FreiesSpiel")) return false;
+        frames(40);
+        readOverlays();
+        if (activeMenu() != "FREIESSPIELMENU") return fail("no free-game menu");
+        if (!clickOn(L"FG_StartButton")) return false;
+        frames(60);
+        readOverlays();
+        frames(100);
+        readOverlays();
+        if (activeMenu() != "INGAMEMENU") return fail("no table");
+        // The first game's hints over the table end, as for a player who
+        // has followed them.
+        Orvo::TutorialManager::getInstance()->stopStrip();
+        // The pointer leaves the window, as when the player lets go of the
+        // mouse.
+        mouseAt(-1.0f, -1.0f);
+        frames(40);
+        return true;
+    }
+
+private:
+    bool fail(const std::string& why) {
+        Orvo::MyLogger_buff::getInstance().log(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_INFO,
+                                               L"Tisch nicht gegeben: " + platform::os::utf8ToWide(why) + L" (" +
+                                                   platform::os::utf8ToWide(activeMenu()) + L")\n");
+        return false;
+    }
+
+    static std::string activeMenu() {
+        const Orvo::GUIMenuN* menu = Orvo::GUIMenuManagerN::getInstance()->getActiveMenu();
+        return menu != nullptr ? platform::os::wideToUtf8(menu->getName()) : std::string("-");
+    }
+    static Orvo::GUIWindow* find(const wchar_t* name) { return Orvo::GUISystem::getInstance()->findWindow(name); }
+    static bool seen(const Orvo::GUIWindow* w) {
+        if (w == nullptr || w->getAbsoluteAlpha() <= 0.99f) return false;
+        for (const Orvo::GUIWindow* up = w; up != nullptr; up = up->getParent())
+            if (!up->getOptions().visible) return false;
+        return true;
+    }
+
+    void frame() {
+        ahead_ += 50;
+        Orvo::OrvoEngine::getInstance()->getPerfTimer()->update();
+        game_.update();
+    }
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) frame();
+    }
+    void mouseAt(float x, float y) {
+        Orvo::MouseState& mouse = Orvo::DirectInputInterface::getDirectInputState().mouseState;
+        mouse.lastDeltaX = x - mouse.pixelX;
+        mouse.lastDeltaY = y - mouse.pixelY;
+        mouse.pixelX = x;
+        mouse.pixelY = y;
+        game_.onMouseAxis(mouse, Orvo::X_MOVED);
+    }
+    bool clickOn(const wchar_t* name) {
+        const Orvo::GUIWindow* target = find(name);
+        if (target == nullptr) return fail("no window " + platform::os::wideToUtf8(name));
+        const Orvo::FRect rect = target->getScreenRect();
+        mouseAt((rect.x_min + rect.x_max) * 0.5f, (rect.y_min + rect.y_max) * 0.5f);
+        frame();
+        Orvo::MouseState& mouse = Orvo::DirectInputInterface::getDirectInputState().mouseState;
+        mouse.raw.buttons[0] = 0x80;
+        game_.onMouseButtonDown(mouse, Orvo::MOUSE_LEFT);
+        frame();
+        mouse.raw.buttons[0] = 0;
+        game_.onMouseButtonUp(mouse, Orvo::MOUSE_LEFT);
+        frame();
+        return true;
+    }
+    void typeKey(unsigned char code) {
+        Orvo::KeyState& keys = Orvo::DirectInputInterface::getDirectInputState().keyState;
+        keys.keys[code] = 0x80;
+        keys.newlyPressed[code] = 1;
+        keys.onKeyPressed(keys, code);
+        game_.onKeyDown(keys, code);
+        keys.keys[code] = 0;
+        keys.newlyPressed[code] = 0;
+        frame();
+    }
+    // The tutorial and story pages shown over the menus, read to their end.
+    void readOverlays() {
+        for (int page = 0; page < 40 && activeMenu() == "TUTORIALMENU"; ++page) {
+            frames(30);
+            if (seen(find(L"T_WEITER"))) {
+                clickOn(L"T_WEITER");
+            } else if (seen(find(L"T_END_STORY_CLICK"))) {
+                clickOn(L"T_END_STORY_CLICK");
+            } else {
+                clickOn(L"T_STORY_CLICK");
+            }
+        }
+        frames(30);
+    }
+
+    Solitaire::SolitaireGame2& game_;
+    uint32_t base_ = 0;
+    uint32_t ahead_ = 0;
+    std::chrono::steady_clock::time_point start_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Orvo::installEngineParts();
+
+    std::error_code error;
+    const std::filesystem::path programFile = std::filesystem::canonical("/proc/self/exe", error);
+    const std::filesystem::path dataRoot = Solitaire::findDataRoot(programFile, std::filesystem::current_path(error));
+    std::filesystem::current_path(dataRoot, error);
+    Orvo::MyLogger_buff::useLogFile(Solitaire::userLogFile());
+
+    Solitaire::ProgramStart start;
+    for (int i = 1; i < argc; ++i) {
+        if (!start.commandLine.empty()) start.commandLine += ' ';
+        start.commandLine += argv[i];
+    }
+    start.beforeLoop = [](Solitaire::SolitaireGame2& game) {
+        // Kept to the end: the program's clock reads it.
+        static std::unique_ptr<TableDriver> driver;
+        driver = std::make_unique<TableDriver>(game);
+        if (driver->dealTable()) {
+            Orvo::MyLogger_buff::getInstance().log(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_INFO, L"Tisch gegeben\n");
+        }
+        Orvo::MyLogger_buff::getInstance().flush();
+    };
+    const int exitCode = Solitaire::runProgram(start);
+    Orvo::OrvoEngine::resetForTests();
+    return exitCode;
+}
