@@ -490,6 +490,8 @@ void SolitaireGame2::onResolutionChanged(const uint32_t&, const uint32_t&) {
     styles.setScreenScale(table.y_max / 1024.0f);
     styles.setViewScreenScale(table.y_max / 768.0f);
     styles.setScaleParam(styles.getScaleParam());
+    // A table on the screen is sized to the new view as after its deal.
+    if (kartenmanager != nullptr) kartenmanager->refitCamera = true;
 }
 
 void SolitaireGame2::applyMouseCursorSetting() {
