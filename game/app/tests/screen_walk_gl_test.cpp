@@ -94,10 +94,14 @@ protected:
     // the share of its pixels that differ between the frame drawn with the
     // window and the frame drawn with it hidden. A window the table covers
     // changes nothing.
-    double shareShown(const wchar_t* name) {
+    double shareShown(const wchar_t* name) { return shareChangedBy(name, name); }
+    // The share of the rectangle of the window `in` that changes in the
+    // program's frame when the window `by` is hidden.
+    double shareChangedBy(const wchar_t* name, const wchar_t* in) {
         Orvo::GUIWindow* window = find(name);
-        if (window == nullptr) {
-            ADD_FAILURE() << "no window " << platform::os::wideToUtf8(name);
+        Orvo::GUIWindow* area = find(in);
+        if (window == nullptr || area == nullptr) {
+            ADD_FAILURE() << "no window " << platform::os::wideToUtf8(window == nullptr ? name : in);
             return 0.0;
         }
         if (!seen(window)) {
@@ -114,7 +118,7 @@ protected:
             return 0.0;
         }
         const auto height = static_cast<uint32_t>(with.size() / width);
-        const platform::gfx::Rect r = pixelsOf(*window, width, height);
+        const platform::gfx::Rect r = pixelsOf(*area, width, height);
         size_t differing = 0, all = 0;
         for (int32_t y = r.top; y < r.bottom; ++y) {
             for (int32_t x = r.left; x < r.right; ++x) {
@@ -223,6 +227,8 @@ protected:
         EXPECT_FALSE(info.ends_with(L"\u2013") || info.ends_with(L"\u2013 ") || info.ends_with(L"- "))
             << platform::os::wideToUtf8(info);
         expectSeenOverTheTable({L"LA_LEVELAUSWAHL", L"LA_Erfolge", L"LA_Back"});
+        // The tooltip line over the map leaves its title readable.
+        EXPECT_LT(shareChangedBy(L"TOOLTIP_OBEN", L"LA_Titel"), 0.001) << "the tooltip covers the map's title";
         expectScreen(language, "MAP");
         clickOn(L"LA_KAP_0_LEVEL_0");
         frames(40);
