@@ -510,6 +510,9 @@ void SolitaireGame2::applyMouseCursorSetting() {
 void SolitaireGame2::onBorderFrameDrawn(Orvo::GUIWindow& window, const bool& drawn) {
     Orvo::BaseSprite* sprite = Orvo::getGUISprite();
     if (!drawn || randCenterWindow == nullptr || sprite == nullptr) return;
+    // A game fills the whole screen, its bars from edge to edge; the menus
+    // over it keep their centre without a border.
+    if (isMenuActive(L"INGAMEMENU")) return;
     // With the GUI's sprite: the windows drawn after the border cover it.
     drawBorders(*sprite, window.getScreenRect(), randCenterWindow->getScreenRect(), packColor(window.getDrawColor()));
 }

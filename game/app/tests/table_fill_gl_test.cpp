@@ -5,7 +5,8 @@
 // without the table window's piles and cards. Their pixels span a large
 // share of the screen's width, and none lies under the top bar or the
 // button bar (both hidden for the measure, so a card under them would
-// show).
+// show). The bars reach the screen's edges: on a wide screen the menus'
+// border beside their 4:3 centre covered the buttons at their ends.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -89,6 +90,29 @@ protected:
         ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
     }
 
+    // The window is seen in the frame: hidden, it changes a tenth of its
+    // rectangle at least (a border drawn over it changes nothing).
+    bool drawsItself(const wchar_t* name, uint32_t width) {
+        Orvo::GUIWindow* window = find(name);
+        if (window == nullptr || !seen(window)) return false;
+        const std::vector<uint32_t> with = drawn();
+        window->getOptions().visible = false;
+        const std::vector<uint32_t> without = drawn();
+        window->getOptions().visible = true;
+        if (with.size() != without.size() || width == 0) return false;
+        const auto height = static_cast<int32_t>(with.size() / width);
+        const Orvo::FRect r = window->getScreenRect();
+        size_t differing = 0, all = 0;
+        for (int32_t y = std::max(int32_t(r.y_min), 0); y < std::min(int32_t(r.y_max), height); ++y) {
+            for (int32_t x = std::max(int32_t(r.x_min), 0); x < std::min(int32_t(r.x_max), int32_t(width)); ++x) {
+                const size_t i = size_t(y) * width + size_t(x);
+                differing += with[i] != without[i] ? 1u : 0u;
+                ++all;
+            }
+        }
+        return all != 0 && differing * 10 > all;
+    }
+
     TableFillExtent cardPixels(uint32_t width) {
         Orvo::GUIWindow* cards = find(L"I_DRAW");
         std::vector<Orvo::GUIWindow*> hidden;
@@ -155,6 +179,10 @@ protected:
                     << "a card under the top bar";
                 EXPECT_LE(cards.bottom, int32_t(find(L"I_ButtonBar")->getScreenRect().y_min) + 1)
                     << "a card under the button bar";
+                // The bars reach the screen's edges, with the buttons at
+                // their ends.
+                for (const wchar_t* end : {L"I_Menu", L"I_Shop", L"I_Undo_Start"})
+                    EXPECT_TRUE(drawsItself(end, width)) << platform::os::wideToUtf8(end) << " is not seen";
                 leaveGame();
                 if (HasFatalFailure()) return;
             }
