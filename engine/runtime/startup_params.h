@@ -1,7 +1,7 @@
 #pragma once
 // What the program entry does with "config.cfg" at start-up: read it, fall
-// back to a full-screen 1024 x 768 start when it cannot be read, and then
-// force the input and display-mode settings the game relies on.
+// back to a full-screen start at the desktop's mode when it cannot be read,
+// and then force the input and display-mode settings the game relies on.
 #include <string>
 
 namespace Orvo {
@@ -9,8 +9,9 @@ namespace Orvo {
 class EngineInitParams;
 class OrvoEngine;
 
-// When "config.cfg" could not be read: 1024 x 768 at 75 Hz, full screen,
-// textures suspended on load and automatically.
+// When "config.cfg" could not be read: the desktop's mode (1024 x 768 at
+// 75 Hz without one), full screen, textures suspended on load and
+// automatically.
 void applyMissingConfigDefaults(EngineInitParams& params);
 // Whatever the file said: buffered input through the window's messages with
 // fixed poll and repeat rates, degrading display modes from a fixed list, and

@@ -495,6 +495,8 @@ void SolitaireGame2::onResolutionChanged(const uint32_t&, const uint32_t&) {
     styles.setScreenScale(table.y_max / 1024.0f);
     styles.setViewScreenScale(table.y_max / 768.0f);
     styles.setScaleParam(styles.getScaleParam());
+    // A table on the screen is sized to the new view as after its deal.
+    if (kartenmanager != nullptr) kartenmanager->refitCamera = true;
 }
 
 void SolitaireGame2::applyMouseCursorSetting() {
@@ -513,6 +515,9 @@ void SolitaireGame2::applyMouseCursorSetting() {
 void SolitaireGame2::onBorderFrameDrawn(Orvo::GUIWindow& window, const bool& drawn) {
     Orvo::BaseSprite* sprite = Orvo::getGUISprite();
     if (!drawn || randCenterWindow == nullptr || sprite == nullptr) return;
+    // A game fills the whole screen, its bars from edge to edge; the menus
+    // over it keep their centre without a border.
+    if (isMenuActive(L"INGAMEMENU")) return;
     // With the GUI's sprite: the windows drawn after the border cover it.
     drawBorders(*sprite, window.getScreenRect(), randCenterWindow->getScreenRect(), packColor(window.getDrawColor()));
 }

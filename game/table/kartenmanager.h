@@ -255,9 +255,18 @@ public:
     // The hover marks and tooltips under the pointer (the drag hover while a
     // run is dragged), at most every 100 ms and not right after an input.
     void updateHover(const Vec2& pointer);
-    // After a deal the camera is bounded to the table and fits it; after a
-    // layout change the table area is measured again.
+    // After a deal the cards are sized to the view and the camera is
+    // bounded to the table and fits it; after a layout change the table area
+    // is measured again and a table grown past the view is sized down.
     void updateCameraLayout();
+    // Sizes the cards so that the table (with its extra space) fits the
+    // camera's view: the largest card size of the player's scale fills it,
+    // a smaller one leaves that share. On a deal the card set of the
+    // player's group whose pictures suit the size is chosen and the size is
+    // kept as the table's largest; afterwards the cards only shrink to keep
+    // a grown table in view, and grow back no further than that. True when
+    // the size changed.
+    bool fitCardsToView(bool deal);
     // Widens the camera's allowed area to the stored table area (with
     // NEW_BORDER_CALC also to the piles' present bounds).
     void updateCameraArea();
@@ -438,8 +447,9 @@ public:
     float settleDelay = -1.0f;
     bool refitCamera = false;
     bool layoutChanged = false;
-    bool useRightMouse = true;  // USE_RIGHT_MOUSE
-    bool autoCheckEnd = true;   // AUTO_CHECK_END
+    float dealtCardWidth = 0.0f;  // card width the last deal was fitted to
+    bool useRightMouse = true;    // USE_RIGHT_MOUSE
+    bool autoCheckEnd = true;     // AUTO_CHECK_END
     std::vector<Tipp> legalMoves;
     uint32_t hintIndex = 0;
     std::wstring gameNumber;  // GAME_NAME: the text the deal was seeded from

@@ -171,19 +171,55 @@ void Kartenmanager::updateHover(const Vec2& pointer) {
     lastInputTick = platform::os::tickCount();
 }
 
+bool Kartenmanager::fitCardsToView(bool deal) {
+    StyleManager& styles = StyleManager::getInstance();
+    const Kartenset* set = styles.getKartenset();
+    if (!camera || !set || (!deal && status != GAME_RUNNING)) return false;
+    const float width = set->getCardWidth();
+    const float largest = set->getMaxSize().x * styles.getScreenScale() * styles.getTableFitScale();
+    std::array<float, 4> b{};
+    getTableBounds(b);
+    const float w = (b[1] - b[0]) * (1.0f + extraSpace[0] + extraSpace[2]);
+    const float h = (b[3] - b[2]) * (1.0f + extraSpace[1] + extraSpace[3]);
+    const platform::gfx::Rect& view = camera->getViewRect();
+    const auto viewWidth = float(view.width()), viewHeight = float(view.height());
+    if (!(width > 0.0f && largest > 0.0f && w > 0.0f && h > 0.0f && viewWidth > 0.0f && viewHeight > 0.0f))
+        return false;
+    // Everything on the table scales with the card size: the places are in
+    // card sizes, and so are the fans.
+    float wanted = width * std::min(viewWidth / w, viewHeight / h) * std::min(width / largest, 1.0f);
+    if (!std::isfinite(wanted)) return false;
+    if (deal) {
+        dealtCardWidth = wanted;
+        styles.chooseKartensetForWidth(wanted);
+    } else {
+        if (dealtCardWidth > 0.0f) wanted = std::min(wanted, dealtCardWidth);
+    }
+    const Kartenset* chosen = styles.getKartenset();
+    const float now = chosen ? chosen->getCardWidth() : 0.0f;
+    if (!(now > 0.0f) || std::fabs(wanted - now) <= now * 0.01f) return false;
+    styles.setTableFitScale(styles.getTableFitScale() * wanted / now);
+    return true;
+}
+
 void Kartenmanager::updateCameraLayout() {
     if (!camera) return;
     if (refitCamera) {
-        // A new deal: the view shows the whole table.
+        // A new deal: the cards are sized to the view, which shows the whole
+        // table.
+        if (fitCardsToView(true)) tableRect = hoverWidenedBounds(*this);
         camera->setArea(tableRect[0], tableRect[1], tableRect[2], tableRect[3]);
         camera->setBounded(true);
         camera->fitArea(Vec2(tableRect[0], tableRect[1]), Vec2(tableRect[2], tableRect[3]), 0.0f, true);
         refitCamera = false;
     }
     if (layoutChanged) {
+        // Not while a run is held: the cards would change size in the hand.
+        const bool resized = !dragCard && fitCardsToView(false);
         tableRect = hoverWidenedBounds(*this);
         camera->setArea(tableRect[0], tableRect[1], tableRect[2], tableRect[3]);
         updateCameraArea();
+        if (resized) camera->fitArea(Vec2(tableRect[0], tableRect[1]), Vec2(tableRect[2], tableRect[3]), 1.0f, true);
         layoutChanged = false;
     }
 }

@@ -2,6 +2,8 @@
 // fallback when the file is missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +18,7 @@
 #include "testing/engine_test_support.h"
 #include "testing/log_capture.h"
 #include "platform/os/text.h"
+#include "platform/window/window.h"
 
 using enginetest::EngineTest;
 using enginetest::Log;
@@ -157,11 +160,15 @@ TEST_F(EngineParamsTest, HookObjectReadsAndWritesTheApiParams) {
 
 TEST_F(EngineParamsTest, MissingFileFailsAndTheStartUpFallsBack) {
     OrvoEngine& engine = engineWithFakeDevices();
+    // The desktop's own mode: a full screen covers it whatever mode is
+    // chosen, so a first start neither letter-boxes nor shrinks the picture.
+    platform::window::setDesktopSizeOverride(platform::window::Size{1280, 800});
     EXPECT_FALSE(Orvo::loadStartupParams(engine, path("missing.cfg")));
+    platform::window::setDesktopSizeOverride(std::nullopt);
     const Orvo::D3DInitParams& d3d = engine.initParams.getD3DParams();
-    EXPECT_EQ(d3d.displayMode.width, 1024u);
-    EXPECT_EQ(d3d.displayMode.height, 768u);
-    EXPECT_EQ(d3d.displayMode.refreshRate, 75u);
+    EXPECT_EQ(d3d.displayMode.width, 1280u);
+    EXPECT_EQ(d3d.displayMode.height, 800u);
+    EXPECT_EQ(d3d.displayMode.refreshRate, uint32_t(std::max(platform::window::desktopMode().refreshRate, 0)));
     EXPECT_FALSE(d3d.presentParams.windowed);
     EXPECT_TRUE(engine.initParams.getTexParams().suspendOnLoad);
     EXPECT_TRUE(engine.initParams.getTexParams().autoSuspend);
@@ -181,7 +188,8 @@ TEST_F(EngineParamsTest, HugeFileIsKeptAsideUnreadAndANewOneWritten) {
     Orvo::test::LogCapture logged;
     EXPECT_FALSE(Orvo::loadStartupParams(engine, path("config.cfg")));
     EXPECT_TRUE(logged.contains(L"zu gro\u00df (3221225472 Bytes"));
-    EXPECT_EQ(engine.initParams.getD3DParams().displayMode.width, 1024u);
+    EXPECT_EQ(engine.initParams.getD3DParams().displayMode.width, uint32_t(platform::window::desktopSize().width))
+        << "the first start's mode";
 
     std::vector<std::filesystem::path> aside;
     for (const auto& entry : std::filesystem::directory_iterator(tempDir())) {
@@ -212,7 +220,8 @@ TEST_F(EngineParamsTest, DamagedFileIsKeptAsideAndNotWrittenOver) {
         writeFile("config.cfg", bytes);
         Orvo::test::LogCapture logged;
         EXPECT_FALSE(Orvo::loadStartupParams(engine, path("config.cfg")));
-        EXPECT_EQ(engine.initParams.getD3DParams().displayMode.width, 1024u);
+        EXPECT_EQ(engine.initParams.getD3DParams().displayMode.width, uint32_t(platform::window::desktopSize().width))
+            << "the first start's mode";
         EXPECT_TRUE(logged.contains(L"ist besch\u00e4digt; aufbewahrt als"));
         engine.writeEngineParams(path("config.cfg"));
 

@@ -28,13 +28,16 @@ const std::vector<ResolutionEntry> progstartFourModes = {{1024, 768}, {1280, 720
 class ProgramStartTest : public apptest::AppTest {};
 
 TEST_F(ProgramStartTest, WithoutConfigTheFirstStartSettingsAndTheFixedOnesApply) {
+    // A first start fills the screen at the desktop's own mode.
+    platform::window::setDesktopSizeOverride(platform::window::Size{1280, 800});
     const std::wstring configPath = Solitaire::prepareEngine({});
+    platform::window::setDesktopSizeOverride(std::nullopt);
     Orvo::OrvoEngine& engine = *Orvo::OrvoEngine::getInstance();
     const Orvo::D3DInitParams& d3d = engine.initParams.getD3DParams();
 
-    EXPECT_EQ(d3d.displayMode.width, 1024u);
-    EXPECT_EQ(d3d.displayMode.height, 768u);
-    EXPECT_EQ(d3d.displayMode.refreshRate, 75u);
+    EXPECT_EQ(d3d.displayMode.width, 1280u);
+    EXPECT_EQ(d3d.displayMode.height, 800u);
+    EXPECT_EQ(d3d.displayMode.refreshRate, uint32_t(std::max(platform::window::desktopMode().refreshRate, 0)));
     EXPECT_FALSE(d3d.presentParams.windowed);
     EXPECT_TRUE(engine.initParams.getTexParams().suspendOnLoad);
     EXPECT_TRUE(engine.initParams.getTexParams().autoSuspend);
@@ -142,11 +145,13 @@ TEST_F(ProgramStartTest, StartRemovesTheTemporaryFilesOfStoppedSaves) {
 
 TEST_F(ProgramStartTest, UnreadableConfigFallsBackToTheFirstStart) {
     writeConfig("\x01\x02 this is no configuration <<<");
+    platform::window::setDesktopSizeOverride(platform::window::Size{1680, 1050});
     Solitaire::prepareEngine({});
+    platform::window::setDesktopSizeOverride(std::nullopt);
     const Orvo::D3DInitParams& d3d = Orvo::OrvoEngine::getInstance()->initParams.getD3DParams();
-    EXPECT_EQ(d3d.displayMode.width, 1024u);
-    EXPECT_EQ(d3d.displayMode.height, 768u);
-    EXPECT_EQ(d3d.displayMode.refreshRate, 75u);
+    EXPECT_EQ(d3d.displayMode.width, 1680u);
+    EXPECT_EQ(d3d.displayMode.height, 1050u);
+    EXPECT_FALSE(d3d.presentParams.windowed);
 }
 
 TEST(DisplayModeMatchTest, MatchesOnSizeAndPrefersTheRefreshRate) {

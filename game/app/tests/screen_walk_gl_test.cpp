@@ -1,8 +1,10 @@
 // The screen walk: the real program on the shipped archive, in German and
-// in English, played by mouse and keys through the screens of a game: the
-// tutorial that opens it over the dealt table, the table, a card held by
-// the mouse, the hint, the pause menu, the shop, the notice of a lost game
-// and the evaluation. Each screen is drawn by the program's own frame,
+// in English, played by mouse and keys through the screens a new player
+// meets: the story part that opens the campaign over the map, the map with
+// the pointer on a level, the dealt campaign level, the notice of a lost
+// game and the evaluation; the tutorial that opens a free game over the
+// dealt table, the table, a card held by the mouse, the hint, the pause
+// menu, the shop; the achievements and the help. Each screen is drawn by the program's own frame,
 // read back and compared, reduced to 256 x 192, with its kept golden
 // picture in game/app/tests/golden/screens/<language>/<SCREEN>.png (the
 // menu walk's mechanism and tolerance, golden_picture_support.h); and
@@ -92,10 +94,14 @@ protected:
     // the share of its pixels that differ between the frame drawn with the
     // window and the frame drawn with it hidden. A window the table covers
     // changes nothing.
-    double shareShown(const wchar_t* name) {
+    double shareShown(const wchar_t* name) { return shareChangedBy(name, name); }
+    // The share of the rectangle of the window `in` that changes in the
+    // program's frame when the window `by` is hidden.
+    double shareChangedBy(const wchar_t* name, const wchar_t* in) {
         Orvo::GUIWindow* window = find(name);
-        if (window == nullptr) {
-            ADD_FAILURE() << "no window " << platform::os::wideToUtf8(name);
+        Orvo::GUIWindow* area = find(in);
+        if (window == nullptr || area == nullptr) {
+            ADD_FAILURE() << "no window " << platform::os::wideToUtf8(window == nullptr ? name : in);
             return 0.0;
         }
         if (!seen(window)) {
@@ -112,7 +118,7 @@ protected:
             return 0.0;
         }
         const auto height = static_cast<uint32_t>(with.size() / width);
-        const platform::gfx::Rect r = pixelsOf(*window, width, height);
+        const platform::gfx::Rect r = pixelsOf(*area, width, height);
         size_t differing = 0, all = 0;
         for (int32_t y = r.top; y < r.bottom; ++y) {
             for (int32_t x = r.left; x < r.right; ++x) {
@@ -185,10 +191,45 @@ protected:
         return nullptr;
     }
 
-    // The first campaign level, opened from the main menu on the map.
-    void openFirstLevel() {
-        openCampaignMap();
-        if (HasFatalFailure()) return;
+    // The first campaign level, opened from the main menu on the map: the
+    // story part that opens the campaign (after the map's own tutorial),
+    // the map with the first chapter's building, and the dealt level.
+    void openFirstLevel(const std::string& language) {
+        clickOn(L"HM_Kampagne");
+        frames(40);
+        for (int page = 0; page < 20 && activeMenu() == "TUTORIALMENU" && !seen(find(L"T_STORY_BILD")); ++page) {
+            clickOn(L"T_WEITER");
+            frames(10);
+        }
+        ASSERT_TRUE(seen(find(L"T_STORY_BILD"))) << "no story part over the map";
+        frames(40);
+        expectSeenOverTheTable({L"T_STORY_BILD", L"T_END_STORY_CLICK"});
+        // Its end button lies clear of the map's buttons under it.
+        const Orvo::FRect skip = find(L"T_END_STORY_CLICK")->getScreenRect();
+        for (const wchar_t* below : {L"LA_Erfolge", L"LA_Back"}) {
+            const Orvo::FRect r = find(below)->getScreenRect();
+            EXPECT_TRUE(skip.x_max <= r.x_min || r.x_max <= skip.x_min || skip.y_max <= r.y_min ||
+                        r.y_max <= skip.y_min)
+                << "the story's end button lies over " << platform::os::wideToUtf8(below);
+        }
+        expectScreen(language, "STORY");
+        readOverlays();
+        ASSERT_EQ(activeMenu(), "LEVELAUSWAHLMENU");
+        Solitaire::Profil& player = *activeProfile();
+        ASSERT_TRUE(player.isUnlocked(L"BUILDING_00")) << "the story grants the first building";
+
+        // The map, the pointer on the first level: the info line names it.
+        const Orvo::FRect level = find(L"LA_KAP_0_LEVEL_0")->getScreenRect();
+        mouseAt((level.x_min + level.x_max) * 0.5f, (level.y_min + level.y_max) * 0.5f);
+        frames(40);
+        const std::wstring info = labelText(L"LA_INFO");
+        EXPECT_FALSE(info.empty()) << "the info line names the level under the pointer";
+        EXPECT_FALSE(info.ends_with(L"\u2013") || info.ends_with(L"\u2013 ") || info.ends_with(L"- "))
+            << platform::os::wideToUtf8(info);
+        expectSeenOverTheTable({L"LA_LEVELAUSWAHL", L"LA_Erfolge", L"LA_Back"});
+        // The tooltip line over the map leaves its title readable.
+        EXPECT_LT(shareChangedBy(L"TOOLTIP_OBEN", L"LA_Titel"), 0.001) << "the tooltip covers the map's title";
+        expectScreen(language, "MAP");
         clickOn(L"LA_KAP_0_LEVEL_0");
         frames(40);
         readOverlays();
@@ -196,6 +237,10 @@ protected:
         frames(100);
         readOverlays();
         ASSERT_EQ(activeMenu(), "INGAMEMENU");
+
+        // The level's table under its bars.
+        expectSeenOverTheTable({L"I_TopBar", L"I_ButtonBar", L"I_Menu", L"I_Points"});
+        expectScreen(language, "LEVEL");
     }
 
     // The first campaign level given up at once by a player whose money
@@ -205,7 +250,7 @@ protected:
     void giveUpTheFirstLevel(const std::string& language) {
         Solitaire::Profil& player = *activeProfile();
         player.setPoints(50000.0f);
-        openFirstLevel();
+        openFirstLevel(language);
         if (HasFatalFailure()) return;
         ASSERT_TRUE(seen(find(L"I_END_GAME"))) << "a level without a special pile can be given up at once";
         clickOn(L"I_END_GAME");
@@ -345,6 +390,42 @@ protected:
         clickOn(L"S_CLOSE");
         frames(30);
         ASSERT_EQ(activeMenu(), "INGAMEMENU");
+
+        // Out of the game to the main menu, then the achievements on the
+        // map and the help.
+        typeKey(platform::input::DIK_ESCAPE);
+        frames(30);
+        ASSERT_EQ(activeMenu(), "PAUSEMENU");
+        clickOn(L"P_ENDE");
+        frames(40);
+        readOverlays();
+        ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
+        clickOn(L"FG_Back");
+        frames(40);
+        ASSERT_EQ(activeMenu(), "HAUPTMENU");
+        clickOn(L"HM_Kampagne");
+        frames(40);
+        readOverlays();
+        ASSERT_EQ(activeMenu(), "LEVELAUSWAHLMENU");
+        clickOn(L"LA_Erfolge");
+        frames(40);
+        readOverlays();
+        ASSERT_EQ(activeMenu(), "ACHIVEMENTS_MENU");
+        expectScreen(language, "ACHIEVEMENTS");
+        clickOn(L"ACH_Back");
+        frames(40);
+        ASSERT_EQ(activeMenu(), "LEVELAUSWAHLMENU");
+        clickOn(L"LA_Back");
+        frames(40);
+        ASSERT_EQ(activeMenu(), "HAUPTMENU");
+        clickOn(L"HM_Hilfe");
+        frames(40);
+        readOverlays();
+        ASSERT_EQ(activeMenu(), "HILFEMENU");
+        expectScreen(language, "HELP");
+        clickOn(L"H_Back");
+        frames(40);
+        ASSERT_EQ(activeMenu(), "HAUPTMENU");
     }
 };
 

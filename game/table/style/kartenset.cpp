@@ -108,7 +108,7 @@ Kartenset::Kartenset(Orvo::XMLNode& node) : Orvo::NamedObject(node) {
     for (size_t i = 0; i < emitters_.size(); ++i) emitters_[i] = EMITTERS[i].name;
     readConfig(node);
     const StyleManager& manager = StyleManager::getInstance();
-    updateSize(manager.getScaleParam(), manager.getScreenScale());
+    updateSize(manager.getScaleParam(), manager.getScreenScale() * manager.getTableFitScale());
 }
 
 Kartenset::~Kartenset() = default;

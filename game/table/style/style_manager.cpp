@@ -1,6 +1,7 @@
 #include "game/table/style/style_manager.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/config_format.h"
 #include "engine/core/logger.h"
@@ -304,7 +305,33 @@ void StyleManager::setKartenset(Kartenset* kartenset) {
 }
 
 void StyleManager::updateKartensetSize() {
-    if (currentKartenset_) currentKartenset_->updateSize(variantCardScale_ * scaleParam_, screenScale_);
+    if (currentKartenset_)
+        currentKartenset_->updateSize(variantCardScale_ * scaleParam_, screenScale_ * tableFitScale_);
+}
+
+void StyleManager::setTableFitScale(float scale) {
+    // A broken measure keeps the size the cards have.
+    if (!(scale > 0.0f) || !std::isfinite(scale)) return;
+    tableFitScale_ = scale;
+    if (!currentKartenset_) return;
+    updateKartensetSize();
+    kartensetChanged(currentKartenset_.get());
+}
+
+bool StyleManager::chooseKartensetForWidth(float width) {
+    if (!currentSet_ || !currentKartenset_) return false;
+    const KartensetSet::Entry* best = nullptr;
+    const KartensetSet::Entry* largest = nullptr;
+    for (const KartensetSet::Entry& entry : currentSet_->getEntries()) {
+        if (!entry.kartenset) continue;
+        const float pictures = entry.kartenset->getMaxSize().x;
+        if (!largest || pictures > largest->kartenset->getMaxSize().x) largest = &entry;
+        if (pictures >= width && (!best || pictures < best->kartenset->getMaxSize().x)) best = &entry;
+    }
+    if (!best) best = largest;
+    if (!best || best->kartenset.get() == currentKartenset_.get()) return false;
+    selectKartenset(best->name);
+    return true;
 }
 
 void StyleManager::setCardBackNr(int32_t number) {

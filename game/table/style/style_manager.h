@@ -118,6 +118,15 @@ public:
     void setVariantCardScale(float scale) { variantCardScale_ = scale; }
     void setScreenScale(float scale) { screenScale_ = scale; }
     void setViewScreenScale(float scale) { viewScreenScale_ = scale; }
+    // The factor by which a dealt table's cards are sized to fill the view
+    // (Kartenmanager::fitCardsToView; 1 until a table is fitted). Applied
+    // with the screen factor; the size is recomputed and announced.
+    void setTableFitScale(float scale);
+    // Within the current group, the entry whose largest pictures are the
+    // smallest that are at least the width (else the one with the largest
+    // pictures) becomes current, without changing the player's group. True
+    // when the card set changed.
+    bool chooseKartensetForWidth(float width);
 
     KartensetSet* getKartensetSet() const { return currentSet_; }
     Kartenset* getKartenset() const { return currentKartenset_.get(); }
@@ -134,6 +143,7 @@ public:
     float getScaleParam() const { return scaleParam_; }
     float getVariantCardScale() const { return variantCardScale_; }
     float getScreenScale() const { return screenScale_; }
+    float getTableFitScale() const { return tableFitScale_; }
     float getViewScreenScale() const { return viewScreenScale_; }
 
     uint32_t getBackgroundCount() const { return uint32_t(backgrounds_.size()); }
@@ -180,6 +190,7 @@ private:
     float variantCardScale_ = 1.0f;
     float screenScale_ = 1.0f;
     float viewScreenScale_ = 1.0f;
+    float tableFitScale_ = 1.0f;
 };
 
 }  // namespace Solitaire

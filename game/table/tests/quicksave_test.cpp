@@ -86,7 +86,7 @@ struct QuicksaveCardState {
     bool faceUp = false;
     platform::math::Vector4 locks;
     platform::math::Vector4 keys;
-    platform::math::Vector2 position;
+    platform::math::Vector2 position;  // in card sizes: the cards are sized to the table they lie on
 };
 
 class QuicksaveTest : public DealtTableFixture {
@@ -164,7 +164,8 @@ protected:
             s.faceUp = card->isFaceUp();
             s.locks = card->getLocks(false);
             s.keys = card->getKeys(false);
-            s.position = card->getPosition(false);
+            const platform::math::Vector2 at = card->getPosition(false), size = card->getSize();
+            s.position = {size.x > 0.0f ? at.x / size.x : at.x, size.y > 0.0f ? at.y / size.y : at.y};
         }
         return states;
     }
@@ -220,8 +221,8 @@ TEST_F(QuicksaveTest, GameInProgressComesBackOnAFreshTableAndPlaysOn) {
             EXPECT_EQ(got.locks, want.locks);
             EXPECT_EQ(got.keys, want.keys);
             if (!want.pile.empty()) {
-                EXPECT_NEAR(got.position.x, want.position.x, 1e-3f);
-                EXPECT_NEAR(got.position.y, want.position.y, 1e-3f);
+                EXPECT_NEAR(got.position.x, want.position.x, 1e-4f);
+                EXPECT_NEAR(got.position.y, want.position.y, 1e-4f);
             }
         }
         // Each pile's cards lie on one another in their order, B's second

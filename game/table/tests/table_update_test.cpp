@@ -207,12 +207,13 @@ protected:
 TEST_F(TableUpdateDealtTest, TheCameraIsBoundedToTheNewDealAndShowsIt) {
     deal(false);
     ASSERT_TRUE(manager().refitCamera);
-    const std::array<float, 4> area = manager().tableRect;
-    ASSERT_LT(area[0], area[2]);
-    ASSERT_LT(area[1], area[3]);
 
     manager().update(0.0, 0.0, Vector2());
 
+    // The table measured again once its cards were sized to the view.
+    const std::array<float, 4> area = manager().tableRect;
+    ASSERT_LT(area[0], area[2]);
+    ASSERT_LT(area[1], area[3]);
     EXPECT_FALSE(manager().refitCamera);
     EXPECT_TRUE(camera.isBounded());
     EXPECT_EQ(camera.getArea(), area);
@@ -279,6 +280,44 @@ TEST_F(TableUpdateDealtTest, AViewFixedPileFollowsTheCameraWithItsCards) {
     const Vector2 after = cards.front()->getPosition(false) - hand->getPosition();
     EXPECT_NEAR(after.x, offset.x, 1e-3f);
     EXPECT_NEAR(after.y, offset.y, 1e-3f);
+}
+
+// The cards are sized so that the dealt table fills the view at the game's
+// fixed zoom: its area fits the view and fills it on one axis. A table that
+// grows past the view gets smaller cards; shrunk again, its cards grow back
+// to the dealt size and no further.
+TEST_F(TableUpdateDealtTest, TheCardsAreSizedSoThatTheTableFillsTheView) {
+    camera.setMinZoom(1.0f);
+    camera.setMaxZoom(1.0f);
+    camera.setViewRect({0, 100, 1280, 700});
+    deal(false);
+    manager().update(0.0, 0.0, Vector2());
+    const platform::gfx::Rect& view = camera.getViewRect();
+    const auto viewWidth = float(view.width()), viewHeight = float(view.height());
+    const auto areaSize = [] {
+        const std::array<float, 4>& a = manager().tableRect;
+        return Vector2(a[2] - a[0], a[3] - a[1]);
+    };
+    const Vector2 dealt = areaSize();
+    EXPECT_LE(dealt.x, viewWidth * 1.01f);
+    EXPECT_LE(dealt.y, viewHeight * 1.01f);
+    EXPECT_GT(std::max(dealt.x / viewWidth, dealt.y / viewHeight), 0.98f) << dealt.x << " x " << dealt.y;
+    const float dealtCard = StyleManager::getInstance().getKartenset()->getCardWidth();
+
+    // The small table has no move left; it is played on all the same.
+    manager().status = GAME_RUNNING;
+    Kartenstapel* b = manager().findPile(L"B");
+    b->setPosition(b->getPosition() + Vector2(dealt.x, 0.0f));
+    manager().layoutChanged = true;
+    manager().update(0.0, 0.0, Vector2());
+    const Vector2 grown = areaSize();
+    EXPECT_LE(grown.x, viewWidth * 1.01f) << "the grown table stays in view";
+    EXPECT_LT(StyleManager::getInstance().getKartenset()->getCardWidth(), dealtCard * 0.9f);
+
+    b->setPosition(Vector2(6.0f * b->getCardWidth(), 3.0f * b->getCardHeight()));
+    manager().layoutChanged = true;
+    manager().update(0.0, 0.0, Vector2());
+    EXPECT_NEAR(StyleManager::getInstance().getKartenset()->getCardWidth(), dealtCard, dealtCard * 0.011f);
 }
 
 }  // namespace
