@@ -71,6 +71,18 @@ TEST_F(AnimatedMeshObjektTest, KeysAndUnknownMesh) {
     EXPECT_FALSE(o->hasReflectionTexture);
     EXPECT_EQ(makeAnimated(L"<OBJEKT NAME=\"B\"></OBJEKT>")->specularPower, 55.0f);
 
+    // The object and its copy hold the mesh, so emptying the store leaves
+    // it alive for them.
+    Orvo::AnimatedMesh* held = o->getAnimatedMesh();
+    const int32_t stored = held->getRefCount();
+    {
+        AniPtr copy(static_cast<AnimatedMeshObjekt*>(o->clone()), [](Orvo::BaseObjekt* c) { c->release(); });
+        EXPECT_EQ(held->getRefCount(), stored + 1);
+    }
+    Orvo::D3DInterface::getInstance().getMeshStore()->releaseAll();
+    EXPECT_EQ(held->getRefCount(), stored - 1);
+    EXPECT_GE(o->getBoundingBox()->max.y, 1.0f);
+
     // Without its mesh: no controller, no bounds change, advancing is a no-op.
     const AniPtr lost = makeAnimated(LR"(<OBJEKT NAME="C"><ANIMESH_DATA NAME="Fehlt"></ANIMESH_DATA></OBJEKT>)");
     EXPECT_EQ(lost->getAnimatedMesh(), nullptr);
