@@ -5,6 +5,7 @@
 
 #include "engine/core/logger.h"
 #include "engine/core/xml_node.h"
+#include "engine/resources/textures/texture_manager.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/mesh_store.h"
 #include "engine/scene/scene_meshes.h"
@@ -16,18 +17,82 @@ namespace Orvo {
 using platform::math::Matrix;
 using platform::math::Vector3;
 
+namespace {
+
+// Up to two numbers between blanks; the ones given replace the values.
+template <class T>
+void readPair(const XMLNode& node, const wchar_t* key, T (&target)[2]) {
+    const XMLAttribute* attribute = node.findAttribute(key);
+    if (!attribute) return;
+    const std::vector<std::wstring> items = splitAtBlanks(attribute->copyValue());
+    for (std::size_t i = 0; i < items.size() && i < 2; ++i) target[i] = T(XMLProperty(items[i]).getDouble());
+}
+
+BaseTexture* findTexture(const XMLNode& node, const wchar_t* key, bool& given) {
+    const XMLAttribute* attribute = node.findAttribute(key);
+    if (!attribute) return nullptr;
+    given = true;
+    const TextureManager* manager = TextureManager::getInstance();
+    return manager ? manager->findTexture(attribute->copyValue()) : nullptr;
+}
+
+}  // namespace
+
 MeshObjekt::MeshObjekt(XMLNode& node, ObjektManager* ownerManager) : BaseObjekt(node, ownerManager) {
+    std::wstring meshName = getName();
+    if (const XMLNode* data = node.getChild(L"MESH_DATA")) {
+        if (const XMLAttribute* name = data->findAttribute(L"NAME")) meshName = name->copyValue();
+        readMeshData(*data);
+    }
+    if (const XMLNode* textures = node.getChild(L"TEXTURES")) readTextures(*textures);
     const D3DInterface* d3d = D3DInterface::peekInstance();
     MeshStore* store = d3d ? d3d->getMeshStore() : nullptr;
-    mesh = store ? dynamic_cast<StaticMesh*>(store->findMesh(getName())) : nullptr;
+    mesh = store ? dynamic_cast<StaticMesh*>(store->findMesh(meshName)) : nullptr;
     if (mesh) {
         mesh->addRef();
     } else {
-        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR, L"Scene object \"" + getName() + L"\": no mesh of that name\n");
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR,
+                   L"Scene object \"" + getName() + L"\": no mesh \"" + meshName + L"\"\n");
     }
+    selectTechnique(0, 0);
 }
 
-MeshObjekt::MeshObjekt(const MeshObjekt& other) : BaseObjekt(other), mesh(other.mesh) {
+void MeshObjekt::readMeshData(const XMLNode& data) {
+    readAttribute(data, L"REFLECTION_AMOUNT", material.reflectionAmount);
+    readAttribute(data, L"BUMP_AMOUNT", material.bumpAmount);
+    readPair(data, L"PARALLAX_AMOUNT", material.parallaxAmount);
+    readPair(data, L"PARALLAX_SAMPLES", material.parallaxSamples);
+    readAttribute(data, L"PARALLAX_LOD", material.parallaxLodThreshold);
+    readAttribute(data, L"SPECULAR_AMOUNT", material.specularAmount);
+    readAttribute(data, L"SPECULAR_POWER", material.specularPower);
+    if (readAttribute(data, L"EMISSIVE_AMOUNT", material.emissiveAmount))
+        material.currentEmissive = material.emissiveAmount;
+    readAttributeFlag(data, L"SWITCH_EMISSIVE_OFF", material.switchEmissiveOff);
+    readAttributeFlag(data, L"OVERRIDE_DIFFUSE", material.overrideDiffuse);
+    float receive = 0.0f;
+    if (readAttribute(data, L"SHADOW_RECEIVE", receive)) material.shadow = 1.0f - receive;
+    if (const XMLNode* damage = data.getChild(L"DAMAGE_PARAMS")) {
+        readAttribute(*damage, L"IMPULSE_THRESHOLD", material.impulseThreshold);
+        readAttribute(*damage, L"PENETRATION_DEPTH", material.penetrationDepth);
+        readAttribute(*damage, L"MAX_DEFORM_DIST", material.maxDeformDistance);
+    }
+    readAttributeFlag(data, L"TAKE_EMISSIVE_PARAMS", material.takeEmissiveParams);
+    readAttributeFlag(data, L"TAKE_SPECULAR_PARAMS", material.takeSpecularParams);
+}
+
+// Read after MESH_DATA, so TEX_DIFFUSE overrides the diffuse texture even
+// where OVERRIDE_DIFFUSE said 0; a name without a texture still sets its
+// flag.
+void MeshObjekt::readTextures(const XMLNode& textures) {
+    if (BaseTexture* texture = findTexture(textures, L"TEX_REFLECTION", material.hasReflectionTexture))
+        material.reflectionTexture = texture;
+    if (BaseTexture* texture = findTexture(textures, L"TEX_BUMP", material.hasBumpTexture))
+        material.bumpTexture = texture;
+    if (BaseTexture* texture = findTexture(textures, L"TEX_DIFFUSE", material.overrideDiffuse))
+        material.diffuseTexture = texture;
+}
+
+MeshObjekt::MeshObjekt(const MeshObjekt& other) : BaseObjekt(other), material(other.material), mesh(other.mesh) {
     if (mesh) mesh->addRef();
 }
 
@@ -90,6 +155,29 @@ void MeshObjekt::draw(const Camera*) {
         material.diffuse.a *= alpha;
         device->setMaterial(material);
         mesh->getMesh()->drawSubset(*device, subset);
+    }
+}
+
+void MeshObjekt::switchLightsOn() {
+    BaseObjekt::switchLightsOn();
+    if (material.switchEmissiveOff) material.currentEmissive = material.emissiveAmount;
+}
+
+void MeshObjekt::switchLightsOff() {
+    BaseObjekt::switchLightsOff();
+    if (material.switchEmissiveOff) material.currentEmissive = 0.0f;
+}
+
+// The glow follows the last light the clock switched.
+void MeshObjekt::autoSwitchLights(const float& time) {
+    const std::vector<LightAttachPoint*>& points = getLightAttachPoints();
+    std::vector<bool> before;
+    for (const LightAttachPoint* point : points) before.push_back(point && point->isOn());
+    BaseObjekt::autoSwitchLights(time);
+    if (!material.switchEmissiveOff) return;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const bool on = points[i] && points[i]->isOn();
+        if (on != before[i]) material.currentEmissive = on ? material.emissiveAmount : 0.0f;
     }
 }
 

@@ -1,16 +1,48 @@
 #pragma once
-// A scene object that shows a static mesh of the mesh store, taken by the
-// description's NAME (one reference held): its bounds follow the mesh's
-// local box through the world matrix, a ray is tested against the mesh in
-// object space, and it draws each subset with its material. The material
-// model (bump, parallax, specular, emissive, reflection) and the effect
-// techniques come with the mesh kinds' own keys.
+// A scene object that shows a static mesh of the mesh store, taken by
+// MESH_DATA's NAME (or the object's own name without one; one reference
+// held) with the material values of the engine's material model (bump,
+// parallax, specular, emissive, reflection, shadow receiving): its bounds
+// follow the mesh's local box through the world matrix, a ray is tested
+// against the mesh in object space, and it draws each subset with its
+// material. With SWITCH_EMISSIVE_OFF its glow follows its lights.
 
 #include "engine/scene/base_objekt.h"
 
 namespace Orvo {
 
 class StaticMesh;
+class BaseTexture;
+
+// The engine's material model for a mesh object, as its description gives it.
+struct MeshMaterialValues {
+    float bumpAmount = 0.0f;
+    float parallaxAmount[2] = {0.0f, 0.0f};
+    // Minimum and maximum.
+    int32_t parallaxSamples[2] = {5, 50};
+    int32_t parallaxLodThreshold = 1;
+    BaseTexture* bumpTexture = nullptr;
+    float reflectionAmount = 0.0f;
+    BaseTexture* reflectionTexture = nullptr;
+    float specularAmount = 0.0f;
+    float specularPower = 55.0f;
+    // What is drawn now; the amount is what the lights switch it back to.
+    float currentEmissive = 0.0f;
+    float emissiveAmount = 0.0f;
+    // 1 - SHADOW_RECEIVE: 0 receives shadows fully.
+    float shadow = 0.0f;
+    BaseTexture* diffuseTexture = nullptr;
+    bool overrideDiffuse = false;
+    bool hasBumpTexture = false;
+    bool hasReflectionTexture = false;
+    bool takeEmissiveParams = false;
+    bool takeSpecularParams = false;
+    bool switchEmissiveOff = false;
+    // DAMAGE_PARAMS.
+    float impulseThreshold = 1.0f;
+    float penetrationDepth = 0.5f;
+    float maxDeformDistance = 0.5f;
+};
 
 class MeshObjekt : public BaseObjekt {
 public:
@@ -27,13 +59,23 @@ public:
                       float* distance) override;
     // The world transform and each subset with its material, on the device.
     void draw(const Camera* camera) override;
+    // The lights, and with switch emissive off the glow along with them.
+    void switchLightsOn() override;
+    void switchLightsOff() override;
+    void autoSwitchLights(const float& time) override;
 
     StaticMesh* getMesh() const { return mesh; }
+
+    // The material values of MESH_DATA and TEXTURES, copied with the object.
+    MeshMaterialValues material;
 
 protected:
     MeshObjekt(const MeshObjekt& other);
 
 private:
+    void readMeshData(const XMLNode& data);
+    void readTextures(const XMLNode& textures);
+
     StaticMesh* mesh = nullptr;
 };
 

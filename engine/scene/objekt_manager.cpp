@@ -10,6 +10,7 @@
 #include "engine/runtime/input/direct_input_interface.h"
 #include "engine/runtime/input/direct_input_state.h"
 #include "engine/runtime/orvo_engine.h"
+#include "engine/scene/animated_mesh_objekt.h"
 #include "engine/scene/coords_objekt.h"
 #include "engine/scene/mesh_objekt.h"
 #include "engine/scene/scene_graph.h"
@@ -28,6 +29,8 @@ std::map<std::wstring, ObjektManager::Maker>& kinds() {
         {L"COORDS", [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new CoordsObjekt(node, owner); }},
         {L"MESH", [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new MeshObjekt(node, owner); }},
         {L"IMESH", [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new MeshObjekt(node, owner); }},
+        {L"ANI_MESH",
+         [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new AnimatedMeshObjekt(node, owner); }},
     };
     return makers;
 }

@@ -20,6 +20,7 @@
 #include "engine/runtime/input/direct_input_state.h"
 #include "engine/runtime/mesh_store.h"
 #include "engine/runtime/orvo_engine.h"
+#include "engine/scene/animated_mesh_objekt.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/camera_manager.h"
 #include "engine/scene/mesh_objekt.h"
@@ -334,6 +335,58 @@ TEST_F(EditorSceneGlTest, AScaledMeshIsHitWhereItIsDrawn) {
     EXPECT_FALSE(empty->intersectRay({0, 0, -5}, {0, 0, 1}, &distance));
     empty->release();
     block->release();
+}
+
+// Two objects of one animated mesh ("ANI_MESH"), one left at rest and one a
+// second into its animation, drawn one after the other: each draws its own
+// pose although both write the mesh's shared frames.
+TEST_F(EditorSceneGlTest, TwoAnimatedObjectsOfOneMeshDrawTheirOwnPose) {
+    Orvo::AnimatedMesh* bar = Orvo::AnimatedMesh::load(L"Stange", sourceFile("skinned_bar.gltf"));
+    ASSERT_NE(bar, nullptr);
+    D3DInterface::getInstance().getMeshStore()->addAnimatedMesh(bar);
+    bar->release();
+    auto make = [&](const wchar_t* text) {
+        Orvo::XMLNode description;
+        EXPECT_TRUE(Orvo::loadConfigText(description, text));
+        return dynamic_cast<Orvo::AnimatedMeshObjekt*>(Orvo::ObjektManager::createObjekt(description, manager.get()));
+    };
+    Orvo::AnimatedMeshObjekt* rest = make(
+        LR"(<OBJEKT NAME="Ruhe" TYPE="ANI_MESH"><ANIMESH_DATA NAME="Stange">
+        </ANIMESH_DATA><BASE_DATA><POSITION X="-3"></POSITION></BASE_DATA></OBJEKT>)");
+    Orvo::AnimatedMeshObjekt* moving = make(
+        LR"(<OBJEKT NAME="Lauf" TYPE="ANI_MESH"><ANIMESH_DATA NAME="Stange">
+        </ANIMESH_DATA><BASE_DATA><POSITION X="1"></POSITION></BASE_DATA></OBJEKT>)");
+    ASSERT_NE(rest, nullptr);
+    ASSERT_NE(moving, nullptr);
+    moving->advanceAnimation(1.0);
+    // Drawn after the moving one, the resting one must not take its pose.
+    camera->refreshMatrices();
+    camera->apply();
+    device->setRenderState(gfx::RS_LIGHTING, 1);
+    device->setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
+    device->setRenderState(gfx::RS_ALPHABLENDENABLE, 0);
+    device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER, kGrey, 1.0f, 0);
+    moving->draw(camera);
+    rest->draw(camera);
+    // Above y 1.2 only the risen bar shows: the right half of the picture.
+    const int top = int(screenOf({0, 1.2f, 0}).y);
+    const int middle = int(screenOf({-1, 0, 0}).x);
+    const int width = int(device->getBackBuffer()->width()), height = int(device->getBackBuffer()->height());
+    std::vector<uint32_t> pixels;
+    ASSERT_EQ(device->readPixels(*device->getBackBuffer(), pixels), gfx::RESULT_OK);
+    int left = 0, right = 0, below = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            if (pixels[size_t(y) * size_t(width) + size_t(x)] == kGrey) continue;
+            if (y >= top + 1 && x < middle) ++below;
+            if (y >= top) continue;
+            (x < middle ? left : right)++;
+        }
+    EXPECT_EQ(left, 0);
+    EXPECT_GT(right, 0);
+    EXPECT_GT(below, 0);
+    rest->release();
+    moving->release();
 }
 
 }  // namespace

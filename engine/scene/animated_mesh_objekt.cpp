@@ -1,0 +1,195 @@
+#include "engine/scene/animated_mesh_objekt.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/logger.h"
+#include "engine/core/xml_node.h"
+#include "engine/resources/textures/texture_manager.h"
+#include "engine/runtime/d3d_interface.h"
+#include "engine/runtime/mesh_store.h"
+#include "engine/scene/frame_matrices.h"
+#include "engine/scene/scene_meshes.h"
+#include "platform/gfx/device.h"
+#include "platform/gfx/mesh/mesh.h"
+
+namespace Orvo {
+
+using platform::math::Matrix;
+using platform::math::Vector3;
+namespace gfx = platform::gfx;
+
+namespace {
+
+constexpr uint32_t kTracks = 10;
+constexpr double kLongestStep = 2.0;
+
+BaseTexture* textureOf(const XMLNode& node, const wchar_t* key, bool& given) {
+    const XMLAttribute* attribute = node.findAttribute(key);
+    if (!attribute) return nullptr;
+    given = true;
+    const TextureManager* manager = TextureManager::getInstance();
+    return manager ? manager->findTexture(attribute->copyValue()) : nullptr;
+}
+
+}  // namespace
+
+AnimatedMeshObjekt::AnimatedMeshObjekt(XMLNode& node, ObjektManager* ownerManager) : BaseObjekt(node, ownerManager) {
+    std::wstring meshName = getName();
+    if (const XMLNode* data = node.getChild(L"ANIMESH_DATA")) {
+        if (const XMLAttribute* name = data->findAttribute(L"NAME")) meshName = name->copyValue();
+        readAttribute(*data, L"REFLECTION_AMOUNT", reflectionAmount);
+        readAttribute(*data, L"BUMP_AMOUNT", bumpAmount);
+        readAttribute(*data, L"SPECULAR_AMOUNT", specularAmount);
+        readAttribute(*data, L"SPECULAR_POWER", specularPower);
+        float receive = 0.0f;
+        if (readAttribute(*data, L"SHADOW_RECEIVE", receive)) shadow = 1.0f - receive;
+    }
+    if (const XMLNode* textures = node.getChild(L"TEXTURES")) {
+        if (BaseTexture* texture = textureOf(*textures, L"TEX_REFLECTION", hasReflectionTexture))
+            reflectionTexture = texture;
+        if (BaseTexture* texture = textureOf(*textures, L"TEX_BUMP", hasBumpTexture)) bumpTexture = texture;
+    }
+    const D3DInterface* d3d = D3DInterface::peekInstance();
+    MeshStore* store = d3d ? d3d->getMeshStore() : nullptr;
+    mesh = store ? dynamic_cast<AnimatedMesh*>(store->findAnimatedMesh(meshName)) : nullptr;
+    if (mesh) {
+        // Held, so a store emptied while the object lives leaves no dangling mesh.
+        mesh->addRef();
+        copyController();
+    } else {
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR,
+                   L"Scene object \"" + getName() + L"\": no animated mesh \"" + meshName + L"\"\n");
+    }
+    selectTechnique(0, 0);
+}
+
+AnimatedMeshObjekt::AnimatedMeshObjekt(const AnimatedMeshObjekt& other)
+    : BaseObjekt(other),
+      bumpAmount(other.bumpAmount),
+      bumpTexture(other.bumpTexture),
+      reflectionAmount(other.reflectionAmount),
+      reflectionTexture(other.reflectionTexture),
+      specularAmount(other.specularAmount),
+      specularPower(other.specularPower),
+      shadow(other.shadow),
+      hasBumpTexture(other.hasBumpTexture),
+      hasReflectionTexture(other.hasReflectionTexture),
+      mesh(other.mesh) {
+    if (mesh) {
+        mesh->addRef();
+        copyController();
+    }
+}
+
+AnimatedMeshObjekt::~AnimatedMeshObjekt() {
+    controller.reset();
+    if (mesh) mesh->release();
+}
+
+void AnimatedMeshObjekt::copyController() {
+    const gfx::AnimationController* source = mesh ? mesh->getController() : nullptr;
+    if (!source) return;
+    controller =
+        source->clone(source->maxOutputs(), source->maxAnimationSets(), source->maxTracks(), source->maxEvents());
+}
+
+void AnimatedMeshObjekt::calcBoundingBox() {
+    if (!mesh) return;
+    const Matrix& world = getWorldMatrix();
+    const AABB& local = mesh->getLocalBox();
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vector3 p(corner & 1 ? local.max.x : local.min.x, corner & 2 ? local.max.y : local.min.y,
+                        corner & 4 ? local.max.z : local.min.z);
+        const Vector3 w = platform::math::vec3TransformCoord(p, world);
+        if (corner == 0)
+            boundingBox = AABB(w, w);
+        else
+            boundingBox.merge(AABB(w, w));
+    }
+}
+
+void AnimatedMeshObjekt::calcBoundingSphere() {
+    if (!mesh) return;
+    const BoundingSphere& local = mesh->getLocalSphere();
+    const Vector3& s = *getScale();
+    const float largest = std::max(std::fabs(s.x), std::max(std::fabs(s.y), std::fabs(s.z)));
+    boundingSphere =
+        BoundingSphere(platform::math::vec3TransformCoord(local.center, getWorldMatrix()), local.radius * largest);
+}
+
+void AnimatedMeshObjekt::applyPose() {
+    if (!mesh || !mesh->getRootFrame()) return;
+    // The frames are the mesh's, shared by every object made from it: the
+    // object's own controller writes its pose into them first.
+    if (controller) controller->advanceTime(0.0);
+    updateFrameMatrices(mesh->getRootFrame(), &getWorldMatrix());
+}
+
+void AnimatedMeshObjekt::advanceAnimation(double seconds) {
+    if (!controller || !mesh || !mesh->getRootFrame()) return;
+    const double step = std::clamp(seconds, 0.0, kLongestStep);
+    double before[kTracks] = {};
+    for (uint32_t track = 0; track < kTracks; ++track) {
+        gfx::TrackDesc desc;
+        if (controller->getTrackDesc(track, desc) == gfx::RESULT_OK) before[track] = desc.position;
+    }
+    controller->advanceTime(step);
+    updateFrameMatrices(mesh->getRootFrame(), &getWorldMatrix());
+    elapsedTime += step;
+    for (uint32_t track = 0; track < kTracks; ++track) {
+        const std::shared_ptr<const gfx::AnimationSet> set = controller->getTrackAnimationSet(track);
+        gfx::TrackDesc desc;
+        if (!set || set->period() <= 0.0 || controller->getTrackDesc(track, desc) != gfx::RESULT_OK) continue;
+        if (std::floor(desc.position / set->period()) != std::floor(before[track] / set->period())) {
+            const int index = int(track);
+            const gfx::AnimationSet* passed = set.get();
+            animationLooped.emit(*this, index, passed);
+        }
+    }
+}
+
+void AnimatedMeshObjekt::draw(const Camera*) {
+    const D3DInterface* d3d = D3DInterface::peekInstance();
+    if (!d3d || !d3d->getDevice() || !mesh || !mesh->getRootFrame()) return;
+    applyPose();
+    if (mesh->getSkinningMode() == 0) mesh->poseSkinnedContainers();
+    drawFrame(nullptr);
+}
+
+void AnimatedMeshObjekt::drawFrame(const gfx::Frame* frame) {
+    if (!frame) frame = mesh ? mesh->getRootFrame() : nullptr;
+    // Siblings by recursion, children along the chain: a frame is drawn
+    // after its parent and before its children.
+    for (; frame; frame = frame->firstChild.get()) {
+        for (const gfx::MeshContainer* c = frame->meshContainer.get(); c; c = c->next.get())
+            drawMeshContainer(*c, *frame);
+        if (frame->sibling) drawFrame(frame->sibling.get());
+    }
+}
+
+void AnimatedMeshObjekt::drawMeshContainer(const gfx::MeshContainer& container, const gfx::Frame& frame) {
+    const D3DInterface* d3d = D3DInterface::peekInstance();
+    gfx::Device* device = d3d ? d3d->getDevice() : nullptr;
+    if (!device || !mesh || !container.mesh) return;
+    gfx::Mesh* drawn = container.mesh.get();
+    if (container.skinInfo) {
+        if (mesh->getSkinningMode() != 0) return;
+        // The posed copy already holds the world through the bones' frames.
+        drawn = nullptr;
+        for (const AnimatedMesh::SkinnedContainer& skinned : mesh->getSkinnedContainers())
+            if (skinned.container == &container) drawn = skinned.posed.get();
+        if (!drawn) return;
+        device->setTransform(gfx::TS_WORLD, Matrix());
+    } else {
+        device->setTransform(gfx::TS_WORLD, frame.combinedMatrix);
+    }
+    for (uint32_t subset = 0; subset < container.materials.size(); ++subset) {
+        gfx::Material material = container.materials[subset].material;
+        material.diffuse.a *= alpha;
+        device->setMaterial(material);
+        drawn->drawSubset(*device, subset);
+    }
+}
+
+}  // namespace Orvo
