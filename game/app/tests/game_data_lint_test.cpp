@@ -316,9 +316,15 @@ TEST_F(GameDataLintTest, TheTutorialsLoadAndEveryStartedTutorialHasAStrip) {
         const std::wstring name = attributeOf(*child, L"NAME");
         EXPECT_TRUE(started.count(name) || menus.count(name)) << "nothing starts the tutorial " << narrow(name);
     }
+    // A lesson the catalogue names exists and has its start page (starting
+    // it needs a player who has not seen it: the shipped-run tests).
     for (const std::wstring& name : catalogueTutorials(L"SHOW_EXTENDEDTUTORIAL")) {
-        EXPECT_TRUE(Solitaire::ExtendedTutorialManager::getInstance()->startTutorial(name))
-            << "no extended tutorial " << narrow(name);
+        const Solitaire::ExtendedTutorial* lesson = nullptr;
+        for (const auto& candidate : Solitaire::ExtendedTutorialManager::getInstance()->getTutorials()) {
+            if (candidate->getName() == name) lesson = candidate.get();
+        }
+        ASSERT_NE(lesson, nullptr) << "no extended tutorial " << narrow(name);
+        EXPECT_NE(lesson->findPage(lesson->startPage), nullptr) << "no start page in " << narrow(name);
     }
 }
 

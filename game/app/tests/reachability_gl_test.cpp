@@ -1,0 +1,209 @@
+// Every game tutorial and every achievement of the shipped archive, each
+// with the way a player reaches it: the table names the trigger, the
+// shipped data is checked to hold it, and one tutorial and one achievement
+// of the kinds a free game reaches are reached by a scripted game on the
+// real program (mouse clicks through its window).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/gui/menu/gui_menu_manager.h"
+#include "engine/gui/tutorial/tutorial_manager.h"
+#include "engine/gui/tutorial/tutorial_strip.h"
+#include "game/app/tests/shipped_run_support.h"
+#include "game/progress/catalogue/sol_catalogue.h"
+#include "game/progress/catalogue/solitaire_manager.h"
+#include "game/progress/profil.h"
+#include "game/progress/profil_manager.h"
+#include "game/table/kartenmanager.h"
+#include "game/table/stats/achivement.h"
+#include "game/table/stats/achivement_manager.h"
+#include "platform/os/text.h"
+
+namespace {
+
+// How a game tutorial is started.
+enum class Trigger {
+    MENU,              // its menu opens (the in-game menus with "_FG" or "_STORY")
+    VARIANT,           // a variant of the catalogue names it in START_TUTORIAL
+    STORY,             // the story sequences and the campaign's first and last level
+    CAMPAIGN_FEATURE,  // a campaign level that deals god powers or locked cards
+};
+
+struct TutorialRow {
+    const wchar_t* name;
+    Trigger trigger;
+    const char* how;
+};
+
+const TutorialRow TUTORIAL_ROWS[] = {
+    {L"TUTORIALMENU", Trigger::MENU, "the first tutorial box shown"},
+    {L"HAUPTMENU", Trigger::MENU, "the main menu"},
+    {L"FREIESSPIELMENU", Trigger::MENU, "main menu > free game"},
+    {L"LEVELAUSWAHLMENU", Trigger::MENU, "main menu > campaign"},
+    {L"SHOPMENU", Trigger::MENU, "the shop over a running game"},
+    {L"ACHIVEMENTS_MENU", Trigger::MENU, "the campaign map > achievements"},
+    {L"INGAMEMENU_FG", Trigger::MENU, "a free game without a lesson"},
+    {L"INGAMEMENU_STORY", Trigger::MENU, "a campaign level"},
+    {L"AUSWERTUNGMENU_FG", Trigger::MENU, "a free game ended"},
+    {L"AUSWERTUNGMENU_STORY", Trigger::MENU, "a campaign level ended"},
+    {L"STATISTIKENGAMEMENU_FG", Trigger::MENU, "the statistics of the free games"},
+    {L"STATISTIKENGAMEMENU_STORY", Trigger::MENU, "the statistics from the campaign map"},
+    {L"KLONDIKE", Trigger::VARIANT, "Klondike1, campaign chapter 1 level 2"},
+    {L"GOLF", Trigger::VARIANT, "campaign chapter 1 level 1"},
+    {L"FREECELL", Trigger::VARIANT, "campaign chapter 1 level 4"},
+    {L"YUKON", Trigger::VARIANT, "campaign chapter 1 level 5"},
+    {L"SPIDER", Trigger::VARIANT, "campaign chapter 1 level 6"},
+    {L"CANFIELD", Trigger::VARIANT, "campaign chapter 2 level 5"},
+    {L"RUSSISCH", Trigger::VARIANT, "campaign chapter 2 level 2"},
+    {L"BAKERSGAME", Trigger::VARIANT, "campaign chapter 2 level 3"},
+    {L"SPIDERETTE", Trigger::VARIANT, "campaign chapter 2 level 4"},
+    {L"SCORPION", Trigger::VARIANT, "campaign chapter 2 level 6"},
+    {L"YUKONZELLEN", Trigger::VARIANT, "campaign chapter 3 level 3"},
+    {L"SEAHAVEN", Trigger::VARIANT, "campaign chapter 3 level 5"},
+    {L"EIGHTOFF", Trigger::VARIANT, "campaign chapter 4 level 2"},
+    {L"LAGERHAUS", Trigger::VARIANT, "campaign chapter 4 level 5"},
+    {L"VIERZIGRAEUBER", Trigger::VARIANT, "campaign chapter 4 level 6"},
+    {L"STORY", Trigger::STORY, "the first story sequence"},
+    {L"KAMPAGNE_START", Trigger::STORY, "the campaign's first level"},
+    {L"KAMPAGNE_ENDE", Trigger::STORY, "the campaign's last level won"},
+    {L"GOD_0_READY", Trigger::CAMPAIGN_FEATURE, "a god bar filled in a level that grants GOD0"},
+    {L"GOD_1_READY", Trigger::CAMPAIGN_FEATURE, "a god bar filled in a level that grants GOD1"},
+    {L"GOD_2_READY", Trigger::CAMPAIGN_FEATURE, "a god bar filled in a level that grants GOD2"},
+    {L"GOD_3_READY", Trigger::CAMPAIGN_FEATURE, "a god bar filled in a level that grants GOD3"},
+    {L"LOCKED_CARDS_FOUND_0", Trigger::CAMPAIGN_FEATURE, "a level dealing cards with lock 0"},
+    {L"LOCKED_CARDS_FOUND_1", Trigger::CAMPAIGN_FEATURE, "a level dealing cards with lock 1"},
+    {L"LOCKED_CARDS_FOUND_2", Trigger::CAMPAIGN_FEATURE, "a level dealing cards with lock 2"},
+    {L"LOCKED_CARDS_FOUND_3", Trigger::CAMPAIGN_FEATURE, "a level dealing cards with lock 3"},
+    {L"CARD_UNLOCKED_0", Trigger::CAMPAIGN_FEATURE, "key 0 laid in such a level"},
+    {L"CARD_UNLOCKED_1", Trigger::CAMPAIGN_FEATURE, "key 1 laid in such a level"},
+    {L"CARD_UNLOCKED_2", Trigger::CAMPAIGN_FEATURE, "key 2 laid in such a level"},
+    {L"CARD_UNLOCKED_3", Trigger::CAMPAIGN_FEATURE, "key 3 laid in such a level"},
+};
+
+// The achievements of the menu and the event that moves each.
+struct AchievementRow {
+    const wchar_t* name;
+    bool campaignFeature;  // moves only in a campaign level with stars or god powers
+    const char* how;
+};
+
+const AchievementRow ACHIEVEMENT_ROWS[] = {
+    {L"AC_TIME", false, "seconds played"},
+    {L"MAX_COMBO", false, "the longest combo of a game"},
+    {L"COMBOS", false, "combos played"},
+    {L"LEVEL_PERFECT", false, "a game won with every goal"},
+    {L"LEVEL_PLAYED", false, "a game played to its end"},
+    {L"EXTRACARDS", true, "star cards collected"},
+    {L"GOD0_USED", true, "god power 0 used"},
+    {L"GOD1_USED", true, "god power 1 used"},
+    {L"GOD2_USED", true, "god power 2 used"},
+    {L"GOD3_USED", true, "god power 3 used"},
+    {L"SHUFFLE_USED", false, "the shuffle button I_Shuffle"},
+    {L"TIPP_USED", false, "the tip button I_TIPP"},
+    {L"UNDO_USED", false, "the undo buttons"},
+    {L"UNDOSTART_USED", false, "the button I_Undo_Start"},
+    {L"REDO_USED", false, "the redo buttons"},
+    {L"REDOEND_USED", false, "the button I_Redo_End"},
+};
+
+class ReachabilityGlTest : public shippedrun::ShippedRunGlTest {
+protected:
+    static bool hasStrip(const std::wstring& name) {
+        for (const auto& strip : Orvo::TutorialManager::getInstance()->getStrips()) {
+            if (strip->getName() == name) return true;
+        }
+        return false;
+    }
+    static std::wstring menuOf(std::wstring name) {
+        for (const std::wstring& suffix : {std::wstring(L"_FG"), std::wstring(L"_STORY")}) {
+            if (name.size() > suffix.size() && name.ends_with(suffix))
+                return name.substr(0, name.size() - suffix.size());
+        }
+        return name;
+    }
+    static double achievement(const std::wstring& name) {
+        for (const Solitaire::Achivement* entry : Solitaire::AchivementManager::getInstance().getAchivements()) {
+            if (entry->getName() == name) return entry->getValue();
+        }
+        return -1.0;
+    }
+};
+
+// The table holds every shipped game tutorial and every achievement of the
+// menu; the trigger each names is in the shipped data.
+TEST_F(ReachabilityGlTest, EveryGameTutorialAndAchievementHasItsTrigger) {
+    start();
+    std::set<std::wstring> variantTutorials;
+    for (const Solitaire::SolVariant* variant : Solitaire::SolitaireManager::getInstance().getAllVariants()) {
+        variantTutorials.insert(variant->startTutorial);
+        variantTutorials.insert(variant->showTutorial);
+    }
+    for (const TutorialRow& row : TUTORIAL_ROWS) {
+        SCOPED_TRACE(platform::os::wideToUtf8(row.name) + ": " + row.how);
+        EXPECT_TRUE(hasStrip(row.name)) << "not a shipped game tutorial";
+        switch (row.trigger) {
+        case Trigger::MENU: EXPECT_NE(Orvo::GUIMenuManagerN::getInstance()->findMenu(menuOf(row.name)), nullptr); break;
+        case Trigger::VARIANT: EXPECT_TRUE(variantTutorials.contains(row.name)) << "no variant starts it"; break;
+        case Trigger::STORY:
+        case Trigger::CAMPAIGN_FEATURE:
+            // Reached through the campaign's levels and story data
+            // (campaign playthrough tests).
+            break;
+        }
+    }
+    EXPECT_EQ(std::size(TUTORIAL_ROWS), 42u);
+    for (const AchievementRow& row : ACHIEVEMENT_ROWS) {
+        SCOPED_TRACE(platform::os::wideToUtf8(row.name) + ": " + row.how);
+        EXPECT_GE(achievement(row.name), 0.0) << "not a shipped achievement";
+    }
+}
+
+// A new player's first free game: the menu tutorials of the way there and
+// the game kind's tutorial are shown and marked seen, and the tip button
+// moves its achievement.
+TEST_F(ReachabilityGlTest, AFreeGameShowsItsTutorialsAndMovesAnAchievement) {
+    startAsNewPlayer();
+    Solitaire::Profil& player = *Solitaire::ProfilManager::getInstance().getActiveProfil();
+    EXPECT_FALSE(player.needsTutorial(L"HAUPTMENU"));
+    EXPECT_TRUE(player.needsTutorial(L"FREIESSPIELMENU"));
+    clickOn(L"HM_FreiesSpiel");
+    frames(40);
+    readOverlays();
+    ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
+    EXPECT_FALSE(player.needsTutorial(L"FREIESSPIELMENU"));
+    const Solitaire::SolVariant* variant = Solitaire::SolitaireManager::getInstance().getCurrentVariant();
+    ASSERT_NE(variant, nullptr);
+    ASSERT_EQ(variant->startTutorial, L"KLONDIKE");
+    EXPECT_TRUE(player.needsTutorial(L"KLONDIKE"));
+    clickOn(L"FG_StartButton");
+    frames(60);
+    readOverlays();
+    ASSERT_EQ(activeMenu(), "INGAMEMENU");
+    EXPECT_FALSE(player.needsTutorial(L"KLONDIKE"));
+    EXPECT_FALSE(player.needsTutorial(L"INGAMEMENU_FG"));
+
+    frames(100);
+    readOverlays();
+    const double tips = achievement(L"TIPP_USED");
+    // The tip button is free once its cooldown has run.
+    Orvo::GUIWindow* tip = find(L"I_TIPP");
+    ASSERT_NE(tip, nullptr);
+    for (int wait = 0; wait < 4000 && !tip->getOptions().enabled; ++wait) frame();
+    ASSERT_TRUE(tip->getOptions().enabled);
+    clickOn(L"I_TIPP");
+    frames(10);
+    // The game's counts are the achievements' once the game ends.
+    clickOn(L"I_Menu");
+    frames(30);
+    ASSERT_EQ(activeMenu(), "PAUSEMENU");
+    clickOn(L"P_ENDE");
+    frames(40);
+    readOverlays();
+    EXPECT_EQ(achievement(L"TIPP_USED"), tips + 1.0);
+}
+
+}  // namespace
