@@ -47,9 +47,11 @@ std::string shippedNarrow(const std::wstring& text) {
     return out;
 }
 
-// What the catalogue must hold at least.
+// What the catalogue must hold at least: rules files, free variants and
+// free categories.
 constexpr size_t SHIPPED_MIN_VARIANTS = 30;
-constexpr size_t SHIPPED_MIN_CATEGORIES = 6;
+constexpr size_t SHIPPED_MIN_FREE_VARIANTS = 45;
+constexpr size_t SHIPPED_MIN_CATEGORIES = 7;
 // A game number of each shipped rules file that the search wins, and the
 // order of moves that wins it: the proof deals that game first and searches
 // it with a large budget, so that it takes seconds. A file without one (a
@@ -61,17 +63,22 @@ struct ShippedProvenGame {
     bool byPoints;  // the order of moves: by the position they lead to
 };
 constexpr ShippedProvenGame SHIPPED_PROVEN_GAMES[] = {
-    {"bakersgame", 1, false},        {"begrenzt", 3, false},       {"canfield", 1, false},
-    {"canfieldoffen", 1, false},     {"eightoff", 1, false},       {"fleissigeasse", 1, false},
-    {"freecell", 3, true},           {"freecell3", 16, false},     {"freecellkoenige", 3, true},
-    {"golfrund", 3, false},          {"golfsechs", 4, false},      {"klondike1", 1, true},
-    {"klondike3", 1, false},         {"klondikefrei", 1, false},   {"klondikeoffen", 1, true},
-    {"klondikeoffen3", 1, false},    {"klondikevegas", 9, true},   {"klondikezweirunden", 6, false},
-    {"lagerhaus", 3, false},         {"lucas", 1, false},          {"russisch", 8, false},
-    {"russischeinezelle", 1, false}, {"russischzellen", 1, false}, {"schwarzesloch", 13, false},
-    {"scorpion", 20, false},         {"seahaven", 1, true},        {"spider1", 1, false},
-    {"spiderette1", 1, false},       {"spinneoffen", 2, false},    {"wespe", 1, false},
-    {"whitehead", 2, false},         {"yukon", 1, false},          {"yukoneinezelle", 1, false},
+    {"baeckerdutzend", 20, false},   {"bakersgame", 1, false},      {"bastion", 10, true},
+    {"begrenzt", 3, false},          {"belagerung", 3, false},      {"canfield", 1, false},
+    {"canfield3", 1, true},          {"canfieldoffen", 1, false},   {"eightoff", 1, false},
+    {"faecher", 5, false},           {"festung", 4, true},          {"fleissigeasse", 1, false},
+    {"freecell", 3, true},           {"freecell3", 16, false},      {"freecellkoenige", 3, true},
+    {"gargantua", 2, false},         {"gassen", 24, false},         {"golf", 23, false},
+    {"golfrund", 3, false},          {"golfsechs", 4, false},       {"klondike1", 1, true},
+    {"klondike3", 1, false},         {"klondikefrei", 1, false},    {"klondikeoffen", 1, true},
+    {"klondikeoffen3", 1, false},    {"klondikevegas", 9, true},    {"klondikezweirunden", 6, false},
+    {"lagerhaus", 3, false},         {"lucas", 1, false},           {"luftschloesserspanien", 2, false},
+    {"nummerzehn", 6, false},        {"reiheundglied", 3, false},   {"russisch", 8, false},
+    {"russischeinezelle", 1, false}, {"russischzellen", 1, false},  {"schwarzesloch", 13, false},
+    {"scorpion", 20, false},         {"seahaven", 1, true},         {"spanischepatience", 1, false},
+    {"spider1", 1, false},           {"spiderette1", 1, false},     {"spinneoffen", 2, false},
+    {"strassen", 10, false},         {"vierzigundacht", 10, false}, {"wespe", 1, false},
+    {"whitehead", 2, false},         {"yukon", 1, false},           {"yukoneinezelle", 1, false},
     {"yukonoffen", 1, false},        {"yukonzellen", 1, false},
 };
 constexpr size_t SHIPPED_PROVEN_NODE_LIMIT = 400000;
@@ -128,8 +135,14 @@ TEST_F(ShippedCatalogueTest, TheCatalogueNamesItsFilesTextsAndPicturesAndEveryVa
     ASSERT_TRUE(loaded) << "data\\Level\\Level.dat is not in the archive";
     const std::vector<SolVariant*> variants = catalogue().getAllVariants();
     size_t freeCategories = 0;
-    for (const auto& category : catalogue().getCategories()) freeCategories += category->isStory ? 0 : 1;
+    size_t freeVariants = 0;
+    for (const auto& category : catalogue().getCategories()) {
+        if (category->isStory) continue;
+        ++freeCategories;
+        for (const auto& game : category->games) freeVariants += game->variants.size();
+    }
     EXPECT_GE(freeCategories, SHIPPED_MIN_CATEGORIES);
+    EXPECT_GE(freeVariants, SHIPPED_MIN_FREE_VARIANTS);
     ASSERT_NE(catalogue().findKategorie(L"KAMPAGNE"), nullptr) << "the campaign";
     EXPECT_TRUE(catalogue().findKategorie(L"KAMPAGNE")->isStory);
     EXPECT_TRUE(catalogue().selectVariant(L"KAMPAGNE", L"KAPITEL_0", L"LEVEL_0"));
