@@ -58,7 +58,8 @@ function(orvo_unity_sources name out_var)
 endfunction()
 
 # orvo_library(<target> [DEPS <libs...>] [PRIVATE_DEPS <libs...>]
-#              [TEST_DEPS <libs...>] [ENGINE_PARTS] [FRESH_PROCESS <Suite.Case...>])
+#              [TEST_DEPS <libs...>] [ENGINE_PARTS] [FRESH_PROCESS <Suite.Case...>]
+#              [OWN_ENTRIES <Suite.Case...>])
 # Builds every .cpp of the calling folder and its subfolders (grouped by
 # concern) into a static library; tests/ folders hold the test programs.
 # DEPS are the libraries of lower layers it builds on: dependencies point one
@@ -66,8 +67,10 @@ endfunction()
 # its test programs; with ENGINE_PARTS the test programs also fill the
 # engine's slots for the layers above the runtime (engine/setup) before
 # main, as a program does, so tests meet the engine a program meets.
+# OWN_ENTRIES are cases the folder registers with CTest itself (one entry per
+# shipped file, say): whole runs of the program leave them out.
 function(orvo_library target)
-  cmake_parse_arguments(ARG "ENGINE_PARTS" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;FRESH_PROCESS" ${ARGN})
+  cmake_parse_arguments(ARG "ENGINE_PARTS" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;FRESH_PROCESS;OWN_ENTRIES" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/tests/")
   # A program's entry (main.cpp) belongs to its executable, not the library.
@@ -97,7 +100,8 @@ function(orvo_library target)
       list(APPEND test_deps orvo_setup)
       list(APPEND test_sources ${ORVO_TEST_ENGINE_PARTS_SOURCE})
     endif()
-    orvo_tests(${target} "${test_deps}" "${test_sources}" FRESH_PROCESS ${ARG_FRESH_PROCESS})
+    orvo_tests(${target} "${test_deps}" "${test_sources}" FRESH_PROCESS ${ARG_FRESH_PROCESS}
+      OWN_ENTRIES ${ARG_OWN_ENTRIES})
   endif()
 endfunction()
 
@@ -151,7 +155,8 @@ set_property(CACHE ORVO_TEST_PROCESSES PROPERTY STRINGS mixed case program)
 # (-DORVO_TEST_REPEAT=3) also show state one run leaves for the next.
 set(ORVO_TEST_REPEAT 1 CACHE STRING "Times a GL test program runs whole in one process")
 
-# orvo_tests(<library> <extra libraries> <extra sources> [FRESH_PROCESS <Suite.Case...>])
+# orvo_tests(<library> <extra libraries> <extra sources> [FRESH_PROCESS <Suite.Case...>]
+#            [OWN_ENTRIES <Suite.Case...>])
 # The tests/*_test.cpp files of a folder become up to three executables, one
 # per label: <library>_test (label <library>), <library>_gl_test for
 # *_gl_test.cpp files (label <library>_gl, they need a GL context) and
@@ -161,7 +166,7 @@ set(ORVO_TEST_REPEAT 1 CACHE STRING "Times a GL test program runs whole in one p
 # tests/sanitizer_options_gl.cpp (else testing/sanitizer_options_gl.cpp) or
 # tests/sanitizer_options_audio.cpp.
 function(orvo_tests library extra_libraries extra_sources)
-  cmake_parse_arguments(ARG "" "" "FRESH_PROCESS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "FRESH_PROCESS;OWN_ENTRIES" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
   file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_support.cpp)
   set(plain_sources)
@@ -226,7 +231,7 @@ function(orvo_tests library extra_libraries extra_sources)
     endif()
     target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_link_libraries(${exe} PRIVATE ${library} ${extra_libraries} orvo_test_support)
-    orvo_register_tests(${exe} ${library} ${label} ${kind} "${ARG_FRESH_PROCESS}")
+    orvo_register_tests(${exe} ${library} ${label} ${kind} "${ARG_FRESH_PROCESS}" "${ARG_OWN_ENTRIES}")
     list(APPEND all_tests ${exe})
     set_property(GLOBAL APPEND PROPERTY ORVO_TEST_EXECUTABLES ${exe})
   endforeach()
@@ -236,8 +241,9 @@ function(orvo_tests library extra_libraries extra_sources)
 endfunction()
 
 # Registers the cases of one test program with CTest as ORVO_TEST_PROCESSES
-# says.
-function(orvo_register_tests exe library label kind fresh)
+# says. The cases in fresh get an entry of their own; those in own are the
+# folder's to register.
+function(orvo_register_tests exe library label kind fresh own)
   set(per_case OFF)
   set(whole OFF)
   set(repeat 1)
@@ -261,9 +267,10 @@ function(orvo_register_tests exe library label kind fresh)
   endif()
   if(whole)
     set(filter "*")
-    if(fresh)
-      list(JOIN fresh ":" fresh_filter)
-      set(filter "*-${fresh_filter}")
+    set(left_out ${fresh} ${own})
+    if(left_out)
+      list(JOIN left_out ":" left_out_filter)
+      set(filter "*-${left_out_filter}")
     endif()
     set(name ${exe})
     if(per_case)

@@ -68,8 +68,19 @@ class Table:
 # The game tutorial (data\\loctutorials.tut) a variant starts with.
 START_TUTORIALS = {"Klondike1": "KLONDIKE"}
 
+# The extended tutorial (data\\exttutorial.tut) of each free category, on the first variant the category
+# offers (Klondike's on Klondike3, as Klondike1 starts its game tutorial). Its arrows find the piles by their
+# USERNAME, which these variants give every pile: its pile type.
+EXTENDED_TUTORIALS = {"Klondike3": "EXT_KLONDIKE", "Yukon": "EXT_YUKON", "FreeCell": "EXT_FREECELL",
+                      "Spider1": "EXT_SPIDER", "GolfRund": "EXT_GOLF", "Canfield": "EXT_RESERVE"}
+
 
 def variant_file(name, table, attrs):
+    if name in EXTENDED_TUTORIALS:
+        for p in table.piles:
+            kinds = [i for i, (k, _) in enumerate(p[3]) if k == "STAPELTYP"]
+            if kinds and "USERNAME" not in dict(p[3]):
+                p[3].insert(kinds[0] + 1, ("USERNAME", p[3][kinds[0]][1]))
     head = '<SOLITAER NAME="%s"' % name
     for key, value in attrs:
         head += ' %s="%s"' % (key, value)
@@ -149,16 +160,19 @@ WASTE_RULES = [("STAPELTYP", "MUELL"), ("MOVE_STAPEL", "-1"), ("ACCEPT_KARTEN_WE
 # ---------------------------------------------------------------- games
 
 
-def klondike(name, draw=1, open_deal=False, passes=None, suit="ROT/SCHWARZ", empty="KÖNIG", redeal=True):
+def klondike(name, draw=1, open_deal=False, passes=None, suit="ROT/SCHWARZ", empty="KÖNIG", redeal=True, columns=7,
+             foundations=4, cards=52):
     t = Table()
-    cols, founds = seq("T", 7), seq("F", 4)
+    cols, founds = seq("T", columns), seq("F", foundations)
     for i, c in enumerate(cols):
         down, up = (0, i + 1) if open_deal else (i, 1)
         t.add(0, c, (1 + 1.2 * i, 3), column_rules(suit, empty=empty, down=down, up=up),
               src=cols + founds + ["WASTE"], dst=cols + founds, look=COLUMN_LOOK)
     for i, f in enumerate(founds):
-        t.add(1, f, (4.6 + 1.2 * i, 1), foundation_rules(back=True), src=cols + ["WASTE"], dst=cols)
-    t.add(2, "STOCK", (1, 1), stock_rules(24, draw, redeal, passes), link=["WASTE"])
+        t.add(1, f, (1.2 * (columns - foundations) + 1 + 1.2 * i, 1), foundation_rules(back=True),
+              src=cols + ["WASTE"], dst=cols)
+    stock = cards - columns * (columns + 1) // 2
+    t.add(2, "STOCK", (1, 1), stock_rules(stock, draw, redeal, passes), link=["WASTE"])
     t.add(3, "WASTE", (2.2, 1), WASTE_RULES, dst=cols + founds)
     return t
 
@@ -285,16 +299,17 @@ def canfield(name, base="ASS", suit="ROT/SCHWARZ", draw=3, stock=35, open_reserv
     return t
 
 
-def forty(name, columns, up, suit="VORHERIGE", foundations=8, stock=64, aces=False):
+def forty(name, columns, up, suit="VORHERIGE", foundations=8, stock=64, aces=False, runs=False, down=0,
+          passes=None):
     t = Table()
     cols, founds = seq("T", columns), seq("F", foundations)
     for i, c in enumerate(cols):
-        t.add(0, c, (1 + 1.2 * i, 3), column_rules(suit, runs=False, up=up), src=cols + founds + ["WASTE"],
+        t.add(0, c, (1 + 1.2 * i, 3), column_rules(suit, runs=runs, up=up, down=down), src=cols + founds + ["WASTE"],
               dst=cols + founds, look=COLUMN_LOOK)
     for i, f in enumerate(founds):
         t.add(-1 if aces else 1, f, (3.4 + 1.2 * i, 1), foundation_rules(init_rank="ASS" if aces else None),
               src=cols + ["WASTE"])
-    t.add(2, "STOCK", (1, 1), stock_rules(stock, 1, redeal=False), link=["WASTE"])
+    t.add(2, "STOCK", (1, 1), stock_rules(stock, 1, redeal=passes is not None, passes=passes), link=["WASTE"])
     t.add(3, "WASTE", (2.2, 1), WASTE_RULES, dst=cols + founds)
     return t
 
@@ -417,6 +432,45 @@ def featured(table, *features):
     return table, attrs
 
 
+def bakers_dozen(name):
+    """Thirteen columns of four, every king at the bottom of a column."""
+    t = Table()
+    cols, founds = seq("T", 13), seq("F", 4)
+    king = ('<ANORDNUNG DELTA_VISIBLE="0 0.25" DELTA_INVISIBLE="0 0.12"><WUENSCHE>'
+            '<WUNSCH WERT="KÖNIG" POSITION="0"/></WUENSCHE></ANORDNUNG>')
+    for i, c in enumerate(cols):
+        t.add(0, c, (1 + 1.2 * i, 3), column_rules("ALLES", empty="NICHTS", runs=False, up=4),
+              src=cols + founds, dst=cols + founds, look=king if i % 4 == 0 else COLUMN_LOOK)
+    for i, f in enumerate(founds):
+        t.add(1, f, (5.8 + 1.2 * i, 1), foundation_rules(back=True), src=cols, dst=cols)
+    return t
+
+
+def castles_in_spain(name):
+    """Thirteen columns of three face-down cards and one face-up, built down in alternating colours."""
+    t = Table()
+    cols, founds = seq("T", 13), seq("F", 4)
+    for i, c in enumerate(cols):
+        t.add(0, c, (1 + 1.2 * i, 3), column_rules("ROT/SCHWARZ", runs=False, down=3, up=1),
+              src=cols + founds, dst=cols + founds, look=COLUMN_LOOK)
+    for i, f in enumerate(founds):
+        t.add(1, f, (5.8 + 1.2 * i, 1), foundation_rules(back=True), src=cols, dst=cols)
+    return t
+
+
+def fan(name):
+    """Seventeen fans of three cards and one of one, built down in suit one card at a time."""
+    t = Table()
+    fans, founds = seq("T", 18), seq("F", 4)
+    for i, c in enumerate(fans):
+        t.add(0, c, (1 + 1.9 * (i % 6), 3 + 1.3 * (i // 6)),
+              column_rules("VORHERIGE", empty="KÖNIG", runs=False, up=3 if i < 17 else 1),
+              src=fans + founds, dst=fans + founds, look=FAN_LOOK)
+    for i, f in enumerate(founds):
+        t.add(1, f, (3.85 + 1.9 * i, 1), foundation_rules(back=True), src=fans, dst=fans)
+    return t
+
+
 TWO_DECKS = [("ANZAHL_KARTEN", "104")]
 
 # (category, game, variant, table, root attributes, German title, English title, German text, English text)
@@ -452,6 +506,13 @@ VARIANTS = [
      "der Stapel wird nur einmal durchgespielt.",
      "All cards lie face up. Build down in the same colour (red on red, black on black); the stock is played "
      "through once."),
+    ("Klondike", "Gargantua", "Gargantua",
+     klondike("Gargantua", passes=2, columns=9, foundations=8, cards=104), TWO_DECKS,
+     "Gargantua", "Gargantua",
+     "Klondike mit zwei Spielen: neun Spalten, acht Ablagen. Der Stapel gibt eine Karte und darf zweimal "
+     "durchgespielt werden; leere Spalten nehmen nur Könige.",
+     "Klondike with two decks: nine columns, eight foundations. The stock gives one card and may be played "
+     "through twice; empty columns take kings only."),
     ("Yukon", "Yukon", "Yukon", yukon("Yukon"), [],
      "Yukon", "Yukon",
      "Ohne Stapel: jede offene Karte darf mit allem, was auf ihr liegt, bewegt werden. Absteigend in wechselnden "
@@ -525,6 +586,12 @@ VARIANTS = [
      "Wespe", "Wasp",
      "Skorpion mit allen Karten offen; freie Spalten nehmen jede Karte.",
      "Scorpion with every card face up; empty columns take any card."),
+    ("Golf", "Golf", "Golf", golf("Golf", [5] * 7, 16), [],
+     "Golf", "Golf",
+     "Eine Karte auf die Ablage legen, die um eins höher oder niedriger ist, gleich welche Farbe; auf den König "
+     "folgt nichts. Der Stapel gibt eine neue Karte auf die Ablage.",
+     "Play a card one higher or lower onto the discard, whatever its suit; nothing follows a king. The stock "
+     "turns a new card onto the discard."),
     ("Golf", "Golf", "GolfRund", golf("GolfRund", [5] * 7, 16, wrap=True), [],
      "Golf – rundherum", "Golf – round the corner",
      "Golf, bei dem auf den König wieder das Ass folgt.",
@@ -540,6 +607,12 @@ VARIANTS = [
      "derselben Farbe.",
      "Thirteen cards in the reserve, four columns, one card from the stock. Foundations from ace to king "
      "in suit."),
+    ("Reserve", "Canfield", "Canfield3", canfield("Canfield3", draw=3), [],
+     "Canfield – drei Karten", "Canfield – draw three",
+     "Dreizehn Karten in der Reserve, vier Spalten, drei Karten vom Stapel. Auf den Ablagen von Ass bis König "
+     "in derselben Farbe; in den Spalten absteigend in wechselnden Farben, auf das Ass folgt der König.",
+     "Thirteen cards in the reserve, four columns, three cards from the stock. Foundations from ace to king in "
+     "suit; the columns build down in alternating colours, the king following the ace."),
     ("Reserve", "Canfield", "Lagerhaus", canfield("Lagerhaus", base="2", suit="VORHERIGE", draw=1, stock=31), [],
      "Lagerhaus", "Storehouse",
      "Die Zweien liegen auf den Ablagen, das Ass kommt zuletzt. In derselben Farbe absteigend bauen, eine Karte "
@@ -561,10 +634,80 @@ VARIANTS = [
      "einmal durchgespielt.",
      "Two decks, twelve columns of three cards. Build one card at a time in suit; the stock is played through "
      "once."),
+    ("Reserve", "VierzigRaeuber", "Strassen", forty("Strassen", 10, 4, suit="ROT/SCHWARZ"), TWO_DECKS,
+     "Straßen", "Streets",
+     "Wie Vierzig Räuber, doch absteigend in wechselnden Farben bauen.",
+     "Like Forty Thieves, but build down in alternating colours."),
+    ("Reserve", "VierzigRaeuber", "NummerZehn",
+     forty("NummerZehn", 10, 2, suit="ROT/SCHWARZ", runs=True, down=2), TWO_DECKS,
+     "Nummer Zehn", "Number Ten",
+     "Zwei Spiele, zehn Spalten zu zwei verdeckten und zwei offenen Karten. Absteigend in wechselnden Farben "
+     "bauen, Folgen dürfen als Ganzes gezogen werden; freie Spalten nehmen jede Karte. Der Stapel wird nur "
+     "einmal durchgespielt.",
+     "Two decks, ten columns of two face-down and two face-up cards. Build down in alternating colours; runs "
+     "may be moved as a whole, empty columns take any card. The stock is played through once."),
+    ("Reserve", "VierzigRaeuber", "ReiheUndGlied",
+     forty("ReiheUndGlied", 10, 1, suit="ROT/SCHWARZ", runs=True, down=3), TWO_DECKS,
+     "Reih und Glied", "Rank and File",
+     "Wie Nummer Zehn, doch liegen in jeder Spalte drei Karten verdeckt und eine offen.",
+     "Like Number Ten, but every column holds three face-down cards and one face-up."),
+    ("Reserve", "VierzigRaeuber", "VierzigUndAcht", forty("VierzigUndAcht", 8, 5, passes=2), TWO_DECKS,
+     "Vierzig und Acht", "Forty and Eight",
+     "Zwei Spiele, acht Spalten zu fünf offenen Karten. Einzeln und absteigend in derselben Farbe bauen; freie "
+     "Spalten nehmen jede Karte. Der Stapel darf zweimal durchgespielt werden.",
+     "Two decks, eight columns of five face-up cards. Build down in suit one card at a time; empty columns "
+     "take any card. The stock may be played through twice."),
     ("Reserve", "VierzigRaeuber", "FleissigeAsse", forty("FleissigeAsse", 12, 1, stock=92), TWO_DECKS,
      "Fleißige Asse", "Busy Aces",
      "Wie Vierzig Räuber, doch mit zwölf Spalten zu einer Karte.",
      "Like Forty Thieves, but with twelve columns of one card."),
+    ("Burg", "Belagerung", "Belagerung", castle("Belagerung", [6] * 8), [],
+     "Belagerte Burg", "Beleaguered Castle",
+     "Die Asse liegen schon auf den Ablagen, die übrigen Karten offen in acht Reihen. Einzeln bewegen, "
+     "absteigend ohne Rücksicht auf die Farbe bauen; freie Reihen nehmen jede Karte.",
+     "The aces already lie on the foundations, the other cards face up in eight rows. Move one card at a time, "
+     "build down regardless of suit; empty rows take any card."),
+    ("Burg", "Belagerung", "Gassen", castle("Gassen", [7] * 4 + [6] * 4, aces=False), [],
+     "Straßen und Gassen", "Streets and Alleys",
+     "Wie die Belagerte Burg, doch die Asse liegen mitten in den Reihen.",
+     "Like Beleaguered Castle, but the aces lie among the rows."),
+    ("Burg", "Festung", "Festung",
+     castle("Festung", [6, 6] + [5] * 8, aces=False, suit="VORHERIGE", rank="PLUS_MINUS"), [],
+     "Festung", "Fortress",
+     "Zehn offene Reihen; einzeln bewegen, in derselben Farbe auf- oder absteigend bauen. Freie Reihen nehmen "
+     "jede Karte.",
+     "Ten open rows; move one card at a time, build up or down in suit. Empty rows take any card."),
+    ("Burg", "Bastion", "Bastion",
+     castle("Bastion", [5] * 10, aces=False, suit="VORHERIGE", rank="PLUS_MINUS", cells=2, filled=2), [],
+     "Bastion", "Bastion",
+     "Zehn Reihen zu fünf Karten, die letzten zwei Karten in zwei Zellen. Einzeln bewegen, in derselben Farbe "
+     "auf- oder absteigend bauen; freie Reihen nehmen jede Karte.",
+     "Ten rows of five cards, the last two cards in two cells. Move one card at a time, build up or down in "
+     "suit; empty rows take any card."),
+    ("Burg", "Baeckerdutzend", "SpanischePatience", castle("SpanischePatience", [4] * 13, aces=False), [],
+     "Spanische Patience", "Spanish Patience",
+     "Dreizehn offene Reihen zu vier Karten. Einzeln bewegen, absteigend ohne Rücksicht auf die Farbe bauen; "
+     "freie Reihen nehmen jede Karte.",
+     "Thirteen open rows of four cards. Move one card at a time, build down regardless of suit; empty rows "
+     "take any card."),
+    ("Burg", "Baeckerdutzend", "LuftschloesserSpanien", castles_in_spain("LuftschloesserSpanien"), [],
+     "Luftschlösser in Spanien", "Castles in Spain",
+     "Dreizehn Spalten zu drei verdeckten Karten und einer offenen. Einzeln bewegen, absteigend in wechselnden "
+     "Farben bauen; freie Spalten nehmen jede Karte.",
+     "Thirteen columns of three face-down cards and one face-up. Move one card at a time, build down in "
+     "alternating colours; empty columns take any card."),
+    ("Burg", "Baeckerdutzend", "Baeckerdutzend", bakers_dozen("Baeckerdutzend"), [],
+     "Bäckerdutzend", "Baker's Dozen",
+     "Dreizehn offene Spalten zu vier Karten, die Könige zuunterst. Einzeln bewegen, absteigend ohne Rücksicht "
+     "auf die Farbe bauen; leere Spalten bleiben leer.",
+     "Thirteen open columns of four cards, the kings at the bottom. Move one card at a time, build down "
+     "regardless of suit; empty columns stay empty."),
+    ("Burg", "Faecher", "Faecher", fan("Faecher"), [],
+     "Fächer", "Fan",
+     "Achtzehn offene Fächer zu drei Karten. Einzeln bewegen, absteigend in derselben Farbe bauen; leere "
+     "Fächer nehmen nur Könige.",
+     "Eighteen open fans of three cards. Move one card at a time, build down in suit; empty fans take kings "
+     "only."),
 ]
 
 CATEGORIES = [
@@ -574,6 +717,7 @@ CATEGORIES = [
     ("Spider", "Spinnen", "Spiders"),
     ("Golf", "Golf", "Golf"),
     ("Reserve", "Reserve und Stapel", "Reserve and stock"),
+    ("Burg", "Burgen", "Castles"),
 ]
 
 GAMES = {
@@ -582,7 +726,9 @@ GAMES = {
     "EightOff": ("Acht frei", "Eight Off"), "Seahaven": ("Seehafen", "Seahaven Towers"),
     "Spider": ("Spinne", "Spider"), "EinfacherSimon": ("Einfacher Simon", "Simple Simon"),
     "Scorpion": ("Skorpion", "Scorpion"), "YukonZellen": ("Yukon mit Zellen", "Yukon Cells"),
-    "Spiderette": ("Kleine Spinne", "Spiderette"), "Belagerung": ("Belagerte Burg", "Siegecraft"), "Bastion": ("Bastion", "Bastion"),
+    "Spiderette": ("Kleine Spinne", "Spiderette"), "Belagerung": ("Belagerte Burg", "Beleaguered Castle"), "Bastion": ("Bastion", "Bastion"),
+    "Festung": ("Festung", "Fortress"), "Baeckerdutzend": ("Bäckerdutzend", "Baker's Dozen"),
+    "Faecher": ("Fächer", "Fan"), "Gargantua": ("Gargantua", "Gargantua"),
     "Golf": ("Golf", "Golf"), "SchwarzesLoch": ("Schwarzes Loch", "Black Hole"),
     "AlleInReihe": ("Alle in einer Reihe", "All in a Row"), "Canfield": ("Canfield", "Canfield"),
     "VierzigRaeuber": ("Vierzig Räuber", "Forty Thieves"),
@@ -1006,8 +1152,10 @@ def main():
             for v in VARIANTS:
                 if v[0] == cat and v[1] == game:
                     tutorial = START_TUTORIALS.get(v[2])
-                    lines.append('\t\t\t<VARIANTE NAME="%s" FILE="%s"%s PREVIEW_FILE="%s" PUNKTE="%s"/>' %
+                    lesson = EXTENDED_TUTORIALS.get(v[2])
+                    lines.append('\t\t\t<VARIANTE NAME="%s" FILE="%s"%s%s PREVIEW_FILE="%s" PUNKTE="%s"/>' %
                                  (v[2], file_of(v[2]), ' START_TUTORIAL="%s"' % tutorial if tutorial else "",
+                                  ' SHOW_EXTENDEDTUTORIAL="%s"' % lesson if lesson else "",
                                   preview_of(v[2]), points(deck_size(v[4]))))
             lines.append("\t\t</GAME>")
         lines.append("\t</KATEGORIE>")

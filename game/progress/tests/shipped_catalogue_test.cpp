@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <functional>
 #include <iterator>
@@ -47,14 +49,47 @@ std::string shippedNarrow(const std::wstring& text) {
     return out;
 }
 
-// What the catalogue must hold at least.
+// What the catalogue must hold at least: rules files, free variants and
+// free categories.
 constexpr size_t SHIPPED_MIN_VARIANTS = 30;
-constexpr size_t SHIPPED_MIN_CATEGORIES = 6;
-// The game numbers tried for a win, and the positions searched per number.
-// The search tries equal moves in the order of the table's hint list, so its
-// luck follows the hint weights: Scorpion's first win it finds is game 21.
+constexpr size_t SHIPPED_MIN_FREE_VARIANTS = 45;
+constexpr size_t SHIPPED_MIN_CATEGORIES = 7;
+// A game number of each shipped rules file that the search wins, and the
+// order of moves that wins it: the proof deals that game first and searches
+// it with a large budget, so that it takes seconds. A file without one (a
+// new variant) is searched over the first game numbers with a smaller
+// budget, and the proof names the number it wins to be written here.
+struct ShippedProvenGame {
+    const char* variant;  // the rules file's name, without ".var"
+    int number;
+    bool byPoints;  // the order of moves: by the position they lead to
+};
+constexpr ShippedProvenGame SHIPPED_PROVEN_GAMES[] = {
+    {"baeckerdutzend", 20, false},   {"bakersgame", 1, false},      {"bastion", 10, true},
+    {"begrenzt", 3, false},          {"belagerung", 3, false},      {"canfield", 1, false},
+    {"canfield3", 1, true},          {"canfieldoffen", 1, false},   {"eightoff", 1, false},
+    {"faecher", 5, false},           {"festung", 4, true},          {"fleissigeasse", 1, false},
+    {"freecell", 3, true},           {"freecell3", 16, false},      {"freecellkoenige", 3, true},
+    {"gargantua", 2, false},         {"gassen", 24, false},         {"golf", 23, false},
+    {"golfrund", 3, false},          {"golfsechs", 4, false},       {"klondike1", 1, true},
+    {"klondike3", 1, false},         {"klondikefrei", 1, false},    {"klondikeoffen", 1, true},
+    {"klondikeoffen3", 1, false},    {"klondikevegas", 9, true},    {"klondikezweirunden", 6, false},
+    {"lagerhaus", 3, false},         {"lucas", 1, false},           {"luftschloesserspanien", 2, false},
+    {"nummerzehn", 6, false},        {"reiheundglied", 3, false},   {"russisch", 8, false},
+    {"russischeinezelle", 1, false}, {"russischzellen", 1, false},  {"schwarzesloch", 13, false},
+    {"scorpion", 20, false},         {"seahaven", 1, true},         {"spanischepatience", 1, false},
+    {"spider1", 1, false},           {"spiderette1", 1, false},     {"spinneoffen", 2, false},
+    {"strassen", 10, false},         {"vierzigundacht", 10, false}, {"wespe", 1, false},
+    {"whitehead", 2, false},         {"yukon", 1, false},           {"yukoneinezelle", 1, false},
+    {"yukonoffen", 1, false},        {"yukonzellen", 1, false},
+};
+constexpr size_t SHIPPED_PROVEN_NODE_LIMIT = 400000;
+// The game numbers tried for a win where none is stored, and the positions
+// searched per number. SHIPPED_GAMES="<first> <last>" and
+// SHIPPED_POSITIONS=<n> search other numbers with another budget, stored
+// numbers aside (to find a number to store).
 constexpr int SHIPPED_GAME_NUMBERS = 30;
-constexpr size_t SHIPPED_NODE_LIMIT = 2000;
+constexpr size_t SHIPPED_NODE_LIMIT = 4000;
 
 class ShippedCatalogueTest : public pile_test::ShippedArchiveFixture {
 protected:
@@ -102,8 +137,14 @@ TEST_F(ShippedCatalogueTest, TheCatalogueNamesItsFilesTextsAndPicturesAndEveryVa
     ASSERT_TRUE(loaded) << "data\\Level\\Level.dat is not in the archive";
     const std::vector<SolVariant*> variants = catalogue().getAllVariants();
     size_t freeCategories = 0;
-    for (const auto& category : catalogue().getCategories()) freeCategories += category->isStory ? 0 : 1;
+    size_t freeVariants = 0;
+    for (const auto& category : catalogue().getCategories()) {
+        if (category->isStory) continue;
+        ++freeCategories;
+        for (const auto& game : category->games) freeVariants += game->variants.size();
+    }
     EXPECT_GE(freeCategories, SHIPPED_MIN_CATEGORIES);
+    EXPECT_GE(freeVariants, SHIPPED_MIN_FREE_VARIANTS);
     ASSERT_NE(catalogue().findKategorie(L"KAMPAGNE"), nullptr) << "the campaign";
     EXPECT_TRUE(catalogue().findKategorie(L"KAMPAGNE")->isStory);
     EXPECT_TRUE(catalogue().selectVariant(L"KAMPAGNE", L"KAPITEL_0", L"LEVEL_0"));
@@ -299,42 +340,93 @@ TEST_F(ShippedCatalogueTest, TheWinSearchFindsNoWinWhereThereIsNone) {
     }
 }
 
-// Long: a few seconds per variant. Skip locally with --gtest_filter=-*Long*.
+// The rules file's name without folder and ".var", in lower case.
+std::string shippedBaseName(const std::wstring& file) {
+    std::string name = shippedNarrow(file);
+    const size_t slash = name.find_last_of("\\/");
+    if (slash != std::string::npos) name = name.substr(slash + 1);
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".var") == 0) name.resize(name.size() - 4);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    return name;
+}
+
+// Long: seconds per variant; CTest runs it once per rules file
+// (SHIPPED_VARIANT), in parallel. Skip locally with --gtest_filter=-*Long*.
 TEST_F(ShippedCatalogueTest, LongEveryVariantCanBeWonFromOneOfTheFirstGameNumbers) {
     ASSERT_TRUE(loaded) << "data\\Level\\Level.dat is not in the archive";
-    for (const std::wstring& file : rulesFiles()) {
-        // SHIPPED_VARIANT=<part of a file name> searches only the files that
-        // hold it (while working on one variant).
-        const std::optional<std::string> only = platform::os::getEnvironment("SHIPPED_VARIANT");
-        if (only && shippedNarrow(file).find(*only) == std::string::npos) continue;
+    // SHIPPED_VARIANT=<name> searches the rules file of that name
+    // (klondike1), or else the files whose name holds the text.
+    const std::optional<std::string> only = platform::os::getEnvironment("SHIPPED_VARIANT");
+    const std::vector<std::wstring> files = rulesFiles();
+    const bool exact = only && std::any_of(files.begin(), files.end(), [&only](const std::wstring& file) {
+                           return shippedBaseName(file) == *only;
+                       });
+    int first = 1;
+    int last = SHIPPED_GAME_NUMBERS;
+    size_t limit = SHIPPED_NODE_LIMIT;
+    bool useStored = true;
+    if (const std::optional<std::string> games = platform::os::getEnvironment("SHIPPED_GAMES")) {
+        std::sscanf(games->c_str(), "%d %d", &first, &last);
+        useStored = false;
+    }
+    if (const std::optional<std::string> positions = platform::os::getEnvironment("SHIPPED_POSITIONS"))
+        limit = static_cast<size_t>(std::stoul(*positions));
+    size_t searchedFiles = 0;
+    for (const std::wstring& file : files) {
+        const std::string name = shippedBaseName(file);
+        if (only && (exact ? name != *only : name.find(*only) == std::string::npos)) continue;
+        ++searchedFiles;
         SCOPED_TRACE(shippedNarrow(file));
         const auto start = std::chrono::steady_clock::now();
-        int wonNumber = 0;
         size_t searched = 0;
-        for (int number = 1; number <= SHIPPED_GAME_NUMBERS && wonNumber == 0; ++number) {
+        // Searches one game number in one order; true when it is won.
+        auto wins = [&](int number, bool byPoints, size_t positions) {
+            if (!deal(file, std::to_wstring(number))) {
+                ADD_FAILURE() << "the rules file cannot be read";
+                return false;
+            }
+            win_search::WinSearch search(positions, byPoints);
+            const bool found = search.findWin();
+            searched += search.positions();
+            if (search.broken || !found) return false;
+            // Without a camera the table does not settle its moves; with
+            // one it settles the last and must call the game won.
+            table().camera = &camera;
+            table().saveUndoStep();
+            EXPECT_EQ(table().getStatus(), Solitaire::GAME_WON);
+            table().camera = nullptr;
+            return true;
+        };
+        const ShippedProvenGame* stored = nullptr;
+        for (const ShippedProvenGame& proven : SHIPPED_PROVEN_GAMES)
+            if (name == proven.variant) stored = &proven;
+        int wonNumber = 0;
+        bool wonByPoints = false;
+        if (stored && useStored) {
+            if (wins(stored->number, stored->byPoints, SHIPPED_PROVEN_NODE_LIMIT)) {
+                wonNumber = stored->number;
+                wonByPoints = stored->byPoints;
+            } else {
+                ADD_FAILURE() << "the stored game " << stored->number << " is no longer won";
+            }
+        }
+        for (int number = first; number <= last && wonNumber == 0 && !HasFatalFailure(); ++number) {
             // Two searches, each its own way of ordering the moves.
             for (const bool byPoints : {false, true}) {
-                ASSERT_TRUE(deal(file, std::to_wstring(number)));
-                win_search::WinSearch search(SHIPPED_NODE_LIMIT, byPoints);
-                const bool found = search.findWin();
-                searched += search.positions();
-                if (search.broken) return;
-                if (!found) continue;
-                // Without a camera the table does not settle its moves; with
-                // one it settles the last and must call the game won.
-                table().camera = &camera;
-                table().saveUndoStep();
-                EXPECT_EQ(table().getStatus(), Solitaire::GAME_WON);
-                table().camera = nullptr;
+                if (!wins(number, byPoints, limit)) continue;
                 wonNumber = number;
+                wonByPoints = byPoints;
                 break;
             }
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_NE(wonNumber, 0) << "no win among the first " << SHIPPED_GAME_NUMBERS << " game numbers";
+        EXPECT_NE(wonNumber, 0) << "no win among the game numbers " << first << " to " << last;
+        if (wonNumber != 0 && (!stored || stored->number != wonNumber || stored->byPoints != wonByPoints))
+            std::printf("store: {\"%s\", %d, %s},\n", name.c_str(), wonNumber, wonByPoints ? "true" : "false");
         std::printf("%s: won game %d after %zu positions, %.1f s\n", shippedNarrow(file).c_str(), wonNumber, searched,
                     seconds);
     }
+    EXPECT_GT(searchedFiles, 0u) << "SHIPPED_VARIANT names no rules file";
 }
 
 }  // namespace

@@ -16,33 +16,45 @@
 #include "game/table/cards/karte.h"
 #include "game/table/kartenmanager.h"
 #include "game/table/piles/kartenstapel.h"
+#include "game/table/rules/pile_rules.h"
+#include "game/table/rules/rule_vocabulary.h"
 #include "game/table/tests/listed_move_support.h"
 
 namespace win_search {
 
 // A bounded depth-first search for a win over the table's legal moves: a
-// position seen before is not searched again, a run that would only change
-// its place is not moved, the moves are tried by kind (onto a goal, turning
-// a card, uncovering one, the stock, the rest, off a goal) or by how far the
-// position they lead to is towards a win, and the search gives up after a
-// number of positions.
+// position seen before is not searched again (the positions are kept by a
+// hash of the piles' cards), a run that would only change its place is not
+// moved, a card that no card left on the table could ever be laid on goes to
+// its goal pile at once (and a whole suit to a goal that takes suits), the
+// moves are tried by kind (onto a goal, turning a card, uncovering one, the
+// stock, the rest, off a goal), within a kind by the table's hint weight and
+// then by the face-down cards they uncover, or by how far the position they
+// lead to is towards a win, and the search gives up after a number of
+// positions.
 class WinSearch {
 public:
     // byPoints: the moves in the order of the positions they lead to, else
-    // in the order of their kinds.
+    // in the order of their kinds and weights.
     WinSearch(size_t limit, bool byPoints) : limit_(limit), byPoints_(byPoints) {}
 
-    // One move of the winning line, with the stock fetches before it.
+    // One move of the winning line, with the stock fetches before it. Each
+    // step is one step of the table's undo.
     struct Step {
         Solitaire::Kartenmanager::Tipp move;
         std::vector<int32_t> fetches;
+        // A safe move onto a goal made right after the step before it.
+        bool automatic = false;
     };
 
     // On success the table stands at the win and line() holds the moves
     // that led there; otherwise the table is back where it started.
     bool findWin() {
         seen_.insert(key());
-        return search();
+        if (search()) return true;
+        for (size_t i = line_.size(); i > 0 && !broken; --i) takeBack(line_[i - 1].fetches);
+        line_.clear();
+        return false;
     }
     size_t positions() const { return seen_.size(); }
     const std::vector<Step>& line() const { return line_; }
@@ -54,6 +66,7 @@ public:
     bool broken = false;
 
 private:
+    using Tipp = Solitaire::Kartenmanager::Tipp;
     static Solitaire::Kartenmanager& table() { return *Solitaire::Kartenmanager::getInstance(); }
 
     // The piles' cards by suit, rank and face, and what the piles still
@@ -73,20 +86,35 @@ private:
         return h;
     }
 
-    static bool apply(const Solitaire::Kartenmanager::Tipp& move) {
-        return listed_move_test::applyListedMove(move, 0.0f);
+    static std::vector<int32_t> currentFetches() {
+        std::vector<int32_t> fetches;
+        for (Solitaire::Kartenstapel* pile : table().piles) fetches.push_back(pile->restCountHolen);
+        return fetches;
     }
 
+    static bool apply(const Tipp& move) { return listed_move_test::applyListedMove(move, 0.0f); }
+
     // The card the run's first card lies on in its pile, or null.
-    static Solitaire::Karte* cardBelow(const Solitaire::Kartenmanager::Tipp& move) {
+    static Solitaire::Karte* cardBelow(const Tipp& move) {
         const std::vector<Solitaire::Karte*> held = move.pile->getCards(true, true);
         const auto it = std::find(held.begin(), held.end(), move.object);
         return it == held.begin() || it == held.end() ? nullptr : *(it - 1);
     }
 
+    // The face-down cards under the moved run in its pile.
+    static int hiddenBelow(const Tipp& move) {
+        if (move.kind != Solitaire::Kartenmanager::TIPP_MOVE) return 0;
+        int hidden = 0;
+        for (Solitaire::Karte* card : move.pile->getCards(true, true)) {
+            if (card == move.object) break;
+            hidden += card->isFaceUp() ? 0 : 1;
+        }
+        return hidden;
+    }
+
     // The order in which moves are tried (lower first), or -1 for a move
     // that only carries a run from one proper place to another.
-    static int rank(const Solitaire::Kartenmanager::Tipp& move) {
+    static int rank(const Tipp& move) {
         if (move.kind == Solitaire::Kartenmanager::TIPP_MOVE && move.direction > 0) return 0;
         if (move.kind == Solitaire::Kartenmanager::TIPP_FLIP)
             return move.pile->rules.type == Solitaire::STAPELTYP_VORRAT ? 3 : 1;
@@ -113,6 +141,35 @@ private:
         const bool better = below->getFarbe() != first->getFarbe() && move.targetCard &&
                             move.targetCard->getFarbe() == first->getFarbe();
         return better ? 4 : -1;
+    }
+
+    // A move onto a goal that cannot spoil a win: a whole suit onto a goal
+    // that takes suits, or a single card onto a goal that builds in suit
+    // when no card off the goals could ever be laid on it by any pile's
+    // rules (so it is needed nowhere else).
+    static bool safe(const Tipp& move) {
+        using namespace Solitaire;
+        if (move.kind != Kartenmanager::TIPP_MOVE || move.direction <= 0 || move.target->isZielstapel == 0 ||
+            move.target->rules.pairs || move.pile->isZielstapel != 0)
+            return false;
+        const PileRules& goal = move.target->rules;
+        if (goal.minAcceptRunSize >= RANK_COUNT) return move.run.size() >= static_cast<size_t>(RANK_COUNT);
+        if (move.run.size() != 1 || goal.acceptSuit != FARBE_VORHERIGE) return false;
+        if (goal.acceptRank != WERT_VORHERIGE_PLUS && goal.acceptRank != WERT_VORHERIGE_MINUS) return false;
+        const auto* card = static_cast<const Karte*>(move.object);
+        for (Kartenstapel* pile : table().piles) {
+            if (pile->isZielstapel != 0) continue;
+            for (Karte* other : pile->getCards(true, true)) {
+                if (other == card) continue;
+                const Kartenstapel::Run alone{{other, 0}};
+                for (Kartenstapel* holder : table().piles) {
+                    if (holder->isZielstapel != 0 || holder->rules.acceptRank == WERT_NICHTS) continue;
+                    if (holder->matchesPair(card, other, holder->rules.acceptSuit, holder->rules.acceptRank, alone))
+                        return false;
+                }
+            }
+        }
+        return true;
     }
 
     // The table's own test of a win: the cards left off the goal piles are
@@ -150,13 +207,15 @@ private:
         return points;
     }
 
-    // Makes the move and records the step; false when it does nothing.
-    bool play(const Solitaire::Kartenmanager::Tipp& move) {
+    // Makes the move as one undo step and records it; false when it does
+    // nothing.
+    bool play(const Tipp& move, const std::vector<int32_t>& fetches, bool automatic) {
         if (!apply(move)) return false;
         table().saveUndoStep();
+        line_.push_back({move, fetches, automatic});
         return true;
     }
-    // Takes the step back, with the fetches the table's undo leaves alone.
+    // Takes one step back, with the fetches the table's undo leaves alone.
     void takeBack(const std::vector<int32_t>& fetches) {
         if (table().undoStep(-1, false) != -1) {
             ADD_FAILURE() << "a move could not be taken back";
@@ -164,48 +223,96 @@ private:
         }
         for (size_t i = 0; i < fetches.size(); ++i) table().piles[i]->restCountHolen = fetches[i];
     }
+    // Takes the last steps of the line back.
+    void retreat(size_t steps) {
+        for (; steps > 0 && !line_.empty() && !broken; --steps) {
+            takeBack(line_.back().fetches);
+            line_.pop_back();
+        }
+    }
+
+    // The move, as one step of the table's undo and of the line.
+    bool advance(const Tipp& move, const std::vector<int32_t>& fetches) { return play(move, fetches, false); }
 
     bool search() {
-        if (seen_.size() >= limit_) return false;
-        table().buildLegalMoves();
-        const std::vector<Solitaire::Kartenmanager::Tipp> moves = table().legalMoves;
+        if (seen_.size() >= limit_ || line_.size() >= MAX_LINE) return false;
         // Fetches are no part of the table's undo: kept here by hand.
-        std::vector<int32_t> fetches;
-        for (Solitaire::Kartenstapel* pile : table().piles) fetches.push_back(pile->restCountHolen);
-        // Every new position one move away, best first.
+        const std::vector<int32_t> fetches = currentFetches();
+        // The safe moves onto the goals first, one after the other; they
+        // are taken back here when nothing after them wins.
+        size_t automatic = 0;
+        std::vector<Tipp> moves;
+        for (bool again = true; again && !broken;) {
+            again = false;
+            table().buildLegalMoves();
+            moves = table().legalMoves;
+            for (const Tipp& move : moves) {
+                if (!safe(move) || !play(move, fetches, true)) continue;
+                if (won()) return true;
+                ++automatic;
+                again = true;
+                break;
+            }
+        }
+        if (automatic > 0 && !seen_.insert(key()).second) {
+            retreat(automatic);
+            return false;
+        }
+        if (searchMoves(moves, fetches)) return true;
+        retreat(automatic);
+        return false;
+    }
+
+    bool searchMoves(const std::vector<Tipp>& moves, const std::vector<int32_t>& fetches) {
         struct Child {
             int points;
             int order;
+            float weight;
+            int hidden;
             size_t move;
         };
         std::vector<Child> children;
         for (size_t i = 0; i < moves.size(); ++i) {
             const int order = rank(moves[i]);
-            if (order < 0 || !play(moves[i])) continue;
-            if (won()) {
-                line_.push_back({moves[i], fetches});
-                return true;
+            if (order < 0) continue;
+            Child child{0, order, moves[i].weight, hiddenBelow(moves[i]), i};
+            if (byPoints_) {
+                // Every new position one move away is looked at first.
+                if (!advance(moves[i], fetches)) continue;
+                if (won()) return true;
+                const bool fresh = seen_.insert(key()).second;
+                if (fresh) child.points = score();
+                retreat(1);
+                if (broken) return false;
+                if (!fresh) continue;
             }
-            if (seen_.insert(key()).second) children.push_back({score(), order, i});
-            takeBack(fetches);
-            if (broken) return false;
+            children.push_back(child);
         }
         const bool byPoints = byPoints_;
         std::stable_sort(children.begin(), children.end(), [byPoints](const Child& a, const Child& b) {
             if (byPoints && a.points != b.points) return a.points > b.points;
-            return a.order < b.order;
+            if (a.order != b.order) return a.order < b.order;
+            if (a.weight != b.weight) return a.weight > b.weight;
+            return a.hidden > b.hidden;
         });
         for (const Child& child : children) {
             if (seen_.size() >= limit_ || broken) return false;
-            if (!play(moves[child.move])) continue;
-            line_.push_back({moves[child.move], fetches});
+            if (!advance(moves[child.move], fetches)) continue;
+            if (!byPoints_) {
+                if (won()) return true;
+                if (!seen_.insert(key()).second) {
+                    retreat(1);
+                    continue;
+                }
+            }
             if (search()) return true;
-            line_.pop_back();
-            takeBack(fetches);
+            retreat(1);
         }
         return false;
     }
 
+    // The longest line searched: every step is a snapshot of the table.
+    static constexpr size_t MAX_LINE = 1500;
     size_t limit_;
     bool byPoints_;
     std::unordered_set<uint64_t> seen_;

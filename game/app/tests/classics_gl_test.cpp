@@ -1,0 +1,140 @@
+// The classic games on the real program with the shipped archive: each is
+// chosen in the free-game menu by its category, game and variant buttons,
+// started with the Play button, and its table deals every card of its deck
+// onto its piles with a move to make.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/gui/controls/gui_button.h"
+#include "engine/gui/controls/gui_scroll_panel.h"
+#include "engine/runtime/input/direct_input_interface.h"
+#include "game/app/tests/shipped_run_support.h"
+#include "game/progress/catalogue/sol_catalogue.h"
+#include "game/progress/catalogue/solitaire_manager.h"
+#include "game/table/cards/karte.h"
+#include "game/table/kartenmanager.h"
+#include "game/table/piles/kartenstapel.h"
+#include "game/table/rules/rule_vocabulary.h"
+#include "platform/os/text.h"
+
+namespace {
+
+using Solitaire::Kartenmanager;
+using Solitaire::SolitaireManager;
+
+class ClassicsGlTest : public shippedrun::ShippedRunGlTest {
+protected:
+    static Kartenmanager& table() { return *Kartenmanager::getInstance(); }
+    static SolitaireManager& catalogue() { return SolitaireManager::getInstance(); }
+
+    // A click on the button of the panel that stands for the entry, rolled
+    // into sight with the mouse wheel first when the panel hides it.
+    void clickEntry(const std::vector<Orvo::Ref<Orvo::GUIButton>>& buttons, const wchar_t* panelName,
+                    const void* entry) {
+        Orvo::GUIButton* button = nullptr;
+        for (const auto& candidate : buttons)
+            if (candidate->getUserData() == entry) button = candidate.get();
+        ASSERT_NE(button, nullptr) << "a button for the entry in " << platform::os::wideToUtf8(panelName);
+        Orvo::GUIWindow* panel = find(panelName);
+        ASSERT_NE(panel, nullptr);
+        const Orvo::FRect area = panel->getScreenRect();
+        mouseAt((area.x_min + area.x_max) * 0.5f, (area.y_min + area.y_max) * 0.5f);
+        Orvo::MouseState& mouse = Orvo::DirectInputInterface::getDirectInputState().mouseState;
+        for (int notch = 0; notch < 30 && button->getScreenRect().y_max > area.y_max; ++notch) {
+            program().onMouseAxis(mouse, Orvo::WHEEL_MINUS);
+            program().onMouseAxis(mouse, Orvo::WHEEL_MOVED);
+            frames(10);
+        }
+        // A row of buttons rolls sideways with its arrows.
+        const std::wstring panelText(panelName);
+        for (int step = 0; step < 30 && button->getScreenRect().x_min < area.x_min; ++step) {
+            clickOn((panelText + L"_Links").c_str());
+            frames(5);
+        }
+        for (int step = 0; step < 30 && button->getScreenRect().x_max > area.x_max; ++step) {
+            clickOn((panelText + L"_Rechts").c_str());
+            frames(5);
+        }
+        const Orvo::FRect rect = button->getScreenRect();
+        ASSERT_LE(rect.y_max, area.y_max) << "the button is in sight";
+        ASSERT_GE(rect.x_min, area.x_min) << "the button is in sight";
+        ASSERT_LE(rect.x_max, area.x_max) << "the button is in sight";
+        clickAt((rect.x_min + rect.x_max) * 0.5f, (rect.y_min + rect.y_max) * 0.5f);
+        frames(10);
+    }
+};
+
+TEST_F(ClassicsGlTest, EveryClassicIsChosenInTheFreeGameMenuAndDealsItsWholeDeck) {
+    struct Classic {
+        const wchar_t* category;
+        const wchar_t* game;
+        const wchar_t* variant;
+    };
+    const Classic classics[] = {
+        {L"Klondike", L"Gargantua", L"Gargantua"},
+        {L"Golf", L"Golf", L"Golf"},
+        {L"Reserve", L"Canfield", L"Canfield3"},
+        {L"Reserve", L"VierzigRaeuber", L"Strassen"},
+        {L"Reserve", L"VierzigRaeuber", L"NummerZehn"},
+        {L"Reserve", L"VierzigRaeuber", L"ReiheUndGlied"},
+        {L"Reserve", L"VierzigRaeuber", L"VierzigUndAcht"},
+        {L"Burg", L"Belagerung", L"Belagerung"},
+        {L"Burg", L"Belagerung", L"Gassen"},
+        {L"Burg", L"Festung", L"Festung"},
+        {L"Burg", L"Bastion", L"Bastion"},
+        {L"Burg", L"Baeckerdutzend", L"SpanischePatience"},
+        {L"Burg", L"Baeckerdutzend", L"LuftschloesserSpanien"},
+        {L"Burg", L"Baeckerdutzend", L"Baeckerdutzend"},
+        {L"Burg", L"Faecher", L"Faecher"},
+    };
+    startAsNewPlayer();
+    clickOn(L"HM_FreiesSpiel");
+    frames(40);
+    readOverlays();
+    ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
+    for (const Classic& classic : classics) {
+        SCOPED_TRACE(platform::os::wideToUtf8(classic.variant));
+        Solitaire::SolCategorie* category = catalogue().findKategorie(classic.category);
+        ASSERT_NE(category, nullptr);
+        Solitaire::SolSolitaire* game = category->findGame(classic.game);
+        ASSERT_NE(game, nullptr);
+        Solitaire::SolVariant* variant = game->findVariant(classic.variant);
+        ASSERT_NE(variant, nullptr);
+        clickEntry(catalogue().getKategorieButtons(), L"FG_KategoriePanel", category);
+        clickEntry(catalogue().getGameButtons(), L"FG_GamePanel", game);
+        clickEntry(catalogue().getVariantButtons(), L"FG_VariantenPanel", variant);
+        ASSERT_EQ(catalogue().getCurrentVariant(), variant) << "the variant's button chose it";
+
+        clickOn(L"FG_StartButton");
+        frames(40);
+        readOverlays();
+        ASSERT_EQ(activeMenu(), "INGAMEMENU");
+        EXPECT_EQ(table().getStatus(), Solitaire::GAME_RUNNING);
+        size_t onPiles = 0;
+        for (Solitaire::Kartenstapel* pile : table().piles) onPiles += pile->getCards(true, true).size();
+        EXPECT_EQ(table().cards.size(), table().deckSize);
+        EXPECT_EQ(onPiles, table().deckSize) << "every card lies on a pile";
+        if (std::wstring(classic.variant) == L"Baeckerdutzend") {
+            // Baker's Dozen lays every king at the bottom of a column.
+            for (Solitaire::Kartenstapel* pile : table().piles) {
+                const std::vector<Solitaire::Karte*> held = pile->getCards(true, true);
+                for (size_t i = 1; i < held.size(); ++i)
+                    EXPECT_NE(held[i]->getWert(), Solitaire::WERT_KOENIG) << platform::os::wideToUtf8(pile->getName());
+            }
+        }
+        table().buildLegalMoves();
+        EXPECT_FALSE(table().legalMoves.empty()) << "the dealt table offers a move";
+
+        clickOn(L"I_Menu");
+        frames(30);
+        ASSERT_EQ(activeMenu(), "PAUSEMENU");
+        clickOn(L"P_ENDE");
+        frames(40);
+        readOverlays();
+        ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
+    }
+}
+
+}  // namespace
