@@ -22,7 +22,7 @@
 #include "game/progress/profil.h"
 #include "game/table/kartenmanager.h"
 #include "game/table/render/solitaire_camera.h"
-#include "game/table/render/table_renderer.h"
+#include "game/table/table_renderer.h"
 #include "platform/math/vector.h"
 
 namespace Orvo {

@@ -35,7 +35,7 @@
 #include "game/table/my_globals.h"
 #include "game/table/particles/sol_partikel_manager.h"
 #include "game/table/stats/achivement.h"
-#include "game/table/style/table_style_reactions.h"
+#include "game/table/table_style_reactions.h"
 #include "game/table/stats/achivement_manager.h"
 #include "game/table/stats/statistik.h"
 #include "game/table/style/game_style.h"

@@ -15,7 +15,7 @@
 #include "engine/core/xml_node.h"
 #include "game/table/cards/karte.h"
 #include "game/table/rules/rule_vocabulary.h"
-#include "game/table/style/table_style_reactions.h"
+#include "game/table/table_style_reactions.h"
 #include "game/table/undo/undo_objekt.h"
 #include "platform/math/vector.h"
 

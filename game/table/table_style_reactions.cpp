@@ -1,4 +1,4 @@
-#include "game/table/style/table_style_reactions.h"
+#include "game/table/table_style_reactions.h"
 
 #include <algorithm>
 
