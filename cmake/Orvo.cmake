@@ -2,6 +2,7 @@
 # its tests in one executable per label.
 
 include(${CMAKE_CURRENT_LIST_DIR}/Warnings.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/library_graph.cmake)
 
 # Libraries compile their sources in batches (unity build): the shared
 # headers are parsed once per batch, which keeps clean builds short on small
@@ -77,8 +78,6 @@ function(orvo_library target)
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
     target_link_libraries(${target} INTERFACE ${ARG_DEPS})
-    string(JOIN " " graph_line ${target} ${ARG_DEPS})
-    set_property(GLOBAL APPEND PROPERTY ORVO_LIBRARY_GRAPH "${graph_line}")
     return()
   endif()
   if(ORVO_UNITY)
@@ -88,8 +87,6 @@ function(orvo_library target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_compile_options(${target} PRIVATE ${ORVO_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-  string(JOIN " " graph_line ${target} ${ARG_DEPS} ${ARG_PRIVATE_DEPS})
-  set_property(GLOBAL APPEND PROPERTY ORVO_LIBRARY_GRAPH "${graph_line}")
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     set(test_deps ${ARG_TEST_DEPS})
     set(test_sources)
@@ -302,14 +299,15 @@ function(orvo_tests_depend_on_data)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL orvo_tests_depend_on_data)
 
-# The layering holds by test: the library graph written here is checked for
-# cycles, and for FFmpeg below the engine's core; engine and game sources
-# are checked for includes that reach past platform/.
+# The layering holds by test: the graph of every target's links (whether
+# made by orvo_library or by a plain target_link_libraries call) is checked
+# for cycles, and for FFmpeg below the engine's core; engine and game
+# sources are checked for includes that reach past platform/, and the
+# folders inside the card table and the GUI for includes that point up
+# their folder order (cmake/check_folder_order.cmake).
 function(orvo_layering_tests)
-  get_property(graph GLOBAL PROPERTY ORVO_LIBRARY_GRAPH)
-  string(REPLACE ";" "\n" text "${graph}")
   set(graph_file ${PROJECT_BINARY_DIR}/layering/library_graph.txt)
-  file(CONFIGURE OUTPUT ${graph_file} CONTENT "${text}\n")
+  orvo_write_library_graph(${PROJECT_SOURCE_DIR} ${graph_file})
   add_test(NAME layering.LibrariesLinkOneWay
     COMMAND ${CMAKE_COMMAND} -DGRAPH=${graph_file} "-DPLAIN=orvo_core;platform_os;platform_math"
       -P ${PROJECT_SOURCE_DIR}/cmake/check_layers.cmake)
@@ -318,8 +316,17 @@ function(orvo_layering_tests)
   add_test(NAME layering.IncludeCheckCases
     COMMAND ${CMAKE_COMMAND} -DSELF_TEST=ON -DWORK=${PROJECT_BINARY_DIR}/layering/include_cases
       -P ${PROJECT_SOURCE_DIR}/cmake/check_includes.cmake)
+  add_test(NAME layering.FoldersIncludeDownward
+    COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/check_folder_order.cmake)
+  add_test(NAME layering.FolderOrderCases
+    COMMAND ${CMAKE_COMMAND} -DSELF_TEST=ON -DWORK=${PROJECT_BINARY_DIR}/layering/folder_cases
+      -P ${PROJECT_SOURCE_DIR}/cmake/check_folder_order.cmake)
+  add_test(NAME layering.GraphReadsPlainLinks
+    COMMAND ${CMAKE_COMMAND} -DWORK=${PROJECT_BINARY_DIR}/layering/graph_probe
+      -P ${PROJECT_SOURCE_DIR}/cmake/check_graph_reading.cmake)
   set_tests_properties(layering.LibrariesLinkOneWay layering.NoThirdPartyIncludeAbovePlatform
-    layering.IncludeCheckCases PROPERTIES LABELS layering)
+    layering.IncludeCheckCases layering.FoldersIncludeDownward layering.FolderOrderCases
+    layering.GraphReadsPlainLinks PROPERTIES LABELS layering)
   # The graph check itself, on small graphs it has to refuse: a cycle
   # through three libraries, a library that lists itself, and FFmpeg reached
   # from the core through a lower library.
