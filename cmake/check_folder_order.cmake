@@ -24,15 +24,9 @@ set(ORVO_FOLDER_ORDERS
   # controls, menus and tutorials build on it.
   "engine/gui=.<controls,menu,tutorial")
 
-# Includes that break the order for now, as "<file>><included header>"
-# relative to the source folder: each is a debt to pay, not a place to add
-# to.
-set(ORVO_FOLDER_ORDER_EXCEPTIONS
-  # Piles still ask the card manager for other piles, templates and cards.
-  "game/table/piles/kartenstapel.cpp>game/table/kartenmanager.h"
-  "game/table/piles/kartenstapel_click.cpp>game/table/kartenmanager.h"
-  "game/table/piles/kartenstapel_rules.cpp>game/table/kartenmanager.h"
-  "game/table/piles/kartenstapel_state.cpp>game/table/kartenmanager.h")
+# Includes that break the order, as "<file>><included header>" relative to
+# the source folder: each would be a debt to pay, not a place to add to.
+set(ORVO_FOLDER_ORDER_EXCEPTIONS)
 
 # Sets <out> to "<rank>" of <folder> in <order> (see above), or to "".
 function(orvo_folder_rank order folder out)

@@ -64,12 +64,14 @@ void Kartenmanager::readVariant(Orvo::XMLNode& root) {
     for (auto& child : root.children) {
         if (child->name != L"STAPEL_VORLAGE") continue;
         auto* pile = new Kartenstapel(static_cast<uint32_t>(pileTemplates.size()));
+        pile->setTable(this);
         pile->readConfig(*child);
         pileTemplates.push_back(pile);
     }
     for (auto& child : root.children) {
         if (child->name != L"STAPEL") continue;
         auto* pile = new Kartenstapel(static_cast<uint32_t>(piles.size()));
+        pile->setTable(this);
         pile->readConfig(*child);
         piles.push_back(pile);
     }

@@ -72,8 +72,6 @@ private:
     void spawnAt(KartensetEmitter emitter, const platform::math::Vector2& point);
     void playGameStyleCue(uint32_t sound);
     bool gameRuns() const;
-    // The piles' report of a free star card, for the card manager's reactions.
-    static void reportExtraCard(Kartenstapel& pile, Karte& card);
 
     Kartenmanager& manager_;
     Orvo::Ref<GameStyle> gameStyle_;

@@ -8,7 +8,6 @@
 #include "engine/core/logger.h"
 #include "engine/core/xml_node.h"
 #include "game/table/cards/karte.h"
-#include "game/table/kartenmanager.h"
 #include "game/table/piles/anordnung.h"
 #include "game/table/piles/kartenstapel.h"
 
@@ -69,7 +68,10 @@ void Kartenstapel::writeState(Orvo::XMLNode& node) {
     for (Anordnung* a : anordnungen_) a->writeState(node.addChild(L"ANNORDNUNG"));
 }
 
-void Kartenstapel::readState(Orvo::XMLNode& node) { readState(node, Kartenmanager::getInstance()->cards); }
+void Kartenstapel::readState(Orvo::XMLNode& node) {
+    static const std::vector<Karte*> noCards;
+    readState(node, table_ ? table_->getCards() : noCards);
+}
 
 Kartenstapel::Anordnung* Kartenstapel::findSavedAnordnung(const Orvo::XMLNode& child, size_t place) const {
     const Orvo::XMLAttribute* nameAttr = child.findAttribute(L"NAME");
