@@ -178,7 +178,7 @@ bool SolitaireGame2::openFolderInFileManager(const std::wstring& folder) {
 void SolitaireGame2::onMenuChanged(Orvo::GUIMenuN& menu, Orvo::GUIMenuN* previous) {
     const std::wstring name = menu.getName();
     const std::wstring previousName = previous != nullptr ? previous->getName() : std::wstring();
-    SolTutorialManager* tutorials = SolTutorialManager::getInstance();
+    SolTutorialManager* tutorials = solTutorialManager;
 
     // Leaving a menu.
     if (previous != nullptr) {
@@ -360,7 +360,7 @@ void SolitaireGame2::onButtonClicked(Orvo::GUIWindow& window) {
         } else if (name == L"T_END_STORY_CLICK") {
             endStorySequence();
         }
-    } else if (SolTutorialManager::getInstance()->onGuiClick(window)) {
+    } else if (solTutorialManager->onGuiClick(window)) {
         return;
     }
 
