@@ -1,5 +1,5 @@
 // The real game (`brannik`) as a player starts it, in a process of its own:
-// the time from start to its main menu (the log's "Spiel geladen", written
+// the time from start to its main menu (the log's "Game loaded", written
 // when the main menu is up) beside the bare SDL2 + GL program's start to
 // its first frame, the CPU it takes over 10 seconds left alone in the main
 // menu, and its peak resident memory (from wait4 on the child, so the
@@ -88,7 +88,7 @@ GameBenchRun gameBenchRun(double restSeconds) {
     if (child < 0) return run;
     bool loaded = false;
     while (std::chrono::steady_clock::now() - start < std::chrono::seconds(120)) {
-        if (gameBenchLogHas(work / "data", "Spiel geladen")) {
+        if (gameBenchLogHas(work / "data", "Game loaded")) {
             loaded = true;
             break;
         }

@@ -80,7 +80,7 @@ inline constexpr uint32_t PUBLISHER_SPLASH_MS = 3000;
 inline constexpr uint32_t BRANDING_IMAGE_MS = 2000;
 inline constexpr size_t CURSOR_ANIMATION_COUNT = 17;
 // Logged once the whole loading sequence has run.
-inline constexpr wchar_t LOADING_DONE_LOG_LINE[] = L"Spiel geladen: alle Daten sind da";
+inline constexpr wchar_t LOADING_DONE_LOG_LINE[] = L"Game loaded: all data is there";
 // The language shown when the session's locale asks for one the texts lack.
 inline constexpr wchar_t FALLBACK_LANGUAGE[] = L"EN";
 

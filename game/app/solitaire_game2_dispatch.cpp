@@ -98,7 +98,7 @@ void dispatchStyleSound(GameStyleSound sound, const wchar_t* fallback) {
 
 void dispatchSaveProfiles(ProfilManager* profiles) {
     if (profiles != nullptr && !profiles->save()) {
-        Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR, L"Profile nicht gespeichert\n");
+        Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR, L"Profiles not saved\n");
     }
 }
 
@@ -156,7 +156,7 @@ std::wstring SolitaireGame2::wallpaperFolder() {
     const std::wstring folder = user + L"\\Wallpapers";
     if (!platform::os::createFolders(folder)) {
         Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR,
-                         L"Hintergrundbilder-Ordner nicht verfügbar: " + folder + L"\n");
+                         L"Wallpaper folder not available: " + folder + L"\n");
         return std::wstring();
     }
     return folder;
@@ -166,7 +166,7 @@ bool SolitaireGame2::openFolderInFileManager(const std::wstring& folder) {
     if (folder.empty()) return false;
     if (!platform::os::openWithDesktop(platform::os::toNativePath(folder))) {
         Orvo::logMessage(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_WARNING,
-                         L"Dateimanager nicht gestartet: " + folder + L"\n");
+                         L"File manager not started: " + folder + L"\n");
         return false;
     }
     return true;
@@ -384,7 +384,7 @@ void SolitaireGame2::onButtonClicked(Orvo::GUIWindow& window) {
                 }
             } else {
                 Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR,
-                                 L"Hintergrundbild nicht geschrieben: " + path + L"\n");
+                                 L"Wallpaper not written: " + path + L"\n");
             }
         }
     }
@@ -469,7 +469,7 @@ void SolitaireGame2::onButtonClicked(Orvo::GUIWindow& window) {
         if (page.starts_with(L"https://") || page.starts_with(L"http://")) {
             if (!platform::os::openWithDesktop(platform::os::wideToUtf8(page))) {
                 Orvo::logMessage(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_WARNING,
-                                 L"Update-Seite nicht geöffnet: " + page + L"\n");
+                                 L"Update page not opened: " + page + L"\n");
             }
         }
     } else if (name == L"O_Back") {

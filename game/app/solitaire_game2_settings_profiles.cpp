@@ -215,7 +215,7 @@ void SolitaireGame2::deleteActiveProfile() {
     if (active == nullptr) return;
     profilManager->removeProfil(active);
     if (!profilManager->save()) {
-        Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR, L"Profile konnten nicht gespeichert werden\n");
+        Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR, L"Profiles could not be saved\n");
     }
 }
 
@@ -239,7 +239,7 @@ void SolitaireGame2::leaveProfileMenu() {
     profilManager->addProfil(made);
     profilManager->setActiveProfil(made);
     if (!profilManager->save()) {
-        Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR, L"Profile konnten nicht gespeichert werden\n");
+        Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR, L"Profiles could not be saved\n");
     }
     menuManager->activateMenuByName(L"HAUPTMENU", -1.0);
     firstProfilePending = false;
@@ -294,7 +294,7 @@ void SolitaireGame2::confirmNewProfile() {
         syncingShowTutsBoxes = false;
     }
     if (!profilManager->save()) {
-        Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR, L"Profile konnten nicht gespeichert werden\n");
+        Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR, L"Profiles could not be saved\n");
     }
     menuManager->activateMenuByName(firstProfilePending ? L"HAUPTMENU" : L"PROFILMENU", -1.0);
     firstProfilePending = false;

@@ -180,7 +180,7 @@ TEST_F(EngineParamsTest, HugeFileIsKeptAsideUnreadAndANewOneWritten) {
     std::filesystem::resize_file(huge, 3ull << 30);
     Orvo::test::LogCapture logged;
     EXPECT_FALSE(Orvo::loadStartupParams(engine, path("config.cfg")));
-    EXPECT_TRUE(logged.contains(L"zu gro\u00df (3221225472 Bytes"));
+    EXPECT_TRUE(logged.contains(L"too large (3221225472 bytes"));
     EXPECT_EQ(engine.initParams.getD3DParams().displayMode.width, 1024u);
 
     std::vector<std::filesystem::path> aside;
@@ -189,7 +189,7 @@ TEST_F(EngineParamsTest, HugeFileIsKeptAsideUnreadAndANewOneWritten) {
     }
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(std::filesystem::file_size(aside[0]), 3ull << 30);
-    EXPECT_TRUE(logged.contains(L"aufbewahrt als"));
+    EXPECT_TRUE(logged.contains(L"kept as"));
     EXPECT_FALSE(std::filesystem::exists(huge));
     engine.writeEngineParams(path("config.cfg"));
     EXPECT_LT(std::filesystem::file_size(huge), 100000u);
@@ -213,7 +213,7 @@ TEST_F(EngineParamsTest, DamagedFileIsKeptAsideAndNotWrittenOver) {
         Orvo::test::LogCapture logged;
         EXPECT_FALSE(Orvo::loadStartupParams(engine, path("config.cfg")));
         EXPECT_EQ(engine.initParams.getD3DParams().displayMode.width, 1024u);
-        EXPECT_TRUE(logged.contains(L"ist besch\u00e4digt; aufbewahrt als"));
+        EXPECT_TRUE(logged.contains(L"is damaged; kept as"));
         engine.writeEngineParams(path("config.cfg"));
 
         std::vector<std::filesystem::path> aside;

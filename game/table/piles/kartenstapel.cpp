@@ -100,7 +100,7 @@ void Kartenstapel::readKeys(Orvo::XMLNode& node, bool wishAdded) {
     if (Orvo::readAttribute(node, L"ABSCHATTUNG", shading)) {
         if (shading < 0 || shading > 1) {
             Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_WARNING,
-                             L"Kartenstapel " + getName() + L": ABSCHATTUNG " + std::to_wstring(shading) +
+                             L"Pile " + getName() + L": ABSCHATTUNG " + std::to_wstring(shading) +
                                  L" names no shading colour (0 or 1); clamped\n");
         }
         setAbschattung(shading);

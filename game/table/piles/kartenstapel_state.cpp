@@ -90,9 +90,8 @@ void Kartenstapel::readState(Orvo::XMLNode& node, const std::vector<Karte*>& car
     if (const Orvo::XMLAttribute* fetchesAttr = node.findAttribute(L"REST_COUNT_HOLEN")) {
         if (!stapelStateFetches(fetchesAttr->value, restCountHolen))
             Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_WARNING,
-                             L"Gespeichertes Spiel: REST_COUNT_HOLEN \"" + fetchesAttr->value.str() +
-                                 L"\" von Stapel " + getName() + L" ist keine Zahl und bleibt " +
-                                 std::to_wstring(restCountHolen) + L"\n");
+                             L"Saved game: REST_COUNT_HOLEN \"" + fetchesAttr->value.str() + L"\" of pile " +
+                                 getName() + L" is no number and stays " + std::to_wstring(restCountHolen) + L"\n");
     }
     size_t place = 0;
     for (const auto& child : node.children) {
