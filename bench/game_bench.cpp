@@ -1,5 +1,5 @@
 // The real game (`brannik`) as a player starts it, in a process of its own:
-// the time from start to its main menu (the log's "Spiel geladen", written
+// the time from start to its main menu (the log's "Game loaded", written
 // when the main menu is up) beside the bare SDL2 + GL program's start to
 // its first frame, the CPU it takes over 10 seconds left alone in the main
 // menu, and its peak resident memory (from wait4 on the child, so the
@@ -72,7 +72,7 @@ struct GameBenchRun {
 // optionally measures its CPU at rest, and ends it as the window manager
 // would (SIGTERM).
 GameBenchRun gameBenchRun(double restSeconds, const char* programName = "brannik",
-                          const std::string& ready = "Spiel geladen") {
+                          const std::string& ready = "Game loaded") {
     GameBenchRun run;
     const fs::path work = fs::temp_directory_path() / ("orvo_game_bench_" + std::to_string(::getpid()));
     fs::remove_all(work);

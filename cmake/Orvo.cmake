@@ -2,6 +2,7 @@
 # its tests in one executable per label.
 
 include(${CMAKE_CURRENT_LIST_DIR}/Warnings.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/library_graph.cmake)
 
 # Libraries compile their sources in batches (unity build): the shared
 # headers are parsed once per batch, which keeps clean builds short on small
@@ -13,6 +14,12 @@ set(ORVO_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity build (0: the 
 # several test files need live once in a shared header (testing/ or the
 # folder's own *_support.h), so names stay unique within each program.
 option(ORVO_UNITY_TESTS "Compile each test program's sources in batches" ON)
+# Batches hide a file that leans on what a neighbour in its batch included:
+# every library header is also compiled on its own (twice in one file, so a
+# missing #pragma once shows too), in the target orvo_headers_alone of the
+# normal build. Headers are where such a lean spreads to every includer;
+# -DORVO_UNITY=OFF checks the sources as well, at the cost of a build.
+option(ORVO_HEADERS_ALONE "Compile each library header on its own" ON)
 
 # orvo_unity_sources(<name> <out-var> <sources...>)
 # Writes the batch files of a unity build and returns them (with the original
@@ -80,8 +87,6 @@ function(orvo_library target)
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
     target_link_libraries(${target} INTERFACE ${ARG_DEPS})
-    string(JOIN " " graph_line ${target} ${ARG_DEPS})
-    set_property(GLOBAL APPEND PROPERTY ORVO_LIBRARY_GRAPH "${graph_line}")
     return()
   endif()
   if(ORVO_UNITY)
@@ -91,8 +96,9 @@ function(orvo_library target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_compile_options(${target} PRIVATE ${ORVO_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-  string(JOIN " " graph_line ${target} ${ARG_DEPS} ${ARG_PRIVATE_DEPS})
-  set_property(GLOBAL APPEND PROPERTY ORVO_LIBRARY_GRAPH "${graph_line}")
+  if(ORVO_HEADERS_ALONE)
+    orvo_headers_alone(${target} "${ARG_PRIVATE_DEPS}")
+  endif()
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     set(test_deps ${ARG_TEST_DEPS})
     set(test_sources)
@@ -104,6 +110,48 @@ function(orvo_library target)
       OWN_ENTRIES ${ARG_OWN_ENTRIES})
   endif()
 endfunction()
+
+# orvo_headers_alone(<library> <private libraries>)
+# One source per header of the calling folder and its subfolders (tests/
+# aside) that includes it twice and nothing else; orvo_headers_alone_target
+# compiles them all once every library is known.
+function(orvo_headers_alone target private_libraries)
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER headers EXCLUDE REGEX "/tests/")
+  foreach(header ${headers})
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${header})
+    string(MAKE_C_IDENTIFIER ${relative} name)
+    set(source ${PROJECT_BINARY_DIR}/headers_alone/${name}.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "#include \"${relative}\"\n#include \"${relative}\"\n")
+    set_property(GLOBAL APPEND PROPERTY ORVO_HEADERS_ALONE_SOURCES ${source})
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY ORVO_HEADERS_ALONE_LIBRARIES ${target} ${private_libraries})
+endfunction()
+
+# The target orvo_headers_alone of the normal build: every library header
+# on its own, without optimisation or debug information, with the include
+# folders and links of every library. (A precompiled standard library made
+# it slower: each of the few hundred sources loads the large file anew.)
+function(orvo_headers_alone_target)
+  get_property(sources GLOBAL PROPERTY ORVO_HEADERS_ALONE_SOURCES)
+  get_property(libraries GLOBAL PROPERTY ORVO_HEADERS_ALONE_LIBRARIES)
+  if(NOT sources)
+    return()
+  endif()
+  list(REMOVE_DUPLICATES libraries)
+  add_library(orvo_headers_alone OBJECT ${sources})
+  target_compile_options(orvo_headers_alone PRIVATE ${ORVO_WARNINGS} -O0 -g0)
+  foreach(library IN LISTS libraries)
+    if(TARGET ${library} AND NOT library MATCHES "::")
+      # Include folders a library added for itself after orvo_library.
+      target_include_directories(orvo_headers_alone PRIVATE $<TARGET_PROPERTY:${library},INCLUDE_DIRECTORIES>)
+    endif()
+  endforeach()
+  target_link_libraries(orvo_headers_alone PRIVATE ${libraries})
+endfunction()
+if(ORVO_HEADERS_ALONE)
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL orvo_headers_alone_target)
+endif()
 
 # Test programs of ENGINE_PARTS libraries: the engine's slots are filled
 # before main, like the program does first thing.
@@ -309,14 +357,15 @@ function(orvo_tests_depend_on_data)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL orvo_tests_depend_on_data)
 
-# The layering holds by test: the library graph written here is checked for
-# cycles, and for FFmpeg below the engine's core; engine and game sources
-# are checked for includes that reach past platform/.
+# The layering holds by test: the graph of every target's links (whether
+# made by orvo_library or by a plain target_link_libraries call) is checked
+# for cycles, and for FFmpeg below the engine's core; engine and game
+# sources are checked for includes that reach past platform/, and the
+# folders inside the card table and the GUI for includes that point up
+# their folder order (cmake/check_folder_order.cmake).
 function(orvo_layering_tests)
-  get_property(graph GLOBAL PROPERTY ORVO_LIBRARY_GRAPH)
-  string(REPLACE ";" "\n" text "${graph}")
   set(graph_file ${PROJECT_BINARY_DIR}/layering/library_graph.txt)
-  file(CONFIGURE OUTPUT ${graph_file} CONTENT "${text}\n")
+  orvo_write_library_graph(${PROJECT_SOURCE_DIR} ${graph_file})
   add_test(NAME layering.LibrariesLinkOneWay
     COMMAND ${CMAKE_COMMAND} -DGRAPH=${graph_file} "-DPLAIN=orvo_core;platform_os;platform_math"
       -P ${PROJECT_SOURCE_DIR}/cmake/check_layers.cmake)
@@ -325,8 +374,17 @@ function(orvo_layering_tests)
   add_test(NAME layering.IncludeCheckCases
     COMMAND ${CMAKE_COMMAND} -DSELF_TEST=ON -DWORK=${PROJECT_BINARY_DIR}/layering/include_cases
       -P ${PROJECT_SOURCE_DIR}/cmake/check_includes.cmake)
+  add_test(NAME layering.FoldersIncludeDownward
+    COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/check_folder_order.cmake)
+  add_test(NAME layering.FolderOrderCases
+    COMMAND ${CMAKE_COMMAND} -DSELF_TEST=ON -DWORK=${PROJECT_BINARY_DIR}/layering/folder_cases
+      -P ${PROJECT_SOURCE_DIR}/cmake/check_folder_order.cmake)
+  add_test(NAME layering.GraphReadsPlainLinks
+    COMMAND ${CMAKE_COMMAND} -DWORK=${PROJECT_BINARY_DIR}/layering/graph_probe
+      -P ${PROJECT_SOURCE_DIR}/cmake/check_graph_reading.cmake)
   set_tests_properties(layering.LibrariesLinkOneWay layering.NoThirdPartyIncludeAbovePlatform
-    layering.IncludeCheckCases PROPERTIES LABELS layering)
+    layering.IncludeCheckCases layering.FoldersIncludeDownward layering.FolderOrderCases
+    layering.GraphReadsPlainLinks PROPERTIES LABELS layering)
   # The graph check itself, on small graphs it has to refuse: a cycle
   # through three libraries, a library that lists itself, and FFmpeg reached
   # from the core through a lower library.

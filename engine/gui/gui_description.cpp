@@ -7,14 +7,6 @@
 
 #include "engine/core/config_format.h"
 #include "engine/core/xml_node.h"
-#include "engine/gui/controls/gui_button.h"
-#include "engine/gui/controls/gui_checkbox.h"
-#include "engine/gui/controls/gui_frame.h"
-#include "engine/gui/controls/gui_label.h"
-#include "engine/gui/controls/gui_progress_bar.h"
-#include "engine/gui/controls/gui_scroll_panel.h"
-#include "engine/gui/controls/gui_slider.h"
-#include "engine/gui/controls/gui_tooltip.h"
 #include "engine/gui/gui_description.h"
 #include "engine/gui/gui_stencil_bits.h"
 #include "engine/gui/gui_system.h"
@@ -29,24 +21,9 @@ namespace Orvo {
 
 namespace {
 
-template <class Control>
-GUIWindow* makeControl(XMLNode& node) {
-    return new Control(node);
-}
-
 std::map<std::wstring, GUIWindowFactory>& windowTypes() {
     // The controls of the engine; tests and games may add their own.
-    static std::map<std::wstring, GUIWindowFactory> types = {
-        {L"LABEL", &makeControl<GUILabel>},
-        {L"BUTTON", &makeControl<GUIButton>},
-        {L"CHECKBOX_BUTTON", &makeControl<GUICheckboxButton>},
-        {L"CHECKBOX", &makeControl<GUICheckbox>},
-        {L"FRAME", &makeControl<GUIFrame>},
-        {L"TOOLTIP", &makeControl<GUITooltip>},
-        {L"PROGRESSBAR", &makeControl<GUIProgressBar>},
-        {L"SCROLL_PANEL", &makeControl<GUIScrollPanel>},
-        {L"SLIDER", &makeControl<GUISlider>},
-    };
+    static std::map<std::wstring, GUIWindowFactory> types = engineControlTypes();
     return types;
 }
 

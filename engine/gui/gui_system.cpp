@@ -5,7 +5,7 @@
 
 #include "engine/core/picture_changes.h"
 #include "engine/core/ref.h"
-#include "engine/gui/controls/gui_tooltip.h"
+#include "engine/gui/gui_hover_watcher.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/input/mouse_state.h"
 #include "platform/os/test_reset.h"
@@ -66,9 +66,9 @@ void GUISystem::releaseAll() {
     setSlot(hoverWindow, nullptr);
     setSlot(focusWindow, nullptr);
     setSlot(pressedWindow, nullptr);
-    std::vector<GUITooltip*> tips;
+    std::vector<GUIWindow*> tips;
     tips.swap(tooltips);
-    for (GUITooltip* t : tips) t->release();
+    for (GUIWindow* t : tips) t->release();
     for (GUIWindow* w : windows) w->release();
     for (GUIWindow* w : templates) w->release();
 }
@@ -140,20 +140,21 @@ void GUISystem::setHoverWindow(GUIWindow* window) {
     setSlot(hoverWindow, window);
     if (changed) hoverChanged.emit(window);
     // Also when nothing changed: a tooltip re-checks the hovered window.
-    const std::vector<Ref<GUITooltip>> tips(tooltips.begin(), tooltips.end());
-    for (const Ref<GUITooltip>& t : tips) t->onHoverChanged(window);
+    const std::vector<Ref<GUIWindow>> tips(tooltips.begin(), tooltips.end());
+    for (const Ref<GUIWindow>& t : tips)
+        if (auto* watcher = dynamic_cast<GUIHoverWatcher*>(t.get())) watcher->onHoverChanged(window);
 }
 
 void GUISystem::rebuildTooltips() {
-    std::vector<GUITooltip*> old;
+    std::vector<GUIWindow*> old;
     old.swap(tooltips);
-    for (GUITooltip* t : old) t->release();
+    for (GUIWindow* t : old) t->release();
     GUIWindowList all;
     getAllWindows(all);
     for (GUIWindow* w : all)
-        if (auto* t = dynamic_cast<GUITooltip*>(w)) {
-            t->addRef();
-            tooltips.push_back(t);
+        if (dynamic_cast<GUIHoverWatcher*>(w)) {
+            w->addRef();
+            tooltips.push_back(w);
         }
 }
 
@@ -242,8 +243,9 @@ void GUISystem::mouseMove(MouseState& state, int axis) {
     lastMouseX = state.pixelX;
     lastMouseY = state.pixelY;
     {
-        const std::vector<Ref<GUITooltip>> tips(tooltips.begin(), tooltips.end());
-        for (const Ref<GUITooltip>& t : tips) t->onMouseMove(state);
+        const std::vector<Ref<GUIWindow>> tips(tooltips.begin(), tooltips.end());
+        for (const Ref<GUIWindow>& t : tips)
+            if (auto* watcher = dynamic_cast<GUIHoverWatcher*>(t.get())) watcher->onMouseMove(state);
     }
     if (hoverWindow) {
         Ref<GUIWindow> hovered(hoverWindow);

@@ -16,7 +16,6 @@ namespace Orvo {
 
 class MouseState;
 class XMLNode;
-class GUITooltip;
 
 // Include words a name must all contain, exclude words it must not.
 struct GUINameFilter {
@@ -84,9 +83,9 @@ public:
     // from the mouse dispatch.
     void forgetWindowTree(GUIWindow* window);
 
-    // Every tooltip window of the tree at the last load, one reference
-    // each; the mouse handling drives them.
-    const std::vector<GUITooltip*>& getTooltips() const { return tooltips; }
+    // Every tooltip window (GUIHoverWatcher) of the tree at the last load,
+    // one reference each; the mouse handling drives them.
+    const std::vector<GUIWindow*>& getTooltips() const { return tooltips; }
     void rebuildTooltips();
 
     void onDeviceLost() {}
@@ -102,7 +101,7 @@ private:
 
     GUIWindowList topLevel;
     GUIWindowList vorlagen;
-    std::vector<GUITooltip*> tooltips;
+    std::vector<GUIWindow*> tooltips;
     GUIWindow* hoverWindow = nullptr;
     GUIWindow* focusWindow = nullptr;
     GUIWindow* pressedWindow = nullptr;

@@ -28,8 +28,7 @@ std::vector<uint32_t> readFormatList(XMLAttribute& attribute) {
         const std::wstring& name = list.getItem(i)->getValue();
         const uint32_t format = d3dFormatFromName(name);
         if (format == D3DFMT_UNKNOWN) {
-            logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING,
-                       L"D3DINITPARAMS: unbekanntes Format " + name + L" ignoriert\n");
+            logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING, L"D3DINITPARAMS: unknown format " + name + L" ignored\n");
             continue;
         }
         formats.push_back(format);

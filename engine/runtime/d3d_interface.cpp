@@ -265,7 +265,7 @@ void D3DInterface::chooseMultiSampling(PresentParams& present) {
     if (present.multiSampleType == 1 || present.multiSampleType > 16) {
         logMessage(200, LOG_KIND_WARNING,
                    L"Multisampling " + platform::os::formatUInt(present.multiSampleType) +
-                       L" wird vom Gerät nicht unterstützt, ausgeschaltet\n");
+                       L" is not supported by the device, turned off\n");
         present.multiSampleType = 0;
     }
     present.multiSampleQuality = 0;
@@ -277,8 +277,8 @@ void D3DInterface::takeAppliedMultiSampling() {
     const uint32_t applied = device_->params().multiSampleCount;
     if (present.multiSampleType > 1 && applied != present.multiSampleType) {
         logMessage(200, LOG_KIND_WARNING,
-                   L"Multisampling " + platform::os::formatUInt(present.multiSampleType) + L" nicht verfügbar, " +
-                       platform::os::formatUInt(applied) + L" verwendet\n");
+                   L"Multisampling " + platform::os::formatUInt(present.multiSampleType) + L" not available, " +
+                       platform::os::formatUInt(applied) + L" used\n");
     }
     present.multiSampleType = applied > 1 ? applied : 0;
 }
@@ -351,7 +351,7 @@ bool D3DInterface::createDevice(D3DInitParams* params) {
     takeAppliedMultiSampling();
     // -DEBUG asks for the profiling markers (a debugger gets them anyway).
     if (OrvoEngine::hasInstance() && OrvoEngine::getInstance()->isDebug()) device_->setMarkersEnabled(true);
-    logMessage(100, LOG_KIND_INFO, L"Grafikgerät: " + platform::os::utf8ToWide(device_->description()) + L"\n");
+    logMessage(100, LOG_KIND_INFO, L"Graphics device: " + platform::os::utf8ToWide(device_->description()) + L"\n");
 
     applyWindowState(params_->displayMode.width, params_->displayMode.height);
     if (!params_->window->showWindow()) {

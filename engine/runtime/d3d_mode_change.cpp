@@ -29,8 +29,8 @@ bool D3DInterface::resetDeviceWithSignals(const PresentParams& present) {
     if (!resetOnce() && !resetOnce()) {
         const PresentParams& failed = params_->presentParams;
         logMessage(200, LOG_KIND_ERROR,
-                   L"Reset des Grafikgeräts auf " + platform::os::formatUInt(failed.backBufferWidth) + L"x" +
-                       platform::os::formatUInt(failed.backBufferHeight) + L" schlug fehl\n");
+                   L"Resetting the graphics device to " + platform::os::formatUInt(failed.backBufferWidth) + L"x" +
+                       platform::os::formatUInt(failed.backBufferHeight) + L" failed\n");
         // The device stays lost; the loop's readiness test tries again.
         if (device_) device_->requestReset();
         return false;

@@ -30,15 +30,14 @@ std::wstring& engineParamsKeptPath() {
 // at exit does not replace it; logs what happened.
 void keepEngineParamsAside(const std::wstring& path, const std::wstring& reason) {
     if (const std::optional<std::wstring> kept = platform::os::keepFileAside(path)) {
-        logMessage(
-            LOG_PRIORITY_ERROR, LOG_KIND_ERROR,
-            L"Engine-Parameter nicht gelesen: \"" + path + L"\" " + reason + L"; aufbewahrt als \"" + *kept + L"\"\n");
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR,
+                   L"Engine parameters not read: \"" + path + L"\" " + reason + L"; kept as \"" + *kept + L"\"\n");
         return;
     }
     engineParamsKeptPath() = path;
     logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR,
-               L"Engine-Parameter nicht gelesen: \"" + path + L"\" " + reason +
-                   L"; die Datei bleibt unverändert und wird nicht überschrieben\n");
+               L"Engine parameters not read: \"" + path + L"\" " + reason +
+                   L"; the file stays as it is and is not overwritten\n");
 }
 
 bool readEngineParamsBytes(const std::wstring& path, std::string& bytes) {
@@ -53,12 +52,12 @@ bool readEngineParamsBytes(const std::wstring& path, std::string& bytes) {
 bool OrvoEngine::readEngineParams(const std::wstring& path) {
     if (const std::optional<std::uintmax_t> size = platform::os::fileSize(path);
         size && *size > ENGINE_PARAMS_MAX_BYTES) {
-        keepEngineParamsAside(path, L"ist zu groß (" + std::to_wstring(*size) + L" Bytes, höchstens " +
-                                        std::to_wstring(ENGINE_PARAMS_MAX_BYTES) + L" werden gelesen)");
+        keepEngineParamsAside(path, L"is too large (" + std::to_wstring(*size) + L" bytes, at most " +
+                                        std::to_wstring(ENGINE_PARAMS_MAX_BYTES) + L" are read)");
         return false;
     }
     if (!platform::os::fileExists(path)) {
-        logMessage(100, LOG_KIND_INFO, L"Engine-Parameter nicht gelesen: " + path + L"\n");
+        logMessage(100, LOG_KIND_INFO, L"Engine parameters not read: " + path + L"\n");
         return false;
     }
     // The program writes the file whole; one it cannot read whole (cut
@@ -67,7 +66,7 @@ bool OrvoEngine::readEngineParams(const std::wstring& path) {
     std::string bytes;
     XMLNode root;
     if (!readEngineParamsBytes(path, bytes) || !loadWholeConfigText(root, decodeConfigBytes(bytes), path)) {
-        keepEngineParamsAside(path, L"ist besch\u00e4digt");
+        keepEngineParamsAside(path, L"is damaged");
         return false;
     }
     bool ok = true;
@@ -80,7 +79,7 @@ bool OrvoEngine::readEngineParams(const std::wstring& path) {
 bool OrvoEngine::writeEngineParams(const std::wstring& path) {
     if (!engineParamsKeptPath().empty() && engineParamsKeptPath() == path) {
         logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR,
-                   L"Engine-Parameter nicht gespeichert: \"" + path + L"\" wurde nicht gelesen und bleibt erhalten\n");
+                   L"Engine parameters not saved: \"" + path + L"\" was not read and is kept\n");
         return true;
     }
     XMLNode root(L"MyEngineParams");

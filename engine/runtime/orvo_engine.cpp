@@ -182,11 +182,11 @@ bool OrvoEngine::init() {
     ok = steps.initInput(initParams.getDInputParams()) && ok;
     // A machine without a sound device still plays, silently.
     if (!steps.initSound(initParams.getSoundParams()))
-        logMessage(200, LOG_KIND_WARNING, L"OrvoEngine::init: kein Sound-Geraet, das Spiel laeuft ohne Ton\n");
+        logMessage(200, LOG_KIND_WARNING, L"OrvoEngine::init: no sound device, the game runs without sound\n");
 
     if (ok) {
         if (!steps.createAllFonts())
-            logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING, L"OrvoEngine::init: nicht alle Fonts erzeugt\n");
+            logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING, L"OrvoEngine::init: not every font was created\n");
         steps.createBoundingBoxMesh(objektManager_.get());
         steps.setSceneGraph(renderManager_.get(), sceneGraph_.get());
     }

@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     Orvo::OrvoEngine::resetForTests();
     Orvo::MyLogger_buff& logger = Orvo::MyLogger_buff::getInstance();
     logger.log(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_INFO,
-               L"Programm beendet: Code " + std::to_wstring(exitCode) + L"\n");
+               L"Program ended: code " + std::to_wstring(exitCode) + L"\n");
     logger.flush();
     return exitCode;
 }

@@ -63,9 +63,9 @@ std::wstring prepareEngine(const ProgramStart& start) {
     appInfo.createUserPath();
     userFolderLock() = platform::os::FolderLock::tryLock(appInfo.getUserPath());
     if (!userFolderLock()) {
-        logger.log(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR,
-                   L"Der Benutzerordner \"" + appInfo.getUserPath() +
-                       L"\" wird von einem anderen laufenden Spiel benutzt; Start abgebrochen\n");
+        logger.log(
+            Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR,
+            L"The user folder \"" + appInfo.getUserPath() + L"\" is in use by another running game; start cancelled\n");
         return {};
     }
     // Temporary files of saves that were stopped half way (the process
@@ -78,7 +78,7 @@ std::wstring prepareEngine(const ProgramStart& start) {
     }
     for (const std::string& name : left) {
         logger.log(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_INFO,
-                   L"Zur\u00fcckgebliebene tempor\u00e4re Datei entfernt: " + platform::os::utf8ToWide(name) + L"\n");
+                   L"Left-over temporary file removed: " + platform::os::utf8ToWide(name) + L"\n");
     }
 
     auto* globals = new MyGlobals();

@@ -150,7 +150,7 @@ SolitaireGame2::SolitaireGame2()
 
 SolitaireGame2::~SolitaireGame2() {
     if (loadingDone && !profilManager->save()) {
-        Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR, L"Profile konnten nicht gespeichert werden\n");
+        Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR, L"Profiles could not be saved\n");
     }
     if (globals != nullptr) {
         Orvo::XMLNode& settings = globals->getSettings();
@@ -259,8 +259,7 @@ Orvo::XMLNode& SolitaireGame2::readDataFile(const std::wstring& path) {
     if (!found) {
         // Some files are optional (the publisher splash, the render passes):
         // a notice, and the loader goes on with an empty node.
-        Orvo::logMessage(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_WARNING,
-                         L"Spieldaten nicht gefunden: " + path + L"\n");
+        Orvo::logMessage(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_WARNING, L"Game data not found: " + path + L"\n");
         loadNode.clear();
     }
     return loadNode;
@@ -393,7 +392,7 @@ void SolitaireGame2::loadAll() {
     loadingDone = true;
     if (Orvo::LanguageManager* texts = engine->getLanguageManager()) {
         Orvo::logMessage(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_INFO,
-                         L"Sprache: " + texts->getCurrentLanguageCode() + L"\n");
+                         L"Language: " + texts->getCurrentLanguageCode() + L"\n");
     }
     Orvo::logMessage(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_INFO, std::wstring(LOADING_DONE_LOG_LINE) + L"\n");
 }

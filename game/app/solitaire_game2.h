@@ -23,7 +23,7 @@
 #include "game/progress/profil_file.h"
 #include "game/table/kartenmanager.h"
 #include "game/table/render/solitaire_camera.h"
-#include "game/table/render/table_renderer.h"
+#include "game/table/table_renderer.h"
 #include "platform/math/vector.h"
 
 namespace Orvo {
@@ -81,7 +81,7 @@ inline constexpr uint32_t PUBLISHER_SPLASH_MS = 3000;
 inline constexpr uint32_t BRANDING_IMAGE_MS = 2000;
 inline constexpr size_t CURSOR_ANIMATION_COUNT = 17;
 // Logged once the whole loading sequence has run.
-inline constexpr wchar_t LOADING_DONE_LOG_LINE[] = L"Spiel geladen: alle Daten sind da";
+inline constexpr wchar_t LOADING_DONE_LOG_LINE[] = L"Game loaded: all data is there";
 // The notice about the profile file, its text label, and its texts.
 inline constexpr wchar_t PROFILE_NOTICE_MENU[] = L"PROFILE_NOTICE_MENU";
 inline constexpr wchar_t PROFILE_NOTICE_TEXT_WINDOW[] = L"PN_Text";

@@ -129,7 +129,7 @@ void SolitaireGame2::hideAchivementPopup() {
 }
 
 void SolitaireGame2::fillAchivementsMenu() {
-    const std::vector<Achivement*> achivements = AchivementManager::getInstance().getAchivements();
+    const std::vector<Achivement*> achivements = achivementManager->getAchivements();
     double sum = 0.0;
     uint32_t count = 0;
     Orvo::GUIWindow* textBox = guiSystem->findWindow(L"ACHIVE_TEXT_BOX");
@@ -209,7 +209,7 @@ void SolitaireGame2::fillAchivementsMenu() {
 void SolitaireGame2::onAchivementEntryEntered(Orvo::GUIWindow& window) {
     achvEndHeld(achivementHoverEmitter);
     hoveredAchivement = nullptr;
-    Achivement* achivement = AchivementManager::getInstance().find(window.getName());
+    Achivement* achivement = achivementManager->find(window.getName());
     if (achivement == nullptr) return;
     Orvo::GUILabel* label = achvLabel(guiSystem->findWindow(L"TEXT_" + achivement->getName()));
     Orvo::GUILabel* textBox = achvLabel(guiSystem->findWindow(L"ACHIVE_TEXT_BOX"));

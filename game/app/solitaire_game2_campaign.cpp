@@ -91,7 +91,7 @@ platform::math::Vector2 campCentre(const Orvo::FRect& rect) {
 }  // namespace
 
 void SolitaireGame2::buildLevelSelect() {
-    Profil* profil = ProfilManager::getInstance().getActiveProfil();
+    Profil* profil = profilManager->getActiveProfil();
     if (profil == nullptr) return;
     profil->mergeStarsFound();
     for (int32_t n = 0;; ++n) {
@@ -113,7 +113,7 @@ void SolitaireGame2::buildLevelSelect() {
             if (goal != nullptr) button->setGoal(goal);
         }
     }
-    SolCategorie* campaign = SolitaireManager::getInstance().findKategorie(L"KAMPAGNE");
+    SolCategorie* campaign = solitaireManager->findKategorie(L"KAMPAGNE");
     const size_t games = campaign != nullptr ? campaign->games.size() : 0;
     for (size_t n = 0; n < games && n < chapterFlags.size(); ++n) {
         if (Profil::Kapitel* kapitel = campKapitel(profil, static_cast<int32_t>(n))) {
@@ -125,7 +125,7 @@ void SolitaireGame2::buildLevelSelect() {
 void SolitaireGame2::markLevelToBlink() {
     blinkingLevelButton = nullptr;
     levelInfoText.clear();
-    Profil* profil = ProfilManager::getInstance().getActiveProfil();
+    Profil* profil = profilManager->getActiveProfil();
     if (profil == nullptr) return;
     for (size_t c = 0; c < campaignLayout.size(); ++c) {
         Profil::Kapitel* kapitel = campKapitel(profil, static_cast<int32_t>(c));
@@ -177,7 +177,7 @@ void SolitaireGame2::onChapterHover(Orvo::GUIWindow& window) {
         const auto it = std::find(bounceWindows.begin(), bounceWindows.end(), &window);
         if (it != bounceWindows.end()) chapter = static_cast<int32_t>(it - bounceWindows.begin());
     }
-    Profil::Kapitel* kapitel = campKapitel(ProfilManager::getInstance().getActiveProfil(), chapter);
+    Profil::Kapitel* kapitel = campKapitel(profilManager->getActiveProfil(), chapter);
     SolSolitaire* game = campChapterGame(chapter);
     if (kapitel == nullptr || game == nullptr) return;
 
@@ -223,7 +223,7 @@ void SolitaireGame2::onLevelHover(Orvo::GUIWindow& window) {
         }
     }
     levelInfoText.clear();
-    Profil::Kapitel* kapitel = campKapitel(ProfilManager::getInstance().getActiveProfil(), chapter);
+    Profil::Kapitel* kapitel = campKapitel(profilManager->getActiveProfil(), chapter);
     SolSolitaire* game = campChapterGame(chapter);
     Profil::Level* record = campLevel(kapitel, level);
     SolVariant* variant = campLevelVariant(game, level);
@@ -293,7 +293,7 @@ int32_t SolitaireGame2::startCampaignLevel(const int32_t& chapter, const int32_t
     }
     // Copies: the story end passes its own members, which the start changes.
     const int32_t c = chapter, l = level;
-    if (Profil* profil = ProfilManager::getInstance().getActiveProfil()) {
+    if (Profil* profil = profilManager->getActiveProfil()) {
         profil->mergeStarsFound();
         currentKapitel = campKapitel(profil, c);
         currentLevel = campLevel(currentKapitel, l);
@@ -312,22 +312,22 @@ int32_t SolitaireGame2::startCampaignLevel(const int32_t& chapter, const int32_t
 bool SolitaireGame2::endStorySequence() {
     StoryPart* part = currentStoryPart;
     const StoryStartEndParam* params = storyPartParams;
-    ProfilStoryUnlocks unlocks(ProfilManager::getInstance().getActiveProfil());
+    ProfilStoryUnlocks unlocks(profilManager->getActiveProfil());
     if (part != nullptr && unlocks.get() != nullptr) part->applyUnlocksPost(unlocks);
     currentStoryPart = nullptr;
     storyPartParams = nullptr;
-    SolTutorialManager::getInstance()->endTutorial();
+    solTutorialManager->endTutorial();
     if (part != nullptr && unlocks.get() != nullptr) part->applyUnlocksPostPost(unlocks);
     if (params == nullptr) return true;
 
     // The parameters belong to the part, which the story manager keeps.
     for (const StoryAchievementIncrement& inc : params->achievements) {
-        AchivementManager::getInstance().count(inc.achievement, inc.increment);
+        achivementManager->count(inc.achievement, inc.increment);
     }
     if (!params->endMenu.empty()) menuManager->activateMenuByName(params->endMenu, -1.0);
     const platform::math::Vector2 nowhere{0.0f, 0.0f};
     if (params->startTutorial && !params->startNextLevel) {
-        SolTutorialManager::getInstance()->startTutorial(params->tutorial, false, false, nowhere);
+        solTutorialManager->startTutorial(params->tutorial, false, false, nowhere);
     }
     int32_t started = 0;
     if (params->startLevel) {
@@ -340,7 +340,7 @@ bool SolitaireGame2::endStorySequence() {
         return true;
     }
     if (params->startTutorial && started == 1) {
-        SolTutorialManager::getInstance()->startTutorial(params->tutorial, false, false, nowhere);
+        solTutorialManager->startTutorial(params->tutorial, false, false, nowhere);
         solitaireManager->startVariantTutorial(false);
         kartenmanager->reportLockedCards();
     }
@@ -353,7 +353,7 @@ void SolitaireGame2::onChapterBuildingShown(Orvo::GUIWindow& window, Orvo::GUIAn
     if (it == bounceWindows.end()) return;
     const size_t i = static_cast<size_t>(it - bounceWindows.begin());
     if (i < bounceRecords.size()) bounceRecords[i] = BounceRecord{6.0f, 6.0f, 0.25f, 6.0f};
-    SolPartikelManager& particles = SolPartikelManager::getInstance();
+    SolPartikelManager& particles = *partikelManager;
     SolPartikelEmitter* source = particles.findEmitterTemplate(window.getName() + L"_END");
     if (source == nullptr) return;
     SolPartikelEmitter* emitter = spawnEmitterAt(source->getName(), campCentre(window.getScreenRect()));

@@ -150,7 +150,7 @@ std::wstring SolitaireGame2::wallpaperFolder() {
     const std::wstring folder = user + L"\\Wallpapers";
     if (!platform::os::createFolders(folder)) {
         Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR,
-                         L"Hintergrundbilder-Ordner nicht verfügbar: " + folder + L"\n");
+                         L"Wallpaper folder not available: " + folder + L"\n");
         return std::wstring();
     }
     return folder;
@@ -160,7 +160,7 @@ bool SolitaireGame2::openFolderInFileManager(const std::wstring& folder) {
     if (folder.empty()) return false;
     if (!platform::os::openWithDesktop(platform::os::toNativePath(folder))) {
         Orvo::logMessage(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_WARNING,
-                         L"Dateimanager nicht gestartet: " + folder + L"\n");
+                         L"File manager not started: " + folder + L"\n");
         return false;
     }
     return true;
@@ -172,7 +172,7 @@ bool SolitaireGame2::openFolderInFileManager(const std::wstring& folder) {
 void SolitaireGame2::onMenuChanged(Orvo::GUIMenuN& menu, Orvo::GUIMenuN* previous) {
     const std::wstring name = menu.getName();
     const std::wstring previousName = previous != nullptr ? previous->getName() : std::wstring();
-    SolTutorialManager* tutorials = SolTutorialManager::getInstance();
+    SolTutorialManager* tutorials = solTutorialManager;
 
     // The profile notice lies over the menu below and leaves it as it was:
     // neither opening it nor going back from it is a change of menu.
@@ -362,7 +362,7 @@ void SolitaireGame2::onButtonClicked(Orvo::GUIWindow& window) {
         } else if (name == L"T_END_STORY_CLICK") {
             endStorySequence();
         }
-    } else if (SolTutorialManager::getInstance()->onGuiClick(window)) {
+    } else if (solTutorialManager->onGuiClick(window)) {
         return;
     }
 
@@ -386,7 +386,7 @@ void SolitaireGame2::onButtonClicked(Orvo::GUIWindow& window) {
                 }
             } else {
                 Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR,
-                                 L"Hintergrundbild nicht geschrieben: " + path + L"\n");
+                                 L"Wallpaper not written: " + path + L"\n");
             }
         }
     }
@@ -471,7 +471,7 @@ void SolitaireGame2::onButtonClicked(Orvo::GUIWindow& window) {
         if (page.starts_with(L"https://") || page.starts_with(L"http://")) {
             if (!platform::os::openWithDesktop(platform::os::wideToUtf8(page))) {
                 Orvo::logMessage(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_WARNING,
-                                 L"Update-Seite nicht geöffnet: " + page + L"\n");
+                                 L"Update page not opened: " + page + L"\n");
             }
         }
     } else if (name == L"O_Back") {

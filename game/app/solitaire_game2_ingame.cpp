@@ -35,7 +35,7 @@
 #include "game/table/my_globals.h"
 #include "game/table/particles/sol_partikel_manager.h"
 #include "game/table/stats/achivement.h"
-#include "game/table/style/table_style_reactions.h"
+#include "game/table/table_style_reactions.h"
 #include "game/table/stats/achivement_manager.h"
 #include "game/table/stats/statistik.h"
 #include "game/table/style/game_style.h"
@@ -118,8 +118,8 @@ bool SolitaireGame2::startNextStorySequence() {
     if (ingameStoryStarting) return false;
     if (currentStoryPart != nullptr) return true;
     ingameStoryStarting = true;
-    ProfilStoryUnlocks unlocks(ProfilManager::getInstance().getActiveProfil());
-    StoryPart* part = StoryManager::getInstance().startNextPart(unlocks.get() != nullptr ? &unlocks : nullptr);
+    ProfilStoryUnlocks unlocks(profilManager->getActiveProfil());
+    StoryPart* part = storyManager->startNextPart(unlocks.get() != nullptr ? &unlocks : nullptr);
     if (part == nullptr) {
         currentStoryPart = nullptr;
         storyPartParams = nullptr;
@@ -129,7 +129,7 @@ bool SolitaireGame2::startNextStorySequence() {
     currentStoryPart = part;
     storyPartParams = &part->getParameters();
     if (!storyPartParams->startMenu.empty()) menuManager->activateMenuByName(storyPartParams->startMenu, -1.0);
-    SolTutorialManager::getInstance()->startTutorial(L"STORY", true, false, platform::math::Vector2{0.0f, 0.0f});
+    solTutorialManager->startTutorial(L"STORY", true, false, platform::math::Vector2{0.0f, 0.0f});
     ingameStoryStarting = false;
     return true;
 }
@@ -141,7 +141,7 @@ int32_t SolitaireGame2::startGame(const bool& seedFromField, const bool& story, 
         currentLevel = nullptr;
     }
     SolVariant* variant = solitaireManager->getCurrentVariant();
-    Profil* profil = ProfilManager::getInstance().getActiveProfil();
+    Profil* profil = profilManager->getActiveProfil();
     if (variant != nullptr && story && checkStory) {
         if (startNextStorySequence()) return 2;
         if (!variant->unlocksPre.empty() && profil != nullptr) {
@@ -207,8 +207,7 @@ int32_t SolitaireGame2::startGame(const bool& seedFromField, const bool& story, 
     helpPending = false;
     Orvo::GUILabel* helpLabel = ingameLabelOf(helpPanel);
     if (helpLabel != nullptr && ingameText(helpLabel->getTextId()) != nullptr && variant != nullptr) {
-        const std::wstring helpText =
-            SolTutorialManager::getInstance()->getUserTutorialText(variant->startTutorial, true);
+        const std::wstring helpText = solTutorialManager->getUserTutorialText(variant->startTutorial, true);
         if (!helpText.empty() && helpText != helpLabel->getText()) {
             helpLabel->setText(helpText);
             if (!tutorialRuns) helpPending = true;
@@ -266,8 +265,7 @@ int32_t SolitaireGame2::startGame(const bool& seedFromField, const bool& story, 
     }
     updateGameDisplay();
     if (variant != nullptr && !variant->showTutorial.empty()) {
-        SolTutorialManager::getInstance()->startTutorial(variant->showTutorial, false, false,
-                                                         platform::math::Vector2{0.0f, 0.0f});
+        solTutorialManager->startTutorial(variant->showTutorial, false, false, platform::math::Vector2{0.0f, 0.0f});
     }
     // The time spent dealing is not game time.
     engine->getPerfTimer()->update();

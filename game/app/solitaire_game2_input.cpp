@@ -56,7 +56,7 @@ std::wstring inputUserFolder() {
     const std::wstring folder = Orvo::getAppInfo().getUserPath();
     if (folder.empty() || !platform::os::createFolders(folder)) {
         Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR,
-                         L"Benutzerordner nicht verfügbar: " + folder + L"\n");
+                         L"User folder not available: " + folder + L"\n");
         return std::wstring();
     }
     return folder;
@@ -194,7 +194,7 @@ bool SolitaireGame2::takeScreenshot() {
     std::vector<uint32_t> pixels;
     const uint32_t width = backBuffer->width(), height = backBuffer->height();
     if (device->readPixels(*backBuffer, pixels) < 0 || pixels.size() != static_cast<size_t>(width) * height) {
-        Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR, L"Screenshot: Bild nicht lesbar\n");
+        Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR, L"Screenshot: picture not readable\n");
         return false;
     }
     // The back buffer has no alpha of its own: the picture is opaque.
@@ -205,8 +205,7 @@ bool SolitaireGame2::takeScreenshot() {
     inputScreenshotCounter = number + 1;
     const std::wstring path = folder + L"\\" + screenshotFileName(number);
     if (!platform::gfx::writePng(platform::os::toNativePath(path), width, height, pixels)) {
-        Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR,
-                         L"Screenshot nicht geschrieben: " + path + L"\n");
+        Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR, L"Screenshot not written: " + path + L"\n");
         return false;
     }
     Orvo::logMessage(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_INFO, L"Screenshot: " + path + L"\n");
@@ -259,7 +258,7 @@ bool SolitaireGame2::saveVariantPreview() {
                                             static_cast<uint32_t>(bottom - top), box);
             if (!saved)
                 Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR,
-                                 L"Vorschau nicht geschrieben: " + path + L"\n");
+                                 L"Preview not written: " + path + L"\n");
         }
     }
     renderer.setRenderToTexture(wasRenderToTexture);

@@ -325,7 +325,7 @@ void SolitaireGame2::onGameFinished(const bool& won, const float&, const float&,
     const bool campaign = storyMode;
     updateGameDisplay();
     if (endGameButton != nullptr) endGameButton->setGoal(L"AUS");
-    Profil* profil = ProfilManager::getInstance().getActiveProfil();
+    Profil* profil = profilManager->getActiveProfil();
     if (profil != nullptr && kartenmanager != nullptr) {
         std::vector<Kartenmanager::SuitRank> cards;
         std::vector<Profil::CardCode> codes;
@@ -388,7 +388,7 @@ void SolitaireGame2::onGameFinished(const bool& won, const float&, const float&,
 }
 
 void SolitaireGame2::settleCampaignLevel(Profil* profil, bool won, int32_t result, uint32_t extraCards) {
-    AchivementManager& achivements = AchivementManager::getInstance();
+    AchivementManager& achivements = *achivementManager;
     if (won) achivements.count(L"LEVEL_PERFECT", 1.0);
     achivements.count(L"LEVEL_PLAYED", 1.0);
     if (profil == nullptr || selectedChapter < 0 || selectedLevel < 0) return;
@@ -424,7 +424,7 @@ void SolitaireGame2::settleCampaignLevel(Profil* profil, bool won, int32_t resul
 }
 
 void SolitaireGame2::refreshCampaignProgress() {
-    Profil* profil = ProfilManager::getInstance().getActiveProfil();
+    Profil* profil = profilManager->getActiveProfil();
     if (profil == nullptr) return;
     const SolCategorie* kampagne = solitaireManager != nullptr ? solitaireManager->findKategorie(L"KAMPAGNE") : nullptr;
     const size_t chapterCount = kampagne != nullptr ? kampagne->games.size() : 0u;

@@ -300,7 +300,7 @@ bool SolitaireGame2::saveProfiles(bool askedByPlayer) {
         saveFailureTold = false;
         return true;
     }
-    Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR, L"Profile konnten nicht gespeichert werden\n");
+    Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR, L"Profiles could not be saved\n");
     if (!saveFailureTold || askedByPlayer) waitingDataNotices.emplace_back(PROFILE_SAVE_FAILED_TEXT);
     saveFailureTold = true;
     return false;

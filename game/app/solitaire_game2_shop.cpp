@@ -151,7 +151,7 @@ void SolitaireGame2::onGodBarFull(Orvo::GUIProgressBar& bar) {
         if (godBars[god] != &bar || !shopGodUnlocked(static_cast<int32_t>(god))) continue;
         if (god < godReminderTimers.size()) godReminderTimers[god] = Orvo::randomFloat(5.0f, 10.0f);
         const std::wstring name = L"GOD_" + std::to_wstring(god) + L"_READY";
-        SolTutorialManager::getInstance()->startTutorial(name, false, false, platform::math::Vector2{0.0f, 0.0f});
+        solTutorialManager->startTutorial(name, false, false, platform::math::Vector2{0.0f, 0.0f});
         playSound(name);
     }
 }
@@ -162,8 +162,8 @@ void SolitaireGame2::onGodPowerUsed(const ClickMode& mode) {
     const size_t index = static_cast<size_t>(god);
     if (index < godReminderTimers.size()) godReminderTimers[index] = -1.0f;
     if (index < godBars.size() && godBars[index] != nullptr) godBars[index]->setValue(0.0f);
-    if (Profil* profil = ProfilManager::getInstance().getActiveProfil()) profil->setPercentGod(index, 0.0f);
-    AchivementManager::getInstance().count(L"GOD" + std::to_wstring(god) + L"_USED", 1.0);
+    if (Profil* profil = profilManager->getActiveProfil()) profil->setPercentGod(index, 0.0f);
+    achivementManager->count(L"GOD" + std::to_wstring(god) + L"_USED", 1.0);
 }
 
 void SolitaireGame2::onGodCardFound(Karte& card) {
@@ -171,7 +171,7 @@ void SolitaireGame2::onGodCardFound(Karte& card) {
     const int32_t god = shopGodOfSuit(card.getFarbe());
     if (god < 0 || static_cast<size_t>(god) >= godBars.size()) return;
     Orvo::GUIProgressBar* bar = godBars[static_cast<size_t>(god)];
-    Profil* profil = ProfilManager::getInstance().getActiveProfil();
+    Profil* profil = profilManager->getActiveProfil();
     if (bar == nullptr || profil == nullptr || !profil->isUnlocked(shopGodUnlock(god))) return;
     bar->addValue(1.0f);
     profil->setPercentGod(static_cast<uint32_t>(god), bar->getFraction());
@@ -189,7 +189,7 @@ void SolitaireGame2::onGodBarTooltip(Orvo::GUIWindow& window, Orvo::GUITooltipPa
 void SolitaireGame2::onExtraCardFound(Karte& card, const uint32_t&, const uint32_t&) {
     platform::math::Vector2 at = card.getPosition(false);
     onTutorialPointToScreen(at);
-    SolTutorialManager::getInstance()->startTutorial(L"EXTRACARD_FOUND", false, true, at);
+    solTutorialManager->startTutorial(L"EXTRACARD_FOUND", false, true, at);
     if (currentLevel != nullptr) {
         ++currentLevel->starsFound;
         updateChapterStarBars();
@@ -199,13 +199,13 @@ void SolitaireGame2::onExtraCardFound(Karte& card, const uint32_t&, const uint32
 void SolitaireGame2::onJokerFound(Karte& card) {
     platform::math::Vector2 at = card.getPosition(true);
     onTutorialPointToScreen(at);
-    SolTutorialManager::getInstance()->startTutorial(L"JOKER_FOUND", false, true, at);
+    solTutorialManager->startTutorial(L"JOKER_FOUND", false, true, at);
 }
 
 void SolitaireGame2::onWildcardFound(Karte& card) {
     platform::math::Vector2 at = card.getPosition(true);
     onTutorialPointToScreen(at);
-    SolTutorialManager::getInstance()->startTutorial(L"WILDCARD_FOUND", false, true, at);
+    solTutorialManager->startTutorial(L"WILDCARD_FOUND", false, true, at);
 }
 
 namespace {

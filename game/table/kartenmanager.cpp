@@ -34,7 +34,6 @@ void Kartenmanager::resetForTests() { cardManagerInstance().reset(); }
 
 Kartenmanager::Kartenmanager() {
     StyleManager::getInstance().gameStyleChanged.connect(this, &Kartenmanager::useGameStyle);
-    Kartenstapel::autoTipRequest = &Kartenmanager::requestAutomaticHint;
     reset();
 }
 
@@ -88,7 +87,10 @@ void Kartenmanager::releaseTable() {
 }
 
 void Kartenmanager::releasePiles(std::vector<Kartenstapel*>& list) {
-    for (Kartenstapel* pile : list) pile->release();
+    for (Kartenstapel* pile : list) {
+        pile->setTable(nullptr);
+        pile->release();
+    }
     list.clear();
 }
 
@@ -111,6 +113,8 @@ std::vector<Kartenstapel*> Kartenmanager::getPilesOfType(int32_t type) const {
 Kartenstapel* Kartenmanager::findTemplate(const std::wstring& name) const {
     return Orvo::findByName(pileTemplates, name);
 }
+
+void Kartenmanager::reportExtraCard(Kartenstapel& pile, Karte& card) { styleReactions.collectExtraCard(pile, card); }
 
 namespace {
 

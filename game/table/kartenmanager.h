@@ -14,8 +14,9 @@
 #include "engine/core/sigslot.h"
 #include "engine/core/xml_node.h"
 #include "game/table/cards/karte.h"
+#include "game/table/piles/pile_table.h"
 #include "game/table/rules/rule_vocabulary.h"
-#include "game/table/style/table_style_reactions.h"
+#include "game/table/table_style_reactions.h"
 #include "game/table/undo/undo_objekt.h"
 #include "platform/math/vector.h"
 
@@ -54,7 +55,7 @@ inline constexpr uint8_t GAME_LOST = 255;
 // STERNETYP picks one of the card set's EXTRA faces.
 inline constexpr uint32_t STAR_TYPE_COUNT = 20;
 
-class Kartenmanager : public UndoObjekt, public sigslot::has_slots<> {
+class Kartenmanager : public UndoObjekt, public PileTable, public sigslot::has_slots<> {
 public:
     using Vec2 = platform::math::Vector2;
     using Vec4 = platform::math::Vector4;
@@ -152,10 +153,10 @@ public:
                               std::vector<PendingSound>& sounds);
 
     // Look-ups. findPile: the first pile of that name, else null.
-    Kartenstapel* findPile(const std::wstring& name) const;
+    Kartenstapel* findPile(const std::wstring& name) const override;
     std::vector<Kartenstapel*> getPilesByName(const std::wstring& name) const;
     std::vector<Kartenstapel*> getPilesOfType(int32_t type) const;
-    Kartenstapel* findTemplate(const std::wstring& name) const;
+    Kartenstapel* findTemplate(const std::wstring& name) const override;
     // JOKER, else WILDCARD_JOKER; WILDCARD, else WILDCARD_JOKER; else null.
     Kartenstapel* findJokerPile() const;
     Kartenstapel* findWildcardPile() const;
@@ -240,8 +241,8 @@ public:
     // restored table.
     bool readQuickSave(Orvo::XMLNode& node);
 
-    const std::vector<Karte*>& getCards() const { return cards; }
-    const std::vector<Kartenstapel*>& getPiles() const { return piles; }
+    const std::vector<Karte*>& getCards() const override { return cards; }
+    const std::vector<Kartenstapel*>& getPiles() const override { return piles; }
     const std::vector<Kartenstapel*>& getPileTemplates() const { return pileTemplates; }
     std::vector<std::wstring>& getAllowedCardNames() { return allowedCardNames; }
     std::vector<std::wstring>& getAllowedPileNames() { return allowedPileNames; }
@@ -327,7 +328,9 @@ public:
     // The marks and emitters of one hint.
     void showHintEntry(const Tipp& entry);
     // What a pile's MAKE_AUTOTIP click asks for: an automatic hint.
-    static void requestAutomaticHint();
+    void requestHint() override;
+    // A pile's free star card: the style reactions collect it.
+    void reportExtraCard(Kartenstapel& pile, Karte& card) override;
 
     // Table input: the game application's mouse handlers call these with
     // the pointer already mapped to a table point.

@@ -33,7 +33,7 @@ void hintsTipOn(Kartenmanager& manager, KartenObjekt& object, int32_t state, flo
 
 }  // namespace
 
-void Kartenmanager::requestAutomaticHint() { getInstance()->showHint(true); }
+void Kartenmanager::requestHint() { showHint(true); }
 
 void Kartenmanager::showHint(bool automatic) {
     if (status != GAME_RUNNING || legalMoves.empty()) return;

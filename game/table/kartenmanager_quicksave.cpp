@@ -65,17 +65,17 @@ bool quicksaveFitsTable(const Kartenmanager& manager, const Orvo::XMLNode& node,
         const Orvo::XMLAttribute* idAttr = cardNode->findAttribute(L"ID");
         uint32_t cardId = 0;
         if (!idAttr || !quicksaveParseId(idAttr->value, cardId) || !quicksaveFindById(manager.cards, cardId)) {
-            problem = L"unbekannte Karte " + (idAttr ? idAttr->value.str() : std::wstring());
+            problem = L"unknown card " + (idAttr ? idAttr->value.str() : std::wstring());
             return false;
         }
         if (!cardsSaved.insert(cardId).second) {
-            problem = L"Karte " + idAttr->value + L" doppelt";
+            problem = L"card " + idAttr->value + L" twice";
             return false;
         }
     }
     for (const Karte* card : manager.cards) {
         if (card && !cardsSaved.count(card->getId())) {
-            problem = L"Karte " + std::to_wstring(card->getId()) + L" fehlt";
+            problem = L"card " + std::to_wstring(card->getId()) + L" missing";
             return false;
         }
     }
@@ -92,11 +92,11 @@ bool quicksaveFitsTable(const Kartenmanager& manager, const Orvo::XMLNode& node,
         }
         const Kartenstapel* pile = quicksaveFindById(manager.piles, pileId);
         if (!pile) {
-            problem = L"unbekannter Stapel " + idAttr->value;
+            problem = L"unknown pile " + idAttr->value;
             return false;
         }
         if (!pilesSeen.insert(pile).second) {
-            problem = L"Stapel " + idAttr->value + L" doppelt";
+            problem = L"pile " + idAttr->value + L" twice";
             return false;
         }
         std::set<const Kartenstapel::Anordnung*> arrangementsSeen;
@@ -111,31 +111,31 @@ bool quicksaveFitsTable(const Kartenmanager& manager, const Orvo::XMLNode& node,
                 return false;
             }
             if (!arrangementsSeen.insert(arrangement).second) {
-                problem = L"Anordnung " + nameAttr->value + L" von Stapel " + idAttr->value + L" doppelt";
+                problem = L"arrangement " + nameAttr->value + L" of pile " + idAttr->value + L" twice";
                 return false;
             }
             for (const auto& value : arrangementNode->values) {
                 uint32_t cardId = 0;
                 if (!quicksaveParseId(value->value, cardId) || !quicksaveFindById(manager.cards, cardId)) {
-                    problem = L"unbekannte Karte " + value->value;
+                    problem = L"unknown card " + value->value;
                     return false;
                 }
                 if (++cardListings[cardId] > 1) {
-                    problem = L"Karte " + value->value + L" liegt mehrfach";
+                    problem = L"card " + value->value + L" lies more than once";
                     return false;
                 }
             }
         }
         for (const Kartenstapel::Anordnung* arrangement : pile->getAnordnungen()) {
             if (!arrangementsSeen.count(arrangement)) {
-                problem = L"Anordnung " + arrangement->getName() + L" von Stapel " + idAttr->value + L" fehlt";
+                problem = L"arrangement " + arrangement->getName() + L" of pile " + idAttr->value + L" missing";
                 return false;
             }
         }
     }
     for (const Kartenstapel* pile : manager.piles) {
         if (pile && !pilesSeen.count(pile)) {
-            problem = L"Stapel " + std::to_wstring(pile->getId()) + L" fehlt";
+            problem = L"pile " + std::to_wstring(pile->getId()) + L" missing";
             return false;
         }
     }
@@ -166,7 +166,7 @@ bool Kartenmanager::readQuickSave(Orvo::XMLNode& node) {
     std::wstring problem;
     if (!quicksaveFitsTable(*this, node, problem)) {
         Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_WARNING,
-                         L"Gespeichertes Spiel passt nicht zum Tisch und wird verworfen: " + problem + L"\n");
+                         L"Saved game does not fit the table and is discarded: " + problem + L"\n");
         return false;
     }
 

@@ -49,8 +49,8 @@ Kartenmanager::StapelPos readStapelPos(Orvo::XMLNode& node) {
 uint32_t variantBoundedCount(const Orvo::XMLAttribute& attribute, uint32_t value, uint32_t bound) {
     if (value <= bound) return value;
     Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_WARNING,
-                     L"Variante: " + attribute.name + L" \"" + attribute.getValue() + L"\" ist zu gross, " +
-                         std::to_wstring(bound) + L" verwendet\n");
+                     L"Variant: " + attribute.name + L" \"" + attribute.getValue() + L"\" is too large, " +
+                         std::to_wstring(bound) + L" used\n");
     return bound;
 }
 
@@ -64,12 +64,14 @@ void Kartenmanager::readVariant(Orvo::XMLNode& root) {
     for (auto& child : root.children) {
         if (child->name != L"STAPEL_VORLAGE") continue;
         auto* pile = new Kartenstapel(static_cast<uint32_t>(pileTemplates.size()));
+        pile->setTable(this);
         pile->readConfig(*child);
         pileTemplates.push_back(pile);
     }
     for (auto& child : root.children) {
         if (child->name != L"STAPEL") continue;
         auto* pile = new Kartenstapel(static_cast<uint32_t>(piles.size()));
+        pile->setTable(this);
         pile->readConfig(*child);
         piles.push_back(pile);
     }
@@ -90,7 +92,7 @@ void Kartenmanager::readVariantFile(const std::wstring& file) {
     // on the way down and then skipped.
     if (std::find(openVariantFiles.begin(), openVariantFiles.end(), file) != openVariantFiles.end()) {
         Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_WARNING,
-                         L"Variante bindet sich selbst ein, uebersprungen: " + file + L"\n");
+                         L"Variant includes itself, skipped: " + file + L"\n");
         return;
     }
     Orvo::XMLNode tree;

@@ -81,7 +81,7 @@ bool MyGlobals::preInit(Orvo::EngineInitParams& params) {
     std::vector<uint8_t> data;
     if (!file.open(Orvo::GLOBAL_SETTINGS_FILE, nullptr) || !file.readAll(data)) {
         Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_WARNING,
-                         std::wstring(L"Globale Sound-Einstellungen fehlen: ") + Orvo::GLOBAL_SETTINGS_FILE + L"\n");
+                         std::wstring(L"Global sound settings missing: ") + Orvo::GLOBAL_SETTINGS_FILE + L"\n");
         return true;
     }
     sound.runtimeParams.globalSettingsBuffer = std::move(data);
@@ -106,7 +106,7 @@ bool MyGlobals::postInit(Orvo::EngineInitParams&) {
     if (!textures.findTexture2D(FRAME_TEXTURE_NAME, frameTexture_)) {
         Orvo::logMessage(
             Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_WARNING,
-            std::wstring(L"Rahmen-Textur fehlt: ") + FRAME_TEXTURE_NAME + L" in " + FRAME_TEXTURE_FILE + L"\n");
+            std::wstring(L"Frame texture missing: ") + FRAME_TEXTURE_NAME + L" in " + FRAME_TEXTURE_FILE + L"\n");
     }
     return true;
 }

@@ -7,7 +7,7 @@
 #include "game/table/particles/sol_partikel_emitter.h"
 #include "game/table/particles/sol_partikel_manager.h"
 #include "game/table/render/render_list.h"
-#include "game/table/render/table_renderer.h"
+#include "game/table/table_renderer.h"
 #include "game/table/stats/achivement_manager.h"
 #include "game/table/stats/statistik_hooks.h"
 #include "platform/os/test_reset.h"

@@ -11,7 +11,7 @@
 #include "game/table/kartenmanager.h"
 #include "game/table/render/render_list.h"
 #include "game/table/render/solitaire_camera.h"
-#include "game/table/render/table_renderer.h"
+#include "game/table/table_renderer.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/image.h"
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/gui/gui_hover_watcher.h"
 #include "engine/gui/gui_window.h"
 
 namespace Orvo {
@@ -18,7 +19,7 @@ class GUILabel;
 class GUITooltipParam;
 class MouseState;
 
-class GUITooltip : public GUIWindow {
+class GUITooltip : public GUIWindow, public GUIHoverWatcher {
 public:
     explicit GUITooltip(XMLNode& node);
     GUITooltip(const GUITooltip& other);
@@ -32,8 +33,8 @@ public:
     void setActive(const bool& on);
     bool isTipActive() const { return active; }
     // The hovered window has just been set (may be null).
-    void onHoverChanged(GUIWindow* window);
-    void onMouseMove(MouseState& state);
+    void onHoverChanged(GUIWindow* window) override;
+    void onMouseMove(MouseState& state) override;
 
     bool isShown() const { return shown; }
     double getShowAt() const { return showAt; }

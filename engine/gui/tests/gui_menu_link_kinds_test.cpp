@@ -237,7 +237,7 @@ TEST_F(MenuCreateClickTest, HugeRoundCountIsBoundedWithALogLine) {
                     <GUIMENULINK NAME="MAKER" TYPE="CREATE_CLICK" N_TIMES="4000000000">
                       <CREATE_LCLICK>"|W1|"</CREATE_LCLICK></GUIMENULINK>
                   </GUIMENU>)");
-    EXPECT_TRUE(logged.contains(L"N_TIMES 4000000000 ist zu gross, 100 verwendet"));
+    EXPECT_TRUE(logged.contains(L"N_TIMES 4000000000 is too large, 100 used"));
     link(L"MAKER").fire();
     EXPECT_EQ(count("leftClicked W1"), Orvo::GUIMenuCreateClickN::MAX_TIMES);
 }

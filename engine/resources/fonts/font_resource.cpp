@@ -16,8 +16,7 @@ namespace Orvo {
 namespace {
 
 void logUnreadableFontFile(const std::wstring& name) {
-    logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR,
-               L"FontResourceHandle: Datei der Schriftart \"" + name + L"\" nicht lesbar\n");
+    logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR, L"FontResourceHandle: font file \"" + name + L"\" not readable\n");
 }
 
 // A font file packed in an archive, read through the archive's descriptor
@@ -63,8 +62,7 @@ FontResourceHandle::FontResourceHandle(XMLNode& node) : NamedObject(node) {
     }
     if (handle_ == 0) {
         faceCount_ = 0;
-        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR,
-                   L"FontResourceHandle: \"" + getName() + L"\" ist keine Schriftdatei\n");
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR, L"FontResourceHandle: \"" + getName() + L"\" is no font file\n");
     }
 }
 

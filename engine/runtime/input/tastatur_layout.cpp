@@ -206,8 +206,8 @@ void TastaturLayout::readKey(XMLNode& node) {
     const unsigned char key = keyName == nullptr ? 0 : nameToDik(keyName->getValue());
     if (keyName != nullptr && key == 0) {
         logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING,
-                   L"Tastaturlayout " + NamedObject::getName() + L": unbekannte Taste \"" + keyName->getValue() +
-                       L"\" wirkt auf Tastencode 0\n");
+                   L"Keyboard layout " + NamedObject::getName() + L": unknown key \"" + keyName->getValue() +
+                       L"\" acts on key code 0\n");
     }
     auto& keyNames = names[key];
     if (keyName != nullptr) {

@@ -46,7 +46,7 @@ TastaturLayout* TastaturLayoutManager::loadLayouts(XMLNode* root) {
     TastaturLayout* found = findLayout(wanted->getValue());
     if (found == nullptr) {
         logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING,
-                   L"Tastaturlayout \"" + wanted->getValue() + L"\" nicht gefunden\n");
+                   L"Keyboard layout \"" + wanted->getValue() + L"\" not found\n");
         return nullptr;
     }
     setActiveLayout(found);
@@ -56,7 +56,7 @@ TastaturLayout* TastaturLayoutManager::loadLayouts(XMLNode* root) {
 TastaturLayout* TastaturLayoutManager::loadLayoutFile(const std::wstring& path) {
     XMLNode root;
     if (!loadConfig(root, path, CONFIG_SOURCE_FILE)) {
-        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR, L"Tastaturlayouts \"" + path + L"\" nicht lesbar\n");
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR, L"Keyboard layouts \"" + path + L"\" not readable\n");
         return nullptr;
     }
     loadLayouts(&root);

@@ -187,7 +187,7 @@ TEST_F(EngineParamsTest, HugeFileIsKeptAsideUnreadAndANewOneWritten) {
     std::filesystem::resize_file(huge, 3ull << 30);
     Orvo::test::LogCapture logged;
     EXPECT_FALSE(Orvo::loadStartupParams(engine, path("config.cfg")));
-    EXPECT_TRUE(logged.contains(L"zu gro\u00df (3221225472 Bytes"));
+    EXPECT_TRUE(logged.contains(L"too large (3221225472 bytes"));
     EXPECT_EQ(engine.initParams.getD3DParams().displayMode.width, uint32_t(platform::window::desktopSize().width))
         << "the first start's mode";
 
@@ -197,7 +197,7 @@ TEST_F(EngineParamsTest, HugeFileIsKeptAsideUnreadAndANewOneWritten) {
     }
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(std::filesystem::file_size(aside[0]), 3ull << 30);
-    EXPECT_TRUE(logged.contains(L"aufbewahrt als"));
+    EXPECT_TRUE(logged.contains(L"kept as"));
     EXPECT_FALSE(std::filesystem::exists(huge));
     engine.writeEngineParams(path("config.cfg"));
     EXPECT_LT(std::filesystem::file_size(huge), 100000u);
@@ -222,7 +222,7 @@ TEST_F(EngineParamsTest, DamagedFileIsKeptAsideAndNotWrittenOver) {
         EXPECT_FALSE(Orvo::loadStartupParams(engine, path("config.cfg")));
         EXPECT_EQ(engine.initParams.getD3DParams().displayMode.width, uint32_t(platform::window::desktopSize().width))
             << "the first start's mode";
-        EXPECT_TRUE(logged.contains(L"ist besch\u00e4digt; aufbewahrt als"));
+        EXPECT_TRUE(logged.contains(L"is damaged; kept as"));
         engine.writeEngineParams(path("config.cfg"));
 
         std::vector<std::filesystem::path> aside;

@@ -35,7 +35,7 @@ start() {
   log=$run/data/Brannik/logs/logfile.log
   profile=$run/data/Brannik/profile.prf
   for _ in $(seq 1 1200); do
-    grep -qs "Spiel geladen" "$log" && return 0
+    grep -qs "Game loaded" "$log" && return 0
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
@@ -57,21 +57,21 @@ expect_line() {
 
 # English locale, ended by the desktop: a normal end.
 start en LANG=en_US.UTF-8
-expect_line "Sprache: EN"
-grep -qs "^Grafikgerät: " "$log" || fail "the log does not name the graphics device"
+expect_line "Language: EN"
+grep -qs "^Graphics device: " "$log" || fail "the log does not name the graphics device"
 stop TERM 0
 [ -f "$profile" ] || fail "no profile.prf in the user folder"
-[ "$(tail -n 1 "$log")" = "Programm beendet: Code 0" ] || fail "the log does not end with the program's end"
+[ "$(tail -n 1 "$log")" = "Program ended: code 0" ] || fail "the log does not end with the program's end"
 
 # German locale; a crash (SIGSEGV) is logged and kills the program.
 start de LANG=de_DE.UTF-8
-expect_line "Sprache: DE"
+expect_line "Language: DE"
 stop SEGV $((128 + 11))
 [ "$(tail -n 1 "$log")" = "ERROR Programm abgebrochen: Signal 11 (SIGSEGV)" ] || fail "no SIGSEGV line at the log's end"
 
 # LC_ALL wins over LANG; an abort is logged the same way.
 start all LANG=en_US.UTF-8 LC_MESSAGES=en_GB.UTF-8 LC_ALL=de_CH.UTF-8
-expect_line "Sprache: DE"
+expect_line "Language: DE"
 stop ABRT $((128 + 6))
 [ "$(tail -n 1 "$log")" = "ERROR Programm abgebrochen: Signal 6 (SIGABRT)" ] || fail "no SIGABRT line at the log's end"
 

@@ -93,6 +93,7 @@ protected:
                                             const std::wstring& name = L"") {
         Solitaire::Kartenmanager* table = Solitaire::Kartenmanager::getInstance();
         auto* pile = new Solitaire::Kartenstapel(static_cast<uint32_t>(table->piles.size()));
+        pile->setTable(table);
         if (!name.empty()) pile->setName(name);
         pile->rules.type = type;
         pile->setPosition(position);

@@ -11,7 +11,7 @@
 #include "game/table/cards/karten_objekt.h"
 #include "game/table/render/render_list.h"
 #include "game/table/style/style_manager.h"
-#include "game/table/style/table_style_reactions.h"
+#include "game/table/style/table_reaction_hooks.h"
 #include "platform/os/numbers.h"
 #include "platform/os/test_reset.h"
 

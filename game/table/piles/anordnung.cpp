@@ -223,7 +223,7 @@ void Anordnung::linkNext() {
         // A loop in the chain would send every walk round for ever.
         if (reaches(next, this)) {
             Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_WARNING,
-                             L"Kartenstapel " + pile_->getName() + L": ANORDNUNG " + getName() + L" NEXT " + name +
+                             L"Pile " + pile_->getName() + L": ANORDNUNG " + getName() + L" NEXT " + name +
                                  L" would close a loop; skipped\n");
             continue;
         }

@@ -7,7 +7,6 @@
 #include "engine/core/math_helpers.h"
 #include "engine/core/xml_node.h"
 #include "game/table/cards/karte.h"
-#include "game/table/kartenmanager.h"
 #include "game/table/piles/anordnung.h"
 #include "game/table/piles/crt_shuffle.h"
 #include "game/table/piles/pile_reading.h"
@@ -30,10 +29,6 @@ Kartenstapel::Anordnung* holderInChain(const std::vector<Kartenstapel::Anordnung
     return nullptr;
 }
 
-Kartenstapel* pileNamed(const std::vector<Kartenstapel*>& list, const std::wstring& name) {
-    return Orvo::findByName(list, name);
-}
-
 // A card whose position has reached its target.
 bool cardAtRest(const Karte& card) {
     const platform::math::Vector2 now = card.getPosition(true);
@@ -42,8 +37,6 @@ bool cardAtRest(const Karte& card) {
 }
 
 }  // namespace
-
-Kartenstapel::ExtraCardReport Kartenstapel::extraCardReport = nullptr;
 
 Kartenstapel::Kartenstapel(uint32_t id) : KartenObjekt(id) {
     StyleManager& styles = StyleManager::getInstance();
@@ -71,7 +64,7 @@ void Kartenstapel::releaseAnordnungen() {
 void Kartenstapel::readConfig(Orvo::XMLNode& node) {
     KartenObjekt::readConfig(node);
     if (const Orvo::XMLText* name = pr::attributeText(node, L"VORLAGE")) {
-        if (Kartenstapel* vorlage = pileNamed(Kartenmanager::getInstance()->pileTemplates, *name)) {
+        if (Kartenstapel* vorlage = table_ ? table_->findTemplate(*name) : nullptr) {
             if (vorlage != this) copyFrom(*vorlage);
         }
     }
@@ -107,7 +100,7 @@ void Kartenstapel::readKeys(Orvo::XMLNode& node, bool wishAdded) {
     if (Orvo::readAttribute(node, L"ABSCHATTUNG", shading)) {
         if (shading < 0 || shading > 1) {
             Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_WARNING,
-                             L"Kartenstapel " + getName() + L": ABSCHATTUNG " + std::to_wstring(shading) +
+                             L"Pile " + getName() + L": ABSCHATTUNG " + std::to_wstring(shading) +
                                  L" names no shading colour (0 or 1); clamped\n");
         }
         setAbschattung(shading);
@@ -331,7 +324,7 @@ bool Kartenstapel::addCard(Karte* card, Karte* targetCard, bool updateRoot, bool
         std::vector<std::wstring> names = pairGoal;
         crtShuffle(names);
         for (const std::wstring& name : names) {
-            Kartenstapel* goal = pileNamed(Kartenmanager::getInstance()->piles, name);
+            Kartenstapel* goal = table_ ? table_->findPile(name) : nullptr;
             if (!goal) continue;
             Karte* partner = freeBefore.front();
             removeCard(card);
@@ -395,7 +388,7 @@ bool Kartenstapel::exposeExtraCards(bool report) {
     for (Karte* card : getFreeCards()) {
         if (!card->isExtra()) continue;
         found = true;
-        if (report && extraCardReport) extraCardReport(*this, *card);
+        if (report && table_) table_->reportExtraCard(*this, *card);
     }
     return found;
 }
@@ -431,7 +424,8 @@ void Kartenstapel::update(float step) {
         }
     }
     for (const std::wstring& name : autoFill) {
-        for (Kartenstapel* empty : Kartenmanager::getInstance()->piles) {
+        if (!table_) break;
+        for (Kartenstapel* empty : table_->getPiles()) {
             if (empty->getName() != name) continue;
             if (empty == this || !empty->getRootAnordnung() || empty->getRootAnordnung()->countCards() != 0) continue;
             const std::vector<Karte*> free = getFreeCards();

@@ -11,6 +11,7 @@
 #include "engine/core/ref.h"
 #include "game/table/cards/karten_objekt.h"
 #include "game/table/piles/karten_wunsch.h"
+#include "game/table/piles/pile_table.h"
 #include "game/table/rules/pile_rules.h"
 #include "game/table/rules/rule_vocabulary.h"
 #include "platform/math/vector.h"
@@ -43,6 +44,11 @@ public:
     // their changes.
     explicit Kartenstapel(uint32_t id);
     ~Kartenstapel() override;
+
+    // The table the pile lies on (not owned: the card manager sets itself
+    // before it reads the pile and clears it when it lets the pile go).
+    void setTable(PileTable* table) { table_ = table; }
+    PileTable* getTable() const { return table_; }
     Kartenstapel(const Kartenstapel&) = delete;
     Kartenstapel& operator=(const Kartenstapel&) = delete;
 
@@ -83,23 +89,15 @@ public:
     // Turns dealt face-down cards up by chance (MAKE_KARTEN_VISIBLE_VERH
     // times factor).
     void revealInitialCards(float factor);
-    // Whether a free EXTRA card lies here; with report each is handed to
-    // extraCardReport.
+    // Whether a free EXTRA card lies here; with report each is reported to
+    // the table.
     bool exposeExtraCards(bool report);
-    // Where reported EXTRA cards go: the card manager's extra-card handling
-    // sets it; null drops the reports.
-    using ExtraCardReport = void (*)(Kartenstapel& pile, Karte& card);
-    static ExtraCardReport extraCardReport;
     // Click on the empty pile: the CLICK_ON_LEER actions (fetching linked
     // piles back, turning, shuffling). True when they ran.
     bool clickEmpty();
     // Click on a face-down free card: the CLICK_ON_VERDECKT actions (turning
     // it, dealing to linked piles). True when they ran.
     bool clickFaceDown(Karte* card);
-    // Where MAKE_AUTOTIP asks for a hint: the card manager's hint display
-    // sets it; null ignores the request.
-    using AutoTipRequest = void (*)();
-    static AutoTipRequest autoTipRequest;
     // Every card of every arrangement turns to that face, no delay.
     void setAllFaceUp(bool faceUp, float speed);
     void turnAllCards(bool faceUp, float speed) { setAllFaceUp(faceUp, speed); }
@@ -250,6 +248,7 @@ private:
     Anordnung* root_ = nullptr;
     Orvo::Ref<Kartenset> kartenset_;
     Orvo::Ref<Style> style_;
+    PileTable* table_ = nullptr;
 };
 
 class Kartenstapel::KartenstapelUndoData : public UndoData {

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "game/table/cards/karte.h"
-#include "game/table/kartenmanager.h"
 #include "game/table/piles/anordnung.h"
 #include "game/table/piles/crt_shuffle.h"
 #include "game/table/piles/kartenstapel.h"
@@ -14,13 +13,12 @@
 
 namespace Solitaire {
 
-Kartenstapel::AutoTipRequest Kartenstapel::autoTipRequest = nullptr;
-
 namespace {
 
-std::vector<Kartenstapel*> clickLinkedPiles(const std::wstring& name) {
+std::vector<Kartenstapel*> clickLinkedPiles(const PileTable* table, const std::wstring& name) {
     std::vector<Kartenstapel*> out;
-    for (Kartenstapel* pile : Kartenmanager::getInstance()->getPiles())
+    if (!table) return out;
+    for (Kartenstapel* pile : table->getPiles())
         if (pile && pile->getName() == name) out.push_back(pile);
     return out;
 }
@@ -43,9 +41,8 @@ bool Kartenstapel::clickEmpty() {
     }
     const bool fetch = (bits & CLICK_LEER_HOLEN_VERKN_ALLE) != 0;
     const float arrange = styleSpeed(&Style::arrangeSpeedReveal);
-    Kartenmanager* manager = Kartenmanager::getInstance();
     for (const std::wstring& name : rules.linkedPiles) {
-        Kartenstapel* linked = manager->findPile(name);
+        Kartenstapel* linked = table_ ? table_->findPile(name) : nullptr;
         if (!linked) continue;
         std::vector<Karte*> taken;
         if (fetch) taken = linked->getCards(true, true);
@@ -87,7 +84,7 @@ bool Kartenstapel::clickFaceDown(Karte* card) {
     if (bits & CLICK_VERDECKT_RESET_MULTIPLIER) {
         if (GameStyle* gameStyle = StyleManager::getInstance().getGameStyle()) gameStyle->resetMultiplier();
     }
-    if ((bits & CLICK_VERDECKT_MAKE_AUTOTIP) && autoTipRequest) autoTipRequest();
+    if ((bits & CLICK_VERDECKT_MAKE_AUTOTIP) && table_) table_->requestHint();
 
     const float arrange = styleSpeed(&Style::arrangeSpeedReveal);
     const float faceUpSpeed = styleSpeed(&Style::makeVisibleSpeed);
@@ -102,14 +99,14 @@ bool Kartenstapel::clickFaceDown(Karte* card) {
         Karte* acting = free[index];
         if ((bits & CLICK_VERDECKT_VERKN_VERDECKEN) && k == 0) {
             for (const std::wstring& name : rules.linkedPiles)
-                for (Kartenstapel* linked : clickLinkedPiles(name))
+                for (Kartenstapel* linked : clickLinkedPiles(table_, name))
                     linked->setAllFaceUp(false, styleSpeed(&Style::makeInvisibleSpeed));
         }
         if (bits & CLICK_VERDECKT_MOVE_VERKN_STAPEL) {
             uint32_t j = k;
             for (const std::wstring& name : rules.linkedPiles) {
                 if (free.empty()) break;
-                for (Kartenstapel* linked : clickLinkedPiles(name)) {
+                for (Kartenstapel* linked : clickLinkedPiles(table_, name)) {
                     if (free.empty()) break;
                     acting = free[index];
                     const float delay = wait * static_cast<float>(j);

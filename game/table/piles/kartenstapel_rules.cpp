@@ -2,7 +2,6 @@
 #include <vector>
 
 #include "game/table/cards/karte.h"
-#include "game/table/kartenmanager.h"
 #include "game/table/piles/anordnung.h"
 #include "game/table/piles/kartenstapel.h"
 #include "game/table/rules/pile_rule_checks.h"
@@ -25,8 +24,8 @@ struct KartenstapelRuleAccess {
     static bool holdsCards(const Pile& pile) {
         return pile.getRootAnordnung() && pile.getRootAnordnung()->countCards() > 0;
     }
-    static Pile* findPile(const std::wstring& name) {
-        return Orvo::findByName(Kartenmanager::getInstance()->piles, name);
+    static Pile* findPile(const Pile& from, const std::wstring& name) {
+        return from.getTable() ? from.getTable()->findPile(name) : nullptr;
     }
     static RuleCard ruleCard(const Card& card) { return {card.getFarbe(), card.getWert()}; }
     static bool isFaceUp(const Card& card) { return card.isFaceUp(); }

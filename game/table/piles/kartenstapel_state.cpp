@@ -8,7 +8,6 @@
 #include "engine/core/logger.h"
 #include "engine/core/xml_node.h"
 #include "game/table/cards/karte.h"
-#include "game/table/kartenmanager.h"
 #include "game/table/piles/anordnung.h"
 #include "game/table/piles/kartenstapel.h"
 
@@ -69,7 +68,10 @@ void Kartenstapel::writeState(Orvo::XMLNode& node) {
     for (Anordnung* a : anordnungen_) a->writeState(node.addChild(L"ANNORDNUNG"));
 }
 
-void Kartenstapel::readState(Orvo::XMLNode& node) { readState(node, Kartenmanager::getInstance()->cards); }
+void Kartenstapel::readState(Orvo::XMLNode& node) {
+    static const std::vector<Karte*> noCards;
+    readState(node, table_ ? table_->getCards() : noCards);
+}
 
 Kartenstapel::Anordnung* Kartenstapel::findSavedAnordnung(const Orvo::XMLNode& child, size_t place) const {
     const Orvo::XMLAttribute* nameAttr = child.findAttribute(L"NAME");
@@ -88,9 +90,8 @@ void Kartenstapel::readState(Orvo::XMLNode& node, const std::vector<Karte*>& car
     if (const Orvo::XMLAttribute* fetchesAttr = node.findAttribute(L"REST_COUNT_HOLEN")) {
         if (!stapelStateFetches(fetchesAttr->value, restCountHolen))
             Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_WARNING,
-                             L"Gespeichertes Spiel: REST_COUNT_HOLEN \"" + fetchesAttr->value.str() +
-                                 L"\" von Stapel " + getName() + L" ist keine Zahl und bleibt " +
-                                 std::to_wstring(restCountHolen) + L"\n");
+                             L"Saved game: REST_COUNT_HOLEN \"" + fetchesAttr->value.str() + L"\" of pile " +
+                                 getName() + L" is no number and stays " + std::to_wstring(restCountHolen) + L"\n");
     }
     size_t place = 0;
     for (const auto& child : node.children) {

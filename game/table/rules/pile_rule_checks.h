@@ -12,7 +12,8 @@
 //                                                // chain, NO_LIMIT unbounded
 //   static std::vector<Card*> freeCards(const Pile&);  // uncovered cards
 //   static bool holdsCards(const Pile&);          // any card on the pile
-//   static Pile* findPile(const std::wstring&);  // first pile of that name
+//   static Pile* findPile(const Pile& from,       // first pile of that name
+//                         const std::wstring&);   // on from's table
 //   static RuleCard ruleCard(const Card&);
 //   static bool isFaceUp(const Card&);
 //   static bool hasLocks(const Card&);
@@ -79,7 +80,7 @@ uint32_t pileMaxRunSize(const typename A::Pile& pile) {
     if (rules.maxSizeByEmptyLinked) {
         uint32_t emptyLinked = 0;
         for (const std::wstring& name : rules.linkedPiles) {
-            const typename A::Pile* linked = A::findPile(name);
+            const typename A::Pile* linked = A::findPile(pile, name);
             if (linked && (!A::hasRoot(*linked) || !A::holdsCards(*linked))) ++emptyLinked;
         }
         limit = std::min(limit, emptyLinked);
@@ -152,7 +153,7 @@ bool pileCanPickUp(const typename A::Pile& pile, typename A::Card& card) {
     if (!rules.canMoveRun || A::hasLocks(card)) return false;
     if (rules.onlyActiveIfLinkedEmpty) {
         for (const std::wstring& name : rules.linkedPiles) {
-            const typename A::Pile* linked = A::findPile(name);
+            const typename A::Pile* linked = A::findPile(pile, name);
             if (!linked || linked == &pile || !A::hasRoot(*linked)) continue;
             if (A::holdsCards(*linked)) return false;
         }

@@ -1,7 +1,7 @@
 #include "game/table/stats/statistik_hooks.h"
 
 #include "game/table/stats/statistik_manager.h"
-#include "game/table/style/table_style_reactions.h"
+#include "game/table/style/table_reaction_hooks.h"
 
 namespace Solitaire {
 

@@ -10,7 +10,7 @@
 #include "game/table/cards/karte.h"
 #include "game/table/render/render_list.h"
 #include "game/table/style/style_manager.h"
-#include "game/table/style/table_style_reactions.h"
+#include "game/table/table_style_reactions.h"
 #include "partikel_test_support.h"
 #include "testing/file_test_helpers.h"
 

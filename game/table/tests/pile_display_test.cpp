@@ -14,6 +14,7 @@
 #include "engine/resources/textures/texture_manager.h"
 #include "engine/runtime/orvo_engine.h"
 #include "game/table/cards/karte.h"
+#include "game/table/kartenmanager.h"
 #include "game/table/piles/kartenstapel.h"
 #include "game/table/render/render_list.h"
 #include "game/table/render/solitaire_camera.h"
@@ -82,6 +83,7 @@ protected:
         EXPECT_TRUE(Orvo::loadConfigText(
             node, L"<STAPEL NAME=\"P\" STAPELTYP=\"TABLEAU\" " + attributes + L">" + arrangement + L"</STAPEL>"));
         auto* p = new Kartenstapel(static_cast<uint32_t>(piles.size()));
+        p->setTable(Solitaire::Kartenmanager::getInstance());
         p->readConfig(node);
         p->onStyleChanged(style.get());
         if (set) p->onKartensetChanged(set.get());

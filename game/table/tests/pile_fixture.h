@@ -79,6 +79,8 @@ protected:
         Orvo::XMLNode node;
         EXPECT_TRUE(Orvo::loadConfigText(node, text));
         auto* pile = new Solitaire::Kartenstapel(static_cast<uint32_t>(piles.size()));
+        // The card manager is the pile's table, as when it reads a variant.
+        pile->setTable(Solitaire::Kartenmanager::getInstance());
         pile->readConfig(node);
         piles.push_back(pile);
         return pile;

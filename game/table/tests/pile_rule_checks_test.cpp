@@ -50,7 +50,7 @@ struct Access {
         return {pile.cards.back()};
     }
     static bool holdsCards(const Pile& pile) { return !pile.cards.empty(); }
-    static Pile* findPile(const std::wstring& name) {
+    static Pile* findPile(const Pile&, const std::wstring& name) {
         for (FakePile* pile : knownPiles) {
             if (pile->name == name) return pile;
         }

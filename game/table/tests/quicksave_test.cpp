@@ -387,7 +387,7 @@ TEST_F(QuicksaveTest, SavedGameThatDoesNotFitIsRefusedAndTheTableStays) {
 
         QuicksaveLogCapture log;
         EXPECT_FALSE(manager().readQuickSave(node));
-        EXPECT_TRUE(log.contains(L"verworfen")) << std::string(log.lines.begin(), log.lines.end());
+        EXPECT_TRUE(log.contains(L"discarded")) << std::string(log.lines.begin(), log.lines.end());
         EXPECT_EQ(arrangementIds(), arrangementsBefore);
         const std::map<uint32_t, QuicksaveCardState> after = cardStates();
         for (const auto& [id, want] : before) {

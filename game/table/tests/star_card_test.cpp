@@ -9,7 +9,7 @@
 #include "game/table/kartenmanager.h"
 #include "game/table/piles/kartenstapel.h"
 #include "game/table/style/game_style.h"
-#include "game/table/style/table_style_reactions.h"
+#include "game/table/table_style_reactions.h"
 #include "pile_fixture.h"
 
 namespace {

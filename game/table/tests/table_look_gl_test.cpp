@@ -21,7 +21,7 @@
 #include "game/table/piles/kartenstapel.h"
 #include "game/table/render/render_list.h"
 #include "game/table/render/solitaire_camera.h"
-#include "game/table/render/table_renderer.h"
+#include "game/table/table_renderer.h"
 #include "game/table/style/background.h"
 #include "game/table/style/kartenset.h"
 #include "game/table/style/style_manager.h"

@@ -123,6 +123,7 @@ protected:
         uint32_t id = 0;
         for (const auto& child : root.children) {
             auto* pile = new Kartenstapel(id++);
+            pile->setTable(&manager);
             pile->readConfig(*child);
             (child->name == L"STAPEL_VORLAGE" ? manager.pileTemplates : manager.piles).push_back(pile);
         }

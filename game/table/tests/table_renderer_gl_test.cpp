@@ -22,7 +22,7 @@
 #include "game/table/kartenmanager.h"
 #include "game/table/render/render_list.h"
 #include "game/table/render/solitaire_camera.h"
-#include "game/table/render/table_renderer.h"
+#include "game/table/table_renderer.h"
 #include "game/table/style/background.h"
 #include "game/table/style/kartenset.h"
 #include "game/table/style/style.h"

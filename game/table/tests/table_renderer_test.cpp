@@ -13,7 +13,7 @@
 #include "game/table/kartenmanager.h"
 #include "game/table/render/render_list.h"
 #include "game/table/render/solitaire_camera.h"
-#include "game/table/render/table_renderer.h"
+#include "game/table/table_renderer.h"
 #include "game/table/style/background.h"
 #include "game/table/style/style_manager.h"
 #include "named_textures_support.h"

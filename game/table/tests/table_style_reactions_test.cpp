@@ -14,7 +14,7 @@
 #include "game/table/style/game_style.h"
 #include "game/table/style/kartenset.h"
 #include "game/table/style/style_manager.h"
-#include "game/table/style/table_style_reactions.h"
+#include "game/table/table_style_reactions.h"
 #include "testing/reset.h"
 
 namespace {

@@ -89,8 +89,8 @@ TEST_F(VariantReaderTest, HugeCardAndStarCountsAreBoundedWithALogLine) {
     Kartenmanager& manager = read(L"<V ANZAHL_KARTEN=\"4000000000\" ANZAHL_STERNE=\"3000000000\"/>");
     EXPECT_EQ(manager.deckSize, Kartenmanager::MAX_DECK_SIZE);
     EXPECT_EQ(manager.starCount, Kartenmanager::MAX_STAR_COUNT);
-    EXPECT_TRUE(log.contains(L"ANZAHL_KARTEN \"4000000000\" ist zu gross, 520 verwendet"));
-    EXPECT_TRUE(log.contains(L"ANZAHL_STERNE \"3000000000\" ist zu gross, 52 verwendet"));
+    EXPECT_TRUE(log.contains(L"ANZAHL_KARTEN \"4000000000\" is too large, 520 used"));
+    EXPECT_TRUE(log.contains(L"ANZAHL_STERNE \"3000000000\" is too large, 52 used"));
     read(L"<V ANZAHL_KARTEN=\"520\" ANZAHL_STERNE=\"52\"/>");
     EXPECT_EQ(manager.deckSize, 520u);
     EXPECT_EQ(manager.starCount, 52u);

@@ -38,8 +38,8 @@ void GUIMenuCreateClickN::readConfig(XMLNode& node) {
     readAttribute(node, L"N_TIMES", times);
     if (times > MAX_TIMES) {
         logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING,
-                   L"Menue-Link " + getName() + L": N_TIMES " + std::to_wstring(times) + L" ist zu gross, " +
-                       std::to_wstring(MAX_TIMES) + L" verwendet\n");
+                   L"Menu link " + getName() + L": N_TIMES " + std::to_wstring(times) + L" is too large, " +
+                       std::to_wstring(MAX_TIMES) + L" used\n");
         times = MAX_TIMES;
     }
 }

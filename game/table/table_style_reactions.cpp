@@ -1,4 +1,4 @@
-#include "game/table/style/table_style_reactions.h"
+#include "game/table/table_style_reactions.h"
 
 #include <algorithm>
 
@@ -32,17 +32,9 @@ TableStyleReactions::TableStyleReactions(Kartenmanager& manager) : manager_(mana
     StyleManager& styles = StyleManager::getInstance();
     styles.kartensetChanged.connect(this, &TableStyleReactions::onKartensetChanged);
     styles.cardBackNrChanged.connect(this, &TableStyleReactions::onCardBackChanged);
-    Kartenstapel::extraCardReport = &TableStyleReactions::reportExtraCard;
 }
 
-TableStyleReactions::~TableStyleReactions() {
-    follow(nullptr);
-    if (Kartenstapel::extraCardReport == &TableStyleReactions::reportExtraCard) Kartenstapel::extraCardReport = nullptr;
-}
-
-void TableStyleReactions::reportExtraCard(Kartenstapel& pile, Karte& card) {
-    Kartenmanager::getInstance()->styleReactions.collectExtraCard(pile, card);
-}
+TableStyleReactions::~TableStyleReactions() { follow(nullptr); }
 
 void TableStyleReactions::collectExtraCard(Kartenstapel& pile, Karte& card) {
     if (!card.isExtra()) return;

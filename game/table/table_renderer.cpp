@@ -1,4 +1,4 @@
-#include "game/table/render/table_renderer.h"
+#include "game/table/table_renderer.h"
 
 #include <cmath>
 

@@ -5,11 +5,11 @@
 // for it, and the game style's multiplier and combo signals become cues,
 // particles at the score displays and statistics counters.
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "engine/core/ref.h"
 #include "engine/core/sigslot.h"
+#include "game/table/style/table_reaction_hooks.h"
 #include "platform/math/vector.h"
 
 namespace Solitaire {
@@ -21,28 +21,6 @@ class Kartenmanager;
 class Kartenset;
 class Kartenstapel;
 enum class KartensetEmitter : uint32_t;
-
-// Where the reactions reach code outside the appearance settings. The cue
-// player plays through the default sound bank; statistics and particles
-// are filled in by their own code, and until then the empty hooks do
-// nothing.
-struct TableReactionHooks {
-    std::function<void(const std::wstring& cue)> playCue;
-    // Emitter name, start and end of the wavy path, amplitude factor, waves.
-    std::function<void(const std::wstring&, const platform::math::Vector2&, const platform::math::Vector2&, float,
-                       int32_t)>
-        spawnEmitterOnPath;
-    // A live emitter attached to a card or pile.
-    std::function<void(const std::wstring& emitter, KartenObjekt& object)> spawnEmitterAttached;
-    // Adds to a counter of every active statistics set (COMBOS, ANZ_COMBOS).
-    std::function<void(const std::wstring& counter, uint32_t amount)> addStatistic;
-    // Raises a counter to at least the value (MAX_COMBO).
-    std::function<void(const std::wstring& counter, uint32_t value)> raiseStatistic;
-    // Raises the best multiplier of the statistics sets.
-    std::function<void(float multiplier)> raiseBestMultiplier;
-    // Adds running game time to the statistics sets (TIME).
-    std::function<void(double seconds)> addPlayTime;
-};
 
 class TableStyleReactions : public sigslot::has_slots<> {
 public:
@@ -94,8 +72,6 @@ private:
     void spawnAt(KartensetEmitter emitter, const platform::math::Vector2& point);
     void playGameStyleCue(uint32_t sound);
     bool gameRuns() const;
-    // The piles' report of a free star card, for the card manager's reactions.
-    static void reportExtraCard(Kartenstapel& pile, Karte& card);
 
     Kartenmanager& manager_;
     Orvo::Ref<GameStyle> gameStyle_;

@@ -1,0 +1,153 @@
+# Keeps one direction between the folders inside a library: each library
+# below lists its folders from low to high ("<" between ranks, "," between
+# folders of one rank, "." for the files of the library's own folder), and a
+# file may include the library's headers of its own rank and below only.
+# Subfolders count as the folder they lie in (gui/menu/links is menu);
+# tests/ folders may include anything; a folder missing from the order fails
+# until it gets its place.
+#
+#   cmake -DROOT=<source folder> -P check_folder_order.cmake
+#       checks the libraries of ORVO_FOLDER_ORDERS, lists each offending
+#       include, fails.
+#   cmake -DSELF_TEST=ON -DWORK=<scratch folder> -P check_folder_order.cmake
+#       runs a small tree of cases through the same check.
+
+cmake_minimum_required(VERSION 3.25)
+
+set(ORVO_FOLDER_ORDERS
+  # Rules, undo records and the render primitives know no card; cards know
+  # their looks' declarations; styles dress cards; piles hold cards in a
+  # style; the card looks, particles and statistics use all of those; the
+  # card manager (with its flights) owns the table.
+  "game/table=rules,undo,render<cards<style<piles<look,particles,stats<.,flight"
+  # The GUI's core (windows, descriptions, the GUI system) knows no control;
+  # controls, menus and tutorials build on it.
+  "engine/gui=.<controls,menu,tutorial")
+
+# Includes that break the order, as "<file>><included header>" relative to
+# the source folder: each would be a debt to pay, not a place to add to.
+set(ORVO_FOLDER_ORDER_EXCEPTIONS)
+
+# Sets <out> to "<rank>" of <folder> in <order> (see above), or to "".
+function(orvo_folder_rank order folder out)
+  string(REPLACE "<" ";" ranks "${order}")
+  set(rank 0)
+  foreach(folders IN LISTS ranks)
+    string(REPLACE "," ";" names "${folders}")
+    if("${folder}" IN_LIST names)
+      set(${out} ${rank} PARENT_SCOPE)
+      return()
+    endif()
+    math(EXPR rank "${rank} + 1")
+  endforeach()
+  set(${out} "" PARENT_SCOPE)
+endfunction()
+
+# Sets <out> to the folder of <relative> (a path inside the library): its
+# first component, or "." for a file of the library's own folder.
+function(orvo_folder_of relative out)
+  if(relative MATCHES "^([^/]+)/")
+    set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
+  else()
+    set(${out} "." PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Sets <out> to the list of "file:line: reason" in <root> for the orders
+# and exceptions given.
+function(orvo_check_folder_order root orders exceptions out)
+  set(problems)
+  foreach(entry IN LISTS orders)
+    string(REPLACE "=" ";" fields "${entry}")
+    list(GET fields 0 library)
+    list(GET fields 1 order)
+    file(GLOB_RECURSE files "${root}/${library}/*.h" "${root}/${library}/*.cpp")
+    foreach(file IN LISTS files)
+      file(RELATIVE_PATH inside "${root}/${library}" "${file}")
+      if(inside MATCHES "(^|/)tests/")
+        continue()
+      endif()
+      orvo_folder_of("${inside}" folder)
+      orvo_folder_rank("${order}" "${folder}" rank)
+      if(rank STREQUAL "")
+        list(APPEND problems "${file}: folder \"${folder}\" of ${library} has no place in its folder order")
+        continue()
+      endif()
+      file(RELATIVE_PATH from_root "${root}" "${file}")
+      file(STRINGS "${file}" lines)
+      set(number 0)
+      foreach(line IN LISTS lines)
+        math(EXPR number "${number} + 1")
+        if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"${library}/([^\"]+)\"")
+          continue()
+        endif()
+        set(target "${CMAKE_MATCH_1}")
+        orvo_folder_of("${target}" target_folder)
+        orvo_folder_rank("${order}" "${target_folder}" target_rank)
+        if(target_rank STREQUAL "" OR target_rank GREATER rank)
+          if(NOT "${from_root}>${library}/${target}" IN_LIST exceptions)
+            list(APPEND problems
+              "${file}:${number}: \"${library}/${target}\" lies above folder \"${folder}\" (${order})")
+          endif()
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  set(${out} "${problems}" PARENT_SCOPE)
+endfunction()
+
+if(SELF_TEST)
+  # A library "lib" with the order a<b,c<. and pairs of file, included
+  # header and expected outcome.
+  set(cases
+    "lib/b/one.h|lib/a/low.h|ok"
+    "lib/b/one.cpp|lib/c/peer.h|ok"
+    "lib/b/one.cpp|lib/b/same.h|ok"
+    "lib/b/deep/one.cpp|lib/a/low.h|ok"
+    "lib/top.cpp|lib/b/one.h|ok"
+    "lib/a/low.cpp|lib/b/one.h|bad"
+    "lib/a/deep/low.cpp|lib/c/deep/peer.h|bad"
+    "lib/b/one.cpp|lib/top.h|bad"
+    "lib/a/low.cpp|lib/z/unlisted.h|bad"
+    "lib/z/unlisted.cpp|lib/a/low.h|bad"
+    "lib/a/tests/low_test.cpp|lib/top.h|ok"
+    "lib/a/excused.cpp|lib/top.h|ok"
+    "lib/a/low.cpp|other/top.h|ok")
+  set(failures 0)
+  foreach(case IN LISTS cases)
+    string(REPLACE "|" ";" fields "${case}")
+    list(GET fields 0 file)
+    list(GET fields 1 included)
+    list(GET fields 2 expected)
+    file(REMOVE_RECURSE "${WORK}")
+    file(WRITE "${WORK}/${file}" "// probe\n#include \"${included}\"\nint x;\n")
+    orvo_check_folder_order("${WORK}" "lib=a<b,c<." "lib/a/excused.cpp>lib/top.h" problems)
+    if(problems)
+      set(got bad)
+    else()
+      set(got ok)
+    endif()
+    if(NOT got STREQUAL expected)
+      message(SEND_ERROR "'${file}' including '${included}' is ${got}, expected ${expected} (${problems})")
+      math(EXPR failures "${failures} + 1")
+    endif()
+  endforeach()
+  file(REMOVE_RECURSE "${WORK}")
+  if(failures GREATER 0)
+    message(FATAL_ERROR "${failures} folder order cases wrong")
+  endif()
+  return()
+endif()
+
+if(NOT ROOT)
+  message(FATAL_ERROR "usage: cmake -DROOT=<source folder> -P check_folder_order.cmake")
+endif()
+orvo_check_folder_order("${ROOT}" "${ORVO_FOLDER_ORDERS}" "${ORVO_FOLDER_ORDER_EXCEPTIONS}" problems)
+if(problems)
+  list(LENGTH problems count)
+  string(REPLACE ";" "\n" text "${problems}")
+  message(FATAL_ERROR "${text}\n${count} include(s) against the folder order")
+endif()
+foreach(entry IN LISTS ORVO_FOLDER_ORDERS)
+  message(STATUS "${entry}: held")
+endforeach()
