@@ -73,6 +73,7 @@ void Kartenmanager::resetTo(GameStyle* style) {
 
     boughtWildcards.clear();
     boughtJokers.clear();
+    boughtCards.clear();
     dynamicPiles.clear();
     allowedCardNames.clear();
     allowedPileNames.clear();
