@@ -72,6 +72,7 @@ void Kartenmanager::resetTo(GameStyle* style) {
 
     boughtWildcards.clear();
     boughtJokers.clear();
+    boughtCards.clear();
     dynamicPiles.clear();
     allowedCardNames.clear();
     allowedPileNames.clear();

@@ -465,6 +465,10 @@ public:
     uint32_t goalCountAll = 0;
     std::vector<SuitRank> boughtWildcards;
     std::vector<SuitRank> boughtJokers;
+    // The cards the bought wildcards and jokers were made as: they come on
+    // top of the deck, so a bought wildcard laid out makes one card of its
+    // suit and rank more than the goals can take (settleMove puts it away).
+    std::vector<const Karte*> boughtCards;
     std::vector<StapelPos> dynamicPiles;
     GameStyle* gameStyle = nullptr;  // its reference is held by styleReactions
     // Follows the style manager and the game style: cues, particles and

@@ -195,6 +195,7 @@ Karte* Kartenmanager::createSpecialCard(Kartenstapel* pile, const int32_t& suit,
     if (!pile) return nullptr;
     auto* card = new Karte(rank, suit, 0, static_cast<uint32_t>(cards.size()));
     cards.push_back(card);
+    boughtCards.push_back(card);
     pile->addCard(card, nullptr, true, false);
     Style* style = StyleManager::getInstance().getStyle();
     const float speed = style ? style->arrangeSpeed : 1.0f;

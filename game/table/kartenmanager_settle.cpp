@@ -53,6 +53,40 @@ bool settleCanCollect(const Karte& card, int32_t collectorType) {
     return kind && card.getCoveringCards().empty() && pile->canPickUp(const_cast<Karte*>(&card));
 }
 
+bool settleIsBoughtCardPile(const Kartenstapel& pile) {
+    return pile.rules.type == STAPELTYP_WILDCARD || pile.rules.type == STAPELTYP_JOKER ||
+           pile.rules.type == STAPELTYP_WILDCARD_JOKER;
+}
+
+// A bought wildcard laid out plays as an ordinary card of its suit and rank,
+// one more than the deck holds: once the goals hold as many cards of that
+// suit and rank as the deck has, a copy lying free on an ordinary pile can
+// reach no goal and would stand between the player and the win. Whether
+// the card is such a copy (the bought card or the deck's own, whichever is
+// left over).
+bool settleIsSurplusCopy(const Kartenmanager& manager, const Karte& card) {
+    const Kartenstapel* pile = card.getPile();
+    if (!pile || pile->isZielstapel != 0 || settleIsBoughtCardPile(*pile) || card.isExtra() || card.getIsWildcard() ||
+        card.getIsJoker() || !card.getCoveringCards().empty())
+        return false;
+    auto same = [&card](const Karte* other) {
+        return other && other->getFarbe() == card.getFarbe() && other->getWert() == card.getWert();
+    };
+    const auto& bought = manager.boughtCards;
+    const bool boughtWildcardOfIt = std::any_of(bought.begin(), bought.end(), [&same](const Karte* b) {
+        return same(b) && !b->getIsJoker() && (!b->getPile() || !settleIsBoughtCardPile(*b->getPile()));
+    });
+    if (!boughtWildcardOfIt) return false;
+    size_t inDeck = 0, onGoal = 0;
+    for (const Karte* other : manager.cards) {
+        if (!same(other)) continue;
+        if (std::find(bought.begin(), bought.end(), other) == bought.end()) ++inDeck;
+        const Kartenstapel* at = other->getPile();
+        if (at && at->isZielstapel != 0 && !settleIsBoughtCardPile(*at)) ++onGoal;
+    }
+    return onGoal >= inDeck && const_cast<Kartenstapel*>(pile)->canPickUp(const_cast<Karte*>(&card));
+}
+
 // Score particles travel a wavy path: its amplitude as a share of the
 // distance, and its waves.
 constexpr float SETTLE_SCORE_PATH_AMPLITUDE = 0.25f;
@@ -151,6 +185,18 @@ void Kartenmanager::settleMove(const bool& countPoints) {
             if (!collector && settleCanCollect(*card, STAPELTYP_JOKER)) {
                 collector = findJokerPile();
                 joker = true;
+            }
+            // A copy of a laid-out bought wildcard that no goal can take any
+            // more is put away on the wildcard pile, as a used card: it
+            // stays an ordinary card and goes back to no one's stock.
+            const bool surplus = !collector && settleIsSurplusCopy(*this, *card) && findWildcardPile();
+            if (surplus) {
+                Kartenstapel* away = findWildcardPile();
+                pile->removeCard(card);
+                away->addCard(card, nullptr, true, false);
+                card->rebuildLinkOffsets();
+                change = true;
+                away->relayout(&revealSpeed);
             }
             if (collector) {
                 pile->removeCard(card);

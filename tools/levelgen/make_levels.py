@@ -379,8 +379,10 @@ def with_auto_fill(t, source, targets):
 
 def with_joker_pile(t, pos, targets):
     """The pile "JOKER" where the wildcards and jokers bought in the shop lie; from it they go onto any of the
-    targets, whatever the target's rules, and come back to it once they lie free again. It counts as a goal,
-    so that a special card there never stands between the player and the win."""
+    targets, whatever the target's rules. A joker comes back to it once it lies free again; a wildcard laid
+    out plays as the card it shows, and the copy of that card that no foundation can take any more comes
+    back to it as a used card. It counts as a goal, so that a card there never stands between the player
+    and the win."""
     t.add(9, "JOKER", pos, [("STAPELTYP", "WILDCARD_JOKER"), ("IS_ZIELSTAPEL", "1"), ("MOVE_STAPEL", "-1"),
                             ("ACCEPT_KARTEN_WERT", "NICHTS"), ("ACCEPT_KARTEN_WERT_LEER", "NICHTS")], dst=targets)
     for name in targets:

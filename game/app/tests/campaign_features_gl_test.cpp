@@ -274,6 +274,101 @@ TEST_F(CampaignFeaturesGlTest, AWildcardBoughtInTheShopIsLaidOnAColumn) {
     EXPECT_TRUE(jokerPile->getCards(true, true).empty());
 }
 
+// The forest path stays winnable with a bought wildcard laid out: on a deal
+// with an ace free on a column, the shop's wildcard of that ace is laid on
+// another column. The deck's ace laid on a foundation leaves the copy on
+// the column without a goal; it goes back to the joker pile as a used card,
+// and a win is still in reach.
+TEST_F(CampaignFeaturesGlTest, ALaidWildcardLeavesTheForestPathWinnable) {
+    openLevel(1, 0, [] { player().setPoints(20000.0f); });
+    Kartenstapel* jokerPile = table().findPile(L"JOKER");
+    ASSERT_NE(jokerPile, nullptr);
+    Karte* ace = nullptr;
+    dealUntil(
+        [this, &ace] {
+            ace = nullptr;
+            for (Kartenstapel* column : table().getPilesOfType(Solitaire::STAPELTYP_TABLEAU)) {
+                const std::vector<Karte*> up = column->getCards(false, true);
+                if (!up.empty() && up.back()->getWert() == 0) ace = up.back();
+            }
+            return ace != nullptr && !findWinningLine().empty();
+        },
+        "a deal the search can win with an ace free on a column");
+    ASSERT_NE(ace, nullptr);
+    Kartenstapel* aceColumn = ace->getPile();
+
+    // The shop's choice starts at the ace of hearts; each suit further on
+    // is thirteen steps away (clubs, diamonds, spades follow hearts).
+    clickOn(L"I_Shop");
+    frames(30);
+    readOverlays();
+    ASSERT_EQ(activeMenu(), "SHOPMENU");
+    for (int step = 0; step < 13 * ((ace->getFarbe() + 1) % 4); ++step) {
+        clickOn(L"S_WILDCARD_NEXT");
+        frames(2);
+    }
+    clickOn(L"S_WILDCARD");
+    frames(30);
+    readOverlays();
+    ASSERT_EQ(activeMenu(), "INGAMEMENU");
+    ASSERT_EQ(jokerPile->getCards(true, true).size(), 1u);
+    Karte* wildcard = jokerPile->getCards(true, true)[0];
+    ASSERT_EQ(wildcard->getFarbe(), ace->getFarbe());
+    ASSERT_EQ(wildcard->getWert(), 0);
+
+    Kartenstapel* column = nullptr;
+    for (Kartenstapel* pile : table().getPilesOfType(Solitaire::STAPELTYP_TABLEAU))
+        if (pile != aceColumn && !pile->getCards(false, true).empty() && column == nullptr) column = pile;
+    ASSERT_NE(column, nullptr);
+    drag(*wildcard, *column->getCards(false, true).back());
+    frames(80);
+    ASSERT_EQ(wildcard->getPile(), column) << "the wildcard lies on the column";
+    EXPECT_EQ(ace->getPile(), aceColumn) << "with no ace on a goal both stay in play";
+
+    const Kartenmanager::Tipp* home = moveOnto(ace, Solitaire::STAPELTYP_BASIS);
+    ASSERT_NE(home, nullptr);
+    playByMouse(*home, false);
+    frames(80);
+    ASSERT_EQ(ace->getPile()->rules.type, Solitaire::STAPELTYP_BASIS);
+    EXPECT_EQ(wildcard->getPile(), jokerPile) << "the copy no goal takes is put away";
+    EXPECT_FALSE(wildcard->getIsWildcard()) << "as a used card";
+    readOverlays();
+    EXPECT_FALSE(findWinningLine().empty()) << "the level can still be won";
+}
+
+// A joker bought in the shop for the forest path and laid on a column stays
+// a joker: lying free there, it goes straight back to the joker pile, a
+// goal, and a win is still in reach with it there.
+TEST_F(CampaignFeaturesGlTest, ALaidJokerGoesBackAndLeavesTheForestPathWinnable) {
+    openLevel(1, 0, [] { player().setPoints(30000.0f); });
+    Kartenstapel* jokerPile = table().findPile(L"JOKER");
+    ASSERT_NE(jokerPile, nullptr);
+    ASSERT_EQ(table().findJokerPile(), jokerPile);
+    dealUntilWinnable();
+
+    clickOn(L"I_Shop");
+    frames(30);
+    readOverlays();
+    ASSERT_EQ(activeMenu(), "SHOPMENU");
+    ASSERT_GT(table().getMoney(), 25000.0f);
+    clickOn(L"S_JOKER");
+    frames(30);
+    readOverlays();
+    ASSERT_EQ(activeMenu(), "INGAMEMENU");
+    ASSERT_EQ(jokerPile->getCards(true, true).size(), 1u);
+    Karte* joker = jokerPile->getCards(true, true)[0];
+    ASSERT_TRUE(joker->getIsJoker());
+
+    Kartenstapel* column = table().findPile(L"T1");
+    ASSERT_NE(column, nullptr);
+    drag(*joker, *column->getCards(false, true).back());
+    frames(80);
+    readOverlays();
+    EXPECT_EQ(joker->getPile(), jokerPile) << "free on the column, the joker went back";
+    EXPECT_TRUE(joker->getIsJoker());
+    EXPECT_FALSE(findWinningLine().empty()) << "the level can still be won";
+}
+
 // The mountain hut grants the reveal gift when it starts: its bar shows.
 // A heart laid on a foundation fills it, which brings up the gift's page; a
 // click on the full bar and one on a face-down card turns that card, and

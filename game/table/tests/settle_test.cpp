@@ -388,6 +388,51 @@ TEST_F(SettleTest, FreeWildcardsAndJokersGoToTheirPilesUnlessAlreadyCollected) {
     EXPECT_TRUE(t1->getCards(true, true).empty());
 }
 
+// A bought wildcard laid on a column plays as the card it shows, one more
+// of its suit and rank than the deck holds. It stays while the deck's own
+// copy is off the goals; once one of the two lies on a goal, the other,
+// lying free, is put away on the wildcard pile as a used card, so the win
+// stays in reach. A two-deck table keeps both of its own copies in play.
+TEST_F(SettleTest, ALeftoverCopyOfALaidOutBoughtWildcardIsPutAwaySoTheGameCanBeWon) {
+    const uint32_t deckSize = manager().deckSize;
+    Kartenstapel* wild = addPile(L"WJ", LR"(STAPELTYP="WILDCARD_JOKER" IS_ZIELSTAPEL="1")");
+    Karte* deckAce = lay(t2, 0, FARBE_HERZ);
+    Karte* cover = lay(t2, 5, FARBE_PIK);
+    Karte* bought = manager().createWildcardCard(FARBE_HERZ, 0);
+    ASSERT_NE(bought, nullptr);
+    ASSERT_EQ(bought->getPile(), wild);
+
+    move(bought, t1);  // laid by the player: an ordinary ace of hearts now
+    bought->setIsWildcard(false);
+    manager().settleMove(true);
+    EXPECT_EQ(bought->getPile(), t1) << "no copy on a goal yet: the laid card stays where it serves";
+
+    move(bought, f1);
+    manager().settleMove(true);
+    EXPECT_EQ(deckAce->getPile(), t2) << "the deck's ace waits while covered";
+    move(cover, f2);
+    manager().settleMove(true);
+    EXPECT_EQ(deckAce->getPile(), wild) << "free, it can reach no goal: put away";
+    EXPECT_FALSE(deckAce->getIsWildcard()) << "a used card, not a wildcard for the player's stock";
+    EXPECT_TRUE(manager().checkWin()) << "no card is left off the goals";
+    EXPECT_EQ(manager().status, GAME_WON);
+
+    // Two decks: one king of spades on a goal, the other still needed.
+    manager().status = GAME_RUNNING;
+    manager().finished = false;
+    Karte* onGoal = lay(f2, 12, FARBE_PIK);
+    Karte* secondKing = lay(t2, 12, FARBE_PIK);
+    Karte* boughtKing = manager().createWildcardCard(FARBE_PIK, 12);
+    ASSERT_NE(boughtKing, nullptr);
+    move(boughtKing, t1);
+    boughtKing->setIsWildcard(false);
+    manager().settleMove(true);
+    EXPECT_EQ(secondKing->getPile(), t2);
+    EXPECT_EQ(boughtKing->getPile(), t1);
+    EXPECT_EQ(onGoal->getPile(), f2);
+    manager().deckSize = deckSize;
+}
+
 // A table whose only collector is the WILDCARD_JOKER pile collects both
 // kinds there, the first move after them waits for the collection only
 // once, and a table without any collector does not wait for one.

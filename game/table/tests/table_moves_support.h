@@ -38,6 +38,8 @@ protected:
     }
     ~TableMovesFixture() override {
         manager().cards.clear();
+        manager().boughtCards.clear();
+        manager().boughtWildcards.clear();
         manager().legalMoves.clear();
         manager().camera = nullptr;
         manager().useGameStyle(nullptr);
