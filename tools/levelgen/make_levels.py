@@ -72,7 +72,8 @@ START_TUTORIALS = {"Klondike1": "KLONDIKE"}
 # offers (Klondike's on Klondike3, as Klondike1 starts its game tutorial). Its arrows find the piles by their
 # USERNAME, which these variants give every pile: its pile type.
 EXTENDED_TUTORIALS = {"Klondike3": "EXT_KLONDIKE", "Yukon": "EXT_YUKON", "FreeCell": "EXT_FREECELL",
-                      "Spider1": "EXT_SPIDER", "GolfRund": "EXT_GOLF", "Canfield": "EXT_RESERVE"}
+                      "Spider1": "EXT_SPIDER", "GolfRund": "EXT_GOLF", "Canfield": "EXT_RESERVE",
+                      "Belagerung": "EXT_BURG"}
 
 
 def variant_file(name, table, attrs):
@@ -588,16 +589,16 @@ VARIANTS = [
      "Wespe", "Wasp",
      "Skorpion mit allen Karten offen; freie Spalten nehmen jede Karte.",
      "Scorpion with every card face up; empty columns take any card."),
+    ("Golf", "Golf", "GolfRund", golf("GolfRund", [5] * 7, 16, wrap=True), [],
+     "Golf – rundherum", "Golf – round the corner",
+     "Golf, bei dem auf den König wieder das Ass folgt.",
+     "Golf in which the ace follows the king again."),
     ("Golf", "Golf", "Golf", golf("Golf", [5] * 7, 16), [],
      "Golf", "Golf",
      "Eine Karte auf die Ablage legen, die um eins höher oder niedriger ist, gleich welche Farbe; auf den König "
      "folgt nichts. Der Stapel gibt eine neue Karte auf die Ablage.",
      "Play a card one higher or lower onto the discard, whatever its suit; nothing follows a king. The stock "
      "turns a new card onto the discard."),
-    ("Golf", "Golf", "GolfRund", golf("GolfRund", [5] * 7, 16, wrap=True), [],
-     "Golf – rundherum", "Golf – round the corner",
-     "Golf, bei dem auf den König wieder das Ass folgt.",
-     "Golf in which the ace follows the king again."),
     ("Golf", "SchwarzesLoch", "SchwarzesLoch", golf("SchwarzesLoch", [3] * 17, 0, wrap=True, hole=("PIK", "ASS")), [],
      "Schwarzes Loch", "Black Hole",
      "Alles muss ins Loch, das mit dem Pik-Ass beginnt: je eine Karte um eins höher oder niedriger, rundherum.",

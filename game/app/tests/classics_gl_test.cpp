@@ -13,6 +13,7 @@
 #include "game/app/tests/shipped_run_support.h"
 #include "game/progress/catalogue/sol_catalogue.h"
 #include "game/progress/catalogue/solitaire_manager.h"
+#include "game/progress/tutorial/extended_tutorial.h"
 #include "game/table/cards/karte.h"
 #include "game/table/kartenmanager.h"
 #include "game/table/piles/kartenstapel.h"
@@ -26,6 +27,32 @@ using Solitaire::SolitaireManager;
 
 class ClassicsGlTest : public shippedrun::ShippedRunGlTest {
 protected:
+    // The lesson a category's first variant opens, played as a player plays
+    // it: "Weiter" turns a page, a page that waits for the stock gets a click
+    // on the stock's top card; the lesson ends past its last page.
+    void finishLesson(const Solitaire::SolVariant& variant) {
+        if (variant.showExtendedTutorial.empty()) return;
+        const Solitaire::ExtendedTutorialManager* lessons = Solitaire::ExtendedTutorialManager::getInstance();
+        auto onAPage = [lessons] { return lessons->getCurrent() != nullptr && lessons->getCurrent()->currentPage; };
+        ASSERT_TRUE(onAPage()) << "the lesson started";
+        for (int step = 0; step < 20 && onAPage(); ++step) {
+            frames(30);
+            if (seen(find(L"T_WEITER"))) {
+                clickOn(L"T_WEITER");
+                continue;
+            }
+            for (Solitaire::Kartenstapel* pile : table().piles) {
+                const std::vector<Solitaire::Karte*> cards = pile->getCards(true, true);
+                if (pile->getUserName() != L"VORRAT" || cards.empty()) continue;
+                Orvo::FRect card{};
+                cards.back()->getScreenRect(card, &camera(), true);
+                clickAt((card.x_min + card.x_max) * 0.5f, (card.y_min + card.y_max) * 0.5f);
+                break;
+            }
+        }
+        frames(30);
+        EXPECT_FALSE(onAPage()) << "the lesson played to its end";
+    }
     static Kartenmanager& table() { return *Kartenmanager::getInstance(); }
     static SolitaireManager& catalogue() { return SolitaireManager::getInstance(); }
 
@@ -109,6 +136,7 @@ TEST_F(ClassicsGlTest, EveryClassicIsChosenInTheFreeGameMenuAndDealsItsWholeDeck
 
         clickOn(L"FG_StartButton");
         frames(40);
+        finishLesson(*variant);
         readOverlays();
         ASSERT_EQ(activeMenu(), "INGAMEMENU");
         EXPECT_EQ(table().getStatus(), Solitaire::GAME_RUNNING);
