@@ -372,7 +372,10 @@ TEST_F(CampaignFeaturesGlTest, ALaidJokerGoesBackAndLeavesTheForestPathWinnable)
 // The mountain hut grants the reveal gift when it starts: its bar shows.
 // A heart laid on a foundation fills it, which brings up the gift's page; a
 // click on the full bar and one on a face-down card turns that card, and
-// the bar starts again.
+// the bar starts again. The deal is one whose winning line lays its first
+// heart while a column still hides a card: the line turns the columns'
+// cards before it goes through the stock, so a heart found in the stock
+// may come up only once nothing is left to reveal.
 TEST_F(CampaignFeaturesGlTest, TheRevealGiftGrantedByTheCampaignTurnsAFaceDownCard) {
     openLevel(2, 2);
     EXPECT_TRUE(player().isUnlocked(L"GOD0")) << "the level grants the gift";
@@ -380,7 +383,23 @@ TEST_F(CampaignFeaturesGlTest, TheRevealGiftGrantedByTheCampaignTurnsAFaceDownCa
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(seen(bar)) << "the granted gift's bar shows";
     EXPECT_FALSE(seen(find(L"I_GODS_4"))) << "a gift not granted stays hidden";
-    dealUntilWinnable();
+    constexpr int32_t HEARTS = 3;
+    dealUntil(
+        [this] {
+            std::set<const Solitaire::KartenObjekt*> hidden;
+            for (Kartenstapel* pile : table().getPilesOfType(Solitaire::STAPELTYP_TABLEAU))
+                for (Karte* card : pile->getCards(true, false)) hidden.insert(card);
+            for (const Kartenmanager::Tipp& move : findWinningLine()) {
+                if (move.kind == Kartenmanager::TIPP_FLIP) hidden.erase(move.object);
+                if (move.kind != Kartenmanager::TIPP_MOVE || move.target->isZielstapel == 0) continue;
+                for (const Kartenmanager::RunEntry& entry : move.run) {
+                    hidden.erase(entry.first);
+                    if (entry.first->getFarbe() == HEARTS) return !hidden.empty();
+                }
+            }
+            return false;
+        },
+        "a deal the search can win that lays a heart while a card lies face down");
     playUntil([bar] { return bar->getFraction() >= 1.0f; }, "the gift's bar full");
     readOverlays();
     EXPECT_TRUE(wasShown("GOD_0_READY")) << "the full bar's page";
