@@ -4,4 +4,6 @@ namespace Orvo {
 
 void GUILayoutManager::layout(GUIWindow&) {}
 
+bool GUILayoutManager::places(const GUIWindow&) const { return false; }
+
 }  // namespace Orvo

@@ -42,11 +42,15 @@ bool isDockWord(const std::wstring& word) {
     return word == L"LEFT" || word == L"RIGHT" || word == L"TOP" || word == L"BOTTOM" || word == L"FILL";
 }
 
+bool isDocked(const GUIWindow& child) {
+    const GUIWindowOptions& o = child.getOptions();
+    return o.usableForLayoutManager && isDockWord(o.layoutParam);
+}
+
 void dock(GUIWindow& window, float offsetX, float offsetY) {
     GUIWindowList list;
     for (GUIWindow* child : window.children()) {
-        const GUIWindowOptions& o = child->getOptions();
-        if (o.usableForLayoutManager && isDockWord(o.layoutParam)) list.push_back(child);
+        if (isDocked(*child)) list.push_back(child);
     }
     Coord loX, loY, hiX{1.0f, 0.0f}, hiY{1.0f, 0.0f};
     for (GUIWindow* child : list) {
@@ -97,6 +101,10 @@ void dock(GUIWindow& window, float offsetX, float offsetY) {
 
 void GUILayoutFILL::layout(GUIWindow& window) { dock(window, 0.0f, 0.0f); }
 
+bool GUILayoutFILL::places(const GUIWindow& child) const { return isDocked(child); }
+
 void GUILayoutFILL_WOffset::layout(GUIWindow& window) { dock(window, offsetX, offsetY); }
+
+bool GUILayoutFILL_WOffset::places(const GUIWindow& child) const { return isDocked(child); }
 
 }  // namespace Orvo

@@ -5,8 +5,9 @@
 
 #include "engine/core/picture_changes.h"
 #include "engine/core/ref.h"
-#include "engine/gui/gui_window_drawer.h"
+#include "engine/gui/gui_layout.h"
 #include "engine/gui/gui_system.h"
+#include "engine/gui/gui_window_drawer.h"
 
 namespace Orvo {
 
@@ -169,7 +170,11 @@ void GUIWindow::bringChildToFront(GUIWindow* child) { moveChildInLayer(child, tr
 void GUIWindow::sendChildToBack(GUIWindow* child) { moveChildInLayer(child, false); }
 
 void GUIWindow::moveChildInLayer(GUIWindow* child, bool toFront) {
-    moveWithinLayer(childList, child, toFront);
+    // A child the layout docks keeps its place in the list: the list's
+    // order is the order of the row or column, and a pressed button moved
+    // to its end would jump there at the next layout.
+    const bool docked = options.layoutManager != nullptr && options.layoutManager->places(*child);
+    if (!docked) moveWithinLayer(childList, child, toFront);
     if (!options.canBringToFront) return;
     if (!parent)
         toFront ? GUISystem::getInstance()->bringToFront(this) : GUISystem::getInstance()->sendToBack(this);

@@ -73,6 +73,31 @@ TEST_F(GuiLayout, OnlyExactWordsAndUsableChildrenAreDocked) {
     EXPECT_EQ(top->getScreenRect(), FRect(0, 0, 400, 40)) << "skipped children take no space";
 }
 
+// A press brings the pressed window to the front of its parent's list; the
+// docked row keeps its order (the list is the row), a loose child moves.
+TEST_F(GuiLayout, BringingADockedChildToTheFrontKeepsTheRowInOrder) {
+    Ref<GUIWindow> window = makeWindow(L"W", 0, 0, 400, 300);
+    GUIWindow* a = docked(*window, L"A", L"LEFT", 100, 0);
+    GUIWindow* b = docked(*window, L"B", L"LEFT", 100, 0);
+    GUIWindow* loose = docked(*window, L"Loose", L"NULL", 10, 10);
+    GUIWindow* c = docked(*window, L"C", L"LEFT", 100, 0);
+    window->getOptions().setLayoutManager(L"DEFAULT");
+    window->calcScreenRect();
+    a->bringToFront();
+    loose->bringToFront();
+    window->calcScreenRect();
+    EXPECT_EQ(window->children(), (Orvo::GUIWindowList{a, b, c, loose}));
+    EXPECT_EQ(a->getScreenRect(), FRect(0, 0, 100, 300)) << "the pressed button stays first in the row";
+    EXPECT_EQ(c->getScreenRect(), FRect(200, 0, 300, 300));
+
+    // Without a layout the list is only the drawing order.
+    Ref<GUIWindow> plain = makeWindow(L"P", 0, 0, 400, 300);
+    GUIWindow* first = docked(*plain, L"First", L"LEFT", 100, 0);
+    GUIWindow* second = docked(*plain, L"Second", L"LEFT", 100, 0);
+    first->bringToFront();
+    EXPECT_EQ(plain->children(), (Orvo::GUIWindowList{second, first}));
+}
+
 TEST_F(GuiLayout, OffsetManagerShiftsEveryDockedChildButNotTheFreeArea) {
     Ref<GUIWindow> window = makeWindow(L"W", 0, 0, 400, 300);
     GUIWindow* a = docked(*window, L"A", L"TOP", 0, 30);

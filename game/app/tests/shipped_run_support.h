@@ -23,6 +23,7 @@
 #include "game/app/tests/ingame_test_support.h"
 #include "game/progress/profil.h"
 #include "game/progress/profil_manager.h"
+#include "game/progress/tutorial/extended_tutorial.h"
 #include "game/progress/tutorial/sol_tutorial_manager.h"
 #include "game/table/cards/karte.h"
 #include "game/table/kartenmanager.h"
@@ -131,10 +132,20 @@ protected:
         return true;
     }
 
-    // The game tutorials and story pages shown over the menus, read to
-    // their end as a player does; the tutorials' names are noted.
+    // A lesson's next page waits out its show timer before its box opens.
+    static bool lessonPageComing() {
+        const Solitaire::ExtendedTutorial* lesson = Solitaire::ExtendedTutorialManager::getInstance()->getCurrent();
+        const Solitaire::ExtendedTutorialPage* page = lesson != nullptr ? lesson->currentPage : nullptr;
+        return page != nullptr && page->active && page->ownStrip && page->timer > 0.0f;
+    }
+
+    // The game tutorials, lesson pages and story pages shown over the
+    // menus, read to their end as a player does; the tutorials' names are
+    // noted.
     void readOverlays() {
-        for (int page = 0; page < 40 && activeMenu() == "TUTORIALMENU"; ++page) {
+        for (int page = 0; page < 40; ++page) {
+            for (int wait = 0; wait < 40 && activeMenu() != "TUTORIALMENU" && lessonPageComing(); ++wait) frame();
+            if (activeMenu() != "TUTORIALMENU") break;
             const Solitaire::SolTutorialManager* tutorials = Solitaire::SolTutorialManager::getInstance();
             if (tutorials->isRunning() && tutorials->getCurrentStrip() != nullptr) {
                 tutorialsShown.insert(platform::os::wideToUtf8(tutorials->getCurrentStrip()->getName()));
