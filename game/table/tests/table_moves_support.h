@@ -37,6 +37,9 @@ protected:
         manager().camera = &camera;
     }
     ~TableMovesFixture() override {
+        // The cards the manager made for purchases are its own; the rest
+        // are the fixture's.
+        for (const Solitaire::Karte* bought : manager().boughtCards) const_cast<Solitaire::Karte*>(bought)->release();
         manager().cards.clear();
         manager().boughtCards.clear();
         manager().boughtWildcards.clear();
