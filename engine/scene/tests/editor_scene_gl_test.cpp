@@ -14,12 +14,10 @@
 
 #include "engine/core/config_format.h"
 #include "engine/core/console_command.h"
-#include "engine/runtime/app_window.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/input/direct_input_interface.h"
 #include "engine/runtime/input/direct_input_state.h"
 #include "engine/runtime/mesh_store.h"
-#include "engine/runtime/orvo_engine.h"
 #include "engine/scene/animated_mesh_objekt.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/camera_manager.h"
@@ -30,8 +28,7 @@
 #include "engine/scene/scene_meshes.h"
 #include "platform/gfx/device.h"
 #include "platform/input/key_codes.h"
-#include "platform/os/clock.h"
-#include "platform/window/window.h"
+#include "scene_gl_fixture.h"
 
 namespace {
 
@@ -39,7 +36,6 @@ using Orvo::BaseObjekt;
 using Orvo::D3DInterface;
 using platform::math::Vector3;
 namespace gfx = platform::gfx;
-namespace pw = platform::window;
 namespace dik = platform::input;
 
 constexpr uint32_t kGrey = 0xFF808080u;
@@ -76,26 +72,12 @@ public:
     std::vector<Orvo::DeferredLight*> active;
 };
 
-class EditorSceneGlTest : public ::testing::Test {
+class EditorSceneGlTest : public scenetest::SceneGlTest {
 protected:
     void SetUp() override {
-        Orvo::OrvoEngine::resetForTests();
-        D3DInterface::resetForTests();
         Orvo::DirectInputInterface::resetForTests();
         Orvo::CameraManager::resetForTests();
-        pw::resetForTests();
-        platform::os::setTickSource({});
-        pw::setHeadlessMode(false);
-        pw::setMessageBoxHandler([](const pw::MessageBoxRequest&) { return pw::IDOK; });
-        pw::setDesktopSizeOverride(pw::Size{1920, 1080});
-        pw::setFallbackModes({{640, 480, 60, 32}});
-        window = std::make_unique<Orvo::AppWindow>();
-        params = std::make_unique<Orvo::D3DInitParams>(window.get());
-        params->displayMode = {64, 64, 60, Orvo::D3DFMT_X8R8G8B8};
-        params->presentParams.windowed = true;
-        ASSERT_TRUE(D3DInterface::getInstance().createDevice(params.get()));
-        device = D3DInterface::getInstance().getDevice();
-        ASSERT_TRUE(device);
+        SceneGlTest::SetUp();
         Orvo::DirectInputState& input = Orvo::DirectInputInterface::getDirectInputState();
         keys = &input.keyState;
         mouse = &input.mouseState;
@@ -129,9 +111,7 @@ protected:
         graph.reset();
         Orvo::CameraManager::resetForTests();
         Orvo::DirectInputInterface::resetForTests();
-        D3DInterface::resetForTests();
-        window.reset();
-        pw::resetForTests();
+        SceneGlTest::TearDown();
     }
 
     std::wstring run(const std::wstring& text) {
@@ -153,11 +133,6 @@ protected:
         Orvo::SceneGraph::calcCameraParams(*camera, list, nullptr);
         for (BaseObjekt* object : list)
             if (object->isDrawable()) object->draw(camera);
-    }
-    uint32_t pixel(int x, int y) {
-        std::vector<uint32_t> pixels;
-        EXPECT_EQ(device->readPixels(*device->getBackBuffer(), pixels), gfx::RESULT_OK);
-        return pixels[size_t(y) * device->getBackBuffer()->width() + size_t(x)];
     }
     // Where a world point lands on the display, in pixels.
     platform::math::Vector2 screenOf(const Vector3& world) {
@@ -203,9 +178,6 @@ protected:
         keys->keys[held] = 0;
     }
 
-    std::unique_ptr<Orvo::AppWindow> window;
-    std::unique_ptr<Orvo::D3DInitParams> params;
-    gfx::Device* device = nullptr;
     Orvo::KeyState* keys = nullptr;
     Orvo::MouseState* mouse = nullptr;
     std::unique_ptr<Orvo::SceneGraph> graph;
