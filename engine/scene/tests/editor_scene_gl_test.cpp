@@ -40,11 +40,7 @@ namespace dik = platform::input;
 
 constexpr uint32_t kGrey = 0xFF808080u;
 
-std::wstring sourceFile(const std::string& name) {
-    const char* source = std::getenv("ORVO_SOURCE_DIR");
-    std::string path = std::string(source ? source : ".") + "/data/test/" + name;
-    return std::wstring(path.begin(), path.end());
-}
+using scenetest::testDataFile;
 
 // The renderer's lights: one template, the active set kept.
 class Lamp : public Orvo::DeferredLight {
@@ -84,11 +80,12 @@ protected:
         // The meshes the scene names, in the device's mesh store.
         Orvo::MeshStore& store = *D3DInterface::getInstance().getMeshStore();
         for (const auto& [name, file] : {std::pair{L"Panel", "two_subsets.gltf"}, {L"Block", "green_block.gltf"}}) {
-            Orvo::StaticMesh* mesh = Orvo::StaticMesh::load(name, sourceFile(file));
+            Orvo::StaticMesh* mesh = Orvo::StaticMesh::load(name, testDataFile(file));
             ASSERT_NE(mesh, nullptr) << file;
             store.addMesh(mesh);
             mesh->release();
         }
+        loadShippedEffects();
         graph = std::make_unique<Orvo::SceneGraph>();
         manager = std::make_unique<Orvo::ObjektManager>();
         manager->setSceneGraph(graph.get());
@@ -120,19 +117,26 @@ protected:
         return line.getResult();
     }
 
-    // What the camera sees, in render order, drawn with the fixed pipeline.
+    // What the camera sees, in render order, each object through its
+    // effect's colour pass, lit by an ambient light only (the materials'
+    // colours as they are).
     void drawScene() {
         camera->refreshMatrices();
         camera->apply();
-        device->setRenderState(gfx::RS_LIGHTING, 1);
         device->setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
         device->setRenderState(gfx::RS_ALPHABLENDENABLE, 0);
         device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER, kGrey, 1.0f, 0);
         std::vector<BaseObjekt*> list;
         graph->getRenderList(*camera, list, nullptr, true);
         Orvo::SceneGraph::calcCameraParams(*camera, list, nullptr);
-        for (BaseObjekt* object : list)
-            if (object->isDrawable()) object->draw(camera);
+        for (BaseObjekt* object : list) object->selectTechnique(0, 3);
+        graph->getSunLightSystem().setLight({0, -1, 0}, {0, 0, 0, 1}, {1, 1, 1, 1});
+        graph->setLightParams(list);
+        for (BaseObjekt* object : list) {
+            if (object->isDrawable()) {
+                EXPECT_TRUE(drawInPass(*object, *camera, 0, 3)) << object->getName();
+            }
+        }
     }
     // Where a world point lands on the display, in pixels.
     platform::math::Vector2 screenOf(const Vector3& world) {
@@ -187,7 +191,7 @@ protected:
 
 TEST_F(EditorSceneGlTest, SceneLoadsDrawsIsPickedAndEdited) {
     LampHost lights;
-    EXPECT_EQ(run(L"OBJ_LoadFile " + sourceFile("editor_scene.scn") + L" 1"), L"2 Objekte geladen");
+    EXPECT_EQ(run(L"OBJ_LoadFile " + testDataFile("editor_scene.scn") + L" 1"), L"2 Objekte geladen");
     BaseObjekt* block = manager->get(L"Block");
     BaseObjekt* panel = manager->get(L"Panel");
     ASSERT_TRUE(block && panel);
@@ -313,7 +317,7 @@ TEST_F(EditorSceneGlTest, AScaledMeshIsHitWhereItIsDrawn) {
 // second into its animation, drawn one after the other: each draws its own
 // pose although both write the mesh's shared frames.
 TEST_F(EditorSceneGlTest, TwoAnimatedObjectsOfOneMeshDrawTheirOwnPose) {
-    Orvo::AnimatedMesh* bar = Orvo::AnimatedMesh::load(L"Stange", sourceFile("skinned_bar.gltf"));
+    Orvo::AnimatedMesh* bar = Orvo::AnimatedMesh::load(L"Stange", testDataFile("skinned_bar.gltf"));
     ASSERT_NE(bar, nullptr);
     D3DInterface::getInstance().getMeshStore()->addAnimatedMesh(bar);
     bar->release();
@@ -324,22 +328,22 @@ TEST_F(EditorSceneGlTest, TwoAnimatedObjectsOfOneMeshDrawTheirOwnPose) {
     };
     Orvo::AnimatedMeshObjekt* rest = make(
         LR"(<OBJEKT NAME="Ruhe" TYPE="ANI_MESH"><ANIMESH_DATA NAME="Stange">
-        </ANIMESH_DATA><BASE_DATA><POSITION X="-3"></POSITION></BASE_DATA></OBJEKT>)");
+        </ANIMESH_DATA><BASE_DATA EFFECT="SceneMesh"><POSITION X="-3"></POSITION></BASE_DATA></OBJEKT>)");
     Orvo::AnimatedMeshObjekt* moving = make(
         LR"(<OBJEKT NAME="Lauf" TYPE="ANI_MESH"><ANIMESH_DATA NAME="Stange">
-        </ANIMESH_DATA><BASE_DATA><POSITION X="1"></POSITION></BASE_DATA></OBJEKT>)");
+        </ANIMESH_DATA><BASE_DATA EFFECT="SceneMesh"><POSITION X="1"></POSITION></BASE_DATA></OBJEKT>)");
     ASSERT_NE(rest, nullptr);
     ASSERT_NE(moving, nullptr);
     moving->advanceAnimation(1.0);
     // Drawn after the moving one, the resting one must not take its pose.
     camera->refreshMatrices();
-    camera->apply();
-    device->setRenderState(gfx::RS_LIGHTING, 1);
     device->setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
     device->setRenderState(gfx::RS_ALPHABLENDENABLE, 0);
     device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER, kGrey, 1.0f, 0);
-    moving->draw(camera);
-    rest->draw(camera);
+    moving->selectTechnique(0, 3);
+    moving->setLightParams({0, -1, 0}, {0, 0, 0, 1}, {1, 1, 1, 1});
+    EXPECT_TRUE(drawInPass(*moving, *camera));
+    EXPECT_TRUE(drawInPass(*rest, *camera));
     // Above y 1.2 only the risen bar shows: the right half of the picture.
     const int top = int(screenOf({0, 1.2f, 0}).y);
     const int middle = int(screenOf({-1, 0, 0}).x);

@@ -17,12 +17,22 @@
 #include "engine/runtime/app_window.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/orvo_engine.h"
+#include "engine/scene/base_objekt.h"
+#include "engine/scene/camera.h"
 #include "platform/gfx/device.h"
+#include "platform/gfx/effect/effect.h"
 #include "platform/os/clock.h"
 #include "platform/os/folders.h"
 #include "platform/window/window.h"
 
 namespace scenetest {
+
+// A file of data/test in the source tree, by its absolute path.
+inline std::wstring testDataFile(const std::string& name) {
+    const std::optional<std::string> source = platform::os::getEnvironment("ORVO_SOURCE_DIR");
+    const std::string path = (source ? *source : std::string(".")) + "/data/test/" + name;
+    return std::wstring(path.begin(), path.end());
+}
 
 class SceneGlTest : public ::testing::Test {
 protected:
@@ -64,13 +74,44 @@ protected:
     int height() const { return int(device->getBackBuffer()->height()); }
     uint32_t pixel(int x, int y) { return readBackBuffer()[size_t(y) * size_t(width()) + size_t(x)]; }
     uint32_t centre() { return pixel(width() / 2, height() / 2); }
+    // Where a world point lands on the back buffer, in pixels, and the
+    // pixel there.
+    platform::math::Vector2 screenOf(const Orvo::Camera& camera, const platform::math::Vector3& world) {
+        const platform::math::Vector3 p = platform::math::vec3TransformCoord(world, camera.getViewProjection());
+        return {(p.x + 1.0f) * 0.5f * float(width()), (1.0f - p.y) * 0.5f * float(height())};
+    }
+    uint32_t pixelAt(const Orvo::Camera& camera, const platform::math::Vector3& world) {
+        const platform::math::Vector2 at = screenOf(camera, world);
+        return pixel(int(at.x), int(at.y));
+    }
 
-    // What the device interface tells the owners of device objects around a
-    // display-mode change.
+    // What the device interface does around a display-mode change: the
+    // owners of device objects hear of the loss, the device is reset, then
+    // they hear of the reset.
     void loseAndResetDevice() {
         Orvo::D3DInterface& d3d = Orvo::D3DInterface::getInstance();
         d3d.onDeviceLost.emit();
+        platform::gfx::DeviceParams deviceParams = device->params();
+        ASSERT_GE(device->reset(deviceParams), 0);
         d3d.onDeviceReset.emit();
+    }
+
+    // What a render pass does for one object: the object chooses its
+    // permutation, the effect's first technique begins its first pass, the
+    // object draws. False when the object has no effect to draw with.
+    bool drawInPass(Orvo::BaseObjekt& object, const Orvo::Camera& camera, int32_t passType = 0, int32_t quality = 3) {
+        object.selectTechnique(passType, quality);
+        Orvo::Effect* effect = object.getEffect();
+        platform::gfx::Effect* compiled = effect ? effect->getD3DXEffect() : nullptr;
+        if (!compiled) return false;
+        compiled->setTechnique(compiled->getTechnique(0));
+        uint32_t passes = 0;
+        if (platform::gfx::failed(compiled->begin(passes, 0))) return false;
+        compiled->beginPass(0);
+        object.draw(&camera);
+        compiled->endPass();
+        compiled->end();
+        return true;
     }
 
     // The file system reads the built archive only and the effect manager
