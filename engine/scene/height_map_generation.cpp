@@ -16,6 +16,7 @@
 #include "engine/runtime/orvo_engine.h"
 #include "engine/scene/height_map_terrain.h"
 #include "engine/scene/parameter.h"
+#include "engine/scene/terrain_description.h"
 #include "engine/scene/value_noise.h"
 #include "platform/math/color.h"
 
@@ -362,33 +363,23 @@ void HeightMapTerrain::readDescription(XMLNode& objectNode) {
             flattenAtSpline(std::trunc(radius), spline, factors[0], factors[1], setOnTerrain, std::trunc(falloff));
         }
         if (XMLNode* texParameter = data->getChild(L"TEX_PARAMETER")) {
-            if (const XMLNode* blending = texParameter->getChild(L"NEAR_FAR_BLENDING")) {
-                readAttribute(*blending, L"START_BLEND", blendStart);
-                readAttribute(*blending, L"END_BLEND", blendEnd);
-            }
-            for (const auto& entry : texParameter->children) {
-                const XMLNode& scaleNode = *entry;
-                if (scaleNode.name != L"SCALE") continue;
-                int32_t layer = 0;
-                float nearValue = 1.0f, farValue = 1.0f;
-                readAttribute(scaleNode, L"LAYER_ID", layer);
-                readAttribute(scaleNode, L"NEAR", nearValue);
-                readAttribute(scaleNode, L"FAR", farValue);
-                if (layer < 0 || layer > 3) continue;
-                setLayerNearFar(static_cast<uint32_t>(layer), nearValue * a, farValue * a);
-                if (const XMLAttribute* material = scaleNode.findAttribute(L"PHYSX_MATERIAL"))
-                    physicsMaterials[static_cast<std::size_t>(layer)] = material->copyValue();
-            }
+            TerrainLayerScales scales{blendStart, blendEnd, nearScales, farScales, physicsMaterials};
+            readTerrainLayerScales(*texParameter, a, scales);
+            blendStart = scales.blendStart;
+            blendEnd = scales.blendEnd;
+            nearScales = scales.nearScales;
+            farScales = scales.farScales;
+            physicsMaterials = scales.materials;
             layerParameter = std::make_unique<LayerParameter>(*texParameter);
         }
     }
     if (const XMLNode* textures = objectNode.getChild(L"TEXTURES")) {
-        const wchar_t* layerKeys[4] = {L"TEX_TERRAIN0", L"TEX_TERRAIN1", L"TEX_TERRAIN2", L"TEX_TERRAIN3"};
-        const wchar_t* bumpKeys[4] = {L"TEX_BUMP0", L"TEX_BUMP1", L"TEX_BUMP2", L"TEX_BUMP3"};
-        for (int k = 0; k < 4; ++k) terrainTextures[k] = findTerrainTexture(terrainText(*textures, layerKeys[k]));
-        if (textures->findAttribute(L"TEX_COLORMAP"))
-            colourMap = findTerrainTexture(terrainText(*textures, L"TEX_COLORMAP"));
-        for (int k = 0; k < 4; ++k) bumpTextures[k] = findTerrainTexture(terrainText(*textures, bumpKeys[k]));
+        TerrainTextures named;
+        named.colourMap = colourMap;
+        readTerrainTextures(*textures, named);
+        for (int k = 0; k < 4; ++k) terrainTextures[k] = named.layers[k];
+        colourMap = named.colourMap;
+        for (int k = 0; k < 4; ++k) bumpTextures[k] = named.bumps[k];
     }
 }
 

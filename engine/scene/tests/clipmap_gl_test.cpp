@@ -1,0 +1,214 @@
+// The clipmap terrain on a real device with the shipped "Clipmap" effect of
+// the built archive: every level drawn through the instancing path closes
+// the view from above without a gap wherever the viewer stands, the vertex
+// program lifts the ground by the level textures' heights, and the geometry
+// goes with a lost device and comes back with the reset.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/config_format.h"
+#include "engine/core/file_system.h"
+#include "engine/core/gob_file.h"
+#include "engine/core/xml_node.h"
+#include "engine/resources/effects/effect.h"
+#include "engine/resources/effects/effect_manager.h"
+#include "engine/runtime/app_window.h"
+#include "engine/runtime/d3d_interface.h"
+#include "engine/runtime/orvo_engine.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/clipmap_geometry.h"
+#include "engine/scene/clipmap_objekt.h"
+#include "platform/gfx/device.h"
+#include "platform/gfx/effect/effect.h"
+#include "platform/os/clock.h"
+#include "platform/os/folders.h"
+#include "platform/os/text.h"
+#include "platform/window/window.h"
+
+namespace {
+
+using Orvo::ClipmapObjekt;
+using Orvo::D3DInterface;
+namespace gfx = platform::gfx;
+namespace pw = platform::window;
+
+constexpr uint32_t kBlack = 0xFF000000u;
+
+class ClipmapGlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Orvo::OrvoEngine::resetForTests();
+        D3DInterface::resetForTests();
+        pw::resetForTests();
+        platform::os::setTickSource({});
+        pw::setHeadlessMode(false);
+        pw::setMessageBoxHandler([this](const pw::MessageBoxRequest& request) {
+            messages.push_back(request.text);
+            return pw::IDOK;
+        });
+        pw::setDesktopSizeOverride(pw::Size{1920, 1080});
+        pw::setFallbackModes({{640, 480, 60, 32}});
+        window = std::make_unique<Orvo::AppWindow>();
+        params = std::make_unique<Orvo::D3DInitParams>(window.get());
+        params->displayMode = {64, 64, 60, Orvo::D3DFMT_X8R8G8B8};
+        params->presentParams.windowed = true;
+        ASSERT_TRUE(D3DInterface::getInstance().createDevice(params.get()));
+        device = D3DInterface::getInstance().getDevice();
+        // The shipped effects, from the built archive.
+        const std::optional<std::string> run = platform::os::getEnvironment("ORVO_TEST_DATA");
+        ASSERT_TRUE(run.has_value());
+        Orvo::resetFileSystem();
+        Orvo::getFileSystem().addGOB(
+            new Orvo::GOBFile(L"BASEGOB", platform::os::fromNativePath(*run + "/brannik.gob"), 0));
+        Orvo::getFileSystem().buildDefaultOrder(0);
+        Orvo::EffectManager::resetForTests();
+        Orvo::EffectManager::setCacheUse(false);
+        Orvo::XMLNode root;
+        ASSERT_TRUE(Orvo::loadConfig(root, L"data\\FX\\effecte.fxf", Orvo::CONFIG_SOURCE_FILE));
+        Orvo::EffectManager::getInstance().loadEffects(root);
+        ASSERT_TRUE(messages.empty()) << platform::os::wideToUtf8(messages[0]);
+        width = device->getBackBuffer()->width();
+        height = device->getBackBuffer()->height();
+        camera = new Orvo::LookAtCamera(L"Blick");
+        camera->setAspect(float(width) / float(height));
+        camera->setNearFar(1.0, 2000.0);
+    }
+
+    void TearDown() override {
+        if (clipmap) clipmap->release();
+        if (camera) camera->release();
+        Orvo::EffectManager::resetForTests();
+        D3DInterface::resetForTests();
+        window.reset();
+        pw::resetForTests();
+        Orvo::resetFileSystem();
+    }
+
+    // A terrain of 256 x 256 world units from the origin, one finest unit a
+    // world unit (S = 256), 63 points per level, 5 levels; extra keys for
+    // CLIPMAP_DATA and its children.
+    void makeClipmap(const std::wstring& heights, float heightScale) {
+        Orvo::XMLNode node;
+        ASSERT_TRUE(Orvo::loadConfigText(node,
+                                         L"<OBJEKT NAME=\"Land\" TYPE=\"CLIPMAP\"><BASE_DATA EFFECT=\"Clipmap\">"
+                                         L"<SCALE X=\"256\" Y=\"" +
+                                             std::to_wstring(heightScale) +
+                                             L"\" Z=\"256\"></SCALE></BASE_DATA>"
+                                             L"<CLIPMAP_DATA SIZE_TEX=\"256\" SIZE_CENTER=\"64\" ANZ_LAYERS=\"5\">" +
+                                             heights + L"</CLIPMAP_DATA></OBJEKT>"));
+        clipmap = new ClipmapObjekt(node, nullptr);
+        clipmap->build(0);
+        ASSERT_NE(clipmap->getGeometry(), nullptr);
+        clipmap->selectTechnique(0, 0);
+        ASSERT_NE(clipmap->effect, nullptr);
+        ASSERT_NE(clipmap->effect->getD3DXEffect(), nullptr);
+    }
+
+    // The camera hook, then the object drawn in the "Render" pass; the
+    // picture read back.
+    std::vector<uint32_t> drawn() {
+        clipmap->calcCameraParams(*camera, nullptr);
+        device->setRenderState(gfx::RS_ZENABLE, 1);
+        device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER, kBlack, 1.0f, 0);
+        gfx::Effect* fx = clipmap->effect->getD3DXEffect();
+        EXPECT_EQ(fx->setTechnique(fx->getTechniqueByName("Render")), gfx::RESULT_OK);
+        uint32_t passes = 0;
+        EXPECT_EQ(fx->begin(passes, 0), gfx::RESULT_OK);
+        EXPECT_EQ(passes, 1u);
+        fx->beginPass(0);
+        clipmap->draw(camera);
+        fx->endPass();
+        fx->end();
+        std::vector<uint32_t> pixels;
+        EXPECT_EQ(device->readPixels(*device->getBackBuffer(), pixels), gfx::RESULT_OK);
+        return pixels;
+    }
+
+    std::unique_ptr<Orvo::AppWindow> window;
+    std::unique_ptr<Orvo::D3DInitParams> params;
+    gfx::Device* device = nullptr;
+    Orvo::LookAtCamera* camera = nullptr;
+    ClipmapObjekt* clipmap = nullptr;
+    std::vector<std::wstring> messages;
+    uint32_t width = 0, height = 0;
+};
+
+uint32_t countOf(const std::vector<uint32_t>& pixels, uint32_t colour) {
+    uint32_t count = 0;
+    for (uint32_t p : pixels) count += (p | 0xFF000000u) == colour;
+    return count;
+}
+
+// Flat ground seen from straight above spans the finest three levels; lit
+// from above it is white wherever a triangle lies. Any block, fix-up or trim
+// missing from its place leaves the black background.
+TEST_F(ClipmapGlTest, LevelsCloseTheGroundWithoutGapsWhereverTheViewerStands) {
+    makeClipmap(L"", 1.0f);
+    camera->setFov(90.0);
+    const float viewers[][2] = {{128, 128}, {131, 127}, {90, 170}, {141.5f, 93.2f}, {300, -40}};
+    for (const auto& viewer : viewers) {
+        SCOPED_TRACE(testing::Message() << viewer[0] << ", " << viewer[1]);
+        camera->setUp({0, 0, 1});
+        camera->setEyePosition({viewer[0], 100, viewer[1]});
+        camera->setLookAt({viewer[0], 0, viewer[1]});
+        const std::vector<uint32_t> pixels = drawn();
+        ASSERT_EQ(pixels.size(), width * height);
+        EXPECT_EQ(countOf(pixels, 0xFFFFFFFFu), width * height) << "pixels not covered: " << countOf(pixels, kBlack);
+    }
+    EXPECT_GE(clipmap->getGeometryUpdates(), 5u);
+}
+
+// A cone 64 units high in the middle of the terrain, seen from the side at
+// a height of 10: above the horizon only the cone shows, in the middle of
+// the picture; flat ground shows nothing there.
+TEST_F(ClipmapGlTest, HeightsFromTheLevelTexturesLiftTheGround) {
+    const std::wstring cone =
+        L"<HEIGHTMAP TYPE=\"DIST\" CENTER=\"0.5 0.5\" FALLOFF=\"0.25 0\" VALUE=\"0 1\"></HEIGHTMAP>";
+    for (const bool hill : {true, false}) {
+        SCOPED_TRACE(hill);
+        makeClipmap(hill ? cone : L"", 64.0f);
+        camera->setFov(60.0);
+        camera->setEyePosition({128, 10, -60});
+        camera->setLookAt({128, 10, 128});
+        const std::vector<uint32_t> pixels = drawn();
+        ASSERT_EQ(pixels.size(), width * height);
+        // At a fraction of the picture's width and height.
+        auto at = [&](float x, float y) {
+            return pixels[uint32_t(y * float(height)) * width + uint32_t(x * float(width))];
+        };
+        // The cone's top, 54 above the eye at 188 away, lies a quarter of
+        // the picture above the middle; its flanks fall away to the sides.
+        EXPECT_EQ(at(0.5f, 0.375f) != kBlack, hill);
+        EXPECT_EQ(at(0.5f, 0.45f) != kBlack, hill);
+        EXPECT_EQ(at(0.05f, 0.375f), kBlack);
+        EXPECT_EQ(at(0.95f, 0.375f), kBlack);
+        EXPECT_EQ(at(0.5f, 0.06f), kBlack);
+        // Below the horizon the ground is there either way.
+        EXPECT_NE(at(0.5f, 0.8f), kBlack);
+        EXPECT_NE(at(0.05f, 0.8f), kBlack);
+        clipmap->release();
+        clipmap = nullptr;
+    }
+}
+
+TEST_F(ClipmapGlTest, GeometryGoesWithALostDeviceAndComesBackWithTheReset) {
+    makeClipmap(L"", 1.0f);
+    camera->setFov(90.0);
+    camera->setUp({0, 0, 1});
+    camera->setEyePosition({128, 100, 128});
+    camera->setLookAt({128, 0, 128});
+    EXPECT_EQ(countOf(drawn(), 0xFFFFFFFFu), width * height);
+    D3DInterface::getInstance().onDeviceLost.emit();
+    EXPECT_EQ(clipmap->getGeometry(), nullptr);
+    EXPECT_EQ(countOf(drawn(), kBlack), width * height);
+    D3DInterface::getInstance().onDeviceReset.emit();
+    ASSERT_NE(clipmap->getGeometry(), nullptr);
+    clipmap->selectTechnique(0, 0);
+    EXPECT_EQ(countOf(drawn(), 0xFFFFFFFFu), width * height);
+}
+
+}  // namespace
