@@ -337,14 +337,26 @@ TEST_F(CampaignFeaturesGlTest, ALaidWildcardLeavesTheForestPathWinnable) {
 }
 
 // A joker bought in the shop for the forest path and laid on a column stays
-// a joker: lying free there, it goes straight back to the joker pile, a
-// goal, and a win is still in reach with it there.
-TEST_F(CampaignFeaturesGlTest, ALaidJokerGoesBackAndLeavesTheForestPathWinnable) {
+// there, a joker that takes any card: an ace free on another column laid on
+// it stays on it. Once the ace goes home, the joker lies free again and goes
+// back to the joker pile, and a win is still in reach.
+TEST_F(CampaignFeaturesGlTest, ALaidJokerCarriesACardAndThenGoesBack) {
     openLevel(1, 0, [] { player().setPoints(30000.0f); });
     Kartenstapel* jokerPile = table().findPile(L"JOKER");
     ASSERT_NE(jokerPile, nullptr);
     ASSERT_EQ(table().findJokerPile(), jokerPile);
-    dealUntilWinnable();
+    Karte* ace = nullptr;
+    dealUntil(
+        [this, &ace] {
+            ace = nullptr;
+            for (Kartenstapel* column : table().getPilesOfType(Solitaire::STAPELTYP_TABLEAU)) {
+                const std::vector<Karte*> up = column->getCards(false, true);
+                if (!up.empty() && up.back()->getWert() == 0 && column->getName() != L"T1") ace = up.back();
+            }
+            return ace != nullptr && !findWinningLine().empty();
+        },
+        "a deal the search can win with an ace free on a column other than the first");
+    ASSERT_NE(ace, nullptr);
 
     clickOn(L"I_Shop");
     frames(30);
@@ -355,6 +367,7 @@ TEST_F(CampaignFeaturesGlTest, ALaidJokerGoesBackAndLeavesTheForestPathWinnable)
     frames(30);
     readOverlays();
     ASSERT_EQ(activeMenu(), "INGAMEMENU");
+    EXPECT_TRUE(wasShown("JOKER_FOUND")) << "the bought joker's page";
     ASSERT_EQ(jokerPile->getCards(true, true).size(), 1u);
     Karte* joker = jokerPile->getCards(true, true)[0];
     ASSERT_TRUE(joker->getIsJoker());
@@ -364,7 +377,22 @@ TEST_F(CampaignFeaturesGlTest, ALaidJokerGoesBackAndLeavesTheForestPathWinnable)
     drag(*joker, *column->getCards(false, true).back());
     frames(80);
     readOverlays();
-    EXPECT_EQ(joker->getPile(), jokerPile) << "free on the column, the joker went back";
+    EXPECT_EQ(joker->getPile(), column) << "laid on the column, the joker stays";
+    EXPECT_EQ(column->getCards(false, true).back(), joker);
+    EXPECT_TRUE(joker->getIsJoker());
+
+    drag(*ace, *joker);
+    frames(80);
+    ASSERT_EQ(ace->getPile(), column) << "the joker takes any card";
+    EXPECT_EQ(joker->getPile(), column);
+
+    const Kartenmanager::Tipp* home = moveOnto(ace, Solitaire::STAPELTYP_BASIS);
+    ASSERT_NE(home, nullptr);
+    playByMouse(*home, false);
+    frames(80);
+    readOverlays();
+    ASSERT_EQ(ace->getPile()->rules.type, Solitaire::STAPELTYP_BASIS);
+    EXPECT_EQ(joker->getPile(), jokerPile) << "free again, the joker went back";
     EXPECT_TRUE(joker->getIsJoker());
     EXPECT_FALSE(findWinningLine().empty()) << "the level can still be won";
 }
