@@ -338,9 +338,11 @@ void Kartenmanager::onMouseRelease(Orvo::MouseState&, const Orvo::OrvoMouseButto
         if (target->accepts(dragRun, under)) {
             const bool toWildcardPile =
                 target->rules.type == STAPELTYP_WILDCARD || target->rules.type == STAPELTYP_WILDCARD_JOKER;
+            const bool toJokerPile = toWildcardPile || target->rules.type == STAPELTYP_JOKER;
             for (const RunEntry& entry : dragRun) {
                 if (dragSource) dragSource->removeCard(entry.first);
                 entry.first->setIsWildcard(toWildcardPile);
+                entry.first->setJokerWaiting(entry.first->getIsJoker() && !toJokerPile);
             }
             inputLayOut(dragSource, &Style::arrangeSpeed, 1.0f);
             target->dropRun(dragRun, under);

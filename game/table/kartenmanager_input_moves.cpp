@@ -49,6 +49,7 @@ void inputTransferRun(Kartenstapel* source, Kartenstapel& target, const std::vec
     for (const Kartenmanager::RunEntry& entry : run) {
         if (source && source->getRootAnordnung()) source->removeCard(entry.first);
         entry.first->setIsWildcard(toWildcardPile);
+        entry.first->setJokerWaiting(entry.first->getIsJoker() && !inputIsBoughtCardPile(target));
         if (delayed) entry.first->setAnimationDelay(delay, -1);
     }
     const float speed = inputMovesSpeed(&Style::arrangeSpeedAuto, 2.0f);

@@ -49,6 +49,8 @@ bool settleCanCollect(const Karte& card, int32_t collectorType) {
     if (!pile || settleIsCollectorPile(*pile, collectorType)) return false;
     if (card.getIsWildcard() && settleIsCollectorPile(*pile, STAPELTYP_WILDCARD)) return false;
     if (card.getIsJoker() && settleIsCollectorPile(*pile, STAPELTYP_JOKER)) return false;
+    // A joker laid out by the player stays until it has carried a card.
+    if (collectorType == STAPELTYP_JOKER && card.isJokerWaiting()) return false;
     const bool kind = collectorType == STAPELTYP_WILDCARD ? card.getIsWildcard() : card.getIsJoker();
     return kind && card.getCoveringCards().empty() && pile->canPickUp(const_cast<Karte*>(&card));
 }
@@ -177,6 +179,9 @@ void Kartenmanager::settleMove(const bool& countPoints) {
         for (Karte* card : cards) {
             Kartenstapel* pile = card ? card->getPile() : nullptr;
             if (!pile) continue;
+            // A laid joker that carries a card has served: it goes back once
+            // it lies free again.
+            if (card->isJokerWaiting() && !card->getCoveringCards().empty()) card->setJokerWaiting(false);
             Kartenstapel* collector = nullptr;
             bool joker = false;
             // The WILDCARD_JOKER pile collects both where a pile of the

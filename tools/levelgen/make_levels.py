@@ -357,16 +357,17 @@ def with_stars(t, columns):
     return [("ANZAHL_STERNE", str(len(columns))), ("STERNETYP", "0")]
 
 
-def with_lock(t, key_pile, locked):
-    """Locks and keys of the first colour (channel 0), dealt by wishes: the uncovered card of key_pile is an
-    ace that carries the key; each (pile, place) of locked carries a lock, which opens once the ace lies on a
-    foundation."""
+def with_lock(t, key_pile, locked, channel=0):
+    """Locks and their key of one colour (channel 0 gold, 1 silver, 2 red, 3 blue), dealt by wishes: the
+    uncovered card of key_pile is an ace that carries the key; each (pile, place) of locked carries a lock of
+    that colour, which opens once the ace lies on a foundation."""
     top = int(attr_of(t.pile(key_pile)[3], "INIT_KARTEN_VERDECKT")) + \
         int(attr_of(t.pile(key_pile)[3], "INIT_KARTEN_SICHTBAR")) - 1
-    add_wish(t, key_pile, [("WERT", "ASS"), ("POSITION", str(top)), ("VISIBLE", "1"), ("KEY", "1 0 0 0"),
+    colour = " ".join("1" if k == channel else "0" for k in range(4))
+    add_wish(t, key_pile, [("WERT", "ASS"), ("POSITION", str(top)), ("VISIBLE", "1"), ("KEY", colour),
                            ("USERNAME", "SCHLUESSEL")])
     for name, place in locked:
-        add_wish(t, name, [("POSITION", str(place)), ("LOCK", "1 0 0 0")])
+        add_wish(t, name, [("POSITION", str(place)), ("LOCK", colour)])
     return []
 
 
@@ -742,7 +743,6 @@ GAMES = {
 CAMPAIGN_VARIANTS = [
     ("KlondikeZweiRunden", klondike("KlondikeZweiRunden", passes=2), []),
     ("YukonEineZelle", yukon("YukonEineZelle", cells=1), []),
-    ("RussischEineZelle", yukon("RussischEineZelle", suit="VORHERIGE", cells=1), []),
 ]
 
 
@@ -763,6 +763,15 @@ campaign_variant("CanfieldAuto", featured(canfield("CanfieldAuto", draw=1, open_
 campaign_variant("FreeCellSchloss", featured(freecell("FreeCellSchloss", cells=3),
                                              (with_lock, "T1", [("T6", 5), ("T3", 3)])))
 campaign_variant("Paare", (pairs("Paare"), []))
+# The castle's doors keep the other three colours of lock, one to a level:
+# silver at the gate, blue in the courtyard, red in the guardroom.
+campaign_variant("KlondikeSchloss", featured(klondike("KlondikeSchloss", draw=3, passes=3),
+                                                  (with_lock, "T7", [("T5", 2), ("T6", 4)], 1)))
+campaign_variant("RussischEineZelle", featured(yukon("RussischEineZelle", suit="VORHERIGE", cells=1),
+                                               (with_lock, "T2", [("T5", 3), ("T7", 5)], 2)))
+campaign_variant("EightOffSchloss", featured(freecell("EightOffSchloss", cells=8, suit="VORHERIGE", columns=(6,) * 8,
+                                                      filled_cells=4, empty="KÖNIG"),
+                                             (with_lock, "T8", [("T2", 2), ("T4", 4)], 3)))
 campaign_variant("FreeCellKoenige", featured(freecell("FreeCellKoenige", empty="KÖNIG"),
                                              (with_removal_pile, (10.6, 1))))
 campaign_variant("LagerhausMischen", featured(canfield("LagerhausMischen", base="2", suit="VORHERIGE", draw=1,
@@ -817,8 +826,8 @@ CHAPTERS = [
         ("Scorpion", "Die Skorpionschlucht", "Scorpion gorge", None),
     ]),
     ("Kapitel 4: Die Burg", "Chapter 4: The castle", [
-        ("KlondikeVegas", "Vor dem Tor", "Before the gate", None),
-        ("EightOff", "Der Burghof", "The courtyard", "EIGHTOFF"),
+        ("KlondikeSchloss", "Vor dem Tor", "Before the gate", None),
+        ("EightOffSchloss", "Der Burghof", "The courtyard", "EIGHTOFF"),
         ("RussischEineZelle", "Die Wachstube", "The guardroom", None),
         ("FreeCellKoenige", "Die Burgküche", "The castle kitchen", None, "GOD3"),
         ("LagerhausMischen", "Die Schatzkammer", "The treasury", "LAGERHAUS", "GOD2"),

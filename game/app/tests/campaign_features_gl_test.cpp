@@ -135,16 +135,43 @@ protected:
         EXPECT_EQ(used->getValue(), usedBefore + 1.0);
     }
 
-    // The cards of the table that pass the test.
-    static std::vector<Karte*> cardsWhere(bool (*test)(const Karte&)) {
-        std::vector<Karte*> out;
-        for (Kartenstapel* pile : table().piles)
-            for (Karte* card : pile->getCards(true, true))
-                if (test(*card)) out.push_back(card);
-        return out;
+    // The locks of one colour (channel 0 gold, 1 silver, 2 red, 3 blue) on
+    // the level that deals them: two cards carry the lock, an ace the key
+    // of that colour. The locks explain themselves when the level deals
+    // them (after the level's own tutorial, when it has one); the ace laid
+    // on a foundation by the mouse opens both, which is explained too.
+    void openTheLocksWithTheirKey(uint32_t chapter, uint32_t level, uint32_t colour, const char* lesson) {
+        openLevel(chapter, level);
+        if (lesson != nullptr) {
+            EXPECT_TRUE(wasShown(lesson)) << "the level's tutorial at its start";
+        }
+        const std::string suffix = std::to_string(colour);
+        EXPECT_TRUE(wasShown("LOCKED_CARDS_FOUND_" + suffix)) << "the locks reported";
+        const auto ofColour = [colour](const Karte::Vec4& v) {
+            const float values[4] = {v.x, v.y, v.z, v.w};
+            return values[colour];
+        };
+        std::vector<Karte*> keys, locked;
+        for (Kartenstapel* pile : table().piles) {
+            for (Karte* card : pile->getCards(true, true)) {
+                if (ofColour(card->getKeys(false)) > 0.0f) keys.push_back(card);
+                if (ofColour(card->getLocks(false)) > 0.0f) locked.push_back(card);
+            }
+        }
+        ASSERT_EQ(keys.size(), 1u);
+        EXPECT_EQ(keys[0]->getWert(), 0) << "the key is an ace";
+        ASSERT_EQ(locked.size(), 2u);
+        for (const Karte* card : locked) EXPECT_TRUE(card->hasLocks());
+
+        const Kartenmanager::Tipp* home = moveOnto(keys[0], Solitaire::STAPELTYP_BASIS);
+        ASSERT_NE(home, nullptr) << "the key ace lies free and may go home";
+        playByMouse(*home, false);
+        ASSERT_EQ(keys[0]->getPile()->rules.type, Solitaire::STAPELTYP_BASIS);
+        frames(60);
+        readOverlays();
+        for (const Karte* card : locked) EXPECT_FALSE(card->hasLocks()) << "the key opened the lock";
+        EXPECT_TRUE(wasShown("CARD_UNLOCKED_" + suffix)) << "the opened locks reported";
     }
-    static bool carriesKey(const Karte& card) { return card.getKeys(false).x > 0.0f; }
-    static bool carriesLock(const Karte& card) { return card.getLocks(false).x > 0.0f; }
 
     // The legal move of the card onto a pile of that type.
     static const Kartenmanager::Tipp* moveOnto(const Karte* card, int32_t pileType) {
@@ -207,29 +234,22 @@ TEST_F(CampaignFeaturesGlTest, AStarUnderAColumnsCardIsFoundOnceTheCardLeaves) {
     EXPECT_GE(record->starsFound, 1u) << "the star counts for the level";
 }
 
-// The rope bridge: two cards carry the golden lock, an ace the golden key.
-// The level and the locks explain themselves; the ace laid on a foundation
-// by the mouse opens both locks, which is explained too.
-TEST_F(CampaignFeaturesGlTest, TheKeyLaidOnAFoundationOpensTheLocks) {
-    openLevel(2, 1);
-    EXPECT_TRUE(wasShown("SCHLOSS")) << "the locks' tutorial at the level's start";
-    EXPECT_TRUE(wasShown("LOCKED_CARDS_FOUND_0")) << "the golden locks reported";
-    const std::vector<Karte*> keys = cardsWhere(carriesKey);
-    ASSERT_EQ(keys.size(), 1u);
-    EXPECT_EQ(keys[0]->getWert(), 0) << "the key is an ace";
-    const std::vector<Karte*> locked = cardsWhere(carriesLock);
-    ASSERT_EQ(locked.size(), 2u);
-    for (const Karte* card : locked) EXPECT_TRUE(card->hasLocks());
-
-    const Kartenmanager::Tipp* home = moveOnto(keys[0], Solitaire::STAPELTYP_BASIS);
-    ASSERT_NE(home, nullptr) << "the key ace lies free and may go home";
-    playByMouse(*home, false);
-    ASSERT_EQ(keys[0]->getPile()->rules.type, Solitaire::STAPELTYP_BASIS);
-    frames(60);
-    readOverlays();
-    for (const Karte* card : locked) EXPECT_FALSE(card->hasLocks()) << "the key opened the lock";
-    EXPECT_TRUE(wasShown("CARD_UNLOCKED_0")) << "the opened locks reported";
+// The rope bridge brings the golden lock with the locks' own lesson.
+TEST_F(CampaignFeaturesGlTest, TheGoldenKeyLaidOnAFoundationOpensTheGoldenLocks) {
+    openTheLocksWithTheirKey(2, 1, 0, "SCHLOSS");
 }
+
+// The castle keeps the other colours: silver at the gate, blue in the
+// courtyard, red in the guardroom.
+TEST_F(CampaignFeaturesGlTest, TheSilverKeyAtTheCastleGateOpensTheSilverLocks) {
+    openTheLocksWithTheirKey(3, 0, 1, nullptr);
+}
+
+TEST_F(CampaignFeaturesGlTest, TheBlueKeyInTheCourtyardOpensTheBlueLocks) {
+    openTheLocksWithTheirKey(3, 1, 3, "EIGHTOFF");
+}
+
+TEST_F(CampaignFeaturesGlTest, TheRedKeyInTheGuardroomOpensTheRedLocks) { openTheLocksWithTheirKey(3, 2, 2, nullptr); }
 
 // The forest path: a wildcard bought in the shop with the player's money
 // lies on the table's joker pile (the level explains the pile when it
@@ -337,14 +357,26 @@ TEST_F(CampaignFeaturesGlTest, ALaidWildcardLeavesTheForestPathWinnable) {
 }
 
 // A joker bought in the shop for the forest path and laid on a column stays
-// a joker: lying free there, it goes straight back to the joker pile, a
-// goal, and a win is still in reach with it there.
-TEST_F(CampaignFeaturesGlTest, ALaidJokerGoesBackAndLeavesTheForestPathWinnable) {
+// there, a joker that takes any card: an ace free on another column laid on
+// it stays on it. Once the ace goes home, the joker lies free again and goes
+// back to the joker pile, and a win is still in reach.
+TEST_F(CampaignFeaturesGlTest, ALaidJokerCarriesACardAndThenGoesBack) {
     openLevel(1, 0, [] { player().setPoints(30000.0f); });
     Kartenstapel* jokerPile = table().findPile(L"JOKER");
     ASSERT_NE(jokerPile, nullptr);
     ASSERT_EQ(table().findJokerPile(), jokerPile);
-    dealUntilWinnable();
+    Karte* ace = nullptr;
+    dealUntil(
+        [this, &ace] {
+            ace = nullptr;
+            for (Kartenstapel* column : table().getPilesOfType(Solitaire::STAPELTYP_TABLEAU)) {
+                const std::vector<Karte*> up = column->getCards(false, true);
+                if (!up.empty() && up.back()->getWert() == 0 && column->getName() != L"T1") ace = up.back();
+            }
+            return ace != nullptr && !findWinningLine().empty();
+        },
+        "a deal the search can win with an ace free on a column other than the first");
+    ASSERT_NE(ace, nullptr);
 
     clickOn(L"I_Shop");
     frames(30);
@@ -355,6 +387,7 @@ TEST_F(CampaignFeaturesGlTest, ALaidJokerGoesBackAndLeavesTheForestPathWinnable)
     frames(30);
     readOverlays();
     ASSERT_EQ(activeMenu(), "INGAMEMENU");
+    EXPECT_TRUE(wasShown("JOKER_FOUND")) << "the bought joker's page";
     ASSERT_EQ(jokerPile->getCards(true, true).size(), 1u);
     Karte* joker = jokerPile->getCards(true, true)[0];
     ASSERT_TRUE(joker->getIsJoker());
@@ -364,7 +397,22 @@ TEST_F(CampaignFeaturesGlTest, ALaidJokerGoesBackAndLeavesTheForestPathWinnable)
     drag(*joker, *column->getCards(false, true).back());
     frames(80);
     readOverlays();
-    EXPECT_EQ(joker->getPile(), jokerPile) << "free on the column, the joker went back";
+    EXPECT_EQ(joker->getPile(), column) << "laid on the column, the joker stays";
+    EXPECT_EQ(column->getCards(false, true).back(), joker);
+    EXPECT_TRUE(joker->getIsJoker());
+
+    drag(*ace, *joker);
+    frames(80);
+    ASSERT_EQ(ace->getPile(), column) << "the joker takes any card";
+    EXPECT_EQ(joker->getPile(), column);
+
+    const Kartenmanager::Tipp* home = moveOnto(ace, Solitaire::STAPELTYP_BASIS);
+    ASSERT_NE(home, nullptr);
+    playByMouse(*home, false);
+    frames(80);
+    readOverlays();
+    ASSERT_EQ(ace->getPile()->rules.type, Solitaire::STAPELTYP_BASIS);
+    EXPECT_EQ(joker->getPile(), jokerPile) << "free again, the joker went back";
     EXPECT_TRUE(joker->getIsJoker());
     EXPECT_FALSE(findWinningLine().empty()) << "the level can still be won";
 }

@@ -1,8 +1,10 @@
 // Every game tutorial and every achievement of the shipped archive, each
 // with the way a player reaches it: the table names the trigger, the
-// shipped data is checked to hold it, and one tutorial and one achievement
-// of the kinds a free game reaches are reached by a scripted game on the
-// real program (mouse clicks through its window).
+// shipped data is checked to hold it, and the tutorials and achievements
+// are reached by scripted games on the real program (mouse clicks through
+// its window): here a free game and every campaign level that starts a
+// game tutorial; the table's features (locks, stars, gifts, the shop's
+// cards) in CampaignFeaturesGlTest.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +17,8 @@
 #include "engine/gui/tutorial/tutorial_strip.h"
 #include "game/app/tests/shipped_run_support.h"
 #include "game/progress/catalogue/sol_catalogue.h"
+#include "game/table/cards/karte.h"
+#include "game/table/piles/kartenstapel.h"
 #include "game/progress/catalogue/solitaire_manager.h"
 #include "game/progress/profil.h"
 #include "game/progress/profil_manager.h"
@@ -74,14 +78,14 @@ const TutorialRow TUTORIAL_ROWS[] = {
     {L"GOD_1_READY", Trigger::CAMPAIGN_FEATURE, "a god bar filled in a level that grants GOD1"},
     {L"GOD_2_READY", Trigger::CAMPAIGN_FEATURE, "a god bar filled in a level that grants GOD2"},
     {L"GOD_3_READY", Trigger::CAMPAIGN_FEATURE, "a god bar filled in a level that grants GOD3"},
-    {L"LOCKED_CARDS_FOUND_0", Trigger::CAMPAIGN_FEATURE, "a level dealing cards with lock 0"},
-    {L"LOCKED_CARDS_FOUND_1", Trigger::CAMPAIGN_FEATURE, "a level dealing cards with lock 1"},
-    {L"LOCKED_CARDS_FOUND_2", Trigger::CAMPAIGN_FEATURE, "a level dealing cards with lock 2"},
-    {L"LOCKED_CARDS_FOUND_3", Trigger::CAMPAIGN_FEATURE, "a level dealing cards with lock 3"},
-    {L"CARD_UNLOCKED_0", Trigger::CAMPAIGN_FEATURE, "key 0 laid in such a level"},
-    {L"CARD_UNLOCKED_1", Trigger::CAMPAIGN_FEATURE, "key 1 laid in such a level"},
-    {L"CARD_UNLOCKED_2", Trigger::CAMPAIGN_FEATURE, "key 2 laid in such a level"},
-    {L"CARD_UNLOCKED_3", Trigger::CAMPAIGN_FEATURE, "key 3 laid in such a level"},
+    {L"LOCKED_CARDS_FOUND_0", Trigger::CAMPAIGN_FEATURE, "the golden locks, campaign chapter 3 level 2"},
+    {L"LOCKED_CARDS_FOUND_1", Trigger::CAMPAIGN_FEATURE, "the silver locks, campaign chapter 4 level 1"},
+    {L"LOCKED_CARDS_FOUND_2", Trigger::CAMPAIGN_FEATURE, "the red locks, campaign chapter 4 level 3"},
+    {L"LOCKED_CARDS_FOUND_3", Trigger::CAMPAIGN_FEATURE, "the blue locks, campaign chapter 4 level 2"},
+    {L"CARD_UNLOCKED_0", Trigger::CAMPAIGN_FEATURE, "the golden key laid on a foundation there"},
+    {L"CARD_UNLOCKED_1", Trigger::CAMPAIGN_FEATURE, "the silver key laid on a foundation there"},
+    {L"CARD_UNLOCKED_2", Trigger::CAMPAIGN_FEATURE, "the red key laid on a foundation there"},
+    {L"CARD_UNLOCKED_3", Trigger::CAMPAIGN_FEATURE, "the blue key laid on a foundation there"},
 };
 
 // The achievements of the menu and the event that moves each.
@@ -204,6 +208,163 @@ TEST_F(ReachabilityGlTest, AFreeGameShowsItsTutorialsAndMovesAnAchievement) {
     frames(40);
     readOverlays();
     EXPECT_EQ(achievement(L"TIPP_USED"), tips + 1.0);
+}
+
+// Every campaign level that starts a game tutorial, opened by a player who
+// has come that far with a click on its button of the map and left through
+// the pause menu for the map again: the tutorial shows over the table and
+// is marked seen, and a level that deals locks reports their colour. Then
+// no tutorial that a variant starts is left unseen.
+TEST_F(ReachabilityGlTest, EveryCampaignLevelOpenedFromTheMapShowsItsGameTutorial) {
+    startAsNewPlayer();
+    Solitaire::Profil& player = *Solitaire::ProfilManager::getInstance().getActiveProfil();
+    openCampaignMap();
+    const Solitaire::SolCategorie* campaign = Solitaire::SolitaireManager::getInstance().findKategorie(L"KAMPAGNE");
+    ASSERT_NE(campaign, nullptr);
+    // The campaign's progress of a player who has played every level.
+    for (uint32_t c = 0; c < campaign->games.size(); ++c) {
+        player.addUnlock(std::wstring(L"BUILDING_0") + std::to_wstring(c), false);
+        Solitaire::Profil::Kapitel* record = player.findKapitel(c);
+        ASSERT_NE(record, nullptr) << "no record of chapter " << c;
+        record->result = 4;
+        player.addUnlock(L"KAPITEL_" + std::to_wstring(c) + L"_FINISHED", false);
+        for (Solitaire::Profil::Level& level : record->levels) level.result = 5;
+    }
+    program().refreshCampaignProgress();
+    program().buildLevelSelect();
+    frames(40);
+    readOverlays();
+
+    size_t opened = 0;
+    for (uint32_t c = 0; c < campaign->games.size(); ++c) {
+        const Solitaire::SolSolitaire& chapter = *campaign->games[c];
+        for (uint32_t l = 0; l < chapter.variants.size(); ++l) {
+            const std::wstring lesson = chapter.variants[l]->startTutorial;
+            if (lesson.empty()) continue;
+            SCOPED_TRACE("chapter " + std::to_string(c) + " level " + std::to_string(l) + ": " +
+                         platform::os::wideToUtf8(lesson));
+            tutorialsShown.clear();
+            const std::wstring button = L"LA_KAP_" + std::to_wstring(c) + L"_LEVEL_" + std::to_wstring(l);
+            // A story part that comes first is read, and the button clicked
+            // again.
+            for (int tries = 0; tries < 4 && activeMenu() != "INGAMEMENU"; ++tries) {
+                ASSERT_EQ(activeMenu(), "LEVELAUSWAHLMENU");
+                clickOn(button.c_str());
+                frames(40);
+                readOverlays();
+            }
+            ASSERT_EQ(activeMenu(), "INGAMEMENU");
+            frames(100);
+            readOverlays();
+            ++opened;
+            EXPECT_TRUE(tutorialsShown.contains(platform::os::wideToUtf8(lesson))) << "the level's tutorial";
+            EXPECT_FALSE(player.needsTutorial(lesson));
+            for (Solitaire::Kartenstapel* pile : Solitaire::Kartenmanager::getInstance()->piles) {
+                for (const Solitaire::Karte* card : pile->getCards(true, true)) {
+                    const auto locks = card->getLocks(false);
+                    const float colours[4] = {locks.x, locks.y, locks.z, locks.w};
+                    for (int k = 0; k < 4; ++k) {
+                        if (colours[k] > 0.0f) {
+                            EXPECT_TRUE(tutorialsShown.contains("LOCKED_CARDS_FOUND_" + std::to_string(k)));
+                        }
+                    }
+                }
+            }
+            clickOn(L"I_Menu");
+            frames(30);
+            ASSERT_EQ(activeMenu(), "PAUSEMENU");
+            clickOn(L"P_ENDE");
+            frames(40);
+            readOverlays();
+            ASSERT_EQ(activeMenu(), "LEVELAUSWAHLMENU");
+        }
+    }
+    EXPECT_GE(opened, 15u);
+    for (const TutorialRow& row : TUTORIAL_ROWS) {
+        if (row.trigger == Trigger::VARIANT) {
+            EXPECT_FALSE(player.needsTutorial(row.name)) << row.how;
+        }
+    }
+    EXPECT_FALSE(player.needsTutorial(L"LEVELAUSWAHLMENU"));
+    EXPECT_FALSE(player.needsTutorial(L"INGAMEMENU_STORY"));
+}
+
+// A free game's buttons: after a move made with the mouse, a step back, a
+// step forward, back to the start, forward to the end and the shuffle, each
+// clicked once, move their achievements.
+TEST_F(ReachabilityGlTest, TheUndoRedoAndShuffleButtonsMoveTheirAchievements) {
+    startAsNewPlayer();
+    clickOn(L"HM_FreiesSpiel");
+    frames(40);
+    readOverlays();
+    ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
+    clickOn(L"FG_StartButton");
+    frames(60);
+    readOverlays();
+    ASSERT_EQ(activeMenu(), "INGAMEMENU");
+    frames(100);
+    readOverlays();
+    const char* const names[] = {"UNDO_USED", "UNDOSTART_USED", "REDO_USED", "REDOEND_USED", "SHUFFLE_USED"};
+    std::vector<double> before;
+    for (const char* name : names) before.push_back(achievement(platform::os::utf8ToWide(name)));
+
+    dealUntil(
+        [] {
+            table().buildLegalMoves();
+            return std::any_of(table().legalMoves.begin(), table().legalMoves.end(),
+                               [](const Kartenmanager::Tipp& m) { return m.kind == Kartenmanager::TIPP_MOVE; });
+        },
+        "a deal with a move");
+    table().buildLegalMoves();
+    const Kartenmanager::Tipp move =
+        *std::find_if(table().legalMoves.begin(), table().legalMoves.end(),
+                      [](const Kartenmanager::Tipp& m) { return m.kind == Kartenmanager::TIPP_MOVE; });
+    playByMouse(move, false);
+    if (!done(move)) playByMouse(move, true);
+    ASSERT_TRUE(done(move));
+    frames(20);
+    for (const wchar_t* button : {L"I_Undo_Step", L"I_Redo_Step", L"I_Undo_Start", L"I_Redo_End", L"I_Shuffle"}) {
+        SCOPED_TRACE(platform::os::wideToUtf8(button));
+        ASSERT_TRUE(seen(find(button)));
+        clickOn(button);
+        frames(20);
+        readOverlays();
+        ASSERT_EQ(activeMenu(), "INGAMEMENU");
+    }
+    const double expected[] = {4.0, 1.0, 1.0, 1.0, 1.0};
+    for (size_t i = 0; i < std::size(names); ++i)
+        EXPECT_EQ(achievement(platform::os::utf8ToWide(names[i])), before[i] + expected[i]) << names[i];
+}
+
+// The campaign's first level opened from the map and won with the mouse:
+// the level played and won, its combos and the time played move their
+// achievements.
+TEST_F(ReachabilityGlTest, AWonCampaignLevelMovesThePlayAndComboAchievements) {
+    startAsNewPlayer();
+    openCampaignMap();
+    const char* const names[] = {"LEVEL_PLAYED", "LEVEL_PERFECT", "COMBOS", "MAX_COMBO", "AC_TIME"};
+    std::vector<double> before;
+    for (const char* name : names) before.push_back(achievement(platform::os::utf8ToWide(name)));
+    for (int tries = 0; tries < 4 && activeMenu() != "INGAMEMENU"; ++tries) {
+        ASSERT_EQ(activeMenu(), "LEVELAUSWAHLMENU");
+        clickOn(L"LA_KAP_0_LEVEL_0");
+        frames(40);
+        readOverlays();
+    }
+    ASSERT_EQ(activeMenu(), "INGAMEMENU");
+    frames(100);
+    readOverlays();
+    dealUntilWinnable();
+    playToWin();
+    frames(200);
+    readOverlays();
+    ASSERT_EQ(table().getStatus(), Solitaire::GAME_WON);
+    ASSERT_EQ(activeMenu(), "AUSWERTUNGMENU");
+    EXPECT_EQ(achievement(L"LEVEL_PLAYED"), before[0] + 1.0);
+    EXPECT_EQ(achievement(L"LEVEL_PERFECT"), before[1] + 1.0);
+    EXPECT_GE(achievement(L"COMBOS"), before[2] + 1.0) << "cards laid on the goal one after another";
+    EXPECT_GE(achievement(L"MAX_COMBO"), 2.0);
+    EXPECT_GT(achievement(L"AC_TIME"), before[4]) << "the seconds played";
 }
 
 }  // namespace

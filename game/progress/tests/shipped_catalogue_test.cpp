@@ -81,7 +81,8 @@ constexpr ShippedProvenGame SHIPPED_PROVEN_GAMES[] = {
     {"spider1", 1, false},           {"spiderette1", 1, false},     {"spinneoffen", 2, false},
     {"strassen", 10, false},         {"vierzigundacht", 10, false}, {"wespe", 1, false},
     {"whitehead", 2, false},         {"yukon", 1, false},           {"yukoneinezelle", 1, false},
-    {"yukonoffen", 1, false},        {"yukonzellen", 1, false},
+    {"yukonoffen", 1, false},        {"yukonzellen", 1, false},     {"eightoffschloss", 1, false},
+    {"klondikeschloss", 6, false},
 };
 constexpr size_t SHIPPED_PROVEN_NODE_LIMIT = 400000;
 // The game numbers tried for a win where none is stored, and the positions

@@ -168,6 +168,11 @@ public:
     void setIsWildcard(bool on) { isWildcard = on; }
     bool getIsJoker() const { return isJoker; }
     void setIsJoker(bool on) { isJoker = on; }
+    // A joker the player laid out waits there for a card to carry; it is
+    // collected back to its pile only once it has carried one and lies free
+    // again.
+    bool isJokerWaiting() const { return jokerWaiting; }
+    void setJokerWaiting(bool on) { jokerWaiting = on; }
     bool isMoveable() const { return moveable; }
     void setMoveable(bool on) { moveable = on; }
     int32_t getGoalKind() const { return goalKind; }
@@ -249,6 +254,7 @@ private:
     bool linkGuard = false;
     bool isWildcard = false;
     bool isJoker = false;
+    bool jokerWaiting = false;
     Kartenstapel* pile = nullptr;
     std::wstring lastPileName;
     uint32_t depthStamp = 0;
@@ -290,6 +296,7 @@ private:
     int32_t goalKind_ = 0;
     bool isWildcard_ = false;
     bool isJoker_ = false;
+    bool jokerWaiting_ = false;
     bool moveable_ = false;
 };
 

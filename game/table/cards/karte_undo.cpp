@@ -22,6 +22,7 @@ Karte::KartenUndoData::KartenUndoData(Karte& card)
     goalKind_ = card.goalKind;
     isWildcard_ = card.isWildcard;
     isJoker_ = card.isJoker;
+    jokerWaiting_ = card.jokerWaiting;
     moveable_ = card.moveable;
 }
 
@@ -42,6 +43,7 @@ void Karte::KartenUndoData::apply() {
     card.goalKind = goalKind_;
     card.isWildcard = isWildcard_;
     card.isJoker = isJoker_;
+    card.jokerWaiting = jokerWaiting_;
     card.moveable = moveable_;
     card.pendingVisible = visible_;
     if (!(card.visibleDelay > 0.0f)) card.visible = visible_;

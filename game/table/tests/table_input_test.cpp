@@ -243,6 +243,48 @@ TEST_F(TableInputTest, DropOnAWildcardPileMarksTheCardsAsWildcards) {
     EXPECT_TRUE(five->getIsWildcard());
 }
 
+// A bought joker dragged onto a column, whatever the column's rules, stays
+// there until it has carried a card (it used to go straight back to its
+// pile, lying free): a card laid on it stays too, and once that card leaves,
+// the joker lies free again and goes back to its pile. Undo takes the card
+// off and the joker, waiting again, stays.
+TEST_F(TableInputTest, ALaidJokerWaitsForACardAndGoesBackOnceItLiesFreeAgain) {
+    Kartenstapel* jokers = addPile(L"G2", LR"(STAPELTYP="JOKER" IS_ZIELSTAPEL="1" POSITION_REL="0 6")");
+    Karte* five = lay(t1, 4, FARBE_PIK);
+    Karte* four = lay(t1, 3, FARBE_KARO);
+    Karte* nine = lay(t2, 8, FARBE_PIK);
+    Karte* joker = manager().createJokerCard(FARBE_HERZ, 0);
+    ASSERT_NE(joker, nullptr);
+    ASSERT_EQ(joker->getPile(), jokers);
+    layOut();
+
+    pointer.drag(TablePointer::at(joker), TablePointer::at(nine));
+    ASSERT_EQ(joker->getPile(), t2) << "a joker goes onto any card";
+    manager().settleMove(true);
+    EXPECT_EQ(joker->getPile(), t2) << "laid out, it waits for a card";
+    EXPECT_TRUE(joker->getIsJoker());
+    manager().finishMove();
+    EXPECT_EQ(manager().settleDelay, -1.0f) << "nothing to collect: no pause";
+
+    pointer.drag(TablePointer::grip(four), TablePointer::at(joker));
+    ASSERT_EQ(four->getPile(), t2) << "any card goes onto the joker";
+    manager().settleMove(true);
+    EXPECT_EQ(joker->getPile(), t2);
+    EXPECT_EQ(cardsOf(t2), (std::vector<Karte*>{nine, joker, four}));
+
+    pointer.drag(TablePointer::at(four), TablePointer::at(five));
+    ASSERT_EQ(four->getPile(), t1);
+    manager().settleMove(true);
+    EXPECT_EQ(joker->getPile(), jokers) << "free again after carrying a card, it goes back";
+    EXPECT_TRUE(joker->getIsJoker()) << "as a joker the player may lay again";
+
+    ASSERT_EQ(manager().undoStep(-2, false), -2);
+    EXPECT_EQ(four->getPile(), t1);
+    EXPECT_EQ(joker->getPile(), t2);
+    manager().settleMove(true);
+    EXPECT_EQ(joker->getPile(), t2) << "back to waiting for a card";
+}
+
 TEST_F(TableInputTest, DoubleClickMovesToTheFirstPileThatTakesTheRun) {
     Karte* ace = lay(t1, 0, FARBE_HERZ);
     layOut();

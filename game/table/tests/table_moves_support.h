@@ -43,6 +43,7 @@ protected:
         manager().cards.clear();
         manager().boughtCards.clear();
         manager().boughtWildcards.clear();
+        manager().boughtJokers.clear();
         manager().legalMoves.clear();
         manager().camera = nullptr;
         manager().useGameStyle(nullptr);
