@@ -304,7 +304,7 @@ void BM_ConfigParseMemory(benchmark::State& state) {
         [&] {
             for (const Sample& s : c.samples) {
                 Orvo::XMLNode node;
-                benchmark::DoNotOptimize(Orvo::loadConfigText(node, platform::os::utf8ToWide(s.utf8)));
+                benchmark::DoNotOptimize(Orvo::loadConfigUtf8Text(node, s.utf8));
             }
         },
         [&] {

@@ -93,13 +93,9 @@ std::string wideToUtf8(std::wstring_view text) {
     return out;
 }
 
-std::wstring utf8ToWide(std::string_view text) {
-    // No character takes fewer bytes than the units it yields (a four-byte
-    // sequence makes two), so the text's size bounds the result; it is
-    // written through a pointer and cut to its length at the end.
+std::size_t utf8ToWideInto(std::string_view text, wchar_t* out) {
     const std::size_t n = text.size();
-    std::wstring out(n, L'\0');
-    wchar_t* put = out.data();
+    wchar_t* put = out;
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t i = 0;
     while (i < n) {
@@ -164,7 +160,14 @@ std::wstring utf8ToWide(std::string_view text) {
         }
         i = j;
     }
-    out.resize(static_cast<std::size_t>(put - out.data()));
+    return static_cast<std::size_t>(put - out);
+}
+
+std::wstring utf8ToWide(std::string_view text) {
+    // No character takes fewer bytes than the units it yields (a four-byte
+    // sequence makes two), so the text's size bounds the result.
+    std::wstring out(text.size(), L'\0');
+    out.resize(utf8ToWideInto(text, out.data()));
     return out;
 }
 
