@@ -1,10 +1,15 @@
-// The configuration format beside pugixml on the same content as XML: parse
-// from memory and from a file (the shipped data and a generated ~5 MB file)
-// and write to memory. Throughput counts the bytes of each side's own input
-// in the same encoding (UTF-16LE, as the game's files are stored), and each
-// engine benchmark reports its ratio to pugixml measured in the same run
-// ("vs_pugixml"). The memory benchmarks report the heap a parsed tree holds
-// per MB of input ("held_per_MB") and the peak while parsing ("peak_per_MB").
+// The configuration format beside pugixml on the same content: parse from
+// memory and from a file (the shipped data and generated files of 64 KB to
+// 20 MB shaped like it) and write to memory. Both sides start from the same
+// UTF-8 text: pugixml reads it as UTF-8, ours decodes it into its wide text
+// and reads that, the decoding counted. From a file, pugixml reads the UTF-8
+// file and ours the file as the game stores its files (UTF-16LE), through the
+// engine's file layer. Both rates count the UTF-8 bytes of the content, so
+// their ratio is the ratio of the times. Each repetition runs ours and then
+// pugixml, so the load of the machine and the state of the heap fall on both
+// alike; "vs_pugixml" is our rate over pugixml's. The memory benchmarks
+// report the heap a parsed tree holds per MB of input ("held_per_MB") and
+// the peak while parsing ("peak_per_MB").
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <pugixml.hpp>
@@ -72,12 +77,15 @@ namespace {
 
 // ------------------------------------------------------------ corpora
 
-// One text in both forms: ours as the reader takes it and as the file holds
-// it, and pugixml's XML of the same tree as UTF-16LE bytes.
+// One text in its forms: ours as the reader takes it, as UTF-8 and as the
+// game's files hold it, and pugixml's UTF-8 input: the same UTF-8 text when
+// it is well-formed XML (the generated files are), otherwise the same tree
+// written as XML.
 struct Sample {
     std::wstring text;
+    std::string utf8;
     std::string fileBytes;  // UTF-16LE with byte-order mark
-    std::string xml;        // UTF-16LE with byte-order mark
+    std::string xml;        // UTF-8
 };
 
 // Removes the corpus's files when the program ends.
@@ -96,8 +104,9 @@ struct ConfigBenchFolderRemover {
 
 struct Corpus {
     std::vector<Sample> samples;
-    std::size_t ourBytes = 0;
+    std::size_t ourBytes = 0;  // UTF-8
     std::size_t xmlBytes = 0;
+    std::size_t sameText = 0;  // samples that pugixml reads as they are
     std::vector<Orvo::XMLNode> trees;
     std::filesystem::path folder;
     std::vector<std::string> ourFiles;
@@ -137,7 +146,7 @@ std::string xmlOf(const Orvo::XMLNode& tree) {
     pugi::xml_document doc;
     toXml(tree, doc);
     StringWriter writer;
-    doc.save(writer, "\t", pugi::format_default | pugi::format_write_bom, pugi::encoding_utf16_le);
+    doc.save(writer, "\t", pugi::format_default, pugi::encoding_utf8);
     return writer.out;
 }
 
@@ -150,9 +159,17 @@ std::string fileBytesOf(const std::wstring& text) {
 void addSample(Corpus& corpus, std::wstring text) {
     Orvo::XMLNode tree;
     if (!Orvo::loadConfigText(tree, text)) return;
-    Sample sample{std::move(text), {}, xmlOf(tree)};
+    Sample sample{std::move(text), {}, {}, {}};
+    sample.utf8 = platform::os::wideToUtf8(sample.text);
     sample.fileBytes = fileBytesOf(sample.text);
-    corpus.ourBytes += sample.fileBytes.size();
+    pugi::xml_document doc;
+    if (doc.load_buffer(sample.utf8.data(), sample.utf8.size(), pugi::parse_default, pugi::encoding_utf8)) {
+        sample.xml = sample.utf8;
+        ++corpus.sameText;
+    } else {
+        sample.xml = xmlOf(tree);
+    }
+    corpus.ourBytes += sample.utf8.size();
     corpus.xmlBytes += sample.xml.size();
     corpus.samples.push_back(std::move(sample));
     corpus.trees.push_back(std::move(tree));
@@ -194,99 +211,115 @@ const Corpus& shipped() {
     return corpus;
 }
 
-// A ~5 MB file shaped like the data: nested descriptions with named
-// attributes, free values with blanks and bars, and comments.
-const Corpus& generated() {
-    static const Corpus corpus = [] {
-        std::mt19937 random(5u);
-        auto word = [&](std::size_t min, std::size_t span) {
-            std::wstring w(min + random() % span, L'A');
-            for (wchar_t& c : w) c = static_cast<wchar_t>(L'A' + random() % 26);
-            return w;
-        };
-        std::wstring text = L"<?xml version=\"1.0\"?>\n<ROOT VERSION=\"3\">\n";
-        std::size_t item = 0;
-        while (text.size() < 2'600'000) {  // UTF-16: about 5 MB on disk
-            text += L"\t<!-- group " + std::to_wstring(item) + L" -->\n\t<GROUP NAME=\"" + word(4, 8) + L"\">\n";
-            for (int i = 0; i < 8; ++i, ++item) {
-                text += L"\t\t<ITEM NAME=\"" + word(3, 10) + L"\" ID=\"" + std::to_wstring(item) + L"\" SCALE=\"" +
-                        std::to_wstring(random() % 1000) + L".5\">\n\t\t\t\"|" + word(5, 20) + L" " + word(2, 8) +
-                        L"|\" \"|" + std::to_wstring(random()) + L"|\"\n\t\t\t<POS X=\"" +
-                        std::to_wstring(random() % 800) + L"\" Y=\"" + std::to_wstring(random() % 600) +
-                        L"\"/>\n\t\t</ITEM>\n";
-            }
-            text += L"\t</GROUP>\n";
+// A file of about `bytes` bytes of UTF-8 shaped like the data: nested
+// descriptions with named attributes, free values with blanks and bars, and
+// comments. The last one made is kept.
+const Corpus& generated(std::size_t bytes) {
+    static std::unique_ptr<Corpus> kept;
+    static std::size_t keptBytes = 0;
+    if (kept && keptBytes == bytes) return *kept;
+    kept.reset();
+    std::mt19937 random(5u);
+    auto word = [&](std::size_t min, std::size_t span) {
+        std::wstring w(min + random() % span, L'A');
+        for (wchar_t& c : w) c = static_cast<wchar_t>(L'A' + random() % 26);
+        return w;
+    };
+    std::wstring text = L"<?xml version=\"1.0\"?>\n<ROOT VERSION=\"3\">\n";
+    std::size_t item = 0;
+    while (text.size() < bytes) {  // ASCII: a character a byte
+        text += L"\t<!-- group " + std::to_wstring(item) + L" -->\n\t<GROUP NAME=\"" + word(4, 8) + L"\">\n";
+        for (int i = 0; i < 8; ++i, ++item) {
+            text += L"\t\t<ITEM NAME=\"" + word(3, 10) + L"\" ID=\"" + std::to_wstring(item) + L"\" SCALE=\"" +
+                    std::to_wstring(random() % 1000) + L".5\">\n\t\t\t\"|" + word(5, 20) + L" " + word(2, 8) +
+                    L"|\" \"|" + std::to_wstring(random()) + L"|\"\n\t\t\t<POS X=\"" + std::to_wstring(random() % 800) +
+                    L"\" Y=\"" + std::to_wstring(random() % 600) + L"\"/>\n\t\t</ITEM>\n";
         }
-        text += L"</ROOT>\n";
-        Corpus c;
-        addSample(c, std::move(text));
-        writeFiles(c, "generated");
-        return c;
-    }();
-    return corpus;
+        text += L"\t</GROUP>\n";
+    }
+    text += L"</ROOT>\n";
+    kept = std::make_unique<Corpus>();
+    addSample(*kept, std::move(text));
+    writeFiles(*kept, "generated");
+    keptBytes = bytes;
+    return *kept;
 }
 
-const Corpus& corpusOf(const benchmark::State& state) { return state.range(0) == 0 ? shipped() : generated(); }
-const char* corpusName(const benchmark::State& state) { return state.range(0) == 0 ? "shipped" : "generated"; }
+// Argument 0 is the shipped data, any other the size of a generated file
+// in KB.
+const Corpus& corpusOf(const benchmark::State& state) {
+    return state.range(0) == 0 ? shipped() : generated(static_cast<std::size_t>(state.range(0)) * 1000);
+}
+
+void labelOf(benchmark::State& state, const Corpus& c) {
+    if (state.range(0) == 0) {
+        state.SetLabel("shipped, " + std::to_string(c.sameText) + "/" + std::to_string(c.samples.size()) +
+                       " texts read by both as they are");
+    } else {
+        state.SetLabel("generated " + std::to_string(state.range(0)) + " KB");
+    }
+}
+
+// Sizes of the generated files, KB: from a tenth of the shipped data's
+// largest file up to four times the largest the game would meet.
+void corpusArgs(benchmark::internal::Benchmark* b) {
+    for (const int64_t size : {0, 64, 1000, 5000, 10000, 20000}) b->Arg(size);
+}
 
 // ------------------------------------------------------------ runs
 
-double secondsOf(const std::function<void()>& pass, int& passes) {
-    const auto start = std::chrono::steady_clock::now();
-    double seconds = 0;
-    passes = 0;
-    while (seconds < 0.3 || passes < 3) {
-        pass();
-        ++passes;
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    return seconds;
-}
-
-// Runs ours under the benchmark's loop, then the reference for a moment,
-// and reports both rates and their ratio.
-void compare(benchmark::State& state, std::size_t ourBytes, const std::function<void()>& ours,
-             std::size_t referenceBytes, const std::function<void()>& reference) {
-    state.SetLabel(corpusName(state));
+// Runs ours and the reference one after the other in every repetition of
+// the benchmark's loop, each timed on its own, and reports both rates over
+// the same bytes and their ratio.
+void compare(benchmark::State& state, const Corpus& c, const std::function<void()>& ours,
+             const std::function<void()>& reference) {
+    labelOf(state, c);
     int64_t passes = 0;
-    const auto start = std::chrono::steady_clock::now();
+    double ourSeconds = 0;
+    double referenceSeconds = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         ours();
+        const auto middle = std::chrono::steady_clock::now();
+        reference();
+        const auto end = std::chrono::steady_clock::now();
+        ourSeconds += std::chrono::duration<double>(middle - start).count();
+        referenceSeconds += std::chrono::duration<double>(end - middle).count();
         ++passes;
     }
-    const double ourSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    int referencePasses = 0;
-    const double referenceSeconds = secondsOf(reference, referencePasses);
-    const double ourRate = static_cast<double>(ourBytes) * static_cast<double>(passes) / ourSeconds / 1e6;
-    const double referenceRate = static_cast<double>(referenceBytes) * referencePasses / referenceSeconds / 1e6;
-    state.SetBytesProcessed(static_cast<int64_t>(ourBytes) * passes);
+    const double megabytes = static_cast<double>(c.ourBytes) * static_cast<double>(passes) / 1e6;
+    const double ourRate = megabytes / ourSeconds;
+    const double referenceRate = megabytes / referenceSeconds;
+    state.SetBytesProcessed(static_cast<int64_t>(c.ourBytes) * passes);
     state.counters["MB/s"] = ourRate;
     state.counters["pugixml_MB/s"] = referenceRate;
     state.counters["vs_pugixml"] = ourRate / referenceRate;
 }
 
+// From memory: the same UTF-8 bytes; ours decodes them first.
 void BM_ConfigParseMemory(benchmark::State& state) {
     const Corpus& c = corpusOf(state);
     compare(
-        state, c.ourBytes,
+        state, c,
         [&] {
             for (const Sample& s : c.samples) {
                 Orvo::XMLNode node;
-                benchmark::DoNotOptimize(Orvo::loadConfigText(node, s.text));
+                benchmark::DoNotOptimize(Orvo::loadConfigUtf8Text(node, s.utf8));
             }
         },
-        c.xmlBytes,
         [&] {
             for (const Sample& s : c.samples) {
                 pugi::xml_document doc;
-                benchmark::DoNotOptimize(doc.load_buffer(s.xml.data(), s.xml.size()));
+                benchmark::DoNotOptimize(
+                    doc.load_buffer(s.xml.data(), s.xml.size(), pugi::parse_default, pugi::encoding_utf8));
             }
         });
 }
-BENCHMARK(BM_ConfigParseMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConfigParseMemory)->Apply(corpusArgs)->Unit(benchmark::kMicrosecond);
 
 // From a file: ours through the engine's file layer (found in the working
-// folder, bytes read and turned into text), pugixml's load_file.
+// folder, bytes read and turned into text) from the game's UTF-16LE form,
+// pugixml's load_file from UTF-8.
 void BM_ConfigParseFile(benchmark::State& state) {
     const Corpus& c = corpusOf(state);
     const auto previous = std::filesystem::current_path();
@@ -294,34 +327,34 @@ void BM_ConfigParseFile(benchmark::State& state) {
     std::vector<std::wstring> names;
     for (const std::string& f : c.ourFiles) names.push_back(platform::os::utf8ToWide(f));
     compare(
-        state, c.ourBytes,
+        state, c,
         [&] {
             for (const std::wstring& name : names) {
                 Orvo::XMLNode node;
                 if (!Orvo::loadConfig(node, name, Orvo::CONFIG_SOURCE_FILE)) state.SkipWithError("file not read");
             }
         },
-        c.xmlBytes,
         [&] {
             for (const std::string& path : c.xmlFiles) {
                 pugi::xml_document doc;
-                benchmark::DoNotOptimize(doc.load_file(path.c_str()));
+                benchmark::DoNotOptimize(doc.load_file(path.c_str(), pugi::parse_default, pugi::encoding_utf8));
             }
         });
     std::filesystem::current_path(previous);
 }
-BENCHMARK(BM_ConfigParseFile)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConfigParseFile)->Apply(corpusArgs)->Unit(benchmark::kMicrosecond);
 
-// Writing the parsed trees to memory as UTF-16LE, the form saved files take.
+// Writing the parsed trees to memory as UTF-16LE, the form saved files take,
+// on both sides.
 void BM_ConfigWriteMemory(benchmark::State& state) {
     const Corpus& c = corpusOf(state);
     std::vector<std::unique_ptr<pugi::xml_document>> docs;
     for (const Sample& s : c.samples) {
         docs.push_back(std::make_unique<pugi::xml_document>());
-        docs.back()->load_buffer(s.xml.data(), s.xml.size());
+        docs.back()->load_buffer(s.xml.data(), s.xml.size(), pugi::parse_default, pugi::encoding_utf8);
     }
     compare(
-        state, c.ourBytes,
+        state, c,
         [&] {
             for (const Orvo::XMLNode& tree : c.trees) {
                 std::string bytes = "\xFF\xFE";
@@ -329,7 +362,6 @@ void BM_ConfigWriteMemory(benchmark::State& state) {
                 benchmark::DoNotOptimize(bytes.data());
             }
         },
-        c.xmlBytes,
         [&] {
             for (const auto& doc : docs) {
                 StringWriter writer;
@@ -338,7 +370,7 @@ void BM_ConfigWriteMemory(benchmark::State& state) {
             }
         });
 }
-BENCHMARK(BM_ConfigWriteMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConfigWriteMemory)->Arg(0)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 // pugixml allocates through its own hooks; they count into the same tally.
 void* pugiAllocate(std::size_t size) { return countedMalloc(size); }
@@ -385,12 +417,12 @@ void BM_ConfigMemory(benchmark::State& state) {
             [&] {
                 for (const Sample& s : c.samples) {
                     theirs.push_back(std::make_unique<pugi::xml_document>());
-                    theirs.back()->load_buffer(s.xml.data(), s.xml.size());
+                    theirs.back()->load_buffer(s.xml.data(), s.xml.size(), pugi::parse_default, pugi::encoding_utf8);
                 }
             },
             [&] { theirs.clear(); });
     }
-    state.SetLabel(corpusName(state));
+    labelOf(state, c);
     const double ourMB = static_cast<double>(c.ourBytes) / 1e6;
     const double xmlMB = static_cast<double>(c.xmlBytes) / 1e6;
     state.counters["held_per_MB"] = our.held / 1e6 / ourMB;
@@ -399,6 +431,6 @@ void BM_ConfigMemory(benchmark::State& state) {
     state.counters["pugixml_peak_per_MB"] = reference.peak / 1e6 / xmlMB;
     state.counters["held_vs_pugixml"] = (our.held / ourMB) / (reference.held / xmlMB);
 }
-BENCHMARK(BM_ConfigMemory)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConfigMemory)->Arg(0)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

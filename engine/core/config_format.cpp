@@ -9,6 +9,8 @@
 #include <vector>
 #include <ostream>
 
+#include <sys/mman.h>
+
 #include "engine/core/file.h"
 #include "engine/core/file_system.h"
 #include "engine/core/logger.h"
@@ -728,13 +730,56 @@ bool readConfigText(XMLNode& node, std::wstring_view text, const std::wstring& f
     return true;
 }
 
+// Room for the wide text of one reading, which the reader may overwrite and
+// which goes when the reading ends. A large text (a few MB of characters)
+// would come from a fresh mapping of the heap every time, and on the first
+// write each of its 4 KB pages costs the kernel a fault: for a 10 MB file
+// far more than the reading itself. Such room is mapped here with huge pages
+// asked for, where the kernel grants them, which cuts the faults to one per
+// 2 MB.
+class ReadingRoom {
+public:
+    explicit ReadingRoom(std::size_t chars) {
+        const std::size_t bytes = chars * sizeof(wchar_t);
+        if (bytes >= LARGE) {
+            mappedBytes_ = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+            void* mapped = ::mmap(nullptr, mappedBytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (mapped != MAP_FAILED) {
+#ifdef MADV_HUGEPAGE
+                ::madvise(mapped, mappedBytes_, MADV_HUGEPAGE);
+#endif
+                data_ = static_cast<wchar_t*>(mapped);
+                return;
+            }
+            mappedBytes_ = 0;
+        }
+        heap_ = std::make_unique_for_overwrite<wchar_t[]>(chars == 0 ? 1 : chars);
+        data_ = heap_.get();
+    }
+    ReadingRoom(const ReadingRoom&) = delete;
+    ReadingRoom& operator=(const ReadingRoom&) = delete;
+    ~ReadingRoom() {
+        if (mappedBytes_ != 0) ::munmap(data_, mappedBytes_);
+    }
+    wchar_t* data() const { return data_; }
+
+private:
+    static constexpr std::size_t LARGE = std::size_t(4) << 20;
+    static constexpr std::size_t HUGE_PAGE = std::size_t(2) << 20;
+    std::unique_ptr<wchar_t[]> heap_;
+    wchar_t* data_ = nullptr;
+    std::size_t mappedBytes_ = 0;
+};
+
 // The file's text, read into a buffer the reader may then overwrite; an
 // unreadable file reads as empty text.
 bool readConfigFile(XMLNode& node, File& file, const std::wstring& fileName) {
-    std::unique_ptr<wchar_t[]> text;
+    std::optional<ReadingRoom> rooms[2];
+    std::size_t used = 0;
+    wchar_t* text = nullptr;
     std::size_t length = 0;
-    file.readText(text, length);
-    return readConfigText(node, std::wstring_view(text.get(), length), fileName, text.get());
+    file.readText([&](std::size_t chars) { return rooms[used++].emplace(chars).data(); }, text, length);
+    return readConfigText(node, std::wstring_view(text, length), fileName, text);
 }
 
 // The token form of one tag's text: the name (up to the first blank), then
@@ -1034,6 +1079,12 @@ bool buildConfigTree(XMLNode& node, const XMLTokenList& tokens, uint32_t& index)
 }
 
 bool loadConfigText(XMLNode& node, const std::wstring& text) { return readConfigText(node, text, {}); }
+
+bool loadConfigUtf8Text(XMLNode& node, std::string_view utf8) {
+    ReadingRoom room(utf8.size());
+    const std::size_t length = platform::os::utf8ToWideInto(utf8, room.data());
+    return readConfigText(node, std::wstring_view(room.data(), length), {}, room.data());
+}
 
 std::wstring decodeConfigBytes(std::string_view bytes) {
     if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF && static_cast<uint8_t>(bytes[1]) == 0xFE) {

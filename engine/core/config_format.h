@@ -31,6 +31,10 @@ bool loadConfig(XMLNode& node, const std::wstring& source, int kind);
 // Kind 1 of loadConfig: parses the text itself.
 bool loadConfigText(XMLNode& node, const std::wstring& text);
 
+// The same from UTF-8 bytes, decoded into UTF-16 units first (an invalid
+// sequence reads as U+FFFD).
+bool loadConfigUtf8Text(XMLNode& node, std::string_view utf8);
+
 // Text from a file's bytes as the file reader makes it: UTF-16LE units when
 // they start with FF FE (the mark stays as the first character), otherwise
 // one character per byte with the byte's code.

@@ -237,21 +237,35 @@ std::wstring File::readText() {
 
 bool File::readText(std::unique_ptr<wchar_t[]>& text, std::size_t& length) {
     text.reset();
+    std::unique_ptr<wchar_t[]> rooms[2];
+    std::size_t used = 0;
+    wchar_t* at = nullptr;
+    const auto room = [&](std::size_t chars) {
+        rooms[used] = std::make_unique_for_overwrite<wchar_t[]>(chars);
+        return rooms[used++].get();
+    };
+    if (!readText(room, at, length)) return false;
+    text = std::move(rooms[used - 1]);
+    return true;
+}
+
+bool File::readText(const std::function<wchar_t*(std::size_t)>& room, wchar_t*& text, std::size_t& length) {
+    text = nullptr;
     length = 0;
     if (!isOpen()) return false;
-    const std::size_t room = textRoom();
-    auto buffer = std::make_unique_for_overwrite<wchar_t[]>(room);
+    const std::size_t chars = textRoom();
+    wchar_t* buffer = room(chars);
     std::size_t read = 0;
     const uint8_t* bytes = nullptr;
-    if (!readTextInto(buffer.get(), room, read, bytes)) return false;
+    if (!readTextInto(buffer, chars, read, bytes)) return false;
     if (read == std::wstring::npos) {
         // 8-bit text where UTF-16 was expected: a character per byte.
         read = getSize();
-        auto wide = std::make_unique_for_overwrite<wchar_t[]>(read);
-        std::copy(bytes, bytes + read, wide.get());
-        buffer = std::move(wide);
+        wchar_t* wide = room(read);
+        std::copy(bytes, bytes + read, wide);
+        buffer = wide;
     }
-    text = std::move(buffer);
+    text = buffer;
     length = read;
     return true;
 }

@@ -3,6 +3,7 @@
 // disk (the File owns its descriptor) or an entry of a .gob archive (the File
 // reads through the archive's shared descriptor and keeps the archive alive).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +49,10 @@ public:
     // no closing zero), never filled before it is read into. False, with text
     // null and length 0, when not open or unreadable.
     bool readText(std::unique_ptr<wchar_t[]>& text, std::size_t& length);
+    // The same into room that `room(chars)` hands out: asked once, and once
+    // more when 8-bit text needs more than its UTF-16 guess (the first room
+    // must then stay until the call returns). text points into the last room.
+    bool readText(const std::function<wchar_t*(std::size_t)>& room, wchar_t*& text, std::size_t& length);
 
     const std::wstring& getPath() const { return path_; }
     // Whether the file starts with FF FE; read on first use (or by readAll).

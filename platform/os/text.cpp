@@ -1,6 +1,8 @@
 #include "platform/os/text.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace platform::os {
 
@@ -35,16 +37,6 @@ void appendUtf8(std::string& out, char32_t cp) {
         out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-void appendUtf16(std::wstring& out, char32_t cp) {
-    if (cp < 0x10000) {
-        out += static_cast<wchar_t>(cp);
-    } else {
-        cp -= 0x10000;
-        out += static_cast<wchar_t>(0xD800 + (cp >> 10));
-        out += static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
     }
 }
 
@@ -101,16 +93,25 @@ std::string wideToUtf8(std::wstring_view text) {
     return out;
 }
 
-std::wstring utf8ToWide(std::string_view text) {
-    std::wstring out;
-    out.reserve(text.size());
+std::size_t utf8ToWideInto(std::string_view text, wchar_t* out) {
     const std::size_t n = text.size();
-    auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    wchar_t* put = out;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t i = 0;
     while (i < n) {
-        const unsigned char lead = byteAt(i);
+        // Runs of ASCII, the bulk of any text here, eight bytes a step.
+        while (i + 8 <= n) {
+            uint64_t word;
+            std::memcpy(&word, bytes + i, 8);
+            if ((word & 0x8080808080808080ULL) != 0) break;
+            for (int k = 0; k < 8; ++k) put[k] = static_cast<wchar_t>(bytes[i + k]);
+            put += 8;
+            i += 8;
+        }
+        if (i >= n) break;
+        const unsigned char lead = bytes[i];
         if (lead < 0x80) {
-            out += static_cast<wchar_t>(lead);
+            *put++ = static_cast<wchar_t>(lead);
             ++i;
             continue;
         }
@@ -133,7 +134,7 @@ std::wstring utf8ToWide(std::string_view text) {
             if (lead == 0xF0) low = 0x90;
             if (lead == 0xF4) high = 0x8F;
         } else {
-            out += static_cast<wchar_t>(kReplacement);
+            *put++ = static_cast<wchar_t>(kReplacement);
             ++i;
             continue;
         }
@@ -142,19 +143,31 @@ std::wstring utf8ToWide(std::string_view text) {
         std::size_t j = i + 1;
         int k = 1;
         for (; k < length && j < n; ++k, ++j) {
-            const unsigned char b = byteAt(j);
+            const unsigned char b = bytes[j];
             const unsigned char lo = (k == 1) ? low : 0x80;
             const unsigned char hi = (k == 1) ? high : 0xBF;
             if (b < lo || b > hi) break;
             cp = (cp << 6) | (b & 0x3F);
         }
-        if (k == length) {
-            appendUtf16(out, cp);
+        if (k != length) {
+            *put++ = static_cast<wchar_t>(kReplacement);
+        } else if (cp < 0x10000) {
+            *put++ = static_cast<wchar_t>(cp);
         } else {
-            out += static_cast<wchar_t>(kReplacement);
+            cp -= 0x10000;
+            *put++ = static_cast<wchar_t>(0xD800 + (cp >> 10));
+            *put++ = static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
         }
         i = j;
     }
+    return static_cast<std::size_t>(put - out);
+}
+
+std::wstring utf8ToWide(std::string_view text) {
+    // No character takes fewer bytes than the units it yields (a four-byte
+    // sequence makes two), so the text's size bounds the result.
+    std::wstring out(text.size(), L'\0');
+    out.resize(utf8ToWideInto(text, out.data()));
     return out;
 }
 

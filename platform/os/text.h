@@ -22,6 +22,9 @@ unsigned char wideCharToAnsi(wchar_t c);
 // invalid UTF-8 sequence becomes U+FFFD.
 std::string wideToUtf8(std::wstring_view text);
 std::wstring utf8ToWide(std::string_view text);
+// The same into out, which must have room for text.size() units (no text
+// yields more units than bytes); returns the number of units written.
+std::size_t utf8ToWideInto(std::string_view text, wchar_t* out);
 
 // UTF-16LE bytes (no byte-order mark handling) <-> UTF-16 units.
 std::wstring utf16leToWide(const void* bytes, std::size_t byteCount);

@@ -7,6 +7,7 @@
 #include "engine/core/file_system.h"
 #include "engine/core/gob_file.h"
 #include "engine/core/gob_writer.h"
+#include "platform/os/text.h"
 #include "testing/file_test_helpers.h"
 
 namespace Orvo {
@@ -139,6 +140,49 @@ TEST_F(ConfigFileTest, TextFromMemoryAndFromAFileReadAlike) {
         if (readFromMemory) ++rooted;
     }
     EXPECT_GT(rooted, 300);
+}
+
+// Large texts are read from room of their own (mapped apart from the heap
+// above a few MB of characters): every form of the same text, small and
+// large, from memory, from UTF-8, from a UTF-16 file and from an 8-bit file,
+// gives the same tree and lines.
+TEST_F(ConfigFileTest, EveryFormOfATextReadsAlikeAtEverySize) {
+    for (const std::size_t items : {std::size_t(3), std::size_t(40000)}) {
+        std::wstring text = L"<?xml version=\"1.0\"?>\n<ROOT N=\"\u00e4\">\n";
+        for (std::size_t i = 0; i < items; ++i) {
+            text += L"\t<!-- item " + std::to_wstring(i) + L" -->\n\t<ITEM ID=\"" + std::to_wstring(i) +
+                    L"\" NAME=\"f\u00fcr\">\"|a b|\" \"|x<!-- y -->z|\"<POS X=\"1\"/></ITEM>\n";
+        }
+        text += L"</ROOT>\n";
+        std::string eightBit;
+        for (const wchar_t c : text) eightBit += static_cast<char>(c);
+        folder.write("work/data/utf16.cfg", utf16File(text));
+        folder.write("work/data/bytes.cfg", eightBit);
+
+        XMLNode fromMemory, fromUtf8, fromUtf16File, fromByteFile;
+        ASSERT_TRUE(loadConfigText(fromMemory, text));
+        ASSERT_TRUE(loadConfigUtf8Text(fromUtf8, platform::os::wideToUtf8(text)));
+        ASSERT_TRUE(loadConfig(fromUtf16File, L"data\\utf16.cfg", CONFIG_SOURCE_FILE));
+        ASSERT_TRUE(loadConfig(fromByteFile, L"data\\bytes.cfg", CONFIG_SOURCE_FILE));
+        ASSERT_EQ(fromMemory.children.size(), items) << items;
+        EXPECT_EQ(fromMemory.children[items - 1]->getValue(1)->getValue(), L"xz");
+        EXPECT_EQ(fromMemory.findAttribute(L"N")->getValue(), L"\u00e4");
+        const std::wstring dump = configFileDumpWithLines(fromMemory);
+        EXPECT_EQ(configFileDumpWithLines(fromUtf8), dump) << items;
+        EXPECT_EQ(configFileDumpWithLines(fromUtf16File), dump) << items;
+        EXPECT_EQ(configFileDumpWithLines(fromByteFile), dump) << items;
+    }
+}
+
+TEST(ConfigUtf8, DecodesBeforeReadingAndReplacesBrokenSequences) {
+    XMLNode node;
+    ASSERT_TRUE(loadConfigUtf8Text(node, "<A X=\"\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80\">\"|b\xE2\x82|\"</A>"));
+    EXPECT_EQ(node.name, L"A");
+    EXPECT_EQ(node.findAttribute(L"X")->getValue(), L"\u00e4\u20ac\xD83D\xDE00");
+    EXPECT_EQ(node.getValue(0)->getValue(), L"b\xFFFD");
+    XMLNode empty;
+    EXPECT_FALSE(loadConfigUtf8Text(empty, ""));
+    EXPECT_FALSE(loadConfigUtf8Text(empty, "\"|v|\""));
 }
 
 TEST_F(ConfigFileTest, UnknownKindsFail) {

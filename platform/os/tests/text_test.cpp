@@ -76,6 +76,11 @@ TEST(Utf8, DecodesValidAndReplacesInvalidSequences) {
          "a",
          L"\xFFFD"
          L"a"},
+        // Long runs of ASCII go eight bytes at a time; what follows them
+        // must read the same.
+        {"sequences between long ascii runs", "abcdefghij\xC3\xA4klmnopqrstuvw\xF0\x9F\x98\x80xyz0123456789\xE2\x82",
+         L"abcdefghij\x00E4klmnopqrstuvw\xD83D\xDE00xyz0123456789\xFFFD"},
+        {"broken sequence after eight ascii bytes", "12345678\xE2\x82zz", L"12345678\xFFFDzz"},
     };
     for (const auto& c : cases) EXPECT_EQ(utf8ToWide(c.utf8), c.wide) << c.name;
 }
