@@ -5,8 +5,8 @@
 // menu, and its peak resident memory (from wait4 on the child, so the
 // benchmark process's own memory does not count). The rest on a dealt table
 // runs the game's program with a new player's steps to a dealt free game
-// played before its main loop (orvo_bench_game_table, the log's "Tisch
-// gegeben"), in a process of its own as well.
+// played before its main loop (orvo_bench_game_table, the log's "Table
+// dealt"), in a process of its own as well.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -141,66 +141,50 @@ void gameBenchEnvironment() {
     ::setenv("ALSOFT_DRIVERS", "null", 0);
 }
 
-void GameStartToMainMenu(benchmark::State& state) {
+// Runs the game `state.iterations()` times, each in a process of its own,
+// and reports the means of what every run measured. With restSeconds the
+// runs are rests (their time is the rest's); without, starts to `ready`.
+void gameBenchMeasure(benchmark::State& state, double restSeconds, const char* programName, const std::string& ready,
+                      const char* failure) {
     gameBenchEnvironment();
-    double ours = 0, raw = 0, peak = 0;
+    double toReady = 0, share = 0, peak = 0, raw = 0;
     long count = 0;
     for (auto _ : state) {
-        const GameBenchRun run = gameBenchRun(0.0);
+        const GameBenchRun run = gameBenchRun(restSeconds, programName, ready);
         if (!run.ok) {
-            state.SkipWithError("the game did not reach its main menu");
+            state.SkipWithError(failure);
             return;
         }
-        state.SetIterationTime(run.toMenuSeconds);
-        ours += run.toMenuSeconds;
+        state.SetIterationTime(restSeconds > 0 ? restSeconds : run.toMenuSeconds);
+        toReady += run.toMenuSeconds;
+        share += run.restCpuShare;
         peak += run.peakMiB;
-        raw += gameBenchRawStart();
+        // The bare program's start beside each of ours, on the same machine
+        // at the same moment.
+        if (restSeconds <= 0) raw += gameBenchRawStart();
         ++count;
     }
     if (count == 0) return;
-    state.counters["menu_ms"] = ours / double(count) * 1e3;
-    state.counters["raw_first_frame_ms"] = raw / double(count) * 1e3;
-    state.counters["peak_MiB"] = peak / double(count);
+    const double n = double(count);
+    if (restSeconds > 0) {
+        state.counters["cpu_percent_of_a_core"] = share / n * 100.0;
+    } else {
+        state.counters["menu_ms"] = toReady / n * 1e3;
+        state.counters["raw_first_frame_ms"] = raw / n * 1e3;
+    }
+    state.counters["peak_MiB"] = peak / n;
+}
+
+void GameStartToMainMenu(benchmark::State& state) {
+    gameBenchMeasure(state, 0.0, "brannik", "Game loaded", "the game did not reach its main menu");
 }
 
 void GameRestInMainMenu(benchmark::State& state) {
-    gameBenchEnvironment();
-    double share = 0, peak = 0;
-    long count = 0;
-    for (auto _ : state) {
-        const GameBenchRun run = gameBenchRun(10.0);
-        if (!run.ok) {
-            state.SkipWithError("the game did not reach its main menu");
-            return;
-        }
-        state.SetIterationTime(10.0);
-        share += run.restCpuShare;
-        peak += run.peakMiB;
-        ++count;
-    }
-    if (count == 0) return;
-    state.counters["cpu_percent_of_a_core"] = share / double(count) * 100.0;
-    state.counters["peak_MiB"] = peak / double(count);
+    gameBenchMeasure(state, 10.0, "brannik", "Game loaded", "the game did not reach its main menu");
 }
 
 void GameRestOnADealtTable(benchmark::State& state) {
-    gameBenchEnvironment();
-    double share = 0, peak = 0;
-    long count = 0;
-    for (auto _ : state) {
-        const GameBenchRun run = gameBenchRun(10.0, "orvo_bench_game_table", "Tisch gegeben");
-        if (!run.ok) {
-            state.SkipWithError("the game did not deal its table");
-            return;
-        }
-        state.SetIterationTime(10.0);
-        share += run.restCpuShare;
-        peak += run.peakMiB;
-        ++count;
-    }
-    if (count == 0) return;
-    state.counters["cpu_percent_of_a_core"] = share / double(count) * 100.0;
-    state.counters["peak_MiB"] = peak / double(count);
+    gameBenchMeasure(state, 10.0, "orvo_bench_game_table", "Table dealt", "the game did not deal its table");
 }
 
 BENCHMARK(GameStartToMainMenu)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -2,7 +2,7 @@
 // played before its main loop: a profile made, the free-game menu opened and
 // a game dealt, through the program's own mouse and key handlers. Then the
 // main loop runs as in the shipped program, left alone on the dealt table;
-// the game benchmark measures it from outside. The log says "Tisch gegeben"
+// the game benchmark measures it from outside. The log says "Table dealt"
 // once the table is dealt (or why not).
 #include <chrono>
 #include <cstdint>
@@ -44,6 +44,8 @@ public:
     }
 
     bool dealTable() {
+        // The splash screens come first.
+        for (int i = 0; i < 400 && activeMenu() != "STARTMENU"; ++i) frame();
         if (activeMenu() != "STARTMENU") return fail("not at the start screen");
         if (!clickOn(L"S_StartScreen")) return false;
         frames(40);
@@ -78,7 +80,7 @@ public:
 private:
     bool fail(const std::string& why) {
         Orvo::MyLogger_buff::getInstance().log(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_INFO,
-                                               L"Tisch nicht gegeben: " + platform::os::utf8ToWide(why) + L" (" +
+                                               L"Table not dealt: " + platform::os::utf8ToWide(why) + L" (" +
                                                    platform::os::utf8ToWide(activeMenu()) + L")\n");
         return false;
     }
@@ -178,7 +180,7 @@ int main(int argc, char** argv) {
         static std::unique_ptr<TableDriver> driver;
         driver = std::make_unique<TableDriver>(game);
         if (driver->dealTable()) {
-            Orvo::MyLogger_buff::getInstance().log(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_INFO, L"Tisch gegeben\n");
+            Orvo::MyLogger_buff::getInstance().log(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_INFO, L"Table dealt\n");
         }
         Orvo::MyLogger_buff::getInstance().flush();
     };
