@@ -6,6 +6,7 @@
 #include "engine/resources/effects/effect.h"
 #include "engine/resources/effects/effect_bundle.h"
 #include "engine/resources/textures/base_texture.h"
+#include "engine/resources/textures/texture_2d.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/scene/base_objekt.h"
 #include "engine/scene/camera.h"
