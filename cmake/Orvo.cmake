@@ -327,9 +327,16 @@ function(orvo_register_tests exe library label kind fresh own)
     add_test(NAME ${name} COMMAND ${exe} --gtest_filter=${filter} --gtest_repeat=${repeat}
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${name} PROPERTIES LABELS ${label})
-    if(repeat GREATER 1)
+    if(per_case)
+      # A program run whole beside its cases holds all of them in one entry:
+      # it gets three times the default limit once per run (ctest --timeout
+      # applies to one entry), since on two busy cores the application's GL
+      # program alone passed 300 seconds.
+      math(EXPR whole_timeout "900 * ${repeat}")
+      set_tests_properties(${name} PROPERTIES TIMEOUT ${whole_timeout})
+    elseif(repeat GREATER 1)
       # A program run whole several times over gets the default time limit
-      # once per run (ctest --timeout applies to one entry).
+      # once per run.
       math(EXPR whole_timeout "300 * ${repeat}")
       set_tests_properties(${name} PROPERTIES TIMEOUT ${whole_timeout})
     endif()
