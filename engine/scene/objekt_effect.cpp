@@ -4,7 +4,10 @@
 #include <string>
 
 #include "engine/resources/effects/effect.h"
+#include "engine/core/config_format.h"
+#include "engine/core/xml_node.h"
 #include "engine/resources/effects/effect_bundle.h"
+#include "engine/resources/effects/effect_manager.h"
 #include "engine/resources/textures/base_texture.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/scene/base_objekt.h"
@@ -21,6 +24,14 @@ using platform::math::Matrix;
 using platform::math::Vector3;
 using platform::math::Vector4;
 namespace gfx = platform::gfx;
+
+void loadSceneEffects() {
+    const D3DInterface* d3d = D3DInterface::peekInstance();
+    if (!d3d || !d3d->getDevice()) return;
+    XMLNode root;
+    if (!loadConfig(root, L"data\\FX\\scene\\scene.fxf", CONFIG_SOURCE_FILE)) return;
+    EffectManager::getInstance().loadEffects(root);
+}
 
 const wchar_t* permutationForPass(int32_t passType, int32_t quality) {
     switch (passType) {

@@ -24,6 +24,13 @@ class Effect;
 class HeightMapTerrain;
 class StaticMesh;
 
+// The scene objects' effects ("data\FX\scene\scene.fxf": the bundles
+// "SceneMesh" and "SceneTerrain") into the effect manager, unless there is
+// no device to compile them on; effects already there are kept. The scene
+// loader calls it before it makes a scene's objects, so the game's start-up
+// compiles none of them.
+void loadSceneEffects();
+
 // The pass types (the render pass's technique numbers) the objects know.
 namespace ObjektPass {
 constexpr int32_t DIFFUSE = 0, DEPTH = 1, DEPTH_LINEAR = 2, DEPTH_WATER = 3, SHADOW = 4, SPECIAL = 5, NORMAL = 6,
