@@ -285,6 +285,11 @@ void drawTerrain(HeightMapTerrain& terrain, const BaseObjekt& object, EffectValu
         values.setTexture(bumps[i], terrain.bumpTextures[i]);
     }
     values.setTexture("g_TexturLM", terrain.colourMap);
+    // A texture set to none samples black: the effect is told which exist.
+    values.setVector("g_layerTextures",
+                     Vector4(terrain.terrainTextures[0] ? 1.0f : 0.0f, terrain.terrainTextures[1] ? 1.0f : 0.0f,
+                             terrain.terrainTextures[2] ? 1.0f : 0.0f, terrain.terrainTextures[3] ? 1.0f : 0.0f));
+    values.setBool("g_useColourMap", terrain.colourMap != nullptr);
     values.setTexture("g_TexturBlend03", terrain.getBlendMap());
     values.commitChanges();
     terrain.drawGeometry();

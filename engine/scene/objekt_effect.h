@@ -154,7 +154,9 @@ void setSkyValues(EffectValues& values, const SkyDrawValues& sky);
 // g_World, g_WorldView, g_WorldViewInv, g_WorldTransposeInv,
 // g_WorldViewProjection, g_Shadow, g_Bump, g_texscale03, g_texscale03_far,
 // g_MaskColor, g_fardist, g_nearfarblend, g_Textur0..3, g_TexturLM (the
-// colour map), g_TexturBlend03 (the blend map), g_BumpTextur0..3.
+// colour map), g_TexturBlend03 (the blend map), g_BumpTextur0..3, and
+// which of them exist (a texture set to none samples black):
+// g_layerTextures (1 per layer with a texture) and g_useColourMap.
 void drawTerrain(HeightMapTerrain& terrain, const BaseObjekt& object, EffectValues& values, const Camera& camera);
 
 }  // namespace Orvo

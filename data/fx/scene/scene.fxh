@@ -25,9 +25,6 @@ shared param vec4 g_LightDiffuse = {1, 1, 1, 1};
 shared param vec4 g_LightAmbient = {0, 0, 0, 1};
 
 glsl {
-// A texture parameter set to none samples nothing: it has no size.
-bool orvoHasTexture(sampler2D s) { return textureSize(s, 0).x > 0; }
-
 // The fading by distance: in from FAR_DIST's first to its second distance,
 // out from its third to its fourth (equal distances do not fade).
 float orvoFade(vec4 fardist, float distance) {

@@ -625,4 +625,59 @@ TEST_F(ObjektEffectTest, TwoSubsetMeshThroughItsEffectBeforeAndAfterADeviceReset
     expectColours();
 }
 
+TEST_F(ObjektEffectTest, TerrainThroughItsEffectBeforeAndAfterADeviceReset) {
+    loadShippedEffects();
+    Orvo::HeightMapTerrain terrain(L"BODEN");
+    terrain.setTransform({0, 0, 0}, {4, 1, 4}, {});
+    Orvo::XMLNode description = node(L"<OBJEKT><HEIGHTMAP_DATA SIZE=\"4\"></HEIGHTMAP_DATA></OBJEKT>");
+    terrain.readDescription(description);
+    terrain.build(0);
+    ASSERT_TRUE(terrain.hasDeviceBuffers());
+    Orvo::XMLNode holderNode =
+        node(L"<OBJEKT NAME=\"BODEN\"><BASE_DATA EFFECT=\"SceneTerrain\" MASK_COLOR=\"ff0000ff\"/></OBJEKT>");
+    auto* holder = new TerrainHolder(holderNode);
+    objects.push_back(holder);
+    // Straight down from 6 above the flat terrain.
+    camera->setEyePosition({0, 6, 0});
+    camera->setLookAt({0, 0, 0});
+    camera->setUp({0, 0, 1});
+    camera->setFov(60.0);
+    camera->refreshMatrices();
+    holder->selectTechnique(0, 3);
+    ASSERT_NE(holder->getEffect(), nullptr);
+    // A quarter ambient and half the sun from straight above: three quarters.
+    holder->setLightParams({0, -1, 0}, {0.5f, 0.5f, 0.5f, 1}, {0.25f, 0.25f, 0.25f, 1});
+    device->setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
+    auto drawn = [&] {
+        device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        const Vector3 eye = camera->getEyePosition();
+        terrain.calcCameraParams(nullptr, &eye);
+        gfx::Effect& compiled = *holder->getEffect()->getD3DXEffect();
+        compiled.setTechnique(compiled.getTechnique(0));
+        uint32_t passes = 0;
+        compiled.begin(passes, 0);
+        compiled.beginPass(0);
+        Orvo::EffectValues values(holder->getEffect());
+        Orvo::drawTerrain(terrain, *holder, values, *camera);
+        compiled.endPass();
+        compiled.end();
+        // The centre and a point towards -x, +z lie on the terrain; the
+        // top-left corner beyond it.
+        return std::vector<uint32_t>{centre(), pixel(width() / 4, height() / 4), pixel(0, 0)};
+    };
+    const std::vector<uint32_t> lit = {0xFFBFBFBFu, 0xFFBFBFBFu, 0xFF000000u};
+    EXPECT_EQ(drawn(), lit);
+    EXPECT_EQ(terrain.getDrawnIndexCount(), 8u * 3);
+    // The other permutations: the mask colour, the upward normal.
+    holder->selectTechnique(7, 3);
+    EXPECT_EQ(drawn(), (std::vector<uint32_t>{0xFF0000FFu, 0xFF0000FFu, 0xFF000000u}));
+    holder->selectTechnique(6, 3);
+    EXPECT_EQ(drawn(), (std::vector<uint32_t>{0xFF80FF80u, 0xFF80FF80u, 0xFF000000u}));
+    holder->selectTechnique(0, 3);
+    loseAndResetDevice();
+    ASSERT_TRUE(terrain.hasDeviceBuffers());
+    device->setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
+    EXPECT_EQ(drawn(), lit);
+}
+
 }  // namespace
