@@ -22,6 +22,7 @@
 #include "engine/runtime/mesh_store.h"
 #include "engine/scene/animated_mesh_objekt.h"
 #include "engine/scene/camera.h"
+#include "engine/scene/coords_objekt.h"
 #include "engine/scene/height_map_terrain.h"
 #include "engine/scene/mesh_objekt.h"
 #include "engine/scene/objekt_effect.h"
@@ -314,6 +315,38 @@ TEST_F(ObjektEffectTest, TheSunsLightGoesToTheActiveEffectAndIsSharedByThePool) 
     compiled.getVector(compiled.getParameterByName("g_LightAmbient"), ambient);
     EXPECT_EQ(diffuse, Vector4(0.5f, 0.25f, 1, 1));
     EXPECT_EQ(ambient, Vector4(0.125f, 0, 0, 1));
+}
+
+TEST_F(ObjektEffectTest, TheGizmoChoosesForItsPartsAndDrawsItsAxesOverEverything) {
+    loadRecordingBundle();
+    auto* gizmo = make<Orvo::CoordsObjekt>(
+        LR"(<OBJEKT NAME="COORDS" TYPE="COORDS">
+        <BASE_DATA EFFECT="Aufnahme"/><COORDS_DATA>
+        <WORLD_X TYPE="MESH"><MESH_DATA NAME="Panel"/><BASE_DATA EFFECT="Aufnahme"/></WORLD_X>
+        <MOVE TYPE="MESH"><MESH_DATA NAME="Panel"/><BASE_DATA EFFECT="Aufnahme"/></MOVE>
+        </COORDS_DATA></OBJEKT>)");
+    ASSERT_NE(gizmo, nullptr);
+    gizmo->selectTechnique(4, 2);
+    EXPECT_EQ(gizmo->getEffect()->getName(), L"RenderShadowMED");
+    for (auto part : {Orvo::CoordsObjekt::WORLD_X, Orvo::CoordsObjekt::MOVE}) {
+        ASSERT_NE(gizmo->getPart(part), nullptr);
+        EXPECT_EQ(gizmo->getPart(part)->getEffect()->getName(), L"RenderShadowMED");
+        EXPECT_EQ(gizmo->getPart(part)->lastPassType, 4);
+    }
+    // The depth test goes off for the axes and on again after them; the
+    // colour pass leaves it alone.
+    struct Case {
+        int32_t pass;
+        uint32_t before, after;
+    };
+    for (const Case c : {Case{4, 0, 1}, Case{6, 0, 1}, Case{9, 0, 1}, Case{0, 0, 0}, Case{1, 1, 1}}) {
+        SCOPED_TRACE(c.pass);
+        gizmo->selectTechnique(c.pass, 3);
+        EXPECT_EQ(gizmo->lastPassType, c.pass);
+        device->setRenderState(gfx::RS_ZENABLE, c.before);
+        gizmo->draw(camera);
+        EXPECT_EQ(device->getRenderState(gfx::RS_ZENABLE), c.after);
+    }
 }
 
 // --- values -----------------------------------------------------------------------
