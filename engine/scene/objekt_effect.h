@@ -25,7 +25,8 @@ class HeightMapTerrain;
 class StaticMesh;
 
 // The scene objects' effects ("data\FX\scene\scene.fxf": the bundles
-// "SceneMesh" and "SceneTerrain") into the effect manager, unless there is
+// "SceneMesh", "SceneTerrain", "SceneWater" and "SceneSky") into the effect
+// manager, unless there is
 // no device to compile them on; effects already there are kept. The scene
 // loader calls it before it makes a scene's objects, so the game's start-up
 // compiles none of them.
