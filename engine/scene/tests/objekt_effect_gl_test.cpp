@@ -459,6 +459,37 @@ TEST_F(ObjektEffectTest, MeshCubeMapReflectionFadingAndDiffuseOverride) {
     environment->release();
 }
 
+TEST_F(ObjektEffectTest, MaterialsGiveSpecularOrEmissiveValuesWhenAsked) {
+    // The panel's materials have no specular, power or emissive colour: what
+    // the material gives shows as 0 against the object's own values.
+    struct Case {
+        const wchar_t* key;
+        float specExpon, ks, emissive;
+    };
+    const Case cases[] = {
+        {L"", 20, 0.5f, 0.25f},
+        {L"TAKE_SPECULAR_PARAMS=\"1\"", 0, 0, 0},
+        {L"TAKE_EMISSIVE_PARAMS=\"1\"", 0, 0, 0.25f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key);
+        auto* mesh = make<Orvo::MeshObjekt>(
+            std::wstring(L"<OBJEKT NAME=\"P\" TYPE=\"MESH\"><MESH_DATA NAME=\"Panel\" SPECULAR_POWER=\"20\" "
+                         L"SPECULAR_AMOUNT=\"0.5\" EMISSIVE_AMOUNT=\"0.25\" ") +
+            c.key + L"/></OBJEKT>");
+        ASSERT_NE(mesh, nullptr);
+        mesh->lastPassType = 0;
+        RecordingValues values;
+        mesh->drawThrough(values, *camera);
+        ASSERT_EQ(values.commits.size(), 2u);
+        for (auto& commit : values.commits) {
+            EXPECT_EQ(commit["g_SpecExpon"], std::vector<float>{c.specExpon});
+            EXPECT_EQ(commit["g_Ks"], std::vector<float>{c.ks});
+            EXPECT_EQ(commit["g_Emissive"], std::vector<float>{c.emissive});
+        }
+    }
+}
+
 TEST_F(ObjektEffectTest, InstancedMeshDrawsEachSubsetOncePerInstanceWithItsMatrices) {
     auto* master = make<Orvo::MeshObjekt>(
         LR"(<OBJEKT NAME="P" TYPE="MESH"><MESH_DATA NAME="Panel"/><BASE_DATA><POSITION X="-3"/></BASE_DATA></OBJEKT>)");
