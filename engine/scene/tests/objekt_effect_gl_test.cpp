@@ -18,6 +18,7 @@
 #include "engine/core/config_format.h"
 #include "engine/core/xml_node.h"
 #include "engine/resources/effects/effect_manager.h"
+#include "engine/resources/textures/texture_2d.h"
 #include "engine/resources/textures/texture_cube.h"
 #include "engine/runtime/instancing.h"
 #include "engine/runtime/mesh_store.h"
@@ -743,6 +744,26 @@ TEST_F(ObjektEffectTest, TerrainThroughItsEffectBeforeAndAfterADeviceReset) {
     ASSERT_TRUE(terrain.hasDeviceBuffers());
     device->setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
     EXPECT_EQ(drawn(), lit);
+
+    // A texture on the first layer (the blend map gives it every texel):
+    // its colour, lit alike.
+    auto* layer = new Orvo::Texture2D();
+    ASSERT_TRUE(layer->create(2, 2, 1, 0, gfx::FMT_A8R8G8B8, gfx::POOL_MANAGED));
+    gfx::LockedRect rect;
+    ASSERT_TRUE(layer->lockRect(0, rect, {0, 0, 2, 2}, 0));
+    for (uint32_t y = 0; y < 2; ++y)
+        for (uint32_t x = 0; x < 2; ++x)
+            layer->setPixel(platform::math::Color(0x40 / 255.0f, 0x80 / 255.0f, 0xC0 / 255.0f, 1), x, y);
+    layer->unlockRect(0);
+    terrain.terrainTextures[0] = layer;
+    const std::vector<uint32_t> textured = drawn();
+    terrain.terrainTextures[0] = nullptr;
+    layer->release();
+    for (uint32_t colour : {textured[0], textured[1]}) {
+        EXPECT_NEAR(int((colour >> 16) & 0xFF), 0x30, 1);
+        EXPECT_NEAR(int((colour >> 8) & 0xFF), 0x60, 1);
+        EXPECT_NEAR(int(colour & 0xFF), 0x90, 1);
+    }
 }
 
 // Water and sky through their shipped effects: the water's own colour
