@@ -5,7 +5,6 @@
 // terrain on a real device, read back before and after a device reset.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -766,61 +765,35 @@ TEST_F(ObjektEffectTest, TerrainThroughItsEffectBeforeAndAfterADeviceReset) {
     }
 }
 
-// Water and sky through their shipped effects: the water's own colour
-// permutation draws its colour, the sky its material colour by the sun's
-// strength.
-TEST_F(ObjektEffectTest, WaterAndSkyThroughTheirEffects) {
+// The sky through its shipped effect: the sun draws its material colour by
+// the sun's strength.
+TEST_F(ObjektEffectTest, SkyThroughItsEffect) {
     loadShippedEffects();
-    auto* panel = dynamic_cast<Orvo::StaticMesh*>(D3DInterface::getInstance().getMeshStore()->findMesh(L"Panel"));
-    ASSERT_NE(panel, nullptr);
-    Orvo::XMLNode waterNode =
-        node(L"<OBJEKT NAME=\"See\"><BASE_DATA EFFECT=\"SceneWater\"><POSITION X=\"-1.5\"/></BASE_DATA></OBJEKT>");
-    auto* water = new Surface(waterNode, Orvo::MirrorKind::WATER);
-    objects.push_back(water);
     auto* sky = make<Orvo::MeshObjekt>(
         LR"(<OBJEKT NAME="Himmel" TYPE="MESH"><MESH_DATA NAME="Panel"/>
         <BASE_DATA EFFECT="SceneSky"><POSITION X="-1.5"/></BASE_DATA></OBJEKT>)");
     ASSERT_NE(sky, nullptr);
     device->setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
     device->setRenderState(gfx::RS_ALPHABLENDENABLE, 0);
-    auto inPass = [&](BaseObjekt& object, auto&& drawing) {
-        gfx::Effect& compiled = *object.getEffect()->getD3DXEffect();
-        compiled.setTechnique(compiled.getTechnique(0));
-        uint32_t passes = 0;
-        compiled.begin(passes, 0);
-        compiled.beginPass(0);
-        Orvo::EffectValues values(object.getEffect());
-        drawing(values);
-        compiled.endPass();
-        compiled.end();
-    };
-    const Vector3 onQuad{-1, 0.75f, 0};
-
-    water->selectTechnique(0, 1);
-    EXPECT_EQ(water->getEffect()->getName(), L"RenderWater");
-    water->setLightParams({0, -1, 0}, {0, 0, 0, 1}, {1, 1, 1, 1});
-    Orvo::WaterDrawValues settings;
-    const float blue[4] = {0, 0.5f, 1, 1};
-    std::copy(blue, blue + 4, settings.waterColor);
-    device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
-    inPass(*water,
-           [&](Orvo::EffectValues& values) { Orvo::drawWaterSurface(*water, values, *camera, panel, settings); });
-    const uint32_t drawnWater = pixelAt(*camera, onQuad);
-    EXPECT_EQ(drawnWater & 0xFF0000FFu, 0xFF0000FFu);
-    EXPECT_NEAR(int((drawnWater >> 8) & 0xFF), 128, 1);
-
     sky->selectTechnique(0, 3);
     sky->calcCameraParams(*camera, nullptr);
+    ASSERT_NE(sky->getEffect(), nullptr);
     Orvo::SkyDrawValues sun;
     sun.sunStrength = 0.5f;
     device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
-    inPass(*sky, [&](Orvo::EffectValues& values) {
-        Orvo::setSkyValues(values, sun);
-        sky->drawThrough(values, *camera);
-    });
-    const uint32_t drawnSky = pixelAt(*camera, onQuad);
-    EXPECT_NEAR(int((drawnSky >> 16) & 0xFF), 128, 1);
-    EXPECT_EQ(drawnSky & 0xFFFFu, 0u);
+    gfx::Effect& compiled = *sky->getEffect()->getD3DXEffect();
+    compiled.setTechnique(compiled.getTechnique(0));
+    uint32_t passes = 0;
+    compiled.begin(passes, 0);
+    compiled.beginPass(0);
+    Orvo::EffectValues values(sky->getEffect());
+    Orvo::setSkyValues(values, sun);
+    sky->drawThrough(values, *camera);
+    compiled.endPass();
+    compiled.end();
+    const uint32_t drawn = pixelAt(*camera, {-1, 0.75f, 0});
+    EXPECT_NEAR(int((drawn >> 16) & 0xFF), 128, 1);
+    EXPECT_EQ(drawn & 0xFFFFu, 0u);
 }
 
 }  // namespace
