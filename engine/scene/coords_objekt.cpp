@@ -1,7 +1,10 @@
 #include "engine/scene/coords_objekt.h"
 
 #include "engine/core/xml_node.h"
+#include "engine/runtime/d3d_interface.h"
+#include "engine/scene/objekt_effect.h"
 #include "engine/scene/objekt_manager.h"
+#include "platform/gfx/device.h"
 
 namespace Orvo {
 
@@ -59,6 +62,25 @@ void CoordsObjekt::calcBoundingSphere() {
     boundingSphere = BoundingSphere(*getPosition(), 0.0f);
     for (int part = WORLD_X; part <= LOKAL_Z; ++part)
         if (parts[part]) boundingSphere.merge(*parts[part]->refreshBoundingSphere());
+}
+
+void CoordsObjekt::selectTechnique(const int32_t& passType, const int32_t& quality) {
+    BaseObjekt::selectTechnique(passType, quality);
+    for (BaseObjekt* part : parts)
+        if (part) part->selectTechnique(passType, quality);
+    lastPassType = passType;
+}
+
+void CoordsObjekt::draw(const Camera* camera) {
+    if (lastPassType != ObjektPass::SHADOW && lastPassType != ObjektPass::NORMAL &&
+        lastPassType != ObjektPass::DEFERRED_3RT)
+        return;
+    const D3DInterface* d3d = D3DInterface::peekInstance();
+    platform::gfx::Device* device = d3d ? d3d->getDevice() : nullptr;
+    if (device) device->setRenderState(platform::gfx::RS_ZENABLE, 0);
+    for (int part = WORLD_X; part <= LOKAL_Z; ++part)
+        if (parts[part]) parts[part]->draw(camera);
+    if (device) device->setRenderState(platform::gfx::RS_ZENABLE, 1);
 }
 
 }  // namespace Orvo

@@ -2,7 +2,8 @@
 // The object editor's axis gizmo: up to ten part objects (world and local
 // axes, the move, scale, rotate and velocity handles), made by the object
 // factory from COORDS_DATA and moved together. The gizmo draws nothing of
-// its own; its bounds are those of the six axis parts.
+// its own: the shadow, normal and deferred passes draw its six axis parts
+// over everything; its bounds are those of the six axis parts.
 
 #include "engine/scene/base_objekt.h"
 
@@ -38,6 +39,12 @@ public:
     void calcCameraParams(const Camera& camera, const platform::math::Vector3* position) override;
     void calcBoundingBox() override;
     void calcBoundingSphere() override;
+    // Its own choice, then the same for every part; the pass type is
+    // recorded.
+    void selectTechnique(const int32_t& passType, const int32_t& quality) override;
+    // Only after a shadow, normal or three-target deferred selection: the
+    // six axis parts with the depth test off (on again after them).
+    void draw(const Camera* camera) override;
 
     BaseObjekt* getPart(Part part) const { return parts[part]; }
 

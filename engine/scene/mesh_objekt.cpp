@@ -258,9 +258,13 @@ void MeshObjekt::drawThrough(EffectValues& values, const Camera& camera) {
             continue;
         }
         for (BaseObjekt* instance : getInstanceList()) {
+            if (device) device->beginEvent(0xFF00FF00u, instance->getName());
             bindTransforms(values, *this, camera, &instance->getWorldMatrix());
             values.commitChanges();
-            if (device) mesh->getMesh()->drawSubset(*device, subset);
+            if (device) {
+                mesh->getMesh()->drawSubset(*device, subset);
+                device->endEvent();
+            }
         }
     }
 }

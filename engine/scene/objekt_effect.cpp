@@ -4,7 +4,10 @@
 #include <string>
 
 #include "engine/resources/effects/effect.h"
+#include "engine/core/config_format.h"
+#include "engine/core/xml_node.h"
 #include "engine/resources/effects/effect_bundle.h"
+#include "engine/resources/effects/effect_manager.h"
 #include "engine/resources/textures/base_texture.h"
 #include "engine/resources/textures/texture_2d.h"
 #include "engine/runtime/d3d_interface.h"
@@ -22,6 +25,14 @@ using platform::math::Matrix;
 using platform::math::Vector3;
 using platform::math::Vector4;
 namespace gfx = platform::gfx;
+
+void loadSceneEffects() {
+    const D3DInterface* d3d = D3DInterface::peekInstance();
+    if (!d3d || !d3d->getDevice()) return;
+    XMLNode root;
+    if (!loadConfig(root, L"data\\FX\\scene\\scene.fxf", CONFIG_SOURCE_FILE)) return;
+    EffectManager::getInstance().loadEffects(root);
+}
 
 const wchar_t* permutationForPass(int32_t passType, int32_t quality) {
     switch (passType) {
@@ -275,6 +286,11 @@ void drawTerrain(HeightMapTerrain& terrain, const BaseObjekt& object, EffectValu
         values.setTexture(bumps[i], terrain.bumpTextures[i]);
     }
     values.setTexture("g_TexturLM", terrain.colourMap);
+    // A texture set to none samples black: the effect is told which exist.
+    values.setVector("g_layerTextures",
+                     Vector4(terrain.terrainTextures[0] ? 1.0f : 0.0f, terrain.terrainTextures[1] ? 1.0f : 0.0f,
+                             terrain.terrainTextures[2] ? 1.0f : 0.0f, terrain.terrainTextures[3] ? 1.0f : 0.0f));
+    values.setBool("g_useColourMap", terrain.colourMap != nullptr);
     values.setTexture("g_TexturBlend03", terrain.getBlendMap());
     values.commitChanges();
     terrain.drawGeometry();

@@ -24,6 +24,14 @@ class Effect;
 class HeightMapTerrain;
 class StaticMesh;
 
+// The scene objects' effects ("data\FX\scene\scene.fxf": the bundles
+// "SceneMesh", "SceneTerrain", "SceneWater" and "SceneSky") into the effect
+// manager, unless there is
+// no device to compile them on; effects already there are kept. The scene
+// loader calls it before it makes a scene's objects, so the game's start-up
+// compiles none of them.
+void loadSceneEffects();
+
 // The pass types (the render pass's technique numbers) the objects know.
 namespace ObjektPass {
 constexpr int32_t DIFFUSE = 0, DEPTH = 1, DEPTH_LINEAR = 2, DEPTH_WATER = 3, SHADOW = 4, SPECIAL = 5, NORMAL = 6,
@@ -147,7 +155,9 @@ void setSkyValues(EffectValues& values, const SkyDrawValues& sky);
 // g_World, g_WorldView, g_WorldViewInv, g_WorldTransposeInv,
 // g_WorldViewProjection, g_Shadow, g_Bump, g_texscale03, g_texscale03_far,
 // g_MaskColor, g_fardist, g_nearfarblend, g_Textur0..3, g_TexturLM (the
-// colour map), g_TexturBlend03 (the blend map), g_BumpTextur0..3.
+// colour map), g_TexturBlend03 (the blend map), g_BumpTextur0..3, and
+// which of them exist (a texture set to none samples black):
+// g_layerTextures (1 per layer with a texture) and g_useColourMap.
 void drawTerrain(HeightMapTerrain& terrain, const BaseObjekt& object, EffectValues& values, const Camera& camera);
 
 }  // namespace Orvo

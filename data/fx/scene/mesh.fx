@@ -83,7 +83,7 @@ out vec4 color;
 
 vec3 surfaceNormal(vec2 uv) {
     vec3 normal = normalize(vNormal);
-    if (g_Bump != 0.0 && orvoHasTexture(g_BumpTextur)) {
+    if (g_Bump != 0.0) {
         vec3 bump = texture(g_BumpTextur, uv).xyz * 2.0 - 1.0;
         normal = normalize(normal + g_Bump * (bump.x * normalize(vTangent) + bump.y * normalize(vBinormal)));
     }
@@ -93,7 +93,7 @@ vec3 surfaceNormal(vec2 uv) {
 // The parallax shift of the uv: the bump texture's alpha as height, scaled
 // and biased by g_Parallax, along the eye direction in the surface's plane.
 vec2 parallaxUv(vec3 toEye) {
-    if (g_Parallax.x == 0.0 || !orvoHasTexture(g_BumpTextur)) return vUv;
+    if (g_Parallax.x == 0.0 && g_Parallax.y == 0.0) return vUv;
     float height = texture(g_BumpTextur, vUv).a * g_Parallax.x + g_Parallax.y;
     vec2 shift = vec2(dot(toEye, normalize(vTangent)), dot(toEye, normalize(vBinormal)));
     return vUv + height * shift;

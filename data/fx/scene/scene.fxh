@@ -25,7 +25,11 @@ shared param vec4 g_LightDiffuse = {1, 1, 1, 1};
 shared param vec4 g_LightAmbient = {0, 0, 0, 1};
 
 glsl {
-// A texture parameter set to none samples nothing: it has no size.
+// Whether a texture parameter has a size. A texture set to none can still
+// have one (a software renderer binds a 1 x 1 stand-in that samples black),
+// so this does not tell a missing texture: the objects say which textures
+// they have (g_useDiffTextur, g_useRefTextur, g_layerTextures,
+// g_useColourMap).
 bool orvoHasTexture(sampler2D s) { return textureSize(s, 0).x > 0; }
 
 // The fading by distance: in from FAR_DIST's first to its second distance,

@@ -1,9 +1,10 @@
 // The height-map terrain's effect ("SceneTerrain" bundle; PASS as in
 // scene.fxh). Vertices are in world space (position, normal, colour, the
 // grid's uv). The colour passes mix the four layer textures by the blend
-// map's weights, each layer sampled at its near and far scale and blended
-// between the near and far distance, tint it with the colour map and the
-// vertex colour, and light it with the sun.
+// map's weights (a layer without texture is white), each layer sampled at
+// its near and far scale and blended between the near and far distance,
+// tint it with the colour map (when there is one) and the vertex colour,
+// and light it with the sun.
 
 #include "scene.fxh"
 
@@ -19,6 +20,10 @@ param float g_Bump;
 param vec4 g_texscale03 = {1, 1, 1, 1};
 param vec4 g_texscale03_far = {0.1, 0.1, 0.1, 0.1};
 param vec2 g_nearfarblend = {5, 20};
+// Which textures the terrain has (a texture set to none samples black):
+// the four layers, and the colour map.
+param vec4 g_layerTextures;
+param bool g_useColourMap;
 
 #define LAYER_SAMPLER { MinFilter = Linear; MagFilter = Linear; MipFilter = Linear; AddressU = Wrap; AddressV = Wrap; }
 #define MAP_SAMPLER { MinFilter = Linear; MagFilter = Linear; MipFilter = None; AddressU = Clamp; AddressV = Clamp; }
@@ -65,15 +70,12 @@ out vec4 color;
 
 // A layer at its near and far scale, blended by the distance; white
 // without a texture.
-vec3 layerColour(sampler2D layer, float nearScale, float farScale, float farness) {
-    if (!orvoHasTexture(layer)) return vec3(1.0);
+vec3 layerColour(sampler2D layer, float used, float nearScale, float farScale, float farness) {
+    if (used == 0.0) return vec3(1.0);
     return mix(texture(layer, vUv * nearScale).rgb, texture(layer, vUv * farScale).rgb, farness);
 }
 
-vec3 layerNormal(sampler2D bump, float nearScale) {
-    if (!orvoHasTexture(bump)) return vec3(0.0);
-    return texture(bump, vUv * nearScale).xyz * 2.0 - 1.0;
-}
+vec3 layerNormal(sampler2D bump, float nearScale) { return texture(bump, vUv * nearScale).xyz * 2.0 - 1.0; }
 
 void main() {
     float distance = length(vView);
@@ -86,7 +88,7 @@ void main() {
 #elif PASS == PASS_MASK
     color = g_MaskColor;
 #else
-    vec4 weights = orvoHasTexture(g_TexturBlend03) ? texture(g_TexturBlend03, vUv) : vec4(1.0, 0.0, 0.0, 0.0);
+    vec4 weights = texture(g_TexturBlend03, vUv);
     vec3 normal = normalize(vNormal);
     if (g_Bump != 0.0) {
         vec3 bump = weights.x * layerNormal(g_BumpTextur0, g_texscale03.x) +
@@ -101,11 +103,11 @@ void main() {
     float farness = g_nearfarblend.y > g_nearfarblend.x
                         ? clamp((distance - g_nearfarblend.x) / (g_nearfarblend.y - g_nearfarblend.x), 0.0, 1.0)
                         : 0.0;
-    vec3 base = weights.x * layerColour(g_Textur0, g_texscale03.x, g_texscale03_far.x, farness) +
-                weights.y * layerColour(g_Textur1, g_texscale03.y, g_texscale03_far.y, farness) +
-                weights.z * layerColour(g_Textur2, g_texscale03.z, g_texscale03_far.z, farness) +
-                weights.w * layerColour(g_Textur3, g_texscale03.w, g_texscale03_far.w, farness);
-    if (orvoHasTexture(g_TexturLM)) base *= texture(g_TexturLM, vUv).rgb;
+    vec3 base = weights.x * layerColour(g_Textur0, g_layerTextures.x, g_texscale03.x, g_texscale03_far.x, farness) +
+                weights.y * layerColour(g_Textur1, g_layerTextures.y, g_texscale03.y, g_texscale03_far.y, farness) +
+                weights.z * layerColour(g_Textur2, g_layerTextures.z, g_texscale03.z, g_texscale03_far.z, farness) +
+                weights.w * layerColour(g_Textur3, g_layerTextures.w, g_texscale03.w, g_texscale03_far.w, farness);
+    if (g_useColourMap) base *= texture(g_TexturLM, vUv).rgb;
     base *= vColor.rgb;
 #if PASS == PASS_DEFERRED_1
     color = vec4(base, orvoFade(g_fardist, distance));

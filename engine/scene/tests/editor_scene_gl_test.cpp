@@ -85,7 +85,8 @@ protected:
             store.addMesh(mesh);
             mesh->release();
         }
-        loadShippedEffects();
+        // The scene effects come with the scene file.
+        loadShippedEffects(false);
         graph = std::make_unique<Orvo::SceneGraph>();
         manager = std::make_unique<Orvo::ObjektManager>();
         manager->setSceneGraph(graph.get());
@@ -321,6 +322,7 @@ TEST_F(EditorSceneGlTest, TwoAnimatedObjectsOfOneMeshDrawTheirOwnPose) {
     ASSERT_NE(bar, nullptr);
     D3DInterface::getInstance().getMeshStore()->addAnimatedMesh(bar);
     bar->release();
+    Orvo::loadSceneEffects();
     auto make = [&](const wchar_t* text) {
         Orvo::XMLNode description;
         EXPECT_TRUE(Orvo::loadConfigText(description, text));

@@ -17,11 +17,13 @@
 #include "engine/core/config_format.h"
 #include "engine/core/xml_node.h"
 #include "engine/resources/effects/effect_manager.h"
+#include "engine/resources/textures/texture_2d.h"
 #include "engine/resources/textures/texture_cube.h"
 #include "engine/runtime/instancing.h"
 #include "engine/runtime/mesh_store.h"
 #include "engine/scene/animated_mesh_objekt.h"
 #include "engine/scene/camera.h"
+#include "engine/scene/coords_objekt.h"
 #include "engine/scene/height_map_terrain.h"
 #include "engine/scene/mesh_objekt.h"
 #include "engine/scene/objekt_effect.h"
@@ -316,6 +318,38 @@ TEST_F(ObjektEffectTest, TheSunsLightGoesToTheActiveEffectAndIsSharedByThePool) 
     EXPECT_EQ(ambient, Vector4(0.125f, 0, 0, 1));
 }
 
+TEST_F(ObjektEffectTest, TheGizmoChoosesForItsPartsAndDrawsItsAxesOverEverything) {
+    loadRecordingBundle();
+    auto* gizmo = make<Orvo::CoordsObjekt>(
+        LR"(<OBJEKT NAME="COORDS" TYPE="COORDS">
+        <BASE_DATA EFFECT="Aufnahme"/><COORDS_DATA>
+        <WORLD_X TYPE="MESH"><MESH_DATA NAME="Panel"/><BASE_DATA EFFECT="Aufnahme"/></WORLD_X>
+        <MOVE TYPE="MESH"><MESH_DATA NAME="Panel"/><BASE_DATA EFFECT="Aufnahme"/></MOVE>
+        </COORDS_DATA></OBJEKT>)");
+    ASSERT_NE(gizmo, nullptr);
+    gizmo->selectTechnique(4, 2);
+    EXPECT_EQ(gizmo->getEffect()->getName(), L"RenderShadowMED");
+    for (auto part : {Orvo::CoordsObjekt::WORLD_X, Orvo::CoordsObjekt::MOVE}) {
+        ASSERT_NE(gizmo->getPart(part), nullptr);
+        EXPECT_EQ(gizmo->getPart(part)->getEffect()->getName(), L"RenderShadowMED");
+        EXPECT_EQ(gizmo->getPart(part)->lastPassType, 4);
+    }
+    // The depth test goes off for the axes and on again after them; the
+    // colour pass leaves it alone.
+    struct Case {
+        int32_t pass;
+        uint32_t before, after;
+    };
+    for (const Case c : {Case{4, 0, 1}, Case{6, 0, 1}, Case{9, 0, 1}, Case{0, 0, 0}, Case{1, 1, 1}}) {
+        SCOPED_TRACE(c.pass);
+        gizmo->selectTechnique(c.pass, 3);
+        EXPECT_EQ(gizmo->lastPassType, c.pass);
+        device->setRenderState(gfx::RS_ZENABLE, c.before);
+        gizmo->draw(camera);
+        EXPECT_EQ(device->getRenderState(gfx::RS_ZENABLE), c.after);
+    }
+}
+
 // --- values -----------------------------------------------------------------------
 
 const float kLargest = std::numeric_limits<float>::max();
@@ -423,6 +457,37 @@ TEST_F(ObjektEffectTest, MeshCubeMapReflectionFadingAndDiffuseOverride) {
     }
     BaseObjekt::setSharedMaps(nullptr, nullptr, nullptr);
     environment->release();
+}
+
+TEST_F(ObjektEffectTest, MaterialsGiveSpecularOrEmissiveValuesWhenAsked) {
+    // The panel's materials have no specular, power or emissive colour: what
+    // the material gives shows as 0 against the object's own values.
+    struct Case {
+        const wchar_t* key;
+        float specExpon, ks, emissive;
+    };
+    const Case cases[] = {
+        {L"", 20, 0.5f, 0.25f},
+        {L"TAKE_SPECULAR_PARAMS=\"1\"", 0, 0, 0},
+        {L"TAKE_EMISSIVE_PARAMS=\"1\"", 0, 0, 0.25f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key);
+        auto* mesh = make<Orvo::MeshObjekt>(
+            std::wstring(L"<OBJEKT NAME=\"P\" TYPE=\"MESH\"><MESH_DATA NAME=\"Panel\" SPECULAR_POWER=\"20\" "
+                         L"SPECULAR_AMOUNT=\"0.5\" EMISSIVE_AMOUNT=\"0.25\" ") +
+            c.key + L"/></OBJEKT>");
+        ASSERT_NE(mesh, nullptr);
+        mesh->lastPassType = 0;
+        RecordingValues values;
+        mesh->drawThrough(values, *camera);
+        ASSERT_EQ(values.commits.size(), 2u);
+        for (auto& commit : values.commits) {
+            EXPECT_EQ(commit["g_SpecExpon"], std::vector<float>{c.specExpon});
+            EXPECT_EQ(commit["g_Ks"], std::vector<float>{c.ks});
+            EXPECT_EQ(commit["g_Emissive"], std::vector<float>{c.emissive});
+        }
+    }
 }
 
 TEST_F(ObjektEffectTest, InstancedMeshDrawsEachSubsetOncePerInstanceWithItsMatrices) {
@@ -623,6 +688,112 @@ TEST_F(ObjektEffectTest, TwoSubsetMeshThroughItsEffectBeforeAndAfterADeviceReset
     device->setRenderState(gfx::RS_DESTBLEND, gfx::BLEND_INVSRCALPHA);
     draw(0);
     expectColours();
+}
+
+TEST_F(ObjektEffectTest, TerrainThroughItsEffectBeforeAndAfterADeviceReset) {
+    loadShippedEffects();
+    Orvo::HeightMapTerrain terrain(L"BODEN");
+    terrain.setTransform({0, 0, 0}, {4, 1, 4}, {});
+    Orvo::XMLNode description = node(L"<OBJEKT><HEIGHTMAP_DATA SIZE=\"4\"></HEIGHTMAP_DATA></OBJEKT>");
+    terrain.readDescription(description);
+    terrain.build(0);
+    ASSERT_TRUE(terrain.hasDeviceBuffers());
+    Orvo::XMLNode holderNode =
+        node(L"<OBJEKT NAME=\"BODEN\"><BASE_DATA EFFECT=\"SceneTerrain\" MASK_COLOR=\"ff0000ff\"/></OBJEKT>");
+    auto* holder = new TerrainHolder(holderNode);
+    objects.push_back(holder);
+    // Straight down from 6 above the flat terrain.
+    camera->setEyePosition({0, 6, 0});
+    camera->setLookAt({0, 0, 0});
+    camera->setUp({0, 0, 1});
+    camera->setFov(60.0);
+    camera->refreshMatrices();
+    holder->selectTechnique(0, 3);
+    ASSERT_NE(holder->getEffect(), nullptr);
+    // A quarter ambient and half the sun from straight above: three quarters.
+    holder->setLightParams({0, -1, 0}, {0.5f, 0.5f, 0.5f, 1}, {0.25f, 0.25f, 0.25f, 1});
+    device->setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
+    auto drawn = [&] {
+        device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        const Vector3 eye = camera->getEyePosition();
+        terrain.calcCameraParams(nullptr, &eye);
+        gfx::Effect& compiled = *holder->getEffect()->getD3DXEffect();
+        compiled.setTechnique(compiled.getTechnique(0));
+        uint32_t passes = 0;
+        compiled.begin(passes, 0);
+        compiled.beginPass(0);
+        Orvo::EffectValues values(holder->getEffect());
+        Orvo::drawTerrain(terrain, *holder, values, *camera);
+        compiled.endPass();
+        compiled.end();
+        // The centre and a point towards -x, +z lie on the terrain; the
+        // top-left corner beyond it.
+        return std::vector<uint32_t>{centre(), pixel(width() / 4, height() / 4), pixel(0, 0)};
+    };
+    const std::vector<uint32_t> lit = {0xFFBFBFBFu, 0xFFBFBFBFu, 0xFF000000u};
+    EXPECT_EQ(drawn(), lit);
+    EXPECT_EQ(terrain.getDrawnIndexCount(), 8u * 3);
+    // The other permutations: the mask colour, the upward normal.
+    holder->selectTechnique(7, 3);
+    EXPECT_EQ(drawn(), (std::vector<uint32_t>{0xFF0000FFu, 0xFF0000FFu, 0xFF000000u}));
+    holder->selectTechnique(6, 3);
+    EXPECT_EQ(drawn(), (std::vector<uint32_t>{0xFF80FF80u, 0xFF80FF80u, 0xFF000000u}));
+    holder->selectTechnique(0, 3);
+    loseAndResetDevice();
+    ASSERT_TRUE(terrain.hasDeviceBuffers());
+    device->setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
+    EXPECT_EQ(drawn(), lit);
+
+    // A texture on the first layer (the blend map gives it every texel):
+    // its colour, lit alike.
+    auto* layer = new Orvo::Texture2D();
+    ASSERT_TRUE(layer->create(2, 2, 1, 0, gfx::FMT_A8R8G8B8, gfx::POOL_MANAGED));
+    gfx::LockedRect rect;
+    ASSERT_TRUE(layer->lockRect(0, rect, {0, 0, 2, 2}, 0));
+    for (uint32_t y = 0; y < 2; ++y)
+        for (uint32_t x = 0; x < 2; ++x)
+            layer->setPixel(platform::math::Color(0x40 / 255.0f, 0x80 / 255.0f, 0xC0 / 255.0f, 1), x, y);
+    layer->unlockRect(0);
+    terrain.terrainTextures[0] = layer;
+    const std::vector<uint32_t> textured = drawn();
+    terrain.terrainTextures[0] = nullptr;
+    layer->release();
+    for (uint32_t colour : {textured[0], textured[1]}) {
+        EXPECT_NEAR(int((colour >> 16) & 0xFF), 0x30, 1);
+        EXPECT_NEAR(int((colour >> 8) & 0xFF), 0x60, 1);
+        EXPECT_NEAR(int(colour & 0xFF), 0x90, 1);
+    }
+}
+
+// The sky through its shipped effect: the sun draws its material colour by
+// the sun's strength.
+TEST_F(ObjektEffectTest, SkyThroughItsEffect) {
+    loadShippedEffects();
+    auto* sky = make<Orvo::MeshObjekt>(
+        LR"(<OBJEKT NAME="Himmel" TYPE="MESH"><MESH_DATA NAME="Panel"/>
+        <BASE_DATA EFFECT="SceneSky"><POSITION X="-1.5"/></BASE_DATA></OBJEKT>)");
+    ASSERT_NE(sky, nullptr);
+    device->setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
+    device->setRenderState(gfx::RS_ALPHABLENDENABLE, 0);
+    sky->selectTechnique(0, 3);
+    sky->calcCameraParams(*camera, nullptr);
+    ASSERT_NE(sky->getEffect(), nullptr);
+    Orvo::SkyDrawValues sun;
+    sun.sunStrength = 0.5f;
+    device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    gfx::Effect& compiled = *sky->getEffect()->getD3DXEffect();
+    compiled.setTechnique(compiled.getTechnique(0));
+    uint32_t passes = 0;
+    compiled.begin(passes, 0);
+    compiled.beginPass(0);
+    Orvo::EffectValues values(sky->getEffect());
+    Orvo::setSkyValues(values, sun);
+    sky->drawThrough(values, *camera);
+    compiled.endPass();
+    compiled.end();
+    const uint32_t drawn = pixelAt(*camera, {-1, 0.75f, 0});
+    EXPECT_NEAR(int((drawn >> 16) & 0xFF), 128, 1);
+    EXPECT_EQ(drawn & 0xFFFFu, 0u);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "engine/runtime/orvo_engine.h"
 #include "engine/scene/base_objekt.h"
 #include "engine/scene/camera.h"
+#include "engine/scene/objekt_effect.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/effect/effect.h"
 #include "platform/os/clock.h"
@@ -115,8 +116,9 @@ protected:
     }
 
     // The file system reads the built archive only and the effect manager
-    // holds the shipped effects, as in the game.
-    void loadShippedEffects() {
+    // holds the shipped effects: the game's and, unless the scene loader is
+    // to load them, the scene's.
+    void loadShippedEffects(bool sceneEffects = true) {
         Orvo::resetFileSystem();
         const std::optional<std::string> run = platform::os::getEnvironment("ORVO_TEST_DATA");
         ASSERT_TRUE(run.has_value()) << "ORVO_TEST_DATA is not set";
@@ -127,6 +129,9 @@ protected:
         Orvo::XMLNode effects;
         ASSERT_TRUE(Orvo::loadConfig(effects, L"data\\FX\\effecte.fxf", Orvo::CONFIG_SOURCE_FILE));
         Orvo::EffectManager::getInstance().loadEffects(effects);
+        if (!sceneEffects) return;
+        Orvo::loadSceneEffects();
+        ASSERT_NE(Orvo::EffectManager::getInstance().getEffectBundle(L"SceneMesh"), nullptr);
     }
 
     std::unique_ptr<Orvo::AppWindow> window;
