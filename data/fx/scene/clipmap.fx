@@ -32,8 +32,8 @@ param float g_Shadow;
 param float g_Bump;
 param vec4 g_MaskColor = {1, 1, 1, 1};
 param vec3 g_LightDir = {0, -1, 0};
-param vec4 g_LightDiffuse = {1, 1, 1, 1};
-param vec4 g_LightAmbient = {0.25, 0.25, 0.25, 1};
+param vec4 g_LightDiffuse = {0.8, 0.8, 0.8, 1};
+param vec4 g_LightAmbient = {0.2, 0.2, 0.2, 1};
 
 #define LAYER_SAMPLER { MinFilter = Linear; MagFilter = Linear; MipFilter = Linear; AddressU = Wrap; AddressV = Wrap; }
 #define MAP_SAMPLER { MinFilter = Linear; MagFilter = Linear; MipFilter = None; AddressU = Clamp; AddressV = Clamp; }

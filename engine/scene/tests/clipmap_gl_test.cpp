@@ -1,8 +1,9 @@
 // The clipmap terrain on a real device with the shipped "Clipmap" effect of
 // the built archive: every level drawn through the instancing path closes
 // the view from above without a gap wherever the viewer stands, the vertex
-// program lifts the ground by the level textures' heights, and the geometry
-// goes with a lost device and comes back with the reset.
+// program lifts the ground by the level textures' heights, the geometry
+// goes with a lost device and comes back with the reset, and the test scene
+// data/test/clipmap_scene.scn loads through the registry and draws.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -22,6 +23,8 @@
 #include "engine/scene/camera.h"
 #include "engine/scene/clipmap_geometry.h"
 #include "engine/scene/clipmap_objekt.h"
+#include "engine/scene/objekt_manager.h"
+#include "engine/scene/scene_graph.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/effect/effect.h"
 #include "platform/os/clock.h"
@@ -209,6 +212,70 @@ TEST_F(ClipmapGlTest, GeometryGoesWithALostDeviceAndComesBackWithTheReset) {
     ASSERT_NE(clipmap->getGeometry(), nullptr);
     clipmap->selectTechnique(0, 0);
     EXPECT_EQ(countOf(drawn(), 0xFFFFFFFFu), width * height);
+}
+
+// The shipped test scene: loaded from the archive into the registry and
+// the scene graph, built, and drawn as a render pass would (camera hook,
+// technique, the effect's pass around the draw).
+TEST_F(ClipmapGlTest, TestSceneLoadsThroughTheRegistryAndDraws) {
+    Orvo::SceneGraph graph;
+    Orvo::ObjektManager manager;
+    manager.setSceneGraph(&graph);
+    graph.setObjektManager(&manager);
+    Orvo::XMLNode root;
+    ASSERT_TRUE(Orvo::loadConfig(root, L"data\\test\\clipmap_scene.scn", Orvo::CONFIG_SOURCE_FILE));
+    const std::vector<Orvo::BaseObjekt*> loaded = manager.loadScene(root);
+    ASSERT_EQ(loaded.size(), 1u);
+    auto* terrain = dynamic_cast<ClipmapObjekt*>(manager.get(L"Gelaende"));
+    ASSERT_NE(terrain, nullptr);
+    ASSERT_NE(terrain->getGeometry(), nullptr);
+    // The hill's top: 0.8 of 40 on noise of up to 4.
+    const float top = terrain->getHeightAt({0, 0, 0});
+    EXPECT_GE(top, 32.0f);
+    EXPECT_LE(top, 36.0f);
+    auto drawScene = [&]() -> std::vector<uint32_t> {
+        camera->refreshMatrices();
+        device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER, kBlack, 1.0f, 0);
+        std::vector<Orvo::BaseObjekt*> list;
+        graph.getRenderList(*camera, list, nullptr, true);
+        EXPECT_EQ(list.size(), 1u);
+        Orvo::SceneGraph::calcCameraParams(*camera, list, nullptr);
+        for (Orvo::BaseObjekt* object : list) {
+            object->selectTechnique(0, 0);
+            if (!object->getEffect()) {
+                ADD_FAILURE() << "no effect";
+                continue;
+            }
+            gfx::Effect* fx = object->getEffect()->getD3DXEffect();
+            uint32_t passes = 0;
+            fx->begin(passes, 0);
+            fx->beginPass(0);
+            object->draw(camera);
+            fx->endPass();
+            fx->end();
+        }
+        std::vector<uint32_t> pixels;
+        EXPECT_EQ(device->readPixels(*device->getBackBuffer(), pixels), gfx::RESULT_OK);
+        return pixels;
+    };
+    // From above the whole picture is ground.
+    camera->setFov(90.0);
+    camera->setUp({0, 0, 1});
+    camera->setEyePosition({0, 150, 0});
+    camera->setLookAt({0, 0, 0});
+    EXPECT_EQ(countOf(drawScene(), kBlack), 0u);
+    // From 150 south at a height of 20 the hill rises over the horizon in
+    // the middle of the picture, not at its sides.
+    camera->setFov(60.0);
+    camera->setUp({0, 1, 0});
+    camera->setEyePosition({0, 20, -150});
+    camera->setLookAt({0, 20, 0});
+    const std::vector<uint32_t> side = drawScene();
+    auto at = [&](float x, float y) { return side[uint32_t(y * float(height)) * width + uint32_t(x * float(width))]; };
+    EXPECT_NE(at(0.5f, 0.45f), kBlack);
+    EXPECT_EQ(at(0.05f, 0.45f), kBlack);
+    EXPECT_EQ(at(0.5f, 0.05f), kBlack);
+    EXPECT_NE(at(0.5f, 0.9f), kBlack);
 }
 
 }  // namespace
