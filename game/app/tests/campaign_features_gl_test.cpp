@@ -204,7 +204,8 @@ protected:
 
 // The village's market day: three columns hide a star under their face-up
 // card. The level explains them when it starts; the first star found is
-// counted for the level and explained where it lies.
+// counted for the level and explained where it lies, and the stars found
+// in the won level count for the stars' achievement.
 TEST_F(CampaignFeaturesGlTest, AStarUnderAColumnsCardIsFoundOnceTheCardLeaves) {
     openLevel(0, 2);
     EXPECT_TRUE(wasShown("STERNE")) << "the stars' tutorial at the level's start";
@@ -212,8 +213,11 @@ TEST_F(CampaignFeaturesGlTest, AStarUnderAColumnsCardIsFoundOnceTheCardLeaves) {
     // A deal where a card lying on a star may move at once.
     const Kartenmanager::Tipp* uncover = nullptr;
     dealUntil(
-        [&uncover] {
+        [this, &uncover] {
             uncover = nullptr;
+            // The search plays its line and takes it back, so it comes
+            // before the move is picked from the legal moves.
+            if (findWinningLine().empty()) return false;
             table().buildLegalMoves();
             for (const Kartenmanager::Tipp& move : table().legalMoves) {
                 if (move.kind != Kartenmanager::TIPP_MOVE || move.run.size() != 1) continue;
@@ -222,7 +226,7 @@ TEST_F(CampaignFeaturesGlTest, AStarUnderAColumnsCardIsFoundOnceTheCardLeaves) {
             }
             return uncover != nullptr;
         },
-        "deal with a card on a star that may move");
+        "deal the search can win with a card on a star that may move");
     ASSERT_NE(uncover, nullptr);
     playByMouse(*uncover, false);
     frames(40);
@@ -232,6 +236,21 @@ TEST_F(CampaignFeaturesGlTest, AStarUnderAColumnsCardIsFoundOnceTheCardLeaves) {
     const Profil::Level* record = player().findKapitel(0)->findLevel(2);
     ASSERT_NE(record, nullptr);
     EXPECT_GE(record->starsFound, 1u) << "the star counts for the level";
+
+    // The level played to its end: the stars found count for the stars'
+    // achievement, and the level as played.
+    const Solitaire::AchivementManager& achievements = Solitaire::AchivementManager::getInstance();
+    ASSERT_NE(achievements.find(L"EXTRACARDS"), nullptr);
+    ASSERT_NE(achievements.find(L"LEVEL_PLAYED"), nullptr);
+    const double stars = achievements.find(L"EXTRACARDS")->getValue();
+    const double played = achievements.find(L"LEVEL_PLAYED")->getValue();
+    playToWin();
+    frames(200);
+    readOverlays();
+    ASSERT_EQ(table().getStatus(), Solitaire::GAME_WON);
+    EXPECT_EQ(achievements.find(L"EXTRACARDS")->getValue(), stars + table().getExtraCardsFound());
+    EXPECT_GE(table().getExtraCardsFound(), 1u);
+    EXPECT_EQ(achievements.find(L"LEVEL_PLAYED")->getValue(), played + 1.0);
 }
 
 // The rope bridge brings the golden lock with the locks' own lesson.
@@ -268,6 +287,7 @@ TEST_F(CampaignFeaturesGlTest, AWildcardBoughtInTheShopIsLaidOnAColumn) {
     frames(30);
     readOverlays();
     ASSERT_EQ(activeMenu(), "SHOPMENU");
+    EXPECT_FALSE(player().needsTutorial(L"SHOPMENU")) << "the shop's tutorial shown";
     ASSERT_GT(table().getMoney(), 10000.0f);
     clickOn(L"S_WILDCARD");
     frames(30);

@@ -208,6 +208,13 @@ TEST_F(ReachabilityGlTest, AFreeGameShowsItsTutorialsAndMovesAnAchievement) {
     frames(40);
     readOverlays();
     EXPECT_EQ(achievement(L"TIPP_USED"), tips + 1.0);
+    // Back in the free-game menu, the variant's statistics.
+    ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
+    clickOn(L"FG_Statistik");
+    frames(40);
+    readOverlays();
+    ASSERT_EQ(activeMenu(), "STATISTIKENGAMEMENU");
+    EXPECT_FALSE(player.needsTutorial(L"STATISTIKENGAMEMENU_FG"));
 }
 
 // Every campaign level that starts a game tutorial, opened by a player who
@@ -291,7 +298,8 @@ TEST_F(ReachabilityGlTest, EveryCampaignLevelOpenedFromTheMapShowsItsGameTutoria
 
 // A free game's buttons: after a move made with the mouse, a step back, a
 // step forward, back to the start, forward to the end and the shuffle, each
-// clicked once, move their achievements.
+// clicked once, move their achievements. The game played to its end then
+// shows its evaluation.
 TEST_F(ReachabilityGlTest, TheUndoRedoAndShuffleButtonsMoveTheirAchievements) {
     startAsNewPlayer();
     clickOn(L"HM_FreiesSpiel");
@@ -334,6 +342,14 @@ TEST_F(ReachabilityGlTest, TheUndoRedoAndShuffleButtonsMoveTheirAchievements) {
     const double expected[] = {4.0, 1.0, 1.0, 1.0, 1.0};
     for (size_t i = 0; i < std::size(names); ++i)
         EXPECT_EQ(achievement(platform::os::utf8ToWide(names[i])), before[i] + expected[i]) << names[i];
+
+    // A free game played to its end brings up its evaluation.
+    dealUntilWinnable();
+    playToWin();
+    frames(200);
+    readOverlays();
+    ASSERT_EQ(activeMenu(), "AUSWERTUNGMENU");
+    EXPECT_FALSE(Solitaire::ProfilManager::getInstance().getActiveProfil()->needsTutorial(L"AUSWERTUNGMENU_FG"));
 }
 
 // The campaign's first level opened from the map and won with the mouse:
@@ -365,6 +381,13 @@ TEST_F(ReachabilityGlTest, AWonCampaignLevelMovesThePlayAndComboAchievements) {
     EXPECT_GE(achievement(L"COMBOS"), before[2] + 1.0) << "cards laid on the goal one after another";
     EXPECT_GE(achievement(L"MAX_COMBO"), 2.0);
     EXPECT_GT(achievement(L"AC_TIME"), before[4]) << "the seconds played";
+    Solitaire::Profil& player = *Solitaire::ProfilManager::getInstance().getActiveProfil();
+    EXPECT_FALSE(player.needsTutorial(L"AUSWERTUNGMENU_STORY"));
+    clickOn(L"A_Statistik");
+    frames(40);
+    readOverlays();
+    ASSERT_EQ(activeMenu(), "STATISTIKENGAMEMENU");
+    EXPECT_FALSE(player.needsTutorial(L"STATISTIKENGAMEMENU_STORY"));
 }
 
 }  // namespace
