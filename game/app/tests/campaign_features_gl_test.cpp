@@ -30,6 +30,10 @@ using Solitaire::Karte;
 using Solitaire::Kartenstapel;
 using Solitaire::Profil;
 
+// The suit whose cards laid home fill each gift's bar: hearts, clubs,
+// spades, diamonds.
+constexpr int32_t SUIT_OF_GIFT[4] = {3, 0, 2, 1};
+
 class CampaignFeaturesGlTest : public shippedrun::ShippedRunGlTest {
 protected:
     static Profil& player() { return *Solitaire::ProfilManager::getInstance().getActiveProfil(); }
@@ -71,21 +75,47 @@ protected:
         ASSERT_EQ(table().getStatus(), Solitaire::GAME_RUNNING);
     }
 
-    // A gift granted by the level, its bar full from earlier games, used
-    // with the mouse on the level's table: (free undo) a move made, then the
-    // bar clicked takes it back; (remove) the bar clicked, then a
-    // column's face-up card, which goes to the goal "STAPEL_ABLAGE";
+    // A gift granted by the level, its bar filled by a card of its suit
+    // laid home, used with the mouse on the level's table: (free undo) a
+    // move made, then the bar clicked takes it back; (remove) the bar
+    // clicked, then a column's face-up card, which goes to the goal
+    // "STAPEL_ABLAGE";
     // (shuffle) the bar clicked, and the stock's bottom cards are traded for
     // others at once. Either empties its bar and is counted.
     void useGiftOnTheLevelThatGrantsIt(uint32_t chapter, uint32_t level, uint32_t god) {
         const std::wstring barName = L"I_GODS_" + std::to_wstring(god + 1);
         const std::wstring achievement = L"GOD" + std::to_wstring(god) + L"_USED";
-        openLevel(chapter, level, [god] { player().setPercentGod(god, 1.0f); });
+        openLevel(chapter, level);
         EXPECT_TRUE(player().isUnlocked(L"GOD" + std::to_wstring(god))) << "the level grants the gift";
         auto* bar = dynamic_cast<Orvo::GUIProgressBar*>(find(barName.c_str()));
         ASSERT_NE(bar, nullptr);
         EXPECT_TRUE(seen(bar));
-        ASSERT_GE(bar->getFraction(), 1.0f) << "the stored readiness comes along";
+        EXPECT_LT(bar->getFraction(), 1.0f) << "a new player's bar starts empty";
+        // A deal where a card of the gift's suit may go to a foundation at
+        // once; laid there with the mouse, it fills the bar, which brings up
+        // the gift's page.
+        Kartenmanager::Tipp fill;
+        dealUntil(
+            [&fill, god] {
+                table().buildLegalMoves();
+                for (const Kartenmanager::Tipp& move : table().legalMoves) {
+                    if (move.kind == Kartenmanager::TIPP_MOVE && move.target != nullptr &&
+                        move.target->rules.type == Solitaire::STAPELTYP_BASIS &&
+                        static_cast<const Karte*>(move.object)->getFarbe() == SUIT_OF_GIFT[god]) {
+                        fill = move;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            "a deal with a card of the gift's suit free to go home");
+        playByMouse(fill, false);
+        if (!done(fill)) playByMouse(fill, true);
+        ASSERT_TRUE(done(fill));
+        frames(40);
+        readOverlays();
+        ASSERT_GE(bar->getFraction(), 1.0f) << "the card home filled the bar";
+        EXPECT_TRUE(wasShown("GOD_" + std::to_string(god) + "_READY")) << "the full bar's page";
         const Solitaire::Achivement* used = Solitaire::AchivementManager::getInstance().find(achievement);
         ASSERT_NE(used, nullptr);
         const double usedBefore = used->getValue();
@@ -107,7 +137,9 @@ protected:
         } else if (god == 3) {
             Kartenstapel* discard = table().findPile(L"STAPEL_ABLAGE");
             ASSERT_NE(discard, nullptr);
-            Kartenstapel* column = table().findPile(L"T1");
+            Kartenstapel* column = nullptr;
+            for (Kartenstapel* pile : table().getPilesOfType(Solitaire::STAPELTYP_TABLEAU))
+                if (column == nullptr && !pile->getCards(false, true).empty()) column = pile;
             ASSERT_NE(column, nullptr);
             Karte* card = column->getCards(false, true).back();
             clickOn(barName.c_str());
