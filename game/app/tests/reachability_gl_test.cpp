@@ -129,6 +129,22 @@ protected:
         }
         return name;
     }
+    // The campaign's progress of a player who has won every level, as the
+    // profile keeps it; the map brought up to date.
+    void finishEveryChapter(Solitaire::Profil& player, const Solitaire::SolCategorie& campaign) {
+        for (uint32_t c = 0; c < campaign.games.size(); ++c) {
+            player.addUnlock(std::wstring(L"BUILDING_0") + std::to_wstring(c), false);
+            Solitaire::Profil::Kapitel* record = player.findKapitel(c);
+            ASSERT_NE(record, nullptr) << "no record of chapter " << c;
+            record->result = 4;
+            player.addUnlock(L"KAPITEL_" + std::to_wstring(c) + L"_FINISHED", false);
+            for (Solitaire::Profil::Level& level : record->levels) level.result = 5;
+        }
+        program().refreshCampaignProgress();
+        program().buildLevelSelect();
+        frames(40);
+        readOverlays();
+    }
     static double achievement(const std::wstring& name) {
         for (const Solitaire::Achivement* entry : Solitaire::AchivementManager::getInstance().getAchivements()) {
             if (entry->getName() == name) return entry->getValue();
@@ -154,8 +170,9 @@ TEST_F(ReachabilityGlTest, EveryGameTutorialAndAchievementHasItsTrigger) {
         case Trigger::VARIANT: EXPECT_TRUE(variantTutorials.contains(row.name)) << "no variant starts it"; break;
         case Trigger::STORY:
         case Trigger::CAMPAIGN_FEATURE:
-            // Reached through the campaign's levels and story data
-            // (campaign playthrough tests).
+            // Reached by the scripted games below (the campaign's end),
+            // StoryShippedGlTest (the first story sequence) and
+            // CampaignFeaturesGlTest (locks and gifts).
             break;
         }
     }
@@ -172,6 +189,7 @@ TEST_F(ReachabilityGlTest, EveryGameTutorialAndAchievementHasItsTrigger) {
 TEST_F(ReachabilityGlTest, AFreeGameShowsItsTutorialsAndMovesAnAchievement) {
     startAsNewPlayer();
     Solitaire::Profil& player = *Solitaire::ProfilManager::getInstance().getActiveProfil();
+    EXPECT_FALSE(player.needsTutorial(L"TUTORIALMENU")) << "the first tutorial box";
     EXPECT_FALSE(player.needsTutorial(L"HAUPTMENU"));
     EXPECT_TRUE(player.needsTutorial(L"FREIESSPIELMENU"));
     clickOn(L"HM_FreiesSpiel");
@@ -228,19 +246,7 @@ TEST_F(ReachabilityGlTest, EveryCampaignLevelOpenedFromTheMapShowsItsGameTutoria
     openCampaignMap();
     const Solitaire::SolCategorie* campaign = Solitaire::SolitaireManager::getInstance().findKategorie(L"KAMPAGNE");
     ASSERT_NE(campaign, nullptr);
-    // The campaign's progress of a player who has played every level.
-    for (uint32_t c = 0; c < campaign->games.size(); ++c) {
-        player.addUnlock(std::wstring(L"BUILDING_0") + std::to_wstring(c), false);
-        Solitaire::Profil::Kapitel* record = player.findKapitel(c);
-        ASSERT_NE(record, nullptr) << "no record of chapter " << c;
-        record->result = 4;
-        player.addUnlock(L"KAPITEL_" + std::to_wstring(c) + L"_FINISHED", false);
-        for (Solitaire::Profil::Level& level : record->levels) level.result = 5;
-    }
-    program().refreshCampaignProgress();
-    program().buildLevelSelect();
-    frames(40);
-    readOverlays();
+    finishEveryChapter(player, *campaign);
 
     size_t opened = 0;
     for (uint32_t c = 0; c < campaign->games.size(); ++c) {
@@ -388,6 +394,29 @@ TEST_F(ReachabilityGlTest, AWonCampaignLevelMovesThePlayAndComboAchievements) {
     readOverlays();
     ASSERT_EQ(activeMenu(), "STATISTIKENGAMEMENU");
     EXPECT_FALSE(player.needsTutorial(L"STATISTIKENGAMEMENU_STORY"));
+}
+
+// A player who has won every level comes back to the map (from the main
+// menu) until the story has told its chapters' parts: the campaign's last
+// part ends with its tutorial and lights the fireworks.
+TEST_F(ReachabilityGlTest, TheCampaignsLastStoryPartShowsItsTutorial) {
+    startAsNewPlayer();
+    Solitaire::Profil& player = *Solitaire::ProfilManager::getInstance().getActiveProfil();
+    openCampaignMap();
+    const Solitaire::SolCategorie* campaign = Solitaire::SolitaireManager::getInstance().findKategorie(L"KAMPAGNE");
+    ASSERT_NE(campaign, nullptr);
+    finishEveryChapter(player, *campaign);
+    for (int visit = 0; visit < 16 && !tutorialsShown.contains("KAMPAGNE_ENDE"); ++visit) {
+        if (activeMenu() == "LEVELAUSWAHLMENU") clickOn(L"LA_Back");
+        frames(40);
+        readOverlays();
+        if (activeMenu() == "HAUPTMENU") clickOn(L"HM_Kampagne");
+        frames(40);
+        readOverlays();
+    }
+    EXPECT_TRUE(tutorialsShown.contains("KAMPAGNE_ENDE"));
+    EXPECT_FALSE(player.needsTutorial(L"KAMPAGNE_ENDE"));
+    EXPECT_TRUE(player.isUnlocked(L"FIREWORKS"));
 }
 
 }  // namespace
