@@ -30,6 +30,10 @@ using Solitaire::Karte;
 using Solitaire::Kartenstapel;
 using Solitaire::Profil;
 
+// The suit whose cards laid home fill each gift's bar: hearts, clubs,
+// spades, diamonds.
+constexpr int32_t SUIT_OF_GIFT[4] = {3, 0, 2, 1};
+
 class CampaignFeaturesGlTest : public shippedrun::ShippedRunGlTest {
 protected:
     static Profil& player() { return *Solitaire::ProfilManager::getInstance().getActiveProfil(); }
@@ -71,21 +75,47 @@ protected:
         ASSERT_EQ(table().getStatus(), Solitaire::GAME_RUNNING);
     }
 
-    // A gift granted by the level, its bar full from earlier games, used
-    // with the mouse on the level's table: (free undo) a move made, then the
-    // bar clicked takes it back; (remove) the bar clicked, then a
-    // column's face-up card, which goes to the goal "STAPEL_ABLAGE";
+    // A gift granted by the level, its bar filled by a card of its suit
+    // laid home, used with the mouse on the level's table: (free undo) a
+    // move made, then the bar clicked takes it back; (remove) the bar
+    // clicked, then a column's face-up card, which goes to the goal
+    // "STAPEL_ABLAGE";
     // (shuffle) the bar clicked, and the stock's bottom cards are traded for
     // others at once. Either empties its bar and is counted.
     void useGiftOnTheLevelThatGrantsIt(uint32_t chapter, uint32_t level, uint32_t god) {
         const std::wstring barName = L"I_GODS_" + std::to_wstring(god + 1);
         const std::wstring achievement = L"GOD" + std::to_wstring(god) + L"_USED";
-        openLevel(chapter, level, [god] { player().setPercentGod(god, 1.0f); });
+        openLevel(chapter, level);
         EXPECT_TRUE(player().isUnlocked(L"GOD" + std::to_wstring(god))) << "the level grants the gift";
         auto* bar = dynamic_cast<Orvo::GUIProgressBar*>(find(barName.c_str()));
         ASSERT_NE(bar, nullptr);
         EXPECT_TRUE(seen(bar));
-        ASSERT_GE(bar->getFraction(), 1.0f) << "the stored readiness comes along";
+        EXPECT_LT(bar->getFraction(), 1.0f) << "a new player's bar starts empty";
+        // A deal where a card of the gift's suit may go to a foundation at
+        // once; laid there with the mouse, it fills the bar, which brings up
+        // the gift's page.
+        Kartenmanager::Tipp fill;
+        dealUntil(
+            [&fill, god] {
+                table().buildLegalMoves();
+                for (const Kartenmanager::Tipp& move : table().legalMoves) {
+                    if (move.kind == Kartenmanager::TIPP_MOVE && move.target != nullptr &&
+                        move.target->rules.type == Solitaire::STAPELTYP_BASIS &&
+                        static_cast<const Karte*>(move.object)->getFarbe() == SUIT_OF_GIFT[god]) {
+                        fill = move;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            "a deal with a card of the gift's suit free to go home");
+        playByMouse(fill, false);
+        if (!done(fill)) playByMouse(fill, true);
+        ASSERT_TRUE(done(fill));
+        frames(40);
+        readOverlays();
+        ASSERT_GE(bar->getFraction(), 1.0f) << "the card home filled the bar";
+        EXPECT_TRUE(wasShown("GOD_" + std::to_string(god) + "_READY")) << "the full bar's page";
         const Solitaire::Achivement* used = Solitaire::AchivementManager::getInstance().find(achievement);
         ASSERT_NE(used, nullptr);
         const double usedBefore = used->getValue();
@@ -107,7 +137,9 @@ protected:
         } else if (god == 3) {
             Kartenstapel* discard = table().findPile(L"STAPEL_ABLAGE");
             ASSERT_NE(discard, nullptr);
-            Kartenstapel* column = table().findPile(L"T1");
+            Kartenstapel* column = nullptr;
+            for (Kartenstapel* pile : table().getPilesOfType(Solitaire::STAPELTYP_TABLEAU))
+                if (column == nullptr && !pile->getCards(false, true).empty()) column = pile;
             ASSERT_NE(column, nullptr);
             Karte* card = column->getCards(false, true).back();
             clickOn(barName.c_str());
@@ -204,7 +236,8 @@ protected:
 
 // The village's market day: three columns hide a star under their face-up
 // card. The level explains them when it starts; the first star found is
-// counted for the level and explained where it lies.
+// counted for the level and explained where it lies, and the stars found
+// in the won level count for the stars' achievement.
 TEST_F(CampaignFeaturesGlTest, AStarUnderAColumnsCardIsFoundOnceTheCardLeaves) {
     openLevel(0, 2);
     EXPECT_TRUE(wasShown("STERNE")) << "the stars' tutorial at the level's start";
@@ -212,8 +245,11 @@ TEST_F(CampaignFeaturesGlTest, AStarUnderAColumnsCardIsFoundOnceTheCardLeaves) {
     // A deal where a card lying on a star may move at once.
     const Kartenmanager::Tipp* uncover = nullptr;
     dealUntil(
-        [&uncover] {
+        [this, &uncover] {
             uncover = nullptr;
+            // The search plays its line and takes it back, so it comes
+            // before the move is picked from the legal moves.
+            if (findWinningLine().empty()) return false;
             table().buildLegalMoves();
             for (const Kartenmanager::Tipp& move : table().legalMoves) {
                 if (move.kind != Kartenmanager::TIPP_MOVE || move.run.size() != 1) continue;
@@ -222,7 +258,7 @@ TEST_F(CampaignFeaturesGlTest, AStarUnderAColumnsCardIsFoundOnceTheCardLeaves) {
             }
             return uncover != nullptr;
         },
-        "deal with a card on a star that may move");
+        "deal the search can win with a card on a star that may move");
     ASSERT_NE(uncover, nullptr);
     playByMouse(*uncover, false);
     frames(40);
@@ -232,6 +268,21 @@ TEST_F(CampaignFeaturesGlTest, AStarUnderAColumnsCardIsFoundOnceTheCardLeaves) {
     const Profil::Level* record = player().findKapitel(0)->findLevel(2);
     ASSERT_NE(record, nullptr);
     EXPECT_GE(record->starsFound, 1u) << "the star counts for the level";
+
+    // The level played to its end: the stars found count for the stars'
+    // achievement, and the level as played.
+    const Solitaire::AchivementManager& achievements = Solitaire::AchivementManager::getInstance();
+    ASSERT_NE(achievements.find(L"EXTRACARDS"), nullptr);
+    ASSERT_NE(achievements.find(L"LEVEL_PLAYED"), nullptr);
+    const double stars = achievements.find(L"EXTRACARDS")->getValue();
+    const double played = achievements.find(L"LEVEL_PLAYED")->getValue();
+    playToWin();
+    frames(200);
+    readOverlays();
+    ASSERT_EQ(table().getStatus(), Solitaire::GAME_WON);
+    EXPECT_EQ(achievements.find(L"EXTRACARDS")->getValue(), stars + table().getExtraCardsFound());
+    EXPECT_GE(table().getExtraCardsFound(), 1u);
+    EXPECT_EQ(achievements.find(L"LEVEL_PLAYED")->getValue(), played + 1.0);
 }
 
 // The rope bridge brings the golden lock with the locks' own lesson.
@@ -268,6 +319,7 @@ TEST_F(CampaignFeaturesGlTest, AWildcardBoughtInTheShopIsLaidOnAColumn) {
     frames(30);
     readOverlays();
     ASSERT_EQ(activeMenu(), "SHOPMENU");
+    EXPECT_FALSE(player().needsTutorial(L"SHOPMENU")) << "the shop's tutorial shown";
     ASSERT_GT(table().getMoney(), 10000.0f);
     clickOn(L"S_WILDCARD");
     frames(30);

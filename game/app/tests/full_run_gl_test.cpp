@@ -532,6 +532,8 @@ TEST_F(FullRunGlTest, TheAchievementsShowTheirMedalsAndDescribeThemselvesBelowTh
     frames(40);
     readOverlays();
     ASSERT_EQ(activeMenu(), "ACHIVEMENTS_MENU");
+    EXPECT_FALSE(Solitaire::ProfilManager::getInstance().getActiveProfil()->needsTutorial(L"ACHIVEMENTS_MENU"))
+        << "the menu's tutorial shown";
     const std::vector<uint32_t> before = drawn();
     const uint32_t width = backBufferWidth();
 

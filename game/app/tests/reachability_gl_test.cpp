@@ -129,6 +129,22 @@ protected:
         }
         return name;
     }
+    // The campaign's progress of a player who has won every level, as the
+    // profile keeps it; the map brought up to date.
+    void finishEveryChapter(Solitaire::Profil& player, const Solitaire::SolCategorie& campaign) {
+        for (uint32_t c = 0; c < campaign.games.size(); ++c) {
+            player.addUnlock(std::wstring(L"BUILDING_0") + std::to_wstring(c), false);
+            Solitaire::Profil::Kapitel* record = player.findKapitel(c);
+            ASSERT_NE(record, nullptr) << "no record of chapter " << c;
+            record->result = 4;
+            player.addUnlock(L"KAPITEL_" + std::to_wstring(c) + L"_FINISHED", false);
+            for (Solitaire::Profil::Level& level : record->levels) level.result = 5;
+        }
+        program().refreshCampaignProgress();
+        program().buildLevelSelect();
+        frames(40);
+        readOverlays();
+    }
     static double achievement(const std::wstring& name) {
         for (const Solitaire::Achivement* entry : Solitaire::AchivementManager::getInstance().getAchivements()) {
             if (entry->getName() == name) return entry->getValue();
@@ -154,8 +170,9 @@ TEST_F(ReachabilityGlTest, EveryGameTutorialAndAchievementHasItsTrigger) {
         case Trigger::VARIANT: EXPECT_TRUE(variantTutorials.contains(row.name)) << "no variant starts it"; break;
         case Trigger::STORY:
         case Trigger::CAMPAIGN_FEATURE:
-            // Reached through the campaign's levels and story data
-            // (campaign playthrough tests).
+            // Reached by the scripted games below (the campaign's end),
+            // StoryShippedGlTest (the first story sequence) and
+            // CampaignFeaturesGlTest (locks and gifts).
             break;
         }
     }
@@ -172,6 +189,7 @@ TEST_F(ReachabilityGlTest, EveryGameTutorialAndAchievementHasItsTrigger) {
 TEST_F(ReachabilityGlTest, AFreeGameShowsItsTutorialsAndMovesAnAchievement) {
     startAsNewPlayer();
     Solitaire::Profil& player = *Solitaire::ProfilManager::getInstance().getActiveProfil();
+    EXPECT_FALSE(player.needsTutorial(L"TUTORIALMENU")) << "the first tutorial box";
     EXPECT_FALSE(player.needsTutorial(L"HAUPTMENU"));
     EXPECT_TRUE(player.needsTutorial(L"FREIESSPIELMENU"));
     clickOn(L"HM_FreiesSpiel");
@@ -208,6 +226,13 @@ TEST_F(ReachabilityGlTest, AFreeGameShowsItsTutorialsAndMovesAnAchievement) {
     frames(40);
     readOverlays();
     EXPECT_EQ(achievement(L"TIPP_USED"), tips + 1.0);
+    // Back in the free-game menu, the variant's statistics.
+    ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
+    clickOn(L"FG_Statistik");
+    frames(40);
+    readOverlays();
+    ASSERT_EQ(activeMenu(), "STATISTIKENGAMEMENU");
+    EXPECT_FALSE(player.needsTutorial(L"STATISTIKENGAMEMENU_FG"));
 }
 
 // Every campaign level that starts a game tutorial, opened by a player who
@@ -221,19 +246,7 @@ TEST_F(ReachabilityGlTest, EveryCampaignLevelOpenedFromTheMapShowsItsGameTutoria
     openCampaignMap();
     const Solitaire::SolCategorie* campaign = Solitaire::SolitaireManager::getInstance().findKategorie(L"KAMPAGNE");
     ASSERT_NE(campaign, nullptr);
-    // The campaign's progress of a player who has played every level.
-    for (uint32_t c = 0; c < campaign->games.size(); ++c) {
-        player.addUnlock(std::wstring(L"BUILDING_0") + std::to_wstring(c), false);
-        Solitaire::Profil::Kapitel* record = player.findKapitel(c);
-        ASSERT_NE(record, nullptr) << "no record of chapter " << c;
-        record->result = 4;
-        player.addUnlock(L"KAPITEL_" + std::to_wstring(c) + L"_FINISHED", false);
-        for (Solitaire::Profil::Level& level : record->levels) level.result = 5;
-    }
-    program().refreshCampaignProgress();
-    program().buildLevelSelect();
-    frames(40);
-    readOverlays();
+    finishEveryChapter(player, *campaign);
 
     size_t opened = 0;
     for (uint32_t c = 0; c < campaign->games.size(); ++c) {
@@ -291,7 +304,8 @@ TEST_F(ReachabilityGlTest, EveryCampaignLevelOpenedFromTheMapShowsItsGameTutoria
 
 // A free game's buttons: after a move made with the mouse, a step back, a
 // step forward, back to the start, forward to the end and the shuffle, each
-// clicked once, move their achievements.
+// clicked once, move their achievements. The game played to its end then
+// shows its evaluation.
 TEST_F(ReachabilityGlTest, TheUndoRedoAndShuffleButtonsMoveTheirAchievements) {
     startAsNewPlayer();
     clickOn(L"HM_FreiesSpiel");
@@ -334,6 +348,14 @@ TEST_F(ReachabilityGlTest, TheUndoRedoAndShuffleButtonsMoveTheirAchievements) {
     const double expected[] = {4.0, 1.0, 1.0, 1.0, 1.0};
     for (size_t i = 0; i < std::size(names); ++i)
         EXPECT_EQ(achievement(platform::os::utf8ToWide(names[i])), before[i] + expected[i]) << names[i];
+
+    // A free game played to its end brings up its evaluation.
+    dealUntilWinnable();
+    playToWin();
+    frames(200);
+    readOverlays();
+    ASSERT_EQ(activeMenu(), "AUSWERTUNGMENU");
+    EXPECT_FALSE(Solitaire::ProfilManager::getInstance().getActiveProfil()->needsTutorial(L"AUSWERTUNGMENU_FG"));
 }
 
 // The campaign's first level opened from the map and won with the mouse:
@@ -365,6 +387,36 @@ TEST_F(ReachabilityGlTest, AWonCampaignLevelMovesThePlayAndComboAchievements) {
     EXPECT_GE(achievement(L"COMBOS"), before[2] + 1.0) << "cards laid on the goal one after another";
     EXPECT_GE(achievement(L"MAX_COMBO"), 2.0);
     EXPECT_GT(achievement(L"AC_TIME"), before[4]) << "the seconds played";
+    Solitaire::Profil& player = *Solitaire::ProfilManager::getInstance().getActiveProfil();
+    EXPECT_FALSE(player.needsTutorial(L"AUSWERTUNGMENU_STORY"));
+    clickOn(L"A_Statistik");
+    frames(40);
+    readOverlays();
+    ASSERT_EQ(activeMenu(), "STATISTIKENGAMEMENU");
+    EXPECT_FALSE(player.needsTutorial(L"STATISTIKENGAMEMENU_STORY"));
+}
+
+// A player who has won every level comes back to the map (from the main
+// menu) until the story has told its chapters' parts: the campaign's last
+// part ends with its tutorial and lights the fireworks.
+TEST_F(ReachabilityGlTest, TheCampaignsLastStoryPartShowsItsTutorial) {
+    startAsNewPlayer();
+    Solitaire::Profil& player = *Solitaire::ProfilManager::getInstance().getActiveProfil();
+    openCampaignMap();
+    const Solitaire::SolCategorie* campaign = Solitaire::SolitaireManager::getInstance().findKategorie(L"KAMPAGNE");
+    ASSERT_NE(campaign, nullptr);
+    finishEveryChapter(player, *campaign);
+    for (int visit = 0; visit < 16 && !tutorialsShown.contains("KAMPAGNE_ENDE"); ++visit) {
+        if (activeMenu() == "LEVELAUSWAHLMENU") clickOn(L"LA_Back");
+        frames(40);
+        readOverlays();
+        if (activeMenu() == "HAUPTMENU") clickOn(L"HM_Kampagne");
+        frames(40);
+        readOverlays();
+    }
+    EXPECT_TRUE(tutorialsShown.contains("KAMPAGNE_ENDE"));
+    EXPECT_FALSE(player.needsTutorial(L"KAMPAGNE_ENDE"));
+    EXPECT_TRUE(player.isUnlocked(L"FIREWORKS"));
 }
 
 }  // namespace
