@@ -30,6 +30,12 @@ public:
     void calcBoundingSphere() override;
     // The object's pose, then the hierarchy on the device.
     void draw(const Camera* camera) override;
+    // The base's update, then the animation moves on by the engine's frame
+    // time (advanceAnimation).
+    void update(const Camera* camera) override;
+    // The object's keys with TYPE "ANI_MESH", ANIMESH_DATA and the set
+    // textures, so the object reads back animated.
+    void writeConfig(XMLNode& node) override;
 
     // Moves the object's animation on by min(seconds, 2) and emits
     // animationLooped for every track whose set passed the end of its

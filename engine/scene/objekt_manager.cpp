@@ -12,8 +12,11 @@
 #include "engine/runtime/orvo_engine.h"
 #include "engine/scene/animated_mesh_objekt.h"
 #include "engine/scene/coords_objekt.h"
+#include "engine/scene/height_map_objekt.h"
 #include "engine/scene/mesh_objekt.h"
 #include "engine/scene/scene_graph.h"
+#include "engine/scene/sun_objekt.h"
+#include "engine/scene/water_objekt.h"
 #include "platform/gfx/buffers.h"
 
 namespace Orvo {
@@ -31,6 +34,13 @@ std::map<std::wstring, ObjektManager::Maker>& kinds() {
         {L"IMESH", [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new MeshObjekt(node, owner); }},
         {L"ANI_MESH",
          [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new AnimatedMeshObjekt(node, owner); }},
+        {L"WATER", [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new WaterObjekt(node, owner); }},
+        {L"ICE", [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new IceObjekt(node, owner); }},
+        {L"REFLECTION",
+         [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new ReflektionObjekt(node, owner); }},
+        {L"SUN", [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new SunObjekt(node, owner); }},
+        {L"HEIGHTMAP",
+         [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new HeightMapObjekt(node, owner); }},
     };
     return makers;
 }
