@@ -10,6 +10,7 @@
 #include "engine/runtime/mesh_store.h"
 #include "engine/resources/textures/base_texture.h"
 #include "engine/scene/frame_matrices.h"
+#include "engine/scene/objekt_effect.h"
 #include "engine/scene/scene_clock.h"
 #include "engine/scene/scene_meshes.h"
 #include "platform/gfx/device.h"
@@ -172,30 +173,43 @@ void AnimatedMeshObjekt::writeConfig(XMLNode& node) {
     if (bumpTexture) textures->addAttribute(L"TEX_BUMP", bumpTexture->getName());
 }
 
-void AnimatedMeshObjekt::draw(const Camera*) {
-    const D3DInterface* d3d = D3DInterface::peekInstance();
-    if (!d3d || !d3d->getDevice() || !mesh || !mesh->getRootFrame()) return;
+void AnimatedMeshObjekt::drawThrough(EffectValues& values, const Camera& camera) {
+    if (!mesh || !mesh->getRootFrame()) return;
+    bindTransforms(values, *this, camera);
+    values.setFloat("g_SpecExpon", specularPower);
+    values.setFloat("g_Ks", specularAmount);
+    values.setFloat("g_Shadow", shadow);
+    const float* mask = getMaskColor();
+    values.setVector("g_MaskColor", platform::math::Vector4(mask[0], mask[1], mask[2], mask[3]));
+    values.setTexture("g_BumpTextur", hasBumpTexture ? bumpTexture : nullptr);
+    values.setFloat("g_Bump", hasBumpTexture ? bumpAmount : 0.0f);
+    setCubeMap(values, *this);
+    values.setTexture("g_RefTextur", hasReflectionTexture ? reflectionTexture : nullptr);
+    values.setFloat("g_Kr", hasReflectionTexture ? reflectionAmount : 0.0f);
+    values.setVector("g_fardist", farDistances(*this));
+    setCameraPosition(values, getLastEyePosition());
     applyPose();
     if (mesh->getSkinningMode() == 0) mesh->poseSkinnedContainers();
-    drawFrame(nullptr);
+    drawFrame(values, camera, nullptr);
 }
 
-void AnimatedMeshObjekt::drawFrame(const gfx::Frame* frame) {
+void AnimatedMeshObjekt::drawFrame(EffectValues& values, const Camera& camera, const gfx::Frame* frame) {
     if (!frame) frame = mesh ? mesh->getRootFrame() : nullptr;
     // Siblings by recursion, children along the chain: a frame is drawn
     // after its parent and before its children.
     for (; frame; frame = frame->firstChild.get()) {
         for (const gfx::MeshContainer* c = frame->meshContainer.get(); c; c = c->next.get())
-            drawMeshContainer(*c, *frame);
-        if (frame->sibling) drawFrame(frame->sibling.get());
+            drawMeshContainer(values, camera, *c, *frame);
+        if (frame->sibling) drawFrame(values, camera, frame->sibling.get());
     }
 }
 
-void AnimatedMeshObjekt::drawMeshContainer(const gfx::MeshContainer& container, const gfx::Frame& frame) {
-    const D3DInterface* d3d = D3DInterface::peekInstance();
-    gfx::Device* device = d3d ? d3d->getDevice() : nullptr;
-    if (!device || !mesh || !container.mesh) return;
+void AnimatedMeshObjekt::drawMeshContainer(EffectValues& values, const Camera& camera,
+                                           const gfx::MeshContainer& container, const gfx::Frame& frame) {
+    if (!mesh || !container.mesh) return;
     gfx::Mesh* drawn = container.mesh.get();
+    const Matrix identity;
+    const Matrix* world = &frame.combinedMatrix;
     if (container.skinInfo) {
         if (mesh->getSkinningMode() != 0) return;
         // The posed copy already holds the world through the bones' frames.
@@ -203,15 +217,19 @@ void AnimatedMeshObjekt::drawMeshContainer(const gfx::MeshContainer& container, 
         for (const AnimatedMesh::SkinnedContainer& skinned : mesh->getSkinnedContainers())
             if (skinned.container == &container) drawn = skinned.posed.get();
         if (!drawn) return;
-        device->setTransform(gfx::TS_WORLD, Matrix());
-    } else {
-        device->setTransform(gfx::TS_WORLD, frame.combinedMatrix);
+        world = &identity;
     }
+    bindTransforms(values, *this, camera, world);
+    const D3DInterface* d3d = D3DInterface::peekInstance();
+    gfx::Device* device = d3d ? d3d->getDevice() : nullptr;
     for (uint32_t subset = 0; subset < container.materials.size(); ++subset) {
-        gfx::Material material = container.materials[subset].material;
-        material.diffuse.a *= alpha;
-        device->setMaterial(material);
-        drawn->drawSubset(*device, subset);
+        const gfx::Material& material = container.materials[subset].material;
+        values.setBool("g_useDiffTextur", false);
+        values.setTexture("g_Textur", nullptr);
+        values.setVector("g_materialcolor", platform::math::Vector4(material.diffuse.r, material.diffuse.g,
+                                                                    material.diffuse.b, material.diffuse.a * alpha));
+        values.commitChanges();
+        if (device) drawn->drawSubset(*device, subset);
     }
 }
 

@@ -28,14 +28,15 @@ public:
     // object's.
     void calcBoundingBox() override;
     void calcBoundingSphere() override;
-    // The object's pose, then the hierarchy on the device.
-    void draw(const Camera* camera) override;
     // The base's update, then the animation moves on by the engine's frame
     // time (advanceAnimation).
     void update(const Camera* camera) override;
     // The object's keys with TYPE "ANI_MESH", ANIMESH_DATA and the set
     // textures, so the object reads back animated.
     void writeConfig(XMLNode& node) override;
+    // Transforms, lighting, bump and reflection values, then the object's
+    // pose and the hierarchy through the effect.
+    void drawThrough(EffectValues& values, const Camera& camera) override;
 
     // Moves the object's animation on by min(seconds, 2) and emits
     // animationLooped for every track whose set passed the end of its
@@ -43,8 +44,11 @@ public:
     void advanceAnimation(double seconds);
     // Each mesh container of the frame, then the frame's later siblings'
     // subtrees, then its first child's (the root frame for null).
-    void drawFrame(const platform::gfx::Frame* frame);
-    void drawMeshContainer(const platform::gfx::MeshContainer& container, const platform::gfx::Frame& frame);
+    void drawFrame(EffectValues& values, const Camera& camera, const platform::gfx::Frame* frame);
+    // The container's world (the frame's combined matrix; the identity for
+    // a posed skin) and each material's colour with the object's alpha.
+    void drawMeshContainer(EffectValues& values, const Camera& camera, const platform::gfx::MeshContainer& container,
+                           const platform::gfx::Frame& frame);
 
     AnimatedMesh* getAnimatedMesh() const { return mesh; }
     platform::gfx::AnimationController* getController() const { return controller.get(); }

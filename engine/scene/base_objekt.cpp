@@ -5,8 +5,10 @@
 
 #include "engine/core/xml_node.h"
 #include "engine/resources/effects/effect_manager.h"
+#include "engine/resources/textures/texture_cube.h"
 #include "engine/resources/textures/texture_manager.h"
 #include "engine/scene/camera.h"
+#include "engine/scene/objekt_effect.h"
 #include "engine/scene/objekt_manager.h"
 #include "platform/os/crt_random.h"
 
@@ -431,9 +433,28 @@ void BaseObjekt::calcCameraParams(const Camera& camera, const Vector3* position)
     if (platform::math::vec3LengthSq(eye - nearest) > cull * cull) inRange = false;
 }
 
-void BaseObjekt::setLightParams(const Vector3&, const Vector4&, const Vector4&) {
-    // The effect's light parameters are set by the drawing objects.
+void BaseObjekt::setLightParams(const Vector3& direction, const Vector4& diffuse, const Vector4& ambient) {
+    if (!effect) return;
+    EffectValues values(effect);
+    setLightValues(values, direction, diffuse, ambient);
 }
+
+void BaseObjekt::draw(const Camera* camera) {
+    if (!effect || !camera) return;
+    EffectValues values(effect);
+    drawThrough(values, *camera);
+}
+
+void BaseObjekt::selectTechnique(const int32_t& passType, const int32_t& quality) {
+    if (!effectBundle) return;
+    const wchar_t* permutation = permutationForPass(passType, quality);
+    if (!permutation || (effect && effect->getName() == permutation)) return;
+    lastPassType = passType;
+    effectBundle->setActivePermutation(permutation);
+    effect = effectBundle->getActiveEffect();
+}
+
+BaseTexture* BaseObjekt::getSkyTexture() const { return skyCube; }
 
 void BaseObjekt::setSceneGraph(SceneGraph* graph) {
     sceneGraph = graph;

@@ -30,6 +30,7 @@ class Camera;
 class DeferredLight;
 class Effect;
 class EffectBundle;
+class EffectValues;
 class ObjektManager;
 class PlayingSoundCue;
 class SceneGraph;
@@ -133,7 +134,15 @@ public:
     // Per update: sounds follow the object, billboards turn to the camera
     // and objects that move with it follow it.
     virtual void update(const Camera* camera);
-    virtual void draw(const Camera* camera) { (void)camera; }
+    // With an active effect and a camera: the kind's drawThrough with the
+    // values going to the active effect. A render pass has begun the
+    // effect's pass.
+    virtual void draw(const Camera* camera);
+    // The kind's effect values and draw calls; the base draws nothing.
+    virtual void drawThrough(EffectValues& values, const Camera& camera) {
+        (void)values;
+        (void)camera;
+    }
     // The stored bounding box (not refreshed) through the owner.
     virtual void drawBoundingBox(uint32_t colour, bool solid);
     // Object space ray test; the base is never hit.
@@ -205,10 +214,14 @@ public:
     int32_t getMoveWithCamera() const { return moveWithCamera; }
     virtual Effect* getEffect() const { return effect; }
     EffectBundle* getEffectBundle() const { return effectBundle; }
-    virtual void selectTechnique(const int32_t& passType, const int32_t& quality) {
-        (void)passType;
-        (void)quality;
-    }
+    // The permutation of the effect bundle for the pass type and quality
+    // (permutationForPass); the active effect changes, and the pass type is
+    // recorded, only when the active effect has another name. Nothing
+    // without a bundle or for an unknown pass type.
+    virtual void selectTechnique(const int32_t& passType, const int32_t& quality);
+    // The sky texture a lit draw reflects when the object does not use the
+    // scene's environment map (TEX_SKY; the sky object's is the scene's).
+    virtual BaseTexture* getSkyTexture() const;
     virtual bool isEnabledInPass(const std::vector<std::wstring>& path) const {
         return passRules.isEnabledInPass(path);
     }
@@ -222,7 +235,8 @@ public:
     // distance from its eye and, without an explicit position, the distance
     // cull.
     virtual void calcCameraParams(const Camera& camera, const platform::math::Vector3* position);
-    // Hands the sun's light to the object's effect.
+    // Hands the sun's light to the object's active effect (g_LightDir,
+    // g_LightDiffuse, g_LightAmbient); nothing without one.
     virtual void setLightParams(const platform::math::Vector3& direction, const platform::math::Vector4& diffuse,
                                 const platform::math::Vector4& ambient);
 

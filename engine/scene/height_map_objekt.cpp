@@ -1,10 +1,9 @@
 #include "engine/scene/height_map_objekt.h"
 
 #include "engine/resources/effects/effect_manager.h"
-#include "engine/runtime/d3d_interface.h"
 #include "engine/scene/camera.h"
+#include "engine/scene/objekt_effect.h"
 #include "engine/scene/objekt_manager.h"
-#include "platform/gfx/device.h"
 
 namespace Orvo {
 
@@ -71,12 +70,8 @@ void HeightMapObjekt::calcBoundingBox() { boundingBox = terrain->getBoundingBox(
 
 void HeightMapObjekt::calcBoundingSphere() { boundingSphere = terrain->getBoundingSphere(); }
 
-void HeightMapObjekt::draw(const Camera*) {
-    const D3DInterface* d3d = D3DInterface::peekInstance();
-    platform::gfx::Device* device = d3d ? d3d->getDevice() : nullptr;
-    if (!device) return;
-    device->setTransform(platform::gfx::TS_WORLD, platform::math::Matrix());
-    terrain->drawGeometry();
+void HeightMapObjekt::drawThrough(EffectValues& values, const Camera& camera) {
+    drawTerrain(*terrain, *this, values, camera);
 }
 
 void HeightMapObjekt::writeConfig(XMLNode& node) {

@@ -65,8 +65,8 @@ public:
     // The terrain's bounds as its last rebuild left them.
     void calcBoundingBox() override;
     void calcBoundingSphere() override;
-    // The selected triangles (world-space vertices) on the device.
-    void draw(const Camera* camera) override;
+    // The selected triangles (world-space vertices) through the effect.
+    void drawThrough(EffectValues& values, const Camera& camera) override;
     // The object's keys with TYPE "HEIGHTMAP", the description's
     // HEIGHTMAP_DATA as it was given, and the terrain's texture names, so
     // the terrain reads back as the same terrain. Edits made later through

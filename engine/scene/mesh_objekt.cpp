@@ -8,7 +8,9 @@
 #include "engine/resources/textures/base_texture.h"
 #include "engine/resources/textures/texture_manager.h"
 #include "engine/runtime/d3d_interface.h"
+#include "engine/runtime/instancing.h"
 #include "engine/runtime/mesh_store.h"
+#include "engine/scene/objekt_effect.h"
 #include "engine/scene/scene_meshes.h"
 #include "engine/scene/scene_saving.h"
 #include "platform/gfx/device.h"
@@ -146,17 +148,122 @@ bool MeshObjekt::intersectRay(const Vector3& origin, const Vector3& direction, f
     return hit.hit;
 }
 
-void MeshObjekt::draw(const Camera*) {
+namespace {
+
+// A material's texture by the name its file gives; null for none.
+BaseTexture* materialTexture(const std::string& file) {
+    if (file.empty()) return nullptr;
+    const TextureManager* manager = TextureManager::getInstance();
+    return manager ? manager->findTexture(std::wstring(file.begin(), file.end())) : nullptr;
+}
+
+void setParallax(EffectValues& values, const MeshMaterialValues& material) {
+    values.setFloats("g_Parallax", material.parallaxAmount, 2);
+    values.setInt("g_nMinSamples", material.parallaxSamples[0]);
+    values.setInt("g_nMaxSamples", material.parallaxSamples[1]);
+    values.setInt("g_nLODThreshold", material.parallaxLodThreshold);
+}
+
+}  // namespace
+
+void MeshObjekt::drawThrough(EffectValues& values, const Camera& camera) {
+    if (!mesh || !mesh->getMesh()) return;
+    const int32_t pass = lastPassType;
+    const bool lit = isLitPass(pass);
+    const bool bumped = isBumpedPass(pass);
+    const bool instanced = isInstancingEnabled();
+    values.setMatrix("g_ViewInv", camera.getCameraMatrix());
+    values.setMatrix("g_View", camera.getViewMatrix());
+    if (lit) {
+        values.setFloat("g_SpecExpon", material.specularPower);
+        values.setFloat("g_Ks", material.specularAmount);
+        values.setFloat("g_Shadow", material.shadow);
+        values.setFloat("g_Emissive", material.currentEmissive);
+    }
+    setMaskAndFarDistances(values, *this);
+    if (!instanced) {
+        setCameraPosition(values, getLastEyePosition());
+    } else if (!getInstanceList().empty()) {
+        if (const auto* first = dynamic_cast<const MeshObjekt*>(getInstanceList().front()))
+            setCameraPosition(values, first->getLastEyePosition());
+    }
+    if (material.overrideDiffuse) {
+        values.setBool("g_useDiffTextur", material.diffuseTexture != nullptr);
+        values.setTexture("g_Textur", material.diffuseTexture);
+        values.setVector("g_materialcolor", platform::math::Vector4(0.0f, 0.0f, 0.0f, alpha));
+    }
+    if (bumped && material.hasBumpTexture) {
+        values.setTexture("g_BumpTextur", material.bumpTexture);
+        values.setFloat("g_Bump", material.bumpAmount);
+        setParallax(values, material);
+    }
+    bool cubeSet = false;
+    if (lit) {
+        cubeSet = setCubeMap(values, *this);
+        if (material.hasReflectionTexture) {
+            values.setTexture("g_RefTextur", material.reflectionTexture);
+            values.setBool("g_useRefTextur", true);
+            values.setFloat("g_Kr", cubeSet ? material.reflectionAmount : 1.0f);
+        }
+    }
+    if (!instanced) bindTransforms(values, *this, camera);
+
     const D3DInterface* d3d = D3DInterface::peekInstance();
     platform::gfx::Device* device = d3d ? d3d->getDevice() : nullptr;
-    if (!device || !mesh || !mesh->getMesh()) return;
-    device->setTransform(platform::gfx::TS_WORLD, getWorldMatrix());
     const auto& materials = mesh->getMaterials();
     for (uint32_t subset = 0; subset < materials.size(); ++subset) {
-        platform::gfx::Material material = materials[subset].material;
-        material.diffuse.a *= alpha;
-        device->setMaterial(material);
-        mesh->getMesh()->drawSubset(*device, subset);
+        const platform::gfx::MeshMaterial& part = materials[subset];
+        const platform::gfx::Material& colours = part.material;
+        if (lit && material.takeSpecularParams) {
+            values.setFloat("g_SpecExpon", colours.power / 255.0f * material.specularPower);
+            values.setFloat("g_Ks", colours.specular.r * (100.0f / 255.0f) * material.specularAmount);
+            values.setFloat("g_Emissive", colours.emissive.g * material.currentEmissive);
+        } else if (lit && material.takeEmissiveParams) {
+            values.setFloat("g_SpecExpon", colours.emissive.g * material.specularPower);
+            values.setFloat("g_Ks", colours.emissive.b * material.specularAmount);
+            values.setFloat("g_Emissive", material.currentEmissive);
+        }
+        if (!material.overrideDiffuse) {
+            if (BaseTexture* diffuse = materialTexture(part.textureFile)) {
+                values.setBool("g_useDiffTextur", true);
+                values.setTexture("g_Textur", diffuse);
+                values.setVector("g_materialcolor", platform::math::Vector4(0.0f, 0.0f, 0.0f, alpha));
+            } else {
+                values.setBool("g_useDiffTextur", false);
+                values.setTexture("g_Textur", nullptr);
+                values.setVector("g_materialcolor",
+                                 platform::math::Vector4(colours.diffuse.r, colours.diffuse.g, colours.diffuse.b,
+                                                         colours.diffuse.a * alpha));
+            }
+        }
+        if (bumped && !material.hasBumpTexture) {
+            if (BaseTexture* bump = materialTexture(part.bumpFile)) {
+                values.setTexture("g_BumpTextur", bump);
+                values.setFloat("g_Bump", material.bumpAmount);
+                setParallax(values, material);
+            } else {
+                values.setTexture("g_BumpTextur", nullptr);
+                values.setFloat("g_Bump", 0.0f);
+            }
+        }
+        if (lit && !material.hasReflectionTexture) {
+            BaseTexture* reflection = materialTexture(part.reflectionFile);
+            values.setBool("g_useRefTextur", reflection != nullptr);
+            values.setTexture("g_RefTextur", reflection);
+            values.setFloat("g_Kr", !cubeSet                      ? 1.0f
+                                    : material.takeEmissiveParams ? colours.emissive.r
+                                                                  : material.reflectionAmount);
+        }
+        if (!instanced) {
+            values.commitChanges();
+            if (device) mesh->getMesh()->drawSubset(*device, subset);
+            continue;
+        }
+        for (BaseObjekt* instance : getInstanceList()) {
+            bindTransforms(values, *this, camera, &instance->getWorldMatrix());
+            values.commitChanges();
+            if (device) mesh->getMesh()->drawSubset(*device, subset);
+        }
     }
 }
 

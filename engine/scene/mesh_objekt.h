@@ -5,7 +5,7 @@
 // parallax, specular, emissive, reflection, shadow receiving): its bounds
 // follow the mesh's local box through the world matrix, a ray is tested
 // against the mesh in object space, and it draws each subset with its
-// material. With SWITCH_EMISSIVE_OFF its glow follows its lights.
+// material through its effect. With SWITCH_EMISSIVE_OFF its glow follows its lights.
 
 #include "engine/scene/base_objekt.h"
 
@@ -57,8 +57,10 @@ public:
     // scaled or turned mesh is hit where it is drawn.
     bool intersectRay(const platform::math::Vector3& origin, const platform::math::Vector3& direction,
                       float* distance) override;
-    // The world transform and each subset with its material, on the device.
-    void draw(const Camera* camera) override;
+    // Lighting, material, bump, reflection and transforms, then each subset
+    // with its material's values (once per instance with the instancing
+    // switch on). Nothing without a mesh.
+    void drawThrough(EffectValues& values, const Camera& camera) override;
     // The lights, and with switch emissive off the glow along with them.
     void switchLightsOn() override;
     void switchLightsOff() override;

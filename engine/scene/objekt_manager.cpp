@@ -14,6 +14,7 @@
 #include "engine/scene/coords_objekt.h"
 #include "engine/scene/height_map_objekt.h"
 #include "engine/scene/mesh_objekt.h"
+#include "engine/scene/objekt_effect.h"
 #include "engine/scene/scene_graph.h"
 #include "engine/scene/sun_objekt.h"
 #include "engine/scene/water_objekt.h"
@@ -157,6 +158,8 @@ void ObjektManager::insertIntoGraph(BaseObjekt* object) {
 }
 
 std::vector<BaseObjekt*> ObjektManager::loadScene(XMLNode& root) {
+    // The objects find their effect bundles as they are made.
+    loadSceneEffects();
     makeClipmap2Heightmap = false;
     readAttributeFlag(root, L"MAKE_CLIPMAP_2_HEIGHTMAP", makeClipmap2Heightmap);
     if (makeClipmap2Heightmap) {

@@ -1,8 +1,12 @@
 #include "engine/scene/sun_objekt.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "engine/core/xml_node.h"
 #include "engine/resources/textures/texture_cube.h"
 #include "engine/resources/textures/texture_manager.h"
+#include "engine/scene/objekt_effect.h"
 #include "engine/scene/scene_clock.h"
 #include "engine/scene/scene_saving.h"
 #include "platform/os/numbers.h"
@@ -10,6 +14,8 @@
 namespace Orvo {
 
 SunObjekt::SunObjekt(XMLNode& node, ObjektManager* ownerManager) : MeshObjekt(node, ownerManager) {
+    // The sky is the environment: it draws with the scene's sky map.
+    useStandardEnv = false;
     const XMLNode* data = node.getChild(L"SUN_DATA");
     if (!data) return;
     readAttribute(*data, L"SUN_STRENGTH", sunStrength);
@@ -51,6 +57,21 @@ void SunObjekt::update(const Camera* camera) {
     MeshObjekt::update(camera);
     cloudRotation += float(sceneFrameSeconds() * cloudSpeed);
 }
+
+void SunObjekt::drawThrough(EffectValues& values, const Camera& camera) {
+    SkyDrawValues sky;
+    sky.sunStrength = sunStrength;
+    sky.type = skyType;
+    sky.cloudRotation = cloudRotation;
+    sky.clouds = cloudTexture;
+    sky.cloudDensityOffset[0] = cloudDensityOffset[0];
+    sky.cloudDensityOffset[1] = cloudDensityOffset[1];
+    std::copy(std::begin(cloudColour), std::end(cloudColour), sky.cloudColor);
+    setSkyValues(values, sky);
+    MeshObjekt::drawThrough(values, camera);
+}
+
+BaseTexture* SunObjekt::getSkyTexture() const { return getSkyMap(); }
 
 void SunObjekt::writeConfig(XMLNode& node) {
     MeshObjekt::writeConfig(node);

@@ -21,6 +21,11 @@ public:
     BaseObjekt* clone() const override { return new SunObjekt(*this); }
     // The base's update, then the clouds turn by frame time × cloud speed.
     void update(const Camera* camera) override;
+    // The sky's values (strength, type, cloud rotation; the clouds' texture,
+    // density and colour, or the scene's background map), then the mesh draw
+    // with the scene's sky map as the sky texture.
+    void drawThrough(EffectValues& values, const Camera& camera) override;
+    BaseTexture* getSkyTexture() const override;
     // The mesh object's keys with TYPE "SUN" and SUN_DATA, so the sky reads
     // back as a sky.
     void writeConfig(XMLNode& node) override;

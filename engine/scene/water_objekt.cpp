@@ -1,6 +1,7 @@
 #include "engine/scene/water_objekt.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/core/xml_node.h"
 #include "engine/resources/textures/base_texture.h"
@@ -93,6 +94,41 @@ void WaterObjekt::updatePlanes() {
 void WaterObjekt::update(const Camera* camera) {
     MeshObjekt::update(camera);
     waterTime += sceneFrameSeconds();
+}
+
+void WaterObjekt::selectTechnique(const int32_t& passType, const int32_t& quality) {
+    selectMirrorTechnique(*this, passType, quality, MirrorKind::WATER);
+}
+
+WaterDrawValues WaterObjekt::getDrawValues() const {
+    WaterDrawValues values;
+    std::copy(std::begin(waveTiling), std::end(waveTiling), values.waveTiling);
+    std::copy(std::begin(waveHeight), std::end(waveHeight), values.waveHeight);
+    std::copy(std::begin(waterSpeed), std::end(waterSpeed), values.speed);
+    std::copy(std::begin(waterTiling), std::end(waterTiling), values.tiling);
+    values.specularPower = material.specularPower;
+    values.specularAmount = material.specularAmount;
+    values.fresnel = fresnelFactor;
+    std::copy(std::begin(waterColour), std::end(waterColour), values.waterColor);
+    std::copy(std::begin(fogColour), std::end(fogColour), values.fogColor);
+    values.time = float(waterTime);
+    values.bumpTexture = material.hasBumpTexture ? material.bumpTexture : nullptr;
+    values.bumpAmount = material.hasBumpTexture ? material.bumpAmount : 0.0f;
+    return values;
+}
+
+void WaterObjekt::drawThrough(EffectValues& values, const Camera& camera) {
+    drawWaterSurface(*this, values, camera, getMesh(), getDrawValues());
+}
+
+void IceObjekt::drawThrough(EffectValues& values, const Camera& camera) {
+    values.setTexture("g_Textur", surfaceTexture);
+    values.setFloats("g_colorlerp", colourLerps, 3);
+    WaterObjekt::drawThrough(values, camera);
+}
+
+void ReflektionObjekt::selectTechnique(const int32_t& passType, const int32_t& quality) {
+    selectMirrorTechnique(*this, passType, quality, MirrorKind::MIRROR);
 }
 
 void WaterObjekt::writeWaterConfig(XMLNode& node, const wchar_t* type) {

@@ -7,6 +7,7 @@
 // first, then its own child node (WATER_DATA, then ICE_DATA for ice).
 
 #include "engine/scene/mesh_objekt.h"
+#include "engine/scene/objekt_effect.h"
 #include "platform/math/plane.h"
 
 namespace Orvo {
@@ -21,6 +22,13 @@ public:
     BaseObjekt* clone() const override { return new WaterObjekt(*this); }
     // The base's update, then the water time grows by the engine's frame time.
     void update(const Camera* camera) override;
+    // The diffuse pass at quality 1 to 3: "RenderWater" (quality 1) or
+    // "RenderWaterHIGH"; other passes as any object.
+    void selectTechnique(const int32_t& passType, const int32_t& quality) override;
+    // The surface through the effect with the water's values.
+    void drawThrough(EffectValues& values, const Camera& camera) override;
+    // What the draw hands the effect.
+    WaterDrawValues getDrawValues() const;
     // The mesh object's keys with TYPE "WATER" and WATER_DATA, so the
     // water reads back as water.
     void writeConfig(XMLNode& node) override;
@@ -64,6 +72,8 @@ public:
     IceObjekt& operator=(const IceObjekt&) = delete;
 
     BaseObjekt* clone() const override { return new IceObjekt(*this); }
+    // The surface texture and the blend factors, then the water's draw.
+    void drawThrough(EffectValues& values, const Camera& camera) override;
     // The water's keys with TYPE "ICE" and ICE_DATA.
     void writeConfig(XMLNode& node) override;
 
@@ -81,6 +91,8 @@ public:
     ReflektionObjekt& operator=(const ReflektionObjekt&) = delete;
 
     BaseObjekt* clone() const override { return new ReflektionObjekt(*this); }
+    // The diffuse pass at quality 1 to 3: "RenderReflection".
+    void selectTechnique(const int32_t& passType, const int32_t& quality) override;
     // The water's keys with TYPE "REFLECTION".
     void writeConfig(XMLNode& node) override;
 

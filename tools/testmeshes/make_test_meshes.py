@@ -139,10 +139,11 @@ def both_ways(quads):
 
 
 def water_plane():
-    """A blue square of edge 2 in the x-z plane around the origin (y 0)."""
+    """A blue square of edge 2 in the x-z plane around the origin (y 0),
+    facing up (one winding, so its normals do not cancel)."""
     b = Buffer()
     points = b.positions([(-1, 0, -1), (1, 0, -1), (1, 0, 1), (-1, 0, 1)])
-    indices = b.indices(both_ways([(0, 1, 2, 3)]))
+    indices = b.indices([0, 2, 1, 0, 3, 2])
     return b.finish({
         "scene": 0,
         "scenes": [{"nodes": [0]}],

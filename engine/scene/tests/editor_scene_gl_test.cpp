@@ -14,12 +14,10 @@
 
 #include "engine/core/config_format.h"
 #include "engine/core/console_command.h"
-#include "engine/runtime/app_window.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/input/direct_input_interface.h"
 #include "engine/runtime/input/direct_input_state.h"
 #include "engine/runtime/mesh_store.h"
-#include "engine/runtime/orvo_engine.h"
 #include "engine/scene/animated_mesh_objekt.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/camera_manager.h"
@@ -30,8 +28,7 @@
 #include "engine/scene/scene_meshes.h"
 #include "platform/gfx/device.h"
 #include "platform/input/key_codes.h"
-#include "platform/os/clock.h"
-#include "platform/window/window.h"
+#include "scene_gl_fixture.h"
 
 namespace {
 
@@ -39,16 +36,11 @@ using Orvo::BaseObjekt;
 using Orvo::D3DInterface;
 using platform::math::Vector3;
 namespace gfx = platform::gfx;
-namespace pw = platform::window;
 namespace dik = platform::input;
 
 constexpr uint32_t kGrey = 0xFF808080u;
 
-std::wstring sourceFile(const std::string& name) {
-    const char* source = std::getenv("ORVO_SOURCE_DIR");
-    std::string path = std::string(source ? source : ".") + "/data/test/" + name;
-    return std::wstring(path.begin(), path.end());
-}
+using scenetest::testDataFile;
 
 // The renderer's lights: one template, the active set kept.
 class Lamp : public Orvo::DeferredLight {
@@ -76,37 +68,25 @@ public:
     std::vector<Orvo::DeferredLight*> active;
 };
 
-class EditorSceneGlTest : public ::testing::Test {
+class EditorSceneGlTest : public scenetest::SceneGlTest {
 protected:
     void SetUp() override {
-        Orvo::OrvoEngine::resetForTests();
-        D3DInterface::resetForTests();
         Orvo::DirectInputInterface::resetForTests();
         Orvo::CameraManager::resetForTests();
-        pw::resetForTests();
-        platform::os::setTickSource({});
-        pw::setHeadlessMode(false);
-        pw::setMessageBoxHandler([](const pw::MessageBoxRequest&) { return pw::IDOK; });
-        pw::setDesktopSizeOverride(pw::Size{1920, 1080});
-        pw::setFallbackModes({{640, 480, 60, 32}});
-        window = std::make_unique<Orvo::AppWindow>();
-        params = std::make_unique<Orvo::D3DInitParams>(window.get());
-        params->displayMode = {64, 64, 60, Orvo::D3DFMT_X8R8G8B8};
-        params->presentParams.windowed = true;
-        ASSERT_TRUE(D3DInterface::getInstance().createDevice(params.get()));
-        device = D3DInterface::getInstance().getDevice();
-        ASSERT_TRUE(device);
+        SceneGlTest::SetUp();
         Orvo::DirectInputState& input = Orvo::DirectInputInterface::getDirectInputState();
         keys = &input.keyState;
         mouse = &input.mouseState;
         // The meshes the scene names, in the device's mesh store.
         Orvo::MeshStore& store = *D3DInterface::getInstance().getMeshStore();
         for (const auto& [name, file] : {std::pair{L"Panel", "two_subsets.gltf"}, {L"Block", "green_block.gltf"}}) {
-            Orvo::StaticMesh* mesh = Orvo::StaticMesh::load(name, sourceFile(file));
+            Orvo::StaticMesh* mesh = Orvo::StaticMesh::load(name, testDataFile(file));
             ASSERT_NE(mesh, nullptr) << file;
             store.addMesh(mesh);
             mesh->release();
         }
+        // The scene effects come with the scene file.
+        loadShippedEffects(false);
         graph = std::make_unique<Orvo::SceneGraph>();
         manager = std::make_unique<Orvo::ObjektManager>();
         manager->setSceneGraph(graph.get());
@@ -129,9 +109,7 @@ protected:
         graph.reset();
         Orvo::CameraManager::resetForTests();
         Orvo::DirectInputInterface::resetForTests();
-        D3DInterface::resetForTests();
-        window.reset();
-        pw::resetForTests();
+        SceneGlTest::TearDown();
     }
 
     std::wstring run(const std::wstring& text) {
@@ -140,24 +118,26 @@ protected:
         return line.getResult();
     }
 
-    // What the camera sees, in render order, drawn with the fixed pipeline.
+    // What the camera sees, in render order, each object through its
+    // effect's colour pass, lit by an ambient light only (the materials'
+    // colours as they are).
     void drawScene() {
         camera->refreshMatrices();
         camera->apply();
-        device->setRenderState(gfx::RS_LIGHTING, 1);
         device->setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
         device->setRenderState(gfx::RS_ALPHABLENDENABLE, 0);
         device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER, kGrey, 1.0f, 0);
         std::vector<BaseObjekt*> list;
         graph->getRenderList(*camera, list, nullptr, true);
         Orvo::SceneGraph::calcCameraParams(*camera, list, nullptr);
-        for (BaseObjekt* object : list)
-            if (object->isDrawable()) object->draw(camera);
-    }
-    uint32_t pixel(int x, int y) {
-        std::vector<uint32_t> pixels;
-        EXPECT_EQ(device->readPixels(*device->getBackBuffer(), pixels), gfx::RESULT_OK);
-        return pixels[size_t(y) * device->getBackBuffer()->width() + size_t(x)];
+        for (BaseObjekt* object : list) object->selectTechnique(0, 3);
+        graph->getSunLightSystem().setLight({0, -1, 0}, {0, 0, 0, 1}, {1, 1, 1, 1});
+        graph->setLightParams(list);
+        for (BaseObjekt* object : list) {
+            if (object->isDrawable()) {
+                EXPECT_TRUE(drawInPass(*object, *camera, 0, 3)) << object->getName();
+            }
+        }
     }
     // Where a world point lands on the display, in pixels.
     platform::math::Vector2 screenOf(const Vector3& world) {
@@ -203,9 +183,6 @@ protected:
         keys->keys[held] = 0;
     }
 
-    std::unique_ptr<Orvo::AppWindow> window;
-    std::unique_ptr<Orvo::D3DInitParams> params;
-    gfx::Device* device = nullptr;
     Orvo::KeyState* keys = nullptr;
     Orvo::MouseState* mouse = nullptr;
     std::unique_ptr<Orvo::SceneGraph> graph;
@@ -215,7 +192,7 @@ protected:
 
 TEST_F(EditorSceneGlTest, SceneLoadsDrawsIsPickedAndEdited) {
     LampHost lights;
-    EXPECT_EQ(run(L"OBJ_LoadFile " + sourceFile("editor_scene.scn") + L" 1"), L"2 Objekte geladen");
+    EXPECT_EQ(run(L"OBJ_LoadFile " + testDataFile("editor_scene.scn") + L" 1"), L"2 Objekte geladen");
     BaseObjekt* block = manager->get(L"Block");
     BaseObjekt* panel = manager->get(L"Panel");
     ASSERT_TRUE(block && panel);
@@ -341,10 +318,11 @@ TEST_F(EditorSceneGlTest, AScaledMeshIsHitWhereItIsDrawn) {
 // second into its animation, drawn one after the other: each draws its own
 // pose although both write the mesh's shared frames.
 TEST_F(EditorSceneGlTest, TwoAnimatedObjectsOfOneMeshDrawTheirOwnPose) {
-    Orvo::AnimatedMesh* bar = Orvo::AnimatedMesh::load(L"Stange", sourceFile("skinned_bar.gltf"));
+    Orvo::AnimatedMesh* bar = Orvo::AnimatedMesh::load(L"Stange", testDataFile("skinned_bar.gltf"));
     ASSERT_NE(bar, nullptr);
     D3DInterface::getInstance().getMeshStore()->addAnimatedMesh(bar);
     bar->release();
+    Orvo::loadSceneEffects();
     auto make = [&](const wchar_t* text) {
         Orvo::XMLNode description;
         EXPECT_TRUE(Orvo::loadConfigText(description, text));
@@ -352,22 +330,22 @@ TEST_F(EditorSceneGlTest, TwoAnimatedObjectsOfOneMeshDrawTheirOwnPose) {
     };
     Orvo::AnimatedMeshObjekt* rest = make(
         LR"(<OBJEKT NAME="Ruhe" TYPE="ANI_MESH"><ANIMESH_DATA NAME="Stange">
-        </ANIMESH_DATA><BASE_DATA><POSITION X="-3"></POSITION></BASE_DATA></OBJEKT>)");
+        </ANIMESH_DATA><BASE_DATA EFFECT="SceneMesh"><POSITION X="-3"></POSITION></BASE_DATA></OBJEKT>)");
     Orvo::AnimatedMeshObjekt* moving = make(
         LR"(<OBJEKT NAME="Lauf" TYPE="ANI_MESH"><ANIMESH_DATA NAME="Stange">
-        </ANIMESH_DATA><BASE_DATA><POSITION X="1"></POSITION></BASE_DATA></OBJEKT>)");
+        </ANIMESH_DATA><BASE_DATA EFFECT="SceneMesh"><POSITION X="1"></POSITION></BASE_DATA></OBJEKT>)");
     ASSERT_NE(rest, nullptr);
     ASSERT_NE(moving, nullptr);
     moving->advanceAnimation(1.0);
     // Drawn after the moving one, the resting one must not take its pose.
     camera->refreshMatrices();
-    camera->apply();
-    device->setRenderState(gfx::RS_LIGHTING, 1);
     device->setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
     device->setRenderState(gfx::RS_ALPHABLENDENABLE, 0);
     device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER, kGrey, 1.0f, 0);
-    moving->draw(camera);
-    rest->draw(camera);
+    moving->selectTechnique(0, 3);
+    moving->setLightParams({0, -1, 0}, {0, 0, 0, 1}, {1, 1, 1, 1});
+    EXPECT_TRUE(drawInPass(*moving, *camera));
+    EXPECT_TRUE(drawInPass(*rest, *camera));
     // Above y 1.2 only the risen bar shows: the right half of the picture.
     const int top = int(screenOf({0, 1.2f, 0}).y);
     const int middle = int(screenOf({-1, 0, 0}).x);

@@ -16,7 +16,6 @@
 #include "engine/core/config_format.h"
 #include "engine/core/console_command.h"
 #include "engine/resources/textures/texture_2d.h"
-#include "engine/runtime/app_window.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/mesh_store.h"
 #include "engine/runtime/orvo_engine.h"
@@ -27,12 +26,11 @@
 #include "engine/scene/scene_graph.h"
 #include "engine/scene/scene_meshes.h"
 #include "engine/scene/sun_objekt.h"
+#include "scene_gl_fixture.h"
 #include "engine/scene/tests/user_folder_support.h"
 #include "engine/scene/water_objekt.h"
 #include "platform/gfx/device.h"
 #include "platform/math/color.h"
-#include "platform/os/clock.h"
-#include "platform/window/window.h"
 
 namespace landscape_scene_gl_test {
 
@@ -40,9 +38,8 @@ using Orvo::BaseObjekt;
 using Orvo::D3DInterface;
 using platform::math::Vector3;
 namespace gfx = platform::gfx;
-namespace pw = platform::window;
 
-constexpr uint32_t kBlack = 0xFF000000u;
+constexpr uint32_t kGrey = 0xFF808080u;
 
 std::wstring sourceFile(const std::string& name) {
     const char* source = std::getenv("ORVO_SOURCE_DIR");
@@ -50,25 +47,13 @@ std::wstring sourceFile(const std::string& name) {
     return std::wstring(path.begin(), path.end());
 }
 
-class LandscapeSceneGlTest : public ::testing::Test {
+class LandscapeSceneGlTest : public scenetest::SceneGlTest {
 protected:
     void SetUp() override {
-        Orvo::OrvoEngine::resetForTests();
-        D3DInterface::resetForTests();
+        SceneGlTest::SetUp();
         Orvo::CameraManager::resetForTests();
-        pw::resetForTests();
-        platform::os::setTickSource({});
-        pw::setHeadlessMode(false);
-        pw::setMessageBoxHandler([](const pw::MessageBoxRequest&) { return pw::IDOK; });
-        pw::setDesktopSizeOverride(pw::Size{1920, 1080});
-        pw::setFallbackModes({{640, 480, 60, 32}});
-        window = std::make_unique<Orvo::AppWindow>();
-        params = std::make_unique<Orvo::D3DInitParams>(window.get());
-        params->displayMode = {64, 64, 60, Orvo::D3DFMT_X8R8G8B8};
-        params->presentParams.windowed = true;
-        ASSERT_TRUE(D3DInterface::getInstance().createDevice(params.get()));
-        device = D3DInterface::getInstance().getDevice();
-        ASSERT_TRUE(device);
+        // The scene loader loads the scene's effects.
+        loadShippedEffects(false);
         temp = std::filesystem::temp_directory_path() / ("landscape_scene_gl_test_" + std::to_string(::getpid()));
         std::filesystem::create_directories(temp);
         user = std::make_unique<scenetest::UserFolder>(temp);
@@ -103,9 +88,7 @@ protected:
         std::error_code ignored;
         std::filesystem::remove_all(temp, ignored);
         Orvo::CameraManager::resetForTests();
-        D3DInterface::resetForTests();
-        window.reset();
-        pw::resetForTests();
+        SceneGlTest::TearDown();
     }
 
     std::wstring run(const std::wstring& text) {
@@ -114,24 +97,26 @@ protected:
         return line.getResult();
     }
 
-    // What the camera sees in render order: meshes lit by their materials,
-    // the terrain in its vertex colour.
+    // What the camera sees in render order, each object through its effect
+    // in the colour pass at high quality, under an ambient light of one.
     std::vector<uint32_t> drawScene() {
         camera->refreshMatrices();
         camera->apply();
         device->setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
         device->setRenderState(gfx::RS_ALPHABLENDENABLE, 0);
-        device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER, kBlack, 1.0f, 0);
+        device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER, kGrey, 1.0f, 0);
         std::vector<BaseObjekt*> list;
         graph->getRenderList(*camera, list, nullptr, true);
         Orvo::SceneGraph::calcCameraParams(*camera, list, nullptr);
+        for (BaseObjekt* object : list) object->selectTechnique(0, 3);
+        graph->getSunLightSystem().setLight({0, -1, 0}, {0, 0, 0, 1}, {1, 1, 1, 1});
+        graph->setLightParams(list);
         for (BaseObjekt* object : list) {
-            device->setRenderState(gfx::RS_LIGHTING, dynamic_cast<Orvo::HeightMapObjekt*>(object) ? 0 : 1);
-            if (object->isDrawable()) object->draw(camera);
+            if (object->isDrawable()) {
+                EXPECT_TRUE(drawInPass(*object, *camera, 0, 3));
+            }
         }
-        std::vector<uint32_t> pixels;
-        EXPECT_EQ(device->readPixels(*device->getBackBuffer(), pixels), gfx::RESULT_OK);
-        return pixels;
+        return readBackBuffer();
     }
     // Where a world point lands on the back buffer.
     uint32_t pixelAt(const std::vector<uint32_t>& pixels, const Vector3& world) {
@@ -147,9 +132,6 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    std::unique_ptr<Orvo::AppWindow> window;
-    std::unique_ptr<Orvo::D3DInitParams> params;
-    gfx::Device* device = nullptr;
     std::filesystem::path temp;
     std::unique_ptr<scenetest::UserFolder> user;
     std::unique_ptr<Orvo::SceneGraph> graph;
@@ -193,11 +175,15 @@ TEST_F(LandscapeSceneGlTest, LoadsDrawsSavesAndLoadsBackTheSame) {
     EXPECT_NEAR(plain.r, 1.0f, 1.0f / 255);
     EXPECT_NEAR(plain.g, 0.0f, 1.0f / 255);
 
-    // Drawn: the hill in the terrain's white, the lake blue, the sky cyan
-    // above the horizon.
+    // Drawn through their effects: the hill covers the background, the
+    // lake shows its blue water colour, the sky is cyan above the horizon.
     const std::vector<uint32_t> first = drawScene();
-    EXPECT_EQ(pixelAt(first, {0, land->getHeight({0.5f, 0.5f}), 0}), 0xFFFFFFFFu);
-    EXPECT_EQ(pixelAt(first, {-6, 1, -6}), 0xFF0000FFu);
+    EXPECT_EQ(lake->getEffect()->getName(), L"RenderWaterHIGH");
+    EXPECT_NE(pixelAt(first, {0, land->getHeight({0.5f, 0.5f}), 0}), kGrey);
+    const uint32_t water = pixelAt(first, {-6, 1, -6});
+    const uint32_t red = (water >> 16) & 0xFF, green = (water >> 8) & 0xFF, blue = water & 0xFF;
+    EXPECT_GT(blue, green) << std::hex << water;
+    EXPECT_GT(green, red) << std::hex << water;
     EXPECT_EQ(first[2 * device->getBackBuffer()->width() + device->getBackBuffer()->width() / 2], 0xFF00FFFFu);
     EXPECT_GT(terrain.getDrawnIndexCount(), 0u);
 

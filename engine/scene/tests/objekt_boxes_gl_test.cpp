@@ -8,38 +8,20 @@
 #include <memory>
 #include <vector>
 
-#include "engine/runtime/app_window.h"
 #include "engine/runtime/d3d_interface.h"
-#include "engine/runtime/orvo_engine.h"
 #include "engine/scene/objekt_manager.h"
 #include "platform/gfx/device.h"
-#include "platform/os/clock.h"
-#include "platform/window/window.h"
+#include "scene_gl_fixture.h"
 
 namespace {
 
 using Orvo::D3DInterface;
 namespace gfx = platform::gfx;
-namespace pw = platform::window;
 
-class ObjektBoxesGlTest : public ::testing::Test {
+class ObjektBoxesGlTest : public scenetest::SceneGlTest {
 protected:
     void SetUp() override {
-        Orvo::OrvoEngine::resetForTests();
-        D3DInterface::resetForTests();
-        pw::resetForTests();
-        platform::os::setTickSource({});
-        pw::setHeadlessMode(false);
-        pw::setMessageBoxHandler([](const pw::MessageBoxRequest&) { return pw::IDOK; });
-        pw::setDesktopSizeOverride(pw::Size{1920, 1080});
-        pw::setFallbackModes({{640, 480, 60, 32}});
-        window = std::make_unique<Orvo::AppWindow>();
-        params = std::make_unique<Orvo::D3DInitParams>(window.get());
-        params->displayMode = {64, 64, 60, Orvo::D3DFMT_X8R8G8B8};
-        params->presentParams.windowed = true;
-        ASSERT_TRUE(D3DInterface::getInstance().createDevice(params.get()));
-        device = D3DInterface::getInstance().getDevice();
-        ASSERT_TRUE(device);
+        SceneGlTest::SetUp();
         manager = std::make_unique<Orvo::ObjektManager>();
         device->setTransform(gfx::TS_VIEW, platform::math::matrixLookAtLH({0, 0, -5}, {0, 0, 0}, {0, 1, 0}));
         device->setTransform(gfx::TS_PROJECTION,
@@ -48,21 +30,9 @@ protected:
 
     void TearDown() override {
         manager.reset();
-        D3DInterface::resetForTests();
-        window.reset();
-        pw::resetForTests();
+        SceneGlTest::TearDown();
     }
 
-    uint32_t centre() {
-        std::vector<uint32_t> pixels;
-        EXPECT_EQ(device->readPixels(*device->getBackBuffer(), pixels), gfx::RESULT_OK);
-        const uint32_t width = device->getBackBuffer()->width(), height = device->getBackBuffer()->height();
-        return pixels[(height / 2) * width + width / 2];
-    }
-
-    std::unique_ptr<Orvo::AppWindow> window;
-    std::unique_ptr<Orvo::D3DInitParams> params;
-    gfx::Device* device = nullptr;
     std::unique_ptr<Orvo::ObjektManager> manager;
 };
 

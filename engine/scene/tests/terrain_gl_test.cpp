@@ -18,9 +18,7 @@
 #include "engine/resources/textures/texture_2d.h"
 #include "engine/resources/textures/texture_description.h"
 #include "engine/resources/textures/texture_manager.h"
-#include "engine/runtime/app_window.h"
 #include "engine/runtime/d3d_interface.h"
-#include "engine/runtime/orvo_engine.h"
 #include "engine/scene/height_map_terrain.h"
 #include "engine/scene/parameter.h"
 #include "engine/scene/value_noise.h"
@@ -28,40 +26,20 @@
 #include "platform/gfx/image.h"
 #include "platform/math/matrix.h"
 #include "platform/math/color.h"
-#include "platform/os/clock.h"
-#include "platform/window/window.h"
+#include "scene_gl_fixture.h"
 
 namespace {
 
 using Orvo::D3DInterface;
 using Orvo::HeightMapTerrain;
 using platform::math::Color;
-namespace pw = platform::window;
 namespace gfx = platform::gfx;
 
-class TerrainGlTest : public ::testing::Test {
+class TerrainGlTest : public scenetest::SceneGlTest {
 protected:
-    void SetUp() override {
-        Orvo::OrvoEngine::resetForTests();
-        D3DInterface::resetForTests();
-        pw::resetForTests();
-        platform::os::setTickSource({});
-        pw::setHeadlessMode(false);
-        pw::setMessageBoxHandler([](const pw::MessageBoxRequest&) { return pw::IDOK; });
-        pw::setDesktopSizeOverride(pw::Size{1920, 1080});
-        pw::setFallbackModes({{640, 480, 60, 32}});
-        window = std::make_unique<Orvo::AppWindow>();
-        params = std::make_unique<Orvo::D3DInitParams>(window.get());
-        params->displayMode = {64, 64, 60, Orvo::D3DFMT_X8R8G8B8};
-        params->presentParams.windowed = true;
-        ASSERT_TRUE(D3DInterface::getInstance().createDevice(params.get()));
-    }
-
     void TearDown() override {
         terrain.reset();
-        D3DInterface::resetForTests();
-        window.reset();
-        pw::resetForTests();
+        SceneGlTest::TearDown();
     }
 
     // A 5 x 5 grid with a 4 x 4 blend map and the given description extras.
@@ -86,8 +64,6 @@ protected:
         return colour;
     }
 
-    std::unique_ptr<Orvo::AppWindow> window;
-    std::unique_ptr<Orvo::D3DInitParams> params;
     std::unique_ptr<HeightMapTerrain> terrain;
 };
 
@@ -97,7 +73,6 @@ protected:
 TEST_F(TerrainGlTest, GeometryDrawnAndRebuiltAfterADeviceReset) {
     makeTerrain(L"", L"");
     ASSERT_TRUE(terrain->hasDeviceBuffers());
-    gfx::Device* device = D3DInterface::getInstance().getDevice();
     const platform::math::Vector3 eye{0, 6, 0};
     device->setTransform(gfx::TS_WORLD, platform::math::Matrix());
     device->setTransform(gfx::TS_VIEW, platform::math::matrixLookAtLH(eye, {0, 0, 0}, {0, 0, 1}));

@@ -1,0 +1,44 @@
+// What every scene-object effect shares: the sun's light (one value for all
+// effects of the "Scene" pool), the pass numbers the permutations define as
+// PASS, and the helpers of the pixel stages.
+#pragma once
+
+#define PASS_COLOUR 1
+#define PASS_DEPTH 2
+#define PASS_DEPTH_LINEAR 3
+#define PASS_WATER_DEPTH 4
+#define PASS_SHADOW 5
+#define PASS_DEFERRED_3 6
+#define PASS_DEFERRED_1 7
+#define PASS_NORMAL 8
+#define PASS_MASK 9
+#define PASS_SSOA 10
+#define PASS_DISTANCE 11
+
+#ifndef PASS
+#define PASS PASS_COLOUR
+#endif
+
+// The direction the sun's light travels, its colour and the ambient light.
+shared param vec3 g_LightDir = {0, -1, 0};
+shared param vec4 g_LightDiffuse = {1, 1, 1, 1};
+shared param vec4 g_LightAmbient = {0, 0, 0, 1};
+
+glsl {
+// A texture parameter set to none samples nothing: it has no size.
+bool orvoHasTexture(sampler2D s) { return textureSize(s, 0).x > 0; }
+
+// The fading by distance: in from FAR_DIST's first to its second distance,
+// out from its third to its fourth (equal distances do not fade).
+float orvoFade(vec4 fardist, float distance) {
+    float fade = 1.0;
+    if (fardist.y > fardist.x) fade *= clamp((distance - fardist.x) / (fardist.y - fardist.x), 0.0, 1.0);
+    if (fardist.w > fardist.z) fade *= 1.0 - clamp((distance - fardist.z) / (fardist.w - fardist.z), 0.0, 1.0);
+    return fade;
+}
+
+// Ambient plus the sun's diffuse light on a surface of that normal.
+vec3 orvoSunLight(vec3 normal) {
+    return g_LightAmbient.rgb + g_LightDiffuse.rgb * max(dot(normal, -normalize(g_LightDir)), 0.0);
+}
+}
