@@ -5,14 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 #include <typeinfo>
 
 #include "engine/core/config_format.h"
 #include "engine/core/perf_timer.h"
 #include "engine/core/xml_node.h"
 #include "engine/runtime/orvo_engine.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/objekt_effect.h"
 #include "engine/scene/objekt_manager.h"
 #include "engine/scene/sun_objekt.h"
 #include "engine/scene/water_objekt.h"
@@ -269,6 +273,70 @@ TEST_F(WaterObjektTest, FactoryMakesEachKindByItsType) {
         EXPECT_TRUE(c.is(made)) << narrow(c.type);
         made->release();
     }
+}
+
+// The values a draw hands its effect, by name.
+class RecordedValues : public Orvo::EffectValues {
+public:
+    RecordedValues() : EffectValues(nullptr) {}
+    void setFloat(const char* name, float value) override { floats[name] = {value}; }
+    void setInt(const char* name, int32_t value) override { floats[name] = {float(value)}; }
+    void setFloats(const char* name, const float* values, uint32_t count) override {
+        floats[name] = std::vector<float>(values, values + count);
+    }
+    void setTexture(const char* name, Orvo::BaseTexture* texture) override { textures[name] = texture; }
+    std::map<std::string, std::vector<float>> floats;
+    std::map<std::string, Orvo::BaseTexture*> textures;
+};
+
+TEST_F(WaterObjektTest, DrawsHandTheirSettingsToTheEffect) {
+    const auto water = make<Orvo::WaterObjekt>(
+        LR"(<OBJEKT><MESH_DATA SPECULAR_POWER="30" SPECULAR_AMOUNT="0.5"></MESH_DATA>
+        <WATER_DATA WATER_COLOR_FLOAT="0.1 0.2 0.3 0.4" FOG_COLOR_FLOAT="0.5 0.6 0.7 0.8" FRESNEL_FAKTOR="1.5" WATER_SPEED="1 2"
+        WATER_TILING="3 4" WAVE_TILING="5 6" WAVE_HEIGHT="0.25 0.5"></WATER_DATA></OBJEKT>)");
+    water->waterTime = 2.5;
+    const Orvo::WaterDrawValues values = water->getDrawValues();
+    EXPECT_EQ(std::vector<float>(values.waterColor, values.waterColor + 4),
+              (std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f}));
+    EXPECT_EQ(std::vector<float>(values.fogColor, values.fogColor + 4), (std::vector<float>{0.5f, 0.6f, 0.7f, 0.8f}));
+    EXPECT_EQ(values.fresnel, 1.5f);
+    EXPECT_EQ(values.speed[1], 2.0f);
+    EXPECT_EQ(values.tiling[0], 3.0f);
+    EXPECT_EQ(values.waveTiling[1], 6.0f);
+    EXPECT_EQ(values.waveHeight[1], 0.5f);
+    EXPECT_EQ(values.specularPower, 30.0f);
+    EXPECT_EQ(values.specularAmount, 0.5f);
+    EXPECT_EQ(values.time, 2.5f);
+    EXPECT_EQ(values.bumpTexture, nullptr);
+
+    Orvo::LookAtCamera camera(L"Blick");
+    // Ice sets its surface values before the water's draw.
+    const auto ice = make<Orvo::IceObjekt>(L"<OBJEKT><ICE_DATA LERPS=\"0.1 0.2 0.3\"></ICE_DATA></OBJEKT>");
+    RecordedValues iceValues;
+    ice->drawThrough(iceValues, camera);
+    EXPECT_EQ(iceValues.floats["g_colorlerp"], (std::vector<float>{0.1f, 0.2f, 0.3f}));
+    EXPECT_TRUE(iceValues.textures.count("g_Textur"));
+
+    // The sky: strength, type and rotation; the clouds' values only for a
+    // cloud layer.
+    const auto clouds = make<Orvo::SunObjekt>(
+        LR"(<OBJEKT><SUN_DATA SUN_STRENGTH="40" IS_CLOUD="1" CLOUD_COLOR="ff00ff00"
+        CLOUD_DENSITY_OFFSET="0.5 0.25"></SUN_DATA></OBJEKT>)");
+    clouds->cloudRotation = 0.75f;
+    RecordedValues skyValues;
+    clouds->drawThrough(skyValues, camera);
+    EXPECT_EQ(skyValues.floats["g_SunStrength"], std::vector<float>{40.0f});
+    EXPECT_EQ(skyValues.floats["g_Type"], std::vector<float>{1.0f});
+    EXPECT_EQ(skyValues.floats["g_cloudrotation"], std::vector<float>{0.75f});
+    EXPECT_EQ(skyValues.floats["g_clouddensityoffset"], (std::vector<float>{0.5f, 0.25f}));
+    EXPECT_EQ(skyValues.floats["g_CloudColor"], (std::vector<float>{0, 1, 0, 1}));
+    const auto sun = make<Orvo::SunObjekt>(L"<OBJEKT><TEXTURES USE_STANDARD_ENV=\"1\"></TEXTURES></OBJEKT>");
+    // The sky draws with the scene's sky map, never the standard environment.
+    EXPECT_FALSE(sun->useStandardEnv);
+    RecordedValues sunValues;
+    sun->drawThrough(sunValues, camera);
+    EXPECT_EQ(sunValues.floats["g_Type"], std::vector<float>{0.0f});
+    EXPECT_FALSE(sunValues.floats.count("g_CloudColor"));
 }
 
 }  // namespace water_objekt_test
