@@ -8,8 +8,10 @@
 #include "engine/resources/textures/texture_manager.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/mesh_store.h"
+#include "engine/resources/textures/base_texture.h"
 #include "engine/scene/frame_matrices.h"
 #include "engine/scene/objekt_effect.h"
+#include "engine/scene/scene_clock.h"
 #include "engine/scene/scene_meshes.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/mesh/mesh.h"
@@ -148,6 +150,27 @@ void AnimatedMeshObjekt::advanceAnimation(double seconds) {
             animationLooped.emit(*this, index, passed);
         }
     }
+}
+
+void AnimatedMeshObjekt::update(const Camera* camera) {
+    BaseObjekt::update(camera);
+    advanceAnimation(sceneFrameSeconds());
+}
+
+void AnimatedMeshObjekt::writeConfig(XMLNode& node) {
+    BaseObjekt::writeConfig(node);
+    if (XMLAttribute* type = node.findAttribute(L"TYPE")) type->setValue(std::wstring_view(L"ANI_MESH"));
+    XMLNode& data = node.addChild(L"ANIMESH_DATA");
+    if (mesh) data.addAttribute(L"NAME", mesh->getName());
+    data.addAttribute(L"REFLECTION_AMOUNT", reflectionAmount);
+    data.addAttribute(L"BUMP_AMOUNT", bumpAmount);
+    data.addAttribute(L"SPECULAR_AMOUNT", specularAmount);
+    data.addAttribute(L"SPECULAR_POWER", specularPower);
+    data.addAttribute(L"SHADOW_RECEIVE", 1.0f - shadow);
+    XMLNode* textures = node.getChild(L"TEXTURES");
+    if (!textures) textures = &node.addChild(L"TEXTURES");
+    if (reflectionTexture) textures->addAttribute(L"TEX_REFLECTION", reflectionTexture->getName());
+    if (bumpTexture) textures->addAttribute(L"TEX_BUMP", bumpTexture->getName());
 }
 
 void AnimatedMeshObjekt::drawThrough(EffectValues& values, const Camera& camera) {

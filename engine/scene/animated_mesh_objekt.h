@@ -28,6 +28,12 @@ public:
     // object's.
     void calcBoundingBox() override;
     void calcBoundingSphere() override;
+    // The base's update, then the animation moves on by the engine's frame
+    // time (advanceAnimation).
+    void update(const Camera* camera) override;
+    // The object's keys with TYPE "ANI_MESH", ANIMESH_DATA and the set
+    // textures, so the object reads back animated.
+    void writeConfig(XMLNode& node) override;
     // Transforms, lighting, bump and reflection values, then the object's
     // pose and the hierarchy through the effect.
     void drawThrough(EffectValues& values, const Camera& camera) override;

@@ -67,6 +67,9 @@ public:
             onTime = onAt;
             offTime = offAt;
         }
+        // The attach point, then LIGHT_NAME, LIGHT_ON and LIGHT_OFF (the
+        // switch time and its spread).
+        void writeConfig(XMLNode& node) override;
 
     private:
         std::wstring lightName;
@@ -97,6 +100,8 @@ public:
         const std::wstring& getSoundbank() const { return soundbank; }
         const std::wstring& getCueName() const { return cueName; }
         std::size_t getPlayingCount() const { return playing.size(); }
+        // NAME, SOUNDBANK and CUE_NAME.
+        void writeConfig(XMLNode& node) override;
 
     private:
         std::wstring soundbank;
@@ -118,6 +123,11 @@ public:
     // A copy of the kind with one reference, which joined the group of this
     // object's root master; null for kinds that cannot be copied.
     virtual BaseObjekt* clone() const { return nullptr; }
+    // Writes the description back: NAME, TYPE (empty here; the kinds that
+    // can be read back name themselves), BASE_DATA with the transform, pass
+    // rules, lights and camera attach points, TEXTURES, SOUNDS and
+    // AMBIENT_SOUNDS. Only appends to the node.
+    void writeConfig(XMLNode& node) override;
     // The number of build phases the object needs.
     virtual int32_t getKind() const { return 1; }
     virtual void build(const int32_t& phase) { (void)phase; }

@@ -5,12 +5,14 @@
 
 #include "engine/core/logger.h"
 #include "engine/core/xml_node.h"
+#include "engine/resources/textures/base_texture.h"
 #include "engine/resources/textures/texture_manager.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/instancing.h"
 #include "engine/runtime/mesh_store.h"
 #include "engine/scene/objekt_effect.h"
 #include "engine/scene/scene_meshes.h"
+#include "engine/scene/scene_saving.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/mesh/mesh.h"
 
@@ -290,6 +292,34 @@ void MeshObjekt::autoSwitchLights(const float& time) {
         const bool on = points[i] && points[i]->isOn();
         if (on != before[i]) material.currentEmissive = on ? material.emissiveAmount : 0.0f;
     }
+}
+
+void MeshObjekt::writeConfig(XMLNode& node) {
+    BaseObjekt::writeConfig(node);
+    if (XMLAttribute* type = node.findAttribute(L"TYPE"))
+        type->setValue(std::wstring_view(L"MESH"));
+    else
+        node.addAttribute(L"TYPE", L"MESH");
+    XMLNode& data = node.addChild(L"MESH_DATA");
+    if (mesh) data.addAttribute(L"NAME", mesh->getName());
+    data.addAttribute(L"REFLECTION_AMOUNT", material.reflectionAmount);
+    data.addAttribute(L"BUMP_AMOUNT", material.bumpAmount);
+    data.addAttribute(L"PARALLAX_LOD", material.parallaxLodThreshold);
+    data.addAttribute(L"SPECULAR_AMOUNT", material.specularAmount);
+    data.addAttribute(L"SPECULAR_POWER", material.specularPower);
+    data.addAttribute(L"EMISSIVE_AMOUNT", material.emissiveAmount);
+    data.addAttribute(L"SWITCH_EMISSIVE_OFF", material.switchEmissiveOff);
+    data.addAttribute(L"OVERRIDE_DIFFUSE", material.overrideDiffuse);
+    data.addAttribute(L"SHADOW_RECEIVE", 1.0f - material.shadow);
+    data.addAttribute(L"TAKE_EMISSIVE_PARAMS", material.takeEmissiveParams);
+    data.addAttribute(L"TAKE_SPECULAR_PARAMS", material.takeSpecularParams);
+    data.addAttribute(L"PARALLAX_AMOUNT", floatList(material.parallaxAmount, 2));
+    data.addAttribute(L"PARALLAX_SAMPLES", intList(material.parallaxSamples, 2));
+    XMLNode* textures = node.getChild(L"TEXTURES");
+    if (!textures) textures = &node.addChild(L"TEXTURES");
+    if (material.reflectionTexture) textures->addAttribute(L"TEX_REFLECTION", material.reflectionTexture->getName());
+    if (material.bumpTexture) textures->addAttribute(L"TEX_BUMP", material.bumpTexture->getName());
+    if (material.diffuseTexture) textures->addAttribute(L"TEX_DIFFUSE", material.diffuseTexture->getName());
 }
 
 }  // namespace Orvo

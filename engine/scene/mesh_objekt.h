@@ -65,6 +65,8 @@ public:
     void switchLightsOn() override;
     void switchLightsOff() override;
     void autoSwitchLights(const float& time) override;
+    // The object's keys, then TYPE "MESH", MESH_DATA and the set textures.
+    void writeConfig(XMLNode& node) override;
 
     StaticMesh* getMesh() const { return mesh; }
 

@@ -13,9 +13,12 @@
 #include "engine/scene/animated_mesh_objekt.h"
 #include "engine/scene/clipmap_objekt.h"
 #include "engine/scene/coords_objekt.h"
+#include "engine/scene/height_map_objekt.h"
 #include "engine/scene/mesh_objekt.h"
 #include "engine/scene/objekt_effect.h"
 #include "engine/scene/scene_graph.h"
+#include "engine/scene/sun_objekt.h"
+#include "engine/scene/water_objekt.h"
 #include "platform/gfx/buffers.h"
 
 namespace Orvo {
@@ -34,6 +37,13 @@ std::map<std::wstring, ObjektManager::Maker>& kinds() {
         {L"ANI_MESH",
          [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new AnimatedMeshObjekt(node, owner); }},
         {L"CLIPMAP", [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new ClipmapObjekt(node, owner); }},
+        {L"WATER", [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new WaterObjekt(node, owner); }},
+        {L"ICE", [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new IceObjekt(node, owner); }},
+        {L"REFLECTION",
+         [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new ReflektionObjekt(node, owner); }},
+        {L"SUN", [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new SunObjekt(node, owner); }},
+        {L"HEIGHTMAP",
+         [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new HeightMapObjekt(node, owner); }},
     };
     return makers;
 }

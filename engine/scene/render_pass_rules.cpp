@@ -57,4 +57,33 @@ bool RenderPassRules::isEnabledInPass(const std::vector<std::wstring>& path) con
     return verdict == Verdict::Undecided ? defaultEnabled : verdict == Verdict::Accept;
 }
 
+namespace {
+
+// A name a tag can hold: letters, digits and underscores.
+bool plainTagName(const std::wstring& name) {
+    if (name.empty()) return false;
+    for (const wchar_t c : name)
+        if (!((c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9') || c == L'_'))
+            return false;
+    return true;
+}
+
+void writeRule(XMLNode& parent, const RenderPassRule& rule) {
+    XMLNode& node = parent.addChild(L"RENDERPASS");
+    // Any other name would break the tag: it goes into PASS instead.
+    if (plainTagName(rule.name))
+        node.setName(rule.name);
+    else
+        node.addAttribute(L"PASS", rule.name);
+    node.addAttribute(L"ENABLED", rule.enabled);
+    for (const RenderPassRule& child : rule.children) writeRule(node, child);
+}
+
+}  // namespace
+
+void RenderPassRules::writeConfig(XMLNode& node) const {
+    node.addAttribute(L"DEFAULT", defaultEnabled);
+    for (const RenderPassRule& rule : rules) writeRule(node, rule);
+}
+
 }  // namespace Orvo

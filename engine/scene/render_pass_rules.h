@@ -25,6 +25,9 @@ public:
     void readConfig(const XMLNode& node);
     // The pass path as a render pass gives it, outermost name first.
     bool isEnabledInPass(const std::vector<std::wstring>& path) const;
+    // The reverse of readConfig: DEFAULT, then one child per rule named
+    // after its pass with ENABLED and its sub-rules nested inside.
+    void writeConfig(XMLNode& node) const;
 
     bool getDefault() const { return defaultEnabled; }
     const std::vector<RenderPassRule>& getRules() const { return rules; }

@@ -130,11 +130,53 @@ def green_block():
     })
 
 
+def both_ways(quads):
+    """Two triangles per quad, each wound both ways, so any culling shows it."""
+    triangles = []
+    for a, c, d, e in quads:
+        triangles += [a, c, d, a, d, e, a, d, c, a, e, d]
+    return triangles
+
+
+def water_plane():
+    """A blue square of edge 2 in the x-z plane around the origin (y 0),
+    facing up (one winding, so its normals do not cancel)."""
+    b = Buffer()
+    points = b.positions([(-1, 0, -1), (1, 0, -1), (1, 0, 1), (-1, 0, 1)])
+    indices = b.indices([0, 2, 1, 0, 3, 2])
+    return b.finish({
+        "scene": 0,
+        "scenes": [{"nodes": [0]}],
+        "nodes": [{"name": "Water", "mesh": 0}],
+        "meshes": [{"name": "Water", "primitives": [
+            {"attributes": {"POSITION": points}, "indices": indices, "material": 0}]}],
+        "materials": [{"name": "Blue", "pbrMetallicRoughness": {"baseColorFactor": [0, 0, 1, 1]}}],
+    })
+
+
+def sky_box():
+    """A sky-blue cube of edge 2 around the origin, seen from inside or out."""
+    b = Buffer()
+    corners = [(x, y, z) for z in (-1, 1) for y in (-1, 1) for x in (-1, 1)]
+    points = b.positions(corners)
+    faces = [(0, 1, 3, 2), (4, 6, 7, 5), (0, 4, 5, 1), (2, 3, 7, 6), (0, 2, 6, 4), (1, 5, 7, 3)]
+    indices = b.indices(both_ways(faces))
+    return b.finish({
+        "scene": 0,
+        "scenes": [{"nodes": [0]}],
+        "nodes": [{"name": "Sky", "mesh": 0}],
+        "meshes": [{"name": "Sky", "primitives": [
+            {"attributes": {"POSITION": points}, "indices": indices, "material": 0}]}],
+        "materials": [{"name": "SkyBlue", "pbrMetallicRoughness": {"baseColorFactor": [0, 1, 1, 1]}}],
+    })
+
+
 def main():
     out = Path("data/test")
     out.mkdir(parents=True, exist_ok=True)
     for name, document in (("two_subsets.gltf", two_subsets()), ("skinned_bar.gltf", skinned_bar()),
-                           ("green_block.gltf", green_block())):
+                           ("green_block.gltf", green_block()), ("water_plane.gltf", water_plane()),
+                           ("sky_box.gltf", sky_box())):
         (out / name).write_text(json.dumps(document, indent=1) + "\n")
 
 

@@ -8,11 +8,14 @@
 #include <string>
 
 #include "engine/core/config_format.h"
+#include "engine/core/perf_timer.h"
 #include "engine/core/xml_node.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/mesh_store.h"
+#include "engine/runtime/orvo_engine.h"
 #include "engine/scene/animated_mesh_objekt.h"
 #include "engine/scene/scene_meshes.h"
+#include "platform/os/clock.h"
 #include "testing/engine_test_support.h"
 
 namespace animated_mesh_objekt_test {
@@ -128,6 +131,34 @@ TEST_F(AnimatedMeshObjektTest, LoopSignalAndLongestStep) {
     const double before = a->getElapsedTime();
     a->advanceAnimation(60.0);
     EXPECT_DOUBLE_EQ(a->getElapsedTime() - before, 2.0);
+}
+
+// The per-frame update moves each object by the engine clock's step, and
+// a saved object reads back animated with its mesh.
+TEST_F(AnimatedMeshObjektTest, UpdateAdvancesByTheEngineClockAndSavingKeepsTheKind) {
+    double seconds = 50.0;
+    uint32_t ticks = 5000;
+    platform::os::setPreciseSource([&] { return seconds; });
+    platform::os::setTickSource([&] { return ticks; });
+    Orvo::PerfTimer* timer = Orvo::OrvoEngine::getInstance()->getPerfTimer();
+    timer->update();
+    const AniPtr a = makeAnimated(LR"(<OBJEKT NAME="A"><ANIMESH_DATA NAME="Stange"></ANIMESH_DATA></OBJEKT>)");
+    seconds += 0.4;
+    ticks += 400;
+    timer->update();
+    a->update(nullptr);
+    a->update(nullptr);
+    EXPECT_NEAR(trackPosition(*a), 0.8, 1e-9);
+    EXPECT_NEAR(a->getElapsedTime(), 0.8, 1e-9);
+    platform::os::setPreciseSource({});
+    platform::os::setTickSource({});
+
+    Orvo::XMLNode saved(L"OBJEKT");
+    a->writeConfig(saved);
+    EXPECT_EQ(saved.findAttribute(L"TYPE")->copyValue(), L"ANI_MESH");
+    Orvo::XMLNode copy = saved;
+    const AniPtr read(new AnimatedMeshObjekt(copy, nullptr), [](Orvo::BaseObjekt* o) { o->release(); });
+    EXPECT_EQ(read->getAnimatedMesh(), a->getAnimatedMesh());
 }
 
 TEST_F(AnimatedMeshObjektTest, BoundsFollowTheWorld) {

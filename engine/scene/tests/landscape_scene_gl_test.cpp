@@ -1,0 +1,214 @@
+// The landscape test scene on a real device: data/test/landscape_scene.scn
+// loads through the console into the registry and the scene graph (a
+// generated, smoothed terrain with two texture layers, a lake and a sky),
+// is drawn and read back, saved below the user's folder with the save
+// command, and loaded back as the same objects that draw the same picture.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/config_format.h"
+#include "engine/core/console_command.h"
+#include "engine/resources/textures/texture_2d.h"
+#include "engine/runtime/d3d_interface.h"
+#include "engine/runtime/mesh_store.h"
+#include "engine/runtime/orvo_engine.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/camera_manager.h"
+#include "engine/scene/height_map_objekt.h"
+#include "engine/scene/objekt_manager.h"
+#include "engine/scene/scene_graph.h"
+#include "engine/scene/scene_meshes.h"
+#include "engine/scene/sun_objekt.h"
+#include "scene_gl_fixture.h"
+#include "engine/scene/tests/user_folder_support.h"
+#include "engine/scene/water_objekt.h"
+#include "platform/gfx/device.h"
+#include "platform/math/color.h"
+
+namespace landscape_scene_gl_test {
+
+using Orvo::BaseObjekt;
+using Orvo::D3DInterface;
+using platform::math::Vector3;
+namespace gfx = platform::gfx;
+
+constexpr uint32_t kGrey = 0xFF808080u;
+
+std::wstring sourceFile(const std::string& name) {
+    const char* source = std::getenv("ORVO_SOURCE_DIR");
+    std::string path = std::string(source ? source : ".") + "/data/test/" + name;
+    return std::wstring(path.begin(), path.end());
+}
+
+class LandscapeSceneGlTest : public scenetest::SceneGlTest {
+protected:
+    void SetUp() override {
+        SceneGlTest::SetUp();
+        Orvo::CameraManager::resetForTests();
+        // The scene loader loads the scene's effects.
+        loadShippedEffects(false);
+        temp = std::filesystem::temp_directory_path() / ("landscape_scene_gl_test_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(temp);
+        user = std::make_unique<scenetest::UserFolder>(temp);
+        Orvo::MeshStore& store = *D3DInterface::getInstance().getMeshStore();
+        for (const auto& [name, file] : {std::pair{L"Wasser", "water_plane.gltf"}, {L"Himmel", "sky_box.gltf"}}) {
+            Orvo::StaticMesh* mesh = Orvo::StaticMesh::load(name, sourceFile(file));
+            ASSERT_NE(mesh, nullptr) << file;
+            store.addMesh(mesh);
+            mesh->release();
+        }
+        graph = std::make_unique<Orvo::SceneGraph>();
+        manager = std::make_unique<Orvo::ObjektManager>();
+        manager->setSceneGraph(graph.get());
+        graph->setObjektManager(manager.get());
+        // Above the lake's southern shore, looking down on the hill; the
+        // top rows see the sky above the horizon.
+        camera = new Orvo::LookAtCamera(L"Landschaft");
+        camera->setAspect(1.0f);
+        camera->setFov(90.0);
+        camera->setNearFar(0.5, 200.0);
+        camera->setEyePosition({0, 9, -14});
+        camera->setLookAt({0, 0, 0});
+        Orvo::CameraManager::getInstance()->addCamera(camera);
+        camera->release();
+        run(L"CAM_setActiveCamera Landschaft");
+    }
+
+    void TearDown() override {
+        manager.reset();
+        graph.reset();
+        user.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(temp, ignored);
+        Orvo::CameraManager::resetForTests();
+        SceneGlTest::TearDown();
+    }
+
+    std::wstring run(const std::wstring& text) {
+        Orvo::TypedConsoleCommand line(text);
+        Orvo::getConsoleCommandRegistry().run(line);
+        return line.getResult();
+    }
+
+    // What the camera sees in render order, each object through its effect
+    // in the colour pass at high quality, under an ambient light of one.
+    std::vector<uint32_t> drawScene() {
+        camera->refreshMatrices();
+        camera->apply();
+        device->setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
+        device->setRenderState(gfx::RS_ALPHABLENDENABLE, 0);
+        device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER, kGrey, 1.0f, 0);
+        std::vector<BaseObjekt*> list;
+        graph->getRenderList(*camera, list, nullptr, true);
+        Orvo::SceneGraph::calcCameraParams(*camera, list, nullptr);
+        for (BaseObjekt* object : list) object->selectTechnique(0, 3);
+        graph->getSunLightSystem().setLight({0, -1, 0}, {0, 0, 0, 1}, {1, 1, 1, 1});
+        graph->setLightParams(list);
+        for (BaseObjekt* object : list) {
+            if (object->isDrawable()) {
+                EXPECT_TRUE(drawInPass(*object, *camera, 0, 3));
+            }
+        }
+        return readBackBuffer();
+    }
+    // Where a world point lands on the back buffer.
+    uint32_t pixelAt(const std::vector<uint32_t>& pixels, const Vector3& world) {
+        camera->refreshMatrices();
+        const Vector3 p = platform::math::vec3TransformCoord(world, camera->getViewProjection());
+        const float width = float(device->getBackBuffer()->width()), height = float(device->getBackBuffer()->height());
+        const int x = int((p.x + 1.0f) * 0.5f * width), y = int((1.0f - p.y) * 0.5f * height);
+        return pixels[size_t(y) * size_t(width) + size_t(x)];
+    }
+
+    std::string fileText(const std::string& name) {
+        std::ifstream in(user->path(name), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    std::filesystem::path temp;
+    std::unique_ptr<scenetest::UserFolder> user;
+    std::unique_ptr<Orvo::SceneGraph> graph;
+    std::unique_ptr<Orvo::ObjektManager> manager;
+    Orvo::LookAtCamera* camera = nullptr;
+};
+
+TEST_F(LandscapeSceneGlTest, LoadsDrawsSavesAndLoadsBackTheSame) {
+    EXPECT_EQ(run(L"OBJ_LoadFile " + sourceFile("landscape_scene.scn") + L" 1"), L"3 Objekte geladen");
+    auto* land = dynamic_cast<Orvo::HeightMapObjekt*>(manager->get(L"Land"));
+    auto* lake = dynamic_cast<Orvo::WaterObjekt*>(manager->get(L"See"));
+    auto* sky = dynamic_cast<Orvo::SunObjekt*>(manager->get(L"Himmel"));
+    ASSERT_TRUE(land && lake && sky);
+    for (BaseObjekt* object :
+         {static_cast<BaseObjekt*>(land), static_cast<BaseObjekt*>(lake), static_cast<BaseObjekt*>(sky)})
+        EXPECT_NE(object->getOctreeNode(), nullptr) << object->getName().size();
+
+    // The terrain: a hill of height 4 in the middle, the smoothing took its
+    // top down a little; the lake's plane lies above the waves.
+    const Orvo::HeightMapTerrain& terrain = land->getTerrain();
+    ASSERT_EQ(terrain.getGridSize(), 17u);
+    ASSERT_TRUE(terrain.hasDeviceBuffers());
+    EXPECT_GT(land->getHeight({0.5f, 0.5f}), 2.5f);
+    EXPECT_LT(land->getHeight({0.5f, 0.5f}), 4.5f);
+    EXPECT_LT(land->getHeight({0.05f, 0.05f}), 1.0f);
+    EXPECT_EQ(lake->getReflectionPlane()->d, -1.21f);
+    EXPECT_EQ(sky->skyType, Orvo::SunObjekt::SKY_CLOUDS);
+    // The texture layers: rock on the hill, grass in the plain, weights
+    // summing to one.
+    Orvo::Texture2D* blend = terrain.getBlendMap();
+    ASSERT_NE(blend, nullptr);
+    ASSERT_EQ(terrain.getBlendSize(), 16u);
+    platform::gfx::LockedRect rect;
+    ASSERT_TRUE(blend->lockRect(0, rect, {0, 0, 16, 16}, 0));
+    platform::math::Color hill, plain;
+    EXPECT_TRUE(blend->getPixel(hill, 8, 8));
+    EXPECT_TRUE(blend->getPixel(plain, 1, 1));
+    blend->unlockRect(0);
+    EXPECT_NEAR(hill.g, 1.0f, 1.0f / 255);
+    EXPECT_NEAR(hill.r, 0.0f, 1.0f / 255);
+    EXPECT_NEAR(plain.r, 1.0f, 1.0f / 255);
+    EXPECT_NEAR(plain.g, 0.0f, 1.0f / 255);
+
+    // Drawn through their effects: the hill covers the background, the
+    // lake shows its blue water colour, the sky is cyan above the horizon.
+    const std::vector<uint32_t> first = drawScene();
+    EXPECT_EQ(lake->getEffect()->getName(), L"RenderWaterHIGH");
+    EXPECT_NE(pixelAt(first, {0, land->getHeight({0.5f, 0.5f}), 0}), kGrey);
+    const uint32_t water = pixelAt(first, {-6, 1, -6});
+    const uint32_t red = (water >> 16) & 0xFF, green = (water >> 8) & 0xFF, blue = water & 0xFF;
+    EXPECT_GT(blue, green) << std::hex << water;
+    EXPECT_GT(green, red) << std::hex << water;
+    EXPECT_EQ(first[2 * device->getBackBuffer()->width() + device->getBackBuffer()->width() / 2], 0xFF00FFFFu);
+    EXPECT_GT(terrain.getDrawnIndexCount(), 0u);
+
+    // Saved with the console below the user's folder, removed, loaded back.
+    std::vector<Vector3> heights;
+    for (const Orvo::TerrainVertex& vertex : terrain.getVertices()) heights.push_back(vertex.position);
+    EXPECT_EQ(run(L"OBJ_SaveObject landschaft.scn Land See Himmel"), L"\nObjekt gespeichert!");
+    EXPECT_EQ(run(L"OBJ_Remove_Last_Loaded"), L"3 Objekte entfernt");
+    EXPECT_EQ(manager->size(), 0u);
+    EXPECT_EQ(run(L"OBJ_LoadFile " + user->engine("landschaft.scn") + L" 1"), L"3 Objekte geladen");
+    land = dynamic_cast<Orvo::HeightMapObjekt*>(manager->get(L"Land"));
+    lake = dynamic_cast<Orvo::WaterObjekt*>(manager->get(L"See"));
+    sky = dynamic_cast<Orvo::SunObjekt*>(manager->get(L"Himmel"));
+    ASSERT_TRUE(land && lake && sky);
+    std::vector<Vector3> heightsBack;
+    for (const Orvo::TerrainVertex& vertex : land->getTerrain().getVertices()) heightsBack.push_back(vertex.position);
+    EXPECT_EQ(heightsBack, heights);
+    EXPECT_EQ(lake->getReflectionPlane()->d, -1.21f);
+    EXPECT_EQ(lake->fresnelFactor, 1.5f);
+    EXPECT_EQ(sky->sunStrength, 60.0f);
+    // The same picture, and saved again the same file.
+    EXPECT_EQ(drawScene(), first);
+    EXPECT_EQ(run(L"OBJ_SaveObject wieder.scn Land See Himmel"), L"\nObjekt gespeichert!");
+    EXPECT_EQ(fileText("wieder.scn"), fileText("landschaft.scn"));
+    EXPECT_FALSE(fileText("landschaft.scn").empty());
+}
+
+}  // namespace landscape_scene_gl_test
