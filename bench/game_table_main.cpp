@@ -67,13 +67,17 @@ public:
         frames(100);
         readOverlays();
         if (activeMenu() != "INGAMEMENU") return fail("no table");
-        // The first game's hints over the table end, as for a player who
-        // has followed them.
-        Orvo::TutorialManager::getInstance()->stopStrip();
         // The pointer leaves the window, as when the player lets go of the
         // mouse.
         mouseAt(-1.0f, -1.0f);
-        frames(40);
+        // The first game's hints over the table end, as for a player who
+        // has followed them (one strip may start the next).
+        for (int i = 0; i < 20; ++i) {
+            Orvo::TutorialManager::getInstance()->stopStrip();
+            frames(40);
+            if (Orvo::TutorialManager::getInstance()->getActiveStrip() == nullptr) break;
+        }
+        if (Orvo::TutorialManager::getInstance()->getActiveStrip() != nullptr) return fail("hints still shown");
         return true;
     }
 

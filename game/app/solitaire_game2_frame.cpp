@@ -372,6 +372,7 @@ void SolitaireGame2::render() {
     // The frame's input state, taken once.
     const Orvo::MouseState mouse = Orvo::DirectInputInterface::getDirectInputState().mouseState;
     animationsDrawn.clear();
+    partikelManager->forgetDrawnLayers();
     device->clear(0, nullptr, SOLFRAME_TARGET_AND_DEPTH, SOLFRAME_GREY, 1.0f, 0);
     renderer.setRenderFlags(SOLFRAME_ALL_RENDER_FLAGS);
     device->beginScene();

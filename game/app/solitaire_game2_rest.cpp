@@ -42,8 +42,14 @@ void SolitaireGame2::noteAnimationDrawn(const Orvo::Texture2DAnimation* animatio
 }
 
 void SolitaireGame2::notePictureChanges() {
-    // Effects that run for a while and change the picture as they go.
-    const bool particles = !partikelManager->getLiveParticles().empty() || !partikelManager->getLiveEmitters().empty();
+    // Effects that run for a while and change the picture as they go;
+    // particles only in a layer the last frame drew (the map's layer lives
+    // on behind the table, unseen).
+    bool particles = false;
+    for (const auto& emitter : partikelManager->getLiveEmitters())
+        particles = particles || partikelManager->isLayerDrawn(emitter->layer);
+    for (const auto& particle : partikelManager->getLiveParticles())
+        particles = particles || partikelManager->isLayerDrawn(particle->layer);
     bool bouncing = false;
     for (const BounceRecord& record : bounceRecords) bouncing = bouncing || record.time >= 0.0f;
     const bool blinking = blinkingLevelButton != nullptr && levelBlinkTimer < 0.0;

@@ -341,8 +341,7 @@ Result Device::bindFramebuffer() {
 Result Device::clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
     const Viewport& vp = state_.viewport;
     Rect area{int32_t(vp.x), int32_t(vp.y), int32_t(vp.x + vp.width), int32_t(vp.y + vp.height)};
-    if (state_.renderStates[RS_SCISSORTESTENABLE]) {
-        const Rect& s = state_.scissor;
+    if (Rect s; effectiveScissor(s)) {
         area = Rect{std::max(area.left, s.left), std::max(area.top, s.top), std::min(area.right, s.right),
                     std::min(area.bottom, s.bottom)};
     }
@@ -405,6 +404,31 @@ Result Device::clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint
         if (rt) rt->texture()->markGpuNewer(rt->level(), rt->face());
     if (depthStencil_) depthStencil_->texture()->markGpuNewer(0);
     return RESULT_OK;
+}
+
+void Device::setFrameClip(const Rect* rect) {
+    if (rect)
+        frameClip_ = *rect;
+    else
+        frameClip_.reset();
+    statesDirty_ = true;
+}
+
+bool Device::effectiveScissor(Rect& out) const {
+    const bool scissor = state_.renderStates[RS_SCISSORTESTENABLE] != 0;
+    const bool clip = frameClip_ && backBuffer_ && renderTargets_[0] == backBuffer_;
+    if (!scissor && !clip) return false;
+    if (!clip) {
+        out = state_.scissor;
+    } else if (!scissor) {
+        out = *frameClip_;
+    } else {
+        const Rect& s = state_.scissor;
+        const Rect& c = *frameClip_;
+        out = Rect{std::max(s.left, c.left), std::max(s.top, c.top), std::min(s.right, c.right),
+                   std::min(s.bottom, c.bottom)};
+    }
+    return true;
 }
 
 Result Device::setRenderTarget(uint32_t index, std::shared_ptr<Surface> surface) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,13 @@ public:
     Result getClipPlane(uint32_t index, float plane[4]) const;
     Result setScissorRect(const Rect& rect);
     Rect getScissorRect() const { return state_.scissor; }
+    // Limits every clear and draw into the back buffer to the rectangle
+    // (y down), on top of the scissor state, until it is lifted (null): a
+    // frame that redraws only the part of the picture that changed keeps
+    // the rest of the back buffer as the last frame left it. Other render
+    // targets are not limited.
+    void setFrameClip(const Rect* rect);
+    bool hasFrameClip() const { return frameClip_.has_value(); }
 
     // State blocks.
     StateBlock createStateBlock(StateBlockType type = SBT_ALL) const;
@@ -254,6 +262,11 @@ private:
     bool framebufferDirty_ = true;
     bool multisampleDirty_ = false;
     Rect presentRect_;
+    std::optional<Rect> frameClip_;
+    // The scissor a draw or clear into the bound targets meets: the scissor
+    // state's when enabled, cut to the frame clip when the back buffer is
+    // bound. False when nothing limits it.
+    bool effectiveScissor(Rect& out) const;
     std::vector<std::pair<ListenerId, std::function<void(DeviceEvent)>>> listeners_;
     ListenerId nextListener_ = 1;
 };

@@ -301,9 +301,8 @@ void Device::applyStates() {
                      (m & COLORWRITE_ALPHA) != 0);
     }
 
-    if (rs[RS_SCISSORTESTENABLE]) {
+    if (Rect s; effectiveScissor(s)) {
         glEnable(GL_SCISSOR_TEST);
-        const Rect& s = state_.scissor;
         glScissor(s.left, s.top, std::max(0, s.width()), std::max(0, s.height()));
     } else {
         glDisable(GL_SCISSOR_TEST);

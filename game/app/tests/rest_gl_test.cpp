@@ -42,7 +42,8 @@ const char* const restMenus = R"(<MENUS>
 </MENUS>)";
 
 // A green panel over the screen; its goal "HALB" blends it to half its
-// alpha over a second.
+// alpha over a second. The map's particle layer (2) is drawn in a window of
+// the panel.
 const char* const restGui = R"(<GUI>
     <WINDOW NAME="StartPanel"><WINDOW_PARAMS>
         <GUIRECT><POS_TL X_OFF="0" Y_OFF="0"/><SIZE X_OFF="1024" Y_OFF="768"/></GUIRECT>
@@ -50,7 +51,12 @@ const char* const restGui = R"(<GUI>
         <ANIMATION_GOAL NAME="AN" SPEED="0" INTERPOLATE_GUIRECTS="0"><DRAWOPTIONS ALPHA="1"/><OPTIONS VISIBLE="1"/></ANIMATION_GOAL>
         <ANIMATION_GOAL NAME="AUS" SPEED="0" INTERPOLATE_GUIRECTS="0"><DRAWOPTIONS ALPHA="0"/><OPTIONS VISIBLE="0"/></ANIMATION_GOAL>
         <ANIMATION_GOAL NAME="HALB" SPEED="1" INTERPOLATE_GUIRECTS="0"><DRAWOPTIONS ALPHA="0.5"/><OPTIONS VISIBLE="1"/></ANIMATION_GOAL>
-    </WINDOW_PARAMS></WINDOW>
+    </WINDOW_PARAMS>
+        <WINDOW NAME="LA_PARTIKEL_EBENE"><WINDOW_PARAMS>
+            <GUIRECT><POS_TL X_OFF="0" Y_OFF="0"/><SIZE X_OFF="1024" Y_OFF="768"/></GUIRECT>
+            <OPTIONS INPUT_IGNORE="1"/>
+        </WINDOW_PARAMS></WINDOW>
+    </WINDOW>
 </GUI>)";
 
 const char* const restTextures = R"(<TEXTURES><TEXTUR2D NAME="FRAME_GREEN">
@@ -82,6 +88,15 @@ struct RestScript : sigslot::has_slots<> {
     }
     uint64_t framesBetween(int from, int to) const { return framesAt.at(to) - framesAt.at(from); }
 };
+
+// A live particle that lives on, in the layer (IGNORE_CAMERA) given.
+void restAddParticle(int layer) {
+    Orvo::XMLNode node(L"PARTIKEL");
+    node.addAttribute(L"IGNORE_CAMERA", std::to_wstring(layer));
+    auto* particle = new Solitaire::SolPartikel(node);
+    particle->setEnded(-1);
+    Solitaire::SolPartikelManager::getInstance().addLive(particle);
+}
 
 uint32_t restCentrePixel() {
     platform::gfx::Device* device = Orvo::D3DInterface::getInstance().getDevice();
@@ -141,12 +156,8 @@ TEST_F(RestGlTest, ASettledMenuIsNotDrawnAgainUntilInputABlendOrAParticleChanges
     };
     // 130: a blend of the panel over a second.
     script.actions[130] = [] { Orvo::GUISystem::getInstance()->findWindow(L"StartPanel")->blendToGoal(L"HALB"); };
-    // 250: a particle that lives on.
-    script.actions[250] = [] {
-        Orvo::XMLNode node(L"PARTIKEL");
-        auto* particle = new Solitaire::SolPartikel(node);
-        Solitaire::SolPartikelManager::getInstance().addLive(particle);
-    };
+    // 250: a particle that lives on, in the layer the panel draws.
+    script.actions[250] = [] { restAddParticle(2); };
     run(script, 280);
 
     ASSERT_GE(script.framesAt.size(), 279u);
@@ -176,6 +187,23 @@ TEST_F(RestGlTest, AnAnimationNobodyDrawsBringsNoFrames) {
     run(script, 120);
     ASSERT_GE(script.framesAt.size(), 119u);
     EXPECT_EQ(script.framesBetween(20, 119), 0u) << "a cursor that is not drawn brought new frames";
+}
+
+// The table's particles (layer 0) live on behind a menu that does not show
+// the table, and the ready signs of the bars (the map's layer, 2) on a table
+// that does not show the map: nobody sees them, so they bring no frames.
+TEST_F(RestGlTest, ParticlesInALayerNobodyDrawsBringNoFrames) {
+    RestScript script;
+    script.actions[60] = [] { restAddParticle(0); };
+    script.actions[90] = [] {
+        Orvo::GUISystem::getInstance()->findWindow(L"LA_PARTIKEL_EBENE")->getOptions().visible = false;
+    };
+    script.actions[100] = [] { restAddParticle(2); };
+    run(script, 140);
+    ASSERT_GE(script.framesAt.size(), 139u);
+    EXPECT_EQ(Solitaire::SolPartikelManager::getInstance().getLiveParticles().size(), 2u);
+    EXPECT_EQ(script.framesBetween(61, 89), 0u) << "a particle of the table's layer brought frames over a menu";
+    EXPECT_EQ(script.framesBetween(101, 139), 0u) << "a particle of a hidden layer brought frames";
 }
 
 TEST_F(RestGlTest, AResetDeviceIsDrawnAgainAfterTheRest) {

@@ -31,6 +31,10 @@ std::unique_ptr<SolPartikelManager>& partikelManagerSlot() {
 
 bool partikelInLayer(const SolPartikel& object, int16_t layer) { return layer == -1 || object.layer == layer; }
 
+void noteDrawnLayer(std::vector<int16_t>& drawn, int16_t layer) {
+    if (std::find(drawn.begin(), drawn.end(), layer) == drawn.end()) drawn.push_back(layer);
+}
+
 // Updates the objects of the layer in list order and removes the ended
 // ones. Objects appended while the walk runs (emitters emitting emitters)
 // are reached in the same walk.
@@ -162,6 +166,7 @@ void SolPartikelManager::update(float dt, int16_t layer) {
 
 void SolPartikelManager::draw(RenderParams& params) {
     if (!(StyleManager::getInstance().getPartikelSpawnMult() > 0.0f)) return;
+    noteDrawnLayer(drawnLayers_, params.layer);
     for (const auto& emitter : liveEmitters_) {
         if (partikelInLayer(*emitter, params.layer)) emitter->draw(params);
     }
@@ -172,6 +177,7 @@ void SolPartikelManager::draw(RenderParams& params) {
 
 void SolPartikelManager::addToRenderList(RenderList& list, int16_t layer) {
     if (!(StyleManager::getInstance().getPartikelSpawnMult() > 0.0f)) return;
+    noteDrawnLayer(drawnLayers_, layer);
     RenderParams params(nullptr, nullptr);
     params.layer = layer;
     for (const auto& emitter : liveEmitters_) {
@@ -181,6 +187,13 @@ void SolPartikelManager::addToRenderList(RenderList& list, int16_t layer) {
         if (partikelInLayer(*particle, layer)) particle->addToRenderList(params, list);
     }
 }
+
+bool SolPartikelManager::isLayerDrawn(int16_t layer) const {
+    return std::find(drawnLayers_.begin(), drawnLayers_.end(), layer) != drawnLayers_.end() ||
+           std::find(drawnLayers_.begin(), drawnLayers_.end(), int16_t(-1)) != drawnLayers_.end();
+}
+
+void SolPartikelManager::forgetDrawnLayers() { drawnLayers_.clear(); }
 
 void SolPartikelManager::clear() {
     liveParticles_.clear();

@@ -65,6 +65,11 @@ public:
     // appearance settings is 0.
     void draw(RenderParams& params);
     void addToRenderList(RenderList& list, int16_t layer);
+    // Whether the frame drawn last drew the layer (through draw or a render
+    // list): what lives in a layer nobody draws is not seen. The frame
+    // forgets them as it starts.
+    bool isLayerDrawn(int16_t layer) const;
+    void forgetDrawnLayers();
     // Releases every live object and template.
     void clear();
 
@@ -81,6 +86,7 @@ private:
     std::vector<Orvo::Ref<SolPartikelEmitter>> emitterTemplates_;
     std::vector<Orvo::Ref<SolPartikelEmitter>> liveEmitters_;
     bool fullLogged_ = false;
+    std::vector<int16_t> drawnLayers_;  // -1: all of them
 };
 
 // The layer of the story sequences' effects: the story picture draws it over

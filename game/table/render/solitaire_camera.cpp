@@ -60,6 +60,13 @@ void SolitaireCamera::setView(const Vec2& pan, float zoom) {
 bool SolitaireCamera::retarget(Value& value, float target, float speedFactor, float threshold) {
     const bool moved = std::fabs(value.endValue - target) > threshold;
     const float speed = speed_ * speedFactor;
+    // A target that differs from the current one only by rounding (a
+    // centred view clamped again lands a few units in the last place away)
+    // keeps the glide as it is: restarting it would move the camera by
+    // those units on every update, and a table at rest would be drawn again
+    // and again for a change nobody can see. A jump still lands at once.
+    if (std::fabs(value.endValue - target) <= threshold * 1.0e-4f && (speed > 0.0f || value.value == value.endValue))
+        return moved;
     if (speed > 0.0f) {
         // Glides from where it is now; the updates carry it on.
         value.setValues(value.value, target, value.value, 0.0f, false);

@@ -172,6 +172,33 @@ TEST_F(SolitaireCameraTest, ACentredViewStaysCentredWhenClampedAgain) {
     EXPECT_FLOAT_EQ(camera.getPanTarget().y, 34.0f);
 }
 
+// The pointer left outside the window's top-left corner keeps pushing a
+// bounded table that is centred in the view; every push is clamped back. The
+// view must come to rest exactly, or the game draws the table again on every
+// update.
+TEST_F(SolitaireCameraTest, ATableHeldAtItsBoundsByEdgeScrollingComesToRest) {
+    // Tables of many sizes: whether the clamp's rounding swings depends on
+    // the numbers.
+    for (int k = 0; k < 200; ++k) {
+        SCOPED_TRACE(k);
+        SolitaireCamera camera(2.0f, 0.5f);
+        useGameSettings(camera);
+        camera.setViewRect(platform::gfx::Rect{0, 0, 1024, 640});
+        camera.setBounded(true);
+        const float width = 500.0f + float(k) * 2.371f, height = 300.0f + float(k) * 1.613f;
+        camera.setArea(0.0f, 0.0f, width, height);
+        const Vector2 outside(-1.0f, -1.0f);
+        for (int i = 0; i < 300; ++i) camera.update(1.0 / 60.0, &outside, true);
+        const Vector2 settled = camera.getPanOffset();
+        int moves = 0;
+        for (int i = 0; i < 120; ++i) {
+            camera.update(1.0 / 60.0, &outside, true);
+            if (camera.getPanOffset().x != settled.x || camera.getPanOffset().y != settled.y) ++moves;
+        }
+        ASSERT_EQ(moves, 0) << "a table of " << width << " x " << height << " kept moving";
+    }
+}
+
 TEST_F(SolitaireCameraTest, TransformsUseCurrentValuesOrTargets) {
     SolitaireCamera camera(2.0f, 0.5f);
     camera.setView(Vector2(10.0f, 20.0f), 2.0f);

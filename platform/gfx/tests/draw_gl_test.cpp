@@ -160,6 +160,59 @@ TEST_F(DrawTest, ClipPlaneRemovesNegativeSide) {
     EXPECT_EQ(pixel(4, 8), 0xFF00FF00u);
 }
 
+// A frame that redraws only a part of the back buffer: clears and draws
+// land inside the clip (cut further by a scissor state), the rest keeps what
+// the last frame left; other render targets are drawn whole.
+TEST_F(DrawTest, FrameClipLimitsClearsAndDrawsIntoTheBackBufferOnly) {
+    device->setTexture(0, nullptr);
+    device->setRenderState(RS_LIGHTING, 0);
+    ASSERT_EQ(device->clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0), RESULT_OK);
+    const Rect clip{8, 4, 16, 10};
+    device->setFrameClip(&clip);
+    EXPECT_TRUE(device->hasFrameClip());
+    ASSERT_EQ(device->clear(0, nullptr, CLEAR_TARGET, 0xFF0000FFu, 1.0f, 0), RESULT_OK);
+    EXPECT_EQ(pixel(8, 4), 0xFF0000FFu);
+    EXPECT_EQ(pixel(15, 9), 0xFF0000FFu);
+    EXPECT_EQ(pixel(7, 4), 0xFF000000u);
+    EXPECT_EQ(pixel(8, 3), 0xFF000000u);
+    EXPECT_EQ(pixel(16, 9), 0xFF000000u);
+    EXPECT_EQ(pixel(15, 10), 0xFF000000u);
+
+    draw(quad(0, 0, 32, 16, 0xFF00FF00u));
+    EXPECT_EQ(pixel(12, 6), 0xFF00FF00u);
+    EXPECT_EQ(pixel(2, 2), 0xFF000000u);
+    EXPECT_EQ(pixel(20, 12), 0xFF000000u);
+
+    // A scissor state meets the clip: only their overlap is drawn.
+    device->setRenderState(RS_SCISSORTESTENABLE, 1);
+    device->setScissorRect(Rect{12, 0, 32, 16});
+    draw(quad(0, 0, 32, 16, 0xFFFF0000u));
+    EXPECT_EQ(pixel(11, 6), 0xFF00FF00u);
+    EXPECT_EQ(pixel(12, 6), 0xFFFF0000u);
+    EXPECT_EQ(pixel(20, 6), 0xFF000000u);
+    device->setRenderState(RS_SCISSORTESTENABLE, 0);
+
+    // Another target is not limited by the back buffer's clip.
+    std::shared_ptr<Surface> backBuffer = device->getBackBuffer();
+    std::shared_ptr<Surface> other;
+    ASSERT_EQ(device->createRenderTarget(32, 16, FMT_A8R8G8B8, other), RESULT_OK);
+    ASSERT_EQ(device->setRenderTarget(0, other), RESULT_OK);
+    ASSERT_EQ(device->clear(0, nullptr, CLEAR_TARGET, 0xFF00FFFFu, 1.0f, 0), RESULT_OK);
+    draw(quad(0, 0, 2, 2, 0xFFFFFFFFu));
+    std::vector<uint32_t> otherPixels;
+    ASSERT_EQ(device->readPixels(*other, otherPixels), RESULT_OK);
+    EXPECT_EQ(otherPixels[0], 0xFFFFFFFFu);
+    EXPECT_EQ(otherPixels[15 * 32 + 31], 0xFF00FFFFu);
+    ASSERT_EQ(device->setRenderTarget(0, backBuffer), RESULT_OK);
+
+    // Lifted, the whole back buffer is drawn again.
+    device->setFrameClip(nullptr);
+    EXPECT_FALSE(device->hasFrameClip());
+    draw(quad(0, 0, 32, 16, 0xFFFFFFFFu));
+    EXPECT_EQ(pixel(2, 2), 0xFFFFFFFFu);
+    EXPECT_EQ(pixel(31, 15), 0xFFFFFFFFu);
+}
+
 TEST_F(DrawTest, WorldViewProjectionUseRowVectorsAndYUp) {
     // A quad of half the clip space, moved right by the world matrix (row 3).
     std::vector<XyzColor> v = {{-0.5f, 0.5f, 0.5f, 0xFFFF0000u}, {0, 0.5f, 0.5f, 0xFFFF0000u},
