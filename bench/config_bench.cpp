@@ -274,6 +274,11 @@ void corpusArgs(benchmark::internal::Benchmark* b) {
 void compare(benchmark::State& state, const Corpus& c, const std::function<void()>& ours,
              const std::function<void()>& reference) {
     labelOf(state, c);
+    // One pass of each first, untimed: the first reading of a large text
+    // maps and faults in memory that the later ones find ready, on both
+    // sides.
+    ours();
+    reference();
     int64_t passes = 0;
     double ourSeconds = 0;
     double referenceSeconds = 0;

@@ -80,11 +80,13 @@ detail::WaveData::~WaveData() {
     if (buffer != 0 && engine && engine->makeCurrent()) alDeleteBuffers(1, &buffer);
 }
 
-std::shared_ptr<detail::WaveData> detail::decodeWave(const std::shared_ptr<detail::EngineState>& engine,
-                                                     const uint8_t* data, std::size_t size, std::string& error) {
-    MemoryFile file{data, static_cast<sf_count_t>(size), 0};
+namespace {
+
+// Opens a wave's sound file and checks that the engine can play it; null,
+// with error, when not.
+SNDFILE* openWave(MemoryFile& file, SF_INFO& info, std::string& error) {
     SF_VIRTUAL_IO io{memoryLength, memorySeek, memoryRead, memoryWrite, memoryTell};
-    SF_INFO info{};
+    info = SF_INFO{};
     SNDFILE* sound = sf_open_virtual(&io, SFM_READ, &info, &file);
     if (!sound) {
         error = std::string("undecodable sound data (") + sf_strerror(nullptr) + ")";
@@ -98,36 +100,57 @@ std::shared_ptr<detail::WaveData> detail::decodeWave(const std::shared_ptr<detai
                 std::to_string(info.frames) + " frames)";
         return nullptr;
     }
+    return sound;
+}
+
+}  // namespace
+
+bool detail::decodeWaveSamples(WaveData& wave, std::string& error) {
+    if (wave.buffer != 0) return true;
+    if (!wave.engine || !wave.engine->makeCurrent()) {
+        error = "the sound engine is shut down";
+        return false;
+    }
+    MemoryFile file{wave.encoded, static_cast<sf_count_t>(wave.encodedSize), 0};
+    SF_INFO info{};
+    SNDFILE* sound = openWave(file, info, error);
+    if (!sound) return false;
     std::vector<int16_t> samples(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
     const sf_count_t frames = sf_readf_short(sound, samples.data(), info.frames);
     sf_close(sound);
     if (frames <= 0) {
         error = "sound data without samples";
-        return nullptr;
-    }
-    auto wave = std::make_shared<detail::WaveData>();
-    wave->channels = info.channels;
-    wave->sampleRate = info.samplerate;
-    wave->frames = static_cast<uint32_t>(frames);
-    if (!engine->makeCurrent()) {
-        error = "the sound engine is shut down";
-        return nullptr;
+        return false;
     }
     alGetError();
-    alGenBuffers(1, &wave->buffer);
-    alBufferData(wave->buffer, info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples.data(),
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    alBufferData(buffer, info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples.data(),
                  static_cast<ALsizei>(frames * info.channels * sizeof(int16_t)), info.samplerate);
     if (alGetError() != AL_NO_ERROR) {
+        if (buffer != 0) alDeleteBuffers(1, &buffer);
         error = "OpenAL refused the sound data";
-        return nullptr;  // the destructor deletes the buffer
+        return false;
     }
-    wave->engine = engine;
-    return wave;
+    wave.buffer = buffer;
+    wave.channels = info.channels;
+    wave.sampleRate = info.samplerate;
+    wave.frames = static_cast<uint32_t>(frames);
+    // The samples are the engine's now; the file's bytes are not needed.
+    wave.encoded = nullptr;
+    wave.encodedSize = 0;
+    wave.bankBytes.reset();
+    return true;
 }
 
 WaveBank::~WaveBank() = default;
 const std::string& WaveBank::getName() const { return name_; }
 uint32_t WaveBank::getWaveCount() const { return static_cast<uint32_t>(waves_.size()); }
+uint32_t WaveBank::getDecodedWaveCount() const {
+    uint32_t count = 0;
+    for (const auto& wave : waves_) count += wave && wave->buffer != 0 ? 1 : 0;
+    return count;
+}
 uint16_t WaveBank::getWaveIndex(const std::string& name) const {
     for (std::size_t i = 0; i < names_.size(); ++i) {
         if (names_[i] == name) return static_cast<uint16_t>(i);
@@ -136,12 +159,21 @@ uint16_t WaveBank::getWaveIndex(const std::string& name) const {
 }
 
 std::shared_ptr<WaveBank> Engine::createWaveBank(const uint8_t* data, std::size_t size, std::string* error) {
+    auto bytes = std::make_shared<std::vector<uint8_t>>();
+    if (data && size > 0) bytes->assign(data, data + size);
+    return createWaveBank(std::move(bytes), error);
+}
+
+std::shared_ptr<WaveBank> Engine::createWaveBank(std::shared_ptr<const std::vector<uint8_t>> bytes,
+                                                 std::string* error) {
     std::string problem;
     auto fail = [&](const std::string& text) -> std::shared_ptr<WaveBank> {
         if (error) *error = text;
         return nullptr;
     };
     if (!state_ || !state_->alive) return fail("the sound engine is shut down");
+    const uint8_t* data = bytes ? bytes->data() : nullptr;
+    const std::size_t size = bytes ? bytes->size() : 0;
     if (!data || size < sizeof(WAVE_BANK_MAGIC) || std::memcmp(data, WAVE_BANK_MAGIC, sizeof(WAVE_BANK_MAGIC)) != 0)
         return fail("not a wave bank (no ORVOWAVB mark)");
     Reader reader(data + sizeof(WAVE_BANK_MAGIC), size - sizeof(WAVE_BANK_MAGIC));
@@ -154,11 +186,23 @@ std::shared_ptr<WaveBank> Engine::createWaveBank(const uint8_t* data, std::size_
     for (uint32_t i = 0; i < count; ++i) {
         std::string name;
         uint32_t length = 0;
-        const uint8_t* bytes = nullptr;
-        if (!reader.name(name) || !reader.u32(length) || !reader.bytes(length, bytes))
+        const uint8_t* encoded = nullptr;
+        if (!reader.name(name) || !reader.u32(length) || !reader.bytes(length, encoded))
             return fail("wave " + std::to_string(i) + " cut off");
-        auto wave = detail::decodeWave(state_, bytes, length, problem);
-        if (!wave) return fail("wave \"" + name + "\": " + problem);
+        // Only the header is read here; the samples when a cue uses the wave.
+        MemoryFile file{encoded, static_cast<sf_count_t>(length), 0};
+        SF_INFO info{};
+        SNDFILE* sound = openWave(file, info, problem);
+        if (!sound) return fail("wave \"" + name + "\": " + problem);
+        sf_close(sound);
+        auto wave = std::make_shared<detail::WaveData>();
+        wave->channels = info.channels;
+        wave->sampleRate = info.samplerate;
+        wave->frames = static_cast<uint32_t>(info.frames);
+        wave->bankBytes = bytes;
+        wave->encoded = encoded;
+        wave->encodedSize = length;
+        wave->engine = state_;
         bank->names_.push_back(name);
         bank->waves_.push_back(std::move(wave));
     }
@@ -201,6 +245,9 @@ std::shared_ptr<Cue> SoundBank::prepare(uint16_t cueIndex, std::string* error) {
     if (!wave)
         return fail("cue \"" + desc.name + "\": wave \"" + desc.wave + "\" of wave bank \"" + desc.waveBank +
                     "\" is not loaded");
+    std::string problem;
+    if (!detail::decodeWaveSamples(*wave, problem))
+        return fail("cue \"" + desc.name + "\": wave \"" + desc.wave + "\": " + problem);
     std::shared_ptr<Cue> cue(new Cue());
     cue->engine_ = engine_;
     cue->bank_ = data_;

@@ -34,6 +34,8 @@ public:
     uint32_t getWaveCount() const;
     // Index of the wave of that name, INVALID_INDEX when absent.
     uint16_t getWaveIndex(const std::string& name) const;
+    // Waves whose samples have been decoded (by a cue that used them).
+    uint32_t getDecodedWaveCount() const;
 
 private:
     friend class Engine;
@@ -160,8 +162,12 @@ public:
     uint32_t getMixChannels() const;
 
     // A wave bank from the bytes of a wave-bank file; null with error on
-    // damaged input. Its name becomes known to sound banks.
+    // damaged input. Its name becomes known to sound banks. The bank keeps
+    // the bytes and decodes a wave's samples when a cue first uses it, so
+    // waves nobody plays hold no samples; the first form copies the bytes.
     std::shared_ptr<WaveBank> createWaveBank(const uint8_t* data, std::size_t size, std::string* error = nullptr);
+    std::shared_ptr<WaveBank> createWaveBank(std::shared_ptr<const std::vector<uint8_t>> bytes,
+                                             std::string* error = nullptr);
     std::shared_ptr<SoundBank> createSoundBank(const SoundBankDesc& desc, std::string* error = nullptr);
 
     uint16_t getGlobalVariableIndex(const std::string& name) const;

@@ -269,8 +269,27 @@ Result Texture::unlock(uint32_t face, uint32_t l) {
     if (!(lv->lockFlags & LOCK_READONLY)) {
         upload(face, l, lv->lockBox);
         if (l == 0 && (usage_ & USAGE_AUTOGENMIPMAP)) mipsDirty_ = true;
+        // A picture written whole into a texture that is not written again
+        // and again (a loaded image) lives on in GL; its CPU copy goes, and
+        // a later lock reads the level back. Dynamic textures, render
+        // targets and the staging pools keep theirs.
+        const Box& box = lv->lockBox;
+        const bool whole = box.left == 0 && box.top == 0 && box.front == 0 && box.right == lv->width &&
+                           box.bottom == lv->height && box.back == lv->depth;
+        const bool kept = (usage_ & (USAGE_DYNAMIC | USAGE_RENDERTARGET | USAGE_DEPTHSTENCIL)) != 0 ||
+                          pool_ == POOL_SYSTEMMEM || pool_ == POOL_SCRATCH;
+        if (whole && !kept) {
+            std::vector<uint8_t>().swap(lv->bytes);
+            lv->gpuNewer = true;
+        }
     }
     return RESULT_OK;
+}
+
+size_t Texture::cpuCopyBytes() const {
+    size_t total = 0;
+    for (const Level& lv : levels_) total += lv.bytes.size();
+    return total;
 }
 
 Result Texture::lockRect(uint32_t l, LockedRect& out, const Rect* rect, uint32_t flags) {

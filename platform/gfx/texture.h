@@ -81,6 +81,8 @@ public:
     void markGpuLevelWholeWritten(uint32_t level, CubeFace face = FACE_POSITIVE_X, bool whole = true);
     // Whether the level has content on the GPU yet.
     bool gpuLevelDefined(uint32_t level, CubeFace face = FACE_POSITIVE_X) const;
+    // Bytes of the CPU copies the levels hold (for tests and diagnostics).
+    size_t cpuCopyBytes() const;
 
 private:
     friend class Device;

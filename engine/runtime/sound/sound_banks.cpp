@@ -43,9 +43,9 @@ bool readBankFile(XMLNode& node, const std::wstring& bank, std::vector<uint8_t>&
 }  // namespace
 
 Wavebank::Wavebank(XMLNode& node, platform::audio::Engine* engine) : NamedObject(node) {
-    if (!engine || !readBankFile(node, getName(), bytes_)) return;
+    if (!engine || !readBankFile(node, getName(), *bytes_)) return;
     std::string error;
-    bank_ = engine->createWaveBank(bytes_.data(), bytes_.size(), &error);
+    bank_ = engine->createWaveBank(std::shared_ptr<const std::vector<uint8_t>>(bytes_), &error);
     if (!bank_) logBank(LOG_KIND_ERROR, getName(), error + "; bank left empty");
 }
 

@@ -30,13 +30,15 @@ public:
     Wavebank(XMLNode& node, platform::audio::Engine* engine);
     ~Wavebank() override;
 
-    const std::vector<uint8_t>& getBytes() const { return bytes_; }
-    uint32_t getSize() const { return static_cast<uint32_t>(bytes_.size()); }
+    const std::vector<uint8_t>& getBytes() const { return *bytes_; }
+    uint32_t getSize() const { return static_cast<uint32_t>(bytes_->size()); }
     platform::audio::WaveBank* getPlatformBank() const { return bank_.get(); }
     void detachEngine() { bank_.reset(); }
 
 private:
-    std::vector<uint8_t> bytes_;
+    // Shared with the sound engine's bank, which decodes a wave from them
+    // when a cue first plays it.
+    std::shared_ptr<std::vector<uint8_t>> bytes_ = std::make_shared<std::vector<uint8_t>>();
     std::shared_ptr<platform::audio::WaveBank> bank_;
 };
 

@@ -16,14 +16,24 @@
 namespace platform::audio {
 namespace detail {
 
+// A wave of a bank: its sound file's bytes within the bank's, and the OpenAL
+// buffer of its samples once a cue has used it.
 struct WaveData {
     std::shared_ptr<EngineState> engine;
     ALuint buffer = 0;
     int channels = 1;
     int sampleRate = 0;
     uint32_t frames = 0;
+    std::shared_ptr<const std::vector<uint8_t>> bankBytes;  // until decoded
+    const uint8_t* encoded = nullptr;
+    std::size_t encodedSize = 0;
     ~WaveData();
 };
+
+// Decodes the wave's sound file (WAV/OGG/FLAC, libsndfile) into its OpenAL
+// buffer unless that was done; false, with error, when its samples cannot be
+// read or the engine refuses them.
+bool decodeWaveSamples(WaveData& wave, std::string& error);
 
 struct SoundBankData {
     SoundBankDesc desc;
@@ -59,10 +69,6 @@ struct EngineState {
     float categoryGain(const std::string& name, int depth = 0) const;
     void refreshGains();
 };
-
-// Decodes one WAV/OGG/FLAC file (libsndfile) into a new OpenAL buffer.
-std::shared_ptr<WaveData> decodeWave(const std::shared_ptr<EngineState>& engine, const uint8_t* data, std::size_t size,
-                                     std::string& error);
 
 }  // namespace detail
 }  // namespace platform::audio

@@ -95,6 +95,22 @@ protected:
     std::shared_ptr<SoundBank> sounds;
 };
 
+// A bank holds no samples of a wave until a cue uses it (the game's music
+// bank alone would otherwise hold every track decoded from the start).
+TEST_F(LoopbackEngine, WavesAreDecodedWhenACueFirstUsesThem) {
+    EXPECT_EQ(waves->getDecodedWaveCount(), 0u);
+    auto blip = sounds->prepare(sounds->getCueIndex("BLIP"));
+    ASSERT_TRUE(blip);
+    EXPECT_EQ(waves->getDecodedWaveCount(), 1u);
+    auto tone = sounds->prepare(sounds->getCueIndex("TONE"));
+    auto again = sounds->prepare(sounds->getCueIndex("LOOP"));
+    ASSERT_TRUE(tone && again);
+    EXPECT_EQ(waves->getDecodedWaveCount(), 2u);
+    EXPECT_EQ(again->play(), 0);
+    render(0.01);
+    EXPECT_GT(level(), 0.1);
+}
+
 TEST_F(LoopbackEngine, PlayingCueIsAudibleAndStopSilencesIt) {
     EXPECT_LT(level(), 1e-4);
     auto cue = start("LOOP");

@@ -104,6 +104,45 @@ TEST_F(TextureTest, PartialLockUploadsOnlyItsRectangle) {
     t->unlockRect(0);
 }
 
+// A picture written whole (a loaded image) keeps no CPU copy after its
+// upload; the next lock reads the level back, so a part written later keeps
+// the rest. Textures written again and again keep their copies.
+TEST_F(TextureTest, WholeWritesLetTheCpuCopyGoAndLaterLocksReadTheLevelBack) {
+    const std::vector<uint8_t> bytes = pattern(8 * 8 * 4, 7);
+    const auto fill = [&](const std::shared_ptr<Texture>& t) {
+        LockedRect locked;
+        ASSERT_EQ(t->lockRect(0, locked, nullptr, 0), RESULT_OK);
+        std::memcpy(locked.bits, bytes.data(), bytes.size());
+        ASSERT_EQ(t->unlockRect(0), RESULT_OK);
+    };
+    std::shared_ptr<Texture> image;
+    ASSERT_EQ(device->createTexture(8, 8, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, image), RESULT_OK);
+    fill(image);
+    EXPECT_EQ(image->cpuCopyBytes(), 0u);
+
+    Rect one{2, 3, 3, 4};
+    LockedRect locked;
+    ASSERT_EQ(image->lockRect(0, locked, &one, 0), RESULT_OK);
+    *static_cast<uint32_t*>(locked.bits) = 0xFF123456u;
+    ASSERT_EQ(image->unlockRect(0), RESULT_OK);
+    EXPECT_EQ(image->cpuCopyBytes(), bytes.size());  // a part: the copy stays
+    image->markGpuNewer(0);
+    ASSERT_EQ(image->lockRect(0, locked, nullptr, LOCK_READONLY), RESULT_OK);
+    std::vector<uint8_t> expected = bytes;
+    const uint32_t written = 0xFF123456u;
+    std::memcpy(&expected[(3 * 8 + 2) * 4], &written, 4);
+    EXPECT_EQ(std::memcmp(locked.bits, expected.data(), expected.size()), 0);
+    ASSERT_EQ(image->unlockRect(0), RESULT_OK);
+
+    const std::pair<uint32_t, Pool> keepers[] = {{USAGE_DYNAMIC, POOL_DEFAULT}, {0, POOL_SYSTEMMEM}};
+    for (const auto& [usage, pool] : keepers) {
+        std::shared_ptr<Texture> t;
+        ASSERT_EQ(device->createTexture(8, 8, 1, usage, FMT_A8R8G8B8, pool, t), RESULT_OK);
+        fill(t);
+        EXPECT_EQ(t->cpuCopyBytes(), bytes.size()) << usage << " " << pool;
+    }
+}
+
 TEST_F(TextureTest, LockRulesAndErrors) {
     std::shared_ptr<Texture> t, dxt;
     ASSERT_EQ(device->createTexture(8, 8, 0, 0, FMT_A8R8G8B8, POOL_MANAGED, t), RESULT_OK);

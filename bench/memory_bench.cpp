@@ -1,0 +1,137 @@
+// Peak resident memory of the real game (`brannik`), each start in a process
+// of its own (fork and exec, so nothing of the benchmark process counts): to
+// its main menu (the log's "Game loaded") and on a dealt free game
+// (orvo_bench_game_table, the log's "Tisch gegeben"). Besides the peak from
+// wait4 it reports, from /proc/<pid>/status a moment after the program is
+// ready, what the resident memory is made of: anonymous memory (the heap,
+// the GL driver's textures and buffers, the sound mixer) and file pages (the
+// program, its libraries, above all the GL driver's LLVM).
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct MemoryRun {
+    double peakMiB = 0;  // from wait4
+    double anonMiB = 0;  // resident when ready
+    double fileMiB = 0;
+    bool ok = false;
+};
+
+// A field of /proc/<pid>/status in MiB (the file gives kB).
+double memoryStatusMiB(pid_t pid, const std::string& field) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0) return std::strtod(line.c_str() + field.size() + 1, nullptr) / 1024.0;
+    }
+    return 0;
+}
+
+bool memoryLogHas(const fs::path& dataHome, const std::string& text) {
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(dataHome, error)) {
+        if (entry.path().filename() != "logfile.log") continue;
+        std::ifstream log(entry.path());
+        const std::string content((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        if (content.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// Starts the program with a fresh user folder, waits until the log says it
+// is ready, lets it run for `settleSeconds` and ends it as the window manager
+// would (SIGTERM).
+MemoryRun memoryRun(const fs::path& program, const std::string& ready, double settleSeconds) {
+    MemoryRun run;
+    const fs::path work = fs::temp_directory_path() / ("orvo_memory_bench_" + std::to_string(::getpid()));
+    fs::remove_all(work);
+    fs::create_directories(work / "data");
+    fs::create_directories(work / "home");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setenv("XDG_DATA_HOME", (work / "data").c_str(), 1);
+        ::setenv("HOME", (work / "home").c_str(), 1);
+        if (::chdir(work.c_str()) != 0) ::_exit(126);
+        ::execl(program.c_str(), program.c_str(), "-LOG_MISC", "100", "-SHOW_VIDEO", "0", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    if (child < 0) return run;
+    const auto start = std::chrono::steady_clock::now();
+    bool loaded = false;
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(120)) {
+        if (memoryLogHas(work / "data", ready)) {
+            loaded = true;
+            break;
+        }
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG) == child) return run;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (loaded) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(settleSeconds));
+        run.anonMiB = memoryStatusMiB(child, "RssAnon");
+        run.fileMiB = memoryStatusMiB(child, "RssFile");
+    }
+    ::kill(child, SIGTERM);
+    int status = 0;
+    struct rusage usage {};
+    if (::wait4(child, &status, 0, &usage) != child) return run;
+    run.peakMiB = double(usage.ru_maxrss) / 1024.0;
+    run.ok = loaded && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    fs::remove_all(work);
+    return run;
+}
+
+void memoryBench(benchmark::State& state, const fs::path& program, const std::string& ready) {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    ::setenv("ALSOFT_DRIVERS", "null", 0);
+    double peak = 0, anon = 0, file = 0;
+    long count = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const MemoryRun run = memoryRun(program, ready, 3.0);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!run.ok) {
+            state.SkipWithError("the program did not get ready");
+            return;
+        }
+        peak += run.peakMiB;
+        anon += run.anonMiB;
+        file += run.fileMiB;
+        ++count;
+    }
+    if (count == 0) return;
+    state.counters["peak_MiB"] = peak / double(count);
+    state.counters["anon_MiB"] = anon / double(count);
+    state.counters["file_MiB"] = file / double(count);
+}
+
+fs::path memoryBenchFolder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+
+void GamePeakMemoryInMainMenu(benchmark::State& state) {
+    memoryBench(state, memoryBenchFolder() / ".." / "game" / "app" / "brannik", "Game loaded");
+}
+
+void GamePeakMemoryOnADealtTable(benchmark::State& state) {
+    memoryBench(state, memoryBenchFolder() / "orvo_bench_game_table", "Tisch gegeben");
+}
+
+BENCHMARK(GamePeakMemoryInMainMenu)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(GamePeakMemoryOnADealtTable)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
