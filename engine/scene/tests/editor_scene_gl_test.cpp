@@ -32,8 +32,11 @@
 #include "platform/input/key_codes.h"
 #include "platform/os/clock.h"
 #include "platform/window/window.h"
+#include "testing/console_test_helpers.h"
 
 namespace {
+
+using consoletest::run;
 
 using Orvo::BaseObjekt;
 using Orvo::D3DInterface;
@@ -132,12 +135,6 @@ protected:
         D3DInterface::resetForTests();
         window.reset();
         pw::resetForTests();
-    }
-
-    std::wstring run(const std::wstring& text) {
-        Orvo::TypedConsoleCommand line(text);
-        Orvo::getConsoleCommandRegistry().run(line);
-        return line.getResult();
     }
 
     // What the camera sees, in render order, drawn with the fixed pipeline.
