@@ -14,6 +14,8 @@
 
 cmake_minimum_required(VERSION 3.25)
 
+include(${CMAKE_CURRENT_LIST_DIR}/include_lines.cmake)
+
 set(ORVO_FOLDER_ORDERS
   # Rules, undo records and the render primitives know no card; cards know
   # their looks' declarations; styles dress cards; piles hold cards in a
@@ -74,14 +76,13 @@ function(orvo_check_folder_order root orders exceptions out)
         continue()
       endif()
       file(RELATIVE_PATH from_root "${root}" "${file}")
-      file(STRINGS "${file}" lines)
-      set(number 0)
-      foreach(line IN LISTS lines)
-        math(EXPR number "${number} + 1")
-        if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"${library}/([^\"]+)\"")
+      orvo_include_lines("${file}" includes)
+      foreach(entry IN LISTS includes)
+        if(NOT entry MATCHES "^([0-9]+)\\|\"${library}/([^\"]+)\"$")
           continue()
         endif()
-        set(target "${CMAKE_MATCH_1}")
+        set(number "${CMAKE_MATCH_1}")
+        set(target "${CMAKE_MATCH_2}")
         orvo_folder_of("${target}" target_folder)
         orvo_folder_rank("${order}" "${target_folder}" target_rank)
         if(target_rank STREQUAL "" OR target_rank GREATER rank)

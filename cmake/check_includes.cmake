@@ -11,6 +11,8 @@
 #   cmake -DSELF_TEST=ON -DWORK=<scratch folder> -P check_includes.cmake
 #       runs the table of cases below through the same checks.
 
+include(${CMAKE_CURRENT_LIST_DIR}/include_lines.cmake)
+
 set(ORVO_STANDARD_HEADERS
   algorithm any array atomic barrier bit bitset charconv chrono codecvt compare complex
   concepts condition_variable coroutine deque exception execution expected filesystem format
@@ -66,15 +68,12 @@ endfunction()
 function(orvo_check_files out)
   set(problems)
   foreach(file ${ARGN})
-    file(STRINGS "${file}" lines)
-    set(number 0)
-    foreach(line IN LISTS lines)
-      math(EXPR number "${number} + 1")
-      if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*([<\"][^>\"]+[>\"])")
-        orvo_include_problem("${file}" "${CMAKE_MATCH_1}" problem)
-        if(problem)
-          list(APPEND problems "${file}:${number}: ${problem}")
-        endif()
+    orvo_include_lines("${file}" includes)
+    foreach(entry IN LISTS includes)
+      string(REGEX MATCH "^([0-9]+)\\|(.*)$" ignored "${entry}")
+      orvo_include_problem("${file}" "${CMAKE_MATCH_2}" problem)
+      if(problem)
+        list(APPEND problems "${file}:${CMAKE_MATCH_1}: ${problem}")
       endif()
     endforeach()
   endforeach()

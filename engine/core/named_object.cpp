@@ -60,7 +60,7 @@ void NamedObject::readConfig(XMLNode& node) {
     if (const XMLAttribute* nameAttribute = node.findAttribute(L"NAME")) name = nameAttribute->getValue();
 }
 
-void NamedObject::writeConfig(XMLNode& node) { node.addAttribute(new XMLAttribute(L"NAME", name)); }
+void NamedObject::writeConfig(XMLNode& node) { node.addAttribute(L"NAME", name); }
 
 bool NamedObject::lessByName(const NamedObject* a, const NamedObject* b) { return a->name < b->name; }
 

@@ -323,18 +323,6 @@ std::wstring XMLNode::describeSource() const {
     return fileId_ == 0 ? line : getFile() + L", " + line;
 }
 
-void XMLNode::addAttribute(XMLAttribute* attribute) {
-    if (attribute) attributes.emplace_back(attribute);
-}
-
-void XMLNode::addValue(XMLProperty* v) {
-    if (v) values.emplace_back(v);
-}
-
-void XMLNode::addChild(XMLNode* child) {
-    if (child) children.emplace_back(child);
-}
-
 XMLAttribute* XMLNode::findAttribute(const std::wstring& attributeName) {
     for (auto& a : attributes) {
         if (a->name == attributeName) return a.get();

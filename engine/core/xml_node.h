@@ -132,8 +132,7 @@ public:
     void clear();
     void setName(std::wstring_view newName) { name = newName; }
 
-    // Each adds a new last item and returns it; the node owns it. New code
-    // builds trees with these.
+    // Each adds a new last item and returns it; the node owns it.
     XMLNode& addChild(const std::wstring& childName);
     XMLNode& addChild(std::unique_ptr<XMLNode> child);
     template <class T>
@@ -148,10 +147,6 @@ public:
         return addValue(std::make_unique<XMLProperty>(value));
     }
     XMLProperty& addValue(std::unique_ptr<XMLProperty> value);
-    // Older form: the node takes ownership of the raw pointer; null is ignored.
-    void addAttribute(XMLAttribute* attribute);
-    void addValue(XMLProperty* value);
-    void addChild(XMLNode* child);
 
     // Where the node was read from, so loaders can name the place of wrong
     // data: the file (empty for text read directly or a node made in code)

@@ -165,8 +165,8 @@ bool AppWindow::readConfig(XMLNode* node) {
 
 bool AppWindow::writeConfig(XMLNode* node) {
     if (!node) return false;
-    node->addAttribute(new XMLAttribute(L"SIZE_X", requestedWidth_));
-    node->addAttribute(new XMLAttribute(L"SIZE_Y", requestedHeight_));
+    node->addAttribute(L"SIZE_X", requestedWidth_);
+    node->addAttribute(L"SIZE_Y", requestedHeight_);
     return true;
 }
 

@@ -60,10 +60,9 @@ void readResolutionList(const XMLNode& node, const wchar_t* childName, std::vect
 
 void writeResolutionList(XMLNode& node, const wchar_t* childName, const std::vector<ResolutionEntry>& list) {
     for (const ResolutionEntry& entry : list) {
-        auto* child = new XMLNode(childName);
-        child->addAttribute(new XMLAttribute(L"WIDTH", asStored(entry.width)));
-        child->addAttribute(new XMLAttribute(L"HEIGHT", asStored(entry.height)));
-        node.addChild(child);
+        XMLNode& child = node.addChild(childName);
+        child.addAttribute(L"WIDTH", asStored(entry.width));
+        child.addAttribute(L"HEIGHT", asStored(entry.height));
     }
 }
 
@@ -86,22 +85,19 @@ void readPresentParams(const XMLNode& node, PresentParams& params) {
     }
 }
 
-XMLNode* writePresentParams(const PresentParams& params) {
-    auto* node = new XMLNode(L"PRESENTER_PARAMS");
-    node->addAttribute(new XMLAttribute(L"FULLSCREEN", !params.windowed));
-    node->addAttribute(new XMLAttribute(L"BACKBUFFER_COUNT", asStored(params.backBufferCount)));
-    node->addAttribute(new XMLAttribute(L"SWAP_EFFECT", asStored(params.swapEffect)));
-    node->addAttribute(new XMLAttribute(L"PRESENTATION_INTERVAL", asStored(params.presentationInterval)));
-    node->addAttribute(new XMLAttribute(L"FLAGS", asStored(params.flags)));
-    auto* depth = new XMLNode(L"AUTO_DEPTH_STENCIL");
-    depth->addAttribute(new XMLAttribute(L"ENABLE", static_cast<int32_t>(params.enableAutoDepthStencil ? 1 : 0)));
-    depth->addAttribute(new XMLAttribute(L"FORMAT", d3dFormatToName(params.autoDepthStencilFormat)));
-    node->addChild(depth);
-    auto* multisample = new XMLNode(L"MULTISAMPLE");
-    multisample->addAttribute(new XMLAttribute(L"TYPE", asStored(params.multiSampleType)));
-    multisample->addAttribute(new XMLAttribute(L"QUALITY", asStored(params.multiSampleQuality)));
-    node->addChild(multisample);
-    return node;
+void writePresentParams(XMLNode& parent, const PresentParams& params) {
+    XMLNode& node = parent.addChild(L"PRESENTER_PARAMS");
+    node.addAttribute(L"FULLSCREEN", !params.windowed);
+    node.addAttribute(L"BACKBUFFER_COUNT", asStored(params.backBufferCount));
+    node.addAttribute(L"SWAP_EFFECT", asStored(params.swapEffect));
+    node.addAttribute(L"PRESENTATION_INTERVAL", asStored(params.presentationInterval));
+    node.addAttribute(L"FLAGS", asStored(params.flags));
+    XMLNode& depth = node.addChild(L"AUTO_DEPTH_STENCIL");
+    depth.addAttribute(L"ENABLE", static_cast<int32_t>(params.enableAutoDepthStencil ? 1 : 0));
+    depth.addAttribute(L"FORMAT", d3dFormatToName(params.autoDepthStencilFormat));
+    XMLNode& multisample = node.addChild(L"MULTISAMPLE");
+    multisample.addAttribute(L"TYPE", asStored(params.multiSampleType));
+    multisample.addAttribute(L"QUALITY", asStored(params.multiSampleQuality));
 }
 
 }  // namespace
@@ -173,40 +169,35 @@ bool D3DInitParams::writeConfig(XMLNode* node) const {
     const DisplayMode& mode = confirmPending ? previousDisplayMode : displayMode;
     const PresentParams& present = confirmPending ? previousPresentParams : presentParams;
 
-    auto* windowNode = new XMLNode(L"WINDOW");
-    if (window) window->writeConfig(windowNode);
-    node->addChild(windowNode);
+    XMLNode& windowNode = node->addChild(L"WINDOW");
+    if (window) window->writeConfig(&windowNode);
 
-    auto* modeNode = new XMLNode(L"DISP_MODE");
-    modeNode->addAttribute(new XMLAttribute(L"RES_X", asStored(mode.width)));
-    modeNode->addAttribute(new XMLAttribute(L"RES_Y", asStored(mode.height)));
-    modeNode->addAttribute(new XMLAttribute(L"REFRESH_RATE", asStored(mode.refreshRate)));
-    modeNode->addAttribute(new XMLAttribute(L"FORMAT", d3dFormatToName(mode.format)));
-    node->addChild(modeNode);
+    XMLNode& modeNode = node->addChild(L"DISP_MODE");
+    modeNode.addAttribute(L"RES_X", asStored(mode.width));
+    modeNode.addAttribute(L"RES_Y", asStored(mode.height));
+    modeNode.addAttribute(L"REFRESH_RATE", asStored(mode.refreshRate));
+    modeNode.addAttribute(L"FORMAT", d3dFormatToName(mode.format));
 
-    auto* formats = new XMLNode(L"BACKBUFFER_FORMATS");
-    formats->addAttribute(new XMLAttribute(L"SEARCH_FOR", joinFormats(searchFormats)));
-    formats->addAttribute(new XMLAttribute(L"SKIP_AFTER", joinFormats(skipAfterFormats)));
-    node->addChild(formats);
+    XMLNode& formats = node->addChild(L"BACKBUFFER_FORMATS");
+    formats.addAttribute(L"SEARCH_FOR", joinFormats(searchFormats));
+    formats.addAttribute(L"SKIP_AFTER", joinFormats(skipAfterFormats));
 
-    auto* sizes = new XMLNode(L"BACKBUFFER_SIZES");
-    sizes->addAttribute(new XMLAttribute(L"USE_LARGER_RES", useLargerRes));
-    sizes->addAttribute(new XMLAttribute(L"USE_INCLUDE_RES_LIST", useIncludeList));
-    sizes->addAttribute(new XMLAttribute(L"USE_EXCLUDE_RES_LIST", useExcludeList));
-    writeResolutionList(*sizes, L"INCLUDE_RES", includeList);
-    writeResolutionList(*sizes, L"EXCLUDE_RES", excludeList);
-    node->addChild(sizes);
+    XMLNode& sizes = node->addChild(L"BACKBUFFER_SIZES");
+    sizes.addAttribute(L"USE_LARGER_RES", useLargerRes);
+    sizes.addAttribute(L"USE_INCLUDE_RES_LIST", useIncludeList);
+    sizes.addAttribute(L"USE_EXCLUDE_RES_LIST", useExcludeList);
+    writeResolutionList(sizes, L"INCLUDE_RES", includeList);
+    writeResolutionList(sizes, L"EXCLUDE_RES", excludeList);
 
-    node->addChild(writePresentParams(present));
+    writePresentParams(*node, present);
 
-    auto* misc = new XMLNode(L"MISC");
-    misc->addAttribute(new XMLAttribute(L"MIN_RES_X", asStored(minWidth)));
-    misc->addAttribute(new XMLAttribute(L"MIN_RES_Y", asStored(minHeight)));
-    misc->addAttribute(new XMLAttribute(L"MAX_RES_X", asStored(maxWidth)));
-    misc->addAttribute(new XMLAttribute(L"MAX_RES_Y", asStored(maxHeight)));
-    misc->addAttribute(new XMLAttribute(
-        L"AUTO_DEGRADE", std::wstring(autoDegrade ? L"1" : L"0") + L" " + (degradeOnDisplayChange ? L"1" : L"0")));
-    node->addChild(misc);
+    XMLNode& misc = node->addChild(L"MISC");
+    misc.addAttribute(L"MIN_RES_X", asStored(minWidth));
+    misc.addAttribute(L"MIN_RES_Y", asStored(minHeight));
+    misc.addAttribute(L"MAX_RES_X", asStored(maxWidth));
+    misc.addAttribute(L"MAX_RES_Y", asStored(maxHeight));
+    misc.addAttribute(L"AUTO_DEGRADE",
+                      std::wstring(autoDegrade ? L"1" : L"0") + L" " + (degradeOnDisplayChange ? L"1" : L"0"));
     return true;
 }
 

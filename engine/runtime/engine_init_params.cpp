@@ -19,18 +19,10 @@ bool EngineInitParams::readConfig(XMLNode& node) {
 }
 
 bool EngineInitParams::writeConfig(XMLNode& node) {
-    auto* d3d = new XMLNode(L"D3DINITPARAMS");
-    d3d_.writeConfig(d3d);
-    node.addChild(d3d);
-    auto* sound = new XMLNode(L"SOUNDINITPARAMS");
-    sound_.writeConfig(*sound);
-    node.addChild(sound);
-    auto* dinput = new XMLNode(L"DINPUTINITPARAMS");
-    dinput_.writeConfig(dinput);
-    node.addChild(dinput);
-    auto* tex = new XMLNode(L"TEXINITPARAMS");
-    tex_.writeConfig(tex);
-    node.addChild(tex);
+    d3d_.writeConfig(&node.addChild(L"D3DINITPARAMS"));
+    sound_.writeConfig(node.addChild(L"SOUNDINITPARAMS"));
+    dinput_.writeConfig(&node.addChild(L"DINPUTINITPARAMS"));
+    tex_.writeConfig(&node.addChild(L"TEXINITPARAMS"));
     return true;
 }
 

@@ -83,12 +83,9 @@ bool OrvoEngine::writeEngineParams(const std::wstring& path) {
         return true;
     }
     XMLNode root(L"MyEngineParams");
-    auto* apiParams = new XMLNode(L"API_PARAMS");
-    root.addChild(apiParams);
-    if (userGlobals_) userGlobals_->writeParams(*apiParams);
-    auto* engineParams = new XMLNode(L"ENGINE_PARAMS");
-    root.addChild(engineParams);
-    initParams.writeConfig(*engineParams);
+    XMLNode& apiParams = root.addChild(L"API_PARAMS");
+    if (userGlobals_) userGlobals_->writeParams(apiParams);
+    initParams.writeConfig(root.addChild(L"ENGINE_PARAMS"));
     // A failed save has logged itself; the caller has nothing to do about it.
     saveConfig(root, path, true);
     return true;

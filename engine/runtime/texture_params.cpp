@@ -27,11 +27,11 @@ bool TexInitParams::readConfig(XMLNode* node) {
 
 bool TexInitParams::writeConfig(XMLNode* node) const {
     if (!node) return true;
-    node->addAttribute(new XMLAttribute(L"SUSPEND_ON_TEX_CREATE", suspendOnCreate));
-    node->addAttribute(new XMLAttribute(L"SUSPEND_ON_TEX_LOAD", suspendOnLoad));
-    node->addAttribute(new XMLAttribute(L"OVERRIDE_AUTO_SUSPEND", autoSuspend));
-    node->addAttribute(new XMLAttribute(L"OVERRIDE_AUTO_SUSPEND_TIME", autoSuspendTime));
-    node->addAttribute(new XMLAttribute(L"ACTUAL_TICKCOUNT", startTick));
+    node->addAttribute(L"SUSPEND_ON_TEX_CREATE", suspendOnCreate);
+    node->addAttribute(L"SUSPEND_ON_TEX_LOAD", suspendOnLoad);
+    node->addAttribute(L"OVERRIDE_AUTO_SUSPEND", autoSuspend);
+    node->addAttribute(L"OVERRIDE_AUTO_SUSPEND_TIME", autoSuspendTime);
+    node->addAttribute(L"ACTUAL_TICKCOUNT", startTick);
     return true;
 }
 

@@ -157,38 +157,21 @@ SolitaireGame2::~SolitaireGame2() {
         settings.clear();
         StyleManager::getInstance().writeConfig(settings);
     }
-    if (loadingScreen != nullptr) {
-        loadingScreen->release();
-        loadingScreen = nullptr;
-    }
-    for (Orvo::GUIButton* button : profileButtons) {
-        if (button != nullptr) button->release();
-    }
+    loadingScreen.reset();
     profileButtons.clear();
-    if (newProfil != nullptr) {
-        newProfil->release();
-        newProfil = nullptr;
-    }
+    newProfil.reset();
     stopMusic();
-    for (Orvo::PlayingSoundCue** cue :
+    for (Orvo::Ref<Orvo::PlayingSoundCue>* cue :
          {&fallbackMusicCue, &storyCue, &ingameMusicCue, &menuMusicCue, &auswahlMusicCue}) {
-        if (*cue == nullptr) continue;
-        (*cue)->stop();
-        (*cue)->release();
-        *cue = nullptr;
+        if (*cue) (*cue)->stop();
+        cue->reset();
     }
     if (globals != nullptr && globals->getMusicPlayer() != nullptr) {
         globals->getMusicPlayer()->stop();
         globals->setMusicPlayer(nullptr);
     }
-    if (achivementPopupEmitter != nullptr) {
-        achivementPopupEmitter->release();
-        achivementPopupEmitter = nullptr;
-    }
-    if (achivementHoverEmitter != nullptr) {
-        achivementHoverEmitter->release();
-        achivementHoverEmitter = nullptr;
-    }
+    achivementPopupEmitter.reset();
+    achivementHoverEmitter.reset();
     // The table's hooks point at this game's renderer and the libraries.
     disconnectTableServices(*kartenmanager);
     renderer.setParticleHooks({});
@@ -294,8 +277,7 @@ void SolitaireGame2::loadAll() {
     borderRight = solgameFindTexture(textures, L"R_RIGHT");
     borderTop = solgameFindTexture(textures, L"R_TOP");
     borderBottom = solgameFindTexture(textures, L"R_BOTTOM");
-    loadingScreen = guiSystem->findWindow(LOADING_SCREEN_WINDOW);
-    if (loadingScreen != nullptr) loadingScreen->addRef();
+    loadingScreen = Orvo::Ref<Orvo::GUIWindow>(guiSystem->findWindow(LOADING_SCREEN_WINDOW));
 
     if (!stepLoadingProgress(0.1f, true)) return;
     if (Orvo::LanguageManager* texts = engine->getLanguageManager()) {

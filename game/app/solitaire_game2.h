@@ -395,7 +395,7 @@ public:
     bool isWindowActive() const { return windowActive; }
     int32_t getCurrentModeIndex() const { return currentModeIndex; }
     int32_t getChosenModeIndex() const { return chosenModeIndex; }
-    Orvo::GUIWindow* getLoadingScreen() const { return loadingScreen; }
+    Orvo::GUIWindow* getLoadingScreen() const { return loadingScreen.get(); }
     Orvo::BaseSprite* getGameSprite() const { return gameSprite; }
     const std::vector<Orvo::Texture2DAnimation*>& getCursorAnimations() const { return cursorAnimations; }
     // Frames presented by render() (the loading screen not counted).
@@ -471,14 +471,14 @@ private:
     bool confirmModeChange = true;
     std::vector<Orvo::Texture2DAnimation*> cursorAnimations;
     MyGlobals* globals = nullptr;
-    Orvo::GUIWindow* loadingScreen = nullptr;
+    Orvo::Ref<Orvo::GUIWindow> loadingScreen;
     Orvo::GUIMenuManagerN* menuManager = nullptr;
     ProfilManager* profilManager = nullptr;
     // Profile menus.
-    std::vector<Orvo::GUIButton*> profileButtons;  // one reference each
+    std::vector<Orvo::Ref<Orvo::GUIButton>> profileButtons;
     Orvo::GUIButton* activeProfileButton = nullptr;
     bool firstProfilePending = false;
-    Profil* newProfil = nullptr;  // one reference
+    Orvo::Ref<Profil> newProfil;
     // The profile notice: the text ids waiting to be shown, whether the
     // last failing save was told already, and the menu it was opened over.
     std::vector<std::wstring> waitingDataNotices;
@@ -501,13 +501,13 @@ private:
     // Music.
     int32_t musicKind = 0;  // 0 menu, 1 level select, 2 in game
     uint32_t mp3TrackIndex = 0;
-    Orvo::PlayingSoundCue* fallbackMusicCue = nullptr;
+    Orvo::Ref<Orvo::PlayingSoundCue> fallbackMusicCue;
     bool musicAllowed = true;
     bool musicRestart = true;
     bool musicAvailable = false;
-    Orvo::PlayingSoundCue* ingameMusicCue = nullptr;
-    Orvo::PlayingSoundCue* menuMusicCue = nullptr;
-    Orvo::PlayingSoundCue* auswahlMusicCue = nullptr;
+    Orvo::Ref<Orvo::PlayingSoundCue> ingameMusicCue;
+    Orvo::Ref<Orvo::PlayingSoundCue> menuMusicCue;
+    Orvo::Ref<Orvo::PlayingSoundCue> auswahlMusicCue;
     Orvo::GlobalSoundVariable* ingameMusicVolume = nullptr;
     Orvo::GlobalSoundVariable* auswahlMusicVolume = nullptr;
     Orvo::GlobalSoundVariable* menuMusicVolume = nullptr;
@@ -518,7 +518,7 @@ private:
     Orvo::Interpolation<float, double> menuMusicFade{0.0f};
     Orvo::Interpolation<float, double> stdMusicFade{0.0f};
     Orvo::Interpolation<float, double> storyMusicFade{0.0f};
-    Orvo::PlayingSoundCue* storyCue = nullptr;
+    Orvo::Ref<Orvo::PlayingSoundCue> storyCue;
     // The card table.
     double stepAccumulator = 0.0;
     double stepLength = 1.0 / 60.0;
@@ -622,10 +622,10 @@ private:
     Achivement* playTimeAchivement = nullptr;
     Orvo::GUIWindow* achivementPopup = nullptr;
     Orvo::GUIWindow* achivementPopupParticleWindow = nullptr;
-    SolPartikelEmitter* achivementPopupEmitter = nullptr;  // one reference
+    Orvo::Ref<SolPartikelEmitter> achivementPopupEmitter;
     float achivementPopupTime = -1.0f;
     std::vector<Achivement*> achivementQueue;
-    SolPartikelEmitter* achivementHoverEmitter = nullptr;  // one reference
+    Orvo::Ref<SolPartikelEmitter> achivementHoverEmitter;
     Achivement* hoveredAchivement = nullptr;
     // Options.
     double optionsMenuTime = 0.0;

@@ -62,22 +62,20 @@ platform::math::Vector2 achvCentre(const Orvo::FRect& rect) {
 }
 
 // A new emitter from the template at the window's centre, bound to it,
-// kept alive until ended, with one reference for the caller.
-SolPartikelEmitter* achvSpawnHeld(const wchar_t* templateName, Orvo::GUIWindow& window) {
+// kept alive until ended, shared with the caller.
+Orvo::Ref<SolPartikelEmitter> achvSpawnHeld(const wchar_t* templateName, Orvo::GUIWindow& window) {
     if (templateName == nullptr) return nullptr;
-    SolPartikelEmitter* emitter = spawnEmitterAt(templateName, achvCentre(window.getScreenRect()));
-    if (emitter == nullptr) return nullptr;
-    emitter->addRef();
+    Orvo::Ref<SolPartikelEmitter> emitter(spawnEmitterAt(templateName, achvCentre(window.getScreenRect())));
+    if (!emitter) return nullptr;
     emitter->setWindow(&window);
     emitter->setEnded(-1);
     return emitter;
 }
 
-void achvEndHeld(SolPartikelEmitter*& emitter) {
-    if (emitter == nullptr) return;
+void achvEndHeld(Orvo::Ref<SolPartikelEmitter>& emitter) {
+    if (!emitter) return;
     emitter->setEnded(1);
-    emitter->release();
-    emitter = nullptr;
+    emitter.reset();
 }
 
 float achvPercent(double value, double goal) {

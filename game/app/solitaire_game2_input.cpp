@@ -9,6 +9,7 @@
 
 #include "engine/core/app_info.h"
 #include "engine/core/logger.h"
+#include "engine/core/ref.h"
 #include "engine/gui/controls/gui_button.h"
 #include "engine/gui/gui_system.h"
 #include "engine/gui/gui_window.h"
@@ -184,7 +185,8 @@ void SolitaireGame2::onHoverWindowChanged(Orvo::GUIWindow* window) {
     Orvo::SoundInterface* sound = Orvo::SoundInterface::existingInstance();
     Orvo::Soundbank* bank = sound != nullptr ? sound->getDefaultSoundbank() : nullptr;
     if (bank == nullptr) return;
-    if (Orvo::PlayingSoundCue* cue = bank->playCue(L"OverButton", true)) cue->release();
+    // The cue plays to its end; the reference it comes with is not kept.
+    Orvo::Ref<Orvo::PlayingSoundCue>::adopt(bank->playCue(L"OverButton", true));
 }
 
 bool SolitaireGame2::takeScreenshot() {

@@ -33,13 +33,15 @@ Orvo::GlobalSoundVariable* musicVariable(const wchar_t* name) {
     return sound != nullptr ? sound->getGlobalVariable(name) : nullptr;
 }
 
-// Stops and releases the cue and clears the member.
-void musicDropCue(Orvo::PlayingSoundCue*& cue) {
-    if (cue == nullptr) return;
-    Orvo::PlayingSoundCue* held = cue;
-    cue = nullptr;
-    held->stop();
-    held->release();
+// Stops the cue and clears the member.
+void musicDropCue(Orvo::Ref<Orvo::PlayingSoundCue>& cue) {
+    Orvo::Ref<Orvo::PlayingSoundCue> held = std::move(cue);
+    if (held) held->stop();
+}
+
+// A cue of the bank played for the caller, who holds it.
+Orvo::Ref<Orvo::PlayingSoundCue> musicPlay(Orvo::Soundbank& bank, const std::wstring& name) {
+    return Orvo::Ref<Orvo::PlayingSoundCue>::adopt(bank.playCue(name, true));
 }
 
 // From the current value (progress 0) toward target.
@@ -72,9 +74,9 @@ void SolitaireGame2::setUpMusic() {
             musicDropCue(menuMusicCue);
             musicDropCue(ingameMusicCue);
             musicDropCue(auswahlMusicCue);
-            menuMusicCue = bank->playCue(L"MENU", true);
-            ingameMusicCue = bank->playCue(L"INGAME", true);
-            auswahlMusicCue = bank->playCue(L"AUSWAHL", true);
+            menuMusicCue = musicPlay(*bank, L"MENU");
+            ingameMusicCue = musicPlay(*bank, L"INGAME");
+            auswahlMusicCue = musicPlay(*bank, L"AUSWAHL");
         }
     }
     storyMusicVolume = musicVariable(L"StoryMusikVolume");
@@ -89,10 +91,10 @@ void SolitaireGame2::selectMusic(const bool& restart) {
         musicFadeTo(stdMusicFade, musicAllowed ? MUSIC_FULL : 0.0f);
         Orvo::Soundbank* bank = musicBank();
         if (restart && bank != nullptr) {
-            Orvo::PlayingSoundCue*& cue =
+            Orvo::Ref<Orvo::PlayingSoundCue>& cue =
                 musicKind == 2 ? ingameMusicCue : (musicKind == 1 ? auswahlMusicCue : menuMusicCue);
             musicDropCue(cue);
-            cue = bank->playCue(musicCueName(musicKind), true);
+            cue = musicPlay(*bank, musicCueName(musicKind));
         }
         musicFadeTo(ingameMusicFade, musicKind == 2 ? MUSIC_FULL : 0.0f);
         musicFadeTo(auswahlMusicFade, musicKind == 1 ? MUSIC_FULL : 0.0f);
@@ -115,7 +117,7 @@ void SolitaireGame2::selectMusic(const bool& restart) {
         globals->setMusicPlayer(std::move(player));
         return;
     }
-    if (Orvo::Soundbank* bank = musicBank()) fallbackMusicCue = bank->playCue(musicCueName(musicKind), true);
+    if (Orvo::Soundbank* bank = musicBank()) fallbackMusicCue = musicPlay(*bank, musicCueName(musicKind));
 }
 
 void SolitaireGame2::stopMusic() {
@@ -182,7 +184,7 @@ void SolitaireGame2::onStoryMusicPause() {
 
 void SolitaireGame2::onStoryCuePlay(const std::wstring& cue) {
     musicDropCue(storyCue);
-    if (Orvo::Soundbank* bank = musicBank()) storyCue = bank->playCue(cue, true);
+    if (Orvo::Soundbank* bank = musicBank()) storyCue = musicPlay(*bank, cue);
     musicFadeTo(storyMusicFade, MUSIC_FULL);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/perf_timer.h"
+#include "engine/core/ref.h"
 #include "engine/gui/controls/gui_button.h"
 #include "engine/gui/controls/gui_label.h"
 #include "engine/gui/controls/gui_scroll_panel.h"
@@ -139,7 +140,8 @@ void resultsPlayCue(const std::wstring& name) {
     Orvo::SoundInterface* sound = Orvo::SoundInterface::existingInstance();
     Orvo::Soundbank* bank = sound != nullptr ? sound->getDefaultSoundbank() : nullptr;
     if (bank == nullptr) return;
-    if (Orvo::PlayingSoundCue* cue = bank->playCue(name, true)) cue->release();
+    // The cue plays to its end; the reference it comes with is not kept.
+    Orvo::Ref<Orvo::PlayingSoundCue>::adopt(bank->playCue(name, true));
 }
 
 // A highscore's points as the evaluation counts them up to: whole points,

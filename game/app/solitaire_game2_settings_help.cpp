@@ -253,7 +253,7 @@ void SolitaireGame2::onShowTutorialsChanged(Orvo::GUICheckboxButton& button) {
     const bool show = button.isChecked();
     // The pending new profile while the new-profile menu runs, else the
     // active one.
-    Profil* profil = newProfil != nullptr ? newProfil : profilManager->getActiveProfil();
+    Profil* profil = newProfil ? newProfil.get() : profilManager->getActiveProfil();
     if (profil != nullptr) {
         profil->setShowTutorials(show);
         const bool newProfileBox = newProfileShowTutsBox != nullptr && newProfileShowTutsBox->getButton() == &button;

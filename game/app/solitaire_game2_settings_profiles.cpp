@@ -91,16 +91,13 @@ std::wstring SolitaireGame2::getDefaultPlayerName() {
 }
 
 void SolitaireGame2::showNewProfileMenu() {
-    if (newProfil != nullptr) {
-        newProfil->release();
-        newProfil = nullptr;
-    }
+    newProfil.reset();
     if (auto* label = dynamic_cast<Orvo::GUILabel*>(guiSystem->findWindow(L"NP_ProfilName_LABEL"))) {
         label->setTextId(L"NEUES_PROFIL");
     }
-    newProfil = new Profil(makeAcceptablePlayerName(L""));
+    newProfil = Orvo::makeRef<Profil>(makeAcceptablePlayerName(L""));
     newProfil->setShowTutorials(true);
-    profilesTutorialsUse(solTutorialManager, newProfil);
+    profilesTutorialsUse(solTutorialManager, newProfil.get());
     syncingShowTutsBoxes = true;
     profilesSetChecked(tutorialMenuShowTutsBox, true);
     profilesSetChecked(helpMenuShowTutsBox, true);
@@ -118,7 +115,6 @@ void SolitaireGame2::beginFirstProfile() {
 }
 
 void SolitaireGame2::onProfileListChanged() {
-    for (Orvo::GUIButton* button : profileButtons) button->release();
     profileButtons.clear();
     activeProfileButton = nullptr;
     Orvo::GUIWindow* panel = guiSystem->findWindow(L"P_ProfilePanel");
@@ -130,6 +126,7 @@ void SolitaireGame2::onProfileListChanged() {
         for (uint32_t i = 0; i < profilManager->getProfilCount(); ++i) {
             Profil* profil = profilManager->getProfil(i);
             auto* button = new Orvo::GUIButton(*vorlage);
+            profileButtons.push_back(Orvo::Ref<Orvo::GUIButton>::adopt(button));
             if (Orvo::GUILabel* label = button->getLabel()) label->setText(profil->getName());
             button->setUserData(profil);
             Orvo::GUIWindowOptions& options = button->getOptions();
@@ -138,15 +135,14 @@ void SolitaireGame2::onProfileListChanged() {
             options.usableForLayoutManager = true;
             button->leftClicked.disconnect(this);
             button->leftClicked.connect(this, &SolitaireGame2::onProfileButtonClicked);
-            profileButtons.push_back(button);
             panel->addChild(button, false, true);
         }
     }
     Profil* active = profilManager->getActiveProfil();
-    for (Orvo::GUIButton* button : profileButtons) {
+    for (const Orvo::Ref<Orvo::GUIButton>& button : profileButtons) {
         const bool isActive = active != nullptr && button->getUserData() == active;
         profilesStyleButton(*button, isActive);
-        if (isActive) activeProfileButton = button;
+        if (isActive) activeProfileButton = button.get();
     }
     profilesKeepInView(panel, activeProfileButton);
 }
@@ -162,10 +158,10 @@ void SolitaireGame2::onActiveProfileChanged(Profil* oldProfil, Profil* newActive
     }
     if (newActive == nullptr) return;
     newActive->activate();
-    for (Orvo::GUIButton* button : profileButtons) {
+    for (const Orvo::Ref<Orvo::GUIButton>& button : profileButtons) {
         const bool isActive = button->getUserData() == newActive;
         profilesStyleButton(*button, isActive);
-        if (isActive) activeProfileButton = button;
+        if (isActive) activeProfileButton = button.get();
     }
     profilesKeepInView(guiSystem->findWindow(L"P_ProfilePanel"), activeProfileButton);
     if (tutorialMenuShowTutsBox != nullptr && helpMenuShowTutsBox != nullptr && newProfileShowTutsBox != nullptr) {
@@ -224,16 +220,14 @@ void SolitaireGame2::leaveProfileMenu() {
         return;
     }
     if (profilManager->getProfilCount() != 0) return;
-    if (newProfil != nullptr) newProfil->release();
-    newProfil = new Profil(getDefaultPlayerName());
+    newProfil = Orvo::makeRef<Profil>(getDefaultPlayerName());
     newProfil->setShowTutorials(true);
     syncingShowTutsBoxes = true;
     profilesSetChecked(tutorialMenuShowTutsBox, true);
     profilesSetChecked(helpMenuShowTutsBox, true);
     profilesSetChecked(newProfileShowTutsBox, true);
     syncingShowTutsBoxes = false;
-    Profil* made = newProfil;
-    newProfil = nullptr;  // the manager takes the reference
+    Profil* made = newProfil.detach();  // the manager takes the reference
     profilesTutorialsUse(solTutorialManager, nullptr);
     profilManager->addProfil(made);
     profilManager->setActiveProfil(made);
@@ -244,10 +238,7 @@ void SolitaireGame2::leaveProfileMenu() {
 
 void SolitaireGame2::cancelNewProfile() {
     if (firstProfilePending) return;
-    if (newProfil != nullptr) {
-        newProfil->release();
-        newProfil = nullptr;
-    }
+    newProfil.reset();
     profilesTutorialsUse(solTutorialManager, nullptr);
     menuManager->activateMenuByName(L"PROFILMENU", -1.0);
 }
@@ -277,8 +268,7 @@ void SolitaireGame2::confirmNewProfile() {
     }
     newProfil->syncKampagne(layout);
     if (name == PROFILES_FULL_CAMPAIGN_NAME) newProfil->unlockWholeKampagne();
-    Profil* made = newProfil;
-    newProfil = nullptr;  // the manager takes the reference
+    Profil* made = newProfil.detach();  // the manager takes the reference
     profilManager->addProfil(made);
     profilManager->setActiveProfil(made);
     profilesTutorialsUse(solTutorialManager, nullptr);

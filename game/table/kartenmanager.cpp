@@ -81,17 +81,13 @@ void Kartenmanager::resetTo(GameStyle* style) {
 void Kartenmanager::releaseTable() {
     // Cards hold no reference to each other or to piles, so the order of
     // release does not matter.
-    for (Karte* card : cards) card->release();
     cards.clear();
     releasePiles(piles);
     releasePiles(pileTemplates);
 }
 
-void Kartenmanager::releasePiles(std::vector<Kartenstapel*>& list) {
-    for (Kartenstapel* pile : list) {
-        pile->setTable(nullptr);
-        pile->release();
-    }
+void Kartenmanager::releasePiles(Orvo::RefList<Kartenstapel>& list) {
+    for (Kartenstapel* pile : list) pile->setTable(nullptr);
     list.clear();
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/ref.h"
 #include "engine/core/sigslot.h"
 #include "engine/core/xml_node.h"
 #include "game/table/cards/karte.h"
@@ -241,9 +242,9 @@ public:
     // restored table.
     bool readQuickSave(Orvo::XMLNode& node);
 
-    const std::vector<Karte*>& getCards() const override { return cards; }
-    const std::vector<Kartenstapel*>& getPiles() const override { return piles; }
-    const std::vector<Kartenstapel*>& getPileTemplates() const { return pileTemplates; }
+    const std::vector<Karte*>& getCards() const override { return cards.items(); }
+    const std::vector<Kartenstapel*>& getPiles() const override { return piles.items(); }
+    const std::vector<Kartenstapel*>& getPileTemplates() const { return pileTemplates.items(); }
     std::vector<std::wstring>& getAllowedCardNames() { return allowedCardNames; }
     std::vector<std::wstring>& getAllowedPileNames() { return allowedPileNames; }
 
@@ -381,10 +382,10 @@ public:
 
     // The game's state; the variant reader, the deal, the settlement and
     // the table input work on it directly.
-    std::vector<Karte*> cards;                 // one reference each; index = id
-    std::vector<Kartenstapel*> piles;          // one reference each, file order
-    std::vector<Kartenstapel*> pileTemplates;  // STAPEL_VORLAGE, one reference each
-    float scorePlus = 1000.0f;                 // SCORE_START; never below 0
+    Orvo::RefList<Karte> cards;                 // index = id
+    Orvo::RefList<Kartenstapel> piles;          // file order
+    Orvo::RefList<Kartenstapel> pileTemplates;  // STAPEL_VORLAGE
+    float scorePlus = 1000.0f;                  // SCORE_START; never below 0
     float shownScorePlus = 1000.0f;
     float scoreMinus = 0.0f;  // the time part of the score
     float shownScoreMinus = 0.0f;
@@ -494,7 +495,7 @@ private:
     Kartenmanager();
 
     void releaseTable();
-    static void releasePiles(std::vector<Kartenstapel*>& list);
+    static void releasePiles(Orvo::RefList<Kartenstapel>& list);
     // reset with the given game style adopted.
     void resetTo(GameStyle* style);
     void writeVariantDefaults();

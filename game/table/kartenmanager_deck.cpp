@@ -109,7 +109,7 @@ void Kartenmanager::buildDeck() {
                 if (!matchesSuitFilter(suit) || !matchesRankFilter(rank)) continue;
                 auto* card = new Karte(rank, suit, back, static_cast<uint32_t>(cards.size()));
                 placeNewCard(*card, centre);
-                cards.push_back(card);
+                cards.push_back(Orvo::Ref<Karte>::adopt(card));
                 ++made;
             }
         }
@@ -123,7 +123,7 @@ void Kartenmanager::buildDeck() {
         const int32_t rank = static_cast<int32_t>(starType);
         auto* card = new Karte(rank, SUIT_EXTRA, back, static_cast<uint32_t>(cards.size()));
         placeNewCard(*card, {centre.x, b[2] - 1000.0f});
-        cards.push_back(card);
+        cards.push_back(Orvo::Ref<Karte>::adopt(card));
         if (!styleBack) back = static_cast<uint8_t>(back ^ 1);
     }
 }
@@ -194,7 +194,7 @@ Karte* Kartenmanager::createJokerCard(const int32_t& suit, const int32_t& rank) 
 Karte* Kartenmanager::createSpecialCard(Kartenstapel* pile, const int32_t& suit, const int32_t& rank, bool joker) {
     if (!pile) return nullptr;
     auto* card = new Karte(rank, suit, 0, static_cast<uint32_t>(cards.size()));
-    cards.push_back(card);
+    cards.push_back(Orvo::Ref<Karte>::adopt(card));
     boughtCards.push_back(card);
     pile->addCard(card, nullptr, true, false);
     Style* style = StyleManager::getInstance().getStyle();

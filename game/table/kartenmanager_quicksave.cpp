@@ -64,7 +64,7 @@ bool quicksaveFitsTable(const Kartenmanager& manager, const Orvo::XMLNode& node,
         if (cardNode->name != L"KARTE") continue;
         const Orvo::XMLAttribute* idAttr = cardNode->findAttribute(L"ID");
         uint32_t cardId = 0;
-        if (!idAttr || !quicksaveParseId(idAttr->value, cardId) || !quicksaveFindById(manager.cards, cardId)) {
+        if (!idAttr || !quicksaveParseId(idAttr->value, cardId) || !quicksaveFindById(manager.cards.items(), cardId)) {
             problem = L"unknown card " + (idAttr ? idAttr->value.str() : std::wstring());
             return false;
         }
@@ -90,7 +90,7 @@ bool quicksaveFitsTable(const Kartenmanager& manager, const Orvo::XMLNode& node,
             problem = L"STAPEL ohne gueltige ID";
             return false;
         }
-        const Kartenstapel* pile = quicksaveFindById(manager.piles, pileId);
+        const Kartenstapel* pile = quicksaveFindById(manager.piles.items(), pileId);
         if (!pile) {
             problem = L"unknown pile " + idAttr->value;
             return false;
@@ -116,7 +116,7 @@ bool quicksaveFitsTable(const Kartenmanager& manager, const Orvo::XMLNode& node,
             }
             for (const auto& value : arrangementNode->values) {
                 uint32_t cardId = 0;
-                if (!quicksaveParseId(value->value, cardId) || !quicksaveFindById(manager.cards, cardId)) {
+                if (!quicksaveParseId(value->value, cardId) || !quicksaveFindById(manager.cards.items(), cardId)) {
                     problem = L"unknown card " + value->value;
                     return false;
                 }
@@ -180,14 +180,14 @@ bool Kartenmanager::readQuickSave(Orvo::XMLNode& node) {
         const Orvo::XMLAttribute* idAttr = child->findAttribute(L"ID");
         uint32_t id = 0;
         if (!idAttr || !quicksaveParseId(idAttr->value, id)) continue;
-        if (Karte* card = quicksaveFindById(cards, id)) card->readState(*child);
+        if (Karte* card = quicksaveFindById(cards.items(), id)) card->readState(*child);
     }
     for (const auto& child : node.children) {
         if (child->name != L"STAPEL") continue;
         uint32_t id = 0;
         const Orvo::XMLAttribute* idAttr = child->findAttribute(L"ID");
         if (!idAttr || !quicksaveParseId(idAttr->value, id)) continue;
-        if (Kartenstapel* pile = quicksaveFindById(piles, id)) pile->readState(*child, cards);
+        if (Kartenstapel* pile = quicksaveFindById(piles.items(), id)) pile->readState(*child, cards);
     }
 
     const Style* style = StyleManager::getInstance().getStyle();

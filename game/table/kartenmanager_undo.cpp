@@ -37,14 +37,7 @@ public:
           goalCount1_(manager.goalCount1),
           goalCount2_(manager.goalCount2),
           goalCountAll_(manager.goalCountAll),
-          cards_(manager.cards) {
-        for (Karte* card : cards_) card->addRef();
-    }
-    ~KartenmanagerUndoData() override {
-        for (Karte* card : cards_) card->release();
-    }
-    KartenmanagerUndoData(const KartenmanagerUndoData&) = delete;
-    KartenmanagerUndoData& operator=(const KartenmanagerUndoData&) = delete;
+          cards_(manager.cards) {}
 
     void apply() override {
         manager_.money = money_;
@@ -52,12 +45,8 @@ public:
         manager_.goalCount1 = goalCount1_;
         manager_.goalCount2 = goalCount2_;
         manager_.goalCountAll = goalCountAll_;
-        // The manager holds one reference per listed card: take the new
-        // ones before letting the old ones go.
-        for (Karte* card : cards_) card->addRef();
-        std::vector<Karte*> old = std::move(manager_.cards);
+        // The new cards are taken before the old ones go.
         manager_.cards = cards_;
-        for (Karte* card : old) card->release();
     }
 
 private:
@@ -67,7 +56,7 @@ private:
     uint32_t goalCount1_;
     uint32_t goalCount2_;
     uint32_t goalCountAll_;
-    std::vector<Karte*> cards_;
+    Orvo::RefList<Karte> cards_;
 };
 
 void Kartenmanager::saveUndoStep() {

@@ -66,14 +66,14 @@ void Kartenmanager::readVariant(Orvo::XMLNode& root) {
         auto* pile = new Kartenstapel(static_cast<uint32_t>(pileTemplates.size()));
         pile->setTable(this);
         pile->readConfig(*child);
-        pileTemplates.push_back(pile);
+        pileTemplates.push_back(Orvo::Ref<Kartenstapel>::adopt(pile));
     }
     for (auto& child : root.children) {
         if (child->name != L"STAPEL") continue;
         auto* pile = new Kartenstapel(static_cast<uint32_t>(piles.size()));
         pile->setTable(this);
         pile->readConfig(*child);
-        piles.push_back(pile);
+        piles.push_back(Orvo::Ref<Kartenstapel>::adopt(pile));
     }
     for (auto& child : root.children) {
         if (child->name != L"KARTEN_FILE_POST") continue;

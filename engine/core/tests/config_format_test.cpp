@@ -155,8 +155,8 @@ TEST(ConfigParse, OnlyTheFirstRootIsRead) {
 
 TEST(ConfigLoad, AppendsToTheGivenNodeAndLeavesItOnFailure) {
     XMLNode node(L"OLD");
-    node.addAttribute(new Orvo::XMLAttribute(L"KEEP", L"1"));
-    node.addChild(new XMLNode(L"C0"));
+    node.addAttribute(L"KEEP", L"1");
+    node.addChild(L"C0");
 
     EXPECT_FALSE(Orvo::loadConfig(node, L"\"|x|\"", Orvo::CONFIG_SOURCE_TEXT));
     EXPECT_FALSE(Orvo::loadConfig(node, L"", Orvo::CONFIG_SOURCE_TEXT));

@@ -29,13 +29,13 @@ std::wstring written(const XMLNode& node, uint32_t depth = 0) {
 XMLNode withAttributes(const std::wstring& name,
                        std::initializer_list<std::pair<const wchar_t*, const wchar_t*>> attributes) {
     XMLNode node(name);
-    for (const auto& [n, v] : attributes) node.addAttribute(new XMLAttribute(n, v));
+    for (const auto& [n, v] : attributes) node.addAttribute(n, v);
     return node;
 }
 
 XMLNode withValues(const std::wstring& name, std::initializer_list<const wchar_t*> values) {
     XMLNode node(name);
-    for (const wchar_t* v : values) node.addValue(new XMLProperty(v));
+    for (const wchar_t* v : values) node.addValue(v);
     return node;
 }
 
@@ -47,24 +47,22 @@ TEST(ConfigWriter, SmallNodeLayouts) {
     EXPECT_EQ(written(withAttributes(L"A", {{L"X", L"1"}, {L"Y", L""}})), L"<A X=\"1\" Y=\"\"/>");
     EXPECT_EQ(written(withValues(L"A", {L"1", L"2"})), L"<A> \"|1|\" \"|2|\" </A>");
     XMLNode both = withAttributes(L"A", {{L"X", L"1"}});
-    both.addValue(new XMLProperty(L"v"));
+    both.addValue(L"v");
     EXPECT_EQ(written(both), L"<A X=\"1\"> \"|v|\" </A>");
     EXPECT_EQ(written(XMLNode(L"A"), 2), L"\t\t<A> </A>");
 }
 
 TEST(ConfigWriter, NestedLayoutBytesAreExact) {
     XMLNode root = withAttributes(L"R", {{L"N", L"x"}});
-    root.addValue(new XMLProperty(L"v1"));
-    root.addValue(new XMLProperty(L"v2"));
-    root.addChild(new XMLNode(withAttributes(L"C", {{L"X", L"1"}})));
-    root.addChild(new XMLNode(L"D"));
-    root.addChild(new XMLNode(withValues(L"E", {L"a|b"})));
-    auto* h = new XMLNode(withValues(L"H", {L"h"}));
-    h->addChild(new XMLNode(L"I"));
-    root.addChild(h);
-    auto* f = new XMLNode(L"F");
-    f->addChild(new XMLNode(L"G"));
-    root.addChild(f);
+    root.addValue(L"v1");
+    root.addValue(L"v2");
+    root.addChild(std::make_unique<XMLNode>(withAttributes(L"C", {{L"X", L"1"}})));
+    root.addChild(L"D");
+    root.addChild(std::make_unique<XMLNode>(withValues(L"E", {L"a|b"})));
+    XMLNode& h = root.addChild(std::make_unique<XMLNode>(withValues(L"H", {L"h"})));
+    h.addChild(L"I");
+    XMLNode& f = root.addChild(L"F");
+    f.addChild(L"G");
 
     const std::wstring expected =
         L"<R N=\"x\">\n"
@@ -144,19 +142,18 @@ TEST(ConfigRoundTrip, AwkwardButCarriableTextReadsBackEqual) {
         L"\u00FC\u20AC\u4E2D",
     };
     XMLNode root(L"ROOT");
-    root.addAttribute(new XMLAttribute(L"PLAIN", L"x"));
-    root.addAttribute(new XMLAttribute(L"EMPTY", L""));
-    root.addAttribute(new XMLAttribute(L"ODD", L"a|b <c = / ' \t\n\u20AC"));
-    root.addAttribute(new XMLAttribute(L"NAME WITH BLANK", L"1"));
-    root.addAttribute(new XMLAttribute(L"\tTAB/", L"2"));
-    root.addAttribute(new XMLAttribute(L"", L"unnamed"));
-    for (const wchar_t* v : values) root.addValue(new XMLProperty(v));
-    auto* child = new XMLNode(L"CHILD\tWITH\"ODD<NAME=");
-    for (const wchar_t* v : values) child->addValue(new XMLProperty(v));
-    child->addChild(new XMLNode(L"EMPTY"));
-    child->addChild(new XMLNode(withAttributes(L"SELF", {{L"ONLY", L"attributes"}})));
-    root.addChild(child);
-    root.addChild(new XMLNode(L"ROOT"));  // same name as an ancestor
+    root.addAttribute(L"PLAIN", L"x");
+    root.addAttribute(L"EMPTY", L"");
+    root.addAttribute(L"ODD", L"a|b <c = / ' \t\n\u20AC");
+    root.addAttribute(L"NAME WITH BLANK", L"1");
+    root.addAttribute(L"\tTAB/", L"2");
+    root.addAttribute(L"", L"unnamed");
+    for (const wchar_t* v : values) root.addValue(v);
+    XMLNode& child = root.addChild(L"CHILD\tWITH\"ODD<NAME=");
+    for (const wchar_t* v : values) child.addValue(v);
+    child.addChild(L"EMPTY");
+    child.addChild(std::make_unique<XMLNode>(withAttributes(L"SELF", {{L"ONLY", L"attributes"}})));
+    root.addChild(L"ROOT");  // same name as an ancestor
 
     bool saved = false;
     const XMLNode loaded = saveAndLoad(root, saved);
@@ -166,7 +163,7 @@ TEST(ConfigRoundTrip, AwkwardButCarriableTextReadsBackEqual) {
 
 TEST(ConfigRoundTrip, EmptyNodesReadBackEmpty) {
     XMLNode root(L"R");
-    root.addChild(new XMLNode(L"E"));
+    root.addChild(L"E");
     bool saved = false;
     const XMLNode loaded = saveAndLoad(root, saved);
     ASSERT_TRUE(saved);
@@ -179,7 +176,7 @@ TEST(ConfigRoundTrip, EmptyNodesReadBackEmpty) {
 
 TEST(ConfigRoundTrip, UnnamedRootReadsBack) {
     for (XMLNode root : {XMLNode(), withAttributes(L"", {{L"X", L"1"}}), withValues(L"", {L"v"})}) {
-        root.addChild(new XMLNode(L"C"));
+        root.addChild(L"C");
         bool saved = false;
         const XMLNode loaded = saveAndLoad(root, saved);
         ASSERT_TRUE(saved);
@@ -216,15 +213,15 @@ struct RandomText {
         for (uint32_t i = below(4); i > 0; --i) {
             std::wstring value = text(5);
             if (!hostile) value = tame(erase(erase(value, L"\""), L">"));
-            node.addAttribute(new XMLAttribute(hostile && below(3) == 0 ? text(3) : name(), value));
+            node.addAttribute(hostile && below(3) == 0 ? text(3) : name(), value);
         }
         for (uint32_t i = below(4); i > 0; --i) {
             std::wstring value = text(8);
             if (!hostile) value = tame(replace(value, L"|\"", L"|x\""));
-            node.addValue(new XMLProperty(value));
+            node.addValue(value);
         }
         if (depth > 0) {
-            for (uint32_t i = below(4); i > 0; --i) node.addChild(new XMLNode(tree(depth - 1, hostile)));
+            for (uint32_t i = below(4); i > 0; --i) node.addChild(std::make_unique<XMLNode>(tree(depth - 1, hostile)));
         }
         return node;
     }
@@ -280,7 +277,7 @@ TEST(ConfigSaveRefusal, TextTheReaderCannotCarryIsRefusedAndTheOldFileKept) {
     };
     auto childNamed = [](const std::wstring& name) {
         XMLNode root(L"R");
-        root.addChild(new XMLNode(name));
+        root.addChild(name);
         return root;
     };
     const Case cases[] = {
@@ -319,9 +316,8 @@ TEST(ConfigSaveRefusal, TextTheReaderCannotCarryIsRefusedAndTheOldFileKept) {
 
 TEST(ConfigSaveRefusal, ProblemNamesThePlace) {
     XMLNode root(L"R");
-    auto* child = new XMLNode(L"C");
-    child->addAttribute(new XMLAttribute(L"X", L"a\"b"));
-    root.addChild(child);
+    XMLNode& child = root.addChild(L"C");
+    child.addAttribute(L"X", L"a\"b");
     const std::wstring problem = Orvo::findConfigSaveProblem(root);
     EXPECT_NE(problem.find(L"<R> <C>"), std::wstring::npos) << problem;
     EXPECT_NE(problem.find(L"\"X\""), std::wstring::npos) << problem;

@@ -52,7 +52,7 @@ TEST_F(FailureLogTest, FailuresThatLoseDataReachTheLogAtTheDefaultThreshold) {
         {"configuration save refused", "Cannot save configuration",
          [] {
              XMLNode node(L"R");
-             node.addAttribute(new Orvo::XMLAttribute(L"X", L"a\"b"));
+             node.addAttribute(L"X", L"a\"b");
              EXPECT_FALSE(Orvo::saveConfig(node, L"refused.cfg", true));
          }},
         {"configuration file not writable", "Cannot write configuration file",

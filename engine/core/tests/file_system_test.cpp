@@ -270,8 +270,8 @@ TEST_F(FileSystemTest, AnOpenFileKeepsItsArchiveAlive) {
 
 TEST_F(FileSystemTest, FileFromANode) {
     XMLNode node(L"FILE");
-    node.addAttribute(new XMLAttribute(L"NAME", L"config"));
-    node.addAttribute(new XMLAttribute(L"FILENAME", L"data\\only.cfg"));
+    node.addAttribute(L"NAME", L"config");
+    node.addAttribute(L"FILENAME", L"data\\only.cfg");
     File file(node);
     EXPECT_EQ(file.getName(), L"config");
     ASSERT_TRUE(file.isOpen());
@@ -287,7 +287,7 @@ TEST_F(FileSystemTest, GoborderCopiesANamedOrderIntoTheDefaultOrder) {
     // The program registers no named orders, so for it GOBORDER changes
     // nothing; a registered one replaces the default order's sources.
     XMLNode unknown(L"FILE");
-    unknown.addAttribute(new XMLAttribute(L"GOBORDER", L"NONE"));
+    unknown.addAttribute(L"GOBORDER", L"NONE");
     File first(unknown);
     EXPECT_EQ(order->getSources(), (std::vector<GOBFile*>{nullptr, baseGob}));
 
@@ -295,8 +295,8 @@ TEST_F(FileSystemTest, GoborderCopiesANamedOrderIntoTheDefaultOrder) {
     archiveOnly->setSources({baseGob});
     getFileSystem().addOrder(archiveOnly);
     XMLNode node(L"FILE");
-    node.addAttribute(new XMLAttribute(L"GOBORDER", L"ARCHIVE"));
-    node.addAttribute(new XMLAttribute(L"FILENAME", L"data\\gui\\menus.mnu"));
+    node.addAttribute(L"GOBORDER", L"ARCHIVE");
+    node.addAttribute(L"FILENAME", L"data\\gui\\menus.mnu");
     File file(node);
     EXPECT_EQ(contentOf(file), "from archive");
     EXPECT_EQ(order->getSources(), (std::vector<GOBFile*>{baseGob}));

@@ -73,7 +73,7 @@ TEST(NamedObjectTest, NameFromNode) {
     };
     for (const Case& c : cases) {
         XMLNode node(L"OBJECT");
-        for (const auto& [key, value] : c.attributes) node.addAttribute(new XMLAttribute(key, value));
+        for (const auto& [key, value] : c.attributes) node.addAttribute(key, value);
         NamedObject object(node);
         const std::wstring expected = c.expectId ? std::to_wstring(object.getID()) : c.expected;
         EXPECT_EQ(object.getName(), expected) << c.label;
@@ -192,7 +192,7 @@ TEST(NamedObjectTest, ReadConfigTakesNameWithoutSignal) {
     EXPECT_EQ(object.getName(), L"Before");
 
     XMLNode with(L"OBJECT");
-    with.addAttribute(new XMLAttribute(L"NAME", L"After"));
+    with.addAttribute(L"NAME", L"After");
     object.readConfig(with);
     EXPECT_EQ(object.getName(), L"After");
     EXPECT_TRUE(watcher.names.empty());
@@ -201,7 +201,7 @@ TEST(NamedObjectTest, ReadConfigTakesNameWithoutSignal) {
 TEST(NamedObjectTest, WriteConfigAppendsNameEvenWhenPresent) {
     NamedObject object(L"Mine");
     XMLNode node(L"OBJECT");
-    node.addAttribute(new XMLAttribute(L"NAME", L"Older"));
+    node.addAttribute(L"NAME", L"Older");
     object.writeConfig(node);
 
     ASSERT_EQ(node.attributes.size(), 2u);

@@ -9,8 +9,11 @@
 
 #include "engine/core/console_command.h"
 #include "fake_tick_clock.h"
+#include "testing/console_test_helpers.h"
 
 namespace {
+
+using consoletest::run;
 
 using Orvo::CountDown;
 using Orvo::PerfTimer;
@@ -237,12 +240,6 @@ class TimerCommandTest : public PerfTimerTest {
 protected:
     TimerCommandTest() { Orvo::ConsoleCommandRegistry::resetForTests(); }
     ~TimerCommandTest() override { Orvo::ConsoleCommandRegistry::resetForTests(); }
-
-    std::wstring run(const std::wstring& text) {
-        Orvo::TypedConsoleCommand line(text);
-        Orvo::getConsoleCommandRegistry().run(line);
-        return line.getResult();
-    }
 };
 
 TEST_F(TimerCommandTest, CommandsAreRegisteredWithTheirHelpTexts) {

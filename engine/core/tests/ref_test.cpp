@@ -79,5 +79,41 @@ TEST_F(RefTest, SharingARawObjectAddsAReferenceAndAdoptingDoesNot) {
     EXPECT_EQ(Ref<Item>(nullptr).get(), nullptr);
 }
 
+// A list shares each object it holds; copies share them again, and an
+// assignment takes the new objects before the old ones go, so an object in
+// both lists survives it.
+TEST_F(RefTest, AListHoldsOneReferencePerObjectThroughCopiesAndAssignment) {
+    Ref<Item> a = make(L"A");
+    {
+        RefList<Item> list;
+        list.push_back(a);
+        list.push_back(make(L"B"));  // the list alone holds B
+        EXPECT_EQ(a->getRefCount(), 2);
+        ASSERT_EQ(list.size(), 2u);
+        EXPECT_EQ(list[1]->getName(), L"B");
+        const std::vector<Item*>& plain = list;
+        EXPECT_EQ(plain, (std::vector<Item*>{a.get(), list[1]}));
+
+        RefList<Item> copy = list;
+        EXPECT_EQ(a->getRefCount(), 3);
+        EXPECT_EQ(list[1]->getRefCount(), 2);
+        list.clear();
+        EXPECT_TRUE(list.empty());
+        EXPECT_TRUE(gone.names.empty()) << "the copy still holds B";
+
+        RefList<Item> onlyA;
+        onlyA.push_back(a);
+        copy = onlyA;  // B's last holder lets go; A stays, shared twice
+        EXPECT_EQ(gone.names, std::vector<std::wstring>{L"B"});
+        EXPECT_EQ(a->getRefCount(), 3);
+        RefList<Item> moved = std::move(copy);
+        EXPECT_TRUE(copy.empty());
+        EXPECT_EQ(a->getRefCount(), 3);
+    }
+    EXPECT_EQ(a->getRefCount(), 1);
+    a.reset();
+    EXPECT_EQ(gone.names, (std::vector<std::wstring>{L"B", L"A"}));
+}
+
 }  // namespace
 }  // namespace Orvo

@@ -298,9 +298,8 @@ XMLNode makeChildren() {
     const wchar_t* names[] = {L"A", L"B", L"A", L"C", L"A"};
     int32_t i = 0;
     for (const wchar_t* n : names) {
-        auto* child = new XMLNode(n);
-        child->addAttribute(new XMLAttribute(L"I", i++));
-        root.addChild(child);
+        XMLNode& child = root.addChild(n);
+        child.addAttribute(L"I", i++);
     }
     return root;
 }
@@ -335,9 +334,9 @@ TEST(XMLNodeLookup, GetChildByNameAndPosition) {
 
 TEST(XMLNodeLookup, FindAttributeIsExactAndTakesTheFirst) {
     XMLNode node(L"N");
-    node.addAttribute(new XMLAttribute(L"NAME", L"first"));
-    node.addAttribute(new XMLAttribute(L"NAME", L"second"));
-    node.addAttribute(new XMLAttribute(L"NAMES", L"third"));
+    node.addAttribute(L"NAME", L"first");
+    node.addAttribute(L"NAME", L"second");
+    node.addAttribute(L"NAMES", L"third");
     ASSERT_NE(node.findAttribute(L"NAME"), nullptr);
     EXPECT_EQ(node.findAttribute(L"NAME")->getValue(), L"first");
     EXPECT_EQ(node.findAttribute(L"name"), nullptr);
@@ -350,8 +349,8 @@ TEST(XMLNodeLookup, ValuesByIndex) {
     XMLNode node(L"N");
     EXPECT_EQ(node.getValueCount(), 0u);
     EXPECT_EQ(node.getValue(0), nullptr);
-    node.addValue(new XMLProperty(L"a"));
-    node.addValue(new XMLProperty(L"b"));
+    node.addValue(L"a");
+    node.addValue(L"b");
     EXPECT_EQ(node.getValueCount(), 2u);
     EXPECT_EQ(node.getValue(1)->getValue(), L"b");
     EXPECT_EQ(node.getValue(2), nullptr);
@@ -360,8 +359,8 @@ TEST(XMLNodeLookup, ValuesByIndex) {
 
 TEST(XMLNodeLifetime, ClearLeavesAnEmptyUnnamedNode) {
     XMLNode node = makeChildren();
-    node.addValue(new XMLProperty(L"v"));
-    node.addAttribute(new XMLAttribute(L"X", L"1"));
+    node.addValue(L"v");
+    node.addAttribute(L"X", L"1");
     EXPECT_FALSE(node.isEmpty());
     node.clear();
     EXPECT_TRUE(node.isEmpty());
@@ -373,21 +372,21 @@ TEST(XMLNodeLifetime, ClearLeavesAnEmptyUnnamedNode) {
 TEST(XMLNodeLifetime, IsEmptyIgnoresTheName) {
     XMLNode node(L"NAME");
     EXPECT_TRUE(node.isEmpty());
-    node.addAttribute(new XMLAttribute(L"X"));
+    node.addAttribute(std::make_unique<XMLAttribute>(L"X"));
     EXPECT_FALSE(node.isEmpty());
     XMLNode withValue;
-    withValue.addValue(new XMLProperty());
+    withValue.addValue(std::make_unique<XMLProperty>());
     EXPECT_FALSE(withValue.isEmpty());
     XMLNode withChild;
-    withChild.addChild(new XMLNode());
+    withChild.addChild(std::make_unique<XMLNode>());
     EXPECT_FALSE(withChild.isEmpty());
 }
 
 TEST(XMLNodeLifetime, DeepCopyIsIndependent) {
     XMLNode source = makeChildren();
-    source.addValue(new XMLProperty(L"v"));
-    source.getChild(L"B")->addValue(new XMLProperty(L"inner"));
-    source.addAttribute(new XMLAttribute(L"X", L"1"));
+    source.addValue(L"v");
+    source.getChild(L"B")->addValue(L"inner");
+    source.addAttribute(L"X", L"1");
 
     XMLNode copy(source);
     EXPECT_EQ(dumpTree(copy), dumpTree(source));
@@ -399,7 +398,7 @@ TEST(XMLNodeLifetime, DeepCopyIsIndependent) {
     EXPECT_NE(copy.getChild(L"B"), source.getChild(L"B"));
 
     XMLNode assigned(L"OLD");
-    assigned.addValue(new XMLProperty(L"gone"));
+    assigned.addValue(L"gone");
     assigned = source;
     EXPECT_EQ(dumpTree(assigned), dumpTree(source));
     assigned.getChild(L"C")->clear();
@@ -408,7 +407,7 @@ TEST(XMLNodeLifetime, DeepCopyIsIndependent) {
 
 TEST(XMLNodeLifetime, AssigningASubtreeToItsAncestorWorks) {
     XMLNode root = makeChildren();
-    root.getChild(L"B")->addChild(new XMLNode(L"DEEP"));
+    root.getChild(L"B")->addChild(L"DEEP");
     root = *root.getChild(L"B");
     EXPECT_EQ(dumpTree(root), L"B{@I=1 DEEP{}}");
     const XMLNode& same = root;

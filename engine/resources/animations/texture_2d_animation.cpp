@@ -136,10 +136,10 @@ void Texture2DAnimation::setPosition(const float& position) {
 }
 
 void Texture2DAnimation::saveState(XMLNode& node) {
-    node.addAttribute(new XMLAttribute(L"PLAY", static_cast<int32_t>(playing_ ? 1 : 0)));
-    node.addAttribute(new XMLAttribute(L"SPEED", speed_));
-    node.addAttribute(new XMLAttribute(L"PLAYTYPE", playType_));
-    node.addAttribute(new XMLAttribute(L"FRAME", position_));
+    node.addAttribute(L"PLAY", static_cast<int32_t>(playing_ ? 1 : 0));
+    node.addAttribute(L"SPEED", speed_);
+    node.addAttribute(L"PLAYTYPE", playType_);
+    node.addAttribute(L"FRAME", position_);
 }
 
 void Texture2DAnimation::loadState(XMLNode& node) {

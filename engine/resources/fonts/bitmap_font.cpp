@@ -19,15 +19,15 @@ namespace {
 // renders its glyphs.
 XMLNode fontNode(const Font& font) {
     XMLNode node(L"D3DXFONT");
-    node.addAttribute(new XMLAttribute(L"NAME", font.getName()));
-    node.addAttribute(new XMLAttribute(L"FONT_NAME", font.getFaceName()));
-    node.addAttribute(new XMLAttribute(L"HEIGHT", font.getRawHeight()));
-    node.addAttribute(new XMLAttribute(L"WIDTH", font.getWidth()));
-    node.addAttribute(new XMLAttribute(L"ITALIC", int32_t(font.isItalic() ? 1 : 0)));
-    node.addAttribute(new XMLAttribute(L"SIZE", font.getWeight()));
-    node.addAttribute(new XMLAttribute(L"SCALE_WITH_SCREEN", int32_t(font.scalesWithScreen() ? 1 : 0)));
+    node.addAttribute(L"NAME", font.getName());
+    node.addAttribute(L"FONT_NAME", font.getFaceName());
+    node.addAttribute(L"HEIGHT", font.getRawHeight());
+    node.addAttribute(L"WIDTH", font.getWidth());
+    node.addAttribute(L"ITALIC", int32_t(font.isItalic() ? 1 : 0));
+    node.addAttribute(L"SIZE", font.getWeight());
+    node.addAttribute(L"SCALE_WITH_SCREEN", int32_t(font.scalesWithScreen() ? 1 : 0));
     if (const FontResourceHandle* resource = font.getFontResource())
-        node.addAttribute(new XMLAttribute(L"USE_FONT_RESOURCE", resource->getName()));
+        node.addAttribute(L"USE_FONT_RESOURCE", resource->getName());
     return node;
 }
 

@@ -192,11 +192,10 @@ TEST_F(BitmapFontTest, BadDescriptionValuesAreLoggedAndRefused) {
 
     // Glyph numbers are 16-bit signed: letters beyond 32768 glyphs are refused.
     XMLNode many(L"BITMAPFONT_DATA");
-    many.addAttribute(new XMLAttribute(L"NAME", L"Many"));
+    many.addAttribute(L"NAME", L"Many");
     for (uint32_t i = 0; i <= BitmapFontData::MAX_GLYPHS; ++i) {
-        auto* letter = new XMLNode(L"LETTER");
-        letter->addAttribute(new XMLAttribute(L"TYPE", std::wstring(1, wchar_t(0x100 + i))));
-        many.addChild(letter);
+        XMLNode& letter = many.addChild(L"LETTER");
+        letter.addAttribute(L"TYPE", std::wstring(1, wchar_t(0x100 + i)));
     }
     BitmapFontData data(many);
     EXPECT_EQ(data.getGlyphs().size(), size_t(BitmapFontData::MAX_GLYPHS));

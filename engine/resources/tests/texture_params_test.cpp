@@ -19,9 +19,9 @@ protected:
 
 TEST_F(TextureParamsTest, ReadsPresentKeysAndKeepsTheRest) {
     Orvo::XMLNode node(L"TEXINITPARAMS");
-    node.addAttribute(new Orvo::XMLAttribute(L"SUSPEND_ON_TEX_LOAD", L"1"));
-    node.addAttribute(new Orvo::XMLAttribute(L"OVERRIDE_AUTO_SUSPEND_TIME", L"2500"));
-    node.addAttribute(new Orvo::XMLAttribute(L"ACTUAL_TICKCOUNT", L"0"));
+    node.addAttribute(L"SUSPEND_ON_TEX_LOAD", L"1");
+    node.addAttribute(L"OVERRIDE_AUTO_SUSPEND_TIME", L"2500");
+    node.addAttribute(L"ACTUAL_TICKCOUNT", L"0");
     Orvo::TexInitParams params;
     params.autoSuspend = true;
     EXPECT_TRUE(params.readConfig(&node));

@@ -177,7 +177,7 @@ bool Texture2D::loadFromFile(const std::wstring& fileName, const TextureSizeLimi
     createParams_.usage |= TEXUSAGE_AUTOGENMIPMAP;
     // Renamed without the renaming signal: the name is the file's.
     XMLNode nameNode;
-    nameNode.addAttribute(new XMLAttribute(L"NAME", fileName));
+    nameNode.addAttribute(L"NAME", fileName);
     NamedObject::readConfig(nameNode);
     fileName_ = fileName;
     source_ = SOURCE_FILE;

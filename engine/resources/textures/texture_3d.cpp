@@ -70,7 +70,7 @@ bool Texture3D::loadFromFile(const std::wstring& fileName) {
     release(false);
     createParams_ = Texture3DCreateParams();
     XMLNode nameNode;
-    nameNode.addAttribute(new XMLAttribute(L"NAME", fileName));
+    nameNode.addAttribute(L"NAME", fileName);
     NamedObject::readConfig(nameNode);
     fileName_ = fileName;
     source_ = SOURCE_FILE;

@@ -55,17 +55,16 @@ bool DInputInitParams::writeConfig(XMLNode* node) {
         keyRepeatDelay = current.keyRepeatDelay;
         keyRepeatInterval = current.keyRepeatInterval;
     }
-    node->addAttribute(new XMLAttribute(L"MOUSE_SENSITIVITY", mouseSensitivity));
-    node->addAttribute(new XMLAttribute(L"SWAP_MOUSE", swapMouse));
-    node->addAttribute(new XMLAttribute(L"USE_WINAPI", useWinApi));
-    node->addAttribute(new XMLAttribute(L"USE_HW_CURSOR", useHardwareCursor));
-    node->addAttribute(new XMLAttribute(L"SCAN_DBL_CLICKS", scanDoubleClicks));
-    node->addAttribute(new XMLAttribute(L"BUFFERED_KEYBOARD", bufferedKeyboard));
-    node->addAttribute(new XMLAttribute(L"BUFFERED_MOUSE", bufferedMouse));
-    node->addAttribute(new XMLAttribute(L"MAX_POLL_RATE_KEYBOARD", keyboardPollInterval));
-    node->addAttribute(new XMLAttribute(L"MAX_POLL_RATE_MOUSE", mousePollInterval));
-    node->addAttribute(new XMLAttribute(L"KEY_REPEAT_RATE",
-                                        std::to_wstring(keyRepeatDelay) + L" " + std::to_wstring(keyRepeatInterval)));
+    node->addAttribute(L"MOUSE_SENSITIVITY", mouseSensitivity);
+    node->addAttribute(L"SWAP_MOUSE", swapMouse);
+    node->addAttribute(L"USE_WINAPI", useWinApi);
+    node->addAttribute(L"USE_HW_CURSOR", useHardwareCursor);
+    node->addAttribute(L"SCAN_DBL_CLICKS", scanDoubleClicks);
+    node->addAttribute(L"BUFFERED_KEYBOARD", bufferedKeyboard);
+    node->addAttribute(L"BUFFERED_MOUSE", bufferedMouse);
+    node->addAttribute(L"MAX_POLL_RATE_KEYBOARD", keyboardPollInterval);
+    node->addAttribute(L"MAX_POLL_RATE_MOUSE", mousePollInterval);
+    node->addAttribute(L"KEY_REPEAT_RATE", std::to_wstring(keyRepeatDelay) + L" " + std::to_wstring(keyRepeatInterval));
     return true;
 }
 

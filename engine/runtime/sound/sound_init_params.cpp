@@ -20,16 +20,14 @@ bool SoundInitParams::readConfig(XMLNode& node) {
 }
 
 bool SoundInitParams::writeConfig(XMLNode& node) const {
-    auto* flags = new XMLNode(L"CREATION_FLAGS");
-    if (creationFlags & AUDITION_MODE) flags->addAttribute(new XMLAttribute(L"AUDITION_MODE", L"1"));
-    if (creationFlags & DEBUG_MODE) flags->addAttribute(new XMLAttribute(L"DEBUG_MODE", L"1"));
-    node.addChild(flags);
-    auto* runtime = new XMLNode(L"RUNTIME_PARAMS");
+    XMLNode& flags = node.addChild(L"CREATION_FLAGS");
+    if (creationFlags & AUDITION_MODE) flags.addAttribute(L"AUDITION_MODE", L"1");
+    if (creationFlags & DEBUG_MODE) flags.addAttribute(L"DEBUG_MODE", L"1");
+    XMLNode& runtime = node.addChild(L"RUNTIME_PARAMS");
     if (runtimeParams.lookAheadTime != DEFAULT_LOOK_AHEAD_TIME) {
-        runtime->addAttribute(new XMLAttribute(L"LOOK_AHEAD_TIME", static_cast<int32_t>(runtimeParams.lookAheadTime)));
+        runtime.addAttribute(L"LOOK_AHEAD_TIME", static_cast<int32_t>(runtimeParams.lookAheadTime));
     }
-    node.addChild(runtime);
-    node.addAttribute(new XMLAttribute(L"INIT_3D", static_cast<int32_t>(init3D ? 1 : 0)));
+    node.addAttribute(L"INIT_3D", static_cast<int32_t>(init3D ? 1 : 0));
     return true;
 }
 

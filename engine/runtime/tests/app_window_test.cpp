@@ -228,7 +228,7 @@ TEST_F(AppWindowTest, EveryApplyHidesTheCursorOnceMoreWithoutAHardwareCursor) {
 TEST_F(AppWindowTest, ConfigurationCarriesTheRequestedSize) {
     AppWindow window;
     Orvo::XMLNode node(L"WINDOW");
-    node.addAttribute(new Orvo::XMLAttribute(L"SIZE_X", int32_t{1024}));
+    node.addAttribute(L"SIZE_X", int32_t{1024});
     EXPECT_TRUE(window.readConfig(&node));
     EXPECT_EQ(window.getRequestedWidth(), 1024);
     EXPECT_EQ(window.getRequestedHeight(), 100);  // missing: kept

@@ -19,6 +19,7 @@
 #include "testing/engine_test_support.h"
 #include "platform/os/numbers.h"
 #include "platform/os/text.h"
+#include "testing/console_test_helpers.h"
 
 using enginetest::EngineTest;
 using Orvo::D3DFMT_R5G6B5;
@@ -28,6 +29,8 @@ using Orvo::DisplayMode;
 namespace pw = platform::window;
 
 namespace {
+
+using consoletest::run;
 
 std::string sizeText(uint32_t width, uint32_t height) { return std::to_string(width) + "x" + std::to_string(height); }
 
@@ -92,12 +95,6 @@ public:
         params->presentParams.backBufferWidth = mode.width;
         params->presentParams.backBufferHeight = mode.height;
         params->presentParams.backBufferFormat = mode.format;
-    }
-
-    std::wstring run(const std::wstring& text) {
-        Orvo::TypedConsoleCommand line(text);
-        Orvo::getConsoleCommandRegistry().run(line);
-        return line.getResult();
     }
 
     void emitDisplayChange() {

@@ -9,7 +9,7 @@ namespace {
 
 XMLNode nodeWith(std::initializer_list<std::pair<const wchar_t*, const wchar_t*>> attributes) {
     XMLNode node(L"DINPUTINITPARAMS");
-    for (const auto& [name, value] : attributes) node.addAttribute(new XMLAttribute(name, value));
+    for (const auto& [name, value] : attributes) node.addAttribute(name, value);
     return node;
 }
 

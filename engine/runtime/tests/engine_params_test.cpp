@@ -309,13 +309,10 @@ TEST_F(EngineParamsTest, FormatNamesAreThePixelFormatNames) {
     // Long and short names, a decimal code, and text that names nothing
     // (dropped from the lists with a warning).
     XMLNode node(L"D3DINITPARAMS");
-    auto* formats = new XMLNode(L"BACKBUFFER_FORMATS");
-    formats->addAttribute(new XMLAttribute(L"SEARCH_FOR", L"D3DFMT_R5G6B5 X8R8G8B8 21 r5g6b5"));
-    formats->addAttribute(new XMLAttribute(L"SKIP_AFTER", L"X1R5G5B5"));
-    node.addChild(formats);
-    auto* mode = new XMLNode(L"DISP_MODE");
-    mode->addAttribute(new XMLAttribute(L"FORMAT", L"A2R10G10B10"));
-    node.addChild(mode);
+    XMLNode& formats = node.addChild(L"BACKBUFFER_FORMATS");
+    formats.addAttribute(L"SEARCH_FOR", L"D3DFMT_R5G6B5 X8R8G8B8 21 r5g6b5");
+    formats.addAttribute(L"SKIP_AFTER", L"X1R5G5B5");
+    node.addChild(L"DISP_MODE").addAttribute(L"FORMAT", L"A2R10G10B10");
     Orvo::D3DInitParams d3d(nullptr);
     ASSERT_TRUE(d3d.readConfig(&node));
     EXPECT_EQ(d3d.searchFormats,

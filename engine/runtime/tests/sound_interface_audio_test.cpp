@@ -2,13 +2,7 @@
 // temporary folder, cues rendered into memory.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
-
 #include "engine/core/config_format.h"
-#include "engine/core/file_system.h"
 #include "engine/core/logger.h"
 #include "engine/core/xml_node.h"
 #include "engine/runtime/orvo_engine.h"
@@ -18,10 +12,10 @@
 #include "engine/runtime/sound/sound_variables.h"
 #include "platform/audio/audio_engine.h"
 #include "testing/audio_test_data.h"
+#include "testing/loopback_sound.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace Orvo;
 
 const char* const SETTINGS = R"(<GLOBAL_SETTINGS>
@@ -32,11 +26,6 @@ const char* const SETTINGS = R"(<GLOBAL_SETTINGS>
   <VARIABLE NAME="OrientationAngle" VALUE="-1" MIN="-1" MAX="180" SCOPE="CUE"/>
   <CATEGORY NAME="Effects" VARIABLE="SoundVolume"><POINT VALUE="0" GAIN="0"/><POINT VALUE="1" GAIN="1"/></CATEGORY>
 </GLOBAL_SETTINGS>)";
-
-const char* const EFFECTS = R"(<SOUND_BANK NAME="Effects">
-  <CUE NAME="LOOP" WAVE_BANK="Waves" WAVE="tone" CATEGORY="Effects" LOOP="1"/>
-  <CUE NAME="BLIP" WAVE_BANK="Waves" WAVE="blip" CATEGORY="Effects"/>
-</SOUND_BANK>)";
 
 const wchar_t* const DESCRIPTION =
     LR"(<SOUNDS DEFAULT_SOUNDBANK="Effects">
@@ -68,67 +57,29 @@ struct Counter : sigslot::has_slots<> {
     bool releasing;
 };
 
-std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
-
-class SoundInterfaceTest : public ::testing::Test {
+class SoundInterfaceTest : public audio_test::LoopbackSoundTest {
 protected:
+    SoundInterfaceTest() : LoopbackSoundTest("orvo_sound") {}
+
     void SetUp() override {
-        std::random_device random;
-        folder = fs::temp_directory_path() / ("orvo_sound_" + std::to_string(random()));
-        fs::create_directories(folder);
-        write("waves.swb", audio_test::waveBank("Waves", {{"tone", audio_test::sineWav(440.0f, 0.5f)},
-                                                          {"blip", audio_test::sineWav(880.0f, 0.05f)}}));
-        write("effects.ssb", bytesOf(EFFECTS));
-        write("broken.swb", bytesOf("ORVOWAVB garbage"));
-        MyLogger_buff::resetForTests(folder / "log.txt");
-        resetFileSystem();
-        searchFolders().push_back(folder.wstring());
-        SoundInterface::resetInstance();
-        sound = SoundInterface::getInstance();
+        LoopbackSoundTest::SetUp();
+        write("broken.swb", audio_test::bytesOf("ORVOWAVB garbage"));
     }
 
     void TearDown() override {
-        SoundInterface::resetInstance();
+        LoopbackSoundTest::TearDown();
         SoundInterface::setDeviceName("");
-        resetFileSystem();
-        MyLogger_buff::resetForTests(fs::temp_directory_path() / "orvo_sound_test_log.txt");
-        fs::remove_all(folder);
-    }
-
-    void write(const std::string& name, const std::vector<uint8_t>& bytes) {
-        std::ofstream out(folder / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-
-    std::string log() {
-        std::ifstream in(folder / "log.txt");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
     }
 
     void start(bool init3D = true) {
         params.init3D = init3D;
-        params.runtimeParams.globalSettingsBuffer = bytesOf(SETTINGS);
-        auto engine = platform::audio::Engine::createLoopback(SoundInterface::makeRuntimeParams(params), 0);
-        ASSERT_TRUE(engine);
-        ASSERT_TRUE(sound->initWithEngine(&params, std::move(engine)));
-        XMLNode root;
-        ASSERT_TRUE(loadConfigText(root, DESCRIPTION));
-        sound->loadSounds(root);
+        startLoopback(SETTINGS, DESCRIPTION);
         bank = sound->getDefaultSoundbank();
         ASSERT_NE(bank, nullptr);
     }
 
-    double level(double seconds = 0.05) {
-        std::vector<float> samples(static_cast<std::size_t>(seconds * 48000) * 2);
-        sound->getEngine()->render(samples.data(), static_cast<uint32_t>(samples.size() / 2));
-        return audio_test::levels(samples).both();
-    }
+    double level(double seconds = 0.05) { return audio_test::levels(render(seconds)).both(); }
 
-    fs::path folder;
-    SoundInterface* sound = nullptr;
-    SoundInitParams params;
     Soundbank* bank = nullptr;
 };
 

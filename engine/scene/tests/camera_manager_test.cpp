@@ -19,16 +19,11 @@ namespace {
 
 using Orvo::CameraManager;
 
-class CameraManagerTest : public enginetest::EngineTest {
+class CameraManagerTest : public scenetest::UserFolderTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
+        UserFolderTest::SetUp();
         manager = CameraManager::getInstance();
-        user = std::make_unique<scenetest::UserFolder>(tempDir());
-    }
-    void TearDown() override {
-        user.reset();
-        EngineTest::TearDown();
     }
     // Registers a look-at camera; the manager keeps it alive.
     Orvo::LookAtCamera* add(const std::wstring& name) {
@@ -37,19 +32,7 @@ protected:
         camera->release();
         return camera;
     }
-    std::wstring run(const std::wstring& text) {
-        Orvo::TypedConsoleCommand line(text);
-        Orvo::getConsoleCommandRegistry().run(line);
-        return line.getResult();
-    }
-    std::vector<std::wstring> complete(const std::wstring& text) {
-        Orvo::TypedConsoleCommand line(text);
-        std::vector<std::wstring> candidates;
-        Orvo::getConsoleCommandRegistry().complete(line, candidates);
-        return candidates;
-    }
     CameraManager* manager = nullptr;
-    std::unique_ptr<scenetest::UserFolder> user;
 };
 
 TEST_F(CameraManagerTest, CommandsAnswerAsTheConsoleExpects) {

@@ -29,8 +29,11 @@
 #include "platform/gfx/device.h"
 #include "platform/input/key_codes.h"
 #include "scene_gl_fixture.h"
+#include "testing/console_test_helpers.h"
 
 namespace {
+
+using consoletest::run;
 
 using Orvo::BaseObjekt;
 using Orvo::D3DInterface;
@@ -110,12 +113,6 @@ protected:
         Orvo::CameraManager::resetForTests();
         Orvo::DirectInputInterface::resetForTests();
         SceneGlTest::TearDown();
-    }
-
-    std::wstring run(const std::wstring& text) {
-        Orvo::TypedConsoleCommand line(text);
-        Orvo::getConsoleCommandRegistry().run(line);
-        return line.getResult();
     }
 
     // What the camera sees, in render order, each object through its

@@ -99,32 +99,16 @@ XMLNode parse(const std::wstring& text) {
     return root;
 }
 
-class ObjektManagerTest : public enginetest::EngineTest {
+class ObjektManagerTest : public scenetest::UserFolderTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
+        UserFolderTest::SetUp();
         ASSERT_TRUE(kindsRegistered);
         engine = Orvo::OrvoEngine::getInstance();
         objekte = engine->getObjektManager();
         graph = engine->getSceneGraph();
         ASSERT_TRUE(objekte && graph);
-        user = std::make_unique<scenetest::UserFolder>(tempDir());
         buildLog().clear();
-    }
-    void TearDown() override {
-        user.reset();
-        EngineTest::TearDown();
-    }
-    std::wstring run(const std::wstring& text) {
-        Orvo::TypedConsoleCommand line(text);
-        Orvo::getConsoleCommandRegistry().run(line);
-        return line.getResult();
-    }
-    std::vector<std::wstring> complete(const std::wstring& text) {
-        Orvo::TypedConsoleCommand line(text);
-        std::vector<std::wstring> candidates;
-        Orvo::getConsoleCommandRegistry().complete(line, candidates);
-        return candidates;
     }
     std::vector<BaseObjekt*> load(const std::wstring& text) {
         XMLNode root = parse(text);
@@ -168,7 +152,6 @@ protected:
     Orvo::OrvoEngine* engine = nullptr;
     ObjektManager* objekte = nullptr;
     Orvo::SceneGraph* graph = nullptr;
-    std::unique_ptr<scenetest::UserFolder> user;
 };
 
 TEST_F(ObjektManagerTest, FactoryMakesTheKindOfTheType) {

@@ -2,24 +2,16 @@
 // object, moved with it, dropped when it ends, stopped with the object.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <random>
-
 #include "engine/core/config_format.h"
-#include "engine/core/file_system.h"
-#include "engine/core/logger.h"
 #include "engine/core/xml_node.h"
 #include "engine/runtime/sound/playing_sound_cue.h"
 #include "engine/runtime/sound/sound_banks.h"
 #include "engine/runtime/sound/sound_interface.h"
 #include "engine/scene/base_objekt.h"
-#include "platform/audio/audio_engine.h"
-#include "testing/audio_test_data.h"
+#include "testing/loopback_sound.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace Orvo;
 using platform::math::Vector3;
 
@@ -27,11 +19,6 @@ const char* const SETTINGS = R"(<GLOBAL_SETTINGS>
   <VARIABLE NAME="SoundVolume" VALUE="1"/>
   <CATEGORY NAME="Effects" VARIABLE="SoundVolume"><POINT VALUE="0" GAIN="0"/><POINT VALUE="1" GAIN="1"/></CATEGORY>
 </GLOBAL_SETTINGS>)";
-
-const char* const EFFECTS = R"(<SOUND_BANK NAME="Effects">
-  <CUE NAME="LOOP" WAVE_BANK="Waves" WAVE="tone" CATEGORY="Effects" LOOP="1"/>
-  <CUE NAME="BLIP" WAVE_BANK="Waves" WAVE="blip" CATEGORY="Effects"/>
-</SOUND_BANK>)";
 
 const wchar_t* const DESCRIPTION =
     LR"(<SOUNDS DEFAULT_SOUNDBANK="Effects">
@@ -46,49 +33,15 @@ public:
     void calcBoundingSphere() override {}
 };
 
-class ObjektSoundTest : public ::testing::Test {
+class ObjektSoundTest : public audio_test::LoopbackSoundTest {
 protected:
-    void SetUp() override {
-        std::random_device random;
-        folder = fs::temp_directory_path() / ("orvo_scene_sound_" + std::to_string(random()));
-        fs::create_directories(folder);
-        write("waves.swb", audio_test::waveBank("Waves", {{"tone", audio_test::sineWav(440.0f, 0.5f)},
-                                                          {"blip", audio_test::sineWav(880.0f, 0.05f)}}));
-        const std::string effects = EFFECTS;
-        write("effects.ssb", {effects.begin(), effects.end()});
-        MyLogger_buff::resetForTests(folder / "log.txt");
-        resetFileSystem();
-        searchFolders().push_back(folder.wstring());
-        SoundInterface::resetInstance();
-        sound = SoundInterface::getInstance();
-        params.init3D = true;
-        const std::string settings = SETTINGS;
-        params.runtimeParams.globalSettingsBuffer = {settings.begin(), settings.end()};
-        auto engine = platform::audio::Engine::createLoopback(SoundInterface::makeRuntimeParams(params), 0);
-        ASSERT_TRUE(engine);
-        ASSERT_TRUE(sound->initWithEngine(&params, std::move(engine)));
-        XMLNode root;
-        ASSERT_TRUE(loadConfigText(root, DESCRIPTION));
-        sound->loadSounds(root);
-    }
-    void TearDown() override {
-        SoundInterface::resetInstance();
-        resetFileSystem();
-        MyLogger_buff::resetForTests(fs::temp_directory_path() / "orvo_scene_sound_test_log.txt");
-        fs::remove_all(folder);
-    }
-    void write(const std::string& name, const std::vector<uint8_t>& bytes) {
-        std::ofstream out(folder / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    void render(double seconds) {
-        std::vector<float> samples(static_cast<std::size_t>(seconds * 48000) * 2);
-        sound->getEngine()->render(samples.data(), static_cast<uint32_t>(samples.size() / 2));
-    }
+    ObjektSoundTest() : LoopbackSoundTest("orvo_scene_sound") {}
 
-    fs::path folder;
-    SoundInterface* sound = nullptr;
-    SoundInitParams params;
+    void SetUp() override {
+        LoopbackSoundTest::SetUp();
+        params.init3D = true;
+        startLoopback(SETTINGS, DESCRIPTION);
+    }
 };
 
 TEST_F(ObjektSoundTest, CuesPlayAtTheObjectFollowItAndEndWithIt) {

@@ -18,8 +18,12 @@
 #include "engine/scene/objekt_manager.h"
 #include "engine/scene/scene_graph.h"
 #include "testing/engine_test_support.h"
+#include "testing/console_test_helpers.h"
 
 namespace {
+
+using consoletest::complete;
+using consoletest::run;
 
 using Orvo::AABB;
 using Orvo::BaseObjekt;
@@ -90,17 +94,6 @@ protected:
         std::vector<BaseObjekt*> list;
         graph->getVisibleObjects(cam, list);
         return names(list);
-    }
-    std::wstring run(const std::wstring& text) {
-        Orvo::TypedConsoleCommand line(text);
-        Orvo::getConsoleCommandRegistry().run(line);
-        return line.getResult();
-    }
-    std::vector<std::wstring> complete(const std::wstring& text) {
-        Orvo::TypedConsoleCommand line(text);
-        std::vector<std::wstring> candidates;
-        Orvo::getConsoleCommandRegistry().complete(line, candidates);
-        return candidates;
     }
     // Gives the root a real region, [-10, 10] on every axis, and its eight
     // octants as children: child i has the upper half in x for bit 0, in y

@@ -3,8 +3,13 @@
 // into their own temporary folder for the time of the test.
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/core/app_info.h"
+#include "testing/console_test_helpers.h"
+#include "testing/engine_test_support.h"
 
 namespace scenetest {
 
@@ -37,6 +42,24 @@ public:
 private:
     std::string saved;
     bool hadOld = false;
+};
+
+// An engine test whose user folder lies in its temporary folder, with the
+// console at hand (run, complete).
+class UserFolderTest : public enginetest::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        user = std::make_unique<UserFolder>(tempDir());
+    }
+    void TearDown() override {
+        user.reset();
+        EngineTest::TearDown();
+    }
+    static std::wstring run(const std::wstring& text) { return consoletest::run(text); }
+    static std::vector<std::wstring> complete(const std::wstring& text) { return consoletest::complete(text); }
+
+    std::unique_ptr<UserFolder> user;
 };
 
 }  // namespace scenetest

@@ -74,11 +74,11 @@ struct SolitaireGame2TestAccess {
     int32_t& musicKind() { return g.musicKind; }
     bool musicAvailable() const { return g.musicAvailable; }
     uint32_t mp3TrackIndex() const { return g.mp3TrackIndex; }
-    Orvo::PlayingSoundCue* fallbackMusicCue() const { return g.fallbackMusicCue; }
-    Orvo::PlayingSoundCue* menuMusicCue() const { return g.menuMusicCue; }
+    Orvo::PlayingSoundCue* fallbackMusicCue() const { return g.fallbackMusicCue.get(); }
+    Orvo::PlayingSoundCue* menuMusicCue() const { return g.menuMusicCue.get(); }
     float stdMusicFadeValue() const { return g.stdMusicFade.value; }
     float storyMusicFadeValue() const { return g.storyMusicFade.value; }
-    Orvo::PlayingSoundCue* storyCue() const { return g.storyCue; }
+    Orvo::PlayingSoundCue* storyCue() const { return g.storyCue.get(); }
     bool cardTooltipShown() const { return g.cardTooltipShown; }
     Orvo::Interpolation<float, float>& tipCooldown() { return g.tipCooldown; }
     float tipReminderTimer() const { return g.tipReminderTimer; }

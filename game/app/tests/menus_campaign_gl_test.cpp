@@ -78,8 +78,8 @@ struct CampaignTestAccess {
     void useParticleWindow() {
         g.achivementPopupParticleWindow = g.guiSystem->findWindow(L"SOLITAIRE_ACHIVEMENT_PARTIKEL");
     }
-    SolPartikelEmitter* popupEmitter() const { return g.achivementPopupEmitter; }
-    SolPartikelEmitter* hoverEmitter() const { return g.achivementHoverEmitter; }
+    SolPartikelEmitter* popupEmitter() const { return g.achivementPopupEmitter.get(); }
+    SolPartikelEmitter* hoverEmitter() const { return g.achivementHoverEmitter.get(); }
     Achivement* hovered() const { return g.hoveredAchivement; }
 };
 

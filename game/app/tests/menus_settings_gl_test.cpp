@@ -52,8 +52,8 @@ struct SolitaireGame2SettingsTestAccess {
         }
     }
     std::vector<std::vector<Orvo::GUIWindow*>>& campaignLayout() { return g.campaignLayout; }
-    Profil* newProfil() const { return g.newProfil; }
-    const std::vector<Orvo::GUIButton*>& profileButtons() const { return g.profileButtons; }
+    Profil* newProfil() const { return g.newProfil.get(); }
+    const std::vector<Orvo::Ref<Orvo::GUIButton>>& profileButtons() const { return g.profileButtons; }
     Orvo::GUIButton* activeProfileButton() const { return g.activeProfileButton; }
 };
 
@@ -339,16 +339,16 @@ TEST_F(MenusProfilesGlTest, ProfileButtonsFollowTheListAndSwitchTheActiveProfile
     start();
     addProfiles({L"Anna", L"Bert"});
     profiles().setActiveProfil(profiles().findProfil(L"Bert"));
-    const std::vector<Orvo::GUIButton*>& buttons = settings().profileButtons();
+    const auto& buttons = settings().profileButtons();
     ASSERT_EQ(buttons.size(), 2u);
     EXPECT_EQ(buttons[0]->getLabel()->getText(), L"Anna");
     EXPECT_EQ(buttons[1]->getLabel()->getText(), L"Bert");
     EXPECT_EQ(find(L"P_ProfilePanel")->children().size(), 2u);
-    EXPECT_EQ(settings().activeProfileButton(), buttons[1]);
+    EXPECT_EQ(settings().activeProfileButton(), buttons[1].get());
 
     buttons[0]->leftClicked(*buttons[0]);
     EXPECT_EQ(profiles().getActiveProfil()->getName(), L"Anna");
-    EXPECT_EQ(settings().activeProfileButton(), buttons[0]);
+    EXPECT_EQ(settings().activeProfileButton(), buttons[0].get());
     EXPECT_TRUE(profiles().getActiveProfil()->getIsActive());
     EXPECT_FALSE(profiles().findProfil(L"Bert")->getIsActive());
 }

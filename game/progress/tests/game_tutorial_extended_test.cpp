@@ -80,7 +80,7 @@ protected:
         card->setUserName(userName);
         card->moveTo(current, 0.0f, 0.0f);
         card->moveTo(platform::math::Vector2{-500.0f, -500.0f}, 1.0f, 0.0f);
-        table->cards.push_back(card);
+        table->cards.push_back(Orvo::Ref<Solitaire::Karte>::adopt(card));
         return card;
     }
     static void frame(float dt) { ext().update(dt); }

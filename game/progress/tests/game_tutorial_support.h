@@ -97,7 +97,7 @@ protected:
         if (!name.empty()) pile->setName(name);
         pile->rules.type = type;
         pile->setPosition(position);
-        table->piles.push_back(pile);
+        table->piles.push_back(Orvo::Ref<Solitaire::Kartenstapel>::adopt(pile));
         return pile;
     }
 

@@ -35,7 +35,7 @@ protected:
         manager->camera = nullptr;
         manager->cards.clear();
     }
-    // Piles and cards the manager lists (the fixture owns them).
+    // Piles and cards the manager lists (it shares the fixture's).
     Solitaire::Kartenstapel* pile(const std::wstring& text) {
         Solitaire::Kartenstapel* p = readPile(text);
         registerPile(p);
@@ -43,7 +43,7 @@ protected:
     }
     Solitaire::Karte* managedCard(int32_t rank) {
         Solitaire::Karte* c = card(rank, 0);
-        manager->cards.push_back(c);
+        manager->cards.push_back(Orvo::Ref<Solitaire::Karte>(c));
         return c;
     }
     std::vector<std::wstring> names(const Solitaire::RenderList& list) {

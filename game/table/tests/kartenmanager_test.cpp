@@ -152,18 +152,16 @@ TEST_F(KartenmanagerTest, ResetWritesTheVariantDefaultsAndKeepsMoneyAndNames) {
 
 TEST_F(KartenmanagerTest, ResetLetsGoOfCardsPilesAndTemplates) {
     Kartenmanager& manager = *Kartenmanager::getInstance();
-    auto* card = new Solitaire::Karte(3, Solitaire::FARBE_HERZ, 0, 0);
-    auto* pile = new Solitaire::Kartenstapel(0);
-    auto* pileTemplate = new Solitaire::Kartenstapel(0);
-    pile->setName(L"BASIS");
     // Someone else still holds each of them.
-    card->addRef();
-    pile->addRef();
-    pileTemplate->addRef();
-    manager.cards = {card, new Solitaire::Karte(4, Solitaire::FARBE_PIK, 0, 1)};
-    manager.piles = {pile};
-    manager.pileTemplates = {pileTemplate};
-    EXPECT_EQ(manager.findPile(L"BASIS"), pile);
+    auto card = Orvo::makeRef<Solitaire::Karte>(3, Solitaire::FARBE_HERZ, uint8_t{0}, 0u);
+    auto pile = Orvo::makeRef<Solitaire::Kartenstapel>(0u);
+    auto pileTemplate = Orvo::makeRef<Solitaire::Kartenstapel>(0u);
+    pile->setName(L"BASIS");
+    manager.cards.push_back(card);
+    manager.cards.push_back(Orvo::makeRef<Solitaire::Karte>(4, Solitaire::FARBE_PIK, uint8_t{0}, 1u));
+    manager.piles.push_back(pile);
+    manager.pileTemplates.push_back(pileTemplate);
+    EXPECT_EQ(manager.findPile(L"BASIS"), pile.get());
     EXPECT_EQ(manager.findPile(L"basis"), nullptr);
 
     manager.reset();
@@ -174,9 +172,6 @@ TEST_F(KartenmanagerTest, ResetLetsGoOfCardsPilesAndTemplates) {
     EXPECT_EQ(card->getRefCount(), 1);
     EXPECT_EQ(pile->getRefCount(), 1);
     EXPECT_EQ(pileTemplate->getRefCount(), 1);
-    card->release();
-    pile->release();
-    pileTemplate->release();
 }
 
 TEST_F(KartenmanagerTest, MoneyIsSetWithOrWithoutItsDisplay) {

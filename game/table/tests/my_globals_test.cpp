@@ -41,15 +41,12 @@ TEST(MyGlobalsTest, ReadsWhatItWroteAndKeepsDefaultsForMissingKeys) {
     XMLNode written(L"API_PARAMS");
     {
         XMLNode in(L"API_PARAMS");
-        auto* volume = new XMLNode(L"VOLUME");
-        volume->addAttribute(new XMLAttribute(L"SOUNDVOLUME", L"33.5"));
-        in.addChild(volume);
-        in.addAttribute(new XMLAttribute(L"MOUSE_CURSOR", L"2"));
-        auto* solitaire = new XMLNode(L"SOLITAIRE");
-        auto* style = new XMLNode(L"STYLE");
-        style->addAttribute(new XMLAttribute(L"NAME", L"Gold"));
-        solitaire->addChild(style);
-        in.addChild(solitaire);
+        XMLNode& volume = in.addChild(L"VOLUME");
+        volume.addAttribute(L"SOUNDVOLUME", L"33.5");
+        in.addAttribute(L"MOUSE_CURSOR", L"2");
+        XMLNode& solitaire = in.addChild(L"SOLITAIRE");
+        XMLNode& style = solitaire.addChild(L"STYLE");
+        style.addAttribute(L"NAME", L"Gold");
         EXPECT_TRUE(source.readParams(in));
     }
     EXPECT_FLOAT_EQ(source.getSoundVolume(), 33.5f);

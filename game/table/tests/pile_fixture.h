@@ -29,8 +29,8 @@ protected:
     ~PileFixture() override {
         Solitaire::Kartenmanager* manager = Solitaire::Kartenmanager::getInstance();
         for (Solitaire::Kartenstapel* pile : piles) {
-            std::erase(manager->piles, pile);
-            std::erase(manager->pileTemplates, pile);
+            manager->piles.erase(pile);
+            manager->pileTemplates.erase(pile);
         }
         for (Solitaire::Kartenstapel* pile : piles) pile->release();
         for (Solitaire::Karte* card : cards) card->release();
@@ -68,11 +68,13 @@ protected:
         styles.getStyle()->pileOffset.set({x, y});
         styles.setStyleParam(styles.getStyleParam());
     }
-    // The card manager finds the pile by name (the manager does not own it
-    // here).
-    void registerPile(Solitaire::Kartenstapel* pile) { Solitaire::Kartenmanager::getInstance()->piles.push_back(pile); }
+    // The card manager finds the pile by name (it shares the fixture's
+    // pile).
+    void registerPile(Solitaire::Kartenstapel* pile) {
+        Solitaire::Kartenmanager::getInstance()->piles.push_back(Orvo::Ref<Solitaire::Kartenstapel>(pile));
+    }
     void registerVorlage(Solitaire::Kartenstapel* pile) {
-        Solitaire::Kartenmanager::getInstance()->pileTemplates.push_back(pile);
+        Solitaire::Kartenmanager::getInstance()->pileTemplates.push_back(Orvo::Ref<Solitaire::Kartenstapel>(pile));
     }
 
     Solitaire::Kartenstapel* readPile(const std::wstring& text) {

@@ -294,8 +294,8 @@ TEST_F(SettleTest, ADeadStockIsNoMoveAndTheGameIsLost) {
         EXPECT_EQ(manager().status, c.lost ? GAME_LOST : GAME_RUNNING);
         for (Kartenstapel* pile : {t1, waste})
             for (Karte* held : pile->getCards(true, true)) pile->removeCard(held);
-        std::erase(manager().piles, waste);
-        std::erase(manager().piles, stock);
+        manager().piles.erase(waste);
+        manager().piles.erase(stock);
     }
 }
 

@@ -156,8 +156,8 @@ TEST_F(TableInputTest, RefusedDropsFlyBackAndOnlyAnotherPileCountsAsAnError) {
         }
         ASSERT_TRUE(t1->removeCard(eight));
         ASSERT_TRUE(t2->removeCard(nine));
-        std::erase(manager().cards, eight);
-        std::erase(manager().cards, nine);
+        manager().cards.erase(eight);
+        manager().cards.erase(nine);
     }
 }
 
@@ -360,7 +360,7 @@ TEST_F(TableInputTest, FailedDoubleClickCostsThePenaltyExceptOnSingleClickPiles)
         }
         pointer.release(TablePointer::at(five));
         ASSERT_TRUE(t1->removeCard(five));
-        std::erase(manager().cards, five);
+        manager().cards.erase(five);
         pointer.wait(1000);
     }
 }
@@ -403,8 +403,8 @@ TEST_F(TableInputTest, RightClickMovesThePileToTheGoalsButNotFromWildcardOrJoker
         EXPECT_EQ(ace->getPile() != source, c.moves);
         EXPECT_EQ(cues, (std::vector<std::wstring>{c.moves ? L"MOVE" : L"ERROR_MOVE"}));
         if (Kartenstapel* p = ace->getPile()) p->removeCard(ace);
-        std::erase(manager().cards, ace);
-        std::erase(manager().piles, source);
+        manager().cards.erase(ace);
+        manager().piles.erase(source);
     }
 }
 
@@ -537,7 +537,7 @@ TEST_F(TableGodClickTest, AWaitingPowerTakesTheClickInsteadOfTheTable) {
         EXPECT_TRUE(clicks.empty());
         EXPECT_TRUE(counters.empty());
         ASSERT_TRUE(t1->removeCard(ace));
-        std::erase(manager().cards, ace);
+        manager().cards.erase(ace);
         pointer.wait(1000);
     }
 }

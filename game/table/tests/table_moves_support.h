@@ -37,9 +37,8 @@ protected:
         manager().camera = &camera;
     }
     ~TableMovesFixture() override {
-        // The cards the manager made for purchases are its own; the rest
-        // are the fixture's.
-        for (const Solitaire::Karte* bought : manager().boughtCards) const_cast<Solitaire::Karte*>(bought)->release();
+        // The manager shares the fixture's cards and alone holds those it
+        // made for purchases.
         manager().cards.clear();
         manager().boughtCards.clear();
         manager().boughtWildcards.clear();
@@ -71,7 +70,7 @@ protected:
     // A card of the manager laid on top of the pile.
     Karte* lay(Kartenstapel* pile, int32_t rank, int32_t suit, bool faceUp = true) {
         Karte* c = card(rank, suit, faceUp);
-        manager().cards.push_back(c);
+        manager().cards.push_back(Orvo::Ref<Karte>(c));
         EXPECT_TRUE(pile->addCard(c, nullptr, true, false));
         return c;
     }

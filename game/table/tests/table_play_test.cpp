@@ -125,14 +125,15 @@ protected:
             auto* pile = new Kartenstapel(id++);
             pile->setTable(&manager);
             pile->readConfig(*child);
-            (child->name == L"STAPEL_VORLAGE" ? manager.pileTemplates : manager.piles).push_back(pile);
+            (child->name == L"STAPEL_VORLAGE" ? manager.pileTemplates : manager.piles)
+                .push_back(Orvo::Ref<Kartenstapel>::adopt(pile));
         }
     }
 
     Karte* deal(const std::wstring& pileName, int32_t rank, int32_t suit, bool faceUp) {
         Kartenmanager& manager = *Kartenmanager::getInstance();
         auto* card = new Karte(rank, suit, uint8_t{0}, static_cast<uint32_t>(manager.cards.size()));
-        manager.cards.push_back(card);
+        manager.cards.push_back(Orvo::Ref<Karte>::adopt(card));
         card->setFaceUp(faceUp, 0.0f, 0.0f);
         EXPECT_TRUE(pile(pileName)->addCard(card, nullptr, true, false));
         return card;

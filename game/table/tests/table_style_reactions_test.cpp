@@ -200,8 +200,8 @@ TEST_F(TableStyleReactionsTest, CardBackNumberReachesTheCardsOnlyWithTheStyleBac
         L"<STYLES><STYLE NAME=\"Eigen\"><KARTEN USE_STYLE_BACKGROUND=\"1\"/></STYLE><STYLE NAME=\"Frei\"/></STYLES>"));
     StyleManager& styleManager = StyleManager::getInstance();
     styleManager.readConfig(styles);
-    manager->cards.push_back(new Solitaire::Karte(0, 0, 1, 0));
-    manager->cards.push_back(new Solitaire::Karte(1, 0, 1, 1));
+    manager->cards.push_back(Orvo::makeRef<Solitaire::Karte>(0, 0, uint8_t{1}, 0u));
+    manager->cards.push_back(Orvo::makeRef<Solitaire::Karte>(1, 0, uint8_t{1}, 1u));
 
     styleManager.selectStyle(L"Frei");
     styleManager.setCardBackNr(3);
