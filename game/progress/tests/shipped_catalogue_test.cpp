@@ -72,23 +72,58 @@ struct ShippedProvenGame {
     bool byPoints;  // the order of moves: by the position they lead to
 };
 constexpr ShippedProvenGame SHIPPED_PROVEN_GAMES[] = {
-    {"baeckerdutzend", 20, false},   {"bakersgame", 1, false},      {"bastion", 10, true},
-    {"begrenzt", 3, false},          {"belagerung", 3, false},      {"canfield", 1, false},
-    {"canfield3", 1, true},          {"canfieldoffen", 1, false},   {"eightoff", 1, false},
-    {"faecher", 5, false},           {"festung", 4, true},          {"fleissigeasse", 1, false},
-    {"freecell", 3, true},           {"freecell3", 16, false},      {"freecellkoenige", 3, true},
-    {"gargantua", 2, false},         {"gassen", 24, false},         {"golf", 23, false},
-    {"golfrund", 3, false},          {"golfsechs", 4, false},       {"klondike1", 1, true},
-    {"klondike3", 1, false},         {"klondikefrei", 1, false},    {"klondikeoffen", 1, true},
-    {"klondikeoffen3", 1, false},    {"klondikevegas", 9, true},    {"klondikezweirunden", 6, false},
-    {"lagerhaus", 3, false},         {"lucas", 1, false},           {"luftschloesserspanien", 2, false},
-    {"nummerzehn", 6, false},        {"reiheundglied", 3, false},   {"russisch", 8, false},
-    {"russischeinezelle", 1, false}, {"russischzellen", 1, false},  {"schwarzesloch", 13, false},
-    {"scorpion", 20, false},         {"seahaven", 1, true},         {"spanischepatience", 1, false},
-    {"spider1", 1, false},           {"spiderette1", 1, false},     {"spinneoffen", 2, false},
-    {"strassen", 10, false},         {"vierzigundacht", 10, false}, {"wespe", 1, false},
-    {"whitehead", 2, false},         {"yukon", 1, false},           {"yukoneinezelle", 1, false},
-    {"yukonoffen", 1, false},        {"yukonzellen", 1, false},
+    {"baeckerdutzend", 20, false},
+    {"bakersgame", 1, false},
+    {"bastion", 10, true},
+    {"begrenzt", 3, false},
+    {"belagerung", 3, false},
+    {"canfield", 1, false},
+    {"canfield3", 1, true},
+    {"canfieldoffen", 1, false},
+    {"eightoff", 1, false},
+    {"einfachersimon", 1, false},
+    {"faecher", 5, false},
+    {"festung", 4, true},
+    {"fleissigeasse", 1, false},
+    {"freecell", 3, true},
+    {"freecell3", 16, false},
+    {"freecellkoenige", 3, true},
+    {"gargantua", 2, false},
+    {"gassen", 24, false},
+    {"golf", 23, false},
+    {"golfrund", 3, false},
+    {"golfsechs", 4, false},
+    {"klondike1", 1, true},
+    {"klondike3", 1, false},
+    {"klondikefrei", 1, false},
+    {"klondikeoffen", 1, true},
+    {"klondikeoffen3", 1, false},
+    {"klondikevegas", 9, true},
+    {"klondikezweirunden", 6, false},
+    {"lagerhaus", 3, false},
+    {"lucas", 1, false},
+    {"luftschloesserspanien", 2, false},
+    {"nummerzehn", 6, false},
+    {"reiheundglied", 3, false},
+    {"russisch", 8, false},
+    {"russischeinezelle", 1, false},
+    {"russischzellen", 1, false},
+    {"schwarzesloch", 13, false},
+    {"scorpion", 20, false},
+    {"seahaven", 1, true},
+    {"spanischepatience", 1, false},
+    {"spider1", 1, false},
+    {"spider2", 6, true},
+    {"spiderette1", 1, false},
+    {"spinneoffen", 2, false},
+    {"strassen", 10, false},
+    {"vierzigundacht", 10, false},
+    {"wespe", 1, false},
+    {"whitehead", 2, false},
+    {"yukon", 1, false},
+    {"yukoneinezelle", 1, false},
+    {"yukonoffen", 1, false},
+    {"yukonzellen", 1, false},
 };
 constexpr size_t SHIPPED_PROVEN_NODE_LIMIT = 4000000;
 // The game numbers tried for a win where none is stored, and the positions
@@ -458,18 +493,14 @@ TEST_F(ShippedCatalogueTest, LongEveryVariantCanBeWonFromOneOfTheFirstGameNumber
                 ADD_FAILURE() << "the rules file cannot be read";
                 return false;
             }
-            bool found = false;
             if (std::optional<compact_search::CompactTable> copy = compact_search::CompactTable::make(table())) {
                 compact_search::CompactWinSearch search(std::move(*copy), positions, byPoints);
-                found = search.findWin();
+                const bool found = search.findWin();
                 searched += search.positions();
-                if (found && !compact_search::replay(table(), search.line())) return false;
-            }
-            if (!found) {
-                // The search on the table itself orders its moves a little
-                // differently and may find what the copy's search missed.
+                if (!found || !compact_search::replay(table(), search.line())) return false;
+            } else {
                 win_search::WinSearch search(positions / SLOW_SEARCH_SHARE, byPoints);
-                found = search.findWin();
+                const bool found = search.findWin();
                 searched += search.positions();
                 if (search.broken || !found) return false;
             }
