@@ -568,6 +568,20 @@ VARIANTS = [
      "Stapel gibt jeder Spalte eine Karte.",
      "Two decks, spades only. Build down; a full run from king to ace goes to the foundations. The stock deals "
      "one card to every column."),
+    ("Spider", "Spider", "Spider2", spider("Spider2", [(5, 1)] * 4 + [(4, 1)] * 6, 50, 8),
+     [("KARTEN_FARBE", "SCHWARZ")] + TWO_DECKS,
+     "Spinne – zwei Farben", "Spider – two suits",
+     "Zwei Spiele, nur Pik und Kreuz. Absteigend bauen, als Folge ziehen nur in derselben Farbe; eine volle "
+     "Folge vom König bis zum Ass geht auf die Ablage. Der Stapel gibt jeder Spalte eine Karte.",
+     "Two decks, spades and clubs only. Build down; only runs in suit move together; a full run from king to "
+     "ace goes to the foundations. The stock deals one card to every column."),
+    ("Spider", "EinfacherSimon", "EinfacherSimon",
+     spider("EinfacherSimon", [(0, 8)] * 3 + [(0, n) for n in range(7, 0, -1)], 0, 4), [],
+     "Einfacher Simon", "Simple Simon",
+     "Ein Spiel, alle Karten offen auf zehn Spalten. Absteigend bauen, als Folge ziehen nur in derselben "
+     "Farbe; eine volle Folge vom König bis zum Ass geht auf die Ablage. Freie Spalten nehmen jede Karte.",
+     "One deck, every card face up on ten columns. Build down; only runs in suit move together; a full run "
+     "from king to ace goes to the foundations. Empty columns take any card."),
     ("Spider", "Spider", "SpinneOffen",
      spider("SpinneOffen", [(0, 6)] * 4 + [(0, 5)] * 6, 50, 8), [("KARTEN_FARBE", "PIK")] + TWO_DECKS,
      "Spinne – eine Farbe, offen", "Spider – one suit, open",

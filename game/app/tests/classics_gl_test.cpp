@@ -1,9 +1,11 @@
 // The classic games on the real program with the shipped archive: each is
 // chosen in the free-game menu by its category, game and variant buttons,
 // started with the Play button, and its table deals every card of its deck
-// onto its piles with a move to make.
+// (of as many suits as the variant plays with) onto its piles with a move to
+// make.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,8 @@ TEST_F(ClassicsGlTest, EveryClassicIsChosenInTheFreeGameMenuAndDealsItsWholeDeck
     };
     const Classic classics[] = {
         {L"Klondike", L"Gargantua", L"Gargantua"},
+        {L"Spider", L"Spider", L"Spider2"},
+        {L"Spider", L"EinfacherSimon", L"EinfacherSimon"},
         {L"Golf", L"Golf", L"Golf"},
         {L"Reserve", L"Canfield", L"Canfield3"},
         {L"Reserve", L"VierzigRaeuber", L"Strassen"},
@@ -151,6 +155,12 @@ TEST_F(ClassicsGlTest, EveryClassicIsChosenInTheFreeGameMenuAndDealsItsWholeDeck
                 for (size_t i = 1; i < held.size(); ++i)
                     EXPECT_NE(held[i]->getWert(), Solitaire::WERT_KOENIG) << platform::os::wideToUtf8(pile->getName());
             }
+        }
+        // The spider of two suits deals two suits.
+        if (std::wstring(classic.variant) == L"Spider2") {
+            std::set<int32_t> suits;
+            for (const Solitaire::Karte* card : table().cards) suits.insert(card->getFarbe());
+            EXPECT_EQ(suits.size(), 2u);
         }
         table().buildLegalMoves();
         EXPECT_FALSE(table().legalMoves.empty()) << "the dealt table offers a move";

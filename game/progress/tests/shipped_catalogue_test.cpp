@@ -1,8 +1,10 @@
 // The shipped catalogue, read from the built archive the way the game reads
 // it: every variant's rules file, texts and picture exist, every variant
 // deals all its cards, and every variant can be won. The win is found by a
-// bounded depth-first search over the card table's own legal moves on the
-// real card manager, each move taken back with the table's undo.
+// bounded depth-first search on a compact copy of the dealt table and then
+// played on the real card manager through its own move list; a table the
+// copy cannot stand for is searched on the card manager itself, each move
+// taken back with the table's undo.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,6 +34,10 @@
 #include "game/table/kartenmanager.h"
 #include "game/table/piles/kartenstapel.h"
 #include "game/table/render/solitaire_camera.h"
+#include "game/table/search/compact_table.h"
+#include "game/table/search/compact_win_search.h"
+#include "game/table/tests/compact_search_support.h"
+#include "game/table/tests/listed_move_support.h"
 #include "game/table/tests/shipped_archive_fixture.h"
 #include "game/table/tests/win_search_support.h"
 #include "platform/os/folders.h"
@@ -65,32 +72,71 @@ struct ShippedProvenGame {
     bool byPoints;  // the order of moves: by the position they lead to
 };
 constexpr ShippedProvenGame SHIPPED_PROVEN_GAMES[] = {
-    {"baeckerdutzend", 20, false},   {"bakersgame", 1, false},      {"bastion", 10, true},
-    {"begrenzt", 3, false},          {"belagerung", 3, false},      {"canfield", 1, false},
-    {"canfield3", 1, true},          {"canfieldoffen", 1, false},   {"eightoff", 1, false},
-    {"faecher", 5, false},           {"festung", 4, true},          {"fleissigeasse", 1, false},
-    {"freecell", 3, true},           {"freecell3", 16, false},      {"freecellkoenige", 3, true},
-    {"gargantua", 2, false},         {"gassen", 24, false},         {"golf", 23, false},
-    {"golfrund", 3, false},          {"golfsechs", 4, false},       {"klondike1", 1, true},
-    {"klondike3", 1, false},         {"klondikefrei", 1, false},    {"klondikeoffen", 1, true},
-    {"klondikeoffen3", 1, false},    {"klondikevegas", 9, true},    {"klondikezweirunden", 6, false},
-    {"lagerhaus", 3, false},         {"lucas", 1, false},           {"luftschloesserspanien", 2, false},
-    {"nummerzehn", 6, false},        {"reiheundglied", 3, false},   {"russisch", 8, false},
-    {"russischeinezelle", 1, false}, {"russischzellen", 1, false},  {"schwarzesloch", 13, false},
-    {"scorpion", 20, false},         {"seahaven", 1, true},         {"spanischepatience", 1, false},
-    {"spider1", 1, false},           {"spiderette1", 1, false},     {"spinneoffen", 2, false},
-    {"strassen", 10, false},         {"vierzigundacht", 10, false}, {"wespe", 1, false},
-    {"whitehead", 2, false},         {"yukon", 1, false},           {"yukoneinezelle", 1, false},
-    {"yukonoffen", 1, false},        {"yukonzellen", 1, false},     {"eightoffschloss", 1, false},
+    {"baeckerdutzend", 20, false},
+    {"bakersgame", 1, false},
+    {"bastion", 10, true},
+    {"begrenzt", 3, false},
+    {"belagerung", 3, false},
+    {"canfield", 1, false},
+    {"canfield3", 1, true},
+    {"canfieldoffen", 1, false},
+    {"eightoff", 1, false},
+    {"eightoffschloss", 1, false},
+    {"einfachersimon", 1, false},
+    {"faecher", 5, false},
+    {"festung", 4, true},
+    {"fleissigeasse", 1, false},
+    {"freecell", 3, true},
+    {"freecell3", 16, false},
+    {"freecellkoenige", 3, true},
+    {"gargantua", 2, false},
+    {"gassen", 24, false},
+    {"golf", 23, false},
+    {"golfrund", 3, false},
+    {"golfsechs", 4, false},
+    {"klondike1", 1, true},
+    {"klondike3", 1, false},
+    {"klondikefrei", 1, false},
+    {"klondikeoffen", 1, true},
+    {"klondikeoffen3", 1, false},
     {"klondikeschloss", 6, false},
+    {"klondikevegas", 9, true},
+    {"klondikezweirunden", 6, false},
+    {"lagerhaus", 3, false},
+    {"lucas", 1, false},
+    {"luftschloesserspanien", 2, false},
+    {"nummerzehn", 6, false},
+    {"reiheundglied", 3, false},
+    {"russisch", 8, false},
+    {"russischeinezelle", 1, false},
+    {"russischzellen", 1, false},
+    {"schwarzesloch", 13, false},
+    {"scorpion", 20, false},
+    {"seahaven", 1, true},
+    {"spanischepatience", 1, false},
+    {"spider1", 1, false},
+    {"spider2", 6, true},
+    {"spiderette1", 1, false},
+    {"spinneoffen", 2, false},
+    {"strassen", 10, false},
+    {"vierzigundacht", 10, false},
+    {"wespe", 1, false},
+    {"whitehead", 2, false},
+    {"yukon", 1, false},
+    {"yukoneinezelle", 1, false},
+    {"yukonoffen", 1, false},
+    {"yukonzellen", 1, false},
 };
-constexpr size_t SHIPPED_PROVEN_NODE_LIMIT = 400000;
+constexpr size_t SHIPPED_PROVEN_NODE_LIMIT = 4000000;
 // The game numbers tried for a win where none is stored, and the positions
 // searched per number. SHIPPED_GAMES="<first> <last>" and
 // SHIPPED_POSITIONS=<n> search other numbers with another budget, stored
 // numbers aside (to find a number to store).
 constexpr int SHIPPED_GAME_NUMBERS = 30;
-constexpr size_t SHIPPED_NODE_LIMIT = 4000;
+constexpr size_t SHIPPED_NODE_LIMIT = 40000;
+// The positions are counted for the compact copy; the search on the card
+// manager itself, some fifty times slower, gets this share of them.
+constexpr size_t SLOW_SEARCH_SHARE = 10;
 
 class ShippedCatalogueTest : public pile_test::ShippedArchiveFixture {
 protected:
@@ -338,7 +384,70 @@ TEST_F(ShippedCatalogueTest, TheWinSearchFindsNoWinWhereThereIsNone) {
         EXPECT_LT(search.positions(), SHIPPED_NODE_LIMIT) << "every position is searched";
         EXPECT_EQ(table().getStatus(), Solitaire::GAME_RUNNING);
         EXPECT_EQ(table().findPile(L"ZIEL")->getCards(true, true).size(), 0u);
+        std::optional<compact_search::CompactTable> copy = compact_search::CompactTable::make(table());
+        ASSERT_TRUE(copy.has_value());
+        compact_search::CompactWinSearch compact(*copy, SHIPPED_NODE_LIMIT, byPoints);
+        EXPECT_FALSE(compact.findWin());
+        EXPECT_GT(compact.positions(), 1u) << "the columns trade cards";
+        EXPECT_LT(compact.positions(), SHIPPED_NODE_LIMIT) << "every position is searched";
+        EXPECT_TRUE(compact.table().samePosition(*copy)) << "the copy is back where it began";
     }
+}
+
+// The search walks a compact copy of the table: from the deal of every
+// shipped rules file the copy offers the moves of the table's own list, in
+// its order and with its weights, and each move, made on both in turn along a random game, leaves
+// the copy where a fresh copy of the table stands. Taking every change back
+// returns the copy to the deal. Only tables with features the copy does not
+// model (stars, locks, pairs, auto-fill) are left to the slower search, and
+// no free variant is among them.
+TEST_F(ShippedCatalogueTest, TheSearchCopyOffersAndMakesTheTablesMovesOnEveryShippedVariant) {
+    ASSERT_TRUE(loaded);
+    using compact_search::CompactTable;
+    std::set<std::wstring> freeFiles;
+    for (const auto& category : catalogue().getCategories())
+        if (!category->isStory)
+            for (const auto& game : category->games)
+                for (const auto& variant : game->variants) freeFiles.insert(variant->file);
+    std::mt19937 random(39);
+    size_t modelled = 0;
+    for (const std::wstring& file : rulesFiles()) {
+        SCOPED_TRACE(shippedNarrow(file));
+        for (const wchar_t* number : {L"1", L"7"}) {
+            ASSERT_TRUE(deal(file, number));
+            std::string why;
+            std::optional<CompactTable> copy = CompactTable::make(table(), &why);
+            if (!copy) {
+                EXPECT_EQ(freeFiles.count(file), 0u) << "a free variant is left to the slow search: " << why;
+                break;
+            }
+            ++modelled;
+            const CompactTable dealt = *copy;
+            for (int step = 0; step < 120; ++step) {
+                table().buildLegalMoves();
+                const std::vector<CompactTable::Move> moves = copy->legalMoves();
+                ASSERT_EQ(moves.size(), table().legalMoves.size()) << "step " << step;
+                for (size_t i = 0; i < moves.size(); ++i) {
+                    const CompactTable::Move listed = compact_search::describe(table(), table().legalMoves[i]);
+                    ASSERT_EQ(listed, moves[i]) << "step " << step << ", move " << i;
+                    ASSERT_EQ(listed.weight, moves[i].weight) << "step " << step << ", move " << i;
+                }
+                if (moves.empty()) break;
+                const size_t pick = random() % moves.size();
+                const Kartenmanager::Tipp listed = table().legalMoves[pick];
+                ASSERT_TRUE(listed_move_test::applyListedMove(listed, 0.0f));
+                table().saveUndoStep();
+                ASSERT_TRUE(copy->apply(moves[pick]));
+                const std::optional<CompactTable> fresh = CompactTable::make(table());
+                ASSERT_TRUE(fresh.has_value());
+                ASSERT_TRUE(copy->samePosition(*fresh)) << "step " << step;
+                ASSERT_EQ(copy->key(), fresh->key());
+            }
+            copy->undo(0);
+            EXPECT_TRUE(copy->samePosition(dealt)) << "every change taken back";
+        }
+    }
+    EXPECT_GE(modelled, 2 * freeFiles.size());
 }
 
 // The rules file's name without folder and ".var", in lower case.
@@ -386,10 +495,17 @@ TEST_F(ShippedCatalogueTest, LongEveryVariantCanBeWonFromOneOfTheFirstGameNumber
                 ADD_FAILURE() << "the rules file cannot be read";
                 return false;
             }
-            win_search::WinSearch search(positions, byPoints);
-            const bool found = search.findWin();
-            searched += search.positions();
-            if (search.broken || !found) return false;
+            if (std::optional<compact_search::CompactTable> copy = compact_search::CompactTable::make(table())) {
+                compact_search::CompactWinSearch search(std::move(*copy), positions, byPoints);
+                const bool found = search.findWin();
+                searched += search.positions();
+                if (!found || !compact_search::replay(table(), search.line())) return false;
+            } else {
+                win_search::WinSearch search(positions / SLOW_SEARCH_SHARE, byPoints);
+                const bool found = search.findWin();
+                searched += search.positions();
+                if (search.broken || !found) return false;
+            }
             // Without a camera the table does not settle its moves; with
             // one it settles the last and must call the game won.
             table().camera = &camera;

@@ -23,6 +23,10 @@
 //   // coveringBudget of them (NO_LIMIT: all).
 //   static std::vector<Card*> runAbove(Card&, uint32_t coveringBudget);
 //   static Card* cardBelow(Card&);                // the card it lies on
+//
+// An access class may also answer handsTo(from, to): whether from names to
+// among its target piles and to names from among its source piles, for
+// callers that know it without comparing the names.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -40,6 +44,17 @@ inline bool isBoughtCardPile(int type) {
 
 inline bool listsName(const std::vector<std::wstring>& names, const std::wstring& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The source pile names the target among its targets and the target names
+// the source among its sources.
+template <class A>
+bool handsTo(const typename A::Pile& from, const typename A::Pile& to) {
+    if constexpr (requires { A::handsTo(from, to); }) {
+        return A::handsTo(from, to);
+    } else {
+        return listsName(A::rules(to).sourcePiles, A::name(from)) && listsName(A::rules(from).targetPiles, A::name(to));
+    }
 }
 
 }  // namespace pile_rule_detail
@@ -104,8 +119,7 @@ bool pileAccepts(const typename A::Pile& pile, const std::vector<typename A::Car
         if (!target) return false;
     } else if (source) {
         const PileRules& sourceRules = A::rules(*source);
-        if (!pile_rule_detail::listsName(rules.sourcePiles, A::name(*source))) return false;
-        if (!pile_rule_detail::listsName(sourceRules.targetPiles, A::name(pile))) return false;
+        if (!pile_rule_detail::handsTo<A>(*source, pile)) return false;
         // Bought wildcards and jokers go anywhere they may go.
         if (pile_rule_detail::isBoughtCardPile(sourceRules.type)) return true;
     }
