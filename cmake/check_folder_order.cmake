@@ -20,8 +20,9 @@ set(ORVO_FOLDER_ORDERS
   # Rules, undo records and the render primitives know no card; cards know
   # their looks' declarations; styles dress cards; piles hold cards in a
   # style; the card looks, particles and statistics use all of those; the
-  # card manager (with its flights) owns the table.
-  "game/table=rules,undo,render<cards<style<piles<look,particles,stats<.,flight"
+  # card manager (with its flights) owns the table; the win search copies a
+  # dealt table.
+  "game/table=rules,undo,render<cards<style<piles<look,particles,stats<.,flight<search"
   # The GUI's core (windows, descriptions, the GUI system) knows no control;
   # controls, menus and tutorials build on it.
   "engine/gui=.<controls,menu,tutorial")
