@@ -106,6 +106,27 @@ TEST_F(RenderTargetTest, FloatTargetsCopyEveryBitUnchanged) {
     EXPECT_EQ(std::memcmp(bytes.data(), values, sizeof values), 0);
 }
 
+TEST_F(RenderTargetTest, ReadBackCopiesSurviveADeviceReset) {
+    // A depth image read back into system memory is what later queries read
+    // from; it must outlive the targets it came from.
+    std::shared_ptr<Surface> target;
+    ASSERT_EQ(device->createRenderTarget(4, 4, FMT_L16, target), RESULT_OK);
+    device->setRenderTarget(0, target);
+    device->setDepthStencilSurface(nullptr);
+    device->clear(0, nullptr, CLEAR_TARGET, 0xFF400000u, 1.0f, 0);
+    std::shared_ptr<Surface> copy;
+    ASSERT_EQ(device->createOffscreenPlainSurface(4, 4, FMT_L16, copy), RESULT_OK);
+    ASSERT_EQ(device->getRenderTargetData(*target, *copy), RESULT_OK);
+    device->setRenderTarget(0, device->getBackBuffer());
+    target.reset();
+    ASSERT_GE(device->reset(device->params()), 0);
+    LockedRect locked;
+    ASSERT_EQ(copy->lockRect(locked, nullptr, LOCK_READONLY), RESULT_OK);
+    const auto* texels = static_cast<const uint16_t*>(locked.bits);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(texels[i], 0x4040) << i;
+    copy->unlockRect();
+}
+
 TEST_F(RenderTargetTest, DdsFilesKeepFormatLevelsAndFaces) {
     struct Case {
         ResourceType type;
