@@ -37,6 +37,58 @@ SunLightSystem::SunLightSystem() {
     update();
 }
 
+namespace {
+
+platform::math::Vector4 colourOf(uint32_t argb) {
+    return {float((argb >> 16) & 0xFF) / 255.0f, float((argb >> 8) & 0xFF) / 255.0f, float(argb & 0xFF) / 255.0f,
+            float(argb >> 24) / 255.0f};
+}
+
+void readFloat(const XMLNode& node, const wchar_t* key, float& out) {
+    if (const XMLAttribute* a = node.findAttribute(key)) out = a->getFloat();
+}
+
+void readDouble(const XMLNode& node, const wchar_t* key, double& out) {
+    if (const XMLAttribute* a = node.findAttribute(key)) out = a->getDouble();
+}
+
+}  // namespace
+
+void SunLightSystem::readConfig(const XMLNode& node) {
+    readDouble(node, L"TAGES_DAUER", dayDuration);
+    const wchar_t* names[PHASE_COUNT] = {L"NACHT", L"MORGEN", L"MITTAG", L"ABEND"};
+    for (int k = 0; k < PHASE_COUNT; ++k) {
+        const XMLNode* child = node.getChild(names[k]);
+        if (!child) continue;
+        PhaseValues& p = phases[size_t(k)];
+        if (const XMLNode* colours = child->getChild(L"COLORS")) {
+            if (const XMLAttribute* a = colours->findAttribute(L"DIFFUSE")) p.diffuse = colourOf(a->getHex());
+            if (const XMLAttribute* a = colours->findAttribute(L"AMBIENT")) p.ambient = colourOf(a->getHex());
+        }
+        if (const XMLNode* dir = child->getChild(L"LIGHTDIR")) {
+            readFloat(*dir, L"X", p.lightDir.x);
+            readFloat(*dir, L"Y", p.lightDir.y);
+            readFloat(*dir, L"Z", p.lightDir.z);
+        }
+        if (const XMLNode* user = child->getChild(L"USERPARAMS")) {
+            readFloat(*user, L"X", p.userParams.x);
+            readFloat(*user, L"Y", p.userParams.y);
+            readFloat(*user, L"Z", p.userParams.z);
+            readFloat(*user, L"W", p.userParams.w);
+        }
+        readDouble(*child, L"TAG_PARAM", p.start);
+        readFloat(*child, L"INTENSITY", p.intensity);
+        readDouble(*child, L"EXP_COLOR_LERP", p.colorLerpExponent);
+    }
+    if (const XMLNode* clock = node.getChild(L"UHRZEIT")) {
+        auto field = [clock](const wchar_t* key) {
+            const XMLAttribute* a = clock->findAttribute(key);
+            return a ? a->getInt() : 0;
+        };
+        setTime(field(L"STUNDE"), field(L"MINUTE"), field(L"SEKUNDE"));
+    }
+}
+
 void SunLightSystem::setTime(int hour, int minute, int second) {
     double seconds = (double(wrap(hour, 24)) * 60.0 + wrap(minute, 60)) * 60.0 + wrap(second, 60);
     if (dayDuration != 0.0) {

@@ -11,6 +11,7 @@
 
 #include "engine/core/console_command.h"
 #include "engine/core/sigslot.h"
+#include "engine/core/xml_node.h"
 #include "platform/math/vector.h"
 
 namespace Orvo {
@@ -34,6 +35,13 @@ public:
     };
 
     SunLightSystem();
+
+    // TAGES_DAUER (seconds), the phases NACHT, MORGEN, MITTAG, ABEND (child
+    // COLORS with DIFFUSE and AMBIENT as 0xAARRGGBB, LIGHTDIR X Y Z,
+    // USERPARAMS X Y Z W; TAG_PARAM, INTENSITY, EXP_COLOR_LERP) and UHRZEIT
+    // (STUNDE, MINUTE, SEKUNDE), which sets the time. Absent keys keep their
+    // values; without UHRZEIT the current light is not recomputed.
+    void readConfig(const XMLNode& node);
 
     // Hour, minute and second are each wrapped into their range (negative
     // values from the top: -1 minutes is 59) without carrying; then update.

@@ -133,4 +133,48 @@ TEST(SunLightSystem, ConsoleSetsTimeAndDayDurationAndAnswers) {
     EXPECT_DOUBLE_EQ(sun.getTime(), 0.0);
 }
 
+TEST(SunLightSystem, ConfigurationSetsPhasesDayAndClock) {
+    SunLightSystem sun;
+    Orvo::XMLNode node(L"SUN");
+    node.addAttribute(L"TAGES_DAUER", 120.0);
+    Orvo::XMLNode& noon = node.addChild(L"MITTAG");
+    noon.addAttribute(L"TAG_PARAM", 0.4);
+    noon.addAttribute(L"INTENSITY", 2.0f);
+    noon.addAttribute(L"EXP_COLOR_LERP", 1.0);
+    Orvo::XMLNode& colours = noon.addChild(L"COLORS");
+    colours.addAttribute(L"DIFFUSE", std::wstring(L"0x80FF0000"));
+    colours.addAttribute(L"AMBIENT", std::wstring(L"0xFF000033"));
+    Orvo::XMLNode& dir = noon.addChild(L"LIGHTDIR");
+    dir.addAttribute(L"X", 0.0f);
+    dir.addAttribute(L"Y", -2.0f);
+    dir.addAttribute(L"Z", 0.0f);
+    noon.addChild(L"USERPARAMS").addAttribute(L"W", 5.0f);
+
+    // Without a clock the current light stays as it was.
+    sun.readConfig(node);
+    EXPECT_DOUBLE_EQ(sun.getDayDuration(), 120.0);
+    EXPECT_EQ(sun.getLightDir(), (Vector3{0, -1, 0}));
+    const SunLightSystem::PhaseValues& p = sun.phaseValues(SunLightSystem::MITTAG);
+    EXPECT_DOUBLE_EQ(p.start, 0.4);
+    expectNear(p.diffuse, {1, 0, 0, 128 / 255.0f});
+    expectNear(p.ambient, {0, 0, 0.2f, 1});
+    EXPECT_EQ(p.lightDir, (Vector3{0, -2, 0}));
+    expectNear(p.userParams, {0, 0, 0, 5});
+    // Other phases keep their defaults.
+    EXPECT_DOUBLE_EQ(sun.phaseValues(SunLightSystem::ABEND).start, 0.75);
+
+    Orvo::XMLNode& clock = node.addChild(L"UHRZEIT");
+    clock.addAttribute(L"STUNDE", int32_t(12));
+    sun.readConfig(node);
+    EXPECT_DOUBLE_EQ(sun.getTime(), 60.0);
+    EXPECT_EQ(sun.getPhase(), SunLightSystem::MITTAG);
+    EXPECT_NEAR(sun.getLinearFactor(), 0.1 / 0.35, 1e-9);
+    EXPECT_NEAR(sun.getIntensity(), 2.0f + (1.0f - 2.0f) * float(0.1 / 0.35), 1e-5f);
+    // From (0, -2, 0) towards the evening's (1, 0, 1), normalised.
+    const float t = float(0.1 / 0.35);
+    const Vector3 blended{t, -2.0f + 2.0f * t, t};
+    const float length = std::sqrt(blended.x * blended.x + blended.y * blended.y + blended.z * blended.z);
+    EXPECT_NEAR(sun.getLightDir().y, blended.y / length, 1e-5f);
+}
+
 }  // namespace
