@@ -455,19 +455,37 @@ Result Device::setDepthStencilSurface(std::shared_ptr<Surface> surface) {
     return RESULT_OK;
 }
 
+uint32_t Device::maxTextureSize() const {
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    uint32_t side = largest > 0 ? uint32_t(largest) : 0;
+    if (textureSizeLimit_ && (side == 0 || textureSizeLimit_ < side)) side = textureSizeLimit_;
+    return side;
+}
+
 Result Device::createTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool,
                              std::shared_ptr<Texture>& out) {
+    if (textureSizeLimit_ && (width > textureSizeLimit_ || height > textureSizeLimit_)) {
+        out.reset();
+        return RESULT_INVALID_CALL;
+    }
     return Texture::create(impl_->context, RTYPE_TEXTURE, width, height, 1, levels, usage, format, pool, out);
 }
 
 Result Device::createVolumeTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels, uint32_t usage,
                                    Format format, Pool pool, std::shared_ptr<Texture>& out) {
     if (usage & (USAGE_RENDERTARGET | USAGE_DEPTHSTENCIL)) return RESULT_INVALID_CALL;
+    if (textureSizeLimit_ && (width > textureSizeLimit_ || height > textureSizeLimit_ || depth > textureSizeLimit_))
+        return RESULT_INVALID_CALL;
     return Texture::create(impl_->context, RTYPE_VOLUMETEXTURE, width, height, depth, levels, usage, format, pool, out);
 }
 
 Result Device::createCubeTexture(uint32_t size, uint32_t levels, uint32_t usage, Format format, Pool pool,
                                  std::shared_ptr<Texture>& out) {
+    if (textureSizeLimit_ && size > textureSizeLimit_) {
+        out.reset();
+        return RESULT_INVALID_CALL;
+    }
     return Texture::create(impl_->context, RTYPE_CUBETEXTURE, size, size, 1, levels, usage, format, pool, out);
 }
 

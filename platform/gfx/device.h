@@ -139,6 +139,13 @@ public:
     std::shared_ptr<Surface> getBackBuffer() const { return backBuffer_; }
     std::shared_ptr<Surface> getAutoDepthStencil() const { return autoDepth_; }
 
+    // The longest side a texture or render target may have: the driver's
+    // limit, or the smaller one injected with limitTextureSize (0 lifts it),
+    // which lets tests reach the fallbacks of small devices. Textures, cube
+    // maps and targets with a longer side are refused.
+    uint32_t maxTextureSize() const;
+    void limitTextureSize(uint32_t side) { textureSizeLimit_ = side; }
+
     // Resources. Level count 0 makes a full chain.
     Result createTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool,
                          std::shared_ptr<Texture>& out);
@@ -256,6 +263,7 @@ private:
     std::shared_ptr<Surface> backBuffer_;
     std::shared_ptr<Surface> autoDepth_;
     uint32_t program_ = 0;
+    uint32_t textureSizeLimit_ = 0;
     bool inScene_ = false;
     bool needsReset_ = false;
     bool statesDirty_ = true;

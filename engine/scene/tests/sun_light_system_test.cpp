@@ -1,0 +1,180 @@
+// The time of day: phases and blend factors at given clock times, the light
+// values they give, and the console commands that set the time and the
+// length of the day.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/console_command.h"
+#include "engine/scene/sun_light_system.h"
+
+namespace {
+
+using Orvo::SunLightSystem;
+using platform::math::Vector3;
+using platform::math::Vector4;
+
+std::wstring run(const std::wstring& text) {
+    Orvo::TypedConsoleCommand line(text);
+    Orvo::getConsoleCommandRegistry().run(line);
+    return line.getResult();
+}
+
+void expectNear(const Vector4& a, const Vector4& b) {
+    EXPECT_NEAR(a.x, b.x, 1e-5f);
+    EXPECT_NEAR(a.y, b.y, 1e-5f);
+    EXPECT_NEAR(a.z, b.z, 1e-5f);
+    EXPECT_NEAR(a.w, b.w, 1e-5f);
+}
+
+TEST(SunLightSystem, ClockTimesFallIntoPhasesWithTheirBlendFactors) {
+    struct Case {
+        int h, m, s;
+        double fraction;
+        int phase, next;
+        double linear, shaped;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0.0, SunLightSystem::NACHT, SunLightSystem::MORGEN, 0.0, 0.0},
+        // The boundary belongs to the earlier phase, at its end.
+        {6, 0, 0, 0.25, SunLightSystem::NACHT, SunLightSystem::MORGEN, 1.0, 1.0},
+        {7, 30, 0, 0.3125, SunLightSystem::MORGEN, SunLightSystem::MITTAG, 0.25, 1.0 - std::pow(0.75, 4)},
+        {15, 0, 0, 0.625, SunLightSystem::MITTAG, SunLightSystem::ABEND, 0.5, std::pow(0.5, 4)},
+        {18, 0, 0, 0.75, SunLightSystem::MITTAG, SunLightSystem::ABEND, 1.0, 1.0},
+        // Past the last start no range fits: evening, blending into the night after midnight.
+        {21, 0, 0, 0.875, SunLightSystem::ABEND, SunLightSystem::NACHT, 0.5, 1.0 - std::pow(0.5, 4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.h << ":" << c.m << ":" << c.s);
+        SunLightSystem sun;
+        sun.setTime(c.h, c.m, c.s);
+        EXPECT_DOUBLE_EQ(sun.getDayFraction(), c.fraction);
+        EXPECT_DOUBLE_EQ(sun.getTime(), c.fraction * 60.0);
+        EXPECT_EQ(sun.getPhase(), c.phase);
+        EXPECT_EQ(sun.getNextPhase(), c.next);
+        EXPECT_NEAR(sun.getLinearFactor(), c.linear, 1e-12);
+        EXPECT_NEAR(sun.getShapedFactor(), c.shaped, 1e-12);
+    }
+}
+
+TEST(SunLightSystem, LightBlendsFromThePhaseTowardsTheNext) {
+    SunLightSystem sun;
+    int changes = 0;
+    struct Counter : sigslot::has_slots<sigslot::single_threaded> {
+        int* count;
+        void changed() { ++*count; }
+    } counter;
+    counter.count = &changes;
+    sun.lightChanged.connect(&counter, &Counter::changed);
+
+    // At the start of the day: the night's values.
+    sun.setTime(0, 0, 0);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(sun.getLightDir(), (Vector3{0, -1, 0}));
+    expectNear(sun.getLightDiffuse(), {0, 0, 0, 1});
+    expectNear(sun.getLightAmbient(), {0, 0, 0, 1});
+    // 06:00 ends the night with the morning's values; the direction is normalised.
+    sun.setTime(6, 0, 0);
+    const float r = 1.0f / std::sqrt(2.0f);
+    EXPECT_NEAR(sun.getLightDir().x, -r, 1e-6f);
+    EXPECT_NEAR(sun.getLightDir().y, 0.0f, 1e-6f);
+    EXPECT_NEAR(sun.getLightDir().z, -r, 1e-6f);
+    expectNear(sun.getLightDiffuse(), {1, 213 / 255.0f, 112 / 255.0f, 1});
+    expectNear(sun.getLightAmbient(), {0.4f, 0.4f, 0.4f, 1});
+    // 07:30: the direction moves linearly, the colours by the shaped factor.
+    sun.setTime(7, 30, 0);
+    Vector3 dir = Vector3{-1, 0, -1} + (Vector3{0, 1, 0} - Vector3{-1, 0, -1}) * 0.25f;
+    dir = dir / std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
+    EXPECT_NEAR(sun.getLightDir().x, dir.x, 1e-6f);
+    EXPECT_NEAR(sun.getLightDir().y, dir.y, 1e-6f);
+    float u = float(1.0 - std::pow(0.75, 4));
+    expectNear(sun.getLightDiffuse(), {1, (213 + (242 - 213) * u) / 255.0f, (112 + (199 - 112) * u) / 255.0f, 1});
+    EXPECT_EQ(changes, 3);
+
+    // Callers' own tables blend the same way.
+    std::array<float, 4> table{0.0f, 10.0f, 20.0f, 30.0f};
+    EXPECT_NEAR(sun.lerpPhaseValue(table, true), 12.5f, 1e-5f);
+    EXPECT_NEAR(sun.lerpPhaseValue(table, false), 10.0f + 10.0f * u, 1e-5f);
+    std::array<Vector4, 4> vectors{Vector4{0, 0, 0, 0}, Vector4{1, 2, 3, 4}, Vector4{5, 6, 7, 8}, Vector4{}};
+    expectNear(sun.lerpPhaseVector(vectors, true), {2, 3, 4, 5});
+
+    // Phase values are the system's own: a changed start moves the phases.
+    sun.phaseValues(SunLightSystem::MITTAG).start = 0.3;
+    sun.update();
+    EXPECT_EQ(sun.getPhase(), SunLightSystem::MITTAG);
+}
+
+TEST(SunLightSystem, ConsoleSetsTimeAndDayDurationAndAnswers) {
+    SunLightSystem sun;
+    // Each field wraps on its own: 25 h is 1, -1 min is 59, 70 s is 10.
+    EXPECT_EQ(run(L"SUN_SetTime 25 -1 70"), L"Tageszeit geändert auf:25:-1:70");
+    EXPECT_DOUBLE_EQ(sun.getTime(), 60.0 * (1 * 3600 + 59 * 60 + 10) / 86400.0);
+    EXPECT_EQ(run(L"sun_settime 14 5 0"), L"Tageszeit geändert auf:14:5:0");
+    double fraction = sun.getDayFraction();
+    EXPECT_DOUBLE_EQ(fraction, (14 * 3600 + 5 * 60) / 86400.0);
+
+    // A longer day keeps the fraction and stretches the time.
+    double time = sun.getTime();
+    EXPECT_EQ(run(L"SUN_SetDayDuration 120"), L"Tagesdauer geändert auf:120 sek");
+    EXPECT_DOUBLE_EQ(sun.getDayDuration(), 120.0);
+    EXPECT_DOUBLE_EQ(sun.getTime(), time * 2.0);
+    EXPECT_DOUBLE_EQ(sun.getDayFraction(), fraction);
+    EXPECT_EQ(run(L"SUN_SetDayDuration 0.5"), L"Tagesdauer geändert auf:0.5 sek");
+
+    // A day of no length: the clock sets the fraction directly.
+    run(L"SUN_SetDayDuration 0");
+    EXPECT_DOUBLE_EQ(sun.getTime(), 0.0);
+    sun.setTime(18, 0, 0);
+    EXPECT_DOUBLE_EQ(sun.getDayFraction(), 0.75);
+    EXPECT_EQ(sun.getPhase(), SunLightSystem::MITTAG);
+    // Back to a day of length: the time starts from nothing again.
+    run(L"SUN_SetDayDuration 60");
+    EXPECT_DOUBLE_EQ(sun.getTime(), 0.0);
+}
+
+TEST(SunLightSystem, ConfigurationSetsPhasesDayAndClock) {
+    SunLightSystem sun;
+    Orvo::XMLNode node(L"SUN");
+    node.addAttribute(L"TAGES_DAUER", 120.0);
+    Orvo::XMLNode& noon = node.addChild(L"MITTAG");
+    noon.addAttribute(L"TAG_PARAM", 0.4);
+    noon.addAttribute(L"INTENSITY", 2.0f);
+    noon.addAttribute(L"EXP_COLOR_LERP", 1.0);
+    Orvo::XMLNode& colours = noon.addChild(L"COLORS");
+    colours.addAttribute(L"DIFFUSE", std::wstring(L"0x80FF0000"));
+    colours.addAttribute(L"AMBIENT", std::wstring(L"0xFF000033"));
+    Orvo::XMLNode& dir = noon.addChild(L"LIGHTDIR");
+    dir.addAttribute(L"X", 0.0f);
+    dir.addAttribute(L"Y", -2.0f);
+    dir.addAttribute(L"Z", 0.0f);
+    noon.addChild(L"USERPARAMS").addAttribute(L"W", 5.0f);
+
+    // Without a clock the current light stays as it was.
+    sun.readConfig(node);
+    EXPECT_DOUBLE_EQ(sun.getDayDuration(), 120.0);
+    EXPECT_EQ(sun.getLightDir(), (Vector3{0, -1, 0}));
+    const SunLightSystem::PhaseValues& p = sun.phaseValues(SunLightSystem::MITTAG);
+    EXPECT_DOUBLE_EQ(p.start, 0.4);
+    expectNear(p.diffuse, {1, 0, 0, 128 / 255.0f});
+    expectNear(p.ambient, {0, 0, 0.2f, 1});
+    EXPECT_EQ(p.lightDir, (Vector3{0, -2, 0}));
+    expectNear(p.userParams, {0, 0, 0, 5});
+    // Other phases keep their defaults.
+    EXPECT_DOUBLE_EQ(sun.phaseValues(SunLightSystem::ABEND).start, 0.75);
+
+    Orvo::XMLNode& clock = node.addChild(L"UHRZEIT");
+    clock.addAttribute(L"STUNDE", int32_t(12));
+    sun.readConfig(node);
+    EXPECT_DOUBLE_EQ(sun.getTime(), 60.0);
+    EXPECT_EQ(sun.getPhase(), SunLightSystem::MITTAG);
+    EXPECT_NEAR(sun.getLinearFactor(), 0.1 / 0.35, 1e-9);
+    EXPECT_NEAR(sun.getIntensity(), 2.0f + (1.0f - 2.0f) * float(0.1 / 0.35), 1e-5f);
+    // From (0, -2, 0) towards the evening's (1, 0, 1), normalised.
+    const float t = float(0.1 / 0.35);
+    const Vector3 blended{t, -2.0f + 2.0f * t, t};
+    const float length = std::sqrt(blended.x * blended.x + blended.y * blended.y + blended.z * blended.z);
+    EXPECT_NEAR(sun.getLightDir().y, blended.y / length, 1e-5f);
+}
+
+}  // namespace
