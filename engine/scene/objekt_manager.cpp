@@ -11,6 +11,7 @@
 #include "engine/runtime/input/direct_input_state.h"
 #include "engine/runtime/orvo_engine.h"
 #include "engine/scene/animated_mesh_objekt.h"
+#include "engine/scene/baum_objekt.h"
 #include "engine/scene/clipmap_objekt.h"
 #include "engine/scene/coords_objekt.h"
 #include "engine/scene/mesh_objekt.h"
@@ -33,6 +34,7 @@ std::map<std::wstring, ObjektManager::Maker>& kinds() {
         {L"ANI_MESH",
          [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new AnimatedMeshObjekt(node, owner); }},
         {L"CLIPMAP", [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new ClipmapObjekt(node, owner); }},
+        {L"TREE", [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new BaumObjekt(node, owner); }},
     };
     return makers;
 }
