@@ -16,6 +16,7 @@
 #include "engine/scene/coords_objekt.h"
 #include "engine/scene/mesh_objekt.h"
 #include "engine/scene/scene_graph.h"
+#include "engine/scene/street_objekt.h"
 #include "platform/gfx/buffers.h"
 
 namespace Orvo {
@@ -35,6 +36,7 @@ std::map<std::wstring, ObjektManager::Maker>& kinds() {
          [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new AnimatedMeshObjekt(node, owner); }},
         {L"CLIPMAP", [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new ClipmapObjekt(node, owner); }},
         {L"TREE", [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new BaumObjekt(node, owner); }},
+        {L"STREET", [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new StreetObjekt(node, owner); }},
     };
     return makers;
 }
