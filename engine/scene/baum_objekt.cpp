@@ -29,37 +29,37 @@ using platform::math::Vector4;
 
 namespace {
 
-constexpr uint32_t kCells = 16;
+constexpr uint32_t kTreeCells = 16;
 constexpr uint32_t kFailuresBeforeGivingUp = 100000;
 
 void logTrees(const std::wstring& name, const std::wstring& text) {
     logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING, L"Baumfeld \"" + name + L"\": " + text + L"\n");
 }
 
-float draw01() { return float(platform::os::crtRand() / 32767.0); }
+float treeDraw() { return float(platform::os::crtRand() / 32767.0); }
 
-void readDouble(const XMLNode& node, const wchar_t* key, float& target) {
+void treeFloat(const XMLNode& node, const wchar_t* key, float& target) {
     if (const XMLAttribute* attribute = node.findAttribute(key)) target = float(attribute->getDouble());
 }
 
-void readVector3(const XMLNode* node, Vector3& target) {
+void treeVector3(const XMLNode* node, Vector3& target) {
     if (!node) return;
-    readDouble(*node, L"X", target.x);
-    readDouble(*node, L"Y", target.y);
-    readDouble(*node, L"Z", target.z);
+    treeFloat(*node, L"X", target.x);
+    treeFloat(*node, L"Y", target.y);
+    treeFloat(*node, L"Z", target.z);
 }
 
-void readWind(const XMLNode* node, Vector4& target) {
+void treeWind(const XMLNode* node, Vector4& target) {
     if (!node) return;
-    readDouble(*node, L"X", target.x);
-    readDouble(*node, L"Y", target.y);
-    readDouble(*node, L"PHASE", target.z);
-    readDouble(*node, L"AMPLITUDE", target.w);
+    treeFloat(*node, L"X", target.x);
+    treeFloat(*node, L"Y", target.y);
+    treeFloat(*node, L"PHASE", target.z);
+    treeFloat(*node, L"AMPLITUDE", target.w);
 }
 
 AABB treeBox(const BaumObjekt::Tree& tree) { return AABB(tree.position - tree.size, tree.position + tree.size); }
 
-gfx::Device* currentDevice() {
+gfx::Device* treeDevice() {
     const D3DInterface* d3d = D3DInterface::peekInstance();
     return d3d ? d3d->getDevice() : nullptr;
 }
@@ -110,19 +110,19 @@ void BaumObjekt::readTreeType(const XMLNode& node, TreeType& type) const {
         const TextureManager* manager = TextureManager::getInstance();
         type.texture = manager ? manager->findTexture(name->copyValue()) : nullptr;
     }
-    readDouble(node, L"PROP", type.probability);
-    readVector3(node.getChild(L"MIN_SIZE"), type.minSize);
-    readVector3(node.getChild(L"MAX_SIZE"), type.maxSize);
+    treeFloat(node, L"PROP", type.probability);
+    treeVector3(node.getChild(L"MIN_SIZE"), type.minSize);
+    treeVector3(node.getChild(L"MAX_SIZE"), type.maxSize);
     if (const XMLNode* rotation = node.getChild(L"ROTATION")) {
-        readDouble(*rotation, L"MIN", type.minRotation);
-        readDouble(*rotation, L"MAX", type.maxRotation);
+        treeFloat(*rotation, L"MIN", type.minRotation);
+        treeFloat(*rotation, L"MAX", type.maxRotation);
     }
-    readWind(node.getChild(L"WIND_MIN"), type.minWind);
-    readWind(node.getChild(L"WIND_MAX"), type.maxWind);
+    treeWind(node.getChild(L"WIND_MIN"), type.minWind);
+    treeWind(node.getChild(L"WIND_MAX"), type.maxWind);
 }
 
 const BaumObjekt::TreeType* BaumObjekt::pickTreeType() const {
-    const float r = draw01();
+    const float r = treeDraw();
     for (const TreeType& type : treeTypes)
         if (type.probability >= r) return &type;
     return nullptr;
@@ -134,7 +134,7 @@ void BaumObjekt::placeTrees() {
     const XMLNode& data = description;
 
     float shadowReceive = 1.0f - shadow;
-    readDouble(data, L"SHADOW_RECEIVE", shadowReceive);
+    treeFloat(data, L"SHADOW_RECEIVE", shadowReceive);
     shadow = 1.0f - shadowReceive;
     readAttributeFlag(data, L"ONLY_PHYSX_TRUNK", onlyPhysicsTrunk);
     if (const XMLAttribute* fading = data.findAttribute(L"FADING")) {
@@ -195,8 +195,8 @@ void BaumObjekt::placeTrees() {
     if (random && parameter) {
         uint32_t failures = 0;
         while (int32_t(points.size()) < N) {
-            const float u = draw01();
-            const float v = draw01();
+            const float u = treeDraw();
+            const float v = treeDraw();
             if (parameter->evaluate(u, v) > 0.5f) {
                 points.push_back({u, v});
                 continue;
@@ -211,8 +211,8 @@ void BaumObjekt::placeTrees() {
         }
     } else if (random) {
         for (int32_t k = 0; k < N; ++k) {
-            const float u = draw01();
-            points.push_back({u, draw01()});
+            const float u = treeDraw();
+            points.push_back({u, treeDraw()});
         }
     } else {
         for (int32_t i = 0; i < n; ++i)
@@ -233,10 +233,10 @@ void BaumObjekt::placeTrees() {
         // then picks again, and the last type ends the search for good.
         for (int32_t tries = 0; !type && tries < 1000; ++tries) type = pickTreeType();
         if (!type) type = &treeTypes.back();
-        tree.rotation = type->maxRotation + draw01() * (type->minRotation - type->maxRotation);
-        tree.size = type->minSize + (type->maxSize - type->minSize) * (1.0f - draw01());
+        tree.rotation = type->maxRotation + treeDraw() * (type->minRotation - type->maxRotation);
+        tree.size = type->minSize + (type->maxSize - type->minSize) * (1.0f - treeDraw());
         tree.type = float(type->index);
-        tree.wind = type->minWind + (type->maxWind - type->minWind) * (1.0f - draw01());
+        tree.wind = type->minWind + (type->maxWind - type->minWind) * (1.0f - treeDraw());
         trees.push_back(tree);
     }
     if (trees.empty()) return;
@@ -247,10 +247,10 @@ void BaumObjekt::sortIntoCells(std::vector<Tree>& trees) {
     AABB all = treeBox(trees.front());
     for (const Tree& tree : trees) all.merge(treeBox(tree));
     std::vector<bool> taken(trees.size(), false);
-    for (uint32_t i = 0; i < kCells; ++i)
-        for (uint32_t j = 0; j < kCells; ++j) {
-            const AABB box(all.getPoint({float(i) / kCells, 0.0f, float(j) / kCells}),
-                           all.getPoint({float(i + 1) / kCells, 1.0f, float(j + 1) / kCells}));
+    for (uint32_t i = 0; i < kTreeCells; ++i)
+        for (uint32_t j = 0; j < kTreeCells; ++j) {
+            const AABB box(all.getPoint({float(i) / kTreeCells, 0.0f, float(j) / kTreeCells}),
+                           all.getPoint({float(i + 1) / kTreeCells, 1.0f, float(j + 1) / kTreeCells}));
             Cell cell;
             for (std::size_t t = 0; t < trees.size(); ++t) {
                 if (taken[t] || !box.containsPoint(trees[t].position)) continue;
@@ -309,7 +309,7 @@ void BaumObjekt::createGeometry() {
                 indices.push_back(index);
         }
 
-    gfx::Device* device = currentDevice();
+    gfx::Device* device = treeDevice();
     if (!device) return;
     declaration = device->createVertexLayout({{0, 0, gfx::DECLTYPE_FLOAT3, 0, gfx::DECLUSAGE_POSITION, 0},
                                               {0, 12, gfx::DECLTYPE_FLOAT3, 0, gfx::DECLUSAGE_NORMAL, 0},
@@ -383,7 +383,7 @@ void BaumObjekt::drawBoundingBox(uint32_t colour, bool solid) {
 }
 
 void BaumObjekt::draw(const Camera* camera) {
-    gfx::Device* device = currentDevice();
+    gfx::Device* device = treeDevice();
     if (!geometryReady || !effect || !camera || !device) return;
     gfx::Effect* fx = effect->getD3DXEffect();
     if (!fx) return;

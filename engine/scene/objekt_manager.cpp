@@ -188,7 +188,7 @@ std::vector<BaseObjekt*> ObjektManager::loadScene(XMLNode& root) {
     return loaded;
 }
 
-std::vector<BaseObjekt*> ObjektManager::loadObjektAnordnung(XMLNode&) { return {}; }
+// loadObjektAnordnung: objekt_anordnung.cpp.
 
 float ObjektManager::getDirectionAngle(const platform::math::Vector2& direction) {
     const platform::math::Vector2 d = platform::math::vec2Normalize(direction);

@@ -25,17 +25,17 @@ using platform::math::Vector4;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979323846f;
+constexpr float kStreetPi = 3.14159265358979323846f;
 
-void readFloat(const XMLNode& node, const wchar_t* key, float& target) {
+void streetFloat(const XMLNode& node, const wchar_t* key, float& target) {
     if (const XMLAttribute* attribute = node.findAttribute(key)) target = float(attribute->getDouble());
 }
 
-void readFlag(const XMLNode& node, const wchar_t* key, bool& target) {
+void streetFlag(const XMLNode& node, const wchar_t* key, bool& target) {
     if (const XMLAttribute* attribute = node.findAttribute(key)) target = attribute->getBool();
 }
 
-BaseTexture* readTexture(const XMLNode& node, const wchar_t* key) {
+BaseTexture* streetTexture(const XMLNode& node, const wchar_t* key) {
     const XMLAttribute* attribute = node.findAttribute(key);
     const TextureManager* manager = attribute ? TextureManager::getInstance() : nullptr;
     return manager ? manager->findTexture(attribute->copyValue()) : nullptr;
@@ -45,15 +45,15 @@ BaseTexture* readTexture(const XMLNode& node, const wchar_t* key) {
 void applyControlPointKeys(const XMLNode& node, StreetObjekt::ControlPoint& point) {
     readAttribute(node, L"IS_PARAM", point.parameterFlags);
     if (point.parameterFlags & 1) {
-        readFloat(node, L"X", point.terrainUv.x);
-        readFloat(node, L"Z", point.terrainUv.y);
+        streetFloat(node, L"X", point.terrainUv.x);
+        streetFloat(node, L"Z", point.terrainUv.y);
     } else {
-        readFloat(node, L"X", point.position.x);
-        readFloat(node, L"Z", point.position.z);
+        streetFloat(node, L"X", point.position.x);
+        streetFloat(node, L"Z", point.position.z);
     }
-    readFloat(node, L"Y", point.position.y);
-    readFloat(node, L"INTERPOL_DISTANCE", point.interpolationDistance);
-    readFloat(node, L"SCALE", point.scale);
+    streetFloat(node, L"Y", point.position.y);
+    streetFloat(node, L"INTERPOL_DISTANCE", point.interpolationDistance);
+    streetFloat(node, L"SCALE", point.scale);
     for (uint32_t i = 0; i < node.getValueCount(); ++i) {
         const std::wstring value = node.getValue(i)->copyValue();
         uint32_t& f = point.flags;
@@ -79,16 +79,16 @@ float headingOf(const Vector3& direction) {
     if (d.x > 0.0f) {
         a = std::atan(d.z / d.x);
     } else if (d.x == 0.0f) {
-        a = d.z >= 0.0f ? kPi / 2.0f : 3.0f * kPi / 2.0f;
+        a = d.z >= 0.0f ? kStreetPi / 2.0f : 3.0f * kStreetPi / 2.0f;
     } else {
-        a = std::atan(d.z / d.x) + kPi;
+        a = std::atan(d.z / d.x) + kStreetPi;
     }
-    return kPi / 2.0f - a;
+    return kStreetPi / 2.0f - a;
 }
 
 static_assert(sizeof(StreetObjekt::Vertex) == 56, "the street vertex layout is 56 bytes");
 
-gfx::Device* currentDevice() {
+gfx::Device* streetDevice() {
     const D3DInterface* d3d = D3DInterface::peekInstance();
     return d3d ? d3d->getDevice() : nullptr;
 }
@@ -99,7 +99,7 @@ StreetObjekt::StreetObjekt(XMLNode& node, ObjektManager* owner) : BaseObjekt(nod
     if (const XMLNode* data = node.getChild(L"STREET_DATA")) {
         readAttribute(*data, L"USE_EVERY_SEGMENT_PHYSX", physicsPerBlock);
         readAttribute(*data, L"ANZ_SEGMENTE", blockCount);
-        readFlag(*data, L"DRAW_LAST_SEGMENT", drawLastBlock);
+        streetFlag(*data, L"DRAW_LAST_SEGMENT", drawLastBlock);
         if (const XMLNode* profileNode = data->getChild(L"STREET_PROFIL")) loadProfile(*profileNode);
         if (const XMLNode* splineNode = data->getChild(L"STREET_SPLINE")) splineDescription = *splineNode;
     }
@@ -131,19 +131,19 @@ void StreetObjekt::loadProfile(const XMLNode& node) {
         const XMLNode& child = *node.getChild(L"SEGMENT", int32_t(c));
         Segment segment;
         segment.smooth = c != 0 && c + 1 != count;
-        readFloat(child, L"X", segment.x);
-        readFloat(child, L"Y", segment.y);
-        segment.texture = readTexture(child, L"TEXTUR");
-        segment.bumpTexture = readTexture(child, L"TEX_BUMP");
-        segment.skyCube = readTexture(child, L"TEX_SKY");
-        segment.reflectionTexture = readTexture(child, L"TEX_REFLECTION");
+        streetFloat(child, L"X", segment.x);
+        streetFloat(child, L"Y", segment.y);
+        segment.texture = streetTexture(child, L"TEXTUR");
+        segment.bumpTexture = streetTexture(child, L"TEX_BUMP");
+        segment.skyCube = streetTexture(child, L"TEX_SKY");
+        segment.reflectionTexture = streetTexture(child, L"TEX_REFLECTION");
         float shadowReceive = 1.0f;
-        readFloat(child, L"SHADOW_RECEIVE", shadowReceive);
+        streetFloat(child, L"SHADOW_RECEIVE", shadowReceive);
         segment.shadow = 1.0f - shadowReceive;
-        readFloat(child, L"REFLECTION_AMOUNT", segment.reflectionAmount);
-        readFloat(child, L"SPECULAR_POWER", segment.specularPower);
-        readFloat(child, L"SPECULAR_AMOUNT", segment.specularAmount);
-        readFloat(child, L"BUMP_AMOUNT", segment.bumpAmount);
+        streetFloat(child, L"REFLECTION_AMOUNT", segment.reflectionAmount);
+        streetFloat(child, L"SPECULAR_POWER", segment.specularPower);
+        streetFloat(child, L"SPECULAR_AMOUNT", segment.specularAmount);
+        streetFloat(child, L"BUMP_AMOUNT", segment.bumpAmount);
         if (const XMLAttribute* amounts = child.findAttribute(L"PARALLAX_AMOUNT")) {
             const std::vector<std::wstring> items = splitAtBlanks(amounts->copyValue());
             for (std::size_t i = 0; i < items.size() && i < 2; ++i)
@@ -155,22 +155,22 @@ void StreetObjekt::loadProfile(const XMLNode& node) {
                 segment.parallaxSamples[i] = XMLProperty(items[i]).getInt();
         }
         readAttribute(child, L"PARALLAX_LOD", segment.parallaxLod);
-        readFlag(child, L"SMOOTH_SEG", segment.smooth);
-        readFlag(child, L"USE_LAST_TEX_U", segment.useLastU);
-        readFlag(child, L"SCALE_TEX_U_LENGTH", segment.scaleUByLength);
+        streetFlag(child, L"SMOOTH_SEG", segment.smooth);
+        streetFlag(child, L"USE_LAST_TEX_U", segment.useLastU);
+        streetFlag(child, L"SCALE_TEX_U_LENGTH", segment.scaleUByLength);
         if (const XMLAttribute* colour = child.findAttribute(L"COLOR")) {
             const uint32_t argb = uint32_t(std::wcstoul(colour->copyValue().c_str(), nullptr, 16));
             const float f = 0.003921568859368563f;
             segment.colour = {float((argb >> 16) & 0xFF) * f, float((argb >> 8) & 0xFF) * f, float(argb & 0xFF) * f,
                               float(argb >> 24) * f};
         }
-        readFloat(child, L"U_TILING", segment.uTiling);
-        readFloat(child, L"V_TILING", segment.vTiling);
+        streetFloat(child, L"U_TILING", segment.uTiling);
+        streetFloat(child, L"V_TILING", segment.vTiling);
         if (child.findAttribute(L"UV_TILING")) {
-            readFloat(child, L"UV_TILING", segment.uTiling);
+            streetFloat(child, L"UV_TILING", segment.uTiling);
             segment.vTiling = segment.uTiling;
         }
-        readFlag(child, L"SYMETRIC", segment.symmetric);
+        streetFlag(child, L"SYMETRIC", segment.symmetric);
         readAttribute(child, L"SEGMENT", segment.index);
         if (segment.index == -1) {
             auto at = std::find_if(profile.begin(), profile.end(), [&](const Segment& s) { return s.x > segment.x; });
@@ -198,12 +198,12 @@ HeightMap* StreetObjekt::findTerrain() const {
 void StreetObjekt::loadStreetSpline(const XMLNode& node) {
     spline = StreetSpline();
     if (const XMLAttribute* terrain = node.findAttribute(L"TERRAIN")) spline.terrainName = terrain->copyValue();
-    readFloat(node, L"CHANGE_RADIUS", spline.changeRadius);
-    readFloat(node, L"CHANGE_FALLOFF", spline.changeFalloff);
-    readFloat(node, L"DIST_INTERPOL", spline.interpolationDistance);
+    streetFloat(node, L"CHANGE_RADIUS", spline.changeRadius);
+    streetFloat(node, L"CHANGE_FALLOFF", spline.changeFalloff);
+    streetFloat(node, L"DIST_INTERPOL", spline.interpolationDistance);
     float divisorU = 1.0f, divisorV = 1.0f;
-    readFloat(node, L"PARAM_S_X", divisorU);
-    readFloat(node, L"PARAM_S_Y", divisorV);
+    streetFloat(node, L"PARAM_S_X", divisorU);
+    streetFloat(node, L"PARAM_S_Y", divisorV);
     const XMLNode* defaults = node.getChild(L"DEFAULT");
     for (int32_t i = 0; const XMLNode* child = node.getChild(L"CONTROLLPOINT", i); ++i) {
         ControlPoint point;
@@ -474,7 +474,7 @@ void StreetObjekt::buildBuffers() {
 void StreetObjekt::createDeviceBuffers() {
     vertexBuffer.reset();
     indexBuffer.reset();
-    gfx::Device* device = currentDevice();
+    gfx::Device* device = streetDevice();
     if (!device || vertices.empty()) return;
     declaration = device->createVertexLayout({{0, 0, gfx::DECLTYPE_FLOAT3, 0, gfx::DECLUSAGE_POSITION, 0},
                                               {0, 12, gfx::DECLTYPE_FLOAT3, 0, gfx::DECLUSAGE_NORMAL, 0},
