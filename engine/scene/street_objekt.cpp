@@ -6,11 +6,13 @@
 #include <cwchar>
 
 #include "engine/core/logger.h"
+#include "engine/resources/effects/effect.h"
 #include "engine/resources/textures/base_texture.h"
 #include "engine/resources/textures/texture_manager.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/height_map.h"
+#include "engine/scene/objekt_effect.h"
 #include "engine/scene/objekt_manager.h"
 #include "platform/gfx/buffers.h"
 #include "platform/gfx/device.h"
@@ -520,6 +522,37 @@ const AABB& StreetObjekt::getBoundingBox(const Camera& camera) {
     for (const Block& block : blocks)
         if (camera.isBoxVisible(block.box) != 0) visibleBounds.merge(block.box);
     return visibleBounds;
+}
+
+void StreetObjekt::draw(const Camera* camera) {
+    gfx::Device* device = streetDevice();
+    if (!effect || !camera || !device || !vertexBuffer || !indexBuffer) return;
+    const std::size_t S = spline.samples.size(), P = profile.size();
+    if (S < 2 || P == 0) return;
+    EffectValues values(effect);
+    bindTransforms(values, *this, *camera);
+    setMaskAndFarDistances(values, *this);
+    setCameraPosition(values, getLastEyePosition());
+    device->setVertexLayout(declaration);
+    device->setStreamSource(0, vertexBuffer, 0, sizeof(Vertex));
+    device->setIndices(indexBuffer);
+    const std::size_t edges = drawLastBlock ? P : P - 1;
+    for (std::size_t g = 0; g < edges; ++g) {
+        const Segment& segment = profile[g];
+        values.setBool("g_useDiffTextur", segment.texture != nullptr);
+        values.setTexture("g_Textur", segment.texture);
+        values.setTexture("g_BumpTextur", segment.bumpTexture);
+        values.setVector("g_materialcolor", segment.colour);
+        values.setFloat("g_SpecExpon", segment.specularPower);
+        values.setFloat("g_Ks", segment.specularAmount);
+        values.setFloat("g_Kr", segment.reflectionAmount);
+        values.setFloat("g_Shadow", segment.shadow);
+        values.setFloat("g_Bump", segment.bumpTexture ? segment.bumpAmount : 0.0f);
+        values.setFloats("g_Parallax", segment.parallaxAmounts, 2);
+        values.commitChanges();
+        device->drawIndexedPrimitive(gfx::PT_TRIANGLESTRIP, 0, 0, uint32_t(vertices.size()), uint32_t(2 * g * S),
+                                     uint32_t(2 * S - 2));
+    }
 }
 
 void StreetObjekt::calcCameraParams(const Camera& camera, const Vector3* position) {

@@ -122,6 +122,10 @@ public:
     void calcCameraParams(const Camera& camera, const platform::math::Vector3* position) override;
     void calcBoundingBox() override {}
     void calcBoundingSphere() override {}
+    // Each profile edge as one triangle strip along the whole road, with
+    // its material, through the effect whose pass has begun (the mesh
+    // effect's values); the closing edge only with DRAW_LAST_SEGMENT.
+    void draw(const Camera* camera) override;
 
     const std::vector<Segment>& getProfile() const { return profile; }
     const StreetSpline& getSpline() const { return spline; }
