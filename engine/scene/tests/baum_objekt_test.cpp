@@ -4,6 +4,7 @@
 // slices, the camera box and hook, and placings that could never end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
