@@ -10,6 +10,7 @@
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/instancing.h"
 #include "engine/runtime/mesh_store.h"
+#include "engine/scene/camera.h"
 #include "engine/scene/objekt_effect.h"
 #include "engine/scene/scene_meshes.h"
 #include "engine/scene/scene_saving.h"

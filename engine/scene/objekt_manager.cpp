@@ -11,6 +11,7 @@
 #include "engine/runtime/input/direct_input_state.h"
 #include "engine/runtime/orvo_engine.h"
 #include "engine/scene/animated_mesh_objekt.h"
+#include "engine/scene/baum_objekt.h"
 #include "engine/scene/clipmap_objekt.h"
 #include "engine/scene/coords_objekt.h"
 #include "engine/scene/height_map_objekt.h"
@@ -19,6 +20,7 @@
 #include "engine/scene/scene_graph.h"
 #include "engine/scene/sun_objekt.h"
 #include "engine/scene/water_objekt.h"
+#include "engine/scene/street_objekt.h"
 #include "platform/gfx/buffers.h"
 
 namespace Orvo {
@@ -44,6 +46,8 @@ std::map<std::wstring, ObjektManager::Maker>& kinds() {
         {L"SUN", [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new SunObjekt(node, owner); }},
         {L"HEIGHTMAP",
          [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new HeightMapObjekt(node, owner); }},
+        {L"TREE", [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new BaumObjekt(node, owner); }},
+        {L"STREET", [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new StreetObjekt(node, owner); }},
     };
     return makers;
 }
@@ -197,7 +201,7 @@ std::vector<BaseObjekt*> ObjektManager::loadScene(XMLNode& root) {
     return loaded;
 }
 
-std::vector<BaseObjekt*> ObjektManager::loadObjektAnordnung(XMLNode&) { return {}; }
+// loadObjektAnordnung: objekt_anordnung.cpp.
 
 float ObjektManager::getDirectionAngle(const platform::math::Vector2& direction) {
     const platform::math::Vector2 d = platform::math::vec2Normalize(direction);

@@ -59,7 +59,7 @@ public:
     // graph as the file's lists and their own flags say. The objects in
     // file order, then those of the arrangements.
     std::vector<BaseObjekt*> loadScene(XMLNode& root);
-    // The arrangements' loader fills this in; until then none is made.
+    // Makes the copies of an OBJEKT_ANORDNUNG node (objekt_anordnung.cpp).
     virtual std::vector<BaseObjekt*> loadObjektAnordnung(XMLNode& node);
     // Degrees in (-90, 270] of a 2D direction.
     static float getDirectionAngle(const platform::math::Vector2& direction);

@@ -1,0 +1,352 @@
+// Tree fields without a device: grid and random placement on a terrain
+// found by name, the cumulative shares of the tree types with seeded rand,
+// the drawn rotations, sizes and winds, the 16 x 16 cells, the billboard
+// slices, the camera box and hook, and placings that could never end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "engine/core/config_format.h"
+#include "engine/core/xml_node.h"
+#include "engine/resources/textures/texture_2d.h"
+#include "engine/resources/textures/texture_manager.h"
+#include "engine/scene/baum_objekt.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/height_map.h"
+#include "engine/scene/objekt_manager.h"
+#include "platform/gfx/types.h"
+#include "platform/os/crt_random.h"
+#include "testing/log_capture.h"
+
+namespace {
+
+using Orvo::BaumObjekt;
+using Orvo::XMLNode;
+using platform::math::Vector2;
+using platform::math::Vector3;
+
+// A terrain over (0..100, y, 0..100) whose height rises with u: y = 10 u.
+class SlopeTerrain : public Orvo::BaseObjekt, public Orvo::HeightMap {
+public:
+    explicit SlopeTerrain(const std::wstring& name) : BaseObjekt(name) {}
+    void calcBoundingBox() override {}
+    void calcBoundingSphere() override {}
+    void setHeightAt(const Vector3&) override {}
+    void setHeight(const Vector2&, const double&) override {}
+    void adaptHeights(const Vector3&, double, float) override {}
+    void addHill(const Vector2&, const Vector2&, double) override {}
+    void addHeight(const Vector2&, const double&) override {}
+    float getHeight(const Vector2& uv) override { return 10.0f * uv.x; }
+    float getHeightAt(const Vector3& p) override { return p.x / 10.0f; }
+    Vector3& getSurfacePoint(Vector3& out, const Vector2& uv) override {
+        out = {100.0f * uv.x, 10.0f * uv.x, 100.0f * uv.y};
+        return out;
+    }
+    void toGridCoords(Vector2& out, const Vector3& p) override { out = {p.x / 100.0f, p.z / 100.0f}; }
+    void getNormal(Vector3& out, const Vector2&, bool) override { out = {0, 1, 0}; }
+    void getNormalAt(Vector3& out, const Vector3&, bool) override { out = {0, 1, 0}; }
+    void lockBlendMap() override {}
+    void applyChanges() override {}
+};
+
+class BaumObjektTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const wchar_t* name : {L"BAUM_A", L"BAUM_B"}) {
+            // Only the name counts here; no device makes the image.
+            auto* texture = new Orvo::Texture2D();
+            texture->setName(name);
+            Orvo::TextureManager::getInstance()->addTexture(texture, true);
+        }
+        manager.add(new SlopeTerrain(L"Hang"), true);
+    }
+    void TearDown() override {
+        if (field) field->release();
+        manager.clear();
+        Orvo::TextureManager::resetForTests();
+    }
+
+    // A field from the TREE_DATA text, built once.
+    BaumObjekt& make(const std::wstring& treeData, bool build = true) {
+        XMLNode node;
+        EXPECT_TRUE(Orvo::loadConfigText(node, L"<OBJEKT NAME=\"Wald\" TYPE=\"TREE\">" + treeData + L"</OBJEKT>"));
+        if (field) field->release();
+        field = new BaumObjekt(node, &manager);
+        if (build) field->build(0);
+        return *field;
+    }
+
+    Orvo::ObjektManager manager;
+    BaumObjekt* field = nullptr;
+};
+
+const wchar_t* kOneType = L"<BAUM_TYP TEXTUR=\"BAUM_A\"/>";
+
+TEST_F(BaumObjektTest, GridPlacesTheSquareBelowTheWantedCountAndNeverOnTheFarEdge) {
+    BaumObjekt& trees =
+        make(std::wstring(L"<TREE_DATA TERRAINNAME=\"Hang\" MAXANZAHL=\"10\">") + kOneType + L"</TREE_DATA>");
+    const std::vector<BaumObjekt::Tree> all = trees.getAllTrees();
+    ASSERT_EQ(all.size(), 9u);
+    std::set<std::pair<int, int>> spots;
+    for (const BaumObjekt::Tree& tree : all) {
+        const int i = int(std::lround(tree.position.x * 3.0f / 100.0f)),
+                  j = int(std::lround(tree.position.z * 3.0f / 100.0f));
+        EXPECT_NEAR(tree.position.x, 100.0f * i / 3.0f, 1e-3f);
+        EXPECT_NEAR(tree.position.z, 100.0f * j / 3.0f, 1e-3f);
+        EXPECT_NEAR(tree.position.y, tree.position.x / 10.0f, 1e-4f) << "on the terrain's surface";
+        EXPECT_LT(i, 3);
+        EXPECT_LT(j, 3);
+        spots.insert({i, j});
+    }
+    EXPECT_EQ(spots.size(), 9u);
+    EXPECT_TRUE(trees.isBuilt());
+}
+
+TEST_F(BaumObjektTest, CellsHoldEveryTreeOnceWithinTheirBoxesAndMakeTheObjectBox) {
+    BaumObjekt& trees = make(std::wstring(L"<TREE_DATA TERRAINNAME=\"Hang\" MAXANZAHL=\"400\">") +
+                             L"<BAUM_TYP TEXTUR=\"BAUM_A\"><MIN_SIZE X=\"1\" Y=\"4\" Z=\"1\"/>"
+                             L"<MAX_SIZE X=\"2\" Y=\"8\" Z=\"2\"/></BAUM_TYP></TREE_DATA>");
+    const auto& cells = trees.getCells();
+    // A 20 x 20 grid over 16 x 16 cells: no cell is empty, none is kept
+    // empty, and a tree on a shared border goes to the first cell only.
+    ASSERT_FALSE(cells.empty());
+    EXPECT_LE(cells.size(), 256u);
+    std::size_t count = 0;
+    Orvo::AABB merged = cells.front().box;
+    for (const auto& cell : cells) {
+        EXPECT_FALSE(cell.trees.empty());
+        EXPECT_TRUE(cell.visible);
+        for (const BaumObjekt::Tree& tree : cell.trees) {
+            EXPECT_TRUE(cell.box.containsBox(Orvo::AABB(tree.position - tree.size, tree.position + tree.size)));
+        }
+        merged.merge(cell.box);
+        count += cell.trees.size();
+    }
+    EXPECT_EQ(count, 400u);
+    const Orvo::AABB* box = trees.getBoundingBox();
+    EXPECT_EQ(box->min, merged.min);
+    EXPECT_EQ(box->max, merged.max);
+    EXPECT_GE(box->max.y, 10.0f * 19.0f / 20.0f + 4.0f);
+}
+
+TEST_F(BaumObjektTest, SharesAreCumulativeOverTheTypesWithTexturesAndPickByTheDraw) {
+    // The middle type names no texture: it is dropped and does not count.
+    BaumObjekt& trees = make(
+        L"<TREE_DATA TERRAINNAME=\"Hang\" MAXANZAHL=\"0\">"
+        L"<BAUM_TYP TEXTUR=\"BAUM_A\" PROP=\"1\"/><BAUM_TYP TEXTUR=\"FEHLT\" PROP=\"50\"/>"
+        L"<BAUM_TYP TEXTUR=\"BAUM_B\" PROP=\"3\"/></TREE_DATA>");
+    ASSERT_EQ(trees.getTreeTypes().size(), 2u);
+    EXPECT_FLOAT_EQ(trees.getTreeTypes()[0].probability, 0.25f);
+    EXPECT_FLOAT_EQ(trees.getTreeTypes()[1].probability, 1.0f);
+    EXPECT_EQ(trees.getTreeTypes()[1].index, 1);
+    int first = 0;
+    for (uint32_t seed = 1; seed < 200; ++seed) {
+        platform::os::crtSrand(seed * 100003u);
+        const double r = platform::os::crtRand() / 32767.0;
+        platform::os::crtSrand(seed * 100003u);
+        const BaumObjekt::TreeType* type = trees.pickTreeType();
+        ASSERT_NE(type, nullptr);
+        EXPECT_EQ(type->index, r <= 0.25 ? 0 : 1) << r;
+        first += type->index == 0;
+    }
+    EXPECT_GT(first, 20);
+    EXPECT_LT(first, 80);
+}
+
+TEST_F(BaumObjektTest, RotationSizeAndWindAreDrawnWithinTheirRangesAtOneFractionPerTree) {
+    platform::os::crtSrand(5);
+    BaumObjekt& trees = make(
+        L"<TREE_DATA TERRAINNAME=\"Hang\" MAXANZAHL=\"50\" RANDOM=\"1\"><BAUM_TYP TEXTUR=\"BAUM_A\">"
+        L"<ROTATION MIN=\"10\" MAX=\"20\"/><MIN_SIZE X=\"1\" Y=\"2\" Z=\"3\"/><MAX_SIZE X=\"3\" Y=\"6\" Z=\"9\"/>"
+        L"<WIND_MIN X=\"0\" Y=\"0\" PHASE=\"0\" AMPLITUDE=\"0\"/>"
+        L"<WIND_MAX X=\"1\" Y=\"2\" PHASE=\"3\" AMPLITUDE=\"4\"/></BAUM_TYP></TREE_DATA>");
+    const auto all = trees.getAllTrees();
+    ASSERT_EQ(all.size(), 50u);
+    std::set<float> fractions;
+    for (const BaumObjekt::Tree& tree : all) {
+        EXPECT_GE(tree.rotation, 10.0f);
+        EXPECT_LE(tree.rotation, 20.0f);
+        const float f = (tree.size.x - 1.0f) / 2.0f;
+        EXPECT_NEAR((tree.size.y - 2.0f) / 4.0f, f, 1e-5f);
+        EXPECT_NEAR((tree.size.z - 3.0f) / 6.0f, f, 1e-5f);
+        EXPECT_NEAR(tree.wind.y, 2.0f * tree.wind.x, 1e-5f);
+        EXPECT_NEAR(tree.wind.w, 4.0f * tree.wind.x, 1e-5f);
+        EXPECT_GE(tree.position.x, 0.0f);
+        EXPECT_LE(tree.position.x, 100.0f);
+        fractions.insert(f);
+    }
+    EXPECT_GT(fractions.size(), 40u) << "each tree draws its own size";
+
+    // The same seed plants the same field; the next build draws anew.
+    platform::os::crtSrand(5);
+    trees.build(0);
+    const auto again = trees.getAllTrees();
+    ASSERT_EQ(again.size(), all.size());
+    EXPECT_EQ(again.front().position, all.front().position);
+    trees.build(0);
+    EXPECT_FALSE(trees.getAllTrees().front().position == all.front().position);
+}
+
+TEST_F(BaumObjektTest, FadingAndShadowKeys) {
+    struct Case {
+        const wchar_t* attributes;
+        bool blend, scale;
+        float shadow;
+    };
+    const Case cases[] = {{L"", true, false, 0.0f},
+                          {L"FADING=\"0\"", false, false, 0.0f},
+                          {L"FADING=\"1\"", true, true, 0.0f},
+                          {L"FADING=\"1 0\" SHADOW_RECEIVE=\"0.25\"", true, false, 0.75f}};
+    for (const Case& c : cases) {
+        BaumObjekt& trees = make(std::wstring(L"<TREE_DATA ") + c.attributes + L"/>");
+        EXPECT_EQ(trees.blend, c.blend) << c.attributes;
+        EXPECT_EQ(trees.scale, c.scale) << c.attributes;
+        EXPECT_FLOAT_EQ(trees.shadow, c.shadow) << c.attributes;
+    }
+}
+
+TEST_F(BaumObjektTest, NoTreesWithoutCountTerrainOrUsableType) {
+    const std::wstring cases[] = {
+        std::wstring(L"<TREE_DATA TERRAINNAME=\"Hang\" MAXANZAHL=\"0\">") + kOneType + L"</TREE_DATA>",
+        std::wstring(L"<TREE_DATA TERRAINNAME=\"Nirgends\" MAXANZAHL=\"9\">") + kOneType + L"</TREE_DATA>",
+        std::wstring(L"<TREE_DATA MAXANZAHL=\"9\">") + kOneType + L"</TREE_DATA>",
+        L"<TREE_DATA TERRAINNAME=\"Hang\" MAXANZAHL=\"9\"><BAUM_TYP TEXTUR=\"FEHLT\"/></TREE_DATA>",
+    };
+    for (const std::wstring& data : cases) {
+        Orvo::test::LogCapture log;
+        BaumObjekt& trees = make(data);
+        EXPECT_TRUE(trees.getCells().empty()) << std::string(data.begin(), data.end());
+        EXPECT_TRUE(trees.getAllTrees().empty());
+        EXPECT_EQ(trees.getBoundingBox()->min, Vector3(0, 0, 0));
+        EXPECT_EQ(trees.getBoundingBox()->max, Vector3(0, 0, 0));
+    }
+}
+
+TEST_F(BaumObjektTest, TypesWithoutPositiveShareEndThePlacingWithNoTrees) {
+    // Shares of 0 cannot be made cumulative: every pick would come back
+    // empty and the placing would wait for a type forever.
+    for (const wchar_t* shares : {L"0\"/><BAUM_TYP TEXTUR=\"BAUM_B\" PROP=\"0", L"-1"}) {
+        Orvo::test::LogCapture log;
+        BaumObjekt& trees = make(std::wstring(L"<TREE_DATA TERRAINNAME=\"Hang\" MAXANZAHL=\"16\">"
+                                              L"<BAUM_TYP TEXTUR=\"BAUM_A\" PROP=\"") +
+                                 shares + L"\"/></TREE_DATA>");
+        EXPECT_TRUE(trees.getAllTrees().empty());
+        EXPECT_TRUE(trees.getCells().empty());
+        EXPECT_NE(log.text().find(L"positive share"), std::wstring::npos);
+    }
+}
+
+TEST_F(BaumObjektTest, RandomPlacingGivesUpWhenTheParameterAcceptsNothing) {
+    // Eight trees wanted: after 100001 failures fewer than 8 / 4 stand, so
+    // the placing stops there, having drawn two numbers per failure.
+    platform::os::crtSrand(3);
+    for (int k = 0; k < 2 * 100001; ++k) platform::os::crtRand();
+    const int expectedNext = platform::os::crtRand();
+    platform::os::crtSrand(3);
+    const std::wstring refuseAll = L"<PARAMETER TYPE=\"STATIC\" VALUE=\"0\"/>";
+    BaumObjekt& trees = make(std::wstring(L"<TREE_DATA TERRAINNAME=\"Hang\" MAXANZAHL=\"8\" RANDOM=\"1\">") + kOneType +
+                             refuseAll + L"</TREE_DATA>");
+    EXPECT_TRUE(trees.getAllTrees().empty());
+    EXPECT_EQ(platform::os::crtRand(), expectedNext);
+
+    // With fewer than four wanted the give-up rule alone would never end
+    // the loop: the failures are bounded and said.
+    Orvo::test::LogCapture log;
+    const auto start = std::chrono::steady_clock::now();
+    make(std::wstring(L"<TREE_DATA TERRAINNAME=\"Hang\" MAXANZAHL=\"2\" RANDOM=\"1\">") + kOneType + refuseAll +
+         L"</TREE_DATA>");
+    EXPECT_TRUE(field->getAllTrees().empty());
+    EXPECT_NE(log.text().find(L"too few points"), std::wstring::npos);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+}
+
+TEST_F(BaumObjektTest, ParameterChoosesTheGridPoints) {
+    // DIST: 1 at the centre falling to 0 from distance 0.3: only the grid
+    // points near (0.5, 0.5) stand.
+    BaumObjekt& trees = make(std::wstring(L"<TREE_DATA TERRAINNAME=\"Hang\" MAXANZAHL=\"100\">") + kOneType +
+                             L"<PARAMETER TYPE=\"DIST\" CENTER=\"0.5 0.5\" FALLOFF=\"0 0.3\" VALUE=\"1 0\"/>"
+                             L"</TREE_DATA>");
+    const auto all = trees.getAllTrees();
+    ASSERT_FALSE(all.empty());
+    EXPECT_LT(all.size(), 100u);
+    for (const BaumObjekt::Tree& tree : all) {
+        EXPECT_LT(std::hypot(tree.position.x - 50.0f, tree.position.z - 50.0f), 30.0f);
+    }
+}
+
+TEST_F(BaumObjektTest, BillboardSlicesAreCrossedQuadsForEveryBatchSlot) {
+    BaumObjekt& trees = make(L"<TREE_DATA TERRAINNAME=\"Hang\" SLICES=\"3\"/>", false);
+    trees.placeTrees();
+    trees.createGeometry();
+    const auto& vertices = trees.getVertices();
+    const auto& indices = trees.getIndices();
+    ASSERT_EQ(vertices.size(), std::size_t(BaumObjekt::BATCH_SIZE) * 3 * 8);
+    ASSERT_EQ(indices.size(), std::size_t(BaumObjekt::BATCH_SIZE) * 3 * 12);
+    const float pi = 3.14159265f;
+    for (int l = 0; l < 3; ++l) {
+        const float angle = float(l) * pi / 3.0f;
+        const BaumObjekt::Vertex& front = vertices[8 * l];
+        // Front normal (0, 0, 1) turned by 0, 60 and 120 degrees about y.
+        EXPECT_NEAR(front.normal[0], -std::sin(angle), 1e-5f) << l;
+        EXPECT_NEAR(front.normal[2], std::cos(angle), 1e-5f) << l;
+        EXPECT_NEAR(vertices[8 * l + 4].normal[2], -std::cos(angle), 1e-5f) << l;
+        EXPECT_FLOAT_EQ(vertices[8 * l + 3].position[1], 1.0f);
+        EXPECT_FLOAT_EQ(vertices[8 * l + 3].texCoord[0], 1.0f);
+        EXPECT_FLOAT_EQ(vertices[8 * l + 3].texCoord[1], 0.0f);
+    }
+    // The second batch slot: third coordinate 1, indices from 8 * slices.
+    EXPECT_FLOAT_EQ(vertices[24].texCoord[2], 1.0f);
+    const uint32_t expected[12] = {24, 25, 26, 25, 27, 26, 28, 30, 29, 29, 30, 31};
+    for (int k = 0; k < 12; ++k) EXPECT_EQ(indices[36 + k], expected[k]) << k;
+    EXPECT_EQ(*std::max_element(indices.begin(), indices.end()), uint32_t(vertices.size() - 1));
+    EXPECT_FALSE(trees.isGeometryReady()) << "no device, no buffers";
+}
+
+TEST_F(BaumObjektTest, CameraBoxAndDistanceHook) {
+    BaumObjekt& trees =
+        make(std::wstring(L"<TREE_DATA TERRAINNAME=\"Hang\" MAXANZAHL=\"16\">") + kOneType + L"</TREE_DATA>");
+    ASSERT_GT(trees.getCells().size(), 1u);
+    Orvo::LookAtCamera camera(L"Blick");
+    camera.setNearFar(1.0, 1000.0);
+    camera.setEyePosition({50.0f, 200.0f, 50.0f});
+    camera.setLookAt({50.0f, 0.0f, 50.0f});
+    camera.setUp({0.0f, 0.0f, 1.0f});
+    const Orvo::AABB seen = trees.getBoundingBox(camera);
+    EXPECT_LE(seen.min.x, 1.0f);
+    EXPECT_GE(seen.max.x, 74.0f);
+
+    // Looking away from the field: a box of no size at the eye.
+    camera.setLookAt({50.0f, 400.0f, 50.0f});
+    const Orvo::AABB away = trees.getBoundingBox(camera);
+    EXPECT_EQ(away.min, Vector3(50.0f, 200.0f, 50.0f));
+    EXPECT_EQ(away.max, away.min);
+
+    // Fading on and every cell beyond the cull distance: all cells hidden,
+    // the field itself stays in range.
+    trees.distanceFading = true;
+    trees.fadeDistances[2] = trees.fadeDistances[3] = 50.0f;
+    trees.calcCameraParams(camera, nullptr);
+    for (const auto& cell : trees.getCells()) EXPECT_FALSE(cell.visible);
+    EXPECT_TRUE(trees.isInRange());
+    camera.setEyePosition({0.0f, 5.0f, 0.0f});
+    trees.calcCameraParams(camera, nullptr);
+    EXPECT_TRUE(trees.getCells().front().visible);
+    EXPECT_FALSE(trees.getCells().back().visible);
+}
+
+TEST_F(BaumObjektTest, TheFactoryMakesTreeFields) {
+    XMLNode node;
+    ASSERT_TRUE(Orvo::loadConfigText(node, L"<OBJEKT NAME=\"Forst\" TYPE=\"TREE\"></OBJEKT>"));
+    Orvo::BaseObjekt* made = Orvo::ObjektManager::createObjekt(node, &manager);
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(dynamic_cast<BaumObjekt*>(made), nullptr);
+    EXPECT_EQ(made->clone(), nullptr);
+    made->release();
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+// Object arrangements with a fixed srand: sources picked by their weights,
+// OBJEKT_OVERRIDE, copies named by their ids, positions on a terrain with
+// MIN_Y, random boxes, parameter placement (also one that never accepts)
+// and copies at the trees of a tree field.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/config_format.h"
+#include "engine/core/xml_node.h"
+#include "engine/resources/textures/texture_2d.h"
+#include "engine/resources/textures/texture_manager.h"
+#include "engine/scene/baum_objekt.h"
+#include "engine/scene/height_map.h"
+#include "engine/scene/objekt_manager.h"
+#include "platform/os/crt_random.h"
+#include "testing/log_capture.h"
+
+namespace {
+
+using Orvo::BaseObjekt;
+using Orvo::XMLNode;
+using platform::math::Vector2;
+using platform::math::Vector3;
+
+class Stone : public BaseObjekt {
+public:
+    Stone(const std::wstring& name, float scale) : BaseObjekt(name) { setScale({scale, scale, scale}); }
+    Stone(const Stone& other) : BaseObjekt(other) {}
+    BaseObjekt* clone() const override { return new Stone(*this); }
+    void calcBoundingBox() override {}
+    void calcBoundingSphere() override {}
+};
+
+// Ground over (0..100, 0..100): y = x / 10.
+class Ramp : public BaseObjekt, public Orvo::HeightMap {
+public:
+    Ramp() : BaseObjekt(L"Rampe") {}
+    void calcBoundingBox() override {}
+    void calcBoundingSphere() override {}
+    void setHeightAt(const Vector3&) override {}
+    void setHeight(const Vector2&, const double&) override {}
+    void adaptHeights(const Vector3&, double, float) override {}
+    void addHill(const Vector2&, const Vector2&, double) override {}
+    void addHeight(const Vector2&, const double&) override {}
+    float getHeight(const Vector2& uv) override { return 10.0f * uv.x; }
+    float getHeightAt(const Vector3& p) override { return p.x / 10.0f; }
+    Vector3& getSurfacePoint(Vector3& out, const Vector2& uv) override {
+        out = {100.0f * uv.x, 10.0f * uv.x, 100.0f * uv.y};
+        return out;
+    }
+    void toGridCoords(Vector2& out, const Vector3& p) override { out = {p.x / 100.0f, p.z / 100.0f}; }
+    void getNormal(Vector3& out, const Vector2&, bool) override { out = {0, 1, 0}; }
+    void getNormalAt(Vector3& out, const Vector3&, bool) override { out = {0, 1, 0}; }
+    void lockBlendMap() override {}
+    void applyChanges() override {}
+};
+
+class ObjektAnordnungTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        manager.add(new Stone(L"Kiesel", 1.0f), true);
+        manager.add(new Stone(L"Fels", 2.0f), true);
+        manager.add(new Ramp(), true);
+    }
+    void TearDown() override {
+        manager.clear();
+        Orvo::TextureManager::resetForTests();
+    }
+    std::vector<BaseObjekt*> arrange(const std::wstring& text) {
+        XMLNode node;
+        EXPECT_TRUE(Orvo::loadConfigText(node, L"<OBJEKT_ANORDNUNG>" + text + L"</OBJEKT_ANORDNUNG>"));
+        return manager.loadObjektAnordnung(node);
+    }
+
+    Orvo::ObjektManager manager;
+};
+
+const wchar_t* kTwoSources =
+    L"<SRC_OBJECT NAME=\"Kiesel\" PROP=\"1\"/><SRC_OBJECT NAME=\"Nichts\" PROP=\"50\"/>"
+    L"<SRC_OBJECT NAME=\"Fels\" PROP=\"3\"/>";
+
+TEST_F(ObjektAnordnungTest, SourcesArePickedByCumulativeWeightAndCopiesNamedByTheirIds) {
+    std::wstring instances;
+    for (int k = 0; k < 40; ++k) instances += L"<INSTANZ/>";
+    platform::os::crtSrand(11);
+    std::vector<std::wstring> expected;
+    for (int k = 0; k < 40; ++k) expected.push_back(platform::os::crtRand() / 32767.0 <= 0.25 ? L"Kiesel" : L"Fels");
+    platform::os::crtSrand(11);
+    const std::vector<BaseObjekt*> made =
+        arrange(std::wstring(kTwoSources) + L"<INSTANZEN>" + instances + L"</INSTANZEN>");
+    ASSERT_EQ(made.size(), 40u);
+    std::set<std::wstring> names;
+    for (std::size_t k = 0; k < made.size(); ++k) {
+        EXPECT_EQ(made[k]->getName(), expected[k] + L"_INSTANZ_" + std::to_wstring(made[k]->getID()));
+        EXPECT_EQ(manager.get(made[k]->getName()), made[k]);
+        names.insert(made[k]->getName());
+    }
+    EXPECT_EQ(names.size(), 40u);
+    // No registered source: nothing is made.
+    EXPECT_TRUE(arrange(L"<SRC_OBJECT NAME=\"Nichts\"/><INSTANZEN><INSTANZ/></INSTANZEN>").empty());
+}
+
+TEST_F(ObjektAnordnungTest, InstancesOverrideTheSourceAndStandOnTheTerrainAboveMinY) {
+    const std::vector<BaseObjekt*> made =
+        arrange(std::wstring(kTwoSources) +
+                L"<INSTANZEN HEIGHTMAP=\"Rampe\" MIN_Y=\"5\">"
+                L"<INSTANZ OBJEKT_OVERRIDE=\"7\"><POSITION X=\"80\" Y=\"1\" Z=\"3\"/><SCALE Y=\"4\"/></INSTANZ>"
+                L"<INSTANZ OBJEKT_OVERRIDE=\"-2\"><POSITION X=\"10\" Y=\"1\"/></INSTANZ>"
+                L"<INSTANZ OBJEKT_OVERRIDE=\"1\" MULTIPLY_SCALES=\"1\"><POSITION_PARAM X=\"0.9\" Y=\"0.5\"/>"
+                L"<SCALE X=\"3\"/><ROTATION YAW=\"90\"/></INSTANZ></INSTANZEN>");
+    ASSERT_EQ(made.size(), 3u);
+    EXPECT_EQ(made[0]->getName().rfind(L"Fels_", 0), 0u) << "clamped to the last source";
+    EXPECT_EQ(made[1]->getName().rfind(L"Kiesel_", 0), 0u) << "clamped to the first";
+    // A height above the ground: 1 + 80 / 10.
+    EXPECT_EQ(*made[0]->getPosition(), Vector3(80.0f, 9.0f, 3.0f));
+    EXPECT_EQ(*made[0]->getScale(), Vector3(2.0f, 4.0f, 2.0f));
+    // 1 + 1 is below MIN_Y.
+    EXPECT_EQ(*made[1]->getPosition(), Vector3(10.0f, 5.0f, 0.0f));
+    EXPECT_EQ(*made[2]->getPosition(), Vector3(90.0f, 9.0f, 50.0f));
+    EXPECT_EQ(*made[2]->getScale(), Vector3(6.0f, 2.0f, 2.0f));
+}
+
+TEST_F(ObjektAnordnungTest, RandomCopiesStayInTheirBoxes) {
+    platform::os::crtSrand(4);
+    const std::vector<BaseObjekt*> made = arrange(
+        L"<SRC_OBJECT NAME=\"Kiesel\"/><RANDOM ANZAHL=\"25\"><MINPOS X=\"-5\" Y=\"0\" Z=\"10\"/>"
+        L"<MAXPOS X=\"5\" Y=\"2\" Z=\"20\"/><MINSCALE X=\"1\" Y=\"1\" Z=\"1\"/><MAXSCALE X=\"3\" Y=\"3\" Z=\"3\"/>"
+        L"</RANDOM>");
+    ASSERT_EQ(made.size(), 25u);
+    for (BaseObjekt* clone : made) {
+        const Vector3 p = *clone->getPosition(), s = *clone->getScale();
+        EXPECT_TRUE(p.x >= -5 && p.x <= 5 && p.y >= 0 && p.y <= 2 && p.z >= 10 && p.z <= 20);
+        EXPECT_TRUE(s.x >= 1 && s.x <= 3);
+        EXPECT_EQ(s.x, s.y) << "symmetric scale";
+        EXPECT_EQ(s.x, s.z);
+    }
+}
+
+TEST_F(ObjektAnordnungTest, ParameterPlacementOnTheTerrainAndOneThatNeverAccepts) {
+    platform::os::crtSrand(8);
+    const std::vector<BaseObjekt*> made = arrange(
+        L"<SRC_OBJECT NAME=\"Kiesel\"/><PARAMETER ANZAHL=\"12\" HEIGHTMAP=\"Rampe\">"
+        L"<PARAMETER TYPE=\"DIST\" CENTER=\"0.5 0.5\" FALLOFF=\"0 0.2\" VALUE=\"1 0\"/></PARAMETER>");
+    ASSERT_EQ(made.size(), 12u);
+    for (BaseObjekt* clone : made) {
+        const Vector3 p = *clone->getPosition();
+        EXPECT_LT(std::hypot(p.x - 50.0f, p.z - 50.0f), 20.0f);
+        EXPECT_NEAR(p.y, p.x / 10.0f, 1e-4f) << "on the terrain";
+    }
+    // A parameter below one half everywhere: the placing ends, said in the
+    // log, instead of drawing forever.
+    Orvo::test::LogCapture log;
+    EXPECT_TRUE(arrange(L"<SRC_OBJECT NAME=\"Kiesel\"/><PARAMETER ANZAHL=\"3\">"
+                        L"<PARAMETER TYPE=\"STATIC\" VALUE=\"0.25\"/></PARAMETER>"
+                        L"<RANDOM ANZAHL=\"2\"/>")
+                    .size() == 2u)
+        << "the other modes still run";
+    EXPECT_TRUE(log.contains(L"accepts no point"));
+}
+
+TEST_F(ObjektAnordnungTest, CopiesStandAtTheTreesOfATreeField) {
+    auto* texture = new Orvo::Texture2D();
+    texture->setName(L"BAUM");
+    Orvo::TextureManager::getInstance()->addTexture(texture, true);
+    XMLNode node;
+    ASSERT_TRUE(Orvo::loadConfigText(node,
+                                     L"<OBJEKT NAME=\"Wald\" TYPE=\"TREE\"><TREE_DATA TERRAINNAME=\"Rampe\" "
+                                     L"MAXANZAHL=\"9\"><BAUM_TYP TEXTUR=\"BAUM\"><MIN_SIZE X=\"2\" Y=\"2\" Z=\"2\"/>"
+                                     L"<MAX_SIZE X=\"2\" Y=\"2\" Z=\"2\"/></BAUM_TYP></TREE_DATA></OBJEKT>"));
+    auto* field = new Orvo::BaumObjekt(node, &manager);
+    ASSERT_TRUE(manager.add(field, true));
+    field->build(0);
+    const std::vector<Orvo::BaumObjekt::Tree> trees = field->getAllTrees();
+    ASSERT_EQ(trees.size(), 9u);
+
+    const std::vector<BaseObjekt*> all =
+        arrange(L"<SRC_OBJECT NAME=\"Fels\"/><TREE BAUMOBJEKT=\"Wald\" SCALE_FAKTOR=\"0.5\"/>");
+    ASSERT_EQ(all.size(), 9u);
+    for (std::size_t k = 0; k < 9; ++k) {
+        EXPECT_EQ(*all[k]->getPosition(), trees[k].position) << "records in order";
+        EXPECT_EQ(*all[k]->getScale(), Vector3(2.0f, 2.0f, 2.0f)) << "own 2 x tree 2 x 0.5";
+    }
+    // Drawing without replacement never takes a tree twice.
+    const std::vector<BaseObjekt*> drawn =
+        arrange(L"<SRC_OBJECT NAME=\"Fels\"/><TREE BAUMOBJEKT=\"Wald\" ANZAHL=\"20\" RANDOM_INSTANCE=\"1\"/>");
+    ASSERT_EQ(drawn.size(), 9u);
+    std::set<std::pair<float, float>> spots;
+    for (BaseObjekt* clone : drawn) spots.insert({clone->getPosition()->x, clone->getPosition()->z});
+    EXPECT_EQ(spots.size(), 9u);
+    EXPECT_TRUE(arrange(L"<SRC_OBJECT NAME=\"Fels\"/><TREE BAUMOBJEKT=\"Kiesel\"/>").empty());
+}
+
+}  // namespace
