@@ -6,20 +6,15 @@
 
 #include <cmath>
 
-#include "engine/core/console_command.h"
 #include "engine/scene/sun_light_system.h"
+#include "testing/console_test_helpers.h"
 
 namespace {
 
+using consoletest::run;
 using Orvo::SunLightSystem;
 using platform::math::Vector3;
 using platform::math::Vector4;
-
-std::wstring run(const std::wstring& text) {
-    Orvo::TypedConsoleCommand line(text);
-    Orvo::getConsoleCommandRegistry().run(line);
-    return line.getResult();
-}
 
 void expectNear(const Vector4& a, const Vector4& b) {
     EXPECT_NEAR(a.x, b.x, 1e-5f);
