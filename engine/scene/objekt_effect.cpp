@@ -231,6 +231,10 @@ void drawWaterSurface(BaseObjekt& object, EffectValues& values, const Camera& ca
         values.setFloat("g_Emissive", 0.0f);
         values.setFloats("g_WaterColor", water.waterColor, 4);
         values.setFloats("g_WaterFogColor", water.fogColor, 4);
+        // A texture set to none samples black: the effect is told whether
+        // there is one.
+        values.setTexture("g_Textur", water.surfaceTexture);
+        values.setBool("g_useTextur", water.surfaceTexture != nullptr);
     }
     values.setFloat("g_time", water.time);
     const D3DInterface* d3d = D3DInterface::peekInstance();

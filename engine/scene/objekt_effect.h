@@ -120,6 +120,8 @@ struct WaterDrawValues {
     float time = 0.0f;
     BaseTexture* bumpTexture = nullptr;
     float bumpAmount = 0.0f;
+    // The ice's surface texture; none for water and mirrors.
+    BaseTexture* surfaceTexture = nullptr;
 };
 
 // The water draw: needs a mesh; world = scale, rotation and effective
@@ -127,9 +129,9 @@ struct WaterDrawValues {
 // g_fardist, g_WorldViewProjection; bump (g_BumpTextur, g_Bump) for bumped
 // passes; g_tiling_wave and g_height_wave always; for lit passes
 // g_geschwindigkeit, g_tiling, g_SpecExpon, g_Ks, g_FresnelFaktor,
-// g_Emissive 0, g_WaterColor and g_WaterFogColor; g_time; then every
-// attribute range of the mesh. Ice sets g_Textur (SURFACE_TEXTURE) and
-// g_colorlerp (LERPS) first.
+// g_Emissive 0, g_WaterColor, g_WaterFogColor, g_Textur (the surface
+// texture) and g_useTextur (whether there is one); g_time; then every
+// attribute range of the mesh. Ice sets g_colorlerp (LERPS) first.
 void drawWaterSurface(BaseObjekt& object, EffectValues& values, const Camera& camera, StaticMesh* mesh,
                       const WaterDrawValues& water);
 

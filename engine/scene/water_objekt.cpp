@@ -124,7 +124,9 @@ void WaterObjekt::drawThrough(EffectValues& values, const Camera& camera) {
 void IceObjekt::drawThrough(EffectValues& values, const Camera& camera) {
     values.setTexture("g_Textur", surfaceTexture);
     values.setFloats("g_colorlerp", colourLerps, 3);
-    WaterObjekt::drawThrough(values, camera);
+    WaterDrawValues water = getDrawValues();
+    water.surfaceTexture = surfaceTexture;
+    drawWaterSurface(*this, values, camera, getMesh(), water);
 }
 
 void ReflektionObjekt::selectTechnique(const int32_t& passType, const int32_t& quality) {

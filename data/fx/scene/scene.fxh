@@ -28,7 +28,7 @@ glsl {
 // Whether a texture parameter has a size. A texture set to none can still
 // have one (a software renderer binds a 1 x 1 stand-in that samples black),
 // so this does not tell a missing texture: the objects say which textures
-// they have (g_useDiffTextur, g_useRefTextur, g_layerTextures,
+// they have (g_useDiffTextur, g_useRefTextur, g_useTextur, g_layerTextures,
 // g_useColourMap).
 bool orvoHasTexture(sampler2D s) { return textureSize(s, 0).x > 0; }
 

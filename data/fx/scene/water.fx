@@ -34,6 +34,9 @@ param vec4 g_WaterFogColor = {0.71, 0.75, 0.85, 0.25};
 param float g_time;
 param float g_Bump;
 param vec3 g_colorlerp = {0.8, 0.8, 0.25};
+// Whether the surface has a texture (ice): a texture set to none samples
+// black, so its size does not tell.
+param bool g_useTextur;
 
 #define WATER_SAMPLER { MinFilter = Linear; MagFilter = Linear; MipFilter = Linear; AddressU = Wrap; AddressV = Wrap; }
 param sampler2D g_BumpTextur WATER_SAMPLER;
@@ -71,7 +74,8 @@ vec3 waveNormal() {
     vec2 p = vWorld.xz * g_tiling_wave * 0.01 + g_geschwindigkeit * g_time;
     vec2 slope = vec2(cos(p.x * 6.2831853) * g_height_wave.x, cos(p.y * 6.2831853) * g_height_wave.y);
     vec3 normal = normalize(vNormal + vec3(slope.x, 0.0, slope.y));
-    if (g_Bump != 0.0 && orvoHasTexture(g_BumpTextur)) {
+    // g_Bump is zero without a bump texture.
+    if (g_Bump != 0.0) {
         vec3 bump = texture(g_BumpTextur, vUv * g_tiling + g_geschwindigkeit * g_time).xyz * 2.0 - 1.0;
         normal = normalize(normal + g_Bump * vec3(bump.x, 0.0, bump.y));
     }
@@ -101,7 +105,7 @@ void main() {
     float facing = clamp(dot(normal, toEye), 0.0, 1.0);
     float fresnel = pow(1.0 - facing, max(g_FresnelFaktor, 0.01) * 2.0);
     vec3 base = mix(g_WaterColor.rgb, g_WaterFogColor.rgb, fresnel * g_WaterFogColor.a);
-    if (orvoHasTexture(g_Textur)) base = mix(base, texture(g_Textur, vUv * g_tiling).rgb, g_colorlerp.x);
+    if (g_useTextur) base = mix(base, texture(g_Textur, vUv * g_tiling).rgb, g_colorlerp.x);
 #if MIRROR
     base = mix(base, vec3(1.0), 0.5 * fresnel);
 #endif

@@ -175,15 +175,22 @@ TEST_F(LandscapeSceneGlTest, LoadsDrawsSavesAndLoadsBackTheSame) {
     EXPECT_NEAR(plain.r, 1.0f, 1.0f / 255);
     EXPECT_NEAR(plain.g, 0.0f, 1.0f / 255);
 
-    // Drawn through their effects: the hill covers the background, the
-    // lake shows its blue water colour, the sky is cyan above the horizon.
+    // Drawn through their effects under the ambient light of one: the hill
+    // (its layers have no textures, so they are white) shows white, the
+    // lake its water colour (ff3366cc, blended a little towards the fog
+    // colour where the eye looks along it; no surface texture darkens it),
+    // the sky is cyan above the horizon.
     const std::vector<uint32_t> first = drawScene();
     EXPECT_EQ(lake->getEffect()->getName(), L"RenderWaterHIGH");
-    EXPECT_NE(pixelAt(first, {0, land->getHeight({0.5f, 0.5f}), 0}), kGrey);
+    const uint32_t hillTop = pixelAt(first, {0, land->getHeight({0.5f, 0.5f}), 0});
+    for (int shift : {16, 8, 0}) EXPECT_GE((hillTop >> shift) & 0xFF, 0xF0u) << std::hex << hillTop;
     const uint32_t water = pixelAt(first, {-6, 1, -6});
-    const uint32_t red = (water >> 16) & 0xFF, green = (water >> 8) & 0xFF, blue = water & 0xFF;
+    const int red = int((water >> 16) & 0xFF), green = int((water >> 8) & 0xFF), blue = int(water & 0xFF);
     EXPECT_GT(blue, green) << std::hex << water;
     EXPECT_GT(green, red) << std::hex << water;
+    EXPECT_NEAR(red, 0x33, 0x30) << std::hex << water;
+    EXPECT_NEAR(green, 0x66, 0x30) << std::hex << water;
+    EXPECT_NEAR(blue, 0xCC, 0x30) << std::hex << water;
     EXPECT_EQ(first[2 * device->getBackBuffer()->width() + device->getBackBuffer()->width() / 2], 0xFF00FFFFu);
     EXPECT_GT(terrain.getDrawnIndexCount(), 0u);
 
