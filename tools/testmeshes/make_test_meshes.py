@@ -140,10 +140,14 @@ def both_ways(quads):
 
 def water_plane():
     """A blue square of edge 2 in the x-z plane around the origin (y 0),
-    facing up (one winding, so its normals do not cancel)."""
+    facing up (one winding, so its normals do not cancel). The loader turns
+    the file's right-handed space into the engine's left-handed one, which
+    mirrors the winding: the triangles run (-1, -1), (1, -1), (1, 1) here so
+    that the normals the loader makes point up, along the water's own up
+    axis, like the planes the water keeps."""
     b = Buffer()
     points = b.positions([(-1, 0, -1), (1, 0, -1), (1, 0, 1), (-1, 0, 1)])
-    indices = b.indices([0, 2, 1, 0, 3, 2])
+    indices = b.indices([0, 1, 2, 0, 2, 3])
     return b.finish({
         "scene": 0,
         "scenes": [{"nodes": [0]}],

@@ -97,26 +97,9 @@ protected:
         return line.getResult();
     }
 
-    // What the camera sees in render order, each object through its effect
-    // in the colour pass at high quality, under an ambient light of one.
-    std::vector<uint32_t> drawScene() {
-        camera->refreshMatrices();
-        camera->apply();
-        device->setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
-        device->setRenderState(gfx::RS_ALPHABLENDENABLE, 0);
-        device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER, kGrey, 1.0f, 0);
-        std::vector<BaseObjekt*> list;
-        graph->getRenderList(*camera, list, nullptr, true);
-        Orvo::SceneGraph::calcCameraParams(*camera, list, nullptr);
-        for (BaseObjekt* object : list) object->selectTechnique(0, 3);
-        graph->getSunLightSystem().setLight({0, -1, 0}, {0, 0, 0, 1}, {1, 1, 1, 1});
-        graph->setLightParams(list);
-        for (BaseObjekt* object : list) {
-            if (object->isDrawable()) {
-                EXPECT_TRUE(drawInPass(*object, *camera, 0, 3));
-            }
-        }
-        return readBackBuffer();
+    std::vector<uint32_t> drawScene(const platform::math::Vector4& diffuse = {0, 0, 0, 1},
+                                    const platform::math::Vector4& ambient = {1, 1, 1, 1}) {
+        return scenetest::SceneGlTest::drawScene(*graph, *camera, kGrey, diffuse, ambient);
     }
     // Where a world point lands on the back buffer.
     uint32_t pixelAt(const std::vector<uint32_t>& pixels, const Vector3& world) {
@@ -193,6 +176,14 @@ TEST_F(LandscapeSceneGlTest, LoadsDrawsSavesAndLoadsBackTheSame) {
     EXPECT_NEAR(blue, 0xCC, 0x30) << std::hex << water;
     EXPECT_EQ(first[2 * device->getBackBuffer()->width() + device->getBackBuffer()->width() / 2], 0xFF00FFFFu);
     EXPECT_GT(terrain.getDrawnIndexCount(), 0u);
+    // The sun straight above and no ambient light: the lake and the hill
+    // face up, so they are lit as brightly as before (a surface whose normal
+    // pointed down would turn black).
+    const std::vector<uint32_t> sunlit = drawScene({1, 1, 1, 1}, {0, 0, 0, 1});
+    const uint32_t litWater = pixelAt(sunlit, {-6, 1, -6});
+    EXPECT_NEAR(int(litWater & 0xFF), blue, 0x20) << std::hex << litWater;
+    const uint32_t litHill = pixelAt(sunlit, {0, land->getHeight({0.5f, 0.5f}), 0});
+    EXPECT_GE((litHill >> 8) & 0xFF, 0xC0u) << std::hex << litHill;
 
     // Saved with the console below the user's folder, removed, loaded back.
     std::vector<Vector3> heights;
