@@ -1,11 +1,12 @@
 // The landscape test scene on a real device: data/test/landscape_scene.scn
 // loads through the console into the registry and the scene graph (a
-// generated, smoothed terrain with two texture layers of data/test, a lake
-// and a sky),
+// generated, smoothed terrain with two texture layers of data/test and a
+// road track flattened along the scene's path, a lake and a sky),
 // is drawn and read back, saved below the user's folder with the save
 // command, and loaded back as the same objects that draw the same picture.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -54,6 +55,8 @@ protected:
     void SetUp() override {
         SceneGlTest::SetUp();
         Orvo::CameraManager::resetForTests();
+        // The engine's spline manager keeps the scene's road track.
+        Orvo::OrvoEngine::getInstance();
         // The scene loader loads the scene's effects.
         loadShippedEffects(false);
         temp = std::filesystem::temp_directory_path() / ("landscape_scene_gl_test_" + std::to_string(::getpid()));
@@ -153,6 +156,12 @@ TEST_F(LandscapeSceneGlTest, LoadsDrawsSavesAndLoadsBackTheSame) {
     EXPECT_GT(land->getHeight({0.5f, 0.5f}), 2.5f);
     EXPECT_LT(land->getHeight({0.5f, 0.5f}), 4.5f);
     EXPECT_LT(land->getHeight({0.05f, 0.05f}), 1.0f);
+    // The road track: flat at height 2 along the path, two world units
+    // (an eighth of the terrain) to each side.
+    for (const float u : {0.25f, 0.5f, 0.75f})
+        for (const float v : {0.25f, 0.3125f, 0.375f})
+            EXPECT_NEAR(land->getHeight({u, v}), 2.0f, 1e-4f) << u << " " << v;
+    EXPECT_GT(std::abs(land->getHeight({0.5f, 0.1875f}) - 2.0f), 0.01f) << "beside the track";
     EXPECT_EQ(lake->getReflectionPlane()->d, -1.21f);
     EXPECT_EQ(sky->skyType, Orvo::SunObjekt::SKY_CLOUDS);
     // The texture layers: rock on the hill, grass in the plain, weights
