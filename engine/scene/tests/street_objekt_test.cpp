@@ -17,6 +17,7 @@
 #include "engine/scene/objekt_manager.h"
 #include "engine/scene/scene_splines.h"
 #include "engine/scene/street_objekt.h"
+#include "engine/scene/tests/ramp_terrain.h"
 #include "testing/log_capture.h"
 
 namespace {
@@ -28,30 +29,7 @@ using platform::math::Vector3;
 
 constexpr float kPi = 3.14159265f;
 
-// Ground over (0..100, 0..100) rising along x: y = x / 10.
-class Ramp : public Orvo::BaseObjekt, public Orvo::HeightMap {
-public:
-    Ramp() : BaseObjekt(L"Rampe") {}
-    void calcBoundingBox() override {}
-    void calcBoundingSphere() override {}
-    void setHeightAt(const Vector3&) override {}
-    void setHeight(const Vector2&, const double&) override {}
-    void adaptHeights(const Vector3&, double, float) override { ++adapted; }
-    void addHill(const Vector2&, const Vector2&, double) override {}
-    void addHeight(const Vector2&, const double&) override {}
-    float getHeight(const Vector2& uv) override { return 10.0f * uv.x; }
-    float getHeightAt(const Vector3& p) override { return p.x / 10.0f; }
-    Vector3& getSurfacePoint(Vector3& out, const Vector2& uv) override {
-        out = {100.0f * uv.x, 10.0f * uv.x, 100.0f * uv.y};
-        return out;
-    }
-    void toGridCoords(Vector2& out, const Vector3& p) override { out = {p.x / 100.0f, p.z / 100.0f}; }
-    void getNormal(Vector3& out, const Vector2&, bool) override { out = {0, 1, 0}; }
-    void getNormalAt(Vector3& out, const Vector3&, bool) override { out = {0, 1, 0}; }
-    void lockBlendMap() override {}
-    void applyChanges() override { ++applied; }
-    int adapted = 0, applied = 0;
-};
+using Ramp = scenetest::RampTerrain;
 
 class StreetObjektTest : public ::testing::Test {
 protected:
