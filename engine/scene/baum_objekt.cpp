@@ -14,6 +14,7 @@
 #include "engine/scene/objekt_effect.h"
 #include "engine/scene/objekt_manager.h"
 #include "engine/scene/parameter.h"
+#include "engine/scene/scene_clock.h"
 #include "platform/gfx/buffers.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/effect/effect.h"
@@ -381,6 +382,8 @@ void BaumObjekt::drawBoundingBox(uint32_t colour, bool solid) {
     for (auto cell = cells.rbegin(); cell != cells.rend(); ++cell) owner->drawBoundingBox(cell->box, colour, solid);
     owner->drawBoundingBox(boundingBox, colour, solid);
 }
+
+void BaumObjekt::update(const Camera*) { windTime += float(sceneFrameSeconds()); }
 
 void BaumObjekt::draw(const Camera* camera) {
     gfx::Device* device = treeDevice();

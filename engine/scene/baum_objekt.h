@@ -104,6 +104,9 @@ public:
     // Every visible cell the camera sees, in batches of BATCH_SIZE trees,
     // through the effect whose pass has begun.
     void draw(const Camera* camera) override;
+    // Only the wind moves: the wind time grows by the engine's frame time
+    // (0 while paused). Sounds and billboards of the base are not run.
+    void update(const Camera* camera) override;
     void drawBoundingBox(uint32_t colour, bool solid) override;
     void calcBoundingBox() override {}
     void calcBoundingSphere() override {}

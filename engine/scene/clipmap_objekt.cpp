@@ -15,6 +15,7 @@
 #include "engine/runtime/d3d_interface.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/clipmap_geometry.h"
+#include "engine/scene/objekt_effect.h"
 #include "engine/scene/parameter.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/effect/effect.h"
@@ -320,12 +321,10 @@ void ClipmapObjekt::calcCameraParams(const Camera& camera, const Vector3* positi
 }
 
 void ClipmapObjekt::selectTechnique(const int32_t& passType, const int32_t& quality) {
+    // The objects' usual choice; the geometry draws with the chosen effect.
     BaseObjekt::selectTechnique(passType, quality);
-    // The plain pass takes the bundle's "Render" permutation when nothing
-    // else chose an effect.
-    if (!effect && passType == 0 && effectBundle && effectBundle->setActivePermutation(L"Render"))
-        effect = effectBundle->getActiveEffect();
     if (geometry) geometry->effect = effect;
+    lastPassType = passType;
 }
 
 void ClipmapObjekt::calcBoundingBox() {
@@ -334,39 +333,29 @@ void ClipmapObjekt::calcBoundingBox() {
     boundingBox = AABB(at - scale * 0.5f, at + scale * 1.5f);
 }
 
-void ClipmapObjekt::draw(const Camera* camera) {
-    if (!geometry || !effect || !camera) return;
-    platform::gfx::Effect* fx = effect->getD3DXEffect();
-    if (!fx) return;
-    const Matrix& world = getWorldMatrix();
-    Matrix viewInverse, worldInverse;
-    platform::math::matrixInverse(camera->getViewMatrix(), viewInverse);
-    platform::math::matrixInverse(world, worldInverse);
-    auto set = [fx](const char* name, const Matrix& value) { fx->setMatrix(fx->getParameterByName(name), value); };
-    set("g_World", world);
-    set("g_WorldView", world * camera->getViewMatrix());
-    set("g_ViewInv", viewInverse);
-    set("g_WorldTransposeInv", platform::math::matrixTranspose(worldInverse));
-    set("g_WorldViewProjection", world * camera->getViewProjection());
-    fx->setVector(fx->getParameterByName("g_texscale03"), layerScales.nearScales);
-    fx->setVector(fx->getParameterByName("g_texscale03_far"), layerScales.farScales);
-    fx->setVector(fx->getParameterByName("g_nearfarblend"), {layerScales.blendStart, layerScales.blendEnd, 0, 0});
-    fx->setFloat(fx->getParameterByName("g_Shadow"), shadowFactor);
-    fx->setFloat(fx->getParameterByName("g_Bump"), bump);
-    const float* mask = getMaskColor();
-    fx->setVector(fx->getParameterByName("g_MaskColor"), {mask[0], mask[1], mask[2], mask[3]});
-    auto bind = [fx](const char* name, Texture2D* texture) {
-        std::shared_ptr<platform::gfx::Texture> held;
-        if (texture) held = texture->getBaseTexture();
-        fx->setTexture(fx->getParameterByName(name), held);
-    };
-    const char* layerNames[4] = {"g_Textur0", "g_Textur1", "g_Textur2", "g_Textur3"};
-    const char* bumpNames[4] = {"g_BumpTextur0", "g_BumpTextur1", "g_BumpTextur2", "g_BumpTextur3"};
-    for (int k = 0; k < 4; ++k) bind(layerNames[k], textures.layers[k]);
-    bind("g_TexturLM", textures.colourMap);
-    bind("g_TexturBlend03", blendMap);
-    for (int k = 0; k < 4; ++k) bind(bumpNames[k], textures.bumps[k]);
-    geometry->effect = effect;
+void ClipmapObjekt::drawThrough(EffectValues& values, const Camera& camera) {
+    if (!geometry) return;
+    bindTransforms(values, *this, camera);
+    values.setVector("g_texscale03", layerScales.nearScales);
+    values.setVector("g_texscale03_far", layerScales.farScales);
+    const float blend[2] = {layerScales.blendStart, layerScales.blendEnd};
+    values.setFloats("g_nearfarblend", blend, 2);
+    values.setFloat("g_Shadow", shadowFactor);
+    values.setFloat("g_Bump", bump);
+    setMaskAndFarDistances(values, *this);
+    setCameraPosition(values, getLastEyePosition());
+    static const char* const layerNames[4] = {"g_Textur0", "g_Textur1", "g_Textur2", "g_Textur3"};
+    static const char* const bumpNames[4] = {"g_BumpTextur0", "g_BumpTextur1", "g_BumpTextur2", "g_BumpTextur3"};
+    for (int k = 0; k < 4; ++k) {
+        values.setTexture(layerNames[k], textures.layers[k]);
+        values.setTexture(bumpNames[k], textures.bumps[k]);
+    }
+    values.setTexture("g_TexturLM", textures.colourMap);
+    values.setTexture("g_TexturBlend03", blendMap);
+    values.commitChanges();
+    // Per level the geometry sets the viewer, the level's height texture
+    // and its size.
+    geometry->effect = values.getEffect();
     geometry->draw();
 }
 

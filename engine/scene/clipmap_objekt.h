@@ -52,9 +52,9 @@ public:
     // Phase 0 (and -1 after a device reset): a new geometry for the current
     // height parameter.
     void build(const int32_t& phase) override;
-    // The object's terrain values, then every level of the geometry, with
-    // the effect whose pass has begun.
-    void draw(const Camera* camera) override;
+    // The object's matrices and terrain values, then every level of the
+    // geometry, with the effect whose pass has begun.
+    void drawThrough(EffectValues& values, const Camera& camera) override;
     // Ray marching against the heights, up to twice the scale's length.
     bool intersectRay(const platform::math::Vector3& origin, const platform::math::Vector3& direction,
                       float* distance) override;

@@ -8,14 +8,13 @@
 #include "engine/core/config_format.h"
 #include "engine/core/logger.h"
 #include "engine/core/spline.h"
-#include "engine/core/spline_manager.h"
 #include "engine/core/xml_node.h"
 #include "engine/resources/textures/texture_2d.h"
 #include "engine/resources/textures/texture_description.h"
 #include "engine/resources/textures/texture_manager.h"
-#include "engine/runtime/orvo_engine.h"
 #include "engine/scene/height_map_terrain.h"
 #include "engine/scene/parameter.h"
+#include "engine/scene/scene_splines.h"
 #include "engine/scene/terrain_description.h"
 #include "engine/scene/value_noise.h"
 #include "platform/math/color.h"
@@ -357,9 +356,7 @@ void HeightMapTerrain::readDescription(XMLNode& objectNode) {
             }
             bool setOnTerrain = true;
             readAttributeFlag(*flatten, L"SET_ON_TERRAIN", setOnTerrain);
-            const Spline* spline = nullptr;
-            if (OrvoEngine::hasInstance() && OrvoEngine::getInstance()->getSplineManager())
-                spline = OrvoEngine::getInstance()->getSplineManager()->getSpline(terrainText(*flatten, L"SPLINE"));
+            const Spline* spline = findSceneSpline(terrainText(*flatten, L"SPLINE"));
             flattenAtSpline(std::trunc(radius), spline, factors[0], factors[1], setOnTerrain, std::trunc(falloff));
         }
         if (XMLNode* texParameter = data->getChild(L"TEX_PARAMETER")) {

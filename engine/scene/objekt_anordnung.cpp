@@ -1,7 +1,7 @@
 // Object arrangements (OBJEKT_ANORDNUNG): copies of registered objects
 // placed by explicit instances (INSTANZEN), at random in a box (RANDOM),
-// where a procedural parameter allows (PARAMETER) or at the trees of a tree
-// field (TREE). Sources are picked by cumulative weight with the run-time
+// spaced along a named spline (SPLINE), where a procedural parameter allows
+// (PARAMETER) or at the trees of a tree field (TREE). Sources are picked by cumulative weight with the run-time
 // library's rand; each copy is named "<source>_INSTANZ_<id>", joins its
 // source's instances and the registry, and the scene graph when the source
 // is in one.
@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "engine/core/logger.h"
+#include "engine/core/spline.h"
 #include "engine/core/xml_node.h"
 #include "engine/scene/baum_objekt.h"
 #include "engine/scene/height_map.h"
 #include "engine/scene/objekt_manager.h"
 #include "engine/scene/parameter.h"
 #include "engine/scene/scene_graph.h"
+#include "engine/scene/scene_splines.h"
 #include "platform/math/quaternion.h"
 #include "platform/os/crt_random.h"
 
@@ -55,6 +57,19 @@ Vector3 arrangementXYZ(const XMLNode* node, float value) {
     Vector3 v{value, value, value};
     if (!node) return v;
     return {arrangementFloat(*node, L"X", v.x), arrangementFloat(*node, L"Y", v.y), arrangementFloat(*node, L"Z", v.z)};
+}
+
+// A SPLINE placing's offset along the path's direction, normal and binormal.
+struct ArrangementOffset {
+    float direction = 0.0f;
+    float normal = 0.0f;
+    float binormal = 0.0f;
+};
+
+ArrangementOffset readArrangementOffset(const XMLNode* node) {
+    if (!node) return {};
+    return {arrangementFloat(*node, L"DIR", 0.0f), arrangementFloat(*node, L"NORM", 0.0f),
+            arrangementFloat(*node, L"BINORM", 0.0f)};
 }
 
 Vector3 readYawPitchRoll(const XMLNode* node) {
@@ -213,6 +228,111 @@ std::vector<BaseObjekt*> ObjektManager::loadObjektAnordnung(XMLNode& node) {
             clone->setScale(scale);
             clone->setRotation(rotation.x, rotation.y, rotation.z);
             registerClone(source, clone);
+        }
+    }
+
+    for (int32_t m = 0; const XMLNode* mode = node.getChild(L"SPLINE", m); ++m) {
+        const XMLAttribute* splineName = mode->findAttribute(L"SPLINE_NAME");
+        const Spline* named = splineName ? findSceneSpline(splineName->copyValue()) : nullptr;
+        if (!named) continue;
+        // The mode works on its own copy of the path.
+        Spline path = named->getCopy();
+        HeightMap* terrain = terrainOf(*mode);
+        int32_t count = 0;
+        readAttribute(*mode, L"ANZAHL", count);
+        const float minDist = arrangementFloat(*mode, L"MIN_DIST", 0.0f);
+        const float maxDist = arrangementFloat(*mode, L"MAX_DIST", 2147483648.0f);
+        const bool rotateY = arrangementBool(*mode, L"ROTATE_Y", false);
+        const bool rotateXZ = arrangementBool(*mode, L"ROTATE_XZ", false);
+        const float yOffset = arrangementFloat(*mode, L"ROTATION_Y_OFFSET", 0.0f);
+        const float minY = arrangementFloat(*mode, L"MIN_Y", kArrangementLowest);
+        const bool onTerrain = arrangementBool(*mode, L"PLACE_ON_HEIGHTMAP", false);
+        const float startPos = arrangementFloat(*mode, L"START_POS", 0.0f);
+        const float startParam = arrangementFloat(*mode, L"START_PARAM", 0.0f);
+        const bool exact = arrangementBool(*mode, L"USE_EXACT_DISTANCE", true);
+        const bool symmetric = arrangementBool(*mode, L"SCALE_SYMETRIC", true);
+        const ArrangementOffset minShift = readArrangementOffset(mode->getChild(L"MIN_VERSCHIEBUNG")),
+                                maxShift = readArrangementOffset(mode->getChild(L"MAX_VERSCHIEBUNG"));
+        const Vector3 minScale = arrangementXYZ(mode->getChild(L"MINSCALE"), 1.0f),
+                      maxScale = arrangementXYZ(mode->getChild(L"MAXSCALE"), 1.0f);
+        const Vector3 minRot = readYawPitchRoll(mode->getChild(L"MINROT")),
+                      maxRot = readYawPitchRoll(mode->getChild(L"MAXROT"));
+        if (const XMLNode* change = mode->getChild(L"CHANGE_SPLINE")) {
+            const float divisorX = arrangementFloat(*change, L"PARAM_S_X", 1.0f);
+            const float divisorZ = arrangementFloat(*change, L"PARAM_S_Y", 1.0f);
+            for (Spline::ControlPoint& point : path.getControlPoints()) {
+                point.position.x /= divisorX;
+                point.position.z /= divisorZ;
+                if (terrain) terrain->getSurfacePoint(point.position, {point.position.x, point.position.z});
+                point.position.y = std::max(point.position.y, minY);
+            }
+            path.updateEndPoints();
+        }
+        const float length = path.getLength();
+        if (count <= 0 || !(length > 0.0f) || !std::isfinite(length)) continue;
+        const float spacing = std::max(minDist, std::min(maxDist, length / float(count)));
+        const float start = startPos + path.getDistanceAtParam(startParam);
+        const auto pointAt = [&](float travelled) {
+            return path.getPoint(path.getParamAtDistance(std::fmod(travelled + start, length)));
+        };
+        const auto shifted = [](const Spline::ControlPoint& point, float d, float n, float b) {
+            return point.position + point.direction * d + point.normal * n + point.binormal * b;
+        };
+        float travelled = 0.0f;
+        Vector3 candidate;
+        for (int32_t i = 0; i < count && travelled < length; ++i) {
+            Spline::ControlPoint point = pointAt(travelled);
+            Source& source = sources[pickSource(sources)];
+            BaseObjekt* clone = plant(source);
+            if (!clone) break;
+            point.direction = platform::math::vec3Normalize(point.direction);
+            point.normal = platform::math::vec3Normalize(point.normal);
+            point.binormal = platform::math::vec3Normalize(point.binormal);
+            if (i == 0) {
+                const float b = arrangementBetween(minShift.binormal, maxShift.binormal);
+                const float n = arrangementBetween(minShift.normal, maxShift.normal);
+                const float d = arrangementBetween(minShift.direction, maxShift.direction);
+                candidate = shifted(point, d, n, b);
+            }
+            if (onTerrain && terrain)
+                candidate.y = terrain->getHeightAt(candidate) + arrangementBetween(minShift.normal, maxShift.normal);
+            candidate.y = std::max(candidate.y, minY);
+            const Vector3 previous = candidate;
+            clone->setPosition(candidate);
+            clone->setScale(drawScale(minScale, maxScale, symmetric));
+            Quaternion q;
+            float yaw = 0.0f, pitch = 0.0f, roll = 0.0f;
+            if (rotateY) {
+                const float angle = getDirectionAngle({point.binormal.x, point.binormal.z});
+                q = platform::math::quaternionRotationYawPitchRoll(-(angle + yOffset) * kArrangementRadians, 0.0f,
+                                                                   0.0f);
+            } else {
+                yaw = arrangementBetween(minRot.x, maxRot.x) * kArrangementRadians;
+            }
+            if (terrain && rotateXZ) {
+                q = platform::math::quaternionMultiply(q, terrainTilt(*terrain, candidate, 1.0f));
+            } else {
+                pitch = arrangementBetween(minRot.y, maxRot.y) * kArrangementRadians;
+                roll = arrangementBetween(minRot.z, maxRot.z) * kArrangementRadians;
+            }
+            clone->setRotationQuaternion(platform::math::quaternionMultiply(
+                q, platform::math::quaternionRotationYawPitchRoll(yaw, pitch, roll)));
+            registerClone(source, clone);
+            // The next place: at least the spacing away from this one, in
+            // small steps along the path, or one spacing further on.
+            const float d = arrangementBetween(minShift.direction, maxShift.direction);
+            const float n = arrangementBetween(minShift.normal, maxShift.normal);
+            const float b = arrangementBetween(minShift.binormal, maxShift.binormal);
+            if (exact) {
+                for (int step = 0; step < 100; ++step) {
+                    travelled += spacing / 50.0f;
+                    candidate = shifted(pointAt(travelled), d, n, b);
+                    if (platform::math::vec3Length(candidate - previous) >= spacing) break;
+                }
+            } else {
+                travelled += spacing;
+                candidate = shifted(pointAt(travelled), d, n, b);
+            }
         }
     }
 

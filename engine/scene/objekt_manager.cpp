@@ -18,6 +18,7 @@
 #include "engine/scene/mesh_objekt.h"
 #include "engine/scene/objekt_effect.h"
 #include "engine/scene/scene_graph.h"
+#include "engine/scene/scene_splines.h"
 #include "engine/scene/sun_objekt.h"
 #include "engine/scene/water_objekt.h"
 #include "engine/scene/street_objekt.h"
@@ -171,6 +172,8 @@ std::vector<BaseObjekt*> ObjektManager::loadScene(XMLNode& root) {
     if (makeClipmap2Heightmap) {
         if (const XMLAttribute* effect = root.findAttribute(L"HEIGHTMAP_EFFECT")) heightmapEffect = effect->copyValue();
     }
+    // Streets, arrangements and terrains find the scene's paths by name.
+    registerSceneSplines(root);
     std::vector<BaseObjekt*> loaded;
     int32_t phases = 0;
     for (int32_t i = 0; XMLNode* description = root.getChild(L"OBJEKT", i); ++i) {

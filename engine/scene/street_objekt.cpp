@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "engine/core/logger.h"
+#include "engine/core/spline.h"
 #include "engine/resources/effects/effect.h"
 #include "engine/resources/textures/base_texture.h"
 #include "engine/resources/textures/texture_manager.h"
@@ -14,6 +15,7 @@
 #include "engine/scene/height_map.h"
 #include "engine/scene/objekt_effect.h"
 #include "engine/scene/objekt_manager.h"
+#include "engine/scene/scene_splines.h"
 #include "platform/gfx/buffers.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/vertex_layout.h"
@@ -72,6 +74,26 @@ void applyControlPointKeys(const XMLNode& node, StreetObjekt::ControlPoint& poin
         if (value == L"NO_TERRAIN_PLACING") f &= ~8u;
         if (value == L"NO_TERRAIN_CREATION") f &= ~4u;
     }
+}
+
+// How a street follows a spline point: along the curve in x and z unless
+// the last of its interpolators that moves x or z is a straight one, and in
+// y unless the last that moves y is.
+uint32_t streetCurveFlags(const Spline::ControlPoint& point) {
+    const auto straight = [&](int slot) {
+        return point.interpolators[std::size_t(slot)] == &Spline::interpolateLinear ||
+               point.interpolators[std::size_t(slot)] == &Spline::interpolateLinearPlus;
+    };
+    int lastXZ = -1, lastY = -1;
+    for (int slot = 0; slot < Spline::INTERPOLATOR_SLOTS && point.interpolators[std::size_t(slot)]; ++slot) {
+        const uint32_t mask = point.masks[std::size_t(slot)];
+        if (mask & 0x5u) lastXZ = slot;
+        if (mask & 0x2u) lastY = slot;
+    }
+    uint32_t flags = 0;
+    if (lastXZ < 0 || !straight(lastXZ)) flags |= StreetObjekt::CATMULL_XZ;
+    if (lastY < 0 || !straight(lastY)) flags |= StreetObjekt::CATMULL_Y;
+    return flags;
 }
 
 // The heading of a direction: pi/2 - its angle from +x towards +z.
@@ -214,9 +236,26 @@ void StreetObjekt::loadStreetSpline(const XMLNode& node) {
         applyControlPointKeys(*child, point);
         spline.controlPoints.push_back(point);
     }
-    if (spline.controlPoints.empty() && node.findAttribute(L"CREATE_FROM_SPLINE"))
-        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING,
-                   L"Strasse \"" + getName() + L"\": no spline to take the control points from\n");
+    if (spline.controlPoints.empty()) {
+        if (const XMLAttribute* source = node.findAttribute(L"CREATE_FROM_SPLINE")) {
+            if (const Spline* named = findSceneSpline(source->copyValue())) {
+                for (const Spline::ControlPoint& from : named->getControlPoints()) {
+                    ControlPoint point;
+                    if (defaults) applyControlPointKeys(*defaults, point);
+                    point.interpolationDistance = spline.interpolationDistance;
+                    point.flags &= ~(CATMULL_XZ | CATMULL_Y);
+                    point.position = from.position;
+                    point.terrainUv = {from.position.x, from.position.z};
+                    point.flags |= streetCurveFlags(from);
+                    spline.controlPoints.push_back(point);
+                }
+            } else {
+                logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING,
+                           L"Strasse \"" + getName() + L"\": no spline \"" + source->copyValue() +
+                               L"\" to take the control points from\n");
+            }
+        }
+    }
     for (int32_t g = 0; const XMLNode* group = node.getChild(L"PARAM_GROUP", g); ++g) {
         const XMLAttribute* list = group->findAttribute(L"CONTROL_POINTS");
         if (!list) continue;

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the small glTF meshes the mesh tests load (data/test/*.gltf).
+"""Writes the small glTF meshes the mesh tests load (data/test/*.gltf) and
+the terrain layer textures of the landscape test scene (data/test/*.png).
 
 Run from the repository root: python3 tools/testmeshes/make_test_meshes.py
 Each file keeps its buffer inline (a base64 data URI), so it loads from
@@ -8,6 +9,7 @@ memory as one file.
 import base64
 import json
 import struct
+import zlib
 from pathlib import Path
 
 FLOAT, USHORT, UBYTE = 5126, 5123, 5121
@@ -140,10 +142,14 @@ def both_ways(quads):
 
 def water_plane():
     """A blue square of edge 2 in the x-z plane around the origin (y 0),
-    facing up (one winding, so its normals do not cancel)."""
+    facing up (one winding, so its normals do not cancel). The loader turns
+    the file's right-handed space into the engine's left-handed one, which
+    mirrors the winding: the triangles run (-1, -1), (1, -1), (1, 1) here so
+    that the normals the loader makes point up, along the water's own up
+    axis, like the planes the water keeps."""
     b = Buffer()
     points = b.positions([(-1, 0, -1), (1, 0, -1), (1, 0, 1), (-1, 0, 1)])
-    indices = b.indices([0, 2, 1, 0, 3, 2])
+    indices = b.indices([0, 1, 2, 0, 2, 3])
     return b.finish({
         "scene": 0,
         "scenes": [{"nodes": [0]}],
@@ -171,6 +177,21 @@ def sky_box():
     })
 
 
+def solid_png(rgb, size=8):
+    """A PNG of size x size pixels of one colour (8-bit RGB, no filter)."""
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+    header = struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0)
+    rows = b"".join(b"\x00" + bytes(rgb) * size for _ in range(size))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9)) +
+            chunk(b"IEND", b""))
+
+
+# The landscape's layers: grass on the plain, rock on the hill.
+LAYER_TEXTURES = (("terrain_grass.png", (0x30, 0xA0, 0x30)), ("terrain_rock.png", (0xA0, 0x70, 0x40)))
+
+
 def main():
     out = Path("data/test")
     out.mkdir(parents=True, exist_ok=True)
@@ -178,6 +199,8 @@ def main():
                            ("green_block.gltf", green_block()), ("water_plane.gltf", water_plane()),
                            ("sky_box.gltf", sky_box())):
         (out / name).write_text(json.dumps(document, indent=1) + "\n")
+    for name, rgb in LAYER_TEXTURES:
+        (out / name).write_bytes(solid_png(rgb))
 
 
 if __name__ == "__main__":

@@ -10,6 +10,12 @@
 //      FLOAT4 TEXCOORD1  texture scale u, v, texture offset u, v
 // Local terrain space is (x / S, height, z / S): the unit square of the
 // terrain, which g_World stretches to the object's size.
+// One permutation per pass technique (PASS as in scene.fxh): the colour
+// passes light the layers, the depth passes write z / w, the eye distance or
+// the world height, the normal pass the surface normal, the mask pass the
+// mask colour.
+
+#include "scene.fxh"
 
 param mat4 g_World;
 param mat4 g_WorldView;
@@ -31,9 +37,7 @@ param vec2 g_nearfarblend = {5, 20};
 param float g_Shadow;
 param float g_Bump;
 param vec4 g_MaskColor = {1, 1, 1, 1};
-param vec3 g_LightDir = {0, -1, 0};
-param vec4 g_LightDiffuse = {0.8, 0.8, 0.8, 1};
-param vec4 g_LightAmbient = {0.2, 0.2, 0.2, 1};
+param vec4 g_fardist = {0, 0, 3.4028235e38, 3.4028235e38};
 
 #define LAYER_SAMPLER { MinFilter = Linear; MagFilter = Linear; MipFilter = Linear; AddressU = Wrap; AddressV = Wrap; }
 #define MAP_SAMPLER { MinFilter = Linear; MagFilter = Linear; MipFilter = None; AddressU = Clamp; AddressV = Clamp; }
@@ -50,6 +54,8 @@ layout(location = ORVO_TEXCOORD0) in vec4 aPlace;
 layout(location = ORVO_TEXCOORD1) in vec4 aTexture;
 out vec3 vWorld;
 out vec2 vUv;
+out vec3 vView;
+out vec4 vClip;
 void main() {
     vec2 p = aPlace.zw + aGrid.xy * aPlace.xy;
     // The texel the point reads: the level textures wrap around.
@@ -65,17 +71,34 @@ void main() {
     orvoClip(world);
     vWorld = world.xyz;
     vUv = local.xz;
+    vView = (g_WorldView * local).xyz;
+    vClip = gl_Position;
 }
 }
 
 fragment ClipmapFS {
 in vec3 vWorld;
 in vec2 vUv;
+in vec3 vView;
+in vec4 vClip;
 out vec4 color;
 void main() {
+    float distance = length(vView);
+#if PASS == PASS_DEPTH
+    color = vec4(vClip.z / vClip.w, 0.0, 0.0, 1.0);
+#elif PASS == PASS_DEPTH_LINEAR || PASS == PASS_DISTANCE
+    color = vec4(distance, 0.0, 0.0, 1.0);
+#elif PASS == PASS_WATER_DEPTH
+    color = vec4(vWorld.y, 0.0, 0.0, 1.0);
+#elif PASS == PASS_MASK
+    color = g_MaskColor;
+#else
     // The surface normal from the drawn triangle, turned upwards.
     vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
     if (n.y < 0.0) n = -n;
+#if PASS == PASS_NORMAL || PASS == PASS_SSOA
+    color = vec4(n * 0.5 + 0.5, PASS == PASS_SSOA ? distance : 1.0);
+#else
     vec4 blend = texture(g_TexturBlend03, vUv);
     float rest = clamp(1.0 - (blend.r + blend.g + blend.b + blend.a), 0.0, 1.0);
     vec3 layers = blend.r * texture(g_Textur0, vUv * g_texscale03.x).rgb +
@@ -83,9 +106,13 @@ void main() {
                   blend.b * texture(g_Textur2, vUv * g_texscale03.z).rgb +
                   blend.a * texture(g_Textur3, vUv * g_texscale03.w).rgb + vec3(rest);
     vec3 base = texture(g_TexturLM, vUv).rgb * layers;
-    float diffuse = max(dot(n, -normalize(g_LightDir)), 0.0);
-    vec3 lit = base * (g_LightAmbient.rgb + g_LightDiffuse.rgb * diffuse);
-    color = vec4(lit, 1.0) * g_MaskColor;
+#if PASS == PASS_DEFERRED_1
+    color = vec4(base, orvoFade(g_fardist, distance)) * g_MaskColor;
+#else
+    color = vec4(base * orvoSunLight(n), orvoFade(g_fardist, distance)) * g_MaskColor;
+#endif
+#endif
+#endif
 }
 }
 

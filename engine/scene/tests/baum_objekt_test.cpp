@@ -19,6 +19,7 @@
 #include "engine/scene/camera.h"
 #include "engine/scene/height_map.h"
 #include "engine/scene/objekt_manager.h"
+#include "engine/scene/tests/ramp_terrain.h"
 #include "platform/gfx/types.h"
 #include "platform/os/crt_random.h"
 #include "testing/log_capture.h"
@@ -30,29 +31,7 @@ using Orvo::XMLNode;
 using platform::math::Vector2;
 using platform::math::Vector3;
 
-// A terrain over (0..100, y, 0..100) whose height rises with u: y = 10 u.
-class SlopeTerrain : public Orvo::BaseObjekt, public Orvo::HeightMap {
-public:
-    explicit SlopeTerrain(const std::wstring& name) : BaseObjekt(name) {}
-    void calcBoundingBox() override {}
-    void calcBoundingSphere() override {}
-    void setHeightAt(const Vector3&) override {}
-    void setHeight(const Vector2&, const double&) override {}
-    void adaptHeights(const Vector3&, double, float) override {}
-    void addHill(const Vector2&, const Vector2&, double) override {}
-    void addHeight(const Vector2&, const double&) override {}
-    float getHeight(const Vector2& uv) override { return 10.0f * uv.x; }
-    float getHeightAt(const Vector3& p) override { return p.x / 10.0f; }
-    Vector3& getSurfacePoint(Vector3& out, const Vector2& uv) override {
-        out = {100.0f * uv.x, 10.0f * uv.x, 100.0f * uv.y};
-        return out;
-    }
-    void toGridCoords(Vector2& out, const Vector3& p) override { out = {p.x / 100.0f, p.z / 100.0f}; }
-    void getNormal(Vector3& out, const Vector2&, bool) override { out = {0, 1, 0}; }
-    void getNormalAt(Vector3& out, const Vector3&, bool) override { out = {0, 1, 0}; }
-    void lockBlendMap() override {}
-    void applyChanges() override {}
-};
+using SlopeTerrain = scenetest::RampTerrain;
 
 class BaumObjektTest : public ::testing::Test {
 protected:

@@ -23,6 +23,7 @@
 #include "engine/scene/camera.h"
 #include "engine/scene/clipmap_geometry.h"
 #include "engine/scene/clipmap_objekt.h"
+#include "engine/scene/objekt_effect.h"
 #include "engine/scene/objekt_manager.h"
 #include "engine/scene/scene_graph.h"
 #include "platform/gfx/device.h"
@@ -163,6 +164,34 @@ TEST_F(ClipmapGlTest, LevelsCloseTheGroundWithoutGapsWhereverTheViewerStands) {
         EXPECT_EQ(countOf(pixels, 0xFFFFFFFFu), width * height) << "pixels not covered: " << countOf(pixels, kBlack);
     }
     EXPECT_GE(clipmap->getGeometryUpdates(), 5u);
+}
+
+// Every pass technique finds its permutation in the "Clipmap" bundle, so
+// depth, shadow and mask passes draw the terrain too: the depth pass writes
+// z / w into red alone, the mask pass the mask colour, and the geometry
+// draws with whatever was chosen.
+TEST_F(ClipmapGlTest, EveryPassTechniqueHasAPermutationThatDraws) {
+    makeClipmap(L"", 1.0f);
+    camera->setFov(90.0);
+    camera->setUp({0, 0, 1});
+    camera->setEyePosition({128, 100, 128});
+    camera->setLookAt({128, 0, 128});
+    for (int32_t pass = 0; pass <= 11; ++pass) {
+        clipmap->selectTechnique(pass, 2);
+        ASSERT_NE(clipmap->effect, nullptr) << pass;
+        EXPECT_EQ(clipmap->effect->getName(), Orvo::permutationForPass(pass, 2)) << pass;
+        EXPECT_NE(clipmap->effect->getD3DXEffect(), nullptr) << pass;
+        EXPECT_EQ(clipmap->getGeometry()->effect, clipmap->effect) << pass;
+    }
+    clipmap->selectTechnique(1, 0);
+    std::vector<uint32_t> pixels = drawn();
+    uint32_t depthOnly = 0;
+    for (uint32_t p : pixels) depthOnly += (p & 0xFFFFu) == 0 && (p & 0xFF0000u) != 0;
+    EXPECT_EQ(depthOnly, width * height) << "z / w in red, nothing else";
+    clipmap->selectTechnique(7, 0);
+    clipmap->setMaskColor(1.0f, 0.0f, 1.0f, 1.0f);
+    pixels = drawn();
+    EXPECT_EQ(countOf(pixels, 0xFFFF00FFu), width * height);
 }
 
 // A cone 64 units high in the middle of the terrain, seen from the side at

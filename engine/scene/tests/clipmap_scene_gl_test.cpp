@@ -1,12 +1,14 @@
 // The clipmap test scene of data/test loaded through the object manager's
-// scene loader: the terrain, a road and a tree field standing on it and
-// an arrangement of copies, each drawn headless and read back.
+// scene loader: the terrain, a road along the scene's path and a tree field
+// standing on it and an arrangement of copies (posts along the path among
+// them), each drawn headless and read back.
 #include <gtest/gtest.h>
 
 #include "engine/core/config_format.h"
 #include "engine/core/xml_node.h"
 #include "engine/resources/textures/texture_2d.h"
 #include "engine/resources/textures/texture_manager.h"
+#include "engine/runtime/orvo_engine.h"
 #include "engine/scene/baum_objekt.h"
 #include "engine/scene/clipmap_objekt.h"
 #include "engine/scene/objekt_manager.h"
@@ -31,10 +33,13 @@ TEST_F(ClipmapSceneGlTest, RoadTreesAndCopiesStandOnTheClipmapTerrain) {
 
     Orvo::XMLNode root;
     ASSERT_TRUE(Orvo::loadConfig(root, scenetest::testDataFile("clipmap_world.scn"), Orvo::CONFIG_SOURCE_FILE));
+    // The scene's path is registered with the engine's spline manager.
+    Orvo::OrvoEngine::getInstance();
     {
         Orvo::ObjektManager manager;
         const std::vector<Orvo::BaseObjekt*> loaded = manager.loadScene(root);
-        ASSERT_EQ(loaded.size(), 4u + 5u) << "four objects, one instance and four copies at trees";
+        ASSERT_EQ(loaded.size(), 4u + 8u)
+            << "four objects, one instance, three posts along the path and four copies at trees";
         auto* terrain = dynamic_cast<Orvo::ClipmapObjekt*>(manager.get(L"Gelaende"));
         auto* road = dynamic_cast<Orvo::StreetObjekt*>(manager.get(L"Weg"));
         auto* trees = dynamic_cast<Orvo::BaumObjekt*>(manager.get(L"Wald"));
@@ -44,8 +49,16 @@ TEST_F(ClipmapSceneGlTest, RoadTreesAndCopiesStandOnTheClipmapTerrain) {
         // The instance stands 2 above the flat ground; the copies at the
         // first four trees, in their order.
         EXPECT_EQ(*loaded[4]->getPosition(), platform::math::Vector3(40.0f, 2.0f, 40.0f));
+        // The posts: the path's points on the terrain (x 51.2 to 204.8 at z
+        // 192), a third of its length apart, 14 beside it.
+        for (std::size_t k = 0; k < 3; ++k) {
+            const platform::math::Vector3 post = *loaded[5 + k]->getPosition();
+            EXPECT_NEAR(post.x, 51.2f + 51.2f * float(k), 1e-3f) << k;
+            EXPECT_NEAR(post.y, 0.0f, 1e-4f) << k;
+            EXPECT_NEAR(post.z, 206.0f, 1e-3f) << k;
+        }
         for (std::size_t k = 0; k < 4; ++k)
-            EXPECT_EQ(*loaded[5 + k]->getPosition(), trees->getAllTrees()[k].position) << k;
+            EXPECT_EQ(*loaded[8 + k]->getPosition(), trees->getAllTrees()[k].position) << k;
 
         Orvo::LookAtCamera camera(L"Blick");
         camera.setAspect(1.0f);

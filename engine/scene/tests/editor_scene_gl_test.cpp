@@ -115,27 +115,7 @@ protected:
         SceneGlTest::TearDown();
     }
 
-    // What the camera sees, in render order, each object through its
-    // effect's colour pass, lit by an ambient light only (the materials'
-    // colours as they are).
-    void drawScene() {
-        camera->refreshMatrices();
-        camera->apply();
-        device->setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
-        device->setRenderState(gfx::RS_ALPHABLENDENABLE, 0);
-        device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER, kGrey, 1.0f, 0);
-        std::vector<BaseObjekt*> list;
-        graph->getRenderList(*camera, list, nullptr, true);
-        Orvo::SceneGraph::calcCameraParams(*camera, list, nullptr);
-        for (BaseObjekt* object : list) object->selectTechnique(0, 3);
-        graph->getSunLightSystem().setLight({0, -1, 0}, {0, 0, 0, 1}, {1, 1, 1, 1});
-        graph->setLightParams(list);
-        for (BaseObjekt* object : list) {
-            if (object->isDrawable()) {
-                EXPECT_TRUE(drawInPass(*object, *camera, 0, 3)) << object->getName();
-            }
-        }
-    }
+    void drawScene() { scenetest::SceneGlTest::drawScene(*graph, *camera, kGrey); }
     // Where a world point lands on the display, in pixels.
     platform::math::Vector2 screenOf(const Vector3& world) {
         camera->refreshMatrices();

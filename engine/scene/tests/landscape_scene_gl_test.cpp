@@ -1,10 +1,12 @@
 // The landscape test scene on a real device: data/test/landscape_scene.scn
 // loads through the console into the registry and the scene graph (a
-// generated, smoothed terrain with two texture layers, a lake and a sky),
+// generated, smoothed terrain with two texture layers of data/test and a
+// road track flattened along the scene's path, a lake and a sky),
 // is drawn and read back, saved below the user's folder with the save
 // command, and loaded back as the same objects that draw the same picture.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include "engine/core/config_format.h"
 #include "engine/core/console_command.h"
 #include "engine/resources/textures/texture_2d.h"
+#include "engine/resources/textures/texture_manager.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/mesh_store.h"
 #include "engine/runtime/orvo_engine.h"
@@ -52,6 +55,8 @@ protected:
     void SetUp() override {
         SceneGlTest::SetUp();
         Orvo::CameraManager::resetForTests();
+        // The engine's spline manager keeps the scene's road track.
+        Orvo::OrvoEngine::getInstance();
         // The scene loader loads the scene's effects.
         loadShippedEffects(false);
         temp = std::filesystem::temp_directory_path() / ("landscape_scene_gl_test_" + std::to_string(::getpid()));
@@ -63,6 +68,17 @@ protected:
             ASSERT_NE(mesh, nullptr) << file;
             store.addMesh(mesh);
             mesh->release();
+        }
+        // The terrain's layers, found by name: grass and rock.
+        Orvo::XMLNode layers;
+        ASSERT_TRUE(Orvo::loadConfigText(layers, L"<TEXTURES><TEXTUR2D NAME=\"Gras\"><FILE FILENAME=\"" +
+                                                     sourceFile("terrain_grass.png") +
+                                                     L"\"/></TEXTUR2D><TEXTUR2D NAME=\"Fels\"><FILE FILENAME=\"" +
+                                                     sourceFile("terrain_rock.png") + L"\"/></TEXTUR2D></TEXTURES>"));
+        Orvo::TextureManager::getInstance()->loadTextures(layers, Orvo::TextureSizeLimits());
+        for (const wchar_t* name : {L"Gras", L"Fels"}) {
+            Orvo::Texture2D* layer = nullptr;
+            ASSERT_TRUE(Orvo::TextureManager::getInstance()->findTexture2D(name, layer));
         }
         graph = std::make_unique<Orvo::SceneGraph>();
         manager = std::make_unique<Orvo::ObjektManager>();
@@ -97,26 +113,9 @@ protected:
         return line.getResult();
     }
 
-    // What the camera sees in render order, each object through its effect
-    // in the colour pass at high quality, under an ambient light of one.
-    std::vector<uint32_t> drawScene() {
-        camera->refreshMatrices();
-        camera->apply();
-        device->setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
-        device->setRenderState(gfx::RS_ALPHABLENDENABLE, 0);
-        device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER, kGrey, 1.0f, 0);
-        std::vector<BaseObjekt*> list;
-        graph->getRenderList(*camera, list, nullptr, true);
-        Orvo::SceneGraph::calcCameraParams(*camera, list, nullptr);
-        for (BaseObjekt* object : list) object->selectTechnique(0, 3);
-        graph->getSunLightSystem().setLight({0, -1, 0}, {0, 0, 0, 1}, {1, 1, 1, 1});
-        graph->setLightParams(list);
-        for (BaseObjekt* object : list) {
-            if (object->isDrawable()) {
-                EXPECT_TRUE(drawInPass(*object, *camera, 0, 3));
-            }
-        }
-        return readBackBuffer();
+    std::vector<uint32_t> drawScene(const platform::math::Vector4& diffuse = {0, 0, 0, 1},
+                                    const platform::math::Vector4& ambient = {1, 1, 1, 1}) {
+        return scenetest::SceneGlTest::drawScene(*graph, *camera, kGrey, diffuse, ambient);
     }
     // Where a world point lands on the back buffer.
     uint32_t pixelAt(const std::vector<uint32_t>& pixels, const Vector3& world) {
@@ -157,6 +156,12 @@ TEST_F(LandscapeSceneGlTest, LoadsDrawsSavesAndLoadsBackTheSame) {
     EXPECT_GT(land->getHeight({0.5f, 0.5f}), 2.5f);
     EXPECT_LT(land->getHeight({0.5f, 0.5f}), 4.5f);
     EXPECT_LT(land->getHeight({0.05f, 0.05f}), 1.0f);
+    // The road track: flat at height 2 along the path, two world units
+    // (an eighth of the terrain) to each side.
+    for (const float u : {0.25f, 0.5f, 0.75f})
+        for (const float v : {0.25f, 0.3125f, 0.375f})
+            EXPECT_NEAR(land->getHeight({u, v}), 2.0f, 1e-4f) << u << " " << v;
+    EXPECT_GT(std::abs(land->getHeight({0.5f, 0.1875f}) - 2.0f), 0.01f) << "beside the track";
     EXPECT_EQ(lake->getReflectionPlane()->d, -1.21f);
     EXPECT_EQ(sky->skyType, Orvo::SunObjekt::SKY_CLOUDS);
     // The texture layers: rock on the hill, grass in the plain, weights
@@ -176,14 +181,19 @@ TEST_F(LandscapeSceneGlTest, LoadsDrawsSavesAndLoadsBackTheSame) {
     EXPECT_NEAR(plain.g, 0.0f, 1.0f / 255);
 
     // Drawn through their effects under the ambient light of one: the hill
-    // (its layers have no textures, so they are white) shows white, the
-    // lake its water colour (ff3366cc, blended a little towards the fog
-    // colour where the eye looks along it; no surface texture darkens it),
-    // the sky is cyan above the horizon.
+    // top shows its rock layer (a0 70 40), the lake its water colour
+    // (ff3366cc, blended a little towards the fog colour where the eye looks
+    // along it; no surface texture darkens it), the sky is cyan above the
+    // horizon.
+    const auto expectColour = [](uint32_t pixel, uint32_t rgb, const char* what) {
+        for (int shift : {16, 8, 0})
+            EXPECT_NEAR(int((pixel >> shift) & 0xFF), int((rgb >> shift) & 0xFF), 0x18)
+                << what << " " << std::hex << pixel;
+    };
     const std::vector<uint32_t> first = drawScene();
     EXPECT_EQ(lake->getEffect()->getName(), L"RenderWaterHIGH");
     const uint32_t hillTop = pixelAt(first, {0, land->getHeight({0.5f, 0.5f}), 0});
-    for (int shift : {16, 8, 0}) EXPECT_GE((hillTop >> shift) & 0xFF, 0xF0u) << std::hex << hillTop;
+    expectColour(hillTop, 0xA07040u, "rock on the hill");
     const uint32_t water = pixelAt(first, {-6, 1, -6});
     const int red = int((water >> 16) & 0xFF), green = int((water >> 8) & 0xFF), blue = int(water & 0xFF);
     EXPECT_GT(blue, green) << std::hex << water;
@@ -193,6 +203,20 @@ TEST_F(LandscapeSceneGlTest, LoadsDrawsSavesAndLoadsBackTheSame) {
     EXPECT_NEAR(blue, 0xCC, 0x30) << std::hex << water;
     EXPECT_EQ(first[2 * device->getBackBuffer()->width() + device->getBackBuffer()->width() / 2], 0xFF00FFFFu);
     EXPECT_GT(terrain.getDrawnIndexCount(), 0u);
+    // The plain lies under the lake; the terrain drawn alone shows its grass
+    // layer (30 a0 30) there.
+    device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER, kGrey, 1.0f, 0);
+    EXPECT_TRUE(drawInPass(*land, *camera, 0, 3));
+    const Vector3 plainPoint{-6.5f, land->getHeightAt({-6.5f, 0.0f, -6.5f}), -6.5f};
+    expectColour(pixelAt(readBackBuffer(), plainPoint), 0x30A030u, "grass on the plain");
+    // The sun straight above and no ambient light: the lake and the hill
+    // face up, so they are lit as brightly as before (a surface whose normal
+    // pointed down would turn black).
+    const std::vector<uint32_t> sunlit = drawScene({1, 1, 1, 1}, {0, 0, 0, 1});
+    const uint32_t litWater = pixelAt(sunlit, {-6, 1, -6});
+    EXPECT_NEAR(int(litWater & 0xFF), blue, 0x20) << std::hex << litWater;
+    const uint32_t litHill = pixelAt(sunlit, {0, land->getHeight({0.5f, 0.5f}), 0});
+    expectColour(litHill, 0xA07040u, "the hill in the sun");
 
     // Saved with the console below the user's folder, removed, loaded back.
     std::vector<Vector3> heights;

@@ -1,7 +1,8 @@
 // Object arrangements with a fixed srand: sources picked by their weights,
 // OBJEKT_OVERRIDE, copies named by their ids, positions on a terrain with
-// MIN_Y, random boxes, parameter placement (also one that never accepts)
-// and copies at the trees of a tree field.
+// MIN_Y, random boxes, copies spaced along a named spline, parameter
+// placement (also one that never accepts) and copies at the trees of a tree
+// field.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,12 +11,17 @@
 #include <vector>
 
 #include "engine/core/config_format.h"
+#include "engine/core/spline.h"
 #include "engine/core/xml_node.h"
 #include "engine/resources/textures/texture_2d.h"
 #include "engine/resources/textures/texture_manager.h"
 #include "engine/scene/baum_objekt.h"
 #include "engine/scene/height_map.h"
 #include "engine/scene/objekt_manager.h"
+#include "engine/scene/scene_splines.h"
+#include "engine/scene/tests/ramp_terrain.h"
+#include "engine/runtime/orvo_engine.h"
+#include "platform/math/quaternion.h"
 #include "platform/os/crt_random.h"
 #include "testing/log_capture.h"
 
@@ -35,29 +41,7 @@ public:
     void calcBoundingSphere() override {}
 };
 
-// Ground over (0..100, 0..100): y = x / 10.
-class Ramp : public BaseObjekt, public Orvo::HeightMap {
-public:
-    Ramp() : BaseObjekt(L"Rampe") {}
-    void calcBoundingBox() override {}
-    void calcBoundingSphere() override {}
-    void setHeightAt(const Vector3&) override {}
-    void setHeight(const Vector2&, const double&) override {}
-    void adaptHeights(const Vector3&, double, float) override {}
-    void addHill(const Vector2&, const Vector2&, double) override {}
-    void addHeight(const Vector2&, const double&) override {}
-    float getHeight(const Vector2& uv) override { return 10.0f * uv.x; }
-    float getHeightAt(const Vector3& p) override { return p.x / 10.0f; }
-    Vector3& getSurfacePoint(Vector3& out, const Vector2& uv) override {
-        out = {100.0f * uv.x, 10.0f * uv.x, 100.0f * uv.y};
-        return out;
-    }
-    void toGridCoords(Vector2& out, const Vector3& p) override { out = {p.x / 100.0f, p.z / 100.0f}; }
-    void getNormal(Vector3& out, const Vector2&, bool) override { out = {0, 1, 0}; }
-    void getNormalAt(Vector3& out, const Vector3&, bool) override { out = {0, 1, 0}; }
-    void lockBlendMap() override {}
-    void applyChanges() override {}
-};
+using Ramp = scenetest::RampTerrain;
 
 class ObjektAnordnungTest : public ::testing::Test {
 protected:
@@ -138,6 +122,137 @@ TEST_F(ObjektAnordnungTest, RandomCopiesStayInTheirBoxes) {
         EXPECT_EQ(s.x, s.y) << "symmetric scale";
         EXPECT_EQ(s.x, s.z);
     }
+}
+
+// The paths of the spline tests, registered as a scene file brings them:
+// "Allee" runs straight along x from 0 to 100, "Feldweg" lies in the
+// terrain's parameters (u 0.1 .. 0.9 at v 0.5).
+class ObjektAnordnungSplineTest : public ObjektAnordnungTest {
+protected:
+    void SetUp() override {
+        ObjektAnordnungTest::SetUp();
+        Orvo::OrvoEngine::resetForTests();
+        // The engine holds the spline manager.
+        Orvo::OrvoEngine::getInstance();
+        XMLNode scene;
+        ASSERT_TRUE(Orvo::loadConfigText(
+            scene,
+            L"<SCENE><SPLINE NAME=\"Allee\"><CONTROLPOINT><POSITION X=\"0\"/></CONTROLPOINT>"
+            L"<CONTROLPOINT><POSITION X=\"100\"/></CONTROLPOINT></SPLINE>"
+            L"<SPLINE NAME=\"Feldweg\"><CONTROLPOINT><POSITION X=\"0.1\" Z=\"0.5\"/></CONTROLPOINT>"
+            L"<CONTROLPOINT><POSITION X=\"0.9\" Z=\"0.5\"/></CONTROLPOINT></SPLINE></SCENE>"));
+        ASSERT_EQ(Orvo::registerSceneSplines(scene), 2);
+    }
+    void TearDown() override {
+        ObjektAnordnungTest::TearDown();
+        Orvo::OrvoEngine::resetForTests();
+    }
+    std::vector<float> xs(const std::vector<BaseObjekt*>& made) {
+        std::vector<float> result;
+        for (BaseObjekt* clone : made) result.push_back(clone->getPosition()->x);
+        return result;
+    }
+};
+
+TEST_F(ObjektAnordnungSplineTest, CopiesAreSpacedAlongTheSplineAndStopAtItsEnd) {
+    platform::os::crtSrand(3);
+    struct Case {
+        const wchar_t* mode;
+        std::vector<float> xs;
+        float tolerance = 1e-3f;
+    };
+    const Case cases[] = {
+        // The length over the count, one step each.
+        {L"ANZAHL=\"5\" USE_EXACT_DISTANCE=\"0\"", {0, 20, 40, 60, 80}},
+        // Steps of a fiftieth until a spacing away: the same places, give or
+        // take a step.
+        {L"ANZAHL=\"5\"", {0, 20, 40, 60, 80}, 1.25f},
+        // MAX_DIST below MIN_DIST: MIN_DIST, and the run ends at the length.
+        {L"ANZAHL=\"10\" MIN_DIST=\"30\" MAX_DIST=\"5\" USE_EXACT_DISTANCE=\"0\"", {0, 30, 60, 90}},
+        // A start beyond the length wraps around.
+        {L"ANZAHL=\"4\" START_POS=\"130\" USE_EXACT_DISTANCE=\"0\"", {30, 55, 80, 5}},
+        // START_PARAM 0.5 is half way along the two points.
+        {L"ANZAHL=\"2\" START_PARAM=\"0.5\" USE_EXACT_DISTANCE=\"0\"", {50, 0}},
+        {L"ANZAHL=\"0\"", {}},
+        {L"ANZAHL=\"3\" SPLINE_NAME=\"Unbekannt\"", {}},
+    };
+    for (const Case& c : cases) {
+        const std::wstring mode = std::wstring(c.mode).find(L"SPLINE_NAME") == std::wstring::npos
+                                      ? L"SPLINE_NAME=\"Allee\" " + std::wstring(c.mode)
+                                      : std::wstring(c.mode);
+        const std::vector<BaseObjekt*> made = arrange(L"<SRC_OBJECT NAME=\"Kiesel\"/><SPLINE " + mode + L"/>");
+        const std::vector<float> at = xs(made);
+        ASSERT_EQ(at.size(), c.xs.size()) << std::string(mode.begin(), mode.end());
+        for (std::size_t k = 0; k < at.size(); ++k) {
+            EXPECT_NEAR(at[k], c.xs[k], c.tolerance) << std::string(mode.begin(), mode.end()) << " copy " << k;
+            EXPECT_EQ(made[k]->getName().rfind(L"Kiesel_INSTANZ_", 0), 0u);
+        }
+    }
+}
+
+TEST_F(ObjektAnordnungSplineTest, OffsetsScalesAndTurnsFollowThePath) {
+    platform::os::crtSrand(5);
+    // Along +x the normal is up and the binormal +z: NORM lifts, BINORM moves
+    // aside; MIN_Y limits the height from below.
+    std::vector<BaseObjekt*> made = arrange(
+        L"<SRC_OBJECT NAME=\"Kiesel\"/><SPLINE SPLINE_NAME=\"Allee\" ANZAHL=\"3\" USE_EXACT_DISTANCE=\"0\">"
+        L"<MIN_VERSCHIEBUNG NORM=\"2\" BINORM=\"-3\"/><MAX_VERSCHIEBUNG NORM=\"2\" BINORM=\"-3\"/>"
+        L"<MINSCALE X=\"1\" Y=\"1\" Z=\"1\"/><MAXSCALE X=\"3\" Y=\"3\" Z=\"3\"/></SPLINE>"
+        L"<SPLINE SPLINE_NAME=\"Allee\" ANZAHL=\"2\" MIN_Y=\"4\" ROTATE_Y=\"1\" ROTATION_Y_OFFSET=\"10\"/>");
+    ASSERT_EQ(made.size(), 5u);
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_NEAR(made[k]->getPosition()->y, 2.0f, 1e-4f);
+        EXPECT_NEAR(made[k]->getPosition()->z, -3.0f, 1e-4f);
+        const Vector3 scale = *made[k]->getScale();
+        EXPECT_TRUE(scale.x >= 1.0f && scale.x <= 3.0f) << scale.x;
+        EXPECT_EQ(scale.x, scale.z) << "symmetric";
+    }
+    // ROTATE_Y turns a copy by minus the binormal's angle (90 degrees for
+    // +z) and the offset.
+    const platform::math::Quaternion expected =
+        platform::math::quaternionRotationYawPitchRoll(-100.0f * 3.14159265f / 180.0f, 0.0f, 0.0f);
+    for (std::size_t k = 3; k < 5; ++k) {
+        EXPECT_EQ(made[k]->getPosition()->y, 4.0f);
+        const platform::math::Quaternion q = made[k]->getRotation();
+        EXPECT_NEAR(std::fabs(q.x * expected.x + q.y * expected.y + q.z * expected.z + q.w * expected.w), 1.0f, 1e-5f);
+    }
+}
+
+TEST_F(ObjektAnordnungSplineTest, APathInTerrainParametersIsLaidOnTheTerrain) {
+    platform::os::crtSrand(9);
+    // CHANGE_SPLINE maps the points onto the ramp (u 0.1 .. 0.9 is x 10 ..
+    // 90); PLACE_ON_HEIGHTMAP sets each copy on the ground under it.
+    const std::vector<BaseObjekt*> made = arrange(
+        L"<SRC_OBJECT NAME=\"Kiesel\"/><SPLINE SPLINE_NAME=\"Feldweg\" HEIGHTMAP=\"Rampe\" ANZAHL=\"4\" "
+        L"PLACE_ON_HEIGHTMAP=\"1\" USE_EXACT_DISTANCE=\"0\"><CHANGE_SPLINE/></SPLINE>"
+        L"<SPLINE SPLINE_NAME=\"Feldweg\" HEIGHTMAP=\"Rampe\" ANZAHL=\"1\" START_PARAM=\"0.5\">"
+        L"<CHANGE_SPLINE PARAM_S_X=\"0.5\"/></SPLINE>");
+    ASSERT_EQ(made.size(), 5u);
+    for (std::size_t k = 0; k < 4; ++k) {
+        const Vector3 p = *made[k]->getPosition();
+        EXPECT_NEAR(p.x, 10.0f + 20.0f * float(k), 1e-3f);
+        EXPECT_NEAR(p.z, 50.0f, 1e-3f);
+        EXPECT_NEAR(p.y, p.x / 10.0f, 1e-4f) << "on the ground";
+    }
+    // PARAM_S_X 0.5 doubles u: the points move to (20, 2) and (180, 18) on
+    // the ramp's surface, half way between them is (100, 10).
+    EXPECT_NEAR(made[4]->getPosition()->x, 100.0f, 1e-2f);
+    EXPECT_NEAR(made[4]->getPosition()->y, 10.0f, 1e-3f);
+    // The registered path itself is left as it was.
+    EXPECT_EQ(Orvo::findSceneSpline(L"Feldweg")->getControlPoints()[1].position, Vector3(0.9f, 0.0f, 0.5f));
+}
+
+TEST_F(ObjektAnordnungSplineTest, SceneSplinesNeedANameAndTheFirstOfANameStays) {
+    Orvo::test::LogCapture log;
+    XMLNode scene;
+    ASSERT_TRUE(Orvo::loadConfigText(scene,
+                                     L"<SCENE><SPLINE><CONTROLPOINT/></SPLINE><SPLINE NAME=\"Allee\">"
+                                     L"<CONTROLPOINT><POSITION X=\"7\"/></CONTROLPOINT></SPLINE></SCENE>"));
+    EXPECT_EQ(Orvo::registerSceneSplines(scene), 0);
+    EXPECT_TRUE(log.contains(L"without NAME"));
+    EXPECT_TRUE(log.contains(L"registered already"));
+    EXPECT_EQ(Orvo::findSceneSpline(L"Allee")->getControlPoints()[0].position.x, 0.0f);
+    EXPECT_EQ(Orvo::findSceneSpline(L""), nullptr);
 }
 
 TEST_F(ObjektAnordnungTest, ParameterPlacementOnTheTerrainAndOneThatNeverAccepts) {

@@ -20,10 +20,13 @@
 #include "engine/scene/base_objekt.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/objekt_effect.h"
+#include "engine/scene/scene_graph.h"
+#include "engine/scene/sun_light_system.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/effect/effect.h"
 #include "platform/os/clock.h"
 #include "platform/os/folders.h"
+#include "platform/os/text.h"
 #include "platform/window/window.h"
 
 namespace scenetest {
@@ -113,6 +116,34 @@ protected:
         compiled->endPass();
         compiled->end();
         return true;
+    }
+
+    // What the camera sees of the graph, in render order, each object drawn
+    // through its effect in the colour pass at high quality on a back
+    // buffer cleared to the background (no culling, no blending), lit by
+    // the sun shining straight down with the given colours (by default an
+    // ambient light of one only, so the colours show as they are); the
+    // picture read back.
+    std::vector<uint32_t> drawScene(Orvo::SceneGraph& graph, Orvo::Camera& camera, uint32_t background,
+                                    const platform::math::Vector4& diffuse = {0, 0, 0, 1},
+                                    const platform::math::Vector4& ambient = {1, 1, 1, 1}) {
+        camera.refreshMatrices();
+        camera.apply();
+        device->setRenderState(platform::gfx::RS_CULLMODE, platform::gfx::CULL_NONE);
+        device->setRenderState(platform::gfx::RS_ALPHABLENDENABLE, 0);
+        device->clear(0, nullptr, platform::gfx::CLEAR_TARGET | platform::gfx::CLEAR_ZBUFFER, background, 1.0f, 0);
+        std::vector<Orvo::BaseObjekt*> list;
+        graph.getRenderList(camera, list, nullptr, true);
+        Orvo::SceneGraph::calcCameraParams(camera, list, nullptr);
+        for (Orvo::BaseObjekt* object : list) object->selectTechnique(0, 3);
+        graph.getSunLightSystem().setLight({0, -1, 0}, diffuse, ambient);
+        graph.setLightParams(list);
+        for (Orvo::BaseObjekt* object : list) {
+            if (object->isDrawable()) {
+                EXPECT_TRUE(drawInPass(*object, camera, 0, 3)) << platform::os::wideToUtf8(object->getName());
+            }
+        }
+        return readBackBuffer();
     }
 
     // The file system reads the built archive only and the effect manager

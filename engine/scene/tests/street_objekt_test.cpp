@@ -11,10 +11,14 @@
 
 #include "engine/core/config_format.h"
 #include "engine/core/xml_node.h"
+#include "engine/runtime/orvo_engine.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/height_map.h"
 #include "engine/scene/objekt_manager.h"
+#include "engine/scene/scene_splines.h"
 #include "engine/scene/street_objekt.h"
+#include "engine/scene/tests/ramp_terrain.h"
+#include "testing/log_capture.h"
 
 namespace {
 
@@ -25,30 +29,7 @@ using platform::math::Vector3;
 
 constexpr float kPi = 3.14159265f;
 
-// Ground over (0..100, 0..100) rising along x: y = x / 10.
-class Ramp : public Orvo::BaseObjekt, public Orvo::HeightMap {
-public:
-    Ramp() : BaseObjekt(L"Rampe") {}
-    void calcBoundingBox() override {}
-    void calcBoundingSphere() override {}
-    void setHeightAt(const Vector3&) override {}
-    void setHeight(const Vector2&, const double&) override {}
-    void adaptHeights(const Vector3&, double, float) override { ++adapted; }
-    void addHill(const Vector2&, const Vector2&, double) override {}
-    void addHeight(const Vector2&, const double&) override {}
-    float getHeight(const Vector2& uv) override { return 10.0f * uv.x; }
-    float getHeightAt(const Vector3& p) override { return p.x / 10.0f; }
-    Vector3& getSurfacePoint(Vector3& out, const Vector2& uv) override {
-        out = {100.0f * uv.x, 10.0f * uv.x, 100.0f * uv.y};
-        return out;
-    }
-    void toGridCoords(Vector2& out, const Vector3& p) override { out = {p.x / 100.0f, p.z / 100.0f}; }
-    void getNormal(Vector3& out, const Vector2&, bool) override { out = {0, 1, 0}; }
-    void getNormalAt(Vector3& out, const Vector3&, bool) override { out = {0, 1, 0}; }
-    void lockBlendMap() override {}
-    void applyChanges() override { ++applied; }
-    int adapted = 0, applied = 0;
-};
+using Ramp = scenetest::RampTerrain;
 
 class StreetObjektTest : public ::testing::Test {
 protected:
@@ -216,6 +197,58 @@ TEST_F(StreetObjektTest, ControlPointsFromTheTerrainAndGroups) {
     StreetObjekt& lone = road(kFlatProfile, L"<CONTROLLPOINT X=\"0\" Z=\"0\"/>");
     EXPECT_TRUE(lone.getSpline().samples.empty());
     EXPECT_TRUE(lone.getVertices().empty());
+}
+
+TEST_F(StreetObjektTest, ControlPointsFromANamedSpline) {
+    Orvo::OrvoEngine::resetForTests();
+    // The engine holds the spline manager.
+    Orvo::OrvoEngine::getInstance();
+    // Per point the curve flags follow the last interpolator that moves x or
+    // z, and y: straight (the default), curved everywhere, curved in x and z
+    // only, and one whose interpolator moves neither (both flags).
+    XMLNode scene;
+    ASSERT_TRUE(Orvo::loadConfigText(
+        scene,
+        L"<SCENE><SPLINE NAME=\"Trasse\">"
+        L"<CONTROLPOINT><POSITION X=\"0.1\" Y=\"5\" Z=\"0.2\"/></CONTROLPOINT>"
+        L"<CONTROLPOINT><POSITION X=\"0.3\" Z=\"0.2\"/><INTERPOL_TYPE TYPE=\"CATMULL\">\"|POS|\"</INTERPOL_TYPE>"
+        L"</CONTROLPOINT><CONTROLPOINT><POSITION X=\"0.5\" Z=\"0.4\"/>"
+        L"<INTERPOL_TYPE TYPE=\"CATMULL\">\"|POS_X|\" \"|POS_Z|\"</INTERPOL_TYPE>"
+        L"<INTERPOL_TYPE TYPE=\"LINEAR+\">\"|POS_Y|\"</INTERPOL_TYPE></CONTROLPOINT>"
+        L"<CONTROLPOINT><POSITION X=\"0.7\" Z=\"0.4\"/><INTERPOL_TYPE TYPE=\"LINEAR\">\"|DIR|\"</INTERPOL_TYPE>"
+        L"</CONTROLPOINT></SPLINE></SCENE>"));
+    ASSERT_EQ(Orvo::registerSceneSplines(scene), 1);
+    // The DEFAULT comes first: its curve flags are cleared, its terrain
+    // keys stay, and the points become terrain parameters.
+    StreetObjekt& s = make(
+        L"<STREET_DATA><STREET_PROFIL><SEGMENT X=\"-1\"/><SEGMENT X=\"1\"/></STREET_PROFIL>"
+        L"<STREET_SPLINE TERRAIN=\"Rampe\" DIST_INTERPOL=\"2\" CREATE_FROM_SPLINE=\"Trasse\">"
+        L"<DEFAULT IS_PARAM=\"1\" SCALE=\"2\">\"|CATMULL|\" \"|TERRAIN|\"</DEFAULT></STREET_SPLINE></STREET_DATA>");
+    s.build(0);
+    const auto& points = s.getSpline().controlPoints;
+    ASSERT_EQ(points.size(), 6u) << "four and two phantom ends";
+    const uint32_t terrain = StreetObjekt::TERRAIN_HEIGHT | StreetObjekt::TERRAIN_PLACING;
+    const uint32_t flags[4] = {terrain, terrain | StreetObjekt::CATMULL_XZ | StreetObjekt::CATMULL_Y,
+                               terrain | StreetObjekt::CATMULL_XZ,
+                               terrain | StreetObjekt::CATMULL_XZ | StreetObjekt::CATMULL_Y};
+    for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(points[k + 1].flags, flags[k]) << k;
+        EXPECT_FLOAT_EQ(points[k + 1].interpolationDistance, 2.0f);
+        EXPECT_FLOAT_EQ(points[k + 1].scale, 2.0f);
+    }
+    // x and z from the ramp at the point's (x, z), y its own.
+    EXPECT_EQ(points[1].position, Vector3(10.0f, 5.0f, 20.0f));
+    EXPECT_EQ(points[3].position, Vector3(50.0f, 0.0f, 40.0f));
+
+    // A spline the manager does not know gives no points, said in the log.
+    Orvo::test::LogCapture log;
+    StreetObjekt& none = make(
+        L"<STREET_DATA><STREET_PROFIL><SEGMENT X=\"-1\"/><SEGMENT X=\"1\"/></STREET_PROFIL>"
+        L"<STREET_SPLINE CREATE_FROM_SPLINE=\"Nirgends\"/></STREET_DATA>");
+    none.build(0);
+    EXPECT_TRUE(none.getSpline().controlPoints.empty());
+    EXPECT_TRUE(log.contains(L"Nirgends"));
+    Orvo::OrvoEngine::resetForTests();
 }
 
 TEST_F(StreetObjektTest, SweepGivesStripsPerEdgeAndURuns) {

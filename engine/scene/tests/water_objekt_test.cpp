@@ -15,6 +15,7 @@
 #include "engine/core/perf_timer.h"
 #include "engine/core/xml_node.h"
 #include "engine/runtime/orvo_engine.h"
+#include "engine/scene/baum_objekt.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/objekt_effect.h"
 #include "engine/scene/objekt_manager.h"
@@ -225,7 +226,7 @@ TEST_F(WaterObjektTest, CopiesKeepTheSettingsAndTheirOwnPlanes) {
     EXPECT_EQ(skyCopy->cloudRotation, 1.5f);
 }
 
-TEST_F(WaterObjektTest, UpdateMovesWavesAndCloudsByTheEngineClock) {
+TEST_F(WaterObjektTest, UpdateMovesWavesCloudsAndWindByTheEngineClock) {
     double seconds = 100.0;
     uint32_t ticks = 1000;
     platform::os::setPreciseSource([&] { return seconds; });
@@ -234,22 +235,28 @@ TEST_F(WaterObjektTest, UpdateMovesWavesAndCloudsByTheEngineClock) {
     timer->update();
     const auto water = make<Orvo::WaterObjekt>(L"<OBJEKT></OBJEKT>");
     const auto sky = make<Orvo::SunObjekt>(L"<OBJEKT><SUN_DATA CLOUD_SPEED=\"0.5\"></SUN_DATA></OBJEKT>");
+    // The tree field's wind (its g_time) runs with the clock as well.
+    const auto trees = make<Orvo::BaumObjekt>(L"<OBJEKT TYPE=\"TREE\"></OBJEKT>");
     for (int step = 0; step < 2; ++step) {
         seconds += 0.25;
         ticks += 250;
         timer->update();
         water->update(nullptr);
         sky->update(nullptr);
+        trees->update(nullptr);
     }
     EXPECT_NEAR(water->waterTime, 0.5, 1e-6);
     EXPECT_NEAR(sky->cloudRotation, 0.25f, 1e-6f);
+    EXPECT_NEAR(trees->windTime, 0.5f, 1e-6f);
     // A paused clock stands still.
     timer->setPause(3, true);
     seconds += 1.0;
     ticks += 1000;
     timer->update();
     water->update(nullptr);
+    trees->update(nullptr);
     EXPECT_NEAR(water->waterTime, 0.5, 1e-6);
+    EXPECT_NEAR(trees->windTime, 0.5f, 1e-6f);
     platform::os::setPreciseSource({});
     platform::os::setTickSource({});
 }
