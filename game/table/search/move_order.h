@@ -19,10 +19,10 @@
 namespace compact_search {
 
 struct MoveChoice {
-    int points = 0;       // how far the position after the move is towards a win
-    int kind = 0;         // the move's kind, lower first
-    long weight = 0;      // the move's own hint weight, as a level (moveWeightLevel)
-    size_t move = 0;      // its place in the table's list
+    int points = 0;   // how far the position after the move is towards a win
+    int kind = 0;     // the move's kind, lower first
+    long weight = 0;  // the move's own hint weight, as a level (moveWeightLevel)
+    size_t move = 0;  // its place in the table's list
 };
 
 // The move list holds its weights made cumulative (a running share of the

@@ -52,7 +52,9 @@ TEST(CompactSearchMoveOrderTest, WithinAKindTheLightestHintComesFirstAndPointsCo
     };
     auto level = [&list](size_t i) { return compact_search::moveWeightLevel(list, i); };
     const Case cases[] = {
-        {"one kind: by weight, lightest first", {{0, 2, level(0), 0}, {0, 2, level(1), 1}, {0, 2, level(4), 4}}, false,
+        {"one kind: by weight, lightest first",
+         {{0, 2, level(0), 0}, {0, 2, level(1), 1}, {0, 2, level(4), 4}},
+         false,
          {4, 1, 0}},
         {"kind before weight", {{0, 4, level(4), 4}, {0, 2, level(0), 0}}, false, {0, 4}},
         {"equal weight: from the end of the list",
@@ -79,13 +81,16 @@ protected:
     // extraPiles may add a stock or a pile that names A alone; cards are
     // all the piles deal.
     std::optional<CompactTable> dealSwapTable(const std::wstring& extraPiles, int cards) {
-        const std::wstring column = LR"( INIT_KARTEN_SICHTBAR="1" ACCEPT_KARTEN_WERT="ALLES" MOVE_STAPEL="-1">
+        const std::wstring column =
+            LR"( INIT_KARTEN_SICHTBAR="1" ACCEPT_KARTEN_WERT="ALLES" MOVE_STAPEL="-1">
             <QUELLSTAPEL> "|A|" "|B|" "|C|" </QUELLSTAPEL> <ZIELSTAPEL> "|A|" "|B|" "|C|" </ZIELSTAPEL>
             <ANORDNUNG/> </STAPEL>)";
         manager().reset();
-        readVariant(L"<V ANZAHL_KARTEN=\"" + std::to_wstring(cards) + LR"(" KARTEN_FARBE="HERZ">
+        readVariant(L"<V ANZAHL_KARTEN=\"" + std::to_wstring(cards) +
+                    LR"(" KARTEN_FARBE="HERZ">
             <STAPEL NAME="A" POSITION_REL="1 3")" +
-                    column + LR"(<STAPEL NAME="B" POSITION_REL="3 3")" + column + LR"(
+                    column + LR"(<STAPEL NAME="B" POSITION_REL="3 3")" + column +
+                    LR"(
             <STAPEL NAME="C" POSITION_REL="5 3" STAPELTYP="RESERVE" MOVE_STAPEL="-1">
                 <QUELLSTAPEL> "|A|" "|B|" </QUELLSTAPEL> <ZIELSTAPEL> "|A|" "|B|" </ZIELSTAPEL>
                 <ANORDNUNG MAX_CARDS="1"/> </STAPEL>
@@ -103,8 +108,7 @@ protected:
     // Makes the listed move of the card on top of from onto to.
     static bool moveTop(CompactTable& copy, int16_t from, int16_t to) {
         for (const CompactTable::Move& move : copy.legalMoves())
-            if (move.kind == CompactTable::MOVE && move.pile == from && move.target == to)
-                return copy.apply(move);
+            if (move.kind == CompactTable::MOVE && move.pile == from && move.target == to) return copy.apply(move);
         return false;
     }
 };
@@ -113,8 +117,8 @@ TEST_F(CompactSearchKeyTest, ColumnsThatCouldTradePlacesShareAKeyUnlessAStockSti
     struct Case {
         const char* what;
         std::wstring extraPiles;
-        bool grouped;     // A and B form a group
-        bool sameKey;     // the traded position is known as the dealt one
+        bool grouped;  // A and B form a group
+        bool sameKey;  // the traded position is known as the dealt one
         int cards;
     };
     const Case cases[] = {
