@@ -526,6 +526,10 @@ VARIANTS = [
      "Russische Patience", "Russian Solitaire",
      "Wie Yukon, doch gebaut wird absteigend in derselben Farbe.",
      "Like Yukon, but build down in suit."),
+    ("Yukon", "Yukon", "Alaska", yukon("Alaska", suit="VORHERIGE", rank="PLUS_MINUS"), [],
+     "Alaska", "Alaska",
+     "Wie die Russische Patience, doch in derselben Farbe auf- oder absteigend bauen.",
+     "Like Russian Solitaire, but build up or down in suit."),
     ("Yukon", "Yukon", "YukonOffen", yukon("YukonOffen", open_deal=True), [],
      "Yukon – offen", "Yukon – open",
      "Yukon mit offen ausgeteilten Karten.",
@@ -640,6 +644,12 @@ VARIANTS = [
      "Canfield – offene Reserve", "Canfield – open reserve",
      "Canfield mit offen ausgelegter Reserve und einer Karte vom Stapel.",
      "Canfield with the reserve laid out face up and one card from the stock."),
+    ("Reserve", "VierzigRaeuber", "VierzigRaeuber", forty("VierzigRaeuber", 10, 4), TWO_DECKS,
+     "Vierzig Räuber", "Forty Thieves",
+     "Zwei Spiele, zehn Spalten zu vier offenen Karten. Einzeln und absteigend in derselben Farbe bauen; freie "
+     "Spalten nehmen jede Karte. Der Stapel wird nur einmal durchgespielt.",
+     "Two decks, ten columns of four face-up cards. Build down in suit one card at a time; empty columns take "
+     "any card. The stock is played through once."),
     ("Reserve", "VierzigRaeuber", "Lucas", forty("Lucas", 13, 3, stock=57, aces=True), TWO_DECKS,
      "Lucas", "Lucas",
      "Zwei Spiele; die acht Asse liegen schon auf den Ablagen, dreizehn Spalten zu drei Karten. Einzeln und in "

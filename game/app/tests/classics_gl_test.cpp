@@ -103,10 +103,12 @@ TEST_F(ClassicsGlTest, EveryClassicIsChosenInTheFreeGameMenuAndDealsItsWholeDeck
     };
     const Classic classics[] = {
         {L"Klondike", L"Gargantua", L"Gargantua"},
+        {L"Yukon", L"Yukon", L"Alaska"},
         {L"Spider", L"Spider", L"Spider2"},
         {L"Spider", L"EinfacherSimon", L"EinfacherSimon"},
         {L"Golf", L"Golf", L"Golf"},
         {L"Reserve", L"Canfield", L"Canfield3"},
+        {L"Reserve", L"VierzigRaeuber", L"VierzigRaeuber"},
         {L"Reserve", L"VierzigRaeuber", L"Strassen"},
         {L"Reserve", L"VierzigRaeuber", L"NummerZehn"},
         {L"Reserve", L"VierzigRaeuber", L"ReiheUndGlied"},

@@ -72,6 +72,7 @@ struct ShippedProvenGame {
     bool byPoints;  // the order of moves: by the position they lead to
 };
 constexpr ShippedProvenGame SHIPPED_PROVEN_GAMES[] = {
+    {"alaska", 13, true},
     {"baeckerdutzend", 20, false},
     {"bakersgame", 1, false},
     {"bastion", 10, true},
@@ -119,6 +120,7 @@ constexpr ShippedProvenGame SHIPPED_PROVEN_GAMES[] = {
     {"spiderette1", 1, false},
     {"spinneoffen", 2, false},
     {"strassen", 10, false},
+    {"vierzigraeuber", 22, false},
     {"vierzigundacht", 10, false},
     {"wespe", 1, false},
     {"whitehead", 2, false},

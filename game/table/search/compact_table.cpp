@@ -83,7 +83,118 @@ std::optional<CompactTable> CompactTable::make(const Solitaire::Kartenmanager& t
                 std::find(dst.begin(), dst.end(), copy.piles_[to].source->getName()) != dst.end();
         }
     copy.relink();
+    copy.findSwappable();
     return made;
+}
+
+namespace {
+
+bool compactSameRules(const Solitaire::PileRules& a, const Solitaire::PileRules& b) {
+    return a.acceptSuit == b.acceptSuit && a.acceptRank == b.acceptRank && a.acceptSuitEmpty == b.acceptSuitEmpty &&
+           a.acceptRankEmpty == b.acceptRankEmpty && a.moveSuit == b.moveSuit && a.moveRank == b.moveRank &&
+           a.acceptRunSize == b.acceptRunSize && a.minAcceptRunSize == b.minAcceptRunSize &&
+           a.acceptRunCheck == b.acceptRunCheck && a.canMoveRun == b.canMoveRun && a.moveRun == b.moveRun &&
+           a.moveRunCheck == b.moveRunCheck && a.moveRunMaxSize == b.moveRunMaxSize &&
+           a.maxSizeByEmptyLinked == b.maxSizeByEmptyLinked && a.onlyActiveIfLinkedEmpty == b.onlyActiveIfLinkedEmpty &&
+           a.pairs == b.pairs && a.type == b.type && a.wrap.low == b.wrap.low && a.wrap.high == b.wrap.high &&
+           a.wrap.on == b.wrap.on;
+}
+
+bool compactNames(const std::vector<std::wstring>& list, const std::wstring& name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+// The list with the two names traded.
+std::vector<std::wstring> compactTraded(std::vector<std::wstring> list, const std::wstring& a, const std::wstring& b) {
+    for (std::wstring& name : list) {
+        if (name == a)
+            name = b;
+        else if (name == b)
+            name = a;
+    }
+    return list;
+}
+
+bool compactSameSet(std::vector<std::wstring> a, std::vector<std::wstring> b) {
+    std::sort(a.begin(), a.end());
+    a.erase(std::unique(a.begin(), a.end()), a.end());
+    std::sort(b.begin(), b.end());
+    b.erase(std::unique(b.begin(), b.end()), b.end());
+    return a == b;
+}
+
+// A pile that hands its cards to its linked piles one after the other.
+bool compactDealsInOrder(const Solitaire::Kartenstapel& pile) {
+    return (pile.clickOnVerdeckt & Solitaire::CLICK_VERDECKT_MOVE_VERKN_STAPEL) != 0 ||
+           (pile.clickOnLeer & Solitaire::CLICK_LEER_HOLEN_VERKN_ALLE) != 0;
+}
+
+}  // namespace
+
+// Whether the piles a and b may trade places: the game is the same with
+// their names traded in every list. Stocks that deal to both in order are
+// added to guards.
+bool CompactTable::swappable(size_t a, size_t b, std::vector<int16_t>& guards) const {
+    const Pile& pa = piles_[a];
+    const Pile& pb = piles_[b];
+    const Solitaire::Kartenstapel& sa = *pa.source;
+    const Solitaire::Kartenstapel& sb = *pb.source;
+    if (!compactSameRules(sa.rules, sb.rules) || sa.isZielstapel != sb.isZielstapel ||
+        sa.clickOnLeer != sb.clickOnLeer || sa.clickOnVerdeckt != sb.clickOnVerdeckt ||
+        sa.anzahlAufdecken != sb.anzahlAufdecken || pa.hasRoot != pb.hasRoot || pa.capacity != pb.capacity)
+        return false;
+    const std::wstring& na = sa.getName();
+    const std::wstring& nb = sb.getName();
+    if (!compactSameSet(compactTraded(sa.rules.sourcePiles, na, nb), sb.rules.sourcePiles) ||
+        !compactSameSet(compactTraded(sa.rules.targetPiles, na, nb), sb.rules.targetPiles) ||
+        compactTraded(sa.rules.linkedPiles, na, nb) != sb.rules.linkedPiles)
+        return false;
+    for (size_t i = 0; i < piles_.size(); ++i) {
+        if (i == a || i == b) continue;
+        const Solitaire::PileRules& rules = piles_[i].source->rules;
+        for (const auto* list : {&rules.sourcePiles, &rules.targetPiles, &rules.linkedPiles})
+            if (compactNames(*list, na) != compactNames(*list, nb)) return false;
+        if (compactNames(rules.linkedPiles, na) && compactDealsInOrder(*piles_[i].source))
+            guards.push_back(static_cast<int16_t>(i));
+    }
+    return true;
+}
+
+void CompactTable::findSwappable() {
+    groups_.clear();
+    groupOf_.assign(piles_.size(), -1);
+    for (size_t a = 0; a < piles_.size(); ++a) {
+        if (groupOf_[a] >= 0) continue;
+        SwapGroup group;
+        group.piles.push_back(static_cast<int16_t>(a));
+        for (size_t b = a + 1; b < piles_.size(); ++b) {
+            std::vector<int16_t> guards;
+            if (groupOf_[b] >= 0 || !swappable(a, b, guards)) continue;
+            group.piles.push_back(static_cast<int16_t>(b));
+            for (int16_t guard : guards)
+                if (std::find(group.dealers.begin(), group.dealers.end(), guard) == group.dealers.end())
+                    group.dealers.push_back(guard);
+        }
+        if (group.piles.size() < 2) continue;
+        for (int16_t member : group.piles) groupOf_[static_cast<size_t>(member)] = static_cast<int16_t>(groups_.size());
+        groups_.push_back(std::move(group));
+    }
+}
+
+std::vector<std::vector<int16_t>> CompactTable::swappableGroups() const {
+    std::vector<std::vector<int16_t>> groups;
+    for (const SwapGroup& group : groups_) groups.push_back(group.piles);
+    return groups;
+}
+
+// A pile that may yet hand cards on: it holds some, can fetch more with a
+// click, or some pile may give it cards.
+bool CompactTable::mayDealAgain(const Pile& pile) const {
+    if (!pile.cards.empty() || emptyClickActs(pile)) return true;
+    const size_t n = piles_.size();
+    for (size_t from = 0; from < n; ++from)
+        if (reach_[from * n + static_cast<size_t>(pile.index)] != 0) return true;
+    return false;
 }
 
 std::vector<CompactTable::Move> CompactTable::legalMoves() {
@@ -131,19 +242,52 @@ void CompactTable::undo(size_t to) {
     }
 }
 
-uint64_t CompactTable::key() const {
+uint64_t CompactTable::pileKey(const Pile& pile) const {
     uint64_t h = 1469598103934665603ull;
     auto mix = [&h](uint64_t v) {
         h ^= v;
         h *= 1099511628211ull;
     };
-    for (const Pile& pile : piles_) {
-        mix(0xFFFF);
-        mix(static_cast<uint64_t>(static_cast<int64_t>(pile.restCountHolen)) & 0xFFFF);
-        for (uint16_t number : pile.cards) {
-            const Card& c = cards_[number];
-            mix(static_cast<uint64_t>(c.suit * 13 + c.rank) * 2 + (c.up ? 1 : 0));
+    mix(static_cast<uint64_t>(static_cast<int64_t>(pile.restCountHolen)) & 0xFFFF);
+    for (uint16_t number : pile.cards) {
+        const Card& c = cards_[number];
+        mix(static_cast<uint64_t>(c.suit * 13 + c.rank) * 2 + (c.up ? 1 : 0));
+    }
+    mix(0xFFFF);
+    return h;
+}
+
+uint64_t CompactTable::key() const {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint64_t v) {
+        // Whole words: each pile's key is mixed in bit by bit.
+        h ^= v;
+        h *= 0x100000001B3ull;
+        h ^= h >> 29;
+    };
+    std::vector<char> done(groups_.size(), 0);
+    std::vector<uint64_t> members;
+    for (size_t i = 0; i < piles_.size(); ++i) {
+        const int16_t group = groupOf_[i];
+        if (group < 0) {
+            mix(pileKey(piles_[i]));
+            continue;
         }
+        const SwapGroup& swap = groups_[static_cast<size_t>(group)];
+        bool asSet = true;
+        for (int16_t dealer : swap.dealers) asSet = asSet && !mayDealAgain(piles_[static_cast<size_t>(dealer)]);
+        if (!asSet) {
+            mix(pileKey(piles_[i]));
+            continue;
+        }
+        // The group once, at its first pile, its piles' keys in order.
+        if (done[static_cast<size_t>(group)] != 0) continue;
+        done[static_cast<size_t>(group)] = 1;
+        members.clear();
+        for (int16_t member : swap.piles) members.push_back(pileKey(piles_[static_cast<size_t>(member)]));
+        std::sort(members.begin(), members.end());
+        mix(0x5157A9u);
+        for (uint64_t member : members) mix(member);
     }
     return h;
 }

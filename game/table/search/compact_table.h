@@ -75,6 +75,8 @@ public:
         piles_ = other.piles_;
         reach_ = other.reach_;
         cardsNotInGoal_ = other.cardsNotInGoal_;
+        groups_ = other.groups_;
+        groupOf_ = other.groupOf_;
         log_.clear();
         relink();
         return *this;
@@ -95,8 +97,16 @@ public:
     // Forgets the changes made so far: they can no longer be taken back.
     void commit() { log_.clear(); }
 
-    // The piles' cards by suit, rank and face, and the fetches left.
+    // The piles' cards by suit, rank and face, and the fetches left. Piles
+    // that could trade places without changing the game (same rules, named
+    // alike by every other pile: the columns of most games, the goals) are
+    // taken as a set, so a position and its copy with such piles swapped
+    // share a key.
     uint64_t key() const;
+    // The groups of piles that may trade places, by place in piles(); a
+    // group dealt to in order by a stock only counts as one while that
+    // stock can deal no more.
+    std::vector<std::vector<int16_t>> swappableGroups() const;
     // The table's test of a win: exactly the allowed cards off the goals.
     bool won() const;
     // Whether the copies stand for the same position: the same cards with
@@ -171,6 +181,10 @@ private:
 
     int16_t indexOf(const std::wstring& name) const;
     void relink();
+    void findSwappable();
+    bool swappable(size_t a, size_t b, std::vector<int16_t>& guards) const;
+    bool mayDealAgain(const Pile& pile) const;
+    uint64_t pileKey(const Pile& pile) const;
     void insertAt(Pile& pile, uint16_t place, uint16_t number);
     void push(Pile& pile, uint16_t number);
     void erase(Pile& pile, uint16_t place);
@@ -186,6 +200,14 @@ private:
     std::vector<Card> cards_;
     std::vector<Pile> piles_;
     std::vector<char> reach_;  // [from * piles + to]: each names the other
+    // Piles that may trade places: each group with the stocks that deal to
+    // it in order (the group is one only while none of them can deal).
+    struct SwapGroup {
+        std::vector<int16_t> piles;
+        std::vector<int16_t> dealers;
+    };
+    std::vector<SwapGroup> groups_;
+    std::vector<int16_t> groupOf_;  // per pile, -1 for none
     int32_t cardsNotInGoal_ = 0;
     std::vector<Change> log_;
 };

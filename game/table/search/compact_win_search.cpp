@@ -1,8 +1,7 @@
 #include "game/table/search/compact_win_search.h"
 
-#include <algorithm>
-
 #include "game/table/piles/kartenstapel.h"
+#include "game/table/search/move_order.h"
 #include "game/table/rules/pile_rules.h"
 #include "game/table/rules/rule_vocabulary.h"
 
@@ -96,15 +95,6 @@ int CompactWinSearch::score() {
     return points;
 }
 
-int CompactWinSearch::hiddenBelow(const Move& move) const {
-    if (move.kind != CompactTable::MOVE) return 0;
-    const Card& card = table_.card(move.card);
-    const Pile& pile = table_.piles()[static_cast<size_t>(move.pile)];
-    int hidden = 0;
-    for (size_t i = 0; i < card.place; ++i) hidden += table_.card(pile.cards[i]).up ? 0 : 1;
-    return hidden;
-}
-
 bool CompactWinSearch::play(const Move& move) {
     if (!table_.apply(move)) return false;
     line_.push_back(move);
@@ -142,19 +132,12 @@ bool CompactWinSearch::search() {
 }
 
 bool CompactWinSearch::searchMoves(const std::vector<Move>& moves) {
-    struct Child {
-        int points;
-        int order;
-        float weight;
-        int hidden;
-        size_t move;
-    };
-    std::vector<Child> children;
+    std::vector<MoveChoice> children;
     children.reserve(moves.size());
     for (size_t i = 0; i < moves.size(); ++i) {
         const int order = rank(moves[i]);
         if (order < 0) continue;
-        Child child{0, order, moves[i].weight, hiddenBelow(moves[i]), i};
+        MoveChoice child{0, order, moveWeightLevel(moves, i), i};
         if (byPoints_) {
             // Every new position one move away is looked at first.
             const size_t mark = table_.mark();
@@ -167,14 +150,8 @@ bool CompactWinSearch::searchMoves(const std::vector<Move>& moves) {
         }
         children.push_back(child);
     }
-    const bool byPoints = byPoints_;
-    std::stable_sort(children.begin(), children.end(), [byPoints](const Child& a, const Child& b) {
-        if (byPoints && a.points != b.points) return a.points > b.points;
-        if (a.order != b.order) return a.order < b.order;
-        if (a.weight != b.weight) return a.weight > b.weight;
-        return a.hidden > b.hidden;
-    });
-    for (const Child& child : children) {
+    orderMoveChoices(children, byPoints_);
+    for (const MoveChoice& child : children) {
         if (seen_.size() >= limit_) return false;
         const size_t mark = table_.mark();
         if (!play(moves[child.move])) continue;

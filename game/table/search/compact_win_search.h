@@ -2,9 +2,9 @@
 // A bounded search for a win on a compact copy of the dealt table
 // (compact_table.h), many times faster than walking the table itself. It
 // orders its moves as the search on the table (the tests'
-// win_search_support.h) does: safe moves onto the goals at once, then by
-// kind, hint weight and the face-down cards a move uncovers, or by how far
-// the position a move leads to is towards a win. Positions are kept by a
+// win_search_support.h) does (move_order.h): safe moves onto the goals at
+// once, then by kind and hint weight, or by how far the position a move
+// leads to is towards a win. Positions are kept by a
 // hash in a transposition table, and the search gives up after a number of
 // positions.
 #include <cstddef>
@@ -50,8 +50,6 @@ private:
     // How far a position is towards a win: cards on goal piles first, then
     // cards face up, cards in order on their piles and empty columns.
     int score();
-
-    int hiddenBelow(const Move& move) const;
 
     bool play(const Move& move);
     void retreat(size_t steps, size_t mark);

@@ -18,6 +18,7 @@
 #include "game/table/piles/kartenstapel.h"
 #include "game/table/rules/pile_rules.h"
 #include "game/table/rules/rule_vocabulary.h"
+#include "game/table/search/move_order.h"
 #include "game/table/tests/listed_move_support.h"
 
 namespace win_search {
@@ -27,11 +28,9 @@ namespace win_search {
 // hash of the piles' cards), a run that would only change its place is not
 // moved, a card that no card left on the table could ever be laid on goes to
 // its goal pile at once (and a whole suit to a goal that takes suits), the
-// moves are tried by kind (onto a goal, turning a card, uncovering one, the
-// stock, the rest, off a goal), within a kind by the table's hint weight and
-// then by the face-down cards they uncover, or by how far the position they
-// lead to is towards a win, and the search gives up after a number of
-// positions.
+// moves are tried in the order of move_order.h (by kind, then by the
+// table's hint weight, or by how far the position they lead to is towards a
+// win), and the search gives up after a number of positions.
 class WinSearch {
 public:
     // byPoints: the moves in the order of the positions they lead to, else
@@ -99,17 +98,6 @@ private:
         const std::vector<Solitaire::Karte*> held = move.pile->getCards(true, true);
         const auto it = std::find(held.begin(), held.end(), move.object);
         return it == held.begin() || it == held.end() ? nullptr : *(it - 1);
-    }
-
-    // The face-down cards under the moved run in its pile.
-    static int hiddenBelow(const Tipp& move) {
-        if (move.kind != Solitaire::Kartenmanager::TIPP_MOVE) return 0;
-        int hidden = 0;
-        for (Solitaire::Karte* card : move.pile->getCards(true, true)) {
-            if (card == move.object) break;
-            hidden += card->isFaceUp() ? 0 : 1;
-        }
-        return hidden;
     }
 
     // The order in which moves are tried (lower first), or -1 for a move
@@ -264,18 +252,11 @@ private:
     }
 
     bool searchMoves(const std::vector<Tipp>& moves, const std::vector<int32_t>& fetches) {
-        struct Child {
-            int points;
-            int order;
-            float weight;
-            int hidden;
-            size_t move;
-        };
-        std::vector<Child> children;
+        std::vector<compact_search::MoveChoice> children;
         for (size_t i = 0; i < moves.size(); ++i) {
             const int order = rank(moves[i]);
             if (order < 0) continue;
-            Child child{0, order, moves[i].weight, hiddenBelow(moves[i]), i};
+            compact_search::MoveChoice child{0, order, compact_search::moveWeightLevel(moves, i), i};
             if (byPoints_) {
                 // Every new position one move away is looked at first.
                 if (!advance(moves[i], fetches)) continue;
@@ -288,14 +269,8 @@ private:
             }
             children.push_back(child);
         }
-        const bool byPoints = byPoints_;
-        std::stable_sort(children.begin(), children.end(), [byPoints](const Child& a, const Child& b) {
-            if (byPoints && a.points != b.points) return a.points > b.points;
-            if (a.order != b.order) return a.order < b.order;
-            if (a.weight != b.weight) return a.weight > b.weight;
-            return a.hidden > b.hidden;
-        });
-        for (const Child& child : children) {
+        compact_search::orderMoveChoices(children, byPoints_);
+        for (const compact_search::MoveChoice& child : children) {
             if (seen_.size() >= limit_ || broken) return false;
             if (!advance(moves[child.move], fetches)) continue;
             if (!byPoints_) {
