@@ -20,9 +20,7 @@ gfx::Device* forwardDevice() {
     return d3d && d3d->isDeviceCreated() ? d3d->getDevice() : nullptr;
 }
 
-uint32_t forwardColorByte(float channel) {
-    return uint32_t(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f));
-}
+uint32_t forwardColorByte(float channel) { return uint32_t(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f)); }
 
 }  // namespace
 
@@ -76,8 +74,8 @@ bool ForwardRenderer::createTarget() {
     renderTargetSizeOf(renderManager, width, height);
     if (width == 0 || height == 0) return false;
     std::shared_ptr<gfx::Texture> texture;
-    if (gfx::failed(device->createTexture(width, height, 1, gfx::USAGE_RENDERTARGET, targetFormat(),
-                                          gfx::POOL_DEFAULT, texture)) ||
+    if (gfx::failed(device->createTexture(width, height, 1, gfx::USAGE_RENDERTARGET, targetFormat(), gfx::POOL_DEFAULT,
+                                          texture)) ||
         !texture)
         return false;
     std::shared_ptr<gfx::Surface> surface = texture->getSurfaceLevel(0);

@@ -187,8 +187,7 @@ bool HDRRenderer::createChain(gfx::Device& device) {
     }
     cropWidth = sizes.cropWidth;
     cropHeight = sizes.cropHeight;
-    auto make = [&device](const HdrChainSizes::Extent& extent, gfx::Format format,
-                          std::shared_ptr<gfx::Texture>& out) {
+    auto make = [&device](const HdrChainSizes::Extent& extent, gfx::Format format, std::shared_ptr<gfx::Texture>& out) {
         return gfx::succeeded(device.createTexture(extent.width, extent.height, 1, gfx::USAGE_RENDERTARGET, format,
                                                    gfx::POOL_DEFAULT, out)) &&
                out && out->getSurfaceLevel(0);
@@ -368,7 +367,8 @@ void hdrTexel(HdrDraw& draw, const std::shared_ptr<gfx::Texture>& texture) {
 
 }  // namespace
 
-bool HDRRenderer::process(const std::shared_ptr<gfx::Surface>& destination, std::shared_ptr<gfx::Texture> source, float elapsedSeconds) {
+bool HDRRenderer::process(const std::shared_ptr<gfx::Surface>& destination, std::shared_ptr<gfx::Texture> source,
+                          float elapsedSeconds) {
     gfx::Device* device = hdrDevice();
     gfx::Effect* effect = hdrEffect ? hdrEffect->getD3DXEffect() : nullptr;
     if (!device || !effect || !chainReady || !destination) return false;
