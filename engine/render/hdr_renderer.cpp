@@ -382,7 +382,8 @@ bool HDRRenderer::process(const std::shared_ptr<gfx::Surface>& destination, std:
     draw.set("g_BrightPassOffset", brightPassOffset);
     draw.set("g_MinLuminance", minLuminance);
     draw.set("g_MaxLuminance", std::min(maxLuminance, 6.0e4f));
-    draw.set("g_BloomScale", bloomScale);
+    // The glare preset weighs the bloom: "Disable" has none.
+    draw.set("g_BloomScale", bloomScale * glare.bloomLuminance);
     draw.set("g_ToneMapping", toneMapping);
     draw.set("g_BlueShift", blueShift);
     draw.set("g_ElapsedTime", std::max(elapsedSeconds, 0.0f));

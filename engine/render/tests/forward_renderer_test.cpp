@@ -49,9 +49,8 @@ TEST_F(ForwardRendererTest, TargetFormatFollowsTheForwardHdrBitAndAlpha) {
         gfx::Format format;
     };
     const Case cases[] = {
-        {0, true, gfx::FMT_A8R8G8B8},        {0, false, gfx::FMT_X8R8G8B8},
-        {1, false, gfx::FMT_A16B16G16R16F},  {7, true, gfx::FMT_A16B16G16R16F},
-        {6, false, gfx::FMT_X8R8G8B8},       {4, true, gfx::FMT_A8R8G8B8},
+        {0, true, gfx::FMT_A8R8G8B8},      {0, false, gfx::FMT_X8R8G8B8}, {1, false, gfx::FMT_A16B16G16R16F},
+        {7, true, gfx::FMT_A16B16G16R16F}, {6, false, gfx::FMT_X8R8G8B8}, {4, true, gfx::FMT_A8R8G8B8},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ForwardRenderer::targetFormatFor(c.mode, c.alpha), c.format) << c.mode << " " << c.alpha;

@@ -12,8 +12,8 @@
 
 namespace {
 
-using Orvo::HDRRenderer;
 using Orvo::HdrChainSizes;
+using Orvo::HDRRenderer;
 
 class HdrSettingsTest : public ::testing::Test, public sigslot::has_slots<> {
 public:
@@ -34,9 +34,9 @@ TEST_F(HdrSettingsTest, HdrModeWordsAreExactAndAddUp) {
         uint32_t mode;
     };
     const Case cases[] = {
-        {L"F P", 5},        {L"ALL", 7},     {L"forward", 0}, {L"1 2 3", 7},       {L"FORWARD DEFERRED", 3},
-        {L"D", 2},          {L"POST", 4},    {L"3", 4},       {L"", 0},            {L"  F\tD  ", 3},
-        {L"Forward P", 4},  {L"ALLE", 0},    {L"4", 0},
+        {L"F P", 5},       {L"ALL", 7},  {L"forward", 0}, {L"1 2 3", 7}, {L"FORWARD DEFERRED", 3},
+        {L"D", 2},         {L"POST", 4}, {L"3", 4},       {L"", 0},      {L"  F\tD  ", 3},
+        {L"Forward P", 4}, {L"ALLE", 0}, {L"4", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(HDRRenderer::hdrModeFromWords(c.words), c.mode) << "\"" << Orvo::toNarrow(c.words) << "\"";
