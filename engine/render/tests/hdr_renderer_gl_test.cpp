@@ -7,15 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/core/gob_file.h"
 #include "engine/core/xml_node.h"
 #include "engine/render/hdr_renderer.h"
 #include "engine/render/render_manager.h"
+#include "engine/scene/tests/user_folder_support.h"
 #include "platform/gfx/texture.h"
 #include "testing/gl_engine_device.h"
 
@@ -198,8 +202,11 @@ TEST_F(HdrRendererGlTest, TheEyeAdaptsToAnEvenSceneAndTheOperatorShapesIt) {
         int32_t toneMapping;
         int expected;
     };
-    const Case cases[] = {{0xFF404040u, 1, 127}, {0xFFC0C0C0u, 1, 127}, {0xFF404040u, 2, 161},
-                          {0xFFC0C0C0u, 0, 254}, {0xFF404040u, 1, 127}};
+    const Case cases[] = {{0xFF404040u, 1, 127},
+                          {0xFFC0C0C0u, 1, 127},
+                          {0xFF404040u, 2, 161},
+                          {0xFFC0C0C0u, 0, 254},
+                          {0xFF404040u, 1, 127}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << std::hex << c.grey << std::dec << " operator " << c.toneMapping);
         hdr->setToneMapping(c.toneMapping);
@@ -219,7 +226,9 @@ TEST_F(HdrRendererGlTest, ABrightSpotBloomsIntoItsSurroundingsAndADarkSceneStays
     const std::shared_ptr<gfx::Texture> scene = target(256, 256, gfx::FMT_A16B16G16R16F);
     const std::shared_ptr<gfx::Texture> out = target(256, 256, gfx::FMT_A8R8G8B8);
     const gfx::Rect spot{120, 120, 136, 136};
-    auto at = [](const std::vector<uint32_t>& pixels, int x, int y) { return green(pixels[size_t(y) * 256 + size_t(x)]); };
+    auto at = [](const std::vector<uint32_t>& pixels, int x, int y) {
+        return green(pixels[size_t(y) * 256 + size_t(x)]);
+    };
 
     // Bloom off: black stays black next to the spot.
     hdr->setBloomStarScale(0.0f, 0.5f);
@@ -252,6 +261,32 @@ TEST_F(HdrRendererGlTest, ABrightSpotBloomsIntoItsSurroundingsAndADarkSceneStays
     ASSERT_TRUE(hdr->process(out->getSurfaceLevel(0), scene, 1000.0f));
     pixels = read(out);
     EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](uint32_t p) { return (p & 0x00FFFFFFu) == 0u; }));
+}
+
+TEST_F(HdrRendererGlTest, SavedTargetsLandInTheUserFolderUnderTheirNames) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("orvo_hdr_dump_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    {
+        scenetest::UserFolder user(root);
+        Orvo::RenderManager manager(64, 32);
+        std::unique_ptr<HDRRenderer> hdr = makeRenderer(manager);
+        ASSERT_TRUE(hdr->isChainReady());
+        const std::wstring reply = hdr->saveTextures(L"hdr");
+        EXPECT_EQ(reply.rfind(L"6 Texturen gespeichert", 0), 0u) << Orvo::toNarrow(reply);
+        for (const char* file : {"m_hdr_scaled_tex.dds", "m_hdr_brightpass_tex.png", "m_hdr_AdaptedLum_Cur_tex.dds",
+                                 "m_hdr_AdaptedLum_Last_tex.dds", "m_hdr_bloom_tex[0].png", "m_hdr_star_tex[0].dds"})
+            EXPECT_TRUE(fs::exists(user.path("hdr") / file)) << file;
+        // The source slot is never made, so nothing stands for it.
+        EXPECT_FALSE(fs::exists(user.path("hdr") / "m_hdr_src_tex.dds"));
+        // Outside the user folder nothing is written; without a chain neither.
+        EXPECT_EQ(hdr->saveTextures(L"../outside"), L"Ordner nicht erlaubt, nichts gespeichert!");
+        EXPECT_FALSE(fs::exists(root / "outside"));
+        hdr->setEnabled(false);
+        EXPECT_EQ(hdr->saveTextures(L"empty").rfind(L"0 Texturen", 0), 0u);
+    }
+    fs::remove_all(root);
 }
 
 }  // namespace
