@@ -161,7 +161,9 @@ bool HDRRenderer::setEnabled(const bool& wanted) {
     }
     if (chainReady && getProcessHdrMode() != 0) return true;
     const uint32_t savedMode = hdrMode;
-    hdrMode = 0;
+    // Through setHdrMode, so listeners hear the bits go with the old chain:
+    // should the new chain fail, they are left with the real mode (0), not
+    // with bits that have no chain behind them.
     releaseTextures();
     setHdrMode(0);
     if (getProcessHdrMode() == 0) return false;

@@ -145,6 +145,20 @@ TEST_F(HdrSettingsTest, WithoutTheProcessModeNoChainIsMadeAndTheModeGoes) {
     EXPECT_TRUE(modes.empty());
 }
 
+TEST_F(HdrSettingsTest, ListenersEndWithTheRealModeWhenTheChainCannotBeMade) {
+    HDRRenderer::setProcessHdrMode(7);
+    HDRRenderer hdr(nullptr);
+    hdr.onHdrModeChanged.connect(this, &HdrSettingsTest::onMode);
+    // The bits are announced, then the chain fails (no device): the mode
+    // falls back to 0 and the listeners hear so.
+    EXPECT_TRUE(hdr.setHdrMode(5));
+    EXPECT_FALSE(hdr.isChainReady());
+    EXPECT_EQ(hdr.getHdrMode(), 0u);
+    ASSERT_FALSE(modes.empty());
+    EXPECT_EQ(modes.front(), 5u);
+    EXPECT_EQ(modes.back(), hdr.getHdrMode());
+}
+
 TEST_F(HdrSettingsTest, WithoutADeviceTheChainFailsQuietly) {
     HDRRenderer::setProcessHdrMode(7);
     HDRRenderer hdr(nullptr);
