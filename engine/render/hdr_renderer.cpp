@@ -1,6 +1,7 @@
 #include "engine/render/hdr_renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -367,6 +368,54 @@ void hdrTexel(HdrDraw& draw, const std::shared_ptr<gfx::Texture>& texture) {
     draw.set("g_TexelSize", 1.0f / float(hdrSide(texture->width())), 1.0f / float(hdrSide(texture->height())));
 }
 
+// The star streaks into stars[0]: per line of the star, passes of taps
+// four times further apart each time, ping-ponging through stars[10] and
+// [11]; each line's result is added in, weighed by the preset's star
+// luminance over the line count. The source has a border of one texel
+// around its inside of insideW x insideH.
+bool hdrDrawStars(HdrDraw& draw, gfx::Device& device, const GlareDef& glare,
+                  const std::shared_ptr<gfx::Texture>& source,
+                  const std::array<std::shared_ptr<gfx::Texture>, HDRRenderer::STAR_COUNT>& stars, float insideW,
+                  float insideH) {
+    const std::shared_ptr<gfx::Surface> merged = hdrLevel0(stars[0]);
+    if (!merged || !source || gfx::failed(device.colorFill(*merged, nullptr, 0))) return false;
+    const StarDef& star = glare.star;
+    if (star.lineCount <= 0 || glare.starLuminance <= 0.0f) return true;
+    const float sourceW = float(source->width()), sourceH = float(source->height());
+    const float lineWeight = glare.starLuminance / float(star.lineCount);
+    for (const StarLine& line : star.lines) {
+        const float angle = star.inclination + line.inclination + glare.starInclination;
+        const float dx = std::cos(angle), dy = std::sin(angle);
+        std::shared_ptr<gfx::Texture> from = source;
+        float stepLength = std::max(line.sampleLength, 0.0f);
+        draw.set("g_Attenuation", std::clamp(line.attenuation, 0.0f, 1.0f));
+        for (int32_t p = 0; p < std::max(line.passes, 1); ++p) {
+            const std::shared_ptr<gfx::Texture>& to = stars[size_t(10 + p % 2)];
+            draw.texture("g_Source", from);
+            hdrTexel(draw, from);
+            draw.set("g_BlurStep", dx * stepLength, dy * stepLength);
+            draw.set("g_StepLength", stepLength);
+            HdrQuad quad{0.0f, 0.0f, float(to->width()), float(to->height())};
+            if (from == source)
+                quad = {0.0f,
+                        0.0f,
+                        insideW,
+                        insideH,
+                        1.0f / sourceW,
+                        1.0f / sourceH,
+                        (1.0f + insideW) / sourceW,
+                        (1.0f + insideH) / sourceH};
+            if (!draw.draw("Star", hdrLevel0(to), quad)) return false;
+            from = to;
+            stepLength *= 4.0f;
+        }
+        draw.texture("g_Source", from);
+        draw.set("g_Scale", lineWeight);
+        if (!draw.drawAll("AddScaled", merged)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool HDRRenderer::process(const std::shared_ptr<gfx::Surface>& destination, std::shared_ptr<gfx::Texture> source,
@@ -439,14 +488,21 @@ bool HDRRenderer::process(const std::shared_ptr<gfx::Surface>& destination, std:
     ok = ok && draw.draw("Copy", hdrLevel0(bloomTextures[0]),
                          {0.0f, 0.0f, bloomW, bloomH, 1.0f / borderW, 1.0f / borderH, (1.0f + bloomW) / borderW,
                           (1.0f + bloomH) / borderH});
-    // Tone mapping with bloom into the destination. The bloom covers the
+    // Stars from the bright pass, one streak per line of the preset's star.
+    draw.texture("g_Source", brightPassTexture);
+    ok = ok && draw.drawAll("Copy", hdrLevel0(starSourceTexture));
+    ok = ok && hdrDrawStars(draw, *device, glare, starSourceTexture, starTextures, brightW, brightH);
+    // Tone mapping with bloom and stars into the destination. The bloom covers the
     // crop only: outside it the clamp repeats its edge.
     draw.texture("g_Source", source);
     draw.texture("g_Second", bloomTextures[0]);
+    draw.texture("g_Third", starTextures[0]);
+    draw.set("g_StarScale", starScale);
     draw.set("g_SecondScale", 1.0f / std::max(cropU, 1e-6f), 1.0f / std::max(cropV, 1e-6f));
     ok = ok && draw.drawAll("FinalScenePass", destination);
     draw.texture("g_Source", nullptr);
     draw.texture("g_Second", nullptr);
+    draw.texture("g_Third", nullptr);
     draw.texture("g_Luminance", nullptr);
     device->setRenderTarget(0, savedTarget);
     device->applyStateBlock(saved);

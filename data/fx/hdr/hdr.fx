@@ -1,13 +1,14 @@
 // The HDR steps of a frame, each a technique drawn as one screen quad:
 // the scene scaled to a quarter, the luminance measured (log average over a
 // 64 x 64 grid, reduced to one texel) and adapted over time, the bright
-// pass, the bloom blur and the final tone mapping with bloom.
+// pass, the bloom blur, the star streaks and the final tone mapping.
 //
 // Vertex layout (24 bytes): POSITIONT float4 (render-target pixels) at
 // ORVO_POSITION, TEXCOORD0 float2 (u, v) at ORVO_TEXCOORD0.
 
 param sampler2D g_Source { MinFilter = Linear; MagFilter = Linear; MipFilter = None; AddressU = Clamp; AddressV = Clamp; };
 param sampler2D g_Second { MinFilter = Linear; MagFilter = Linear; MipFilter = None; AddressU = Clamp; AddressV = Clamp; };
+param sampler2D g_Third { MinFilter = Linear; MagFilter = Linear; MipFilter = None; AddressU = Clamp; AddressV = Clamp; };
 param sampler2D g_Luminance { MinFilter = Point; MagFilter = Point; MipFilter = None; AddressU = Clamp; AddressV = Clamp; };
 
 // One source texel in u and v, for the taps.
@@ -16,6 +17,12 @@ param vec2 g_TexelSize = {0.0, 0.0};
 param vec2 g_BlurStep = {1.0, 0.0};
 // Scales the quad's coordinates into those of g_Second.
 param vec2 g_SecondScale = {1.0, 1.0};
+// Star streaks: the spacing of the taps in texels and the fall-off per texel.
+param float g_StepLength = 1.0;
+param float g_Attenuation = 0.9;
+// The factor of AddScaled and of the stars in the final pass.
+param float g_Scale = 1.0;
+param float g_StarScale = 0.5;
 param float g_ElapsedTime = 0.0;
 param float g_AdaptationRate = 0.5;
 param float g_MiddleGray = 1.0;
@@ -137,8 +144,33 @@ void main() {
 }
 }
 
+// One pass of a star streak: eight taps along g_BlurStep, each weaker by
+// g_Attenuation per texel of distance; the average keeps the light's total.
+fragment StarPS {
+in vec2 vUv;
+out vec4 color;
+void main() {
+    vec4 sum = vec4(0.0);
+    float total = 0.0;
+    for (int i = 0; i < 8; ++i) {
+        float w = pow(g_Attenuation, g_StepLength * float(i));
+        sum += w * texture(g_Source, vUv + float(i) * g_BlurStep * g_TexelSize);
+        total += w;
+    }
+    color = sum / total;
+}
+}
+
+// The source times g_Scale, added to the target by the pass's blending.
+fragment AddScaledPS {
+in vec2 vUv;
+out vec4 color;
+void main() { color = vec4(texture(g_Source, vUv).rgb * g_Scale, 1.0); }
+}
+
 // Exposure from the adapted luminance, the tone-mapping operator (0 none,
-// 1 c / (1 + c), 2 1 - exp(-c)), the night's blue shift and the bloom.
+// 1 c / (1 + c), 2 1 - exp(-c)), the night's blue shift, the bloom and the
+// stars.
 fragment FinalPS {
 in vec2 vUv;
 out vec4 color;
@@ -156,6 +188,7 @@ void main() {
     if (g_ToneMapping == 1) c = c / (vec3(1.0) + c);
     else if (g_ToneMapping == 2) c = vec3(1.0) - exp(-c);
     c += g_BloomScale * texture(g_Second, vUv * g_SecondScale).rgb;
+    c += g_StarScale * texture(g_Third, vUv * g_SecondScale).rgb;
     color = vec4(clamp(c, 0.0, 1.0), 1.0);
 }
 }
@@ -200,6 +233,19 @@ technique Blur {
     pass P0 {
         VertexShader = HdrQuadVS; PixelShader = BlurPS;
         ZEnable = false; ZWriteEnable = false; AlphaBlendEnable = false; AlphaTestEnable = false; CullMode = None;
+    }
+}
+technique Star {
+    pass P0 {
+        VertexShader = HdrQuadVS; PixelShader = StarPS;
+        ZEnable = false; ZWriteEnable = false; AlphaBlendEnable = false; AlphaTestEnable = false; CullMode = None;
+    }
+}
+technique AddScaled {
+    pass P0 {
+        VertexShader = HdrQuadVS; PixelShader = AddScaledPS;
+        ZEnable = false; ZWriteEnable = false; AlphaBlendEnable = true; SrcBlend = One; DestBlend = One;
+        AlphaTestEnable = false; CullMode = None;
     }
 }
 technique FinalScenePass {

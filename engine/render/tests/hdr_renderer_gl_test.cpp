@@ -230,8 +230,8 @@ TEST_F(HdrRendererGlTest, ABrightSpotBloomsIntoItsSurroundingsAndADarkSceneStays
         return green(pixels[size_t(y) * 256 + size_t(x)]);
     };
 
-    // Bloom off: black stays black next to the spot.
-    hdr->setBloomStarScale(0.0f, 0.5f);
+    // Bloom off (and no stars): black stays black next to the spot.
+    hdr->setBloomStarScale(0.0f, 0.0f);
     paint(scene, 0xFF000000u, &spot, 0xFFFFFFFFu);
     ASSERT_TRUE(hdr->process(out->getSurfaceLevel(0), scene, 1000.0f));
     std::vector<uint32_t> pixels = read(out);
@@ -241,7 +241,7 @@ TEST_F(HdrRendererGlTest, ABrightSpotBloomsIntoItsSurroundingsAndADarkSceneStays
 
     // Bloom on: the spot lights its neighbours, fading with distance, and
     // the far corner stays black.
-    hdr->setBloomStarScale(1.0f, 0.5f);
+    hdr->setBloomStarScale(1.0f, 0.0f);
     ASSERT_TRUE(hdr->process(out->getSurfaceLevel(0), scene, 1000.0f));
     pixels = read(out);
     EXPECT_EQ(at(pixels, 128, 128), 255);
@@ -261,6 +261,37 @@ TEST_F(HdrRendererGlTest, ABrightSpotBloomsIntoItsSurroundingsAndADarkSceneStays
     ASSERT_TRUE(hdr->process(out->getSurfaceLevel(0), scene, 1000.0f));
     pixels = read(out);
     EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](uint32_t p) { return (p & 0x00FFFFFFu) == 0u; }));
+}
+
+TEST_F(HdrRendererGlTest, StarsStreakAlongTheLinesOfTheSelectedPreset) {
+    loadShippedHdrEffect();
+    Orvo::RenderManager manager(256, 256);
+    std::unique_ptr<HDRRenderer> hdr = makeRenderer(manager);
+    ASSERT_TRUE(hdr->isChainReady());
+    const std::shared_ptr<gfx::Texture> scene = target(256, 256, gfx::FMT_A16B16G16R16F);
+    const std::shared_ptr<gfx::Texture> out = target(256, 256, gfx::FMT_A8R8G8B8);
+    const gfx::Rect spot{120, 120, 136, 136};
+    paint(scene, 0xFF000000u, &spot, 0xFFFFFFFFu);
+    hdr->setBloomStarScale(0.0f, 1.0f);
+    struct Case {
+        int32_t glareType;
+        bool across, down;  // streaks to the sides, above and below
+    };
+    // 11 horizontal slits, 10 vertical slits (90 degrees), 4 a cross at 25
+    // degrees (off both axes), 2 without a star.
+    const Case cases[] = {{11, true, false}, {10, false, true}, {4, false, false}, {2, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.glareType);
+        hdr->setGlareType(c.glareType);
+        ASSERT_TRUE(hdr->process(out->getSurfaceLevel(0), scene, 1000.0f));
+        const std::vector<uint32_t> pixels = read(out);
+        auto at = [&pixels](int x, int y) { return green(pixels[size_t(y) * 256 + size_t(x)]); };
+        EXPECT_EQ(at(128, 128), 255);
+        for (int d : {-48, 48}) {
+            EXPECT_EQ(at(128 + d, 128) > 8, c.across) << "across " << d << ": " << at(128 + d, 128);
+            EXPECT_EQ(at(128, 128 + d) > 8, c.down) << "down " << d << ": " << at(128, 128 + d);
+        }
+    }
 }
 
 TEST_F(HdrRendererGlTest, SavedTargetsLandInTheUserFolderUnderTheirNames) {
