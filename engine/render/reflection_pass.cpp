@@ -219,8 +219,8 @@ void PlanarSurfacePass::renderMirrored(size_t index, RenderPass& pass, const Cam
     endTarget();
 }
 
-void PlanarSurfacePass::compose(Camera* camera, BaseObjekt* surface, const std::vector<BaseObjekt*>& list,
-                                bool sorted, bool boundingBoxes) {
+void PlanarSurfacePass::compose(Camera* camera, BaseObjekt* surface, const std::vector<BaseObjekt*>& list, bool sorted,
+                                bool boundingBoxes) {
     // Only the surface being handled: the others of the list have their own
     // turn with their own matrix and texture.
     RenderSettings settings;
