@@ -51,8 +51,8 @@ std::wstring surfaceScene(const wchar_t* type, float blockY, const wchar_t* seco
     auto surface = [&](const wchar_t* name, const wchar_t* x, const wchar_t* scale) {
         return std::wstring(L"<OBJEKT NAME=\"") + name + L"\" TYPE=\"" + type +
                L"\"><MESH_DATA NAME=\"Flaeche\"></MESH_DATA><BASE_DATA EFFECT=\"SceneWater\">" + kSurfacePasses +
-               L"<POSITION X=\"" + x +
-               L"\" Y=\"0\" Z=\"3\"></POSITION><SCALE X=\"" + scale + L"\" Y=\"1\" Z=\"" + scale +
+               L"<POSITION X=\"" + x + L"\" Y=\"0\" Z=\"3\"></POSITION><SCALE X=\"" + scale + L"\" Y=\"1\" Z=\"" +
+               scale +
                L"\"></SCALE></BASE_DATA><WATER_DATA WATER_COLOR=\"ff203060\" MAX_REFRACT_DEPTH=\"4\"></WATER_DATA>"
                L"</OBJEKT>";
     };
@@ -62,10 +62,11 @@ std::wstring surfaceScene(const wchar_t* type, float blockY, const wchar_t* seco
     } else {
         text += surface(L"Flaeche", L"0", L"6");
     }
-    text += L"<OBJEKT NAME=\"Block\" TYPE=\"MESH\"><MESH_DATA NAME=\"Block\"></MESH_DATA><BASE_DATA "
-            L"EFFECT=\"SceneMesh\">" +
-            kEveryPass + L"<POSITION X=\"0\" Y=\"" +
-            std::to_wstring(blockY) + L"\" Z=\"3\"></POSITION></BASE_DATA></OBJEKT></SCENE>";
+    text +=
+        L"<OBJEKT NAME=\"Block\" TYPE=\"MESH\"><MESH_DATA NAME=\"Block\"></MESH_DATA><BASE_DATA "
+        L"EFFECT=\"SceneMesh\">" +
+        kEveryPass + L"<POSITION X=\"0\" Y=\"" + std::to_wstring(blockY) +
+        L"\" Z=\"3\"></POSITION></BASE_DATA></OBJEKT></SCENE>";
     return text;
 }
 
@@ -237,8 +238,7 @@ TEST_F(SurfacePassGlTest, EachMirrorIsRenderedOnceAndDrawnWithItsOwnImage) {
     EXPECT_EQ(journal.entries[1].find(L"Block") == std::wstring::npos, false);
     // The last mirror handled stays; its matrix is its world x view-projection x bias.
     ASSERT_NE(pass.getCurrentReflector(), nullptr);
-    const platform::math::Matrix expected = pass.getCurrentReflector()->getWorldMatrix() *
-                                            camera->getViewProjection() *
+    const platform::math::Matrix expected = pass.getCurrentReflector()->getWorldMatrix() * camera->getViewProjection() *
                                             Orvo::surfaceTextureBias(Orvo::kSurfaceTextureOffset);
     EXPECT_EQ(std::memcmp(&expected, &pass.getTexProj(), sizeof expected), 0);
     EXPECT_EQ(pass.getCurrentCamera(), camera.get());
