@@ -114,7 +114,7 @@ void main() {
 #elif PASS == PASS_DEPTH_LINEAR || PASS == PASS_DISTANCE
     color = vec4(distance, 0.0, 0.0, 1.0);
 #elif PASS == PASS_WATER_DEPTH
-    color = vec4(vWorld.y, 0.0, 0.0, 1.0);
+    color = vec4(orvoWaterDepth(vWorld.y), 0.0, 0.0, 1.0);
 #elif PASS == PASS_NORMAL
     vec3 viewNormal = normalize((g_View * vec4(surfaceNormal(vUv), 0.0)).xyz);
     color = vec4(viewNormal * 0.5 + 0.5, 1.0);

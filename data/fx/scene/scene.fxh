@@ -24,7 +24,18 @@ shared param vec3 g_LightDir = {0, -1, 0};
 shared param vec4 g_LightDiffuse = {1, 1, 1, 1};
 shared param vec4 g_LightAmbient = {0, 0, 0, 1};
 
+// The water pass's depth image, set while it draws what lies under a water
+// surface: the surface's height and the depth at which the image is full.
+param float g_fWaterHeight;
+param float g_MaxWaterRefracDepth = 200;
+
 glsl {
+// How far a point of that height lies under the water surface, as a part of
+// the deepest refraction (0 at the surface and above, 1 from there down).
+float orvoWaterDepth(float height) {
+    return clamp((g_fWaterHeight - height) / max(g_MaxWaterRefracDepth, 1e-3), 0.0, 1.0);
+}
+
 // Whether a texture parameter has a size. A texture set to none can still
 // have one (a software renderer binds a 1 x 1 stand-in that samples black),
 // so this does not tell a missing texture: the objects say which textures

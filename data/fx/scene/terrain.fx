@@ -84,7 +84,7 @@ void main() {
 #elif PASS == PASS_DEPTH_LINEAR || PASS == PASS_DISTANCE
     color = vec4(distance, 0.0, 0.0, 1.0);
 #elif PASS == PASS_WATER_DEPTH
-    color = vec4((g_WorldViewInv * vec4(vView, 1.0)).y, 0.0, 0.0, 1.0);
+    color = vec4(orvoWaterDepth((g_WorldViewInv * vec4(vView, 1.0)).y), 0.0, 0.0, 1.0);
 #elif PASS == PASS_MASK
     color = g_MaskColor;
 #else

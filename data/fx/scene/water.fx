@@ -37,10 +37,20 @@ param vec3 g_colorlerp = {0.8, 0.8, 0.25};
 // Whether the surface has a texture (ice): a texture set to none samples
 // black, so its size does not tell.
 param bool g_useTextur;
+// What the reflection and water passes hand over: the surface's vertices to
+// the texture space of their images, the images, and which of them exist
+// (the depth image comes with the refraction).
+param mat4 g_TexProj;
+param bool g_useReflectionMap;
+param bool g_useRefractionMap;
 
 #define WATER_SAMPLER { MinFilter = Linear; MagFilter = Linear; MipFilter = Linear; AddressU = Wrap; AddressV = Wrap; }
 param sampler2D g_BumpTextur WATER_SAMPLER;
 param sampler2D g_Textur WATER_SAMPLER;
+#define IMAGE_SAMPLER { MinFilter = Linear; MagFilter = Linear; MipFilter = Linear; AddressU = Clamp; AddressV = Clamp; }
+param sampler2D g_ReflectionMap IMAGE_SAMPLER;
+param sampler2D g_RefractionMap IMAGE_SAMPLER;
+param sampler2D g_DepthMap IMAGE_SAMPLER;
 
 vertex WaterVS {
 layout(location = ORVO_POSITION) in vec3 aPosition;
@@ -50,6 +60,7 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vClip;
+out vec4 vImage;
 void main() {
     vec4 position = vec4(aPosition, 1.0);
     vec4 world = g_World * position;
@@ -59,6 +70,7 @@ void main() {
     vNormal = normalize((g_World * vec4(aNormal, 0.0)).xyz);
     vUv = aUv;
     vClip = gl_Position;
+    vImage = g_TexProj * position;
 }
 }
 
@@ -67,6 +79,7 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vClip;
+in vec4 vImage;
 out vec4 color;
 
 // The surface normal tilted by two wave trains across the world's x-z plane.
@@ -82,6 +95,16 @@ vec3 waveNormal() {
     return normal;
 }
 
+// Where this fragment lies in the passes' images. g_TexProj carries half a
+// texel of a 1024 texture beyond the centre and keeps v pointing up; the
+// images keep row 0 on top.
+vec2 imageUv(vec3 normal) {
+    vec2 p = vImage.w != 0.0 ? vImage.xy / vImage.w : vec2(0.5);
+    p -= vec2(1.0 / 2048.0);
+    // Waves shift the images a little.
+    return vec2(p.x, 1.0 - p.y) + (normal.xz - vNormal.xz) * 0.05;
+}
+
 void main() {
     vec3 eye = (g_ViewInv * vec4(0.0, 0.0, 0.0, 1.0)).xyz;
     vec3 toEye = eye - vWorld;
@@ -92,7 +115,7 @@ void main() {
 #elif PASS == PASS_DEPTH_LINEAR || PASS == PASS_DISTANCE
     color = vec4(distance, 0.0, 0.0, 1.0);
 #elif PASS == PASS_WATER_DEPTH
-    color = vec4(vWorld.y, 0.0, 0.0, 1.0);
+    color = vec4(orvoWaterDepth(vWorld.y), 0.0, 0.0, 1.0);
 #elif PASS == PASS_NORMAL || PASS == PASS_SSOA
     vec3 viewNormal = normalize((g_WorldView * vec4(waveNormal(), 0.0)).xyz);
     color = vec4(viewNormal * 0.5 + 0.5, PASS == PASS_SSOA ? distance : 1.0);
@@ -105,14 +128,32 @@ void main() {
     float facing = clamp(dot(normal, toEye), 0.0, 1.0);
     float fresnel = pow(1.0 - facing, max(g_FresnelFaktor, 0.01) * 2.0);
     vec3 base = mix(g_WaterColor.rgb, g_WaterFogColor.rgb, fresnel * g_WaterFogColor.a);
+    vec2 image = imageUv(normal);
+    // Under the surface: what lies there shows through near the surface
+    // and fades into the water's colour with depth (0 at the surface, 1 at
+    // the deepest refraction).
+    if (g_useRefractionMap) {
+        float depth = clamp(texture(g_DepthMap, image).r, 0.0, 1.0);
+        base = mix(texture(g_RefractionMap, image).rgb, base, depth);
+    }
     if (g_useTextur) base = mix(base, texture(g_Textur, vUv * g_tiling).rgb, g_colorlerp.x);
 #if MIRROR
-    base = mix(base, vec3(1.0), 0.5 * fresnel);
+    if (!g_useReflectionMap) base = mix(base, vec3(1.0), 0.5 * fresnel);
 #endif
     vec3 lit = base * orvoSunLight(normal);
+    lit += base * g_Emissive;
+    if (g_useReflectionMap) {
+        vec3 reflection = texture(g_ReflectionMap, image).rgb;
+#if MIRROR
+        // A mirror shows its image as it is.
+        lit = reflection;
+#else
+        // Water reflects more the flatter the eye looks along it.
+        lit = mix(lit, reflection, mix(0.35, 1.0, fresnel));
+#endif
+    }
     vec3 halfway = normalize(toEye - normalize(g_LightDir));
     lit += g_LightDiffuse.rgb * g_Ks * pow(max(dot(normal, halfway), 0.0), max(g_SpecExpon, 1.0));
-    lit += base * g_Emissive;
     color = vec4(lit, g_WaterColor.a * orvoFade(g_fardist, distance));
 #endif
 }
