@@ -50,13 +50,13 @@ void RenderPassPSSMShadowMap::createTargets() {
     gfx::Device* device = d3d ? d3d->getDevice() : nullptr;
     if (!device || shadowMapSize <= 0) return;
     const auto edge = uint32_t(shadowMapSize);
-    if (gfx::failed(gfx::RenderToSurface::create(*device, edge, edge, gfx::FMT_R32F, true, gfx::FMT_D24X8,
-                                                 renderToSurface)))
+    if (gfx::failed(
+            gfx::RenderToSurface::create(*device, edge, edge, gfx::FMT_R32F, true, gfx::FMT_D24X8, renderToSurface)))
         return;
     for (int32_t i = 0; i < split.splitCount; ++i) {
         std::shared_ptr<gfx::Texture> texture;
-        if (gfx::failed(device->createTexture(edge, edge, 1, gfx::USAGE_RENDERTARGET, gfx::FMT_R32F,
-                                              gfx::POOL_DEFAULT, texture))) {
+        if (gfx::failed(device->createTexture(edge, edge, 1, gfx::USAGE_RENDERTARGET, gfx::FMT_R32F, gfx::POOL_DEFAULT,
+                                              texture))) {
             releaseTargets();
             return;
         }

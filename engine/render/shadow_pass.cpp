@@ -51,10 +51,7 @@ void slicePlanes(Camera& camera, double nearDistance, double farDistance, Plane&
 }
 
 RenderPassShadow::RenderPassShadow(XMLNode& node, RenderManager* manager)
-    : RenderPass(node, manager),
-      shadowCamera(L""),
-      lightCamera(L""),
-      depthPass(L"", T_DEPTH, 0, manager) {
+    : RenderPass(node, manager), shadowCamera(L""), lightCamera(L""), depthPass(L"", T_DEPTH, 0, manager) {
     technique = T_SHADOW;
     passNames.push_back(L"RECEIVE");
     depthPass.setPassNames({getName(), L"CAST"});
@@ -181,15 +178,14 @@ void RenderPassShadow::render(Camera* camera) {
         }
         if (sceneWasOpen) device->beginScene();
 
+        camera->setNearFar(savedNear, savedFar);
+        camera->refreshMatrices();
         viewToLightProj = camera->getCameraMatrix() * lightCamera.getViewMatrix() * lightCamera.getProjection();
 
         // The scene's effects clip in world space: the slice's own near and
         // far planes keep what lies in the slice.
         Plane planes[2];
-        planes[0] = camera->getFrustumPlane(4);
-        planes[1] = camera->getFrustumPlane(5);
-        camera->setNearFar(savedNear, savedFar);
-        camera->refreshMatrices();
+        slicePlanes(*camera, sliceNear, sliceFar, planes[0], planes[1]);
         if (device) {
             for (uint32_t p = 0; p < 2; ++p) {
                 const float plane[4] = {planes[p].a, planes[p].b, planes[p].c, planes[p].d};

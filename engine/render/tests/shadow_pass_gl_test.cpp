@@ -109,8 +109,8 @@ TEST_F(ShadowPassGlTest, GroundBehindTheBoxIsDarkerWhileAMapExists) {
         {L"LOW", 0, 1}, {L"MEDIUM", 0, 2}, {L"HIGH", 0, 3}, {L"HIGH", 2048, 2}, {L"HIGH", 1000, 0}, {L"NONE", 0, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << std::string(c.quality, c.quality + std::wcslen(c.quality)) << " limit "
-                                          << c.sizeLimit);
+        SCOPED_TRACE(::testing::Message()
+                     << std::string(c.quality, c.quality + std::wcslen(c.quality)) << " limit " << c.sizeLimit);
         device->limitTextureSize(c.sizeLimit);
         auto node = entry(std::wstring(LR"(<RENDERPASS NAME="Schatten" TYPE="SHADOW" SHADOW_QUALITY=")") + c.quality +
                           LR"("><PSSM LIGHTDIST="30" ZMIN_OFFSET="0" SPLITS="2"></PSSM></RENDERPASS>)");
@@ -136,8 +136,9 @@ TEST_F(ShadowPassGlTest, GroundBehindTheBoxIsDarkerWhileAMapExists) {
     device->limitTextureSize(0);
 }
 
-TEST_F(ShadowPassGlTest, MapsComeBackAfterADeviceReset) {
-    auto node = entry(LR"(<RENDERPASS NAME="Schatten" TYPE="SHADOW" SHADOW_QUALITY="LOW">
+TEST_F(ShadowPassGlTest, MapsComeBackAfterADeviceResetAndTheDeviceIsLeftAsFound) {
+    auto node = entry(
+        LR"(<RENDERPASS NAME="Schatten" TYPE="SHADOW" SHADOW_QUALITY="LOW">
         <PSSM LIGHTDIST="30" ZMIN_OFFSET="0" SPLITS="1"></PSSM></RENDERPASS>)");
     Orvo::RenderPassShadow pass(*node, nullptr);
     pass.setSceneGraph(graph.get());
@@ -146,12 +147,35 @@ TEST_F(ShadowPassGlTest, MapsComeBackAfterADeviceReset) {
     loseAndResetDevice();
     ASSERT_TRUE(pass.hasTargets());
     ASSERT_TRUE(pass.getTargets().texture);
+    device->beginScene();
+    const gfx::Viewport viewport = device->getViewport();
     const std::vector<uint32_t> pixels = drawWith(pass);
     EXPECT_LT(blue(at(pixels, {2.0f, 0, 0})), blue(at(pixels, {-4.0f, 0, 0})) / 2);
+    // The scene that was open is open again; target, viewport, culling and
+    // clipping are the caller's again.
+    EXPECT_EQ(device->beginScene(), gfx::RESULT_INVALID_CALL);
+    device->endScene();
+    EXPECT_EQ(device->getViewport(), viewport);
+    EXPECT_EQ(device->getRenderTarget(0), device->getBackBuffer());
+    EXPECT_EQ(device->getRenderState(gfx::RS_CULLMODE), uint32_t(gfx::CULL_NONE));
+    EXPECT_EQ(device->getRenderState(gfx::RS_CLIPPLANEENABLE), 0u);
+}
+
+TEST_F(ShadowPassGlTest, NoSplitsDrawNothing) {
+    auto node = entry(
+        LR"(<RENDERPASS NAME="Schatten" TYPE="SHADOW" SHADOW_QUALITY="LOW">
+        <PSSM LIGHTDIST="30" ZMIN_OFFSET="0" SPLITS="0"></PSSM></RENDERPASS>)");
+    Orvo::RenderPassShadow pass(*node, nullptr);
+    pass.setSceneGraph(graph.get());
+    pass.addRef();
+    ASSERT_TRUE(pass.getTargets().texture);
+    const std::vector<uint32_t> pixels = drawWith(pass);
+    for (uint32_t p : pixels) ASSERT_EQ(p, kGrey);
 }
 
 TEST_F(ShadowPassGlTest, SplitMapPassFillsOneMapPerSplit) {
-    auto node = entry(LR"(<RENDERPASS NAME="Karten" TYPE="SHADOW_MAP">
+    auto node = entry(
+        LR"(<RENDERPASS NAME="Karten" TYPE="SHADOW_MAP">
         <PSSM LIGHTDIST="30" ZMIN_OFFSET="0" SPLITS="2" LAMBDA="0"></PSSM></RENDERPASS>)");
     Orvo::RenderPassPSSMShadowMap pass(*node, nullptr);
     pass.setShadowMapSize(64);
