@@ -17,8 +17,10 @@
 #include "engine/core/xml_node.h"
 #include "engine/render/pssm_shadow_map_pass.h"
 #include "engine/render/shadow_pass.h"
+#include "engine/resources/effects/effect.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/mesh_store.h"
+#include "engine/scene/base_objekt.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/objekt_manager.h"
 #include "engine/scene/scene_graph.h"
@@ -120,6 +122,11 @@ TEST_F(ShadowPassGlTest, GroundBehindTheBoxIsDarkerWhileAMapExists) {
         EXPECT_EQ(pass.getQuality(), c.made);
         EXPECT_EQ(pass.getTargets().edge, Orvo::shadowMapEdge(c.made));
         const std::vector<uint32_t> pixels = drawWith(pass);
+        // Receivers draw with the shadow permutation of the quality made,
+        // unshadowed with the colour one.
+        const wchar_t* permutations[] = {L"Render", L"RenderShadowLOW", L"RenderShadowMED", L"RenderShadowHIGH"};
+        ASSERT_NE(manager->get(L"Boden")->getEffect(), nullptr);
+        EXPECT_EQ(manager->get(L"Boden")->getEffect()->getName(), permutations[c.made]);
         const int shadowed = blue(at(pixels, {2.0f, 0, 0}));
         const int open = blue(at(pixels, {-4.0f, 0, 0}));
         const int beside = blue(at(pixels, {2.0f, 0, 3.0f}));
