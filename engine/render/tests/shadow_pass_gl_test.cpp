@@ -18,6 +18,8 @@
 #include "engine/render/pssm_shadow_map_pass.h"
 #include "engine/render/shadow_pass.h"
 #include "engine/resources/effects/effect.h"
+#include "engine/resources/effects/effect_bundle.h"
+#include "engine/resources/effects/effect_manager.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/mesh_store.h"
 #include "engine/scene/base_objekt.h"
@@ -27,6 +29,7 @@
 #include "engine/scene/scene_meshes.h"
 #include "engine/scene/tests/scene_gl_fixture.h"
 #include "platform/gfx/device.h"
+#include "platform/gfx/effect/effect.h"
 
 namespace shadow_pass_gl_test {
 
@@ -166,6 +169,26 @@ TEST_F(ShadowPassGlTest, MapsComeBackAfterADeviceResetAndTheDeviceIsLeftAsFound)
     EXPECT_EQ(device->getRenderTarget(0), device->getBackBuffer());
     EXPECT_EQ(device->getRenderState(gfx::RS_CULLMODE), uint32_t(gfx::CULL_NONE));
     EXPECT_EQ(device->getRenderState(gfx::RS_CLIPPLANEENABLE), 0u);
+}
+
+TEST_F(ShadowPassGlTest, EveryScenePermutationForShadowsCompilesWithTheShadowValues) {
+    // Meshes and the terrain read the map and matrix; the others compile
+    // the shadow lookup in without using it.
+    const std::pair<const wchar_t*, bool> bundles[] = {
+        {L"SceneMesh", true}, {L"SceneTerrain", true}, {L"SceneSky", false}, {L"SceneWater", false}};
+    for (const auto& [bundleName, reads] : bundles) {
+        Orvo::EffectBundle* bundle = Orvo::EffectManager::getInstance().getEffectBundle(bundleName);
+        ASSERT_NE(bundle, nullptr) << std::wstring(bundleName);
+        for (const wchar_t* name : {L"RenderShadowLOW", L"RenderShadowMED", L"RenderShadowHIGH"}) {
+            Orvo::Effect* effect = bundle->getPermutationEffect(name);
+            ASSERT_NE(effect, nullptr) << std::wstring(bundleName) << L" " << name;
+            gfx::Effect* compiled = effect->getD3DXEffect();
+            ASSERT_NE(compiled, nullptr) << std::wstring(bundleName) << L" " << name;
+            if (!reads) continue;
+            EXPECT_TRUE(compiled->getParameterByName("g_ShadowTexture")) << std::wstring(bundleName) << L" " << name;
+            EXPECT_TRUE(compiled->getParameterByName("g_ViewToLightProj")) << std::wstring(bundleName) << L" " << name;
+        }
+    }
 }
 
 TEST_F(ShadowPassGlTest, NoSplitsDrawNothing) {

@@ -47,10 +47,14 @@ TEST(ShadowPassEntry, KeysSetQualitySplitsAndNames) {
         {LR"(<RENDERPASS NAME="S" SHADOW_QUALITY="HIGH" TECHNIQUE="T_DIFFUSE"></RENDERPASS>)", 3, defaults, true},
         {LR"(<RENDERPASS NAME="S"><PSSM LIGHTDIST="50" ZMIN_OFFSET="2" LIGHT_FOV="30" SPLITS="4" LAMBDA="0.25"
              ENABLE="0"></PSSM></RENDERPASS>)",
-         0, {50.0f, 2.0f, 30.0f, 4, 0.25f}, false},
+         0,
+         {50.0f, 2.0f, 30.0f, 4, 0.25f},
+         false},
         // Only the first PSSM child counts; absent keys keep their defaults.
-        {LR"(<RENDERPASS NAME="S"><PSSM SPLITS="3"></PSSM><PSSM SPLITS="5" LAMBDA="1"></PSSM></RENDERPASS>)", 0,
-         {10000.0f, 1000.0f, 45.0f, 3, 0.5f}, true},
+        {LR"(<RENDERPASS NAME="S"><PSSM SPLITS="3"></PSSM><PSSM SPLITS="5" LAMBDA="1"></PSSM></RENDERPASS>)",
+         0,
+         {10000.0f, 1000.0f, 45.0f, 3, 0.5f},
+         true},
     };
     for (const Case& c : cases) {
         auto node = shadowEntry(c.text);
@@ -132,11 +136,8 @@ TEST(ShadowLightCamera, StandsOnTheSunsSideLookingAtTheViewer) {
     // A light straight down (the sun at noon) or straight up has no
     // sideways axis with the usual up; it takes the z axis instead.
     const Case cases[] = {
-        {{1, -1, 0}, {0, 1, 0}},
-        {{0, -1, 0}, {0, 0, 1}},
-        {{0, 1, 0}, {0, 0, 1}},
-        {{0.01f, -1, 0}, {0, 0, 1}},
-        {{0, 0, 1}, {0, 1, 0}},
+        {{1, -1, 0}, {0, 1, 0}},     {{0, -1, 0}, {0, 0, 1}}, {{0, 1, 0}, {0, 0, 1}},
+        {{0.01f, -1, 0}, {0, 0, 1}}, {{0, 0, 1}, {0, 1, 0}},
     };
     const Vector3 viewer(3, 4, 5);
     for (const Case& c : cases) {
