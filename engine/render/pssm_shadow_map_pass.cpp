@@ -97,9 +97,10 @@ void RenderPassPSSMShadowMap::render(Camera* camera) {
     placeLightCamera(lightCamera, camera->getEyePosition(), lightDirection, split.lightDist, split.lightFov);
     splitDistances = computeSplitDistances(split.splitCount, split.lambda, float(savedNear), float(savedFar));
 
-    gfx::Device* device = D3DInterface::getInstance().getDevice();
+    D3DInterface* d3d = D3DInterface::peekInstance();
+    gfx::Device* device = d3d ? d3d->getDevice() : nullptr;
     const bool sceneWasOpen = device && gfx::succeeded(device->endScene());
-    if (toggleCull) D3DInterface::getInstance().toggleCullMode();
+    if (toggleCull && device) d3d->toggleCullMode();
     for (int32_t i = split.splitCount - 1; i >= 0; --i) {
         const double sliceFar = double(splitDistances[size_t(i) + 1]) + 1.0;
         camera->setNearFar(splitDistances[size_t(i)], sliceFar);
@@ -118,7 +119,7 @@ void RenderPassPSSMShadowMap::render(Camera* camera) {
         }
         lightViewProj[size_t(i)] = lightCamera.getViewMatrix() * lightCamera.getProjection();
     }
-    if (toggleCull) D3DInterface::getInstance().toggleCullMode();
+    if (toggleCull && device) d3d->toggleCullMode();
     camera->setNearFar(savedNear, savedFar);
     camera->refreshMatrices();
     if (sceneWasOpen) device->beginScene();
