@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/named_object.h"
@@ -93,6 +94,9 @@ public:
     int32_t getEveryFrame() const { return everyFrame; }
     uint32_t getEveryTick() const { return everyTick; }
     const std::vector<std::wstring>& getPassNames() const { return passNames; }
+    // The names the objects test; passes that embed this one as a sub-pass
+    // give it their own name and a word of what it draws ("CAST", ...).
+    void setPassNames(std::vector<std::wstring> names) { passNames = std::move(names); }
 
     // (pass, effect bound now or null, effect bound before or null); the
     // previous effect has ended and the new one has not begun yet.

@@ -3,9 +3,21 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/xml_node.h"
 #include "platform/gfx/device.h"
 
 namespace Orvo {
+
+const XMLNode* readSplitSettings(const XMLNode& node, SplitSettings& settings) {
+    const XMLNode* pssm = node.getChild(L"PSSM");
+    if (!pssm) return nullptr;
+    if (const XMLAttribute* a = pssm->findAttribute(L"LIGHTDIST")) settings.lightDist = a->getFloat();
+    if (const XMLAttribute* a = pssm->findAttribute(L"ZMIN_OFFSET")) settings.zMinOffset = a->getFloat();
+    if (const XMLAttribute* a = pssm->findAttribute(L"LIGHT_FOV")) settings.lightFov = a->getFloat();
+    if (const XMLAttribute* a = pssm->findAttribute(L"LAMBDA")) settings.lambda = a->getFloat();
+    if (const XMLAttribute* a = pssm->findAttribute(L"SPLITS")) settings.splitCount = a->getInt();
+    return pssm;
+}
 
 int32_t shadowQualityFromKeyword(const std::wstring& keyword) {
     if (keyword == L"HIGH") return 3;

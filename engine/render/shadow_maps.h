@@ -13,6 +13,24 @@
 
 namespace Orvo {
 
+class XMLNode;
+
+// The split keys of a shadow pass's PSSM child.
+struct SplitSettings {
+    // How far the light camera stands from the viewer's eye.
+    float lightDist = 10000.0f;
+    // Added to each slice's near distance for the light camera's near.
+    float zMinOffset = 1000.0f;
+    float lightFov = 45.0f;  // degrees
+    int32_t splitCount = 2;
+    float lambda = 0.5f;
+};
+
+// LIGHTDIST, ZMIN_OFFSET, LIGHT_FOV, LAMBDA (floats) and SPLITS (integer)
+// of the node's first PSSM child; absent keys keep their values. The child
+// itself or null.
+const XMLNode* readSplitSettings(const XMLNode& node, SplitSettings& settings);
+
 // "HIGH" 3, "MEDIUM" 2, "NONE" 0, any other word 1 (low).
 int32_t shadowQualityFromKeyword(const std::wstring& keyword);
 // 0: no map; 1024, 2048 and 4096 texels for qualities 1 to 3.

@@ -130,9 +130,14 @@ void main() {
 #if PASS == PASS_DEFERRED_1
     color = vec4(base.rgb, base.a * orvoFade(g_fardist, distance));
 #else
-    vec3 lit = base.rgb * orvoSunLight(normal);
+#if PASS == PASS_SHADOW
+    float sunShare = orvoSunShare(g_View * vec4(vWorld, 1.0), g_Shadow);
+#else
+    float sunShare = 1.0;
+#endif
+    vec3 lit = base.rgb * orvoSunLightShare(normal, sunShare);
     vec3 halfway = normalize(toEye - normalize(g_LightDir));
-    lit += g_LightDiffuse.rgb * g_Ks * pow(max(dot(normal, halfway), 0.0), max(g_SpecExpon, 1.0));
+    lit += g_LightDiffuse.rgb * g_Ks * pow(max(dot(normal, halfway), 0.0), max(g_SpecExpon, 1.0)) * sunShare;
     lit += base.rgb * g_Emissive;
     float reflectivity = g_Kr * (g_useRefTextur ? texture(g_RefTextur, uv).r : 1.0);
     lit += texture(g_CubeMap, reflect(-toEye, normal)).rgb * reflectivity;

@@ -19,6 +19,12 @@
 #define PASS PASS_COLOUR
 #endif
 
+// Receivers of the sun's shadow: the map and matrix the shadow pass hands
+// out and the visibility test (orvoSunShare).
+#if PASS == PASS_SHADOW
+#include "..\render\shadow.fxh"
+#endif
+
 // The direction the sun's light travels, its colour and the ambient light.
 shared param vec3 g_LightDir = {0, -1, 0};
 shared param vec4 g_LightDiffuse = {1, 1, 1, 1};
@@ -52,8 +58,12 @@ float orvoFade(vec4 fardist, float distance) {
     return fade;
 }
 
-// Ambient plus the sun's diffuse light on a surface of that normal.
-vec3 orvoSunLight(vec3 normal) {
-    return g_LightAmbient.rgb + g_LightDiffuse.rgb * max(dot(normal, -normalize(g_LightDir)), 0.0);
+// Ambient plus `share` of the sun's diffuse light on a surface of that
+// normal (less than 1 in shadow).
+vec3 orvoSunLightShare(vec3 normal, float share) {
+    return g_LightAmbient.rgb + g_LightDiffuse.rgb * max(dot(normal, -normalize(g_LightDir)), 0.0) * share;
 }
+
+// Ambient plus the sun's diffuse light on a surface of that normal.
+vec3 orvoSunLight(vec3 normal) { return orvoSunLightShare(normal, 1.0); }
 }

@@ -112,7 +112,12 @@ void main() {
 #if PASS == PASS_DEFERRED_1
     color = vec4(base, orvoFade(g_fardist, distance));
 #else
-    color = vec4(base * orvoSunLight(normal), orvoFade(g_fardist, distance));
+#if PASS == PASS_SHADOW
+    float sunShare = orvoSunShare(vec4(vView, 1.0), g_Shadow);
+#else
+    float sunShare = 1.0;
+#endif
+    color = vec4(base * orvoSunLightShare(normal, sunShare), orvoFade(g_fardist, distance));
 #endif
 #endif
 #endif

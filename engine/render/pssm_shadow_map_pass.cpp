@@ -1,0 +1,128 @@
+#include "engine/render/pssm_shadow_map_pass.h"
+
+#include <algorithm>
+
+#include "engine/core/xml_node.h"
+#include "engine/render/shadow_pass.h"
+#include "engine/runtime/d3d_interface.h"
+#include "engine/scene/scene_graph.h"
+#include "engine/scene/sun_light_system.h"
+#include "platform/gfx/device.h"
+#include "platform/gfx/render_to_surface.h"
+
+namespace Orvo {
+
+namespace gfx = platform::gfx;
+
+RenderPassPSSMShadowMap::RenderPassPSSMShadowMap(XMLNode& node, RenderManager* manager)
+    : RenderPass(node, manager), lightCamera(L""), depthPass(L"", T_DEPTH, 0, manager) {
+    technique = T_SHADOW;
+    depthPass.setPassNames({getName(), L"CAST"});
+    if (const XMLNode* pssm = readSplitSettings(node, split))
+        if (const XMLAttribute* a = pssm->findAttribute(L"TOGGLE_CULL")) toggleCull = a->getInt() != 0;
+    if (D3DInterface* d3d = D3DInterface::peekInstance()) {
+        d3d->onDeviceLost.connect(this, &RenderPassPSSMShadowMap::onDeviceLost);
+        d3d->onDeviceReset.connect(this, &RenderPassPSSMShadowMap::onDeviceReset);
+    }
+}
+
+RenderPassPSSMShadowMap::~RenderPassPSSMShadowMap() { releaseTargets(); }
+
+void RenderPassPSSMShadowMap::setSceneGraph(SceneGraph* graph) {
+    sceneGraph = graph;
+    depthPass.setSceneGraph(graph);
+}
+
+void RenderPassPSSMShadowMap::onActivationChanged(const bool& active) {
+    if (active) {
+        depthPass.addRef();
+        createTargets();
+    } else {
+        depthPass.release();
+        releaseTargets();
+    }
+}
+
+void RenderPassPSSMShadowMap::createTargets() {
+    if ((targetsReady && renderToSurface) || useCount == 0) return;
+    releaseTargets();
+    D3DInterface* d3d = D3DInterface::peekInstance();
+    gfx::Device* device = d3d ? d3d->getDevice() : nullptr;
+    if (!device || shadowMapSize <= 0) return;
+    const auto edge = uint32_t(shadowMapSize);
+    if (gfx::failed(
+            gfx::RenderToSurface::create(*device, edge, edge, gfx::FMT_R32F, true, gfx::FMT_D24X8, renderToSurface)))
+        return;
+    for (int32_t i = 0; i < split.splitCount; ++i) {
+        std::shared_ptr<gfx::Texture> texture;
+        if (gfx::failed(device->createTexture(edge, edge, 1, gfx::USAGE_RENDERTARGET, gfx::FMT_R32F, gfx::POOL_DEFAULT,
+                                              texture))) {
+            releaseTargets();
+            return;
+        }
+        splitSurfaces.push_back(texture->getSurfaceLevel(0));
+        splitTextures.push_back(std::move(texture));
+    }
+    shadowViewport = device->getViewport();
+    shadowViewport.width = edge;
+    shadowViewport.height = edge;
+    targetsReady = true;
+}
+
+void RenderPassPSSMShadowMap::releaseTargets() {
+    renderToSurface.reset();
+    splitSurfaces.clear();
+    splitTextures.clear();
+    targetsReady = false;
+}
+
+void RenderPassPSSMShadowMap::render(Camera* camera) {
+    if (useCount == 0 || !sceneGraph || !targetsReady || !camera) return;
+    split.splitCount = std::min(split.splitCount, int32_t(splitSurfaces.size()));
+    lightViewProj.assign(size_t(std::max(split.splitCount, 0)), platform::math::Matrix());
+
+    std::vector<BaseObjekt*> list;
+    sceneGraph->getRenderList(*camera, list, &passNames, true);
+    if (list.empty()) return;
+    RenderSettings settings;
+    settings.fixedList = list;
+    settings.useFixedList = true;
+    settings.drawBoundingBoxes = true;
+    copyRenderSettings(settings);
+
+    split.lambda = std::clamp(split.lambda, 0.0f, 1.0f);
+    double savedNear = 0.0, savedFar = 0.0;
+    camera->getNearFar(savedNear, savedFar);
+    lightDirection = sceneGraph->getSunLightSystem().getLightDir();
+    placeLightCamera(lightCamera, camera->getEyePosition(), lightDirection, split.lightDist, split.lightFov);
+    splitDistances = computeSplitDistances(split.splitCount, split.lambda, float(savedNear), float(savedFar));
+
+    D3DInterface* d3d = D3DInterface::peekInstance();
+    gfx::Device* device = d3d ? d3d->getDevice() : nullptr;
+    const bool sceneWasOpen = device && gfx::succeeded(device->endScene());
+    if (toggleCull && device) d3d->toggleCullMode();
+    for (int32_t i = split.splitCount - 1; i >= 0; --i) {
+        const double sliceFar = double(splitDistances[size_t(i) + 1]) + 1.0;
+        camera->setNearFar(splitDistances[size_t(i)], sliceFar);
+        camera->refreshMatrices();
+        lightCamera.setNearFar(double(splitDistances[size_t(i)]) + split.zMinOffset, sliceFar);
+        lightCamera.focusOnCamera(*camera);
+        if (device && gfx::succeeded(renderToSurface->beginScene(splitSurfaces[size_t(i)], &shadowViewport))) {
+            device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER, 0xFFFFFFFFu, 1.0f, 0);
+            RenderSettings casters;
+            casters.sortObjects = false;
+            casters.cameraPosition = lightCamera.getEyePosition();
+            casters.useCameraPosition = true;
+            depthPass.copyRenderSettings(casters);
+            depthPass.render(&lightCamera);
+            renderToSurface->endScene(0);
+        }
+        lightViewProj[size_t(i)] = lightCamera.getViewMatrix() * lightCamera.getProjection();
+    }
+    if (toggleCull && device) d3d->toggleCullMode();
+    camera->setNearFar(savedNear, savedFar);
+    camera->refreshMatrices();
+    if (sceneWasOpen) device->beginScene();
+}
+
+}  // namespace Orvo

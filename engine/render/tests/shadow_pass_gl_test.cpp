@@ -1,0 +1,248 @@
+// The shadow passes on a real device over data/test/shadow_scene.scn (a box
+// on a ground plane) lit by a slanting sun: the ground behind the box, seen
+// from the sun, comes out darker than the open ground; without a map (no
+// quality, or a device too small for any) the ground is lit alike
+// everywhere. The split-map pass fills one map per split.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/config_format.h"
+#include "engine/core/console_command.h"
+#include "engine/core/xml_node.h"
+#include "engine/render/pssm_shadow_map_pass.h"
+#include "engine/render/shadow_pass.h"
+#include "engine/resources/effects/effect.h"
+#include "engine/resources/effects/effect_bundle.h"
+#include "engine/resources/effects/effect_manager.h"
+#include "engine/runtime/d3d_interface.h"
+#include "engine/runtime/mesh_store.h"
+#include "engine/scene/base_objekt.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/objekt_manager.h"
+#include "engine/scene/scene_graph.h"
+#include "engine/scene/scene_meshes.h"
+#include "engine/scene/tests/scene_gl_fixture.h"
+#include "platform/gfx/device.h"
+#include "platform/gfx/effect/effect.h"
+
+namespace shadow_pass_gl_test {
+
+using platform::math::Vector3;
+using platform::math::Vector4;
+namespace gfx = platform::gfx;
+
+constexpr uint32_t kGrey = 0xFF808080u;
+
+class ShadowPassGlTest : public scenetest::SceneGlTest {
+protected:
+    void SetUp() override {
+        SceneGlTest::SetUp();
+        loadShippedEffects(true);
+        Orvo::MeshStore& store = *Orvo::D3DInterface::getInstance().getMeshStore();
+        for (const auto& [name, file] : {std::pair{L"Boden", "water_plane.gltf"}, {L"Kiste", "green_block.gltf"}}) {
+            Orvo::StaticMesh* mesh = Orvo::StaticMesh::load(name, scenetest::testDataFile(file));
+            ASSERT_NE(mesh, nullptr) << file;
+            store.addMesh(mesh);
+            mesh->release();
+        }
+        graph = std::make_unique<Orvo::SceneGraph>();
+        manager = std::make_unique<Orvo::ObjektManager>();
+        manager->setSceneGraph(graph.get());
+        graph->setObjektManager(manager.get());
+        Orvo::TypedConsoleCommand line(L"OBJ_LoadFile " + scenetest::testDataFile("shadow_scene.scn") + L" 1");
+        Orvo::getConsoleCommandRegistry().run(line);
+        ASSERT_EQ(line.getResult(), L"2 Objekte geladen");
+        // The sun falls along +x and down at 45 degrees: the box's shadow
+        // lies on the ground from x = 1 to x = 3 (z from -1 to 1).
+        graph->getSunLightSystem().setLight(platform::math::vec3Normalize({1, -1, 0}), {1, 1, 1, 1},
+                                            {0.2f, 0.2f, 0.2f, 1});
+        camera = std::make_unique<Orvo::LookAtCamera>(L"Blick");
+        camera->setAspect(1.0f);
+        camera->setFov(60.0);
+        camera->setNearFar(1.0, 60.0);
+        camera->setEyePosition({0, 12, -10});
+        camera->setLookAt({0, 0, 0});
+        camera->refreshMatrices();
+    }
+
+    void TearDown() override {
+        manager.reset();
+        graph.reset();
+        camera.reset();
+        SceneGlTest::TearDown();
+    }
+
+    static std::unique_ptr<Orvo::XMLNode> entry(const std::wstring& text) {
+        auto node = std::make_unique<Orvo::XMLNode>();
+        EXPECT_TRUE(Orvo::loadConfigText(*node, text));
+        return node;
+    }
+
+    // The back buffer after the pass drew the scene over grey.
+    std::vector<uint32_t> drawWith(Orvo::RenderPass& pass) {
+        device->setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
+        device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER, kGrey, 1.0f, 0);
+        pass.render(camera.get());
+        return readBackBuffer();
+    }
+    uint32_t at(const std::vector<uint32_t>& pixels, const Vector3& world) {
+        const platform::math::Vector2 p = screenOf(*camera, world);
+        return pixels[size_t(int(p.y)) * size_t(width()) + size_t(int(p.x))];
+    }
+    static int blue(uint32_t argb) { return int(argb & 0xFF); }
+
+    std::unique_ptr<Orvo::SceneGraph> graph;
+    std::unique_ptr<Orvo::ObjektManager> manager;
+    std::unique_ptr<Orvo::LookAtCamera> camera;
+};
+
+TEST_F(ShadowPassGlTest, GroundBehindTheBoxIsDarkerWhileAMapExists) {
+    struct Case {
+        const wchar_t* quality;
+        uint32_t sizeLimit;
+        int32_t made;
+    };
+    // Each quality with a map, one that falls back to a smaller map, one
+    // that falls back to none, and none asked for.
+    const Case cases[] = {
+        {L"LOW", 0, 1}, {L"MEDIUM", 0, 2}, {L"HIGH", 0, 3}, {L"HIGH", 2048, 2}, {L"HIGH", 1000, 0}, {L"NONE", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << std::string(c.quality, c.quality + std::wcslen(c.quality)) << " limit " << c.sizeLimit);
+        device->limitTextureSize(c.sizeLimit);
+        auto node = entry(std::wstring(LR"(<RENDERPASS NAME="Schatten" TYPE="SHADOW" SHADOW_QUALITY=")") + c.quality +
+                          LR"("><PSSM LIGHTDIST="30" ZMIN_OFFSET="0" SPLITS="2"></PSSM></RENDERPASS>)");
+        Orvo::RenderPassShadow pass(*node, nullptr);
+        pass.setSceneGraph(graph.get());
+        pass.addRef();
+        EXPECT_EQ(pass.getQuality(), c.made);
+        EXPECT_EQ(pass.getTargets().edge, Orvo::shadowMapEdge(c.made));
+        const std::vector<uint32_t> pixels = drawWith(pass);
+        // Receivers draw with the shadow permutation of the quality made,
+        // unshadowed with the colour one.
+        const wchar_t* permutations[] = {L"Render", L"RenderShadowLOW", L"RenderShadowMED", L"RenderShadowHIGH"};
+        ASSERT_NE(manager->get(L"Boden")->getEffect(), nullptr);
+        EXPECT_EQ(manager->get(L"Boden")->getEffect()->getName(), permutations[c.made]);
+        const int shadowed = blue(at(pixels, {2.0f, 0, 0}));
+        const int open = blue(at(pixels, {-4.0f, 0, 0}));
+        const int beside = blue(at(pixels, {2.0f, 0, 3.0f}));
+        // Open ground: ambient 0.2 plus the sun at 45 degrees on blue.
+        EXPECT_NEAR(open, int(255 * (0.2f + std::sqrt(0.5f))), 6);
+        EXPECT_NEAR(beside, open, 3);
+        if (c.made > 0)
+            EXPECT_NEAR(shadowed, int(255 * 0.2f), 12) << std::hex << at(pixels, {2.0f, 0, 0});
+        else
+            EXPECT_NEAR(shadowed, open, 3);
+        pass.release();
+        EXPECT_FALSE(pass.hasTargets());
+    }
+    device->limitTextureSize(0);
+}
+
+TEST_F(ShadowPassGlTest, MapsComeBackAfterADeviceResetAndTheDeviceIsLeftAsFound) {
+    auto node = entry(
+        LR"(<RENDERPASS NAME="Schatten" TYPE="SHADOW" SHADOW_QUALITY="LOW">
+        <PSSM LIGHTDIST="30" ZMIN_OFFSET="0" SPLITS="1"></PSSM></RENDERPASS>)");
+    Orvo::RenderPassShadow pass(*node, nullptr);
+    pass.setSceneGraph(graph.get());
+    pass.addRef();
+    ASSERT_TRUE(pass.getTargets().texture);
+    loseAndResetDevice();
+    ASSERT_TRUE(pass.hasTargets());
+    ASSERT_TRUE(pass.getTargets().texture);
+    device->beginScene();
+    const gfx::Viewport viewport = device->getViewport();
+    const std::vector<uint32_t> pixels = drawWith(pass);
+    EXPECT_LT(blue(at(pixels, {2.0f, 0, 0})), blue(at(pixels, {-4.0f, 0, 0})) / 2);
+    // The scene that was open is open again; target, viewport, culling and
+    // clipping are the caller's again.
+    EXPECT_EQ(device->beginScene(), gfx::RESULT_INVALID_CALL);
+    device->endScene();
+    EXPECT_EQ(device->getViewport(), viewport);
+    EXPECT_EQ(device->getRenderTarget(0), device->getBackBuffer());
+    EXPECT_EQ(device->getRenderState(gfx::RS_CULLMODE), uint32_t(gfx::CULL_NONE));
+    EXPECT_EQ(device->getRenderState(gfx::RS_CLIPPLANEENABLE), 0u);
+}
+
+TEST_F(ShadowPassGlTest, EveryScenePermutationForShadowsCompilesWithTheShadowValues) {
+    // Meshes and the terrain read the map and matrix; the others compile
+    // the shadow lookup in without using it.
+    const std::pair<const wchar_t*, bool> bundles[] = {
+        {L"SceneMesh", true}, {L"SceneTerrain", true}, {L"SceneSky", false}, {L"SceneWater", false}};
+    for (const auto& [bundleName, reads] : bundles) {
+        Orvo::EffectBundle* bundle = Orvo::EffectManager::getInstance().getEffectBundle(bundleName);
+        ASSERT_NE(bundle, nullptr) << std::wstring(bundleName);
+        for (const wchar_t* name : {L"RenderShadowLOW", L"RenderShadowMED", L"RenderShadowHIGH"}) {
+            Orvo::Effect* effect = bundle->getPermutationEffect(name);
+            ASSERT_NE(effect, nullptr) << std::wstring(bundleName) << L" " << name;
+            gfx::Effect* compiled = effect->getD3DXEffect();
+            ASSERT_NE(compiled, nullptr) << std::wstring(bundleName) << L" " << name;
+            if (!reads) continue;
+            EXPECT_TRUE(compiled->getParameterByName("g_ShadowTexture")) << std::wstring(bundleName) << L" " << name;
+            EXPECT_TRUE(compiled->getParameterByName("g_ViewToLightProj")) << std::wstring(bundleName) << L" " << name;
+        }
+    }
+}
+
+TEST_F(ShadowPassGlTest, NoSplitsDrawNothing) {
+    auto node = entry(
+        LR"(<RENDERPASS NAME="Schatten" TYPE="SHADOW" SHADOW_QUALITY="LOW">
+        <PSSM LIGHTDIST="30" ZMIN_OFFSET="0" SPLITS="0"></PSSM></RENDERPASS>)");
+    Orvo::RenderPassShadow pass(*node, nullptr);
+    pass.setSceneGraph(graph.get());
+    pass.addRef();
+    ASSERT_TRUE(pass.getTargets().texture);
+    const std::vector<uint32_t> pixels = drawWith(pass);
+    for (uint32_t p : pixels) ASSERT_EQ(p, kGrey);
+}
+
+TEST_F(ShadowPassGlTest, SplitMapPassFillsOneMapPerSplit) {
+    auto node = entry(
+        LR"(<RENDERPASS NAME="Karten" TYPE="SHADOW_MAP">
+        <PSSM LIGHTDIST="30" ZMIN_OFFSET="0" SPLITS="2" LAMBDA="0"></PSSM></RENDERPASS>)");
+    Orvo::RenderPassPSSMShadowMap pass(*node, nullptr);
+    pass.setShadowMapSize(64);
+    pass.setSceneGraph(graph.get());
+    EXPECT_FALSE(pass.hasTargets());
+    pass.addRef();
+    ASSERT_TRUE(pass.hasTargets());
+    ASSERT_EQ(pass.getSplitMapCount(), 2u);
+    device->setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
+    pass.render(camera.get());
+    EXPECT_EQ(pass.getSplitDistances(), (std::vector<float>{1.0f, 30.5f, 60.0f}));
+    ASSERT_EQ(pass.getLightViewProj().size(), 2u);
+    EXPECT_NE(pass.getLightViewProj()[0], platform::math::Matrix());
+    // The camera keeps its own distances.
+    double nearValue = 0, farValue = 0;
+    camera->getNearFar(nearValue, farValue);
+    EXPECT_EQ(nearValue, 1.0);
+    EXPECT_EQ(farValue, 60.0);
+    // The near split sees the box: some texels nearer than the cleared 1.
+    std::shared_ptr<gfx::Surface> copy;
+    ASSERT_EQ(device->createOffscreenPlainSurface(64, 64, gfx::FMT_R32F, copy), gfx::RESULT_OK);
+    ASSERT_EQ(device->getRenderTargetData(*pass.getSplitMap(0)->getSurfaceLevel(0), *copy), gfx::RESULT_OK);
+    gfx::LockedRect locked;
+    ASSERT_EQ(copy->lockRect(locked, nullptr, gfx::LOCK_READONLY), gfx::RESULT_OK);
+    int casters = 0, cleared = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            float texel = 0;
+            std::memcpy(&texel, static_cast<const uint8_t*>(locked.bits) + size_t(y) * locked.pitch + size_t(x) * 4, 4);
+            (texel < 1.0f ? casters : cleared)++;
+        }
+    copy->unlockRect();
+    EXPECT_GT(casters, 0);
+    EXPECT_GT(cleared, 0);
+    pass.release();
+    EXPECT_FALSE(pass.hasTargets());
+    EXPECT_EQ(pass.getSplitMapCount(), 0u);
+}
+
+}  // namespace shadow_pass_gl_test

@@ -1,0 +1,191 @@
+// The shadow passes without a device: what their entries set, which names
+// their receivers and casters answer to, how they switch their caster pass
+// on and off, and where the light camera stands.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/config_format.h"
+#include "engine/core/xml_node.h"
+#include "engine/render/pssm_shadow_map_pass.h"
+#include "engine/render/shadow_pass.h"
+#include "engine/scene/camera.h"
+#include "platform/math/matrix.h"
+#include "platform/math/plane.h"
+#include "platform/math/vector.h"
+
+namespace {
+
+using Orvo::RenderPass;
+using platform::math::Vector3;
+
+std::unique_ptr<Orvo::XMLNode> shadowEntry(const std::wstring& text) {
+    auto node = std::make_unique<Orvo::XMLNode>();
+    EXPECT_TRUE(Orvo::loadConfigText(*node, text));
+    return node;
+}
+
+TEST(ShadowPassEntry, KeysSetQualitySplitsAndNames) {
+    struct Case {
+        const wchar_t* text;
+        int32_t quality;
+        Orvo::SplitSettings split;
+        bool pssm;
+    };
+    const Orvo::SplitSettings defaults;
+    const Case cases[] = {
+        {LR"(<RENDERPASS NAME="S"></RENDERPASS>)", 0, defaults, true},
+        {LR"(<RENDERPASS NAME="S" SHADOW_QUALITY="NONE"></RENDERPASS>)", 0, defaults, true},
+        {LR"(<RENDERPASS NAME="S" SHADOW_QUALITY="LOW"></RENDERPASS>)", 1, defaults, true},
+        {LR"(<RENDERPASS NAME="S" SHADOW_QUALITY="medium"></RENDERPASS>)", 1, defaults, true},
+        {LR"(<RENDERPASS NAME="S" SHADOW_QUALITY="MEDIUM"></RENDERPASS>)", 2, defaults, true},
+        // A TECHNIQUE key does not change what the pass draws with.
+        {LR"(<RENDERPASS NAME="S" SHADOW_QUALITY="HIGH" TECHNIQUE="T_DIFFUSE"></RENDERPASS>)", 3, defaults, true},
+        {LR"(<RENDERPASS NAME="S"><PSSM LIGHTDIST="50" ZMIN_OFFSET="2" LIGHT_FOV="30" SPLITS="4" LAMBDA="0.25"
+             ENABLE="0"></PSSM></RENDERPASS>)",
+         0,
+         {50.0f, 2.0f, 30.0f, 4, 0.25f},
+         false},
+        // Only the first PSSM child counts; absent keys keep their defaults.
+        {LR"(<RENDERPASS NAME="S"><PSSM SPLITS="3"></PSSM><PSSM SPLITS="5" LAMBDA="1"></PSSM></RENDERPASS>)",
+         0,
+         {10000.0f, 1000.0f, 45.0f, 3, 0.5f},
+         true},
+    };
+    for (const Case& c : cases) {
+        auto node = shadowEntry(c.text);
+        Orvo::RenderPassShadow pass(*node, nullptr);
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - cases));
+        EXPECT_EQ(pass.getQuality(), c.quality);
+        EXPECT_EQ(pass.getTechnique(), RenderPass::T_SHADOW);
+        EXPECT_EQ(pass.getPassNames(), (std::vector<std::wstring>{L"S", L"RECEIVE"}));
+        EXPECT_EQ(pass.getDepthPass().getPassNames(), (std::vector<std::wstring>{L"S", L"CAST"}));
+        EXPECT_EQ(pass.getDepthPass().getTechnique(), RenderPass::T_DEPTH);
+        EXPECT_EQ(pass.getDepthPass().getQuality(), 0);
+        const Orvo::SplitSettings& s = pass.getSplitSettings();
+        EXPECT_EQ(s.lightDist, c.split.lightDist);
+        EXPECT_EQ(s.zMinOffset, c.split.zMinOffset);
+        EXPECT_EQ(s.lightFov, c.split.lightFov);
+        EXPECT_EQ(s.splitCount, c.split.splitCount);
+        EXPECT_EQ(s.lambda, c.split.lambda);
+        EXPECT_EQ(pass.isPssmEnabled(), c.pssm);
+    }
+}
+
+TEST(ShadowPassEntry, SplitMapPassKeepsItsOwnNameAndReadsTheCullToggle) {
+    const std::pair<const wchar_t*, bool> cases[] = {
+        {LR"(<RENDERPASS NAME="K"></RENDERPASS>)", true},
+        {LR"(<RENDERPASS NAME="K"><PSSM TOGGLE_CULL="0" SPLITS="3"></PSSM></RENDERPASS>)", false},
+        {LR"(<RENDERPASS NAME="K"><PSSM TOGGLE_CULL="2"></PSSM></RENDERPASS>)", true},
+    };
+    for (const auto& [text, toggle] : cases) {
+        auto node = shadowEntry(text);
+        Orvo::RenderPassPSSMShadowMap pass(*node, nullptr);
+        EXPECT_EQ(pass.getToggleCull(), toggle) << std::wstring(text);
+        EXPECT_EQ(pass.getTechnique(), RenderPass::T_SHADOW);
+        EXPECT_EQ(pass.getPassNames(), std::vector<std::wstring>{L"K"});
+        EXPECT_EQ(pass.getDepthPass().getPassNames(), (std::vector<std::wstring>{L"K", L"CAST"}));
+    }
+}
+
+TEST(ShadowPassUse, UseSwitchesTheCasterPassAndTheMap) {
+    // Without a device no map can be made; quality 0 needs none.
+    auto low = shadowEntry(LR"(<RENDERPASS NAME="S" SHADOW_QUALITY="LOW"></RENDERPASS>)");
+    auto none = shadowEntry(LR"(<RENDERPASS NAME="S" SHADOW_QUALITY="NONE"></RENDERPASS>)");
+    Orvo::RenderPassShadow withMap(*low, nullptr), withoutMap(*none, nullptr);
+    withMap.addRef();
+    withMap.addRef();
+    EXPECT_EQ(withMap.getDepthPass().getRefCount(), 1);
+    EXPECT_FALSE(withMap.hasTargets());
+    withMap.release();
+    EXPECT_EQ(withMap.getDepthPass().getRefCount(), 1);
+    withMap.release();
+    EXPECT_EQ(withMap.getDepthPass().getRefCount(), 0);
+
+    EXPECT_FALSE(withoutMap.hasTargets());
+    withoutMap.addRef();
+    EXPECT_TRUE(withoutMap.hasTargets());
+    withoutMap.release();
+    EXPECT_FALSE(withoutMap.hasTargets());
+
+    auto splits = shadowEntry(LR"(<RENDERPASS NAME="K"></RENDERPASS>)");
+    Orvo::RenderPassPSSMShadowMap maps(*splits, nullptr);
+    maps.addRef();
+    EXPECT_EQ(maps.getDepthPass().getRefCount(), 1);
+    EXPECT_FALSE(maps.hasTargets());
+    maps.release();
+    EXPECT_EQ(maps.getDepthPass().getRefCount(), 0);
+}
+
+bool finiteMatrix(const platform::math::Matrix& m) {
+    for (const auto& row : m.m)
+        for (float v : row)
+            if (!std::isfinite(v)) return false;
+    return true;
+}
+
+TEST(ShadowLightCamera, StandsOnTheSunsSideLookingAtTheViewer) {
+    struct Case {
+        Vector3 travel;
+        Vector3 up;
+    };
+    // A light straight down (the sun at noon) or straight up has no
+    // sideways axis with the usual up; it takes the z axis instead.
+    const Case cases[] = {
+        {{1, -1, 0}, {0, 1, 0}},     {{0, -1, 0}, {0, 0, 1}}, {{0, 1, 0}, {0, 0, 1}},
+        {{0.01f, -1, 0}, {0, 0, 1}}, {{0, 0, 1}, {0, 1, 0}},
+    };
+    const Vector3 viewer(3, 4, 5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.travel.x << " " << c.travel.y << " " << c.travel.z);
+        Orvo::LookAtCamera light(L"");
+        Orvo::placeLightCamera(light, viewer, c.travel, 100.0f, 30.0f);
+        const Vector3 eye = light.getEyePosition();
+        EXPECT_EQ(eye, viewer - c.travel * 100.0f);
+        EXPECT_EQ(light.getLookAt(), viewer);
+        EXPECT_EQ(light.getUp(), c.up);
+        EXPECT_EQ(light.getAspect(), 1.0f);
+        EXPECT_EQ(light.getEffectiveFov(), 30.0);
+        EXPECT_TRUE(finiteMatrix(light.getViewMatrix()));
+        // A rotation and a shift: no axis collapsed.
+        platform::math::Matrix inverse;
+        float determinant = 0.0f;
+        platform::math::matrixInverse(light.getViewMatrix(), inverse, &determinant);
+        EXPECT_NEAR(determinant, 1.0f, 1e-4f);
+        // The viewer lies ahead of the light, at the distance given times
+        // the direction's length.
+        const platform::math::Vector3 seen = platform::math::vec3TransformCoord(viewer, light.getViewMatrix());
+        EXPECT_NEAR(seen.z, 100.0f * platform::math::vec3Length(c.travel), 1e-3f);
+        EXPECT_NEAR(seen.x, 0.0f, 1e-3f);
+        EXPECT_NEAR(seen.y, 0.0f, 1e-3f);
+    }
+}
+
+TEST(ShadowLightCamera, SlicePlanesKeepTheSliceAndLeaveTheCameraAlone) {
+    Orvo::LookAtCamera camera(L"");
+    camera.setAspect(1.0f);
+    camera.setFov(60.0);
+    camera.setNearFar(1.0, 100.0);
+    camera.setEyePosition({0, 0, 0});
+    camera.setLookAt({0, 0, 1});
+    camera.refreshMatrices();
+    platform::math::Plane nearPlane, farPlane;
+    Orvo::slicePlanes(camera, 10.0, 31.0, nearPlane, farPlane);
+    const std::pair<float, bool> depths[] = {{5, false}, {10.5f, true}, {30.5f, true}, {32, false}};
+    for (const auto& [z, inside] : depths) {
+        const Vector3 point(0, 0, z);
+        const bool kept = platform::math::planeDotCoord(nearPlane, point) >= 0.0f &&
+                          platform::math::planeDotCoord(farPlane, point) >= 0.0f;
+        EXPECT_EQ(kept, inside) << z;
+    }
+    double nearValue = 0, farValue = 0;
+    camera.getNearFar(nearValue, farValue);
+    EXPECT_EQ(nearValue, 1.0);
+    EXPECT_EQ(farValue, 100.0);
+}
+
+}  // namespace
