@@ -38,6 +38,10 @@ int red(uint32_t c) { return int((c >> 16) & 0xFF); }
 int green(uint32_t c) { return int((c >> 8) & 0xFF); }
 int blue(uint32_t c) { return int(c & 0xFF); }
 bool isGreen(uint32_t c) { return green(c) > 150 && red(c) < 90 && blue(c) < 90; }
+// Water mixes its reflection in by the Fresnel factor (a little over a
+// third when looked at from above), so there the block's image only has to
+// rule the pixel's colour.
+bool greenRules(uint32_t c) { return green(c) > red(c) + 60 && green(c) > blue(c) + 60; }
 
 // Objects take part in no pass unless their rules say so. A surface stays
 // out of the images drawn for it (it would hide what lies under it).
@@ -160,16 +164,16 @@ protected:
     // The block's mirror image shows in the surface where the camera looks
     // at the point mirrored under it; near the camera the surface reflects
     // the empty space above it.
-    void expectBlockMirrored(const std::vector<uint32_t>& frame) {
+    void expectBlockMirrored(const std::vector<uint32_t>& frame, bool (*shows)(uint32_t) = isGreen) {
         auto at = [&](const Vector3& world) {
             const platform::math::Vector2 p = screenOf(*camera, world);
             return frame[size_t(p.y) * size_t(width()) + size_t(p.x)];
         };
         // The mirror image of the block's near face centre (0, 1, 2.5).
         const uint32_t image = at({0, -1, 2.5f});
-        EXPECT_TRUE(isGreen(image)) << std::hex << image;
+        EXPECT_TRUE(shows(image)) << std::hex << image;
         const uint32_t plain = at({-2.5f, 0, 0.5f});
-        EXPECT_FALSE(isGreen(plain)) << std::hex << plain;
+        EXPECT_FALSE(shows(plain)) << std::hex << plain;
         EXPECT_NE(plain, kBackground);
     }
     static size_t countGreen(const std::vector<uint32_t>& pixels) {
@@ -266,7 +270,7 @@ TEST_F(SurfacePassGlTest, TheBlockShowsInAMirrorBelowIt) {
 TEST_F(SurfacePassGlTest, TheBlockShowsInWaterBelowIt) {
     load(surfaceScene(L"WATER", 1.0f));
     auto& pass = makePass<Orvo::RenderPassWater>(L"LOW");
-    expectBlockMirrored(drawFrame(pass));
+    expectBlockMirrored(drawFrame(pass), greenRules);
 }
 
 // What lies below the surface never reaches the mirrored view: the same
