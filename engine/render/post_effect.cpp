@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/core/config_format.h"
 #include "engine/core/logger.h"
 #include "engine/core/xml_node.h"
 #include "engine/render/post_effect_chain.h"
@@ -83,6 +84,13 @@ float& vectorComponent(platform::math::Vector4& v, int32_t component) {
 }
 
 }  // namespace
+
+void loadPostEffects() {
+    if (!postEffectDevice()) return;
+    XMLNode root;
+    if (!loadConfig(root, L"data\\FX\\post\\post.fxf", CONFIG_SOURCE_FILE)) return;
+    EffectManager::getInstance().loadEffects(root);
+}
 
 platform::math::Matrix zeroPostEffectMatrix() { return filledMatrix(0.0f); }
 

@@ -50,6 +50,11 @@ public:
     virtual bool getGBufferTextures(std::array<std::shared_ptr<platform::gfx::Texture>, 4>& textures) = 0;
 };
 
+// The shipped post effects ("data\FX\post\post.fxf": "PostCopy",
+// "PostBlur", "PostCombine") into the effect manager, unless there is no
+// device to compile them on; effects already there are kept.
+void loadPostEffects();
+
 // A zero matrix (the block's matrices start as all 0).
 platform::math::Matrix zeroPostEffectMatrix();
 

@@ -123,9 +123,9 @@ void PostEffectRenderer::createTargets() {
     getTargetSize(width, height);
     buildQuad(width, height);
     std::shared_ptr<platform::gfx::VertexBuffer> buffer;
-    if (platform::gfx::failed(device->createVertexBuffer(
-            kPostQuadBytes, platform::gfx::USAGE_DYNAMIC | platform::gfx::USAGE_WRITEONLY, 0,
-            platform::gfx::POOL_DEFAULT, buffer)))
+    if (platform::gfx::failed(device->createVertexBuffer(kPostQuadBytes,
+                                                         platform::gfx::USAGE_DYNAMIC | platform::gfx::USAGE_WRITEONLY,
+                                                         0, platform::gfx::POOL_DEFAULT, buffer)))
         return;
     quadBuffer = buffer;
     uploadQuad();
@@ -242,7 +242,8 @@ void PostEffectRenderer::renderEffects(Camera* camera) {
 StaticPostEffectTexture::StaticPostEffectTexture(XMLNode& node) : NamedObject(node) {
     if (const XMLAttribute* handle = node.findAttribute(L"HANDLE")) handleName = toNarrow(handle->copyValue());
     TextureManager own;
-    if (XMLNode* textures = node.getChild(L"TEXTUREN")) own.loadTextures(*textures, TextureSizeLimits(0, 0, true, false));
+    if (XMLNode* textures = node.getChild(L"TEXTUREN"))
+        own.loadTextures(*textures, TextureSizeLimits(0, 0, true, false));
     const XMLAttribute* textureName = node.findAttribute(L"TEXTURE_NAME");
     if (!textureName) return;
     const std::wstring wanted = textureName->copyValue();

@@ -82,7 +82,8 @@ std::wstring postEffectParamKindKeyword(int32_t kind) {
 void PostEffectConstants::readConfig(const XMLNode& node) {
     fillNames.clear();
     if (const XMLNode* fill = node.getChild(L"FILL")) {
-        for (uint32_t i = 0; i < fill->getValueCount(); ++i) fillNames.push_back(toNarrow(fill->getValue(i)->copyValue()));
+        for (uint32_t i = 0; i < fill->getValueCount(); ++i)
+            fillNames.push_back(toNarrow(fill->getValue(i)->copyValue()));
     } else if (const XMLAttribute* fillName = node.findAttribute(L"FILL")) {
         fillNames.push_back(toNarrow(fillName->copyValue()));
     }

@@ -65,9 +65,8 @@ protected:
 
 TEST_F(PostEffectKeysTest, PriorityWordsAndOffsets) {
     const std::pair<const wchar_t*, int32_t> cases[] = {
-        {L"MED", 1500},      {L"LOW 5", 505},   {L"100", 1600},    {L"HIGH -2500", 0},
-        {L"HIGH 10", 2510},  {L"-200", 1300},   {L"LOW -1", 499},  {L"HIGH", 2500},
-        {L"  LOW   7 ", 507}, {L"med", 1500},
+        {L"MED", 1500},  {L"LOW 5", 505},  {L"100", 1600},  {L"HIGH -2500", 0},   {L"HIGH 10", 2510},
+        {L"-200", 1300}, {L"LOW -1", 499}, {L"HIGH", 2500}, {L"  LOW   7 ", 507}, {L"med", 1500},
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
@@ -322,7 +321,8 @@ TEST_F(PostEffectKeysTest, ConstantArraysFollowTheTargetSize) {
     PostEffect& effect = make(
         L"<POSTEFFECT NAME=\"T\"><CONSTANT_FLOATS FILL=\"g_Offsets\" TYPE=\"FLOAT2_TEXEL\">"
         L"<PARAM X=\"64\" Y=\"32\" Z=\"5\"/><PARAM X=\"-128\" Y=\"256\"/></CONSTANT_FLOATS>"
-        L"<CONSTANT_FLOATS TYPE=\"FLOAT3\" SET_ALWAYS=\"1\"><FILL>\"|g_A|\" \"|g_B|\"</FILL><PARAM X=\"1\" Y=\"2\" Z=\"3\" "
+        L"<CONSTANT_FLOATS TYPE=\"FLOAT3\" SET_ALWAYS=\"1\"><FILL>\"|g_A|\" \"|g_B|\"</FILL><PARAM X=\"1\" Y=\"2\" "
+        L"Z=\"3\" "
         L"W=\"4\"/></CONSTANT_FLOATS></POSTEFFECT>");
     ASSERT_EQ(effect.getConstants().size(), 2u);
     const Orvo::PostEffectConstants& texels = *effect.getConstants()[0];
