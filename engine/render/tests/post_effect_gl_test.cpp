@@ -231,9 +231,10 @@ TEST_F(PostEffectGlTest, ConstantArraysAndTexelOffsetsReachTheEffect) {
     host.width = 64;
     host.height = 32;
     chain->onRenderTargetSizeChanged();
-    make(L"<POSTEFFECT NAME=\"Blur\" EFFECT=\"PostBlur\">"
-         L"<CONSTANT_FLOATS FILL=\"g_BlurOffsetsPixels\" TYPE=\"FLOAT2\">"
-         L"<PARAM X=\"8\" Y=\"4\"/><PARAM X=\"-16\" Y=\"2\"/></CONSTANT_FLOATS></POSTEFFECT>");
+    make(
+        L"<POSTEFFECT NAME=\"Blur\" EFFECT=\"PostBlur\">"
+        L"<CONSTANT_FLOATS FILL=\"g_BlurOffsetsPixels\" TYPE=\"FLOAT2\">"
+        L"<PARAM X=\"8\" Y=\"4\"/><PARAM X=\"-16\" Y=\"2\"/></CONSTANT_FLOATS></POSTEFFECT>");
     platform::gfx::Effect* compiled = Orvo::EffectManager::getInstance().getEffect(L"PostBlur")->getD3DXEffect();
     platform::math::Vector4 texels[9], pixels[9];
     compiled->getVectorArray(compiled->getParameterByName("g_BlurOffsets"), texels, 9);
@@ -287,7 +288,8 @@ TEST_F(PostEffectGlTest, TargetsFollowHdrEnableSizeAndDevice) {
     // pack their arrays for it.
     PostEffect& effect = make(
         L"<POSTEFFECT NAME=\"T\" EFFECT=\"PostCopy\"><EXTRA_PASS NAME=\"Glow\"/>"
-        L"<CONSTANT_FLOATS FILL=\"g_None\" TYPE=\"FLOAT2_TEXEL\"><PARAM X=\"8\" Y=\"8\"/></CONSTANT_FLOATS></POSTEFFECT>");
+        L"<CONSTANT_FLOATS FILL=\"g_None\" TYPE=\"FLOAT2_TEXEL\"><PARAM X=\"8\" "
+        L"Y=\"8\"/></CONSTANT_FLOATS></POSTEFFECT>");
     chain->getEffects() = {&effect};
     host.width = 40;
     host.height = 16;
@@ -307,8 +309,8 @@ TEST_F(PostEffectGlTest, TargetsFollowHdrEnableSizeAndDevice) {
 // An effect with its own extra target binds it under its handle; one
 // without binds the target bound last as "g_Textur_EXTRA".
 TEST_F(PostEffectGlTest, ExtraTargetIsPassedOnToLaterEffects) {
-    PostEffect& withExtra =
-        make(L"<POSTEFFECT NAME=\"A\" EFFECT=\"PostCopy\"><EXTRA_PASS NAME=\"Glow\" HANDLE_NAME=\"g_Glow\"/></POSTEFFECT>");
+    PostEffect& withExtra = make(
+        L"<POSTEFFECT NAME=\"A\" EFFECT=\"PostCopy\"><EXTRA_PASS NAME=\"Glow\" HANDLE_NAME=\"g_Glow\"/></POSTEFFECT>");
     PostEffect& without = make(L"<POSTEFFECT NAME=\"B\" EFFECT=\"PostCopy\"/>");
     chain->resetQuad();
     EXPECT_EQ(chain->getCurrentExtra(), nullptr);
