@@ -51,7 +51,7 @@ public:
 };
 
 // The shipped post effects ("data\FX\post\post.fxf": "PostCopy",
-// "PostBlur", "PostCombine") into the effect manager, unless there is no
+// "PostBlur", "PostCombine", "PostMask") into the effect manager, unless there is no
 // device to compile them on; effects already there are kept.
 void loadPostEffects();
 

@@ -23,8 +23,10 @@ constexpr float kKindsPi = 3.14159265358979f;
 // Reads "COLOR", "EXTRA", "ORIGINAL", "ACTUAL" into target; other words
 // leave it.
 bool maskSourceFromWord(const std::wstring& word, int32_t& target) {
-    const std::pair<const wchar_t*, int32_t> words[] = {
-        {L"COLOR", PE_Mask::COLOR}, {L"EXTRA", PE_Mask::EXTRA}, {L"ORIGINAL", PE_Mask::ORIGINAL}, {L"ACTUAL", PE_Mask::ACTUAL}};
+    const std::pair<const wchar_t*, int32_t> words[] = {{L"COLOR", PE_Mask::COLOR},
+                                                        {L"EXTRA", PE_Mask::EXTRA},
+                                                        {L"ORIGINAL", PE_Mask::ORIGINAL},
+                                                        {L"ACTUAL", PE_Mask::ACTUAL}};
     for (const auto& [text, value] : words)
         if (word == text) {
             target = value;
@@ -196,7 +198,8 @@ PE_Mask::PE_Mask(XMLNode& node, PostEffectRenderer* chainValue, PostEffectGBuffe
     readAttribute(*params, L"DST_ALPHA_OVERWRITE", vectorParams[4].y);
     readAttribute(*params, L"MASK_ALPHA_OVERWRITE", vectorParams[4].z);
     bool onlyMaskAlpha = false;
-    if (readAttributeFlag(*params, L"USE_ONLY_MASK_ALPHA", onlyMaskAlpha)) vectorParams[4].w = onlyMaskAlpha ? -1.0f : 1.0f;
+    if (readAttributeFlag(*params, L"USE_ONLY_MASK_ALPHA", onlyMaskAlpha))
+        vectorParams[4].w = onlyMaskAlpha ? -1.0f : 1.0f;
     const std::pair<const wchar_t*, std::pair<int32_t*, size_t>> sources[] = {
         {L"SRC", {&srcSource, 0}}, {L"DST", {&dstSource, 1}}, {L"MASK", {&maskSource, 2}}};
     for (const auto& [key, target] : sources)
@@ -336,8 +339,10 @@ PE_Godrays::PE_Godrays(XMLNode& node, PostEffectRenderer* chainValue, PostEffect
     if (!params) return;
     readAttributeFlag(*params, L"USE_INTERPOLATION", useInterpolation);
     if (useInterpolation) strength.factor = linStrength.factor = expStrength.factor = length.factor = 1.0f;
-    const std::pair<const wchar_t*, GodrayParam*> keys[] = {
-        {L"STRENGTH", &strength}, {L"LIN_STRENGTH", &linStrength}, {L"EXP_STRENGTH", &expStrength}, {L"LENGTH", &length}};
+    const std::pair<const wchar_t*, GodrayParam*> keys[] = {{L"STRENGTH", &strength},
+                                                            {L"LIN_STRENGTH", &linStrength},
+                                                            {L"EXP_STRENGTH", &expStrength},
+                                                            {L"LENGTH", &length}};
     for (const auto& [key, param] : keys)
         if (const XMLAttribute* a = params->findAttribute(key)) param->readValues(a->copyValue());
 }

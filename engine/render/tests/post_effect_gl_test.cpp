@@ -13,6 +13,7 @@
 #include "engine/core/xml_node.h"
 #include "engine/render/post_effect.h"
 #include "engine/render/post_effect_chain.h"
+#include "engine/render/post_effect_kinds.h"
 #include "engine/resources/effects/effect_manager.h"
 #include "engine/scene/tests/scene_gl_fixture.h"
 #include "platform/gfx/device.h"
@@ -51,7 +52,7 @@ protected:
         Orvo::XMLNode testEffects;
         ASSERT_TRUE(Orvo::loadConfig(testEffects, L"data\\test\\post_test.fxf", Orvo::CONFIG_SOURCE_FILE));
         Orvo::EffectManager::getInstance().loadEffects(testEffects);
-        for (const wchar_t* name : {L"PostCopy", L"PostBlur", L"PostCombine", L"PostTestPasses"}) {
+        for (const wchar_t* name : {L"PostCopy", L"PostBlur", L"PostCombine", L"PostMask", L"PostTestPasses"}) {
             const Orvo::Effect* effect = Orvo::EffectManager::getInstance().getEffect(name);
             ASSERT_TRUE(effect && effect->getD3DXEffect()) << "effect not compiled: " << std::string(name, name + 1);
         }
@@ -66,7 +67,7 @@ protected:
 
     PostEffect& make(const std::wstring& text) {
         Orvo::XMLNode node = orvotest::parse(text);
-        effects.push_back(std::make_unique<PostEffect>(node, chain.get(), nullptr));
+        effects.emplace_back(Orvo::createPostEffect(node, chain.get(), nullptr));
         PostEffect& effect = *effects.back();
         effect.loadEffect();
         EXPECT_TRUE(effect.isLoaded());
@@ -321,6 +322,28 @@ TEST_F(PostEffectGlTest, ExtraTargetIsPassedOnToLaterEffects) {
     EXPECT_EQ(chain->getCurrentExtra()->name, L"Glow");
     withExtra.detachFromChain();
     EXPECT_EQ(chain->getCurrentExtra(), nullptr);
+}
+
+// The mask kind's effect: two colours chosen by the original's brightness,
+// the other way round with the mask inverted.
+TEST_F(PostEffectGlTest, MaskChoosesBetweenTwoColours) {
+    for (const bool invert : {false, true}) {
+        SCOPED_TRACE(invert);
+        effects.clear();
+        PostEffect& mask = make(std::wstring(L"<POSTEFFECT NAME=\"M\" TYPE=\"MASK\" EFFECT=\"PostMask\" "
+                                             L"MAKE_ORIGINAL=\"0\"><MASK_PARAMS SRC_COLOR=\"0xFFFF0000\" "
+                                             L"DST_COLOR=\"0xFF0000FF\" MASK=\"ORIGINAL\" "
+                                             L"USE_ONLY_MASK_ALPHA=\"0\" MODIFIERS=\"") +
+                                (invert ? L"INV_MASK" : L"") + L"\"/></POSTEFFECT>");
+        makeOriginal(0xFF000000u);
+        const platform::gfx::Rect left{0, 0, int32_t(host.width / 2), int32_t(host.height)};
+        device->colorFill(*chain->getOriginalSurface(), &left, 0xFFFFFFFFu);
+        chain->resetQuad();
+        mask.render(nullptr);
+        const std::vector<uint32_t> pixels = read(chain->getSourceSurface());
+        EXPECT_EQ(pixels[0], invert ? 0xFF0000FFu : 0xFFFF0000u);
+        EXPECT_EQ(pixels[host.width - 1], invert ? 0xFFFF0000u : 0xFF0000FFu);
+    }
 }
 
 }  // namespace
