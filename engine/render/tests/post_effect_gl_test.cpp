@@ -15,6 +15,8 @@
 #include "engine/render/post_effect_chain.h"
 #include "engine/render/post_effect_kinds.h"
 #include "engine/resources/effects/effect_manager.h"
+#include "engine/resources/textures/texture_2d.h"
+#include "engine/resources/textures/texture_manager.h"
 #include "engine/scene/tests/scene_gl_fixture.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/effect/effect.h"
@@ -322,6 +324,58 @@ TEST_F(PostEffectGlTest, ExtraTargetIsPassedOnToLaterEffects) {
     EXPECT_EQ(chain->getCurrentExtra()->name, L"Glow");
     withExtra.detachFromChain();
     EXPECT_EQ(chain->getCurrentExtra(), nullptr);
+}
+
+// Static textures come from the device's texture manager and are bound
+// last to first, so the first of two with one handle wins, even over the
+// chain's own image of that name.
+TEST_F(PostEffectGlTest, StaticTexturesOverrideByHandle) {
+    auto* texture = new Orvo::Texture2D();
+    texture->setName(L"Pattern");
+    ASSERT_TRUE(texture->create(host.width, host.height, 1, platform::gfx::USAGE_RENDERTARGET,
+                                platform::gfx::FMT_A8R8G8B8, platform::gfx::POOL_DEFAULT));
+    device->colorFill(*texture->getTexture()->getSurfaceLevel(0), nullptr, 0xFF336699u);
+    ASSERT_TRUE(Orvo::D3DInterface::getInstance().getTextureManager()->addTexture(texture, true));
+
+    PostEffect& effect = make(
+        L"<POSTEFFECT NAME=\"S\" EFFECT=\"PostCombine\" MAKE_ORIGINAL=\"0\"><VEC4_PARAM_2 X=\"1\" Y=\"1\" Z=\"1\" "
+        L"W=\"1\"/><STATIC_TEXTURE NAME=\"A\" HANDLE=\"g_Textur_ORG\" TEXTURE_NAME=\"Pattern\"/>"
+        L"<STATIC_TEXTURE NAME=\"B\" HANDLE=\"g_Textur_ORG\" TEXTURE_NAME=\"Missing\"/></POSTEFFECT>");
+    ASSERT_EQ(effect.getStaticTextures().size(), 2u);
+    EXPECT_EQ(effect.getStaticTextures()[0]->getTexture(), texture);
+    EXPECT_EQ(effect.getStaticTextures()[1]->getTexture(), nullptr);
+    EXPECT_EQ(texture->getRefCount(), 2);
+    makeOriginal(0xFF000000u);
+    chain->resetQuad();
+    effect.render(nullptr);
+    const std::vector<uint32_t> pixels = read(chain->getSourceSurface());
+    EXPECT_EQ(pixels, std::vector<uint32_t>(pixels.size(), 0xFF336699u));
+    effects.clear();
+    EXPECT_EQ(texture->getRefCount(), 1);
+}
+
+// A rebuilt effect gets its handles, constant arrays and texel offsets
+// again.
+TEST_F(PostEffectGlTest, ReloadedEffectIsSetUpAgain) {
+    host.width = 64;
+    host.height = 32;
+    chain->onRenderTargetSizeChanged();
+    PostEffect& blur = make(
+        L"<POSTEFFECT NAME=\"Blur\" EFFECT=\"PostBlur\"><CONSTANT_FLOATS FILL=\"g_BlurOffsetsPixels\" "
+        L"TYPE=\"FLOAT2\"><PARAM X=\"8\" Y=\"4\"/></CONSTANT_FLOATS></POSTEFFECT>");
+    Orvo::Effect* effect = Orvo::EffectManager::getInstance().getEffect(L"PostBlur");
+    // A value only the old build holds: gone after the rebuild.
+    platform::gfx::Effect* before = effect->getD3DXEffect();
+    const platform::math::Vector4 stale[1] = {{99.0f, 99.0f, 0.0f, 0.0f}};
+    before->setVectorArray(before->getParameterByName("g_BlurOffsets"), stale, 1);
+    effect->reload();
+    platform::gfx::Effect* compiled = effect->getD3DXEffect();
+    ASSERT_NE(compiled, nullptr);
+    EXPECT_TRUE(blur.isLoaded());
+    platform::math::Vector4 texels[1];
+    compiled->getVectorArray(compiled->getParameterByName("g_BlurOffsets"), texels, 1);
+    EXPECT_FLOAT_EQ(texels[0].x, 0.125f);
+    EXPECT_FLOAT_EQ(texels[0].y, 0.125f);
 }
 
 // The mask kind's effect: two colours chosen by the original's brightness,
