@@ -359,13 +359,15 @@ GodrayParam* PE_Godrays::paramAt(int32_t index) {
 
 const GodrayParam* PE_Godrays::paramAt(int32_t index) const { return const_cast<PE_Godrays*>(this)->paramAt(index); }
 
+SunLightSystem* PE_Godrays::currentSun() const { return sun ? sun : engineSun(); }
+
 void PE_Godrays::update(double& seconds) {
     (void)seconds;
-    SunLightSystem* sun = engineSun();
-    if (!sun) return;
+    SunLightSystem* system = currentSun();
+    if (!system) return;
     for (GodrayParam* param : {&strength, &linStrength, &expStrength, &length})
-        param->current = sun->lerpPhaseValue(param->phaseValues, false);
-    currentColor = sun->lerpPhaseVector(phaseColors, false);
+        param->current = system->lerpPhaseValue(param->phaseValues, false);
+    currentColor = system->lerpPhaseVector(phaseColors, false);
 }
 
 bool PE_Godrays::setFloatParam(const std::wstring& name, float value) {
@@ -428,8 +430,8 @@ platform::math::Vector4 PE_Godrays::getVectorByIndex(int32_t index) const {
 
 void PE_Godrays::setCameraParams(Camera* camera) {
     if (!camera) return;
-    SunLightSystem* sun = engineSun();
-    const platform::math::Vector3 light = sun ? sun->getLightDir() : platform::math::Vector3{0.0f, 0.0f, 0.0f};
+    SunLightSystem* system = currentSun();
+    const platform::math::Vector3 light = system ? system->getLightDir() : platform::math::Vector3{0.0f, 0.0f, 0.0f};
     const platform::math::Vector3 eye = camera->getEyePosition();
     const platform::math::Vector3 view = platform::math::vec3Normalize(camera->getLookAt() - eye);
     const platform::math::Vector3 p = platform::math::vec3TransformCoord(eye + light, camera->getViewProjection());

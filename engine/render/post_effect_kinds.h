@@ -13,6 +13,8 @@
 
 namespace Orvo {
 
+class SunLightSystem;
+
 // "DOF_COMBINE", "COMBINATION", "MASK", "MOTION_BLUR", "WEATHER",
 // "GODRAYS"; any other TYPE (or none) is a plain PostEffect.
 PostEffect* createPostEffect(XMLNode& node, PostEffectRenderer* chain, PostEffectGBuffer* deferredRenderer);
@@ -147,6 +149,9 @@ public:
     float getFloatParam(const std::wstring& name) const override;
     platform::math::Vector4 getVectorByIndex(int32_t index) const override;
     void setCameraParams(Camera* camera) override;
+    // The sun the rays come from; null (the start) takes the engine's
+    // scene graph's.
+    void setSunLightSystem(SunLightSystem* sunValue) { sun = sunValue; }
 
     bool useInterpolation = false;
     GodrayParam strength, linStrength, expStrength, length;
@@ -155,8 +160,10 @@ public:
     platform::math::Vector4 fixedColor{};
 
 private:
+    SunLightSystem* currentSun() const;
     GodrayParam* paramAt(int32_t index);
     const GodrayParam* paramAt(int32_t index) const;
+    SunLightSystem* sun = nullptr;
 };
 
 }  // namespace Orvo

@@ -11,6 +11,7 @@
 #include "engine/core/xml_node.h"
 #include "engine/render/post_effect_kinds.h"
 #include "engine/scene/camera.h"
+#include "engine/scene/sun_light_system.h"
 #include "testing/config_test_helpers.h"
 #include "testing/reset.h"
 
@@ -103,6 +104,38 @@ TEST_F(PostKindsTest, GodrayFactorsAndTheirAliases) {
     colours(2, 1) = 5.0f;
     blended.setMatrixByIndex(colours, 4);
     EXPECT_FLOAT_EQ(blended.phaseColors[2].y, 5.0f);
+}
+
+// The rays' screen point, the angle between view and light, and the phase
+// blend of the sun's time.
+TEST_F(PostKindsTest, GodraysFollowTheSun) {
+    Orvo::SunLightSystem sun;
+    std::wstring phases;
+    for (const wchar_t* phase : {L"NACHT", L"MORGEN", L"MITTAG", L"ABEND"})
+        phases += std::wstring(L"<") + phase + L"><LIGHTDIR X=\"0\" Y=\"0\" Z=\"1\"/></" + phase + L">";
+    sun.readConfig(orvotest::parse(L"<SUN>" + phases + L"</SUN>"));
+    sun.setTime(12, 0, 0);
+    auto& rays = make<Orvo::PE_Godrays>(
+        L"<POSTEFFECT NAME=\"G\" TYPE=\"GODRAYS\"><GODRAY_PARAMS USE_INTERPOLATION=\"1\" STRENGTH=\"2\" "
+        L"LENGTH=\"0.5\"/></POSTEFFECT>");
+    rays.setSunLightSystem(&sun);
+    double step = 0.1;
+    rays.update(step);
+    EXPECT_FLOAT_EQ(rays.getTime(), 0.0f);  // the block's time stays
+    EXPECT_FLOAT_EQ(rays.strength.current, 2.0f);
+
+    Orvo::LookAtCamera camera(L"cam");
+    camera.setEyePosition({0, 0, 0});
+    camera.setLookAt({0, 0, 10});
+    rays.setCameraParams(&camera);
+    EXPECT_NEAR(rays.getFloatByIndex(4), 0.0f, 1e-3);
+    EXPECT_NEAR(rays.PostEffect::getVectorByIndex(0).x, 0.5f, 1e-5);
+    EXPECT_NEAR(rays.PostEffect::getVectorByIndex(0).y, 0.5f, 1e-5);
+    EXPECT_FLOAT_EQ(rays.getFloatByIndex(0), 2.0f);
+    EXPECT_FLOAT_EQ(rays.getFloatByIndex(3), 0.5f);
+    camera.setLookAt({0, 0, -10});
+    rays.setCameraParams(&camera);
+    EXPECT_NEAR(rays.getFloatByIndex(4), 180.0f, 1e-3);
 }
 
 TEST_F(PostKindsTest, WeatherHeadings) {
