@@ -61,20 +61,20 @@ std::vector<float> postEffectNumbers(const std::wstring& text) {
     return numbers;
 }
 
-platform::math::Matrix matrixFromNumbers(const std::vector<float>& numbers) {
+platform::math::Matrix postMatrixFromNumbers(const std::vector<float>& numbers) {
     platform::math::Matrix m;
     for (int i = 0; i < 16; ++i) m.m[i / 4][i % 4] = numbers[size_t(i)];
     return m;
 }
 
-platform::math::Matrix filledMatrix(float value) {
+platform::math::Matrix filledPostMatrix(float value) {
     platform::math::Matrix m;
     for (auto& row : m.m)
         for (float& element : row) element = value;
     return m;
 }
 
-float& vectorComponent(platform::math::Vector4& v, int32_t component) {
+float& postVectorComponent(platform::math::Vector4& v, int32_t component) {
     switch (component) {
     case 0: return v.x;
     case 1: return v.y;
@@ -92,7 +92,7 @@ void loadPostEffects() {
     EffectManager::getInstance().loadEffects(root);
 }
 
-platform::math::Matrix zeroPostEffectMatrix() { return filledMatrix(0.0f); }
+platform::math::Matrix zeroPostEffectMatrix() { return filledPostMatrix(0.0f); }
 
 PostEffect::PostEffect(XMLNode& node, PostEffectRenderer* chainValue, PostEffectGBuffer* deferredValue)
     : NamedObject(node), chain(chainValue), deferredRenderer(deferredValue) {
@@ -172,7 +172,7 @@ void PostEffect::readDescription(XMLNode& node) {
             const XMLAttribute* value = m->findAttribute(L"VALUE");
             const std::vector<float> numbers = value ? postEffectNumbers(value->copyValue()) : std::vector<float>();
             if (numbers.size() >= 16) {
-                matrixParams[size_t(n)] = matrixFromNumbers(numbers);
+                matrixParams[size_t(n)] = postMatrixFromNumbers(numbers);
                 setMatrices = true;
             }
         }
@@ -210,7 +210,7 @@ void PostEffect::readMapping(XMLNode& child) {
     }
     if (const XMLAttribute* initial = child.findAttribute(L"INITIAL_MATRIX")) {
         const std::vector<float> numbers = postEffectNumbers(initial->copyValue());
-        if (numbers.size() >= 16) PostEffect::setMatrixParam(alias, matrixFromNumbers(numbers));
+        if (numbers.size() >= 16) PostEffect::setMatrixParam(alias, postMatrixFromNumbers(numbers));
     }
 }
 
@@ -372,7 +372,7 @@ bool PostEffect::setFloatParam(const std::wstring& name, float value) {
     case PE_VECTOR_X:
     case PE_VECTOR_Y:
     case PE_VECTOR_Z:
-    case PE_VECTOR_W: vectorComponent(vectorParams[n], mapping->kind - PE_VECTOR_X) = value; return true;
+    case PE_VECTOR_W: postVectorComponent(vectorParams[n], mapping->kind - PE_VECTOR_X) = value; return true;
     case PE_SCALE_X: scaleX = value; return true;
     case PE_SCALE_Y: scaleY = value; return true;
     case PE_SCALE_XY: scaleX = scaleY = value; return true;
@@ -432,7 +432,7 @@ float PostEffect::getFloatParam(const std::wstring& name) const {
     case PE_VECTOR_Z:
     case PE_VECTOR_W: {
         platform::math::Vector4 v = vectorParams[n];
-        return vectorComponent(v, mapping->kind - PE_VECTOR_X);
+        return postVectorComponent(v, mapping->kind - PE_VECTOR_X);
     }
     case PE_SCALE_X:
     case PE_SCALE_XY: return scaleX;
@@ -459,7 +459,7 @@ platform::math::Vector4 PostEffect::getVectorParam(const std::wstring& name) con
 
 platform::math::Matrix PostEffect::getMatrixParam(const std::wstring& name) const {
     const PostEffectMapping* mapping = mappingOf(name);
-    if (!mapping || mapping->kind != PE_MATRIX) return filledMatrix(-1.0f);
+    if (!mapping || mapping->kind != PE_MATRIX) return filledPostMatrix(-1.0f);
     return matrixParams[size_t(mapping->paramIndex)];
 }
 
@@ -473,7 +473,7 @@ float PostEffect::getFloatByIndex(int32_t index) const {
 }
 
 platform::math::Matrix PostEffect::getMatrixByIndex(int32_t index) const {
-    return isPostEffectParamIndex(index) ? matrixParams[size_t(index)] : filledMatrix(-1.0f);
+    return isPostEffectParamIndex(index) ? matrixParams[size_t(index)] : filledPostMatrix(-1.0f);
 }
 
 bool PostEffect::isRenderable() const { return loaded && enabled && skipLevel <= skipPriority; }

@@ -35,12 +35,12 @@ bool maskSourceFromWord(const std::wstring& word, int32_t& target) {
     return false;
 }
 
-platform::math::Vector4 colourVector(uint32_t argb) {
+platform::math::Vector4 maskColourVector(uint32_t argb) {
     return {float((argb >> 16) & 0xFFu) / 255.0f, float((argb >> 8) & 0xFFu) / 255.0f, float(argb & 0xFFu) / 255.0f,
             float(argb >> 24) / 255.0f};
 }
 
-SunLightSystem* engineSun() {
+SunLightSystem* godraySceneSun() {
     if (!OrvoEngine::hasInstance()) return nullptr;
     SceneGraph* graph = OrvoEngine::getInstance()->getSceneGraph();
     return graph ? &graph->getSunLightSystem() : nullptr;
@@ -193,7 +193,7 @@ PE_Mask::PE_Mask(XMLNode& node, PostEffectRenderer* chainValue, PostEffectGBuffe
     if (!params) return;
     const std::pair<const wchar_t*, size_t> colours[] = {{L"SRC_COLOR", 0}, {L"DST_COLOR", 1}, {L"MASK_COLOR", 2}};
     for (const auto& [key, index] : colours)
-        if (const XMLAttribute* a = params->findAttribute(key)) vectorParams[index] = colourVector(a->getHex());
+        if (const XMLAttribute* a = params->findAttribute(key)) vectorParams[index] = maskColourVector(a->getHex());
     readAttribute(*params, L"SRC_ALPHA_OVERWRITE", vectorParams[4].x);
     readAttribute(*params, L"DST_ALPHA_OVERWRITE", vectorParams[4].y);
     readAttribute(*params, L"MASK_ALPHA_OVERWRITE", vectorParams[4].z);
@@ -359,7 +359,7 @@ GodrayParam* PE_Godrays::paramAt(int32_t index) {
 
 const GodrayParam* PE_Godrays::paramAt(int32_t index) const { return const_cast<PE_Godrays*>(this)->paramAt(index); }
 
-SunLightSystem* PE_Godrays::currentSun() const { return sun ? sun : engineSun(); }
+SunLightSystem* PE_Godrays::currentSun() const { return sun ? sun : godraySceneSun(); }
 
 void PE_Godrays::update(double& seconds) {
     (void)seconds;

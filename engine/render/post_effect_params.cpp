@@ -44,7 +44,7 @@ constexpr std::array<std::pair<const wchar_t*, int32_t>, 30> kPostEffectKindWord
     {L"ENABLE", PE_ENABLE},
 }};
 
-std::wstring attributeText(const XMLNode& node, const wchar_t* key) {
+std::wstring postAttributeText(const XMLNode& node, const wchar_t* key) {
     const XMLAttribute* attribute = node.findAttribute(key);
     return attribute ? attribute->copyValue() : std::wstring();
 }
@@ -97,7 +97,7 @@ void PostEffectConstants::readConfig(const XMLNode& node) {
         readAttribute(*param, L"W", entry.w);
         params.push_back(entry);
     }
-    const std::wstring typeWord = attributeText(node, L"TYPE");
+    const std::wstring typeWord = postAttributeText(node, L"TYPE");
     if (typeWord == L"FLOAT")
         type = FLOAT;
     else if (typeWord == L"FLOAT2")
