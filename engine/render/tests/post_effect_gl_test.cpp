@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -377,6 +378,38 @@ TEST_F(PostEffectGlTest, ReloadedEffectIsSetUpAgain) {
     compiled->getVectorArray(compiled->getParameterByName("g_BlurOffsets"), texels, 1);
     EXPECT_FLOAT_EQ(texels[0].x, 0.125f);
     EXPECT_FLOAT_EQ(texels[0].y, 0.125f);
+}
+
+// A G-buffer that hands out one colour texture.
+class PostTestGBuffer : public Orvo::PostEffectGBuffer {
+public:
+    bool getGBufferTextures(std::array<std::shared_ptr<platform::gfx::Texture>, 4>& textures) override {
+        textures = {colour, nullptr, nullptr, nullptr};
+        return colour != nullptr;
+    }
+    std::shared_ptr<platform::gfx::Texture> colour;
+};
+
+// Drawn for the deferred renderer, an effect takes "RenderPost_Deferred"
+// and the G-buffer, with the pass sizes of "RenderPost".
+TEST_F(PostEffectGlTest, DeferredDrawReadsTheGBuffer) {
+    PostTestGBuffer gbuffer;
+    ASSERT_EQ(device->createTexture(host.width, host.height, 1, platform::gfx::USAGE_RENDERTARGET,
+                                    platform::gfx::FMT_A8R8G8B8, platform::gfx::POOL_DEFAULT, gbuffer.colour),
+              platform::gfx::RESULT_OK);
+    device->colorFill(*gbuffer.colour->getSurfaceLevel(0), nullptr, 0xFF20C040u);
+    Orvo::XMLNode node =
+        orvotest::parse(L"<POSTEFFECT NAME=\"D\" EFFECT=\"PostTestPasses\" CLEAR_COLOR=\"0xFF000000\"/>");
+    PostEffect effect(node, chain.get(), &gbuffer);
+    effect.loadEffect();
+    effect.setDeferred(true);
+    chain->resetQuad();
+    effect.render(nullptr);
+    const std::vector<uint32_t> pixels = read(chain->getSourceSurface());
+    EXPECT_EQ(pixels[0], 0xFF20C040u);
+    EXPECT_EQ(pixels[host.width / 2 - 1], 0xFF20C040u);
+    EXPECT_EQ(pixels[host.width / 2], 0xFF000000u);
+    EXPECT_FLOAT_EQ(chain->srcExtentX, 0.5f);
 }
 
 // The mask kind's effect: two colours chosen by the original's brightness,
