@@ -1,0 +1,266 @@
+#include "engine/render/post_effect_chain.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "engine/core/logger.h"
+#include "engine/core/xml_node.h"
+#include "engine/render/post_effect.h"
+#include "engine/render/render_pass.h"
+#include "engine/resources/textures/base_texture.h"
+#include "engine/resources/textures/texture_description.h"
+#include "engine/resources/textures/texture_manager.h"
+#include "engine/runtime/d3d_interface.h"
+#include "platform/gfx/buffers.h"
+#include "platform/gfx/device.h"
+#include "platform/gfx/texture.h"
+
+namespace Orvo {
+namespace {
+
+constexpr uint32_t kPostQuadBytes = 4 * sizeof(PostQuadVertex);
+static_assert(kPostQuadBytes == 128);
+
+platform::gfx::Device* chainDevice() {
+    D3DInterface* d3d = D3DInterface::peekInstance();
+    return d3d && d3d->isDeviceCreated() ? d3d->getDevice() : nullptr;
+}
+
+}  // namespace
+
+PostEffectRenderer::PostEffectRenderer(PostEffectHost* hostValue) : host(hostValue) {
+    D3DInterface& d3d = D3DInterface::getInstance();
+    d3d.onDeviceLost.connect(this, &PostEffectRenderer::releaseTargets);
+    d3d.onDeviceReset.connect(this, &PostEffectRenderer::createTargets);
+    if (host) host->renderTargetSizeChanged.connect(this, &PostEffectRenderer::onRenderTargetSizeChanged);
+    if (d3d.isDeviceCreated())
+        createTargets();
+    else
+        d3d.onDeviceCreated.connect(this, &PostEffectRenderer::createTargets);
+}
+
+PostEffectRenderer::~PostEffectRenderer() {
+    releaseTargets();
+    extraTargets.clear();
+    effects.clear();
+}
+
+bool PostEffectRenderer::deviceExists() const { return chainDevice() != nullptr; }
+
+void PostEffectRenderer::readConfig(const XMLNode& node) {
+    bool enable = enabled;
+    if (readAttributeFlag(node, L"ENABLE", enable)) setEnabled(enable);
+}
+
+void PostEffectRenderer::setEnabled(bool enable) {
+    if (enable == enabled) return;
+    enabled = enable;
+    if (enabled) {
+        releaseTargets();
+        createTargets();
+    } else {
+        releaseTargets();
+    }
+}
+
+void PostEffectRenderer::setDeferredMode(bool deferred) {
+    deferredMode = deferred;
+    createExtraTargets();
+}
+
+void PostEffectRenderer::setHdrFlags(uint32_t flags) {
+    const bool formatChanges = ((flags ^ hdrFlags) & 4u) != 0;
+    hdrFlags = flags;
+    if (formatChanges && created) {
+        releaseTargets();
+        createTargets();
+    }
+}
+
+void PostEffectRenderer::getTargetSize(uint32_t& width, uint32_t& height) const {
+    width = height = 0;
+    if (host) host->getRenderTargetSize(width, height);
+}
+
+void PostEffectRenderer::buildQuad(uint32_t width, uint32_t height) {
+    const float w = float(width), h = float(height);
+    quad[0] = {-0.5f, -0.5f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    quad[1] = {w - 0.5f, -0.5f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f};
+    quad[2] = {-0.5f, h - 0.5f, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f};
+    quad[3] = {w - 0.5f, h - 0.5f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    srcExtentX = srcExtentY = 1.0f;
+}
+
+void PostEffectRenderer::resetQuad() {
+    uint32_t width = 0, height = 0;
+    getTargetSize(width, height);
+    buildQuad(width, height);
+    uploadQuad();
+}
+
+void PostEffectRenderer::uploadQuad() {
+    if (!quadBuffer) return;
+    // The quad keeps the half-pixel offsets of its description; the device
+    // puts pixel edges on whole numbers, so the buffer gets them moved back.
+    PostQuadVertex shifted[4];
+    for (int i = 0; i < 4; ++i) {
+        shifted[i] = quad[i];
+        shifted[i].x += 0.5f;
+        shifted[i].y += 0.5f;
+    }
+    void* bytes = nullptr;
+    if (platform::gfx::failed(quadBuffer->lock(0, 0, bytes, platform::gfx::LOCK_DISCARD))) return;
+    std::memcpy(bytes, shifted, kPostQuadBytes);
+    quadBuffer->unlock();
+}
+
+void PostEffectRenderer::createTargets() {
+    if (created || !enabled) return;
+    platform::gfx::Device* device = chainDevice();
+    if (!device) return;
+    uint32_t width = 0, height = 0;
+    getTargetSize(width, height);
+    buildQuad(width, height);
+    std::shared_ptr<platform::gfx::VertexBuffer> buffer;
+    if (platform::gfx::failed(device->createVertexBuffer(kPostQuadBytes,
+                                                         platform::gfx::USAGE_DYNAMIC | platform::gfx::USAGE_WRITEONLY,
+                                                         0, platform::gfx::POOL_DEFAULT, buffer)))
+        return;
+    quadBuffer = buffer;
+    uploadQuad();
+    const platform::gfx::Format format =
+        (hdrFlags & 4u) ? platform::gfx::FMT_A16B16G16R16F : platform::gfx::FMT_A8R8G8B8;
+    std::shared_ptr<platform::gfx::Texture> source, target;
+    if (platform::gfx::failed(device->createTexture(width, height, 1, platform::gfx::USAGE_RENDERTARGET, format,
+                                                    platform::gfx::POOL_DEFAULT, source)) ||
+        platform::gfx::failed(device->createTexture(width, height, 1, platform::gfx::USAGE_RENDERTARGET, format,
+                                                    platform::gfx::POOL_DEFAULT, target))) {
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR,
+                   L"Post-effect targets of " + std::to_wstring(width) + L" x " + std::to_wstring(height) +
+                       L" could not be made");
+        quadBuffer.reset();
+        return;
+    }
+    sourceTexture = source;
+    targetTexture = target;
+    sourceSurface = sourceTexture->getSurfaceLevel(0);
+    targetSurface = targetTexture->getSurfaceLevel(0);
+    createExtraTargets();
+    currentExtra = nullptr;
+    created = true;
+}
+
+void PostEffectRenderer::releaseTargets() {
+    if (!created) return;
+    sourceSurface.reset();
+    sourceTexture.reset();
+    targetSurface.reset();
+    targetTexture.reset();
+    originalTexture.reset();
+    originalSurface.reset();
+    quadBuffer.reset();
+    currentExtra = nullptr;
+    releaseExtraTargets();
+    created = false;
+}
+
+void PostEffectRenderer::createExtraTargets() {
+    platform::gfx::Device* device = chainDevice();
+    uint32_t width = 0, height = 0;
+    getTargetSize(width, height);
+    for (auto& [name, entry] : extraTargets) {
+        entry.surface.reset();
+        entry.texture.reset();
+        RenderPass* pass = host ? host->findPass(name) : nullptr;
+        if (pass && entry.holdsPass) {
+            entry.holdsPass = false;
+            pass->release();
+        }
+        const int32_t users = deferredMode ? entry.deferredUsers : entry.forwardUsers;
+        if (users <= 0) continue;
+        if (pass && !entry.holdsPass) {
+            entry.holdsPass = true;
+            pass->addRef();
+        }
+        // Without a device the entry waits for the targets to be made.
+        if (!device) continue;
+        std::shared_ptr<platform::gfx::Texture> texture;
+        if (platform::gfx::failed(device->createTexture(width, height, 1, platform::gfx::USAGE_RENDERTARGET,
+                                                        platform::gfx::Format(entry.format),
+                                                        platform::gfx::POOL_DEFAULT, texture))) {
+            logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR, L"Extra post-effect target " + name + L" could not be made");
+            continue;
+        }
+        entry.texture = texture;
+        entry.surface = texture->getSurfaceLevel(0);
+    }
+}
+
+void PostEffectRenderer::releaseExtraTargets() {
+    for (auto& [name, entry] : extraTargets) {
+        entry.surface.reset();
+        entry.texture.reset();
+        RenderPass* pass = host ? host->findPass(name) : nullptr;
+        if (pass && entry.holdsPass) {
+            entry.holdsPass = false;
+            pass->release();
+        }
+    }
+}
+
+void PostEffectRenderer::onRenderTargetSizeChanged() {
+    if (deviceExists()) {
+        releaseTargets();
+        createTargets();
+    }
+    for (PostEffect* effect : effects) effect->onTargetSizeChanged();
+}
+
+void PostEffectRenderer::swapTargets() {
+    std::swap(sourceTexture, targetTexture);
+    std::swap(sourceSurface, targetSurface);
+}
+
+void PostEffectRenderer::setOriginal(std::shared_ptr<platform::gfx::Texture> texture,
+                                     std::shared_ptr<platform::gfx::Surface> surface) {
+    originalTexture = std::move(texture);
+    originalSurface = std::move(surface);
+}
+
+bool comparePostEffectPriority(const PostEffect* a, const PostEffect* b) {
+    return *a->getPriority() < *b->getPriority();
+}
+
+void PostEffectRenderer::sortEffects() { std::stable_sort(effects.begin(), effects.end(), comparePostEffectPriority); }
+
+void PostEffectRenderer::renderEffects(Camera* camera) {
+    resetQuad();
+    for (PostEffect* effect : effects) effect->render(camera);
+}
+
+StaticPostEffectTexture::StaticPostEffectTexture(XMLNode& node) : NamedObject(node) {
+    if (const XMLAttribute* handle = node.findAttribute(L"HANDLE")) handleName = toNarrow(handle->copyValue());
+    TextureManager own;
+    if (XMLNode* textures = node.getChild(L"TEXTUREN"))
+        own.loadTextures(*textures, TextureSizeLimits(0, 0, true, false));
+    const XMLAttribute* textureName = node.findAttribute(L"TEXTURE_NAME");
+    if (!textureName) return;
+    const std::wstring wanted = textureName->copyValue();
+    BaseTexture* found = own.findTexture(wanted);
+    if (!found) {
+        D3DInterface* d3d = D3DInterface::peekInstance();
+        TextureManager* shared = d3d ? d3d->getTextureManager() : nullptr;
+        if (shared) found = shared->findTexture(wanted);
+    }
+    if (found) {
+        found->addRef();
+        texture = found;
+    }
+}
+
+StaticPostEffectTexture::~StaticPostEffectTexture() {
+    if (texture) texture->release();
+}
+
+}  // namespace Orvo

@@ -1,0 +1,182 @@
+#pragma once
+// The post-effect chain: the two ping-pong render targets that every post
+// effect reads from ("source") and draws into ("target") before the two
+// swap, the screen quad they draw with, and the table of extra render
+// targets that post effects share by name. It follows the device (targets
+// released when it is lost, made again on reset) and the target size of its
+// host, the render manager.
+//
+// Nothing runs the chain per frame by itself: a frame driver fills the
+// source with the scene, sets the original image, and calls renderEffects
+// (which starts from a full-size quad and draws every listed effect in
+// order); the result is then the source texture.
+//
+// StaticPostEffectTexture is a named texture that a post effect binds to one
+// effect parameter on every draw (STATIC_TEXTURE).
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/named_object.h"
+#include "engine/core/sigslot.h"
+
+namespace platform::gfx {
+class Surface;
+class Texture;
+class VertexBuffer;
+}  // namespace platform::gfx
+
+namespace Orvo {
+
+class BaseTexture;
+class Camera;
+class PostEffect;
+class RenderPass;
+class XMLNode;
+
+// Whether a goes before b in the chain: its PRIORITY is lower.
+bool comparePostEffectPriority(const PostEffect* a, const PostEffect* b);
+
+// What the chain needs of its owner.
+class PostEffectHost {
+public:
+    virtual ~PostEffectHost() = default;
+    // The size of the targets, in pixels (the back buffer's when the owner
+    // follows it).
+    virtual void getRenderTargetSize(uint32_t& width, uint32_t& height) const = 0;
+    // The render pass of that name, or null: a pass named like an extra
+    // target is kept in use while the target is.
+    virtual RenderPass* findPass(const std::wstring& name) const = 0;
+    // Emitted by the owner when the target size changes.
+    sigslot::signal0<> renderTargetSizeChanged;
+};
+
+// One vertex of the quad: pre-transformed position (x, y, z, rhw) and two
+// texture-coordinate pairs.
+struct PostQuadVertex {
+    float x, y, z, rhw;
+    float u0, v0, u1, v1;
+};
+
+struct ExtraTarget {
+    std::wstring name;
+    uint32_t format = 21;
+    uint32_t clearColor = 0xFF000000u;
+    std::shared_ptr<platform::gfx::Texture> texture;
+    std::shared_ptr<platform::gfx::Surface> surface;
+    int32_t forwardUsers = 0;
+    int32_t deferredUsers = 0;
+    // The entry holds one use of the render pass of the same name.
+    bool holdsPass = false;
+};
+
+class PostEffectRenderer : public sigslot::has_slots<sigslot::single_threaded> {
+public:
+    // Follows the device interface's device and the host's size signal;
+    // makes the targets at once when a device exists.
+    explicit PostEffectRenderer(PostEffectHost* host);
+    virtual ~PostEffectRenderer();
+    PostEffectRenderer(const PostEffectRenderer&) = delete;
+    PostEffectRenderer& operator=(const PostEffectRenderer&) = delete;
+
+    // POSTEFFECT_RENDERING: ENABLE.
+    void readConfig(const XMLNode& node);
+    // Off releases every target; on makes them again (once a device exists).
+    void setEnabled(bool enable);
+    bool isEnabled() const { return enabled; }
+    // Extra targets follow the users of the new mode.
+    void setDeferredMode(bool deferred);
+    bool isDeferredMode() const { return deferredMode; }
+    // Bit 2 (4) selects half-float targets; a change remakes them.
+    void setHdrFlags(uint32_t flags);
+    uint32_t getHdrFlags() const { return hdrFlags; }
+
+    void createTargets();
+    void releaseTargets();
+    void createExtraTargets();
+    void releaseExtraTargets();
+    void onRenderTargetSizeChanged();
+
+    // The quad for the full target and both source extents at 1.
+    void resetQuad();
+    // One frame of the chain: resetQuad, then render of every listed effect
+    // in order.
+    void renderEffects(Camera* camera);
+    // Sends the quad to the vertex buffer (positions moved by half a pixel
+    // onto the device's pixel edges).
+    void uploadQuad();
+    void swapTargets();
+
+    bool isCreated() const { return created; }
+    PostEffectHost* getHost() const { return host; }
+    void getTargetSize(uint32_t& width, uint32_t& height) const;
+
+    // The active effects in drawing order (the owner's, not owned here).
+    std::vector<PostEffect*>& getEffects() { return effects; }
+    // Orders the effects by PRIORITY, lowest first; equal priorities keep
+    // the order in which they were added.
+    void sortEffects();
+    std::map<std::wstring, ExtraTarget>& getExtraTargets() { return extraTargets; }
+    ExtraTarget* getCurrentExtra() const { return currentExtra; }
+    void setCurrentExtra(ExtraTarget* extra) { currentExtra = extra; }
+
+    PostQuadVertex* getQuad() { return quad; }
+    float srcExtentX = 1.0f;
+    float srcExtentY = 1.0f;
+
+    const std::shared_ptr<platform::gfx::Texture>& getSourceTexture() const { return sourceTexture; }
+    const std::shared_ptr<platform::gfx::Texture>& getTargetTexture() const { return targetTexture; }
+    const std::shared_ptr<platform::gfx::Surface>& getSourceSurface() const { return sourceSurface; }
+    const std::shared_ptr<platform::gfx::Surface>& getTargetSurface() const { return targetSurface; }
+    const std::shared_ptr<platform::gfx::VertexBuffer>& getQuadBuffer() const { return quadBuffer; }
+    // The original image of the frame ("g_Textur_ORG", where MAKE_ORIGINAL
+    // copies to); the frame driver's, not owned.
+    void setOriginal(std::shared_ptr<platform::gfx::Texture> texture, std::shared_ptr<platform::gfx::Surface> surface);
+    const std::shared_ptr<platform::gfx::Texture>& getOriginalTexture() const { return originalTexture; }
+    const std::shared_ptr<platform::gfx::Surface>& getOriginalSurface() const { return originalSurface; }
+
+private:
+    void buildQuad(uint32_t width, uint32_t height);
+    bool deviceExists() const;
+
+    bool created = false;
+    PostQuadVertex quad[4] = {};
+    std::shared_ptr<platform::gfx::VertexBuffer> quadBuffer;
+    std::shared_ptr<platform::gfx::Texture> originalTexture;
+    std::shared_ptr<platform::gfx::Surface> originalSurface;
+    std::shared_ptr<platform::gfx::Texture> sourceTexture;
+    std::shared_ptr<platform::gfx::Texture> targetTexture;
+    std::shared_ptr<platform::gfx::Surface> sourceSurface;
+    std::shared_ptr<platform::gfx::Surface> targetSurface;
+    std::vector<PostEffect*> effects;
+    std::map<std::wstring, ExtraTarget> extraTargets;
+    ExtraTarget* currentExtra = nullptr;
+    uint32_t hdrFlags = 0;
+    bool deferredMode = false;
+    PostEffectHost* host = nullptr;
+    bool enabled = true;
+    bool waitsForDevice = false;
+};
+
+class StaticPostEffectTexture : public NamedObject {
+public:
+    // NAME, HANDLE (the effect parameter; "g_Textur_EXTRA" without it),
+    // TEXTUREN (textures loaded for this one only) and TEXTURE_NAME, looked
+    // up among those first, then in the device's texture manager.
+    explicit StaticPostEffectTexture(XMLNode& node);
+    ~StaticPostEffectTexture() override;
+    StaticPostEffectTexture(const StaticPostEffectTexture&) = delete;
+    StaticPostEffectTexture& operator=(const StaticPostEffectTexture&) = delete;
+
+    const std::string& getHandleName() const { return handleName; }
+    // Null when the name was found nowhere.
+    BaseTexture* getTexture() const { return texture; }
+
+private:
+    std::string handleName = "g_Textur_EXTRA";
+    BaseTexture* texture = nullptr;
+};
+
+}  // namespace Orvo
