@@ -23,8 +23,24 @@
 shared param vec3 g_LightDir = {0, -1, 0};
 shared param vec4 g_LightDiffuse = {1, 1, 1, 1};
 shared param vec4 g_LightAmbient = {0, 0, 0, 1};
+// The depth range (near, far) of the linear-depth passes, which set it
+// when they bind an effect: their objects write the eye distance as a
+// fraction of it, so it fits a 16-bit target.
+shared param vec2 g_depth = {0, 1};
 
 glsl {
+// What a depth pass writes for a surface at that eye distance: the
+// fraction of g_depth for the linear-depth passes, the distance itself for
+// the distance pass.
+float orvoPassDepth(float distance) {
+#if PASS == PASS_DEPTH_LINEAR
+    float range = g_depth.y - g_depth.x;
+    return range != 0.0 ? (distance - g_depth.x) / range : distance;
+#else
+    return distance;
+#endif
+}
+
 // Whether a texture parameter has a size. A texture set to none can still
 // have one (a software renderer binds a 1 x 1 stand-in that samples black),
 // so this does not tell a missing texture: the objects say which textures
