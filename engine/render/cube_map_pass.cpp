@@ -57,7 +57,8 @@ RenderPassCubeMap::RenderPassCubeMap(XMLNode& node, RenderManager* manager) : Re
         if (cubeTexture)
             static_cast<NamedObject*>(cubeTexture)->addRef();
         else
-            logMessage(LOG_PRIORITY_NOTICE, LOG_KIND_WARNING, L"Cube-Map-Pass " + getName() + L": keine Cube-Textur \"" + a->copyValue() + L"\"" + L"\n");
+            logMessage(LOG_PRIORITY_NOTICE, LOG_KIND_WARNING,
+                       L"Cube-Map-Pass " + getName() + L": keine Cube-Textur \"" + a->copyValue() + L"\"" + L"\n");
     }
     if (const XMLNode* list = node.getChild(L"RENDERPASSES"))
         for (uint32_t i = 0; i < list->getValueCount(); ++i) subPassNames.push_back(list->getValue(i)->copyValue());
@@ -69,7 +70,9 @@ RenderPassCubeMap::RenderPassCubeMap(XMLNode& node, RenderManager* manager) : Re
         objectName = a->copyValue();
         positionMode = POSITION_POINT;
         if (!parseCubePoint(objectName, position))
-            logMessage(LOG_PRIORITY_NOTICE, LOG_KIND_WARNING, L"Cube-Map-Pass " + getName() + L": POSITION \"" + objectName + L"\" ist kein Punkt (x y z)" + L"\n");
+            logMessage(
+                LOG_PRIORITY_NOTICE, LOG_KIND_WARNING,
+                L"Cube-Map-Pass " + getName() + L": POSITION \"" + objectName + L"\" ist kein Punkt (x y z)" + L"\n");
     }
     if (const XMLAttribute* a = node.findAttribute(L"USE_POSITION")) {
         const std::wstring use = a->copyValue();
@@ -144,7 +147,7 @@ void RenderPassCubeMap::createTargets() {
     if (!device || !cube) return;
     const uint32_t edge = cube->width();
     if (platform::gfx::failed(platform::gfx::RenderToSurface::create(*device, edge, edge, cube->format(), true,
-                                                                      platform::gfx::FMT_D24X8, renderToSurface))) {
+                                                                     platform::gfx::FMT_D24X8, renderToSurface))) {
         renderToSurface.reset();
         return;
     }
@@ -207,8 +210,7 @@ void RenderPassCubeMap::renderFaces(const platform::math::Vector3& point) {
     const bool sceneWasOpen = device->inScene();
     if (sceneWasOpen) device->endScene();
     for (int face = 0; face < 6; ++face) {
-        std::shared_ptr<platform::gfx::Surface> surface =
-            cube->getCubeMapSurface(platform::gfx::CubeFace(face), 0);
+        std::shared_ptr<platform::gfx::Surface> surface = cube->getCubeMapSurface(platform::gfx::CubeFace(face), 0);
         if (!surface || platform::gfx::failed(renderToSurface->beginScene(surface, &targetViewport))) break;
         if (clearFlags != 0) device->clear(0, nullptr, clearFlags, clearColor, clearZ, uint32_t(clearStencil));
         LookAtCamera* faceCamera = faceCameras[size_t(face)].get();

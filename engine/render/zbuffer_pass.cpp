@@ -21,8 +21,7 @@ platform::gfx::Device* zbufferPassDevice() {
 
 }  // namespace
 
-RenderPassZBuffer::RenderPassZBuffer(RenderManager* manager)
-    : RenderPass(L"ZBUFFER", T_DEPTH_LINEAR, 3, manager) {
+RenderPassZBuffer::RenderPassZBuffer(RenderManager* manager) : RenderPass(L"ZBUFFER", T_DEPTH_LINEAR, 3, manager) {
     everyFrame = 1;
     everyTick = 250;
     readbackTexture.setName(L"ZBUFFER_READBACK");
@@ -71,10 +70,17 @@ void RenderPassZBuffer::createTargets() {
     D3DInterface* d3d = D3DInterface::peekInstance();
     Device* device = d3d ? d3d->getDevice() : nullptr;
     if (!device) return;
+    // The picture the depth stands for: the back buffer (in a window it is
+    // smaller than the display mode).
+    uint32_t displayWidth = d3d->getWidth(), displayHeight = d3d->getHeight();
+    if (const std::shared_ptr<Surface> back = device->getBackBuffer()) {
+        displayWidth = back->width();
+        displayHeight = back->height();
+    }
     for (;;) {
         releaseDeviceTargets();
         if (quality <= 0) break;
-        const uint32_t edge = targetEdgeForQuality(quality, d3d->getWidth(), d3d->getHeight());
+        const uint32_t edge = targetEdgeForQuality(quality, displayWidth, displayHeight);
         std::shared_ptr<Texture> texture;
         std::shared_ptr<Surface> surface;
         std::unique_ptr<RenderToSurface> target;
@@ -126,8 +132,7 @@ void RenderPassZBuffer::render(Camera* camera) {
         copyRenderSettings(settings);
         platform::gfx::Device* device = zbufferPassDevice();
         if (device && platform::gfx::succeeded(renderToSurface->beginScene(depthSurface, &targetViewport))) {
-            device->clear(0, nullptr, platform::gfx::CLEAR_TARGET | platform::gfx::CLEAR_ZBUFFER, 0xffffffffu, 1.0f,
-                          0);
+            device->clear(0, nullptr, platform::gfx::CLEAR_TARGET | platform::gfx::CLEAR_ZBUFFER, 0xffffffffu, 1.0f, 0);
             RenderPass::render(camera);
             renderToSurface->endScene(0);
             ++renderCount;

@@ -143,7 +143,8 @@ protected:
 
 TEST_F(CubeMapSubPasses, FoundByNameInOrderAndUsedWhileTheCubeIsInUse) {
     Orvo::XMLNode node = passEntry(
-        L"<RENDERPASS NAME=\"Umgebung\"><RENDERPASSES>\"|Boden|\" \"|Fehlt|\" \"|Himmel|\"</RENDERPASSES></RENDERPASS>");
+        L"<RENDERPASS NAME=\"Umgebung\"><RENDERPASSES>\"|Boden|\" \"|Fehlt|\" "
+        L"\"|Himmel|\"</RENDERPASSES></RENDERPASS>");
     auto* cube = new RenderPassCubeMap(node, &manager);
     // Not resolved before the scene graph arrives.
     EXPECT_TRUE(cube->getSubPasses().empty());
@@ -178,7 +179,8 @@ TEST_F(CubeMapSubPasses, FoundByNameInOrderAndUsedWhileTheCubeIsInUse) {
 }
 
 TEST_F(CubeMapSubPasses, DestroyedInUseItGivesBackTheUseAndTheReferences) {
-    Orvo::XMLNode node = passEntry(L"<RENDERPASS NAME=\"Umgebung\"><RENDERPASSES>\"|Himmel|\"</RENDERPASSES></RENDERPASS>");
+    Orvo::XMLNode node =
+        passEntry(L"<RENDERPASS NAME=\"Umgebung\"><RENDERPASSES>\"|Himmel|\"</RENDERPASSES></RENDERPASS>");
     auto* cube = new RenderPassCubeMap(node, nullptr);
     // Without the manager there is nothing to look names up in.
     cube->setSceneGraph(&graph);
@@ -234,8 +236,8 @@ TEST(ToTexturePassKeys, SizeTexture) {
         uint32_t width, height;
     };
     const Case cases[] = {
-        {L"300 200", 300, 200}, {L"300", 300, 300}, {L"  64   32 ", 64, 32}, {L"", 512, 512},
-        {L"groß", 512, 512},    {L"0 100", 512, 100}, {L"-5", 512, 512},   {L"128 x", 128, 128},
+        {L"300 200", 300, 200}, {L"300", 300, 300},   {L"  64   32 ", 64, 32}, {L"", 512, 512},
+        {L"groß", 512, 512},    {L"0 100", 512, 100}, {L"-5", 512, 512},       {L"128 x", 128, 128},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << std::string(c.text, c.text + wcslen(c.text)));
