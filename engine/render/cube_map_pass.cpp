@@ -118,11 +118,28 @@ void RenderPassCubeMap::setSceneGraph(SceneGraph* graph) {
     if (!renderManager) return;
     for (const std::wstring& name : subPassNames) {
         RenderPass* pass = renderManager->findRenderPass(name);
-        if (!pass || pass == this) continue;
+        if (!pass) continue;
+        // A pass that leads back here would draw this one inside its own
+        // faces, and the two would hold each other alive.
+        auto* cube = dynamic_cast<RenderPassCubeMap*>(pass);
+        if (pass == this || (cube && cube->leadsTo(this))) {
+            logMessage(LOG_PRIORITY_NOTICE, LOG_KIND_WARNING,
+                       L"Cube-Map-Pass " + getName() + L": " + name + L" zeichnet diesen Pass selbst, übergangen\n");
+            continue;
+        }
         static_cast<NamedObject*>(pass)->addRef();
         subPasses.push_back(pass);
         if (useCount > 0) pass->addRef();
     }
+}
+
+bool RenderPassCubeMap::leadsTo(const RenderPass* pass) const {
+    for (RenderPass* sub : subPasses) {
+        if (sub == pass) return true;
+        auto* cube = dynamic_cast<RenderPassCubeMap*>(sub);
+        if (cube && cube->leadsTo(pass)) return true;
+    }
+    return false;
 }
 
 void RenderPassCubeMap::copyRenderSettings(const RenderSettings& settings) {

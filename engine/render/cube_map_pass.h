@@ -32,7 +32,8 @@ public:
     ~RenderPassCubeMap() override;
 
     // Stores the graph, makes the targets and looks the sub-passes up again
-    // among the render manager's passes.
+    // among the render manager's passes. A name of this pass, or of a cube
+    // pass that leads back to it, is skipped.
     void setSceneGraph(SceneGraph* graph) override;
     // For this pass and every sub-pass.
     void copyRenderSettings(const RenderSettings& settings) override;
@@ -56,6 +57,8 @@ public:
     float getClearZ() const { return clearZ; }
     const std::vector<std::wstring>& getSubPassNames() const { return subPassNames; }
     const std::vector<RenderPass*>& getSubPasses() const { return subPasses; }
+    // Whether the pass is among the sub-passes, or theirs, and so on.
+    bool leadsTo(const RenderPass* pass) const;
     bool areTargetsReady() const { return targetsReady; }
     int32_t getCubeSize() const { return cubeSize; }
     const LookAtCamera& getFaceCamera(int face) const { return *faceCameras[size_t(face)]; }

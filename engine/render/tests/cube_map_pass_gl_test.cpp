@@ -102,8 +102,9 @@ TEST_F(CubeMapPassGlTest, SixFacesSeeTheBoxesAlongTheirAxes) {
     // behind it and the -Z box is far down the -Z face.
     Orvo::XMLNode moved;
     ASSERT_TRUE(Orvo::loadConfigText(
-        moved, L"<RENDERPASS NAME=\"Punkt\" TECHNIQUE=\"T_MASK\" CUBE_MAP=\"Umgebung\" POSITION=\"0 0 6\">"
-               L"<CLEAR_PARAMS CLEAR=\"COLOR ZBUFFER\" CLEAR_COLOR=\"ff000000\"/></RENDERPASS>"));
+        moved,
+        L"<RENDERPASS NAME=\"Punkt\" TECHNIQUE=\"T_MASK\" CUBE_MAP=\"Umgebung\" POSITION=\"0 0 6\">"
+        L"<CLEAR_PARAMS CLEAR=\"COLOR ZBUFFER\" CLEAR_COLOR=\"ff000000\"/></RENDERPASS>"));
     RenderPassCubeMap fromPoint(moved, manager.get());
     fromPoint.setSceneGraph(graph.get());
     fromPoint.addRef();
@@ -141,6 +142,28 @@ TEST_F(CubeMapPassGlTest, NamedPassesDrawEachFaceOncePerObjectOfTheName) {
     EXPECT_FALSE(pass->areTargetsReady());
     pass->render(camera);
     EXPECT_EQ(faces->eyes.size(), 12u);
+}
+
+TEST_F(CubeMapPassGlTest, PassesThatListEachOtherDoNotDrawWithoutEnd) {
+    auto* faces = pass<EyeNotingPass>(L"<RENDERPASS NAME=\"Seiten\"/>");
+    auto* first = this->pass<RenderPassCubeMap>(
+        L"<RENDERPASS NAME=\"A\" CUBE_MAP=\"Umgebung\"><RENDERPASSES>\"|B|\"</RENDERPASSES></RENDERPASS>");
+    auto* second = this->pass<RenderPassCubeMap>(
+        L"<RENDERPASS NAME=\"B\" CUBE_MAP=\"Umgebung\" POSITION=\"0 5 0\">"
+        L"<RENDERPASSES>\"|A|\" \"|B|\" \"|Seiten|\"</RENDERPASSES></RENDERPASS>");
+    // B was not there yet when A looked: look again, as the manager does
+    // once every pass exists.
+    manager->setSceneGraph(graph.get());
+    ASSERT_EQ(first->getSubPasses(), std::vector<RenderPass*>{second});
+    // B lists neither itself nor A, which leads back to it.
+    ASSERT_EQ(second->getSubPasses(), std::vector<RenderPass*>{faces});
+    first->addRef();
+    ASSERT_TRUE(second->areTargetsReady());
+    first->render(camera);
+    // Each of A's faces has B draw its six.
+    EXPECT_EQ(faces->eyes.size(), 36u);
+    second->render(camera);
+    EXPECT_EQ(faces->eyes.size(), 42u);
 }
 
 TEST_F(CubeMapPassGlTest, WithoutItsCubeTextureNothingIsMadeOrDrawn) {
