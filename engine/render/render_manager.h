@@ -2,17 +2,21 @@
 // The render pipeline: its passes and renderers draw the scene graph into
 // render targets of the given size (-1: the back buffer's size).
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/core/xml_node.h"
 
 namespace Orvo {
 
+class RenderPass;
 class SceneGraph;
 
 class RenderManager {
 public:
     RenderManager(const int32_t& width, const int32_t& height);
-    virtual ~RenderManager() = default;
+    // Lets go of the passes it holds.
+    virtual ~RenderManager();
     RenderManager(const RenderManager&) = delete;
     RenderManager& operator=(const RenderManager&) = delete;
 
@@ -25,6 +29,14 @@ public:
     void setSceneGraph(SceneGraph* sceneGraph);
     SceneGraph* getSceneGraph() const { return sceneGraph_; }
     int32_t getTargetWidth() const { return width_; }
+
+    // The passes, in the order they were added. The manager takes a
+    // lifetime reference on each; a pass given the scene graph later gets
+    // it when added.
+    void addRenderPass(RenderPass* pass);
+    // The first pass of exactly that name; null when there is none.
+    RenderPass* findRenderPass(const std::wstring& name) const;
+    const std::vector<RenderPass*>& getRenderPasses() const { return passes_; }
     int32_t getTargetHeight() const { return height_; }
 
 private:
@@ -32,6 +44,7 @@ private:
     int32_t height_;
     SceneGraph* sceneGraph_ = nullptr;
     XMLNode description_;
+    std::vector<RenderPass*> passes_;
 };
 
 }  // namespace Orvo

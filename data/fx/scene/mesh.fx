@@ -112,7 +112,7 @@ void main() {
 #if PASS == PASS_DEPTH
     color = vec4(vClip.z / vClip.w, 0.0, 0.0, 1.0);
 #elif PASS == PASS_DEPTH_LINEAR || PASS == PASS_DISTANCE
-    color = vec4(distance, 0.0, 0.0, 1.0);
+    color = vec4(orvoPassDepth(distance), 0.0, 0.0, 1.0);
 #elif PASS == PASS_WATER_DEPTH
     color = vec4(orvoWaterDepth(vWorld.y), 0.0, 0.0, 1.0);
 #elif PASS == PASS_NORMAL

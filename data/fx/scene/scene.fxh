@@ -29,6 +29,10 @@
 shared param vec3 g_LightDir = {0, -1, 0};
 shared param vec4 g_LightDiffuse = {1, 1, 1, 1};
 shared param vec4 g_LightAmbient = {0, 0, 0, 1};
+// The depth range (near, far) of the linear-depth passes, which set it
+// when they bind an effect: their objects write the eye distance as a
+// fraction of it, so it fits a 16-bit target.
+shared param vec2 g_depth = {0, 1};
 
 // The water pass's depth image, set while it draws what lies under a water
 // surface: the surface's height and the depth at which the image is full.
@@ -40,6 +44,18 @@ glsl {
 // the deepest refraction (0 at the surface and above, 1 from there down).
 float orvoWaterDepth(float height) {
     return clamp((g_fWaterHeight - height) / max(g_MaxWaterRefracDepth, 1e-3), 0.0, 1.0);
+}
+
+// What a depth pass writes for a surface at that eye distance: the
+// fraction of g_depth for the linear-depth passes, the distance itself for
+// the distance pass.
+float orvoPassDepth(float distance) {
+#if PASS == PASS_DEPTH_LINEAR
+    float range = g_depth.y - g_depth.x;
+    return range != 0.0 ? (distance - g_depth.x) / range : distance;
+#else
+    return distance;
+#endif
 }
 
 // Whether a texture parameter has a size. A texture set to none can still
