@@ -48,8 +48,10 @@ bool restAddParticleArea(const SolPartikel& particle, Orvo::PictureArea& area, b
     const auto scale = particle.currentLifeScale();
     const float w = particle.size.x * scale.x, h = particle.size.y * scale.y;
     // Drawn centred on its position and turned about a point of itself:
-    // every corner stays within one and a half diagonals of the position.
-    const float reach = 1.5f * std::sqrt(w * w + h * h) + 2.0f;
+    // every corner stays within half a diagonal of the centre, which the
+    // turn carries at most twice the point's distance from the centre away.
+    const float dx = (turn.x - 0.5f) * w, dy = (turn.y - 0.5f) * h;
+    const float reach = 0.5f * std::sqrt(w * w + h * h) + 2.0f * std::sqrt(dx * dx + dy * dy) + 2.0f;
     const float x = particle.position.x, y = particle.position.y;
     if (!std::isfinite(reach) || !std::isfinite(x) || !std::isfinite(y) || reach > 1.0e5f) return false;
     const Orvo::PictureArea mine{
