@@ -1,7 +1,7 @@
 // The real game (`brannik`) as a player starts it, in a process of its own:
 // the time from start to its main menu (the log's "Game loaded", written
-// when the main menu is up) beside the bare SDL2 + GL program's start to
-// its first frame, the CPU it takes over 10 seconds left alone in the main
+// when the main menu is up), a new player's first start and the later ones,
+// beside the bare SDL2 + GL program's start to its first frame, the CPU it takes over 10 seconds left alone in the main
 // menu, and its peak resident memory (from wait4 on the child, so the
 // benchmark process's own memory does not count). The rest on a dealt table
 // runs the game's program with a new player's steps to a dealt free game
@@ -68,14 +68,21 @@ struct GameBenchRun {
     bool ok = false;
 };
 
-// Starts the game with a fresh user folder, waits for its main menu,
-// optionally measures its CPU at rest, and ends it as the window manager
-// would (SIGTERM).
+// Starts the game, waits for its main menu, optionally measures its CPU at
+// rest, and ends it as the window manager would (SIGTERM). A fresh start has
+// a new user folder (and home, with the driver's own caches); otherwise the
+// folders of the previous start stay, as for a player who comes back.
 GameBenchRun gameBenchRun(double restSeconds, const char* programName = "brannik",
-                          const std::string& ready = "Game loaded") {
+                          const std::string& ready = "Game loaded", bool fresh = true) {
     GameBenchRun run;
     const fs::path work = fs::temp_directory_path() / ("orvo_game_bench_" + std::to_string(::getpid()));
-    fs::remove_all(work);
+    if (fresh) fs::remove_all(work);
+    // The log of the previous start goes, so its last line is not taken
+    // for this start's.
+    std::error_code gone;
+    for (const auto& entry : fs::recursive_directory_iterator(work / "data", gone)) {
+        if (entry.path().filename() == "logfile.log") fs::remove(entry.path(), gone);
+    }
     fs::create_directories(work / "data");
     fs::create_directories(work / "home");
     const std::string program =
@@ -119,7 +126,7 @@ GameBenchRun gameBenchRun(double restSeconds, const char* programName = "brannik
     if (::wait4(child, &status, 0, &usage) != child) return run;
     run.peakMiB = double(usage.ru_maxrss) / 1024.0;
     run.ok = loaded && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    fs::remove_all(work);
+    if (fresh) fs::remove_all(work);
     return run;
 }
 
@@ -145,12 +152,18 @@ void gameBenchEnvironment() {
 // and reports the means of what every run measured. With restSeconds the
 // runs are rests (their time is the rest's); without, starts to `ready`.
 void gameBenchMeasure(benchmark::State& state, double restSeconds, const char* programName, const std::string& ready,
-                      const char* failure) {
+                      const char* failure, bool returning = false) {
     gameBenchEnvironment();
     double toReady = 0, share = 0, peak = 0, raw = 0;
     long count = 0;
+    // A returning player's starts: one start first, unmeasured, leaves what
+    // a start keeps (configuration, compiled effects, the driver's caches).
+    if (returning && !gameBenchRun(0.0, programName, ready, true).ok) {
+        state.SkipWithError(failure);
+        return;
+    }
     for (auto _ : state) {
-        const GameBenchRun run = gameBenchRun(restSeconds, programName, ready);
+        const GameBenchRun run = gameBenchRun(restSeconds, programName, ready, !returning);
         if (!run.ok) {
             state.SkipWithError(failure);
             return;
@@ -165,6 +178,7 @@ void gameBenchMeasure(benchmark::State& state, double restSeconds, const char* p
         ++count;
     }
     if (count == 0) return;
+    if (returning) fs::remove_all(fs::temp_directory_path() / ("orvo_game_bench_" + std::to_string(::getpid())));
     const double n = double(count);
     if (restSeconds > 0) {
         state.counters["cpu_percent_of_a_core"] = share / n * 100.0;
@@ -175,8 +189,14 @@ void gameBenchMeasure(benchmark::State& state, double restSeconds, const char* p
     state.counters["peak_MiB"] = peak / n;
 }
 
-void GameStartToMainMenu(benchmark::State& state) {
+// The first start of a new player (nothing kept yet).
+void GameFirstStartToMainMenu(benchmark::State& state) {
     gameBenchMeasure(state, 0.0, "brannik", "Game loaded", "the game did not reach its main menu");
+}
+
+// Every later start.
+void GameStartToMainMenu(benchmark::State& state) {
+    gameBenchMeasure(state, 0.0, "brannik", "Game loaded", "the game did not reach its main menu", true);
 }
 
 void GameRestInMainMenu(benchmark::State& state) {
@@ -187,6 +207,7 @@ void GameRestOnADealtTable(benchmark::State& state) {
     gameBenchMeasure(state, 10.0, "orvo_bench_game_table", "Table dealt", "the game did not deal its table");
 }
 
+BENCHMARK(GameFirstStartToMainMenu)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(GameStartToMainMenu)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(GameRestInMainMenu)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(GameRestOnADealtTable)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);

@@ -23,6 +23,7 @@
 #include "engine/setup/engine_setup.h"
 #include "game/app/program_start.h"
 #include "game/app/solitaire_game2.h"
+#include "game/progress/tutorial/extended_tutorial.h"
 #include "platform/input/key_codes.h"
 #include "platform/os/clock.h"
 #include "platform/os/text.h"
@@ -70,6 +71,20 @@ public:
         // The pointer leaves the window, as when the player lets go of the
         // mouse.
         mouseAt(-1.0f, -1.0f);
+        // The first game's lesson, followed to its end: "T_WEITER" on each
+        // page, the stock clicked where a page asks for it.
+        Solitaire::ExtendedTutorialManager* lesson = Solitaire::ExtendedTutorialManager::getInstance();
+        for (int page = 0; page < 20 && lessonPageShown(); ++page) {
+            frames(20);
+            if (seen(find(L"T_WEITER"))) {
+                clickOn(L"T_WEITER");
+            } else {
+                lesson->onCardEvent(L"VORRAT", true);
+            }
+            frames(10);
+        }
+        if (lessonPageShown()) return fail("the lesson did not end");
+        mouseAt(-1.0f, -1.0f);
         // The first game's hints over the table end, as for a player who
         // has followed them (one strip may start the next).
         for (int i = 0; i < 20; ++i) {
@@ -87,6 +102,11 @@ private:
                                                L"Table not dealt: " + platform::os::utf8ToWide(why) + L" (" +
                                                    platform::os::utf8ToWide(activeMenu()) + L")\n");
         return false;
+    }
+
+    static bool lessonPageShown() {
+        const Solitaire::ExtendedTutorial* current = Solitaire::ExtendedTutorialManager::getInstance()->getCurrent();
+        return current != nullptr && current->currentPage != nullptr;
     }
 
     static std::string activeMenu() {

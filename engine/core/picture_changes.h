@@ -3,16 +3,33 @@
 // and a stamp that sums up a drawn state. The main loop draws a new frame
 // only when the count moved since its last frame (when it draws on demand);
 // whatever changes the picture outside the loop's own messages marks it.
+// A change that touches only a part of the screen may say which part; the
+// frame that shows it can then redraw only that part.
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
 
 namespace Orvo {
 
-// One more change to the picture.
+// A part of the screen in back-buffer pixels; right and bottom exclusive.
+struct PictureArea {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+};
+
+// One more change to the picture, anywhere on it.
 void markPictureChanged();
+// One more change to the picture, inside the area only.
+void markPictureChangedIn(const PictureArea& area);
 // Changes since the start of the process (or the last test reset).
 uint64_t pictureChangeCount();
+// Where the picture changed since the last call, which starts the count of
+// places over: true with the smallest area holding every change when all of
+// them told their area; false when one of them did not, or when nothing
+// changed (a frame drawn anyway is drawn whole).
+bool takeChangedArea(PictureArea& area);
 
 // A running hash (FNV-1a over the bytes) of the values a picture is drawn
 // from; two equal stamps mean nothing that went into them changed.

@@ -1,6 +1,7 @@
 #include "engine/gui/gui_system.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "engine/core/picture_changes.h"
@@ -275,32 +276,78 @@ void GUISystem::update(double dt) {
     for (auto& w : windows) w->update(dt);
     if (!pressedWindow) testHover(lastMouseX, lastMouseY);
     // A GUI that looks as after the previous update needs no new frame.
-    const uint64_t stamp = pictureStamp();
-    if (stamp != lastPictureStamp) {
-        lastPictureStamp = stamp;
-        markPictureChanged();
-    }
+    notePictureEntries();
 }
 
 namespace {
 
-void addTreeToPictureStamp(const GUIWindow& window, PictureStamp& stamp) {
+void addPictureEntries(const GUIWindow& window, std::vector<GUISystem::PictureEntry>& entries) {
+    PictureStamp stamp;
+    const bool visible = window.getOptions().visible;
+    stamp.add(visible);
+    if (visible) window.addToPictureStamp(stamp);
+    entries.push_back({&window, stamp.value(), window.getScreenRect(), visible && window.drawsInsideRect()});
     // A hidden window draws nothing of itself or of its children.
-    stamp.add(window.getOptions().visible);
-    if (!window.getOptions().visible) return;
-    window.addToPictureStamp(stamp);
+    if (!visible) return;
     for (const GUIWindow* child : window.children()) {
-        if (child != nullptr) addTreeToPictureStamp(*child, stamp);
+        if (child != nullptr) addPictureEntries(*child, entries);
     }
+}
+
+// The pixels a window's rectangle touches, a little wider for the
+// rounding of what is drawn into it.
+PictureArea pictureAreaOf(const FRect& r) {
+    auto low = [](float v) { return static_cast<int32_t>(std::clamp(std::floor(v) - 2.0f, -1.0e6f, 1.0e6f)); };
+    auto high = [](float v) { return static_cast<int32_t>(std::clamp(std::ceil(v) + 2.0f, -1.0e6f, 1.0e6f)); };
+    return PictureArea{low(r.x_min), low(r.y_min), high(r.x_max), high(r.y_max)};
 }
 
 }  // namespace
 
-uint64_t GUISystem::pictureStamp() const {
-    PictureStamp stamp;
+void GUISystem::notePictureEntries() {
+    std::vector<PictureEntry>& entries = pictureEntriesBuilt;
+    entries.clear();
     for (const GUIWindow* w : topLevel) {
-        if (w != nullptr) addTreeToPictureStamp(*w, stamp);
+        if (w != nullptr) addPictureEntries(*w, entries);
     }
+    PictureStamp whole;
+    for (const PictureEntry& entry : entries) whole.add(entry.stamp);
+    whole.add(hoverWindow).add(focusWindow).add(pressedWindow);
+    const uint64_t stamp = whole.value();
+    if (stamp != lastPictureStamp) {
+        // Only windows that draw inside their rectangles changed, the same
+        // windows in the same order: the screen changed in their old and
+        // new rectangles. Anything else changes the whole picture.
+        const PictureStamp focus = PictureStamp().add(hoverWindow).add(focusWindow).add(pressedWindow);
+        bool limited = entries.size() == pictureEntries.size() && focus.value() == lastFocusStamp;
+        std::vector<PictureArea> areas;
+        for (size_t i = 0; limited && i < entries.size(); ++i) {
+            const PictureEntry& now = entries[i];
+            const PictureEntry& before = pictureEntries[i];
+            if (now.window != before.window) limited = false;
+            if (!limited || now.stamp == before.stamp) continue;
+            if (!now.inside || !before.inside) limited = false;
+            areas.push_back(pictureAreaOf(before.rect));
+            areas.push_back(pictureAreaOf(now.rect));
+        }
+        if (limited && !areas.empty()) {
+            for (const PictureArea& area : areas) markPictureChangedIn(area);
+        } else {
+            markPictureChanged();
+        }
+        lastPictureStamp = stamp;
+        lastFocusStamp = focus.value();
+    }
+    pictureEntries.swap(entries);
+}
+
+uint64_t GUISystem::pictureStamp() const {
+    std::vector<PictureEntry> entries;
+    for (const GUIWindow* w : topLevel) {
+        if (w != nullptr) addPictureEntries(*w, entries);
+    }
+    PictureStamp stamp;
+    for (const PictureEntry& entry : entries) stamp.add(entry.stamp);
     stamp.add(hoverWindow).add(focusWindow).add(pressedWindow);
     return stamp.value();
 }

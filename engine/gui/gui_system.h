@@ -56,6 +56,15 @@ public:
     void draw();
     // Sums up what the visible windows are drawn from.
     uint64_t pictureStamp() const;
+    // A window of the picture, in drawing order: what it drew from and where,
+    // to tell a change of one label's text from one that needs the whole
+    // screen drawn again.
+    struct PictureEntry {
+        const GUIWindow* window = nullptr;
+        uint64_t stamp = 0;
+        FRect rect;
+        bool inside = false;  // drawsInsideRect while visible
+    };
 
     GUIWindow* findWindow(const std::wstring& name) const;
     GUIWindow* findVorlage(const std::wstring& name) const;
@@ -111,7 +120,12 @@ private:
     float lastDragY = 0.0f;
     float lastMouseX = 0.0f;
     float lastMouseY = 0.0f;
+    void notePictureEntries();
+
     uint64_t lastPictureStamp = 0;
+    uint64_t lastFocusStamp = 0;
+    std::vector<PictureEntry> pictureEntries;
+    std::vector<PictureEntry> pictureEntriesBuilt;
 };
 
 }  // namespace Orvo

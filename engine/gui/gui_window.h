@@ -148,6 +148,11 @@ public:
     // to the stamp; controls add their values. The GUI compares the stamps
     // of its visible trees after each update to learn whether to draw again.
     virtual void addToPictureStamp(PictureStamp& stamp) const;
+    // Whether all the window draws of itself stays inside its screen
+    // rectangle, so that a change of the window alone needs no more than
+    // that part of the screen drawn again. No by default: frames, drawers
+    // and the windows others draw into may reach outside.
+    virtual bool drawsInsideRect() const { return false; }
     // Whether drawShape draws anything at all. A clipping window
     // (DRAW_IN_CLIENT_ONLY) without a shape leaves its children nowhere to
     // show; the stencil pass warns once per window about it.

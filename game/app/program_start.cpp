@@ -53,9 +53,10 @@ std::wstring prepareEngine(const ProgramStart& start) {
     logger.showConsole(false);
 
     Orvo::OrvoEngine& engine = *Orvo::OrvoEngine::getInstance();
-    // Every effect is compiled from its source; no cached compilation is
-    // read. Set before the command line, which may still switch it.
-    Orvo::EffectManager::setCacheUse(false);
+    // The driver's linked programs of the game's effects are kept in the
+    // user folder, so that a later start compiles no GLSL (stale entries are
+    // rebuilt). Set before the command line, which may still switch it.
+    Orvo::EffectManager::setCacheUse(true);
     engine.parseCommandLine(start.commandLine);
 
     Orvo::AppInfo& appInfo = *engine.getAppInfo();

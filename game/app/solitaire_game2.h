@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/interpolation.h"
+#include "engine/core/picture_changes.h"
 #include "engine/core/ref.h"
 #include "engine/core/sigslot.h"
 #include "engine/core/xml_node.h"
@@ -400,6 +401,8 @@ public:
     const std::vector<Orvo::Texture2DAnimation*>& getCursorAnimations() const { return cursorAnimations; }
     // Frames presented by render() (the loading screen not counted).
     uint64_t getFramesPresented() const { return framesPresented; }
+    // Frames that redrew only the part of the screen that changed.
+    uint64_t getPartialFramesDrawn() const { return partialFramesDrawn; }
 
 private:
     // The engine's signals reach the virtual slots through these.
@@ -640,7 +643,12 @@ private:
     // the next progress step ends the loading.
     bool quitSeen = false;
     uint64_t framesPresented = 0;
+    uint64_t partialFramesDrawn = 0;
     uint64_t lastPictureStamp = 0;
+    // Where the screen-layer particles were drawn last (their old places are
+    // drawn again when they move or end); unused while there were none.
+    bool lastParticleAreaUsed = false;
+    Orvo::PictureArea lastParticleArea;
     // The animations whose frames the last frame drew (the cursor, the
     // map's level animations, the medal star): only their frames moving
     // makes a new picture.

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/math_helpers.h"
+#include "engine/core/picture_changes.h"
 #include "engine/core/perf_timer.h"
 #include "engine/gui/controls/gui_button.h"
 #include "engine/gui/controls/gui_label.h"
@@ -371,6 +372,16 @@ void SolitaireGame2::render() {
     if (device == nullptr) return;
     // The frame's input state, taken once.
     const Orvo::MouseState mouse = Orvo::DirectInputInterface::getDirectInputState().mouseState;
+    // A change that told where it lies (a label's new text) is drawn there
+    // only: the rest of the back buffer still holds the last frame. The
+    // frame draws everything as always, clipped.
+    Orvo::PictureArea changed;
+    const bool partial = Orvo::takeChangedArea(changed);
+    if (partial) {
+        const platform::gfx::Rect clip{changed.left, changed.top, changed.right, changed.bottom};
+        device->setFrameClip(&clip);
+    }
+    if (partial) ++partialFramesDrawn;
     animationsDrawn.clear();
     partikelManager->forgetDrawnLayers();
     device->clear(0, nullptr, SOLFRAME_TARGET_AND_DEPTH, SOLFRAME_GREY, 1.0f, 0);
@@ -388,6 +399,7 @@ void SolitaireGame2::render() {
         gameSprite->End();
     }
     device->endScene();
+    if (partial) device->setFrameClip(nullptr);
     if (device->present() >= 0) ++framesPresented;
 }
 

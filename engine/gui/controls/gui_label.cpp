@@ -261,4 +261,13 @@ void GUILabel::addToPictureStamp(PictureStamp& stamp) const {
     stamp.add(font);
 }
 
+bool GUILabel::drawsInsideRect() const {
+    // The text is clipped to the rectangle unless NOCLIP; the cursor is
+    // drawn unclipped beside the text; a turned or wandering drawer, and
+    // whoever draws on the label's draw signals, may reach outside.
+    if ((formatFlags & GUITextFlags::NOCLIP) != 0 || cursorVisible) return false;
+    if (drawer && (drawer->rotation != 0.0f || drawer->moves())) return false;
+    return preDraw.connection_count() == 0 && drawnSelf.connection_count() == 0;
+}
+
 }  // namespace Orvo

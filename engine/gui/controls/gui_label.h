@@ -43,6 +43,7 @@ public:
 
     GUIWindow* clone() const override;
     void addToPictureStamp(PictureStamp& stamp) const override;
+    bool drawsInsideRect() const override;
     void drawSelf() override;
     void copyFromVorlage(GUIWindow* vorlage, const unsigned& mask) override;
 

@@ -24,11 +24,12 @@ namespace {
 
 const wchar_t* const kCacheFolder = L"FXCache";
 
-// A cache file starts with a text header: this mark, the key line and one
-// line per file the source included, then an empty line and the source. The
-// key is a hash of the source and the included files' text, so an update of
-// any of them makes the entry stale and the effect is compiled again.
-const std::string kCacheMark = "ORVO-FX-CACHE 1\n";
+// A cache file starts with a text header: this mark, the key line, one line
+// per file the source included and one per linked program, then an empty
+// line and the programs' bytes one after the other. The key is a hash of the
+// source and the included files' text, so an update of any of them makes the
+// entry stale and the effect is compiled again.
+const std::string kCacheMark = "ORVO-FX-CACHE 2\n";
 
 using IncludedFiles = std::vector<std::pair<std::string, std::string>>;  // name, text
 
@@ -54,24 +55,35 @@ std::string cacheKey(const std::vector<uint8_t>& source, const IncludedFiles& in
     return hex;
 }
 
-std::string cacheFileText(const std::vector<uint8_t>& source, const IncludedFiles& includes) {
+std::string cacheFileText(const std::vector<uint8_t>& source, const IncludedFiles& includes,
+                          const platform::gfx::EffectProgramStore& programs) {
     std::string text = kCacheMark + "KEY " + cacheKey(source, includes) + "\n";
     for (const auto& include : includes) text += "INCLUDE " + include.first + "\n";
+    for (const auto& [key, binary] : programs.programs) {
+        text +=
+            "PROGRAM " + key + " " + std::to_string(binary.format) + " " + std::to_string(binary.bytes.size()) + "\n";
+    }
     text += "\n";
-    text.append(source.begin(), source.end());
+    for (const auto& entry : programs.programs) text.append(entry.second.bytes.begin(), entry.second.bytes.end());
     return text;
 }
 
-// The cached source when the entry still matches the source and the files it
-// included as they are now; nothing when it is stale or not ours.
-std::optional<std::vector<uint8_t>> freshCachedSource(const std::vector<uint8_t>& cached,
-                                                      const std::vector<uint8_t>& source,
-                                                      const EffectInclude& include) {
+// The programs of an entry that still matches the source and the files it
+// included as they are now; nothing when it is stale, damaged or not ours.
+std::optional<platform::gfx::EffectProgramStore> freshCachedPrograms(const std::vector<uint8_t>& cached,
+                                                                     const std::vector<uint8_t>& source,
+                                                                     const EffectInclude& include) {
     const std::string_view text(reinterpret_cast<const char*>(cached.data()), cached.size());
     if (!text.starts_with(kCacheMark)) return std::nullopt;
     std::size_t at = kCacheMark.size();
     std::string key;
     IncludedFiles includes;
+    struct Listed {
+        std::string key;
+        uint32_t format = 0;
+        std::size_t size = 0;
+    };
+    std::vector<Listed> listed;
     while (true) {
         const std::size_t end = text.find('\n', at);
         if (end == std::string_view::npos) return std::nullopt;
@@ -85,12 +97,32 @@ std::optional<std::vector<uint8_t>> freshCachedSource(const std::vector<uint8_t>
             std::string contents;
             if (!include.openText(name, contents)) return std::nullopt;  // gone: stale
             includes.emplace_back(std::move(name), std::move(contents));
+        } else if (line.starts_with("PROGRAM ")) {
+            Listed entry;
+            char name[33] = {};
+            unsigned long format = 0, size = 0;
+            const std::string fields(line.substr(8));
+            if (std::sscanf(fields.c_str(), "%32s %lu %lu", name, &format, &size) != 3) return std::nullopt;
+            entry.key = name;
+            entry.format = static_cast<uint32_t>(format);
+            entry.size = size;
+            listed.push_back(std::move(entry));
         } else {
             return std::nullopt;
         }
     }
     if (key.empty() || key != cacheKey(source, includes)) return std::nullopt;
-    return std::vector<uint8_t>(cached.begin() + static_cast<std::ptrdiff_t>(at), cached.end());
+    platform::gfx::EffectProgramStore store;
+    for (const Listed& entry : listed) {
+        // A cut-off entry keeps the programs it still holds whole.
+        if (entry.size > cached.size() - at) break;
+        platform::gfx::EffectProgramBinary& binary = store.programs[entry.key];
+        binary.format = entry.format;
+        binary.bytes.assign(cached.begin() + static_cast<std::ptrdiff_t>(at),
+                            cached.begin() + static_cast<std::ptrdiff_t>(at + entry.size));
+        at += entry.size;
+    }
+    return store;
 }
 
 }  // namespace
@@ -133,7 +165,8 @@ void Effect::fail(const std::wstring& path, const std::wstring& step, const std:
 }
 
 bool Effect::compile(const std::wstring& path, const std::vector<uint8_t>& source,
-                     std::vector<std::pair<std::string, std::string>>* includesRead) {
+                     std::vector<std::pair<std::string, std::string>>* includesRead,
+                     platform::gfx::EffectProgramStore* programs) {
     platform::gfx::Device* device = EffectManager::getDevice();
     if (!device) {
         fail(path, L"D3DXCreateEffect() schlug fehl\n", std::string());
@@ -154,6 +187,7 @@ bool Effect::compile(const std::wstring& path, const std::vector<uint8_t>& sourc
     if (pool_) options.pool = pool_->getD3DXPool();
     options.sourceName = platform::os::wideToUtf8(path);
     options.debug = shaderDebugging_;
+    options.programs = programs;
     std::string errors;
     if (platform::gfx::Effect::create(*device, effectSourceText(source), options, effect_, errors) < 0) {
         effect_.reset();
@@ -187,21 +221,24 @@ bool Effect::load(XMLNode& node) {
 
     cachePath_ = cachePathFor(getName(), path, macros_);
     const bool useCache = EffectManager::getCacheUse() && preCompile_;
-    std::optional<std::vector<uint8_t>> cachedSource;
+    std::optional<platform::gfx::EffectProgramStore> cachedPrograms;
     if (useCache && platform::os::fileExists(cachePath_)) {
-        // The driver compiles GLSL at load, so the cache keeps the source the
-        // effect was built from. A stale, foreign or unreadable entry is
-        // rebuilt from the source.
+        // The driver's linked programs of an earlier run: the effect is
+        // still read from its source (its parameters and techniques), but
+        // no GLSL is compiled for a program kept. A stale, foreign or
+        // unreadable entry is rebuilt from the source.
         File cache(L"cache");
         std::vector<uint8_t> cached;
         if (cache.open(cachePath_, nullptr) && cache.readAll(cached))
-            cachedSource = freshCachedSource(cached, bytes, EffectInclude(getDirectoryPart(path)));
+            cachedPrograms = freshCachedPrograms(cached, bytes, EffectInclude(getDirectoryPart(path)));
     }
+    const bool fresh = cachedPrograms.has_value();
+    if (!cachedPrograms) cachedPrograms.emplace();
     IncludedFiles includesRead;
-    if (!compile(path, cachedSource ? *cachedSource : bytes, &includesRead)) return false;
-    if (!cachedSource && useCache && EffectManager::getCacheWrite()) {
+    if (!compile(path, bytes, &includesRead, useCache ? &*cachedPrograms : nullptr)) return false;
+    if (useCache && EffectManager::getCacheWrite() && (!fresh || cachedPrograms->added)) {
         platform::os::createFolders(getAppInfo().getUserPath() + L"\\" + kCacheFolder);
-        platform::os::writeFileAtomically(cachePath_, cacheFileText(bytes, includesRead));
+        platform::os::writeFileAtomically(cachePath_, cacheFileText(bytes, includesRead, *cachedPrograms));
     }
 
     loaded_ = true;

@@ -86,9 +86,11 @@ public:
 private:
     void unload();
     // includesRead, when given, gets each file the source included (name and
-    // text), once, in the order they were first read.
+    // text), once, in the order they were first read; programs, when given,
+    // offers linked programs kept from an earlier run and gets those built.
     bool compile(const std::wstring& path, const std::vector<uint8_t>& source,
-                 std::vector<std::pair<std::string, std::string>>* includesRead = nullptr);
+                 std::vector<std::pair<std::string, std::string>>* includesRead = nullptr,
+                 platform::gfx::EffectProgramStore* programs = nullptr);
     void fail(const std::wstring& path, const std::wstring& step, const std::string& text);
 
     std::unique_ptr<platform::gfx::Effect> effect_;

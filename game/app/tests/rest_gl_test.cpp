@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/xml_node.h"
+#include "engine/gui/controls/gui_label.h"
 #include "engine/gui/gui_system.h"
 #include "engine/gui/gui_window.h"
 #include "engine/resources/animations/texture_2d_animation.h"
@@ -43,7 +44,8 @@ const char* const restMenus = R"(<MENUS>
 
 // A green panel over the screen; its goal "HALB" blends it to half its
 // alpha over a second. The map's particle layer (2) is drawn in a window of
-// the panel.
+// the panel, the in-game screen's (1) in another; a label at the top right
+// stands for the game's clock.
 const char* const restGui = R"(<GUI>
     <WINDOW NAME="StartPanel"><WINDOW_PARAMS>
         <GUIRECT><POS_TL X_OFF="0" Y_OFF="0"/><SIZE X_OFF="1024" Y_OFF="768"/></GUIRECT>
@@ -56,6 +58,14 @@ const char* const restGui = R"(<GUI>
             <GUIRECT><POS_TL X_OFF="0" Y_OFF="0"/><SIZE X_OFF="1024" Y_OFF="768"/></GUIRECT>
             <OPTIONS INPUT_IGNORE="1"/>
         </WINDOW_PARAMS></WINDOW>
+        <WINDOW NAME="I_RenderWindowOverlay"><WINDOW_PARAMS>
+            <GUIRECT><POS_TL X_OFF="0" Y_OFF="52"/><SIZE X_OFF="1024" Y_OFF="660"/></GUIRECT>
+            <OPTIONS INPUT_IGNORE="1"/>
+        </WINDOW_PARAMS></WINDOW>
+        <WINDOW NAME="RestClock" TYPE="LABEL"><WINDOW_PARAMS>
+            <GUIRECT><POS_TL X_OFF="820" Y_OFF="6"/><SIZE X_OFF="110" Y_OFF="40"/></GUIRECT>
+            <OPTIONS INPUT_IGNORE="1"/>
+        </WINDOW_PARAMS><LABEL_PARAMS TEXT="0:00" FLAGS="CENTER VCENTER"/></WINDOW>
     </WINDOW>
 </GUI>)";
 
@@ -89,24 +99,31 @@ struct RestScript : sigslot::has_slots<> {
     uint64_t framesBetween(int from, int to) const { return framesAt.at(to) - framesAt.at(from); }
 };
 
-// A live particle that lives on, in the layer (IGNORE_CAMERA) given.
-void restAddParticle(int layer) {
+// A live particle that lives on, in the layer (IGNORE_CAMERA) given, of
+// 20 x 20 units at (100, 100).
+Solitaire::SolPartikel* restAddParticle(int layer) {
     Orvo::XMLNode node(L"PARTIKEL");
     node.addAttribute(L"IGNORE_CAMERA", std::to_wstring(layer));
     auto* particle = new Solitaire::SolPartikel(node);
     particle->setEnded(-1);
+    particle->position = {100.0f, 100.0f};
+    particle->size = {20.0f, 20.0f};
     Solitaire::SolPartikelManager::getInstance().addLive(particle);
+    return particle;
 }
 
-uint32_t restCentrePixel() {
+// The back buffer's pixel at (x, y) of the 1024-wide screen.
+uint32_t restPixelAt(int x, int y) {
     platform::gfx::Device* device = Orvo::D3DInterface::getInstance().getDevice();
     std::vector<uint32_t> pixels;
     if (device == nullptr || !device->getBackBuffer() || device->readPixels(*device->getBackBuffer(), pixels) < 0 ||
-        pixels.empty()) {
+        pixels.size() < size_t(y) * 1024 + size_t(x) + 1) {
         return 0;
     }
-    return pixels[pixels.size() / 2 + 512];
+    return pixels[size_t(y) * 1024 + size_t(x)];
 }
+
+uint32_t restCentrePixel() { return restPixelAt(512, 384); }
 
 class RestGlTest : public apptest::AppTest {
 protected:
@@ -204,6 +221,89 @@ TEST_F(RestGlTest, ParticlesInALayerNobodyDrawsBringNoFrames) {
     EXPECT_EQ(Solitaire::SolPartikelManager::getInstance().getLiveParticles().size(), 2u);
     EXPECT_EQ(script.framesBetween(61, 89), 0u) << "a particle of the table's layer brought frames over a menu";
     EXPECT_EQ(script.framesBetween(101, 139), 0u) << "a particle of a hidden layer brought frames";
+}
+
+// The clock's label changes once a second: each change is one frame, and
+// that frame draws the label's part of the screen only (the rest of the
+// back buffer, painted red behind the game's back here, stays as it was).
+// A change of any other window, or of the pointer, draws the whole screen.
+TEST_F(RestGlTest, AClockLabelTickingOnASettledScreenRedrawsOnlyItsOwnPart) {
+    RestScript script;
+    constexpr uint32_t red = 0xFFFF0000u;
+    uint64_t partialBefore = 0, partialAfterTicks = 0;
+    uint32_t centreAfterTicks = 0, clockAfterTicks = 0, centreAfterPointer = 0;
+    script.actions[60] = [&] {
+        partialBefore = script.game->getPartialFramesDrawn();
+        platform::gfx::Device* device = Orvo::D3DInterface::getInstance().getDevice();
+        ASSERT_NE(device, nullptr);
+        device->clear(0, nullptr, platform::gfx::CLEAR_TARGET, red, 1.0f, 0);
+    };
+    // Ten seconds of a clock that ticks every second.
+    for (int second = 1; second <= 10; ++second) {
+        script.actions[60 + second * 60] = [second] {
+            auto* clock = dynamic_cast<Orvo::GUILabel*>(Orvo::GUISystem::getInstance()->findWindow(L"RestClock"));
+            ASSERT_NE(clock, nullptr);
+            clock->setText(L"0:" + std::to_wstring(10 + second));
+        };
+    }
+    script.actions[670] = [&] {
+        partialAfterTicks = script.game->getPartialFramesDrawn();
+        centreAfterTicks = restCentrePixel();
+        clockAfterTicks = restPixelAt(822, 8);
+        Orvo::MouseState& mouse = Orvo::DirectInputInterface::getDirectInputState().mouseState;
+        mouse.pixelX += 5.0f;
+    };
+    script.actions[680] = [&] { centreAfterPointer = restCentrePixel(); };
+    // A blend of a panel (no label) is drawn whole.
+    script.actions[690] = [] { Orvo::GUISystem::getInstance()->findWindow(L"StartPanel")->blendToGoal(L"HALB"); };
+    run(script, 760);
+
+    ASSERT_GE(script.framesAt.size(), 759u);
+    // framesAt[n] is read as update n + 1 begins, before its action.
+    const uint64_t ticks = script.framesBetween(59, 669);
+    EXPECT_GE(ticks, 10u) << "a tick of the clock was not drawn";
+    EXPECT_LE(ticks, 20u) << "the clock drew frames between its ticks";
+    EXPECT_EQ(partialAfterTicks - partialBefore, ticks) << "a tick of the clock redrew the whole screen";
+    EXPECT_EQ(centreAfterTicks, red) << "the clock's frames drew outside its label";
+    EXPECT_EQ(clockAfterTicks, restGreen) << "the clock's frames did not draw its label's part";
+    EXPECT_EQ(centreAfterPointer, restGreen) << "moving the pointer did not draw the whole screen";
+    EXPECT_GE(script.framesBetween(690, 750), 30u);
+    EXPECT_EQ(script.game->getPartialFramesDrawn(), partialAfterTicks) << "a blending panel was drawn in part only";
+}
+
+// A particle over the game (the ready signs of the bars) is drawn where it
+// is, with frames that redraw that part of the screen only; when it moves,
+// its old place is drawn again as well.
+TEST_F(RestGlTest, AParticleOfTheInGameScreenLayerRedrawsOnlyWhereItIs) {
+    RestScript script;
+    constexpr uint32_t red = 0xFFFF0000u;
+    Solitaire::SolPartikel* particle = nullptr;
+    uint64_t partialBefore = 0, partialAfter = 0;
+    uint32_t centre = 0, near = 0, oldPlace = 0;
+    script.actions[60] = [&] {
+        partialBefore = script.game->getPartialFramesDrawn();
+        Orvo::D3DInterface::getInstance().getDevice()->clear(0, nullptr, platform::gfx::CLEAR_TARGET, red, 1.0f, 0);
+        particle = restAddParticle(1);
+    };
+    script.actions[80] = [&] {
+        Orvo::D3DInterface::getInstance().getDevice()->clear(0, nullptr, platform::gfx::CLEAR_TARGET, red, 1.0f, 0);
+        particle->position = {300.0f, 100.0f};
+    };
+    script.actions[90] = [&] {
+        partialAfter = script.game->getPartialFramesDrawn();
+        centre = restCentrePixel();
+        near = restPixelAt(310, 110);
+        oldPlace = restPixelAt(100, 100);
+    };
+    run(script, 100);
+    ASSERT_GE(script.framesAt.size(), 99u);
+    EXPECT_GE(script.framesBetween(61, 89), 20u) << "a live particle over the game was not drawn";
+    // framesAt[n] is read as update n + 1 begins, before its action.
+    EXPECT_EQ(partialAfter - partialBefore, script.framesBetween(59, 89))
+        << "a particle over the game redrew the whole screen";
+    EXPECT_EQ(centre, red) << "the particle's frames drew far from it";
+    EXPECT_EQ(near, restGreen);
+    EXPECT_EQ(oldPlace, restGreen) << "the particle's old place was not drawn again";
 }
 
 TEST_F(RestGlTest, AResetDeviceIsDrawnAgainAfterTheRest) {

@@ -57,7 +57,22 @@ void SolitaireCamera::setView(const Vec2& pan, float zoom) {
     cameraJumpValue(zoom_, zoom);
 }
 
-bool SolitaireCamera::retarget(Value& value, float target, float speedFactor, float threshold) {
+float SolitaireCamera::panRounding(float target) const {
+    // The clamp's rounding grows with the numbers it works with (the view's
+    // and the area's edges, the value itself: at 1000, eight units in the
+    // last place are 1e-3, far below a pixel), so the margin does too.
+    float magnitude = std::fabs(target);
+    // (An area bounded to everything has edges at the float's limits.)
+    if (bounded_) {
+        for (const float edge : area_)
+            if (std::fabs(edge) < 1.0e6f) magnitude = std::max(magnitude, std::fabs(edge));
+    }
+    for (const int32_t edge : {viewRect_.left, viewRect_.top, viewRect_.right, viewRect_.bottom})
+        magnitude = std::max(magnitude, std::fabs(float(edge)));
+    return std::max(1.0e-5f, magnitude * 8.0f * FLT_EPSILON);
+}
+
+bool SolitaireCamera::retarget(Value& value, float target, float speedFactor, float threshold, float rounding) {
     const bool moved = std::fabs(value.endValue - target) > threshold;
     const float speed = speed_ * speedFactor;
     // A target that differs from the current one only by rounding (a
@@ -65,8 +80,7 @@ bool SolitaireCamera::retarget(Value& value, float target, float speedFactor, fl
     // keeps the glide as it is: restarting it would move the camera by
     // those units on every update, and a table at rest would be drawn again
     // and again for a change nobody can see. A jump still lands at once.
-    if (std::fabs(value.endValue - target) <= threshold * 1.0e-4f && (speed > 0.0f || value.value == value.endValue))
-        return moved;
+    if (std::fabs(value.endValue - target) <= rounding && (speed > 0.0f || value.value == value.endValue)) return moved;
     if (speed > 0.0f) {
         // Glides from where it is now; the updates carry it on.
         value.setValues(value.value, target, value.value, 0.0f, false);
@@ -81,14 +95,14 @@ bool SolitaireCamera::setPanX(float target, float speedFactor) {
     Vec2 position(target, panY_.endValue);
     float zoom = zoom_.endValue;
     clampToArea(position, zoom);
-    return retarget(panX_, position.x, speedFactor, 0.1f);
+    return retarget(panX_, position.x, speedFactor, 0.1f, panRounding(position.x));
 }
 
 bool SolitaireCamera::setPanY(float target, float speedFactor) {
     Vec2 position(panX_.endValue, target);
     float zoom = zoom_.endValue;
     clampToArea(position, zoom);
-    return retarget(panY_, position.y, speedFactor, 0.1f);
+    return retarget(panY_, position.y, speedFactor, 0.1f, panRounding(position.y));
 }
 
 bool SolitaireCamera::setZoom(float target, float speedFactor) {
@@ -96,7 +110,7 @@ bool SolitaireCamera::setZoom(float target, float speedFactor) {
     // Only the zoom is taken: an area narrower than the view raises it.
     Vec2 position = getPanTarget();
     clampToArea(position, zoom);
-    return retarget(zoom_, zoom, speedFactor, 0.001f);
+    return retarget(zoom_, zoom, speedFactor, 0.001f, 1.0e-7f);
 }
 
 bool SolitaireCamera::clampToArea(Vec2& position, float& zoom) const {

@@ -113,7 +113,10 @@ private:
     // While bounded, moves position and zoom so that the view shows nothing
     // outside the area as far as its size allows. True when either changed.
     bool clampToArea(Vec2& position, float& zoom) const;
-    bool retarget(Value& value, float target, float speedFactor, float threshold);
+    // rounding: how far apart two targets may be and still count as the
+    // same one (see panRounding).
+    bool retarget(Value& value, float target, float speedFactor, float threshold, float rounding);
+    float panRounding(float target) const;
 
     Value panX_{0.0f};
     Value panY_{0.0f};

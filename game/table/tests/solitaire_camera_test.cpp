@@ -178,21 +178,29 @@ TEST_F(SolitaireCameraTest, ACentredViewStaysCentredWhenClampedAgain) {
 // update.
 TEST_F(SolitaireCameraTest, ATableHeldAtItsBoundsByEdgeScrollingComesToRest) {
     // Tables of many sizes: whether the clamp's rounding swings depends on
-    // the numbers.
-    for (int k = 0; k < 200; ++k) {
+    // the numbers, and more so the farther the view is panned (a unit in
+    // the last place grows with it). The last: a dealt Klondike table as the
+    // game's table window shows it, centred about 130 units off.
+    for (int k = 0; k <= 200; ++k) {
         SCOPED_TRACE(k);
         SolitaireCamera camera(2.0f, 0.5f);
         useGameSettings(camera);
-        camera.setViewRect(platform::gfx::Rect{0, 0, 1024, 640});
+        camera.setViewRect(k < 200 ? platform::gfx::Rect{0, 0, 1024, 640} : platform::gfx::Rect{0, 124, 1024, 668});
         camera.setBounded(true);
         const float width = 500.0f + float(k) * 2.371f, height = 300.0f + float(k) * 1.613f;
-        camera.setArea(0.0f, 0.0f, width, height);
+        if (k < 200) {
+            camera.setArea(0.0f, 0.0f, width, height);
+        } else {
+            camera.setArea(7.42028f, 37.5144f, 751.097f, 526.397f);
+        }
         const Vector2 outside(-1.0f, -1.0f);
         for (int i = 0; i < 300; ++i) camera.update(1.0 / 60.0, &outside, true);
         const Vector2 settled = camera.getPanOffset();
         int moves = 0;
         for (int i = 0; i < 120; ++i) {
-            camera.update(1.0 / 60.0, &outside, true);
+            // The game's steps: one to three fixed steps at a time on a
+            // loaded machine.
+            camera.update(double(1 + i % 3) / 60.0, &outside, true);
             if (camera.getPanOffset().x != settled.x || camera.getPanOffset().y != settled.y) ++moves;
         }
         ASSERT_EQ(moves, 0) << "a table of " << width << " x " << height << " kept moving";

@@ -369,3 +369,32 @@ TEST_F(TableLookLintTest, EveryEmitterTheGameSpawnsIsATemplateWhoseParticlesAndP
 }
 
 }  // namespace
+
+namespace {
+
+// The ready signs of the tip button and the god bars come while a game is
+// shown, at the bars' screen centres: they and every particle they emit
+// belong in the layer the in-game particle window ("I_RenderWindowOverlay")
+// draws over the game, 1. In the map's layer (2), drawn by the level-select
+// map only, no game screen would ever show them.
+TEST_F(TableLookLintTest, TheReadySignsAndWhatTheyEmitAreInTheInGameParticleLayer) {
+    SolPartikelManager& library = SolPartikelManager::getInstance();
+    library.loadFiles();
+    constexpr int16_t inGameLayer = 1;
+    for (const wchar_t* name :
+         {L"TIPP_READY_EMITTER", L"TIPP_READY_EMITTER_ERINNERN", L"GOD_READY_EMITTER", L"GOD_READY_EMITTER_ERINNERN"}) {
+        SCOPED_TRACE(lookLintNarrow(name));
+        const Solitaire::SolPartikelEmitter* emitter = library.findEmitterTemplate(name);
+        ASSERT_NE(emitter, nullptr);
+        EXPECT_EQ(emitter->layer, inGameLayer);
+        ASSERT_FALSE(emitter->events.empty());
+        for (const Solitaire::EmitterEvent& event : emitter->events) {
+            const Solitaire::SolPartikel* particle = library.findTemplate(event.particleName);
+            ASSERT_NE(particle, nullptr) << lookLintNarrow(event.particleName);
+            EXPECT_EQ(emitter->passLayerOn ? emitter->layer : particle->layer, inGameLayer)
+                << lookLintNarrow(event.particleName);
+        }
+    }
+}
+
+}  // namespace

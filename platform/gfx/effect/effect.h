@@ -68,6 +68,22 @@ private:
     uint64_t version_ = 1;
 };
 
+// A linked GL program as the driver hands it out (glGetProgramBinary).
+struct EffectProgramBinary {
+    uint32_t format = 0;
+    std::vector<uint8_t> bytes;
+};
+
+// Linked programs of an effect, kept between runs so that an effect built
+// again from the same text on the same driver compiles no GLSL: found by a
+// key of the driver and both stages' full text (effectProgramKey); a program
+// the driver no longer takes is built from the source. The compiler adds
+// every program it built anew and sets `added`.
+struct EffectProgramStore {
+    std::map<std::string, EffectProgramBinary> programs;
+    bool added = false;
+};
+
 struct EffectCompileOptions {
     // Prepended as `#define name definition`, in order.
     std::vector<EffectMacro> macros;
@@ -77,6 +93,9 @@ struct EffectCompileOptions {
     std::string sourceName = "effect";
     // Compiles without optimisation for shader debuggers.
     bool debug = false;
+    // Linked programs kept from an earlier build (see EffectProgramStore);
+    // none when null.
+    EffectProgramStore* programs = nullptr;
 };
 
 class Effect {
@@ -87,6 +106,9 @@ public:
                          std::unique_ptr<Effect>& out, std::string& errors);
     ~Effect();
     Effect(const Effect&) = delete;
+    // Shader stages compiled from GLSL by every effect of the process so
+    // far: what a kept program saves.
+    static uint64_t stagesCompiled();
     Effect& operator=(const Effect&) = delete;
 
     // Parameters, in declaration order.

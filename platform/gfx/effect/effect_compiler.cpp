@@ -5,7 +5,9 @@
 // line they come from.
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <map>
 #include <regex>
 #include <set>
@@ -177,8 +179,37 @@ void storeScalars(Effect::Parameter& p, const std::vector<double>& values) {
     }
 }
 
+uint64_t effectStagesCompiled = 0;
+
+// The key of a linked program: a 64-bit FNV-1a hash of the driver's names
+// and both stages' text, with their lengths, in hex.
+std::string programKey(const std::string& vertex, const std::string& fragment) {
+    uint64_t hash = 0xCBF29CE484222325ull;
+    auto add = [&hash](std::string_view bytes) {
+        const std::string length = std::to_string(bytes.size()) + ":";
+        for (const char c : length) hash = (hash ^ static_cast<uint8_t>(c)) * 0x100000001B3ull;
+        for (const char c : bytes) hash = (hash ^ static_cast<uint8_t>(c)) * 0x100000001B3ull;
+    };
+    for (GLenum name : {GL_VENDOR, GL_RENDERER, GL_VERSION}) {
+        const char* text = reinterpret_cast<const char*>(glGetString(name));
+        add(text != nullptr ? text : "");
+    }
+    add(vertex);
+    add(fragment);
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return hex;
+}
+
+bool driverKeepsPrograms() {
+    GLint formats = 0;
+    glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+    return formats > 0;
+}
+
 GLuint compileStage(GLenum kind, const std::string& source, const std::vector<std::string>& files, std::string& errors,
                     const std::string& what) {
+    ++effectStagesCompiled;
     GLuint shader = glCreateShader(kind);
     const char* text = source.c_str();
     glShaderSource(shader, 1, &text, nullptr);
@@ -302,7 +333,7 @@ private:
         return s;
     }
 
-    GLuint shaderFor(const ShaderBlock& block) {
+    GLuint shaderFor(const ShaderBlock& block, const std::string& source) {
         auto key = std::make_pair(int(block.kind), block.name);
         auto it = shaders_.find(key);
         if (it != shaders_.end()) return it->second;
@@ -313,8 +344,8 @@ private:
             return shaders_[key] = 0;
         }
         std::string what = (block.kind == BlockKind::Vertex ? "vertex shader " : "fragment shader ") + block.name;
-        GLuint shader = compileStage(block.kind == BlockKind::Vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER,
-                                     stageSource(block), src_.files, errors_, what);
+        GLuint shader = compileStage(block.kind == BlockKind::Vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, source,
+                                     src_.files, errors_, what);
         shaders_[key] = shader;
         return shader;
     }
@@ -323,24 +354,33 @@ private:
         auto key = std::make_pair(vs.name, fs.name);
         auto it = programs_.find(key);
         if (it != programs_.end()) return it->second;
-        GLuint v = shaderFor(vs), f = shaderFor(fs);
-        if (!v || !f) return programs_[key] = 0;
-        GLuint program = glCreateProgram();
-        glAttachShader(program, v);
-        glAttachShader(program, f);
-        glLinkProgram(program);
-        glDetachShader(program, v);
-        glDetachShader(program, f);
-        GLint ok = 0, length = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-        if (!ok) {
-            std::string log(size_t(std::max(length, 1)), '\0');
-            glGetProgramInfoLog(program, GLsizei(log.size()), nullptr, log.data());
-            log.resize(std::strlen(log.c_str()));
-            errors_ += what + ": link failed:\n" + translateLog(log, src_.files);
-            glDeleteProgram(program);
-            return programs_[key] = 0;
+        const std::string vsSource = stageSource(vs), fsSource = stageSource(fs);
+        EffectProgramStore* store = options_.programs;
+        const bool keep = store != nullptr && driverKeepsPrograms();
+        const std::string binaryKey = keep ? programKey(vsSource, fsSource) : std::string();
+        GLuint program = keep ? programFromStore(*store, binaryKey) : 0;
+        if (program == 0) {
+            GLuint v = shaderFor(vs, vsSource), f = shaderFor(fs, fsSource);
+            if (!v || !f) return programs_[key] = 0;
+            program = glCreateProgram();
+            if (keep) glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+            glAttachShader(program, v);
+            glAttachShader(program, f);
+            glLinkProgram(program);
+            glDetachShader(program, v);
+            glDetachShader(program, f);
+            GLint ok = 0, length = 0;
+            glGetProgramiv(program, GL_LINK_STATUS, &ok);
+            glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+            if (!ok) {
+                std::string log(size_t(std::max(length, 1)), '\0');
+                glGetProgramInfoLog(program, GLsizei(log.size()), nullptr, log.data());
+                log.resize(std::strlen(log.c_str()));
+                errors_ += what + ": link failed:\n" + translateLog(log, src_.files);
+                glDeleteProgram(program);
+                return programs_[key] = 0;
+            }
+            if (keep) keepProgram(*store, binaryKey, program);
         }
         e_.programs_.push_back(program);
         GLuint block = glGetUniformBlockIndex(program, "orvo_Params");
@@ -355,6 +395,37 @@ private:
         }
         glUseProgram(GLuint(previous));
         return programs_[key] = program;
+    }
+
+    // The kept program of that key, linked; 0 when there is none or the
+    // driver refuses it (another driver version, a damaged entry).
+    static GLuint programFromStore(EffectProgramStore& store, const std::string& binaryKey) {
+        auto it = store.programs.find(binaryKey);
+        if (it == store.programs.end() || it->second.bytes.empty()) return 0;
+        GLuint program = glCreateProgram();
+        glProgramBinary(program, GLenum(it->second.format), it->second.bytes.data(), GLsizei(it->second.bytes.size()));
+        GLint ok = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (ok) return program;
+        glDeleteProgram(program);
+        store.programs.erase(it);
+        return 0;
+    }
+
+    static void keepProgram(EffectProgramStore& store, const std::string& binaryKey, GLuint program) {
+        GLint length = 0;
+        glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
+        if (length <= 0) return;
+        EffectProgramBinary binary;
+        binary.bytes.resize(size_t(length));
+        GLenum format = 0;
+        GLsizei written = 0;
+        glGetProgramBinary(program, length, &written, &format, binary.bytes.data());
+        if (written <= 0) return;
+        binary.bytes.resize(size_t(written));
+        binary.format = uint32_t(format);
+        store.programs[binaryKey] = std::move(binary);
+        store.added = true;
     }
 
     bool buildTechniques() {
@@ -459,6 +530,8 @@ private:
     std::map<std::pair<int, std::string>, GLuint> shaders_;
     std::map<std::pair<std::string, std::string>, GLuint> programs_;
 };
+
+uint64_t Effect::stagesCompiled() { return effectStagesCompiled; }
 
 Result Effect::create(Device& device, const std::string& source, const EffectCompileOptions& options,
                       std::unique_ptr<Effect>& out, std::string& errors) {
