@@ -53,10 +53,9 @@ std::wstring prepareEngine(const ProgramStart& start) {
     logger.showConsole(false);
 
     Orvo::OrvoEngine& engine = *Orvo::OrvoEngine::getInstance();
-    // The driver's linked programs of the game's effects are kept in the
-    // user folder, so that a later start compiles no GLSL (stale entries are
-    // rebuilt). Set before the command line, which may still switch it.
-    Orvo::EffectManager::setCacheUse(true);
+    // Every effect is compiled from its source; no cached compilation is
+    // read. Set before the command line, which may still switch it.
+    Orvo::EffectManager::setCacheUse(false);
     engine.parseCommandLine(start.commandLine);
 
     Orvo::AppInfo& appInfo = *engine.getAppInfo();

@@ -58,7 +58,7 @@ TEST_F(ProgramStartTest, WithoutConfigTheFirstStartSettingsAndTheFixedOnesApply)
     auto* globals = dynamic_cast<Solitaire::MyGlobals*>(engine.getUserGlobals());
     ASSERT_NE(globals, nullptr);
     EXPECT_EQ(globals->getGodCount(), Solitaire::START_GOD_COUNT);
-    EXPECT_TRUE(Orvo::EffectManager::getCacheUse());
+    EXPECT_FALSE(Orvo::EffectManager::getCacheUse());
 
     // The user folder exists and the file lands in it.
     EXPECT_TRUE(std::filesystem::is_directory(userFolder()));
