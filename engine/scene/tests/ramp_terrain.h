@@ -31,9 +31,7 @@ public:
         out = {p.x / 100.0f, p.z / 100.0f};
     }
     void getNormal(platform::math::Vector3& out, const platform::math::Vector2&, bool) override { out = {0, 1, 0}; }
-    void getNormalAt(platform::math::Vector3& out, const platform::math::Vector3&, bool) override {
-        out = {0, 1, 0};
-    }
+    void getNormalAt(platform::math::Vector3& out, const platform::math::Vector3&, bool) override { out = {0, 1, 0}; }
     void lockBlendMap() override {}
     void applyChanges() override { ++applied; }
 

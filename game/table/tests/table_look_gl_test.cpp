@@ -243,15 +243,16 @@ TEST_F(TableLookGlTest, TheCardEmittersSparkleAroundTheirCardOnTheTable) {
 }
 
 // Emitters the game starts at a display or a button on a screen layer: the
-// score, multiplier and combo effects over the table (layer 1, which the
-// in-game overlay draws), the rest on the layer of the map and its menus (2).
+// score, multiplier and combo effects and the ready signs of the tip button
+// and the gift bars over the table (layer 1, which the in-game overlay
+// draws), the rest on the layer of the map and its menus (2).
 TEST_F(TableLookGlTest, TheScreenEmittersShowOnTheScreenLayer) {
     Solitaire::Kartenset* set = StyleManager::getInstance().getKartenset();
     ASSERT_NE(set, nullptr);
-    std::vector<std::pair<std::wstring, int16_t>> names = {{L"TIPP_READY_EMITTER", 2},
-                                                           {L"TIPP_READY_EMITTER_ERINNERN", 2},
-                                                           {L"GOD_READY_EMITTER", 2},
-                                                           {L"GOD_READY_EMITTER_ERINNERN", 2},
+    std::vector<std::pair<std::wstring, int16_t>> names = {{L"TIPP_READY_EMITTER", 1},
+                                                           {L"TIPP_READY_EMITTER_ERINNERN", 1},
+                                                           {L"GOD_READY_EMITTER", 1},
+                                                           {L"GOD_READY_EMITTER_ERINNERN", 1},
                                                            {L"SOLITAIRE_ACHIVE_PARTIKEL_BRONZE", 2},
                                                            {L"SOLITAIRE_ACHIVE_PARTIKEL_SILBER", 2},
                                                            {L"SOLITAIRE_ACHIVE_PARTIKEL_GOLD", 2},
