@@ -212,17 +212,26 @@ TEST_F(SurfacePassGlTest, EachMirrorIsRenderedOnceAndDrawnWithItsOwnImage) {
     struct Binding : sigslot::has_slots<sigslot::single_threaded> {
         Orvo::RenderPassReflection* pass = nullptr;
         std::vector<bool> texProjMatches, imageBound;
+        // The effect let go of first, then the one bound: the block and the
+        // mirror may come in either order, so a mirror's effect is let go
+        // of either for the block's or at the end of the run.
         void changed(RenderPass&, Orvo::Effect* now, Orvo::Effect* before) {
-            Orvo::Effect* effect = now ? now : before;
+            if (gfx::Effect* fx = mirrorEffect(before)) imageBound.push_back(holdsImage(*fx));
+            if (gfx::Effect* fx = mirrorEffect(now)) {
+                imageBound.push_back(holdsImage(*fx));
+                platform::math::Matrix m;
+                fx->getMatrix(fx->getParameterByName("g_TexProj"), m);
+                texProjMatches.push_back(std::memcmp(&m, &pass->getTexProj(), sizeof m) == 0);
+            }
+        }
+        static gfx::Effect* mirrorEffect(Orvo::Effect* effect) {
             gfx::Effect* fx = effect ? effect->getD3DXEffect() : nullptr;
-            if (!fx || !fx->getParameterByName("g_ReflectionMap")) return;
+            return fx && fx->getParameterByName("g_ReflectionMap") ? fx : nullptr;
+        }
+        bool holdsImage(gfx::Effect& fx) const {
             std::shared_ptr<gfx::Texture> image;
-            fx->getTexture(fx->getParameterByName("g_ReflectionMap"), image);
-            imageBound.push_back(image != nullptr && image == pass->getTargetTexture(0));
-            if (!now) return;
-            platform::math::Matrix m;
-            fx->getMatrix(fx->getParameterByName("g_TexProj"), m);
-            texProjMatches.push_back(std::memcmp(&m, &pass->getTexProj(), sizeof m) == 0);
+            fx.getTexture(fx.getParameterByName("g_ReflectionMap"), image);
+            return image != nullptr && image == pass->getTargetTexture(0);
         }
     } binding;
     binding.pass = &pass;
