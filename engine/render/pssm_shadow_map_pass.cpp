@@ -15,33 +15,12 @@ namespace Orvo {
 namespace gfx = platform::gfx;
 
 RenderPassPSSMShadowMap::RenderPassPSSMShadowMap(XMLNode& node, RenderManager* manager)
-    : RenderPass(node, manager), lightCamera(L""), depthPass(L"", T_DEPTH, 0, manager) {
-    technique = T_SHADOW;
-    depthPass.setPassNames({getName(), L"CAST"});
+    : ShadowCasterPass(node, manager), lightCamera(L"") {
     if (const XMLNode* pssm = readSplitSettings(node, split))
         if (const XMLAttribute* a = pssm->findAttribute(L"TOGGLE_CULL")) toggleCull = a->getInt() != 0;
-    if (D3DInterface* d3d = D3DInterface::peekInstance()) {
-        d3d->onDeviceLost.connect(this, &RenderPassPSSMShadowMap::onDeviceLost);
-        d3d->onDeviceReset.connect(this, &RenderPassPSSMShadowMap::onDeviceReset);
-    }
 }
 
 RenderPassPSSMShadowMap::~RenderPassPSSMShadowMap() { releaseTargets(); }
-
-void RenderPassPSSMShadowMap::setSceneGraph(SceneGraph* graph) {
-    sceneGraph = graph;
-    depthPass.setSceneGraph(graph);
-}
-
-void RenderPassPSSMShadowMap::onActivationChanged(const bool& active) {
-    if (active) {
-        depthPass.addRef();
-        createTargets();
-    } else {
-        depthPass.release();
-        releaseTargets();
-    }
-}
 
 void RenderPassPSSMShadowMap::createTargets() {
     if ((targetsReady && renderToSurface) || useCount == 0) return;

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/render/render_pass.h"
+#include "engine/render/shadow_caster_pass.h"
 #include "engine/render/shadow_maps.h"
 #include "engine/scene/camera.h"
 #include "platform/gfx/types.h"
@@ -22,16 +22,14 @@
 
 namespace Orvo {
 
-class RenderPassPSSMShadowMap : public RenderPass {
+class RenderPassPSSMShadowMap : public ShadowCasterPass {
 public:
     // A RENDERPASS entry: the base keys (TECHNIQUE is overridden with
     // T_SHADOW) and the PSSM child (split keys and TOGGLE_CULL).
     RenderPassPSSMShadowMap(XMLNode& node, RenderManager* manager);
     ~RenderPassPSSMShadowMap() override;
 
-    // Stores the graph and hands it to the caster pass; the maps come with
-    // the first use.
-    void setSceneGraph(SceneGraph* graph) override;
+    // The maps come with the first use, not with the scene graph.
     void render(Camera* camera) override;
 
     // Edge of the maps made at the next activation (default 1024).
@@ -45,16 +43,10 @@ public:
     const SplitSettings& getSplitSettings() const { return split; }
     const platform::math::Vector3& getLightDirection() const { return lightDirection; }
     bool getToggleCull() const { return toggleCull; }
-    RenderPass& getDepthPass() { return depthPass; }
-
-protected:
-    void onActivationChanged(const bool& active) override;
 
 private:
-    void createTargets();
-    void releaseTargets();
-    void onDeviceLost() { releaseTargets(); }
-    void onDeviceReset() { createTargets(); }
+    void createTargets() override;
+    void releaseTargets() override;
 
     LookAtCamera lightCamera;
     bool targetsReady = false;
@@ -63,7 +55,6 @@ private:
     std::vector<std::shared_ptr<platform::gfx::Surface>> splitSurfaces;
     std::vector<platform::math::Matrix> lightViewProj;
     platform::gfx::Viewport shadowViewport;
-    RenderPass depthPass;
     SplitSettings split;
     std::vector<float> splitDistances;
     // The direction the light travels, taken from the sun at each render.

@@ -51,10 +51,8 @@ void slicePlanes(Camera& camera, double nearDistance, double farDistance, Plane&
 }
 
 RenderPassShadow::RenderPassShadow(XMLNode& node, RenderManager* manager)
-    : RenderPass(node, manager), shadowCamera(L""), lightCamera(L""), depthPass(L"", T_DEPTH, 0, manager) {
-    technique = T_SHADOW;
+    : ShadowCasterPass(node, manager), shadowCamera(L""), lightCamera(L"") {
     passNames.push_back(L"RECEIVE");
-    depthPass.setPassNames({getName(), L"CAST"});
     if (const XMLAttribute* a = node.findAttribute(L"SHADOW_QUALITY"))
         quality = shadowQualityFromKeyword(a->copyValue());
     if (const XMLAttribute* a = node.findAttribute(L"SHADOWCAMERA_ZOOM")) shadowCamera.setZoom(a->getDouble());
@@ -62,28 +60,13 @@ RenderPassShadow::RenderPassShadow(XMLNode& node, RenderManager* manager)
     if (const XMLNode* pssm = readSplitSettings(node, split))
         if (const XMLAttribute* a = pssm->findAttribute(L"ENABLE")) pssmEnable = a->getInt() != 0;
     onEffectChanged.connect(this, &RenderPassShadow::bindShadowValues);
-    if (D3DInterface* d3d = D3DInterface::peekInstance()) {
-        d3d->onDeviceLost.connect(this, &RenderPassShadow::onDeviceLost);
-        d3d->onDeviceReset.connect(this, &RenderPassShadow::onDeviceReset);
-    }
 }
 
 RenderPassShadow::~RenderPassShadow() { releaseTargets(); }
 
 void RenderPassShadow::setSceneGraph(SceneGraph* graph) {
-    sceneGraph = graph;
-    depthPass.setSceneGraph(graph);
+    ShadowCasterPass::setSceneGraph(graph);
     createTargets();
-}
-
-void RenderPassShadow::onActivationChanged(const bool& active) {
-    if (active) {
-        depthPass.addRef();
-        createTargets();
-    } else {
-        depthPass.release();
-        releaseTargets();
-    }
 }
 
 void RenderPassShadow::setShadowQuality(int32_t value) {

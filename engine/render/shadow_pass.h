@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "engine/render/render_pass.h"
+#include "engine/render/shadow_caster_pass.h"
 #include "engine/render/shadow_maps.h"
 #include "engine/scene/camera.h"
 #include "platform/gfx/types.h"
@@ -37,7 +37,7 @@ void placeLightCamera(LookAtCamera& light, const platform::math::Vector3& viewer
 void slicePlanes(Camera& camera, double nearDistance, double farDistance, platform::math::Plane& nearPlane,
                  platform::math::Plane& farPlane);
 
-class RenderPassShadow : public RenderPass {
+class RenderPassShadow : public ShadowCasterPass {
 public:
     // A RENDERPASS entry: the base keys (TECHNIQUE is overridden with
     // T_SHADOW), SHADOW_QUALITY, SHADOWCAMERA_ZOOM, SHADOWCAMERA_DIST and
@@ -61,16 +61,10 @@ public:
     bool isPssmEnabled() const { return pssmEnable; }
     const DirectionalCamera& getShadowCamera() const { return shadowCamera; }
     const LookAtCamera& getLightCamera() const { return lightCamera; }
-    RenderPass& getDepthPass() { return depthPass; }
-
-protected:
-    void onActivationChanged(const bool& active) override;
 
 private:
-    void createTargets();
-    void releaseTargets();
-    void onDeviceLost() { releaseTargets(); }
-    void onDeviceReset() { createTargets(); }
+    void createTargets() override;
+    void releaseTargets() override;
     void bindShadowValues(RenderPass& pass, Effect* bound, Effect* previous);
 
     // From SHADOWCAMERA_ZOOM and SHADOWCAMERA_DIST; kept for the
@@ -81,8 +75,6 @@ private:
     ShadowTargets targets;
     platform::gfx::Viewport shadowViewport;
     platform::math::Matrix viewToLightProj;
-    // The casters, drawn into the map with T_DEPTH.
-    RenderPass depthPass;
     bool pssmEnable = true;
     SplitSettings split;
 };

@@ -5,8 +5,10 @@
 // camera, and a render manager that owns the passes a test makes.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/config_format.h"
@@ -24,17 +26,35 @@
 
 namespace rendertest {
 
+// Loads each mesh, named as given, from its file in the test data into the
+// device's mesh store. Call it under ASSERT_NO_FATAL_FAILURE: a mesh that
+// fails to load stops the set-up.
+inline void addTestMeshes(std::initializer_list<std::pair<const wchar_t*, const char*>> meshes) {
+    Orvo::MeshStore& store = *Orvo::D3DInterface::getInstance().getMeshStore();
+    for (const auto& [name, file] : meshes) {
+        Orvo::StaticMesh* mesh = Orvo::StaticMesh::load(name, scenetest::testDataFile(file));
+        ASSERT_NE(mesh, nullptr) << file;
+        store.addMesh(mesh);
+        mesh->release();
+    }
+}
+
+// A new scene graph and object manager, each made known to the other.
+inline void makeConnectedScene(std::unique_ptr<Orvo::SceneGraph>& graph,
+                               std::unique_ptr<Orvo::ObjektManager>& manager) {
+    graph = std::make_unique<Orvo::SceneGraph>();
+    manager = std::make_unique<Orvo::ObjektManager>();
+    manager->setSceneGraph(graph.get());
+    graph->setObjektManager(manager.get());
+}
+
 class PassSceneTest : public scenetest::SceneGlTest {
 protected:
     void SetUp() override {
         SceneGlTest::SetUp();
         if (HasFatalFailure()) return;
         loadShippedEffects();
-        Orvo::MeshStore& store = *Orvo::D3DInterface::getInstance().getMeshStore();
-        Orvo::StaticMesh* block = Orvo::StaticMesh::load(L"Block", scenetest::testDataFile("green_block.gltf"));
-        ASSERT_NE(block, nullptr);
-        store.addMesh(block);
-        block->release();
+        ASSERT_NO_FATAL_FAILURE(addTestMeshes({{L"Block", "green_block.gltf"}}));
         graph = std::make_unique<Orvo::SceneGraph>();
         manager = std::make_unique<Orvo::RenderManager>(-1, -1);
         // From the origin along +z, 90 degrees, square.

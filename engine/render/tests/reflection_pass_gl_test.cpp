@@ -21,6 +21,7 @@
 #include "engine/scene/scene_graph.h"
 #include "engine/scene/scene_meshes.h"
 #include "engine/scene/tests/scene_gl_fixture.h"
+#include "pass_scene_fixture.h"
 #include "engine/scene/water_objekt.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/effect/effect.h"
@@ -79,17 +80,9 @@ protected:
     void SetUp() override {
         SceneGlTest::SetUp();
         loadShippedEffects(false);
-        Orvo::MeshStore& store = *Orvo::D3DInterface::getInstance().getMeshStore();
-        for (const auto& [name, file] : {std::pair{L"Flaeche", "water_plane.gltf"}, {L"Block", "green_block.gltf"}}) {
-            Orvo::StaticMesh* mesh = Orvo::StaticMesh::load(name, scenetest::testDataFile(file));
-            ASSERT_NE(mesh, nullptr) << file;
-            store.addMesh(mesh);
-            mesh->release();
-        }
-        graph = std::make_unique<Orvo::SceneGraph>();
-        manager = std::make_unique<Orvo::ObjektManager>();
-        manager->setSceneGraph(graph.get());
-        graph->setObjektManager(manager.get());
+        ASSERT_NO_FATAL_FAILURE(
+            rendertest::addTestMeshes({{L"Flaeche", "water_plane.gltf"}, {L"Block", "green_block.gltf"}}));
+        rendertest::makeConnectedScene(graph, manager);
         camera = std::make_unique<Orvo::LookAtCamera>(L"Blick");
         camera->setAspect(1.0f);
         camera->setFov(90.0);

@@ -28,6 +28,7 @@
 #include "engine/scene/scene_graph.h"
 #include "engine/scene/scene_meshes.h"
 #include "engine/scene/tests/scene_gl_fixture.h"
+#include "pass_scene_fixture.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/effect/effect.h"
 
@@ -44,17 +45,9 @@ protected:
     void SetUp() override {
         SceneGlTest::SetUp();
         loadShippedEffects(true);
-        Orvo::MeshStore& store = *Orvo::D3DInterface::getInstance().getMeshStore();
-        for (const auto& [name, file] : {std::pair{L"Boden", "water_plane.gltf"}, {L"Kiste", "green_block.gltf"}}) {
-            Orvo::StaticMesh* mesh = Orvo::StaticMesh::load(name, scenetest::testDataFile(file));
-            ASSERT_NE(mesh, nullptr) << file;
-            store.addMesh(mesh);
-            mesh->release();
-        }
-        graph = std::make_unique<Orvo::SceneGraph>();
-        manager = std::make_unique<Orvo::ObjektManager>();
-        manager->setSceneGraph(graph.get());
-        graph->setObjektManager(manager.get());
+        ASSERT_NO_FATAL_FAILURE(
+            rendertest::addTestMeshes({{L"Boden", "water_plane.gltf"}, {L"Kiste", "green_block.gltf"}}));
+        rendertest::makeConnectedScene(graph, manager);
         Orvo::TypedConsoleCommand line(L"OBJ_LoadFile " + scenetest::testDataFile("shadow_scene.scn") + L" 1");
         Orvo::getConsoleCommandRegistry().run(line);
         ASSERT_EQ(line.getResult(), L"2 Objekte geladen");

@@ -1,0 +1,56 @@
+#pragma once
+// What the sun's shadow passes share: the caster pass that draws the objects
+// of { name, "CAST" } into their maps with the depth technique, in use while
+// the shadow pass is, and the hook-ups of their targets, which are made when
+// the pass comes into use or the device is reset and dropped when the pass
+// goes out of use or the device is lost.
+
+#include "engine/render/render_pass.h"
+#include "engine/runtime/d3d_interface.h"
+
+namespace Orvo {
+
+class ShadowCasterPass : public RenderPass {
+public:
+    // Stores the graph and hands it to the caster pass.
+    void setSceneGraph(SceneGraph* graph) override {
+        sceneGraph = graph;
+        depthPass.setSceneGraph(graph);
+    }
+
+    RenderPass& getDepthPass() { return depthPass; }
+
+protected:
+    // A RENDERPASS entry: the base keys, TECHNIQUE overridden with T_SHADOW.
+    ShadowCasterPass(XMLNode& node, RenderManager* manager)
+        : RenderPass(node, manager), depthPass(L"", T_DEPTH, 0, manager) {
+        technique = T_SHADOW;
+        depthPass.setPassNames({getName(), L"CAST"});
+        if (D3DInterface* d3d = D3DInterface::peekInstance()) {
+            d3d->onDeviceLost.connect(this, &ShadowCasterPass::onDeviceLost);
+            d3d->onDeviceReset.connect(this, &ShadowCasterPass::onDeviceReset);
+        }
+    }
+
+    void onActivationChanged(const bool& active) override {
+        if (active) {
+            depthPass.addRef();
+            createTargets();
+        } else {
+            depthPass.release();
+            releaseTargets();
+        }
+    }
+
+    virtual void createTargets() = 0;
+    virtual void releaseTargets() = 0;
+
+    // The casters, drawn into the map with T_DEPTH.
+    RenderPass depthPass;
+
+private:
+    void onDeviceLost() { releaseTargets(); }
+    void onDeviceReset() { createTargets(); }
+};
+
+}  // namespace Orvo
