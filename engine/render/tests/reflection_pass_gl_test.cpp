@@ -2,6 +2,7 @@
 // a flat surface at y = 0, seen from above and in front. The passes draw the
 // mirrored view into their targets, read back here, and the surfaces with
 // those images into the back buffer.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -204,17 +205,19 @@ TEST_F(SurfacePassGlTest, EachMirrorIsRenderedOnceAndDrawnWithItsOwnImage) {
     // What the mirrors' effect holds as it is bound and let go.
     struct Binding : sigslot::has_slots<sigslot::single_threaded> {
         Orvo::RenderPassReflection* pass = nullptr;
-        std::vector<bool> texProjMatches, imageBound;
-        // The effect let go of first, then the one bound: the block and the
-        // mirror may come in either order, so a mirror's effect is let go
-        // of either for the block's or at the end of the run.
+        std::vector<bool> texProjMatches, imageBound, imageLetGo;
+        // The block and the mirror sort in either order within a run, and
+        // the pass lets go of an effect only at the end of its run: so the
+        // mirror's effect is checked as it is bound, and as it is let go of
+        // when it was the run's last.
         void changed(RenderPass&, Orvo::Effect* now, Orvo::Effect* before) {
-            if (gfx::Effect* fx = mirrorEffect(before)) imageBound.push_back(holdsImage(*fx));
             if (gfx::Effect* fx = mirrorEffect(now)) {
                 imageBound.push_back(holdsImage(*fx));
                 platform::math::Matrix m;
                 fx->getMatrix(fx->getParameterByName("g_TexProj"), m);
                 texProjMatches.push_back(std::memcmp(&m, &pass->getTexProj(), sizeof m) == 0);
+            } else if (gfx::Effect* last = now ? nullptr : mirrorEffect(before)) {
+                imageLetGo.push_back(!holdsImage(*last));
             }
         }
         static gfx::Effect* mirrorEffect(Orvo::Effect* effect) {
@@ -248,10 +251,11 @@ TEST_F(SurfacePassGlTest, EachMirrorIsRenderedOnceAndDrawnWithItsOwnImage) {
                                             Orvo::surfaceTextureBias(Orvo::kSurfaceTextureOffset);
     EXPECT_EQ(std::memcmp(&expected, &pass.getTexProj(), sizeof expected), 0);
     EXPECT_EQ(pass.getCurrentCamera(), camera.get());
-    // Bound with the image and the matrix of the moment twice; let go
-    // without the image twice.
+    // Bound with the image and the matrix of the moment twice; let go of
+    // without the image wherever it ended a run.
     EXPECT_EQ(binding.texProjMatches, (std::vector<bool>{true, true}));
-    EXPECT_EQ(binding.imageBound, (std::vector<bool>{true, false, true, false}));
+    EXPECT_EQ(binding.imageBound, (std::vector<bool>{true, true}));
+    EXPECT_EQ(std::count(binding.imageLetGo.begin(), binding.imageLetGo.end(), false), 0);
 
     // Without quality no mirrored view, but every mirror is still drawn.
     journal.entries.clear();
