@@ -37,17 +37,21 @@ inline Picture cropPicture(const std::vector<uint32_t>& pixels, uint32_t stride,
     return out;
 }
 
-inline std::filesystem::path goldenPath(const std::string& name) {
+// Kept pictures live in `folder` of the source tree (the text goldens' by
+// default; the render scene keeps its own in engine/render/tests/golden).
+inline std::filesystem::path goldenPath(const std::string& name,
+                                        const std::string& folder = "engine/resources/tests/golden") {
     const char* source = std::getenv("ORVO_SOURCE_DIR");
-    return std::filesystem::path(source ? source : ".") / "engine/resources/tests/golden" / (name + ".png");
+    return std::filesystem::path(source ? source : ".") / folder / (name + ".png");
 }
 
 // Same size, and no more than `allowed` pixels whose channels differ by more
 // than `tolerance` (anti-aliasing may move a little between FreeType builds;
 // a missing outline, a shifted line or another glyph moves far more).
 inline ::testing::AssertionResult matchesGolden(const std::string& name, const Picture& picture, int tolerance = 40,
-                                                size_t allowed = 12) {
-    const std::filesystem::path path = goldenPath(name);
+                                                size_t allowed = 12,
+                                                const std::string& folder = "engine/resources/tests/golden") {
+    const std::filesystem::path path = goldenPath(name, folder);
     const char* update = std::getenv("ORVO_UPDATE_GOLDEN");
     if (update && std::string(update) == "1") {
         if (!platform::gfx::writePng(path.string(), picture.width, picture.height, picture.argb))
