@@ -123,7 +123,8 @@ protected:
     std::vector<uint32_t> drawFrame() {
         auto& cubePass = makePass<Orvo::RenderPassCubeMap>(
             L"<RENDERPASS NAME=\"Umgebung\" TECHNIQUE=\"T_MASK\" CUBE_MAP=\"Umgebung\" POSITION=\"-3 3 0\" "
-            L"Z_MIN=\"0.5\" Z_MAX=\"20\"><CLEAR_PARAMS CLEAR=\"COLOR ZBUFFER\" CLEAR_COLOR=\"ff000000\"/></RENDERPASS>");
+            L"Z_MIN=\"0.5\" Z_MAX=\"20\"><CLEAR_PARAMS CLEAR=\"COLOR ZBUFFER\" "
+            L"CLEAR_COLOR=\"ff000000\"/></RENDERPASS>");
         auto& shadowPass = makePass<Orvo::RenderPassShadow>(
             L"<RENDERPASS NAME=\"Schatten\" TYPE=\"SHADOW\" SHADOW_QUALITY=\"MEDIUM\">"
             L"<PSSM LIGHTDIST=\"30\" ZMIN_OFFSET=\"0\" SPLITS=\"2\"></PSSM></RENDERPASS>");
@@ -192,20 +193,23 @@ TEST_F(RenderSceneGlTest, FrameAndCubeFacesMatchTheKeptPictures) {
     const uint32_t mirrored = at(frame, {-2.0f, -1.0f, 0}), plainWater = at(frame, {6.0f, 0, 3.5f});
     EXPECT_GT(sceneGreen(mirrored), sceneRed(mirrored) + 40) << std::hex << mirrored;
     EXPECT_GT(sceneGreen(mirrored), sceneBlue(mirrored) + 40) << std::hex << mirrored;
-    EXPECT_FALSE(sceneGreen(plainWater) > sceneRed(plainWater) + 40 && sceneGreen(plainWater) > sceneBlue(plainWater) + 40)
+    EXPECT_FALSE(sceneGreen(plainWater) > sceneRed(plainWater) + 40 &&
+                 sceneGreen(plainWater) > sceneBlue(plainWater) + 40)
         << std::hex << plainWater;
     EXPECT_NE(plainWater, kSky);
     // The cube faces in the objects' mask colours: the box right under the
     // point, nothing above it, the ground low on the -X face; the water
     // takes part in no cube pass.
-    auto face = [&](int index, uint32_t x, uint32_t y) { return strip.argb[size_t(y) * strip.width + index * kCubeEdge + x]; };
+    auto face = [&](int index, uint32_t x, uint32_t y) {
+        return strip.argb[size_t(y) * strip.width + index * kCubeEdge + x];
+    };
     EXPECT_EQ(face(3, 16, 16), 0xFFFF0000u);
     EXPECT_EQ(face(2, 16, 16), kCubeClear);
     EXPECT_EQ(face(1, 16, 30), 0xFF0000FFu);
     EXPECT_EQ(face(0, 28, 30), kCubeClear);
 
-    resourcetest::Picture picture = resourcetest::cropPicture(frame, uint32_t(width()), 0, 0, uint32_t(width()),
-                                                              uint32_t(height()));
+    resourcetest::Picture picture =
+        resourcetest::cropPicture(frame, uint32_t(width()), 0, 0, uint32_t(width()), uint32_t(height()));
     EXPECT_TRUE(resourcetest::matchesGolden("render_scene_frame", picture, 40, 12, kGoldenFolder));
     EXPECT_TRUE(resourcetest::matchesGolden("render_scene_cube", strip, 40, 12, kGoldenFolder));
 }
