@@ -27,6 +27,21 @@
 
 namespace resourcetest {
 
+// The file system reads the built archive only (ORVO_TEST_DATA), and the
+// effect manager holds the game's effects (data\\FX\\effecte.fxf), compiled
+// from their source as the program does.
+inline void loadShippedGameEffects() {
+    Orvo::resetFileSystem();
+    const std::optional<std::string> run = platform::os::getEnvironment("ORVO_TEST_DATA");
+    ASSERT_TRUE(run.has_value()) << "ORVO_TEST_DATA is not set";
+    Orvo::getFileSystem().addGOB(new Orvo::GOBFile(L"BASEGOB", platform::os::fromNativePath(*run + "/brannik.gob"), 0));
+    Orvo::getFileSystem().buildDefaultOrder(0);
+    Orvo::EffectManager::setCacheUse(false);
+    Orvo::XMLNode effects;
+    ASSERT_TRUE(Orvo::loadConfig(effects, L"data\\FX\\effecte.fxf", Orvo::CONFIG_SOURCE_FILE));
+    Orvo::EffectManager::getInstance().loadEffects(effects);
+}
+
 inline void resetTextureState() { orvo::testing::resetAllForTests(); }
 
 class EngineDeviceTest : public ::testing::Test {
@@ -67,16 +82,7 @@ protected:
     // The file system reads the built archive only, and the engine's sprite
     // batcher draws with the shipped "Sprite" effect, as in the game.
     void useShippedSpriteEffect(Orvo::Sprite*& batcher) {
-        Orvo::resetFileSystem();
-        const std::optional<std::string> run = platform::os::getEnvironment("ORVO_TEST_DATA");
-        ASSERT_TRUE(run.has_value()) << "ORVO_TEST_DATA is not set";
-        Orvo::getFileSystem().addGOB(
-            new Orvo::GOBFile(L"BASEGOB", platform::os::fromNativePath(*run + "/brannik.gob"), 0));
-        Orvo::getFileSystem().buildDefaultOrder(0);
-        Orvo::EffectManager::setCacheUse(false);
-        Orvo::XMLNode effects;
-        ASSERT_TRUE(Orvo::loadConfig(effects, L"data\\FX\\effecte.fxf", Orvo::CONFIG_SOURCE_FILE));
-        Orvo::EffectManager::getInstance().loadEffects(effects);
+        ASSERT_NO_FATAL_FAILURE(loadShippedGameEffects());
         Orvo::Effect* effect = Orvo::EffectManager::getInstance().getEffect(L"Sprite");
         ASSERT_NE(effect, nullptr);
         batcher = Orvo::D3DInterface::getInstance().getEngineSprites()->getSprite();

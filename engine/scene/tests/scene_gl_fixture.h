@@ -28,6 +28,7 @@
 #include "platform/os/folders.h"
 #include "platform/os/text.h"
 #include "platform/window/window.h"
+#include "testing/gl_engine_device.h"
 
 namespace scenetest {
 
@@ -150,16 +151,7 @@ protected:
     // holds the shipped effects: the game's and, unless the scene loader is
     // to load them, the scene's.
     void loadShippedEffects(bool sceneEffects = true) {
-        Orvo::resetFileSystem();
-        const std::optional<std::string> run = platform::os::getEnvironment("ORVO_TEST_DATA");
-        ASSERT_TRUE(run.has_value()) << "ORVO_TEST_DATA is not set";
-        Orvo::getFileSystem().addGOB(
-            new Orvo::GOBFile(L"BASEGOB", platform::os::fromNativePath(*run + "/brannik.gob"), 0));
-        Orvo::getFileSystem().buildDefaultOrder(0);
-        Orvo::EffectManager::setCacheUse(false);
-        Orvo::XMLNode effects;
-        ASSERT_TRUE(Orvo::loadConfig(effects, L"data\\FX\\effecte.fxf", Orvo::CONFIG_SOURCE_FILE));
-        Orvo::EffectManager::getInstance().loadEffects(effects);
+        ASSERT_NO_FATAL_FAILURE(resourcetest::loadShippedGameEffects());
         if (!sceneEffects) return;
         Orvo::loadSceneEffects();
         ASSERT_NE(Orvo::EffectManager::getInstance().getEffectBundle(L"SceneMesh"), nullptr);
