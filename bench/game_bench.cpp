@@ -14,11 +14,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include "game_process.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,17 +53,6 @@ double gameBenchCpuSeconds(pid_t pid) {
     return (std::stod(fields[11]) + std::stod(fields[12])) / double(::sysconf(_SC_CLK_TCK));
 }
 
-bool gameBenchLogHas(const fs::path& dataHome, const std::string& text) {
-    std::error_code error;
-    for (const auto& entry : fs::recursive_directory_iterator(dataHome, error)) {
-        if (entry.path().filename() != "logfile.log") continue;
-        std::ifstream log(entry.path());
-        const std::string content((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-        if (content.find(text) != std::string::npos) return true;
-    }
-    return false;
-}
-
 struct GameBenchRun {
     double toMenuSeconds = 0;
     double restCpuShare = 0;  // of one core
@@ -90,26 +82,11 @@ GameBenchRun gameBenchRun(double restSeconds, const char* programName = "brannik
                                                : gameBenchFolder() / programName)
             .string();
     const auto start = std::chrono::steady_clock::now();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::setenv("XDG_DATA_HOME", (work / "data").c_str(), 1);
-        ::setenv("HOME", (work / "home").c_str(), 1);
-        if (::chdir(work.c_str()) != 0) ::_exit(126);
-        // Notices in the log (the loading's last line is one); no intro video.
-        ::execl(program.c_str(), program.c_str(), "-LOG_MISC", "100", "-SHOW_VIDEO", "0", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
+    const pid_t child = gamebench::startGame(program, work);
     if (child < 0) return run;
-    bool loaded = false;
-    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(120)) {
-        if (gameBenchLogHas(work / "data", ready)) {
-            loaded = true;
-            break;
-        }
-        int status = 0;
-        if (::waitpid(child, &status, WNOHANG) == child) return run;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    const gamebench::Readiness readiness = gamebench::waitUntilReady(child, work / "data", ready);
+    if (readiness == gamebench::Readiness::ENDED) return run;
+    const bool loaded = readiness == gamebench::Readiness::READY;
     run.toMenuSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (loaded && restSeconds > 0) {
         // The menu's blends settle first.
@@ -120,12 +97,9 @@ GameBenchRun gameBenchRun(double restSeconds, const char* programName = "brannik
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - restStart).count();
         run.restCpuShare = (gameBenchCpuSeconds(child) - before) / wall;
     }
-    ::kill(child, SIGTERM);
-    int status = 0;
-    struct rusage usage {};
-    if (::wait4(child, &status, 0, &usage) != child) return run;
-    run.peakMiB = double(usage.ru_maxrss) / 1024.0;
-    run.ok = loaded && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const std::optional<bool> exitedCleanly = gamebench::endGame(child, run.peakMiB);
+    if (!exitedCleanly) return run;
+    run.ok = loaded && *exitedCleanly;
     if (fresh) fs::remove_all(work);
     return run;
 }

@@ -13,11 +13,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include "game_process.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -42,17 +45,6 @@ double memoryStatusMiB(pid_t pid, const std::string& field) {
     return 0;
 }
 
-bool memoryLogHas(const fs::path& dataHome, const std::string& text) {
-    std::error_code error;
-    for (const auto& entry : fs::recursive_directory_iterator(dataHome, error)) {
-        if (entry.path().filename() != "logfile.log") continue;
-        std::ifstream log(entry.path());
-        const std::string content((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-        if (content.find(text) != std::string::npos) return true;
-    }
-    return false;
-}
-
 // Starts the program with a fresh user folder, waits until the log says it
 // is ready, lets it run for `settleSeconds` and ends it as the window manager
 // would (SIGTERM).
@@ -62,37 +54,19 @@ MemoryRun memoryRun(const fs::path& program, const std::string& ready, double se
     fs::remove_all(work);
     fs::create_directories(work / "data");
     fs::create_directories(work / "home");
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::setenv("XDG_DATA_HOME", (work / "data").c_str(), 1);
-        ::setenv("HOME", (work / "home").c_str(), 1);
-        if (::chdir(work.c_str()) != 0) ::_exit(126);
-        ::execl(program.c_str(), program.c_str(), "-LOG_MISC", "100", "-SHOW_VIDEO", "0", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
+    const pid_t child = gamebench::startGame(program, work);
     if (child < 0) return run;
-    const auto start = std::chrono::steady_clock::now();
-    bool loaded = false;
-    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(120)) {
-        if (memoryLogHas(work / "data", ready)) {
-            loaded = true;
-            break;
-        }
-        int status = 0;
-        if (::waitpid(child, &status, WNOHANG) == child) return run;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    const gamebench::Readiness readiness = gamebench::waitUntilReady(child, work / "data", ready);
+    if (readiness == gamebench::Readiness::ENDED) return run;
+    const bool loaded = readiness == gamebench::Readiness::READY;
     if (loaded) {
         std::this_thread::sleep_for(std::chrono::duration<double>(settleSeconds));
         run.anonMiB = memoryStatusMiB(child, "RssAnon");
         run.fileMiB = memoryStatusMiB(child, "RssFile");
     }
-    ::kill(child, SIGTERM);
-    int status = 0;
-    struct rusage usage {};
-    if (::wait4(child, &status, 0, &usage) != child) return run;
-    run.peakMiB = double(usage.ru_maxrss) / 1024.0;
-    run.ok = loaded && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const std::optional<bool> exitedCleanly = gamebench::endGame(child, run.peakMiB);
+    if (!exitedCleanly) return run;
+    run.ok = loaded && *exitedCleanly;
     fs::remove_all(work);
     return run;
 }
