@@ -6,90 +6,58 @@
 // data/test/clipmap_scene.scn loads through the registry and draws.
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/config_format.h"
 #include "engine/core/file_system.h"
-#include "engine/core/gob_file.h"
 #include "engine/core/xml_node.h"
 #include "engine/resources/effects/effect.h"
-#include "engine/resources/effects/effect_manager.h"
-#include "engine/runtime/app_window.h"
 #include "engine/runtime/d3d_interface.h"
-#include "engine/runtime/orvo_engine.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/clipmap_geometry.h"
 #include "engine/scene/clipmap_objekt.h"
 #include "engine/scene/objekt_effect.h"
 #include "engine/scene/objekt_manager.h"
 #include "engine/scene/scene_graph.h"
+#include "engine/scene/tests/scene_gl_fixture.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/effect/effect.h"
-#include "platform/os/clock.h"
-#include "platform/os/folders.h"
 #include "platform/os/text.h"
-#include "platform/window/window.h"
 
 namespace {
 
 using Orvo::ClipmapObjekt;
 using Orvo::D3DInterface;
 namespace gfx = platform::gfx;
-namespace pw = platform::window;
 
 constexpr uint32_t kBlack = 0xFF000000u;
 
-class ClipmapGlTest : public ::testing::Test {
+class ClipmapGlTest : public scenetest::SceneGlTest {
 protected:
     void SetUp() override {
-        Orvo::OrvoEngine::resetForTests();
-        D3DInterface::resetForTests();
-        pw::resetForTests();
-        platform::os::setTickSource({});
-        pw::setHeadlessMode(false);
-        pw::setMessageBoxHandler([this](const pw::MessageBoxRequest& request) {
-            messages.push_back(request.text);
-            return pw::IDOK;
-        });
-        pw::setDesktopSizeOverride(pw::Size{1920, 1080});
-        pw::setFallbackModes({{640, 480, 60, 32}});
-        window = std::make_unique<Orvo::AppWindow>();
-        params = std::make_unique<Orvo::D3DInitParams>(window.get());
-        params->displayMode = {64, 64, 60, Orvo::D3DFMT_X8R8G8B8};
-        params->presentParams.windowed = true;
-        ASSERT_TRUE(D3DInterface::getInstance().createDevice(params.get()));
-        device = D3DInterface::getInstance().getDevice();
-        // The shipped effects, from the built archive.
-        const std::optional<std::string> run = platform::os::getEnvironment("ORVO_TEST_DATA");
-        ASSERT_TRUE(run.has_value());
-        Orvo::resetFileSystem();
-        Orvo::getFileSystem().addGOB(
-            new Orvo::GOBFile(L"BASEGOB", platform::os::fromNativePath(*run + "/brannik.gob"), 0));
-        Orvo::getFileSystem().buildDefaultOrder(0);
-        Orvo::EffectManager::resetForTests();
-        Orvo::EffectManager::setCacheUse(false);
-        Orvo::XMLNode root;
-        ASSERT_TRUE(Orvo::loadConfig(root, L"data\\FX\\effecte.fxf", Orvo::CONFIG_SOURCE_FILE));
-        Orvo::EffectManager::getInstance().loadEffects(root);
-        ASSERT_TRUE(messages.empty()) << platform::os::wideToUtf8(messages[0]);
-        width = device->getBackBuffer()->width();
-        height = device->getBackBuffer()->height();
+        ASSERT_NO_FATAL_FAILURE(scenetest::SceneGlTest::SetUp());
+        // The shipped effects, from the built archive; the "Clipmap" bundle
+        // is among the game's.
+        ASSERT_NO_FATAL_FAILURE(loadShippedEffects(false));
+        ASSERT_TRUE(messageBoxes.empty()) << platform::os::wideToUtf8(messageBoxes[0]);
         camera = new Orvo::LookAtCamera(L"Blick");
-        camera->setAspect(float(width) / float(height));
+        camera->setAspect(float(width()) / float(height()));
         camera->setNearFar(1.0, 2000.0);
     }
 
     void TearDown() override {
         if (clipmap) clipmap->release();
         if (camera) camera->release();
-        Orvo::EffectManager::resetForTests();
-        D3DInterface::resetForTests();
-        window.reset();
-        pw::resetForTests();
+        scenetest::SceneGlTest::TearDown();
         Orvo::resetFileSystem();
+    }
+
+    // The number of pixels of the back buffer.
+    uint32_t area() const { return uint32_t(width()) * uint32_t(height()); }
+    // The pixel at a fraction of the picture's width and height.
+    uint32_t at(const std::vector<uint32_t>& pixels, float x, float y) const {
+        return pixels[size_t(y * float(height())) * size_t(width()) + size_t(x * float(width()))];
     }
 
     // A terrain of 256 x 256 world units from the origin, one finest unit a
@@ -127,18 +95,11 @@ protected:
         clipmap->draw(camera);
         fx->endPass();
         fx->end();
-        std::vector<uint32_t> pixels;
-        EXPECT_EQ(device->readPixels(*device->getBackBuffer(), pixels), gfx::RESULT_OK);
-        return pixels;
+        return readBackBuffer();
     }
 
-    std::unique_ptr<Orvo::AppWindow> window;
-    std::unique_ptr<Orvo::D3DInitParams> params;
-    gfx::Device* device = nullptr;
     Orvo::LookAtCamera* camera = nullptr;
     ClipmapObjekt* clipmap = nullptr;
-    std::vector<std::wstring> messages;
-    uint32_t width = 0, height = 0;
 };
 
 uint32_t countOf(const std::vector<uint32_t>& pixels, uint32_t colour) {
@@ -160,8 +121,8 @@ TEST_F(ClipmapGlTest, LevelsCloseTheGroundWithoutGapsWhereverTheViewerStands) {
         camera->setEyePosition({viewer[0], 100, viewer[1]});
         camera->setLookAt({viewer[0], 0, viewer[1]});
         const std::vector<uint32_t> pixels = drawn();
-        ASSERT_EQ(pixels.size(), width * height);
-        EXPECT_EQ(countOf(pixels, 0xFFFFFFFFu), width * height) << "pixels not covered: " << countOf(pixels, kBlack);
+        ASSERT_EQ(pixels.size(), area());
+        EXPECT_EQ(countOf(pixels, 0xFFFFFFFFu), area()) << "pixels not covered: " << countOf(pixels, kBlack);
     }
     EXPECT_GE(clipmap->getGeometryUpdates(), 5u);
 }
@@ -187,11 +148,11 @@ TEST_F(ClipmapGlTest, EveryPassTechniqueHasAPermutationThatDraws) {
     std::vector<uint32_t> pixels = drawn();
     uint32_t depthOnly = 0;
     for (uint32_t p : pixels) depthOnly += (p & 0xFFFFu) == 0 && (p & 0xFF0000u) != 0;
-    EXPECT_EQ(depthOnly, width * height) << "z / w in red, nothing else";
+    EXPECT_EQ(depthOnly, area()) << "z / w in red, nothing else";
     clipmap->selectTechnique(7, 0);
     clipmap->setMaskColor(1.0f, 0.0f, 1.0f, 1.0f);
     pixels = drawn();
-    EXPECT_EQ(countOf(pixels, 0xFFFF00FFu), width * height);
+    EXPECT_EQ(countOf(pixels, 0xFFFF00FFu), area());
 }
 
 // A cone 64 units high in the middle of the terrain, seen from the side at
@@ -207,21 +168,17 @@ TEST_F(ClipmapGlTest, HeightsFromTheLevelTexturesLiftTheGround) {
         camera->setEyePosition({128, 10, -60});
         camera->setLookAt({128, 10, 128});
         const std::vector<uint32_t> pixels = drawn();
-        ASSERT_EQ(pixels.size(), width * height);
-        // At a fraction of the picture's width and height.
-        auto at = [&](float x, float y) {
-            return pixels[uint32_t(y * float(height)) * width + uint32_t(x * float(width))];
-        };
+        ASSERT_EQ(pixels.size(), area());
         // The cone's top, 54 above the eye at 188 away, lies a quarter of
         // the picture above the middle; its flanks fall away to the sides.
-        EXPECT_EQ(at(0.5f, 0.375f) != kBlack, hill);
-        EXPECT_EQ(at(0.5f, 0.45f) != kBlack, hill);
-        EXPECT_EQ(at(0.05f, 0.375f), kBlack);
-        EXPECT_EQ(at(0.95f, 0.375f), kBlack);
-        EXPECT_EQ(at(0.5f, 0.06f), kBlack);
+        EXPECT_EQ(at(pixels, 0.5f, 0.375f) != kBlack, hill);
+        EXPECT_EQ(at(pixels, 0.5f, 0.45f) != kBlack, hill);
+        EXPECT_EQ(at(pixels, 0.05f, 0.375f), kBlack);
+        EXPECT_EQ(at(pixels, 0.95f, 0.375f), kBlack);
+        EXPECT_EQ(at(pixels, 0.5f, 0.06f), kBlack);
         // Below the horizon the ground is there either way.
-        EXPECT_NE(at(0.5f, 0.8f), kBlack);
-        EXPECT_NE(at(0.05f, 0.8f), kBlack);
+        EXPECT_NE(at(pixels, 0.5f, 0.8f), kBlack);
+        EXPECT_NE(at(pixels, 0.05f, 0.8f), kBlack);
         clipmap->release();
         clipmap = nullptr;
     }
@@ -233,14 +190,14 @@ TEST_F(ClipmapGlTest, GeometryGoesWithALostDeviceAndComesBackWithTheReset) {
     camera->setUp({0, 0, 1});
     camera->setEyePosition({128, 100, 128});
     camera->setLookAt({128, 0, 128});
-    EXPECT_EQ(countOf(drawn(), 0xFFFFFFFFu), width * height);
+    EXPECT_EQ(countOf(drawn(), 0xFFFFFFFFu), area());
     D3DInterface::getInstance().onDeviceLost.emit();
     EXPECT_EQ(clipmap->getGeometry(), nullptr);
-    EXPECT_EQ(countOf(drawn(), kBlack), width * height);
+    EXPECT_EQ(countOf(drawn(), kBlack), area());
     D3DInterface::getInstance().onDeviceReset.emit();
     ASSERT_NE(clipmap->getGeometry(), nullptr);
     clipmap->selectTechnique(0, 0);
-    EXPECT_EQ(countOf(drawn(), 0xFFFFFFFFu), width * height);
+    EXPECT_EQ(countOf(drawn(), 0xFFFFFFFFu), area());
 }
 
 // The shipped test scene: loaded from the archive into the registry and
@@ -262,7 +219,7 @@ TEST_F(ClipmapGlTest, TestSceneLoadsThroughTheRegistryAndDraws) {
     const float top = terrain->getHeightAt({0, 0, 0});
     EXPECT_GE(top, 32.0f);
     EXPECT_LE(top, 36.0f);
-    auto drawScene = [&]() -> std::vector<uint32_t> {
+    auto drawGraph = [&]() -> std::vector<uint32_t> {
         camera->refreshMatrices();
         device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER, kBlack, 1.0f, 0);
         std::vector<Orvo::BaseObjekt*> list;
@@ -283,28 +240,25 @@ TEST_F(ClipmapGlTest, TestSceneLoadsThroughTheRegistryAndDraws) {
             fx->endPass();
             fx->end();
         }
-        std::vector<uint32_t> pixels;
-        EXPECT_EQ(device->readPixels(*device->getBackBuffer(), pixels), gfx::RESULT_OK);
-        return pixels;
+        return readBackBuffer();
     };
     // From above the whole picture is ground.
     camera->setFov(90.0);
     camera->setUp({0, 0, 1});
     camera->setEyePosition({0, 150, 0});
     camera->setLookAt({0, 0, 0});
-    EXPECT_EQ(countOf(drawScene(), kBlack), 0u);
+    EXPECT_EQ(countOf(drawGraph(), kBlack), 0u);
     // From 150 south at a height of 20 the hill rises over the horizon in
     // the middle of the picture, not at its sides.
     camera->setFov(60.0);
     camera->setUp({0, 1, 0});
     camera->setEyePosition({0, 20, -150});
     camera->setLookAt({0, 20, 0});
-    const std::vector<uint32_t> side = drawScene();
-    auto at = [&](float x, float y) { return side[uint32_t(y * float(height)) * width + uint32_t(x * float(width))]; };
-    EXPECT_NE(at(0.5f, 0.45f), kBlack);
-    EXPECT_EQ(at(0.05f, 0.45f), kBlack);
-    EXPECT_EQ(at(0.5f, 0.05f), kBlack);
-    EXPECT_NE(at(0.5f, 0.9f), kBlack);
+    const std::vector<uint32_t> side = drawGraph();
+    EXPECT_NE(at(side, 0.5f, 0.45f), kBlack);
+    EXPECT_EQ(at(side, 0.05f, 0.45f), kBlack);
+    EXPECT_EQ(at(side, 0.5f, 0.05f), kBlack);
+    EXPECT_NE(at(side, 0.5f, 0.9f), kBlack);
 }
 
 }  // namespace

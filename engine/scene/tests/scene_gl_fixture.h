@@ -1,8 +1,9 @@
 #pragma once
 // The scene's GL tests share this: an application window (offscreen) with
 // the device interface's 64 x 64 device, created as the engine's start-up
-// does, the back buffer read back, a lost and reset device, and the
-// shipped scene effects loaded from the built archive.
+// does, the back buffer read back, a lost and reset device, the shipped
+// scene effects loaded from the built archive, and the message boxes shown
+// meanwhile.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -48,8 +49,10 @@ protected:
         platform::window::resetForTests();
         platform::os::setTickSource({});
         platform::window::setHeadlessMode(false);
-        platform::window::setMessageBoxHandler(
-            [](const platform::window::MessageBoxRequest&) { return platform::window::IDOK; });
+        platform::window::setMessageBoxHandler([this](const platform::window::MessageBoxRequest& request) {
+            messageBoxes.push_back(request.text);
+            return platform::window::IDOK;
+        });
         platform::window::setDesktopSizeOverride(platform::window::Size{1920, 1080});
         platform::window::setFallbackModes({{640, 480, 60, 32}});
         window = std::make_unique<Orvo::AppWindow>();
@@ -160,6 +163,8 @@ protected:
     std::unique_ptr<Orvo::AppWindow> window;
     std::unique_ptr<Orvo::D3DInitParams> params;
     platform::gfx::Device* device = nullptr;
+    // The texts of the message boxes shown since SetUp (each answered OK).
+    std::vector<std::wstring> messageBoxes;
 };
 
 }  // namespace scenetest
