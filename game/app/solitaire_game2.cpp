@@ -108,6 +108,7 @@ SolitaireGame2::SolitaireGame2()
       engineTutorials(Orvo::TutorialManager::getInstance()),
       storyManager(&StoryManager::getInstance()),
       camera(2.0f, 0.5f),
+      styleManager(&StyleManager::getInstance()),
       kartenmanager(Kartenmanager::getInstance()),
       renderer(nullptr, &camera),
       partikelManager(&SolPartikelManager::getInstance()),
@@ -155,7 +156,7 @@ SolitaireGame2::~SolitaireGame2() {
     if (globals != nullptr) {
         Orvo::XMLNode& settings = globals->getSettings();
         settings.clear();
-        StyleManager::getInstance().writeConfig(settings);
+        styleManager->writeConfig(settings);
     }
     loadingScreen.reset();
     profileButtons.clear();
@@ -311,9 +312,8 @@ void SolitaireGame2::loadAll() {
     }
 
     if (!stepLoadingProgress(0.55f, true)) return;
-    StyleManager& styles = StyleManager::getInstance();
-    styles.readConfig(readDataFile(L"data\\Styles.sty"));
-    if (globals != nullptr) styles.readConfig(globals->getSettings());
+    styleManager->readConfig(readDataFile(L"data\\Styles.sty"));
+    if (globals != nullptr) styleManager->readConfig(globals->getSettings());
 
     if (!stepLoadingProgress(0.7f, true)) return;
     solitaireManager->loadCatalogue(readDataFile(L"data\\Level\\Level.dat"));

@@ -70,6 +70,7 @@ class SolTutorialManager;
 class SolitaireManager;
 class StoryManager;
 class StoryPart;
+class StyleManager;
 struct StoryStartEndParam;
 enum TooltipType : int32_t;
 
@@ -527,6 +528,7 @@ private:
     double stepLength = 1.0 / 60.0;
     int32_t edgeScrollFlags = 0;  // bit 1 left, 2 top, 4 right, 8 bottom
     SolitaireCamera camera;
+    StyleManager* styleManager = nullptr;
     Kartenmanager* kartenmanager = nullptr;
     SolitaireRenderer renderer;
     SolPartikelManager* partikelManager = nullptr;

@@ -89,9 +89,9 @@ void dispatchCount(AchivementManager* achivements, const wchar_t* name) {
     if (Achivement* achivement = achivements->find(name)) achivement->setValue(achivement->getValue() + 1.0);
 }
 
-// The cue the game style names for the sound, else the default name.
-void dispatchStyleSound(GameStyleSound sound, const wchar_t* fallback) {
-    GameStyle* style = StyleManager::getInstance().getGameStyle();
+// The cue the game style (if any) names for the sound, else the default
+// name.
+void dispatchStyleSound(const GameStyle* style, GameStyleSound sound, const wchar_t* fallback) {
     const std::wstring cue = style != nullptr ? style->getSound(sound) : std::wstring();
     playSound(cue.empty() ? std::wstring(fallback) : cue);
 }
@@ -508,7 +508,7 @@ void SolitaireGame2::onButtonClicked(Orvo::GUIWindow& window) {
                               : name == L"I_Redo_Step" ? 1
                                                        : DISPATCH_REDO_TO_END;
         if (kartenmanager != nullptr && kartenmanager->undoStep(steps, true) != 0) {
-            dispatchStyleSound(SOUND_UNDO, L"UNDO");
+            dispatchStyleSound(styleManager->getGameStyle(), SOUND_UNDO, L"UNDO");
             dispatchCount(achivementManager, L"UNDO_USED");
             if (name == L"I_Undo_Start") dispatchCount(achivementManager, L"UNDOSTART_USED");
             if (name == L"I_Redo_Step") dispatchCount(achivementManager, L"REDO_USED");
@@ -521,7 +521,7 @@ void SolitaireGame2::onButtonClicked(Orvo::GUIWindow& window) {
         if (solitaireManager->storeQuickSave() && saveProfiles(true)) dispatchOpen(menuManager, L"GAME_SAVED_MENU");
     } else if (name == L"I_Shuffle") {
         if (kartenmanager != nullptr) kartenmanager->shuffleCards();
-        dispatchStyleSound(SOUND_MIX, L"MIX");
+        dispatchStyleSound(styleManager->getGameStyle(), SOUND_MIX, L"MIX");
         dispatchCount(achivementManager, L"SHUFFLE_USED");
     } else if (name == L"I_TIPP") {
         onTipUsed();
@@ -530,12 +530,11 @@ void SolitaireGame2::onButtonClicked(Orvo::GUIWindow& window) {
     } else if (name == L"LA_CLOSE" || name == L"LA_AuswahlFrame") {
         if (levelSelectWindow != nullptr) levelSelectWindow->blendToGoal(L"AUS", 1.0, false);
     } else if (&window == tooltipTypeLabel) {
-        StyleManager& styles = StyleManager::getInstance();
-        styles.setTooltipType(static_cast<TooltipType>((static_cast<int32_t>(styles.getTooltipType()) + 1) % 3));
+        styleManager->setTooltipType(
+            static_cast<TooltipType>((static_cast<int32_t>(styleManager->getTooltipType()) + 1) % 3));
     } else if (&window == particleAmountLabel) {
-        StyleManager& styles = StyleManager::getInstance();
-        const float amount = styles.getPartikelSpawnMult();
-        styles.setPartikelSpawnMult(amount > 0.75f ? 0.0f : amount > 0.25f ? 1.0f : 0.5f);
+        const float amount = styleManager->getPartikelSpawnMult();
+        styleManager->setPartikelSpawnMult(amount > 0.75f ? 0.0f : amount > 0.25f ? 1.0f : 0.5f);
     }
 }
 
@@ -620,7 +619,6 @@ void SolitaireGame2::connectGuiControls() {
     }
 
     // Volume and style sliders.
-    StyleManager& styles = StyleManager::getInstance();
     struct Hundred {
         const wchar_t* name;
         void (SolitaireGame2::*handler)(Orvo::GUISlider&, const float&);
@@ -631,8 +629,8 @@ void SolitaireGame2::connectGuiControls() {
          globals != nullptr ? globals->getSoundVolume() : 100.0f},
         {L"MusicSlider", &SolitaireGame2::onMusicVolumeChanged,
          globals != nullptr ? globals->getMusicVolume() : 100.0f},
-        {L"ScaleSlider", &SolitaireGame2::onScaleSliderChanged, styles.getScaleParam() * 100.0f},
-        {L"RandomSlider", &SolitaireGame2::onRandomSliderChanged, styles.getStyleParam() * 100.0f},
+        {L"ScaleSlider", &SolitaireGame2::onScaleSliderChanged, styleManager->getScaleParam() * 100.0f},
+        {L"RandomSlider", &SolitaireGame2::onRandomSliderChanged, styleManager->getStyleParam() * 100.0f},
     };
     for (const Hundred& entry : sliders) {
         if (auto* slider = dispatchFindAs<Orvo::GUISlider>(gui, entry.name)) {
@@ -668,7 +666,7 @@ void SolitaireGame2::connectGuiControls() {
     const CheckHandler setHandlers[5] = {&SolitaireGame2::onCardSetSet0Checked, &SolitaireGame2::onCardSetSet1Checked,
                                          &SolitaireGame2::onCardSetSet2Checked, &SolitaireGame2::onCardSetSet3Checked,
                                          &SolitaireGame2::onCardSetSet4Checked};
-    const uint32_t setIndex = styles.getKartensetSetIndex(styles.getKartensetSet());
+    const uint32_t setIndex = styleManager->getKartensetSetIndex(styleManager->getKartensetSet());
     for (uint32_t i = 0; i < 5; ++i) {
         auto* box = dispatchFindAs<Orvo::GUICheckbox>(gui, L"O_CARDSETSET" + std::to_wstring(i));
         Orvo::GUICheckboxButton* button = box != nullptr ? box->getButton() : nullptr;
@@ -847,11 +845,11 @@ void SolitaireGame2::connectGuiControls() {
 
     // Tooltip type and particle amount.
     tooltipTypeLabel = dispatchFindAs<Orvo::GUILabel>(gui, L"O_TOOLTIPTYPE");
-    onTooltipTypeChanged(styles.getTooltipType());
-    dispatchReconnect(styles.tooltipTypeChanged, this, &SolitaireGame2::onTooltipTypeChanged);
+    onTooltipTypeChanged(styleManager->getTooltipType());
+    dispatchReconnect(styleManager->tooltipTypeChanged, this, &SolitaireGame2::onTooltipTypeChanged);
     particleAmountLabel = dispatchFindAs<Orvo::GUILabel>(gui, L"O_PARTIKELSPWANMULT");
-    onParticleAmountChanged(styles.getPartikelSpawnMult());
-    dispatchReconnect(styles.partikelSpawnMultChanged, this, &SolitaireGame2::onParticleAmountChanged);
+    onParticleAmountChanged(styleManager->getPartikelSpawnMult());
+    dispatchReconnect(styleManager->partikelSpawnMultChanged, this, &SolitaireGame2::onParticleAmountChanged);
 }
 
 }  // namespace Solitaire

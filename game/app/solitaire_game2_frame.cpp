@@ -234,7 +234,7 @@ void SolitaireGame2::updateMedalPresentation(double dtReal) {
         if (previous >= medalShowTime && medalShowTime >= medalTimer) {
             const SolframeMedal medal = solframeMedalOf(lastResult);
             if (Orvo::GUIWindow* banner = guiSystem->findWindow(medal.window)) banner->blendToGoal(L"AN", 1.0, false);
-            if (GameStyle* style = StyleManager::getInstance().getGameStyle()) playSound(style->getSound(medal.sound));
+            if (GameStyle* style = styleManager->getGameStyle()) playSound(style->getSound(medal.sound));
         }
         if (previous > SOLFRAME_MEDAL_FADE_OUT && SOLFRAME_MEDAL_FADE_OUT >= medalTimer) {
             for (Orvo::GUIWindow* banner : resultWindows) {
@@ -349,7 +349,7 @@ void SolitaireGame2::updateOptionsTimers(double dtReal) {
     optionsMenuTime += dtReal;
     backgroundPreviewTimer += dtReal;
     if (backgroundPreviewTimer < 1.0) return;
-    if (Background* background = StyleManager::getInstance().getBackground()) background->pickRandomTexture();
+    if (Background* background = styleManager->getBackground()) background->pickRandomTexture();
     backgroundPreviewTimer = 0.0;
 }
 
@@ -504,10 +504,9 @@ void SolitaireGame2::onResolutionChanged(const uint32_t&, const uint32_t&) {
     renderer.setRect(rect, false);
     camera.setViewRect(rect);
     camera.setScreenRect(rect);
-    StyleManager& styles = StyleManager::getInstance();
-    styles.setScreenScale(table.y_max / 1024.0f);
-    styles.setViewScreenScale(table.y_max / 768.0f);
-    styles.setScaleParam(styles.getScaleParam());
+    styleManager->setScreenScale(table.y_max / 1024.0f);
+    styleManager->setViewScreenScale(table.y_max / 768.0f);
+    styleManager->setScaleParam(styleManager->getScaleParam());
     // A table on the screen is sized to the new view as after its deal.
     if (kartenmanager != nullptr) kartenmanager->refitCamera = true;
 }

@@ -244,11 +244,11 @@ int32_t SolitaireGame2::startGame(const bool& seedFromField, const bool& story, 
             bar->setFraction(profil->getPercentGod(god));
         }
         if (itemWindow != nullptr) {
-            StyleManager& styles = StyleManager::getInstance();
-            Kartenset* set = styles.getKartenset();
+            Kartenset* set = styleManager->getKartenset();
             Orvo::Texture2D* back =
-                set != nullptr ? set->getTexture(Kartenset::backSlot(styles.getCardsBg(), styles.getCardBackNr()))
-                               : nullptr;
+                set != nullptr
+                    ? set->getTexture(Kartenset::backSlot(styleManager->getCardsBg(), styleManager->getCardBackNr()))
+                    : nullptr;
             if (back != nullptr) {
                 Orvo::GUIDrawOptions& draw = itemWindow->getDrawOptions();
                 draw.texBackground = Orvo::Ref<Orvo::Texture2D>(back);
@@ -332,7 +332,7 @@ void SolitaireGame2::updateGameDisplay() {
         ingameFill(label, label->getTextId(), groupedNumber(static_cast<int64_t>(kartenmanager->getShownMoney())));
     }
     if (Orvo::GUILabel* label = ingameLabelOf(multiplierWindow)) {
-        const GameStyle* style = StyleManager::getInstance().getGameStyle();
+        const GameStyle* style = styleManager->getGameStyle();
         ingameFill(label, label->getTextId(), style != nullptr ? style->getMultiplier() : 1.0f);
     }
     if (Orvo::GUILabel* label = ingameLabelOf(timeWindow); label != nullptr && stats != nullptr) {
@@ -344,7 +344,7 @@ void SolitaireGame2::updateGameDisplay() {
         const GoalDisplayStep step =
             goalDisplayStep(best, variant != nullptr ? variant->combo : GoalList{0, 0, 0}, kinds.combo, best);
         if (comboGoalWindow != nullptr) comboGoalWindow->setGoal(step.goal);
-        const GameStyle* style = StyleManager::getInstance().getGameStyle();
+        const GameStyle* style = styleManager->getGameStyle();
         const uint32_t combo = style != nullptr ? style->getCombo() : 0u;
         ingameFill(label, step.nextGoalText ? label->getTextId() + L"_GOAL" : label->getTextId(), combo, step.second);
     }

@@ -128,7 +128,7 @@ void SolitaireGame2::notePictureChanges() {
     // Animations nobody draws run on unseen (the level animations behind
     // a closed map, the cursors of other settings).
     for (const Orvo::Texture2DAnimation* animation : animationsDrawn) restAddAnimation(stamp, animation);
-    if (Background* background = StyleManager::getInstance().getBackground()) {
+    if (Background* background = styleManager->getBackground()) {
         stamp.add(background).add(background->getTexture());
     }
     stamp.add(camera.getPanOffset()).add(camera.getZoom());
@@ -139,7 +139,7 @@ void SolitaireGame2::notePictureChanges() {
         stamp.add(card->getRotationOffset(true)).add(card->getLocks(true)).add(card->getKeys(true));
         stamp.add(card->isVisible()).add(card->getMouseState()).add(card->getHighlightColour());
     }
-    for (const Kartenstapel* pile : kartenmanager->piles) {
+    for (const Kartenstapel* pile : kartenmanager->getPiles()) {
         if (pile != nullptr) stamp.add(pile->isVisible()).add(pile->getMouseState()).add(pile->getHighlightColour());
     }
 

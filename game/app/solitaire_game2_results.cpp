@@ -176,7 +176,7 @@ void SolitaireGame2::fillEvaluationMenu(const int32_t& result, const bool& store
     resultsGoal(L"A_STORY", storyMode ? L"AN" : L"AUS");
     resultsGoal(L"A_FREIES_SPIEL", storyMode ? L"AUS" : L"AN");
     if (storeResult) lastResult = result;
-    GameStyle* style = StyleManager::getInstance().getGameStyle();
+    GameStyle* style = styleManager->getGameStyle();
     // The penalty of all undos, truncated toward zero.
     const auto undoPenalty = [&](uint32_t undos) {
         return undoPenaltyTotal(style != nullptr ? style->takeUndoPenalty(true) : 0.0f, undos);
@@ -208,11 +208,11 @@ void SolitaireGame2::fillEvaluationMenu(const int32_t& result, const bool& store
             }
         }
         if (Orvo::GUIWindow* picture = resultsWindow(L"A_ST_Rohstoffbild")) {
-            StyleManager& styles = StyleManager::getInstance();
-            const Kartenset* set = styles.getKartenset();
+            const Kartenset* set = styleManager->getKartenset();
             Orvo::Texture2D* back =
-                set != nullptr ? set->getTexture(Kartenset::backSlot(styles.getCardsBg(), styles.getCardBackNr()))
-                               : nullptr;
+                set != nullptr
+                    ? set->getTexture(Kartenset::backSlot(styleManager->getCardsBg(), styleManager->getCardBackNr()))
+                    : nullptr;
             Orvo::GUIDrawOptions& draw = picture->getDrawOptions();
             draw.texBackground = Orvo::Ref<Orvo::Texture2D>(back);
             if (back != nullptr) {
@@ -371,7 +371,7 @@ void SolitaireGame2::onGameFinished(const bool& won, const float&, const float&,
     medalPresentationActive = true;
     float flight = 0.0f;
     if (result >= 2 && kartenmanager != nullptr) {
-        const Style* style = StyleManager::getInstance().getStyle();
+        const Style* style = styleManager->getStyle();
         if (style != nullptr) flight = kartenmanager->flyCards(result == 5 ? style->flyWin : style->flyLose);
     }
     if (!won && menuManager != nullptr) menuManager->activateMenuByName(L"GAME_LOST_MENU", -1.0);

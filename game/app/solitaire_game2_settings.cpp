@@ -254,84 +254,78 @@ void SolitaireGame2::onMusicVolumeChanged(Orvo::GUISlider& slider, const float& 
 }
 
 void SolitaireGame2::onScaleSliderChanged(Orvo::GUISlider& slider, const float& value) {
-    StyleManager::getInstance().setScaleParam(value / 100.0f);
+    styleManager->setScaleParam(value / 100.0f);
     optionsFillPercent(slider, L"O_SCALE_PERC", value);
 }
 
 void SolitaireGame2::onRandomSliderChanged(Orvo::GUISlider& slider, const float& value) {
-    StyleManager::getInstance().setStyleParam(value / 100.0f);
+    styleManager->setStyleParam(value / 100.0f);
     optionsFillPercent(slider, L"O_RANDOM_PERC", value);
 }
 
 // ---------------------------------------------------------------- card design
 
 void SolitaireGame2::onCardSetSet0Checked(Orvo::GUICheckboxButton& button) {
-    if (button.isChecked()) StyleManager::getInstance().selectKartensetSet(0);
+    if (button.isChecked()) styleManager->selectKartensetSet(0);
 }
 void SolitaireGame2::onCardSetSet1Checked(Orvo::GUICheckboxButton& button) {
-    if (button.isChecked()) StyleManager::getInstance().selectKartensetSet(1);
+    if (button.isChecked()) styleManager->selectKartensetSet(1);
 }
 void SolitaireGame2::onCardSetSet2Checked(Orvo::GUICheckboxButton& button) {
-    if (button.isChecked()) StyleManager::getInstance().selectKartensetSet(2);
+    if (button.isChecked()) styleManager->selectKartensetSet(2);
 }
 void SolitaireGame2::onCardSetSet3Checked(Orvo::GUICheckboxButton& button) {
-    if (button.isChecked()) StyleManager::getInstance().selectKartensetSet(3);
+    if (button.isChecked()) styleManager->selectKartensetSet(3);
 }
 void SolitaireGame2::onCardSetSet4Checked(Orvo::GUICheckboxButton& button) {
-    if (button.isChecked()) StyleManager::getInstance().selectKartensetSet(4);
+    if (button.isChecked()) styleManager->selectKartensetSet(4);
 }
 
 void SolitaireGame2::onCardSetNext(Orvo::GUIWindow&) {
-    StyleManager& styles = StyleManager::getInstance();
-    const uint32_t n = styles.getKartensetSetCount();
+    const uint32_t n = styleManager->getKartensetSetCount();
     if (n == 0) return;
-    const uint32_t i = styles.getKartensetSetIndex(styles.getKartensetSet());
-    styles.selectKartensetSet(int32_t((i + 1) % n));
+    const uint32_t i = styleManager->getKartensetSetIndex(styleManager->getKartensetSet());
+    styleManager->selectKartensetSet(int32_t((i + 1) % n));
 }
 
 void SolitaireGame2::onCardSetPrev(Orvo::GUIWindow&) {
-    StyleManager& styles = StyleManager::getInstance();
-    const uint32_t n = styles.getKartensetSetCount();
+    const uint32_t n = styleManager->getKartensetSetCount();
     if (n == 0) return;
-    const uint32_t i = styles.getKartensetSetIndex(styles.getKartensetSet());
-    styles.selectKartensetSet(int32_t((i + n - 1) % n));
+    const uint32_t i = styleManager->getKartensetSetIndex(styleManager->getKartensetSet());
+    styleManager->selectKartensetSet(int32_t((i + n - 1) % n));
 }
 
 void SolitaireGame2::onBackgroundNext(Orvo::GUIWindow&) {
-    StyleManager& styles = StyleManager::getInstance();
-    const uint32_t n = styles.getBackgroundCount();
+    const uint32_t n = styleManager->getBackgroundCount();
     if (n == 0) return;
-    const uint32_t i = styles.getBackgroundIndex(styles.getBackground());
-    styles.selectBackgroundByIndex(int32_t((i + 1) % n));
+    const uint32_t i = styleManager->getBackgroundIndex(styleManager->getBackground());
+    styleManager->selectBackgroundByIndex(int32_t((i + 1) % n));
 }
 
 void SolitaireGame2::onBackgroundPrev(Orvo::GUIWindow&) {
-    StyleManager& styles = StyleManager::getInstance();
-    const uint32_t n = styles.getBackgroundCount();
+    const uint32_t n = styleManager->getBackgroundCount();
     if (n == 0) return;
-    const uint32_t i = styles.getBackgroundIndex(styles.getBackground());
-    styles.selectBackgroundByIndex(int32_t((i + n - 1) % n));
+    const uint32_t i = styleManager->getBackgroundIndex(styleManager->getBackground());
+    styleManager->selectBackgroundByIndex(int32_t((i + n - 1) % n));
 }
 
 void SolitaireGame2::onCardBackNext(Orvo::GUIWindow&) {
-    StyleManager& styles = StyleManager::getInstance();
-    styles.setCardBackNr((styles.getCardBackNr() + 1) % 4);
+    styleManager->setCardBackNr((styleManager->getCardBackNr() + 1) % 4);
 }
 
 void SolitaireGame2::onCardBackPrev(Orvo::GUIWindow&) {
-    StyleManager& styles = StyleManager::getInstance();
-    styles.setCardBackNr((styles.getCardBackNr() + 3) % 4);
+    styleManager->setCardBackNr((styleManager->getCardBackNr() + 3) % 4);
 }
 
 void SolitaireGame2::onBackgroundPreviewDrawn(Orvo::GUIWindow& window, const bool& drawn) {
     if (!drawn) return;
-    Background* background = StyleManager::getInstance().getBackground();
+    Background* background = styleManager->getBackground();
     optionsDrawPreview(Orvo::getGUISprite(), window, background != nullptr ? background->getTexture() : nullptr);
 }
 
 void SolitaireGame2::onCardSetPreviewDrawn(Orvo::GUIWindow& window, const bool& drawn) {
     if (!drawn) return;
-    Kartenset* set = StyleManager::getInstance().getKartenset();
+    Kartenset* set = styleManager->getKartenset();
     constexpr int32_t HEARTS = 3, KING = 12;
     optionsDrawPreview(Orvo::getGUISprite(), window,
                        set != nullptr ? set->getTexture(Kartenset::faceSlot(HEARTS, KING)) : nullptr);
@@ -339,11 +333,11 @@ void SolitaireGame2::onCardSetPreviewDrawn(Orvo::GUIWindow& window, const bool& 
 
 void SolitaireGame2::onCardBackPreviewDrawn(Orvo::GUIWindow& window, const bool& drawn) {
     if (!drawn) return;
-    StyleManager& styles = StyleManager::getInstance();
-    Kartenset* set = styles.getKartenset();
+    Kartenset* set = styleManager->getKartenset();
     if (set == nullptr) return;
-    const int32_t row = styles.getCardsBg() != 0 ? 1 : 0;
-    optionsDrawPreview(Orvo::getGUISprite(), window, set->getTexture(Kartenset::backSlot(row, styles.getCardBackNr())));
+    const int32_t row = styleManager->getCardsBg() != 0 ? 1 : 0;
+    optionsDrawPreview(Orvo::getGUISprite(), window,
+                       set->getTexture(Kartenset::backSlot(row, styleManager->getCardBackNr())));
 }
 
 // ---------------------------------------------------------------- cursor, tooltips, particles

@@ -63,9 +63,8 @@ bool shopGodUnlocked(int32_t god) {
     return profil != nullptr && profil->isUnlocked(shopGodUnlock(god));
 }
 
-void shopDrawCardPicture(Orvo::BaseSprite* sprite, const Orvo::GUIWindow& window,
+void shopDrawCardPicture(Orvo::BaseSprite* sprite, const Orvo::GUIWindow& window, const Kartenset* set,
                          std::initializer_list<uint32_t> slots) {
-    Kartenset* set = StyleManager::getInstance().getKartenset();
     if (sprite == nullptr || set == nullptr) return;
     const Orvo::FRect target = window.getScreenRect();
     const uint32_t white = 0xFFFFFFFFu;
@@ -98,16 +97,16 @@ void SolitaireGame2::onWildcardPrev(Orvo::GUIWindow&) {
 
 void SolitaireGame2::onWildcardPictureDrawn(Orvo::GUIWindow& window, const bool& drawn) {
     if (!drawn) return;
-    shopDrawCardPicture(Orvo::getGUISprite(), window,
+    shopDrawCardPicture(Orvo::getGUISprite(), window, styleManager->getKartenset(),
                         {Kartenset::faceSlot(wildcardSuit, wildcardRank), Kartenset::WILDCARD_SLOT});
 }
 
 void SolitaireGame2::onJokerPictureDrawn(Orvo::GUIWindow& window, const bool& drawn) {
-    if (drawn) shopDrawCardPicture(Orvo::getGUISprite(), window, {Kartenset::JOKER_SLOT});
+    if (drawn) shopDrawCardPicture(Orvo::getGUISprite(), window, styleManager->getKartenset(), {Kartenset::JOKER_SLOT});
 }
 
 void SolitaireGame2::onBuyJoker(Orvo::GUIWindow&) {
-    const GameStyle* style = StyleManager::getInstance().getGameStyle();
+    const GameStyle* style = styleManager->getGameStyle();
     const float price = static_cast<float>(style != nullptr ? style->jokerPrice : 25000u);
     const float money = kartenmanager->getMoney();
     if (!(money > price)) return;
@@ -119,7 +118,7 @@ void SolitaireGame2::onBuyJoker(Orvo::GUIWindow&) {
 }
 
 void SolitaireGame2::onBuyWildcard(Orvo::GUIWindow&) {
-    const GameStyle* style = StyleManager::getInstance().getGameStyle();
+    const GameStyle* style = styleManager->getGameStyle();
     const float price = static_cast<float>(style != nullptr ? style->wildcardPrice : 10000u);
     const float money = kartenmanager->getMoney();
     if (!(money > price)) return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "engine/core/logger.h"
 #include "game/table/piles/kartenstapel.h"
@@ -42,6 +43,23 @@ Kartenmanager::~Kartenmanager() {
     // asked again.
     resetTo(nullptr);
 }
+
+void Kartenmanager::addCard(Orvo::Ref<Karte> card) { cards.push_back(std::move(card)); }
+
+void Kartenmanager::addPile(Orvo::Ref<Kartenstapel> pile) { piles.push_back(std::move(pile)); }
+
+void Kartenmanager::addPileTemplate(Orvo::Ref<Kartenstapel> pileTemplate) {
+    pileTemplates.push_back(std::move(pileTemplate));
+}
+
+void Kartenmanager::removeCard(Karte* card) { cards.erase(card); }
+
+void Kartenmanager::removePile(Kartenstapel* pile) {
+    piles.erase(pile);
+    pileTemplates.erase(pile);
+}
+
+void Kartenmanager::removeAllCards() { cards.clear(); }
 
 void Kartenmanager::reset() { resetTo(StyleManager::getInstance().getGameStyle()); }
 

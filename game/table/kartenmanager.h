@@ -245,6 +245,18 @@ public:
     const std::vector<Karte*>& getCards() const override { return cards.items(); }
     const std::vector<Kartenstapel*>& getPiles() const override { return piles.items(); }
     const std::vector<Kartenstapel*>& getPileTemplates() const { return pileTemplates.items(); }
+    // A table put together by hand (the variant reader and the deal fill
+    // the lists otherwise). A card's id is expected to be its index; piles
+    // come in table order. The table shares what it is given.
+    void addCard(Orvo::Ref<Karte> card);
+    void addPile(Orvo::Ref<Kartenstapel> pile);
+    void addPileTemplate(Orvo::Ref<Kartenstapel> pileTemplate);
+    // The table lets go of a card, of a pile (from the piles and the
+    // templates) or of every card; the objects live on while others hold
+    // them.
+    void removeCard(Karte* card);
+    void removePile(Kartenstapel* pile);
+    void removeAllCards();
     std::vector<std::wstring>& getAllowedCardNames() { return allowedCardNames; }
     std::vector<std::wstring>& getAllowedPileNames() { return allowedPileNames; }
 
@@ -382,10 +394,7 @@ public:
 
     // The game's state; the variant reader, the deal, the settlement and
     // the table input work on it directly.
-    Orvo::RefList<Karte> cards;                 // index = id
-    Orvo::RefList<Kartenstapel> piles;          // file order
-    Orvo::RefList<Kartenstapel> pileTemplates;  // STAPEL_VORLAGE
-    float scorePlus = 1000.0f;                  // SCORE_START; never below 0
+    float scorePlus = 1000.0f;  // SCORE_START; never below 0
     float shownScorePlus = 1000.0f;
     float scoreMinus = 0.0f;  // the time part of the score
     float shownScoreMinus = 0.0f;
@@ -508,6 +517,12 @@ private:
     void settle();
 
     uint32_t starType = 0;  // STERNETYP, below STAR_TYPE_COUNT
+
+    // The table's own references to its cards, piles and templates; others
+    // read them through getCards, getPiles and getPileTemplates.
+    Orvo::RefList<Karte> cards;                 // index = id
+    Orvo::RefList<Kartenstapel> piles;          // file order
+    Orvo::RefList<Kartenstapel> pileTemplates;  // STAPEL_VORLAGE
 
     void readVariantFile(const std::wstring& file);
     void readVariantSettings(Orvo::XMLNode& root);

@@ -21,13 +21,13 @@ constexpr int32_t DECK_SUITS[] = {FARBE_KREUZ, FARBE_KARO, FARBE_PIK, FARBE_HERZ
 constexpr int32_t DECK_RANK_COUNT = 13;
 
 // Whether the table style draws every card with the player's chosen back.
-bool deckUsesStyleBack() {
-    Style* style = StyleManager::getInstance().getStyle();
+bool deckUsesStyleBack(const StyleManager& styles) {
+    const Style* style = styles.getStyle();
     return style && style->useStyleBackground;
 }
 
-uint8_t deckFirstBack() {
-    return deckUsesStyleBack() ? static_cast<uint8_t>(StyleManager::getInstance().getCardBackNr()) : 0;
+uint8_t deckFirstBack(const StyleManager& styles) {
+    return deckUsesStyleBack(styles) ? static_cast<uint8_t>(styles.getCardBackNr()) : 0;
 }
 
 void placeNewCard(Karte& card, const platform::math::Vector2& where) {
@@ -96,8 +96,9 @@ void Kartenmanager::buildDeck() {
     std::array<float, 4> b;
     getTableBounds(b);
     const platform::math::Vector2 centre{(b[0] + b[1]) * 0.5f, (b[2] + b[3]) * 0.5f};
-    const bool styleBack = deckUsesStyleBack();
-    uint8_t back = deckFirstBack();
+    const StyleManager& styles = StyleManager::getInstance();
+    const bool styleBack = deckUsesStyleBack(styles);
+    uint8_t back = deckFirstBack(styles);
 
     uint32_t made = 0;
     while (made < deckSize) {
@@ -118,7 +119,7 @@ void Kartenmanager::buildDeck() {
         if (!styleBack) back = static_cast<uint8_t>((back + 1) % 4);
     }
 
-    back = deckFirstBack();
+    back = deckFirstBack(styles);
     for (uint32_t i = 0; i < starCount; ++i) {
         const int32_t rank = static_cast<int32_t>(starType);
         auto* card = new Karte(rank, SUIT_EXTRA, back, static_cast<uint32_t>(cards.size()));

@@ -236,8 +236,9 @@ void Kartenmanager::updateCameraArea() {
 
 void Kartenmanager::placeViewFixedPiles() {
     if (!camera) return;
-    const Kartenset* set = StyleManager::getInstance().getKartenset();
-    const float screenFactor = StyleManager::getInstance().getViewScreenScale();
+    const StyleManager& styles = StyleManager::getInstance();
+    const Kartenset* set = styles.getKartenset();
+    const float screenFactor = styles.getViewScreenScale();
     for (const StapelPos& entry : dynamicPiles) {
         Kartenstapel* pile = findPile(entry.name);
         if (!pile) continue;

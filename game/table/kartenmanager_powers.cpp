@@ -68,7 +68,7 @@ bool powersShuffleOffersMove(const Kartenmanager& manager, Kartenstapel& shuffle
     const Kartenstapel* wildcard = manager.findWildcardPile();
     const std::vector<Kartenstapel*> onlyShuffled{&shuffled};
     std::vector<Kartenmanager::Tipp> scratch;
-    for (Kartenstapel* pile : manager.piles) {
+    for (Kartenstapel* pile : manager.getPiles()) {
         if (!pile || pile == &shuffled || pile == joker || pile == wildcard) continue;
         // The search reports m + 2 for m moves.
         scratch.clear();

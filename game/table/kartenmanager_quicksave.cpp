@@ -64,7 +64,7 @@ bool quicksaveFitsTable(const Kartenmanager& manager, const Orvo::XMLNode& node,
         if (cardNode->name != L"KARTE") continue;
         const Orvo::XMLAttribute* idAttr = cardNode->findAttribute(L"ID");
         uint32_t cardId = 0;
-        if (!idAttr || !quicksaveParseId(idAttr->value, cardId) || !quicksaveFindById(manager.cards.items(), cardId)) {
+        if (!idAttr || !quicksaveParseId(idAttr->value, cardId) || !quicksaveFindById(manager.getCards(), cardId)) {
             problem = L"unknown card " + (idAttr ? idAttr->value.str() : std::wstring());
             return false;
         }
@@ -73,7 +73,7 @@ bool quicksaveFitsTable(const Kartenmanager& manager, const Orvo::XMLNode& node,
             return false;
         }
     }
-    for (const Karte* card : manager.cards) {
+    for (const Karte* card : manager.getCards()) {
         if (card && !cardsSaved.count(card->getId())) {
             problem = L"card " + std::to_wstring(card->getId()) + L" missing";
             return false;
@@ -90,7 +90,7 @@ bool quicksaveFitsTable(const Kartenmanager& manager, const Orvo::XMLNode& node,
             problem = L"STAPEL ohne gueltige ID";
             return false;
         }
-        const Kartenstapel* pile = quicksaveFindById(manager.piles.items(), pileId);
+        const Kartenstapel* pile = quicksaveFindById(manager.getPiles(), pileId);
         if (!pile) {
             problem = L"unknown pile " + idAttr->value;
             return false;
@@ -116,7 +116,7 @@ bool quicksaveFitsTable(const Kartenmanager& manager, const Orvo::XMLNode& node,
             }
             for (const auto& value : arrangementNode->values) {
                 uint32_t cardId = 0;
-                if (!quicksaveParseId(value->value, cardId) || !quicksaveFindById(manager.cards.items(), cardId)) {
+                if (!quicksaveParseId(value->value, cardId) || !quicksaveFindById(manager.getCards(), cardId)) {
                     problem = L"unknown card " + value->value;
                     return false;
                 }
@@ -133,7 +133,7 @@ bool quicksaveFitsTable(const Kartenmanager& manager, const Orvo::XMLNode& node,
             }
         }
     }
-    for (const Kartenstapel* pile : manager.piles) {
+    for (const Kartenstapel* pile : manager.getPiles()) {
         if (pile && !pilesSeen.count(pile)) {
             problem = L"pile " + std::to_wstring(pile->getId()) + L" missing";
             return false;

@@ -80,7 +80,7 @@ bool settleIsSurplusCopy(const Kartenmanager& manager, const Karte& card) {
     });
     if (!boughtWildcardOfIt) return false;
     size_t inDeck = 0, onGoal = 0;
-    for (const Karte* other : manager.cards) {
+    for (const Karte* other : manager.getCards()) {
         if (!same(other)) continue;
         if (std::find(bought.begin(), bought.end(), other) == bought.end()) ++inDeck;
         const Kartenstapel* at = other->getPile();

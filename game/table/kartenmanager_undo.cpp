@@ -91,7 +91,8 @@ int32_t Kartenmanager::undoStep(const int32_t& steps, const bool& charge) {
     }
     for (Kartenstapel* pile : piles) widest = std::max(widest, std::abs(pile->stepUndo(steps)));
 
-    const Style* style = StyleManager::getInstance().getStyle();
+    const StyleManager& styles = StyleManager::getInstance();
+    const Style* style = styles.getStyle();
     const float speed = style ? style->arrangeSpeedUndo : 2.0f;
     for (Kartenstapel* pile : piles) pile->relayout(&speed);
 
@@ -103,7 +104,7 @@ int32_t Kartenmanager::undoStep(const int32_t& steps, const bool& charge) {
             const float points = static_cast<float>(-moved) * penalty;
             if (points != 0.0f) {
                 addScore(points);
-                const Kartenset* kartenset = StyleManager::getInstance().getKartenset();
+                const Kartenset* kartenset = styles.getKartenset();
                 if (kartenset && hooks.spawnEmitterOnPath)
                     hooks.spawnEmitterOnPath(kartenset->getEmitterName(KartensetEmitter::REMOVEPOINTS),
                                              styleReactions.scorePoint, styleReactions.scorePoint,

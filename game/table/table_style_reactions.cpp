@@ -42,11 +42,12 @@ void TableStyleReactions::collectExtraCard(Kartenstapel& pile, Karte& card) {
     Orvo::Ref<Karte> held(&card);
     pile.removeCard(&card);
     card.setAnimationDelay(STAR_CARD_DELAY, -1);
-    const Kartenset* kartenset = StyleManager::getInstance().getKartenset();
+    const StyleManager& styles = StyleManager::getInstance();
+    const Kartenset* kartenset = styles.getKartenset();
     if (kartenset && hooks.spawnEmitterAttached) {
         hooks.spawnEmitterAttached(kartenset->getEmitterName(KartensetEmitter::EXTRACARD_EXPOSED), card);
     }
-    const Style* current = StyleManager::getInstance().getStyle();
+    const Style* current = styles.getStyle();
     const Style fallback(std::wstring(L"DEFAULT"));
     const Style& style = current ? *current : fallback;
     card.moveTo(starCardPoint, style.fadeoutSpeed, 0.0f);
@@ -87,7 +88,7 @@ void TableStyleReactions::onCardBackChanged(int32_t number) {
     const Style* style = StyleManager::getInstance().getStyle();
     if (!style || !style->useStyleBackground) return;
     const auto design = uint8_t(std::clamp(number, 0, StyleManager::CARD_BACK_DESIGNS - 1));
-    for (Karte* card : manager_.cards) {
+    for (Karte* card : manager_.getCards()) {
         if (card) card->setBackDesign(design);
     }
 }

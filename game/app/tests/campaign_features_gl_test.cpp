@@ -184,7 +184,7 @@ protected:
             return values[colour];
         };
         std::vector<Karte*> keys, locked;
-        for (Kartenstapel* pile : table().piles) {
+        for (Kartenstapel* pile : table().getPiles()) {
             for (Karte* card : pile->getCards(true, true)) {
                 if (ofColour(card->getKeys(false)) > 0.0f) keys.push_back(card);
                 if (ofColour(card->getLocks(false)) > 0.0f) locked.push_back(card);

@@ -43,7 +43,7 @@ protected:
                 clickOn(L"T_WEITER");
                 continue;
             }
-            for (Solitaire::Kartenstapel* pile : table().piles) {
+            for (Solitaire::Kartenstapel* pile : table().getPiles()) {
                 const std::vector<Solitaire::Karte*> cards = pile->getCards(true, true);
                 if (pile->getUserName() != L"VORRAT" || cards.empty()) continue;
                 Orvo::FRect card{};
@@ -147,12 +147,12 @@ TEST_F(ClassicsGlTest, EveryClassicIsChosenInTheFreeGameMenuAndDealsItsWholeDeck
         ASSERT_EQ(activeMenu(), "INGAMEMENU");
         EXPECT_EQ(table().getStatus(), Solitaire::GAME_RUNNING);
         size_t onPiles = 0;
-        for (Solitaire::Kartenstapel* pile : table().piles) onPiles += pile->getCards(true, true).size();
-        EXPECT_EQ(table().cards.size(), table().deckSize);
+        for (Solitaire::Kartenstapel* pile : table().getPiles()) onPiles += pile->getCards(true, true).size();
+        EXPECT_EQ(table().getCards().size(), table().deckSize);
         EXPECT_EQ(onPiles, table().deckSize) << "every card lies on a pile";
         if (std::wstring(classic.variant) == L"Baeckerdutzend") {
             // Baker's Dozen lays every king at the bottom of a column.
-            for (Solitaire::Kartenstapel* pile : table().piles) {
+            for (Solitaire::Kartenstapel* pile : table().getPiles()) {
                 const std::vector<Solitaire::Karte*> held = pile->getCards(true, true);
                 for (size_t i = 1; i < held.size(); ++i)
                     EXPECT_NE(held[i]->getWert(), Solitaire::WERT_KOENIG) << platform::os::wideToUtf8(pile->getName());
@@ -161,7 +161,7 @@ TEST_F(ClassicsGlTest, EveryClassicIsChosenInTheFreeGameMenuAndDealsItsWholeDeck
         // The spider of two suits deals two suits.
         if (std::wstring(classic.variant) == L"Spider2") {
             std::set<int32_t> suits;
-            for (const Solitaire::Karte* card : table().cards) suits.insert(card->getFarbe());
+            for (const Solitaire::Karte* card : table().getCards()) suits.insert(card->getFarbe());
             EXPECT_EQ(suits.size(), 2u);
         }
         table().buildLegalMoves();

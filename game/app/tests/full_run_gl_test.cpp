@@ -188,18 +188,10 @@ TEST_F(FullRunGlTest, TheCampaignMapsInfoLineNamesTheChapterAndLevel) {
 
     // A level played and left: back on the map its chapter is the chosen
     // one, shown alone.
-    clickOn(L"LA_KAP_0_LEVEL_0");
-    frames(40);
-    readOverlays();
+    clickThrough(L"LA_KAP_0_LEVEL_0");
     ASSERT_EQ(activeMenu(), "INGAMEMENU");
-    frames(100);
-    readOverlays();
-    clickOn(L"I_Menu");
-    frames(30);
-    ASSERT_EQ(activeMenu(), "PAUSEMENU");
-    clickOn(L"P_ENDE");
-    frames(40);
-    readOverlays();
+    settle(100);
+    ASSERT_NO_FATAL_FAILURE(endGameFromPauseMenu());
     ASSERT_EQ(activeMenu(), "LEVELAUSWAHLMENU");
     hoverOn(L"LA_KAP_0_LEVEL_0");
     hoverOn(L"LA_Back");
@@ -225,9 +217,7 @@ TEST_F(FullRunGlTest, APlayerFromTheFirstStartToTheReloadedProfile) {
     ASSERT_EQ(activeMenu(), "HAUPTMENU");
 
     // The campaign: the map, the first level of the first chapter.
-    clickOn(L"HM_Kampagne");
-    frames(40);
-    readOverlays();
+    clickThrough(L"HM_Kampagne");
     ASSERT_EQ(activeMenu(), "LEVELAUSWAHLMENU");
     // The first chapter's building (and with it its level buttons) appears
     // once the story has unlocked it; a shipped story without that part
@@ -239,19 +229,15 @@ TEST_F(FullRunGlTest, APlayerFromTheFirstStartToTheReloadedProfile) {
         program().refreshCampaignProgress();
         frames(40);
     }
-    clickOn(L"LA_KAP_0_LEVEL_0");
-    frames(40);
-    readOverlays();
+    clickThrough(L"LA_KAP_0_LEVEL_0");
     ASSERT_EQ(activeMenu(), "INGAMEMENU");
-    frames(100);
-    readOverlays();
+    settle(100);
     ASSERT_EQ(table().getStatus(), Solitaire::GAME_RUNNING);
     dealUntilWinnable();
     playToWin();
 
     // The evaluation: the medal and the points counted up to the score.
-    frames(200);
-    readOverlays();
+    settle(200);
     ASSERT_EQ(activeMenu(), "AUSWERTUNGMENU");
     const Solitaire::SolVariant* levelVariant = Solitaire::SolitaireManager::getInstance().getCurrentVariant();
     ASSERT_NE(levelVariant, nullptr);
@@ -282,16 +268,9 @@ TEST_F(FullRunGlTest, APlayerFromTheFirstStartToTheReloadedProfile) {
     // On to the next level, which the player leaves through the pause
     // menu for the map, and back to the main menu.
     EXPECT_EQ(goalOf(L"A_NEXT"), L"AN");
-    clickOn(L"A_NEXT");
-    frames(60);
-    readOverlays();
+    clickThrough(L"A_NEXT", 60);
     ASSERT_EQ(activeMenu(), "INGAMEMENU");
-    clickOn(L"I_Menu");
-    frames(30);
-    ASSERT_EQ(activeMenu(), "PAUSEMENU");
-    clickOn(L"P_ENDE");
-    frames(40);
-    readOverlays();
+    ASSERT_NO_FATAL_FAILURE(endGameFromPauseMenu());
     ASSERT_EQ(activeMenu(), "LEVELAUSWAHLMENU");
     EXPECT_EQ(goalOf(L"LA_KAP_0_LEVEL_0"), medalGoal(levelMedal)) << "the map shows the level's medal";
     clickOn(L"LA_Back");
@@ -299,9 +278,7 @@ TEST_F(FullRunGlTest, APlayerFromTheFirstStartToTheReloadedProfile) {
     ASSERT_EQ(activeMenu(), "HAUPTMENU");
 
     // A free game with a typed game number.
-    clickOn(L"HM_FreiesSpiel");
-    frames(40);
-    readOverlays();
+    clickThrough(L"HM_FreiesSpiel");
     ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
     Solitaire::SolVariant* freeVariant = Solitaire::SolitaireManager::getInstance().getCurrentVariant();
     ASSERT_NE(freeVariant, nullptr) << "a variant is preselected";
@@ -314,12 +291,9 @@ TEST_F(FullRunGlTest, APlayerFromTheFirstStartToTheReloadedProfile) {
     // Game 12 of the preselected variant: the search finds its win.
     for (const uint8_t key : {platform::input::DIK_1, platform::input::DIK_2}) typeKey(key);
     EXPECT_EQ(labelText(L"FG_SEED"), L"12");
-    clickOn(L"FG_StartButton");
-    frames(60);
-    readOverlays();
+    clickThrough(L"FG_StartButton", 60);
     ASSERT_EQ(activeMenu(), "INGAMEMENU");
-    frames(100);
-    readOverlays();
+    settle(100);
     ASSERT_EQ(table().getStatus(), Solitaire::GAME_RUNNING);
     dealUntilWinnable();
     // The money comes along into the game (the free game's clock takes a
@@ -329,17 +303,13 @@ TEST_F(FullRunGlTest, APlayerFromTheFirstStartToTheReloadedProfile) {
 
     // The shop over the running game: a wildcard for the money the level
     // brought.
-    clickOn(L"I_Shop");
-    frames(30);
-    readOverlays();
+    clickThrough(L"I_Shop", 30);
     ASSERT_EQ(activeMenu(), "SHOPMENU");
     const Solitaire::GameStyle* style = Solitaire::StyleManager::getInstance().getGameStyle();
     const float price = static_cast<float>(style != nullptr ? style->getWildcardPrice() : 10000u);
     const float moneyBefore = table().getMoney();
     ASSERT_GT(moneyBefore, price) << "the level's money buys a wildcard";
-    clickOn(L"S_WILDCARD");
-    frames(30);
-    readOverlays();
+    clickThrough(L"S_WILDCARD", 30);
     EXPECT_EQ(activeMenu(), "INGAMEMENU") << "a purchase closes the shop";
     EXPECT_NEAR(table().getMoney(), moneyBefore - price, 5.0f);
     std::vector<Kartenmanager::SuitRank> bought;
@@ -349,8 +319,7 @@ TEST_F(FullRunGlTest, APlayerFromTheFirstStartToTheReloadedProfile) {
 
     playToWin();
     const float freeScore = table().getScore();
-    frames(200);
-    readOverlays();
+    settle(200);
     ASSERT_EQ(activeMenu(), "AUSWERTUNGMENU");
     EXPECT_EQ(goalOf(L"A_FREIES_SPIEL"), L"AN");
     EXPECT_EQ(goalOf(L"A_AUSWERTUNG_RESULT"), L"GOLD") << "a won free game";
@@ -368,13 +337,9 @@ TEST_F(FullRunGlTest, APlayerFromTheFirstStartToTheReloadedProfile) {
 
     // Back to the free-game menu, its statistics, the main menu.
     EXPECT_EQ(goalOf(L"A_BACK"), L"AN_C");
-    clickOn(L"A_BACK");
-    frames(40);
-    readOverlays();
+    clickThrough(L"A_BACK");
     ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
-    clickOn(L"FG_Statistik");
-    frames(40);
-    readOverlays();
+    clickThrough(L"FG_Statistik");
     ASSERT_EQ(activeMenu(), "STATISTIKENGAMEMENU");
     EXPECT_NE(labelText(L"STG_STATISTIKEN_MOVED").find(std::to_wstring(freeMoved)), std::wstring::npos);
     // The won game's highscore line and its detail page.
@@ -395,9 +360,7 @@ TEST_F(FullRunGlTest, APlayerFromTheFirstStartToTheReloadedProfile) {
     }
 
     // The statistics over all games count both games' moves.
-    clickOn(L"STG_Gesamt");
-    frames(40);
-    readOverlays();
+    clickThrough(L"STG_Gesamt");
     ASSERT_EQ(activeMenu(), "STATISTIKENMENU");
     const uint32_t allMoved = Solitaire::StatistikManager::getInstance().getDefault()->getMoved();
     EXPECT_GE(allMoved, levelMoved + freeMoved);
@@ -424,9 +387,7 @@ TEST_F(FullRunGlTest, APlayerFromTheFirstStartToTheReloadedProfile) {
     ASSERT_EQ(activeMenu(), "HAUPTMENU");
 
     // The options: the sound volume one step down, the next card back.
-    clickOn(L"HM_Optionen");
-    frames(40);
-    readOverlays();
+    clickThrough(L"HM_Optionen");
     ASSERT_EQ(activeMenu(), "OPTIONENMENU");
     Solitaire::MyGlobals* globals =
         dynamic_cast<Solitaire::MyGlobals*>(Orvo::OrvoEngine::getInstance()->getUserGlobals());
@@ -440,9 +401,7 @@ TEST_F(FullRunGlTest, APlayerFromTheFirstStartToTheReloadedProfile) {
     const int32_t back = Solitaire::StyleManager::getInstance().getCardBackNr();
     EXPECT_LT(volume, volumeBefore);
     EXPECT_EQ(back, (backBefore + 1) % 4);
-    clickOn(L"O_Back");
-    frames(40);
-    readOverlays();
+    clickThrough(L"O_Back");
     ASSERT_EQ(activeMenu(), "HAUPTMENU");
 
     // Quit through the main menu, as the program ends after its loop.
@@ -494,30 +453,18 @@ TEST_F(FullRunGlTest, APlayerFromTheFirstStartToTheReloadedProfile) {
 // menu it returns to and the variant's statistics say so alike.
 TEST_F(FullRunGlTest, AFreeGameLeftEarlyCountsAsPlayedOnEveryScreen) {
     startAsNewPlayer();
-    clickOn(L"HM_FreiesSpiel");
-    frames(40);
-    readOverlays();
+    clickThrough(L"HM_FreiesSpiel");
     ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
     const std::wstring playedNone = labelText(L"FG_STATISTIKEN_STARTED");
-    clickOn(L"FG_StartButton");
-    frames(60);
-    readOverlays();
+    clickThrough(L"FG_StartButton", 60);
     ASSERT_EQ(activeMenu(), "INGAMEMENU");
-    frames(100);
-    readOverlays();
-    clickOn(L"I_Menu");
-    frames(30);
-    ASSERT_EQ(activeMenu(), "PAUSEMENU");
-    clickOn(L"P_ENDE");
-    frames(40);
-    readOverlays();
+    settle(100);
+    ASSERT_NO_FATAL_FAILURE(endGameFromPauseMenu());
     ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
     const std::wstring playedOne = labelText(L"FG_STATISTIKEN_STARTED");
     EXPECT_NE(playedOne, playedNone) << platform::os::wideToUtf8(playedOne);
     EXPECT_NE(playedOne.find(L"1"), std::wstring::npos) << platform::os::wideToUtf8(playedOne);
-    clickOn(L"FG_Statistik");
-    frames(40);
-    readOverlays();
+    clickThrough(L"FG_Statistik");
     ASSERT_EQ(activeMenu(), "STATISTIKENGAMEMENU");
     EXPECT_EQ(labelText(L"STG_STATISTIKEN_STARTED"), playedOne);
 }
@@ -528,9 +475,7 @@ TEST_F(FullRunGlTest, AFreeGameLeftEarlyCountsAsPlayedOnEveryScreen) {
 TEST_F(FullRunGlTest, TheAchievementsShowTheirMedalsAndDescribeThemselvesBelowTheTitle) {
     startAsNewPlayer();
     openCampaignMap();
-    clickOn(L"LA_Erfolge");
-    frames(40);
-    readOverlays();
+    clickThrough(L"LA_Erfolge");
     ASSERT_EQ(activeMenu(), "ACHIVEMENTS_MENU");
     EXPECT_FALSE(Solitaire::ProfilManager::getInstance().getActiveProfil()->needsTutorial(L"ACHIVEMENTS_MENU"))
         << "the menu's tutorial shown";
@@ -569,9 +514,7 @@ TEST_F(FullRunGlTest, TheAchievementsShowTheirMedalsAndDescribeThemselvesBelowTh
 // game's shows its picture in its preview.
 TEST_F(FullRunGlTest, EveryCursorChoiceShowsItsPicture) {
     startAsNewPlayer();
-    clickOn(L"HM_Optionen");
-    frames(40);
-    readOverlays();
+    clickThrough(L"HM_Optionen");
     ASSERT_EQ(activeMenu(), "OPTIONENMENU");
     scrollDownTo(L"O_OptionsPanel", L"O_Cursor3");
     frames(20);
@@ -592,9 +535,7 @@ TEST_F(FullRunGlTest, EveryCursorChoiceShowsItsPicture) {
 // refresh rate of 0 (a window runs at the desktop's rate).
 TEST_F(FullRunGlTest, TheOptionsShowTheResolutionWithoutARateOfZero) {
     startAsNewPlayer();
-    clickOn(L"HM_Optionen");
-    frames(40);
-    readOverlays();
+    clickThrough(L"HM_Optionen");
     ASSERT_EQ(activeMenu(), "OPTIONENMENU");
     auto* slider = dynamic_cast<Orvo::GUISlider*>(find(L"AufloesungSlider"));
     ASSERT_NE(slider, nullptr);
@@ -632,9 +573,7 @@ TEST_F(FullRunGlTest, TheStorysSkipButtonLiesClearOfTheMapsButtons) {
 // free game's list of two games has none, its longer list of variants one.
 TEST_F(FullRunGlTest, AScrollBarShowsAKnobOnlyWithSomethingToScroll) {
     startAsNewPlayer();
-    clickOn(L"HM_FreiesSpiel");
-    frames(40);
-    readOverlays();
+    clickThrough(L"HM_FreiesSpiel");
     ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
     const std::vector<uint32_t> shown = drawn();
     const uint32_t width = backBufferWidth();

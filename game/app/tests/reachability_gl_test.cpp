@@ -142,8 +142,7 @@ protected:
         }
         program().refreshCampaignProgress();
         program().buildLevelSelect();
-        frames(40);
-        readOverlays();
+        settle(40);
     }
     static double achievement(const std::wstring& name) {
         for (const Solitaire::Achivement* entry : Solitaire::AchivementManager::getInstance().getAchivements()) {
@@ -192,24 +191,19 @@ TEST_F(ReachabilityGlTest, AFreeGameShowsItsTutorialsAndMovesAnAchievement) {
     EXPECT_FALSE(player.needsTutorial(L"TUTORIALMENU")) << "the first tutorial box";
     EXPECT_FALSE(player.needsTutorial(L"HAUPTMENU"));
     EXPECT_TRUE(player.needsTutorial(L"FREIESSPIELMENU"));
-    clickOn(L"HM_FreiesSpiel");
-    frames(40);
-    readOverlays();
+    clickThrough(L"HM_FreiesSpiel");
     ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
     EXPECT_FALSE(player.needsTutorial(L"FREIESSPIELMENU"));
     const Solitaire::SolVariant* variant = Solitaire::SolitaireManager::getInstance().getCurrentVariant();
     ASSERT_NE(variant, nullptr);
     ASSERT_EQ(variant->startTutorial, L"KLONDIKE");
     EXPECT_TRUE(player.needsTutorial(L"KLONDIKE"));
-    clickOn(L"FG_StartButton");
-    frames(60);
-    readOverlays();
+    clickThrough(L"FG_StartButton", 60);
     ASSERT_EQ(activeMenu(), "INGAMEMENU");
     EXPECT_FALSE(player.needsTutorial(L"KLONDIKE"));
     EXPECT_FALSE(player.needsTutorial(L"INGAMEMENU_FG"));
 
-    frames(100);
-    readOverlays();
+    settle(100);
     const double tips = achievement(L"TIPP_USED");
     // The tip button is free once its cooldown has run.
     Orvo::GUIWindow* tip = find(L"I_TIPP");
@@ -219,18 +213,11 @@ TEST_F(ReachabilityGlTest, AFreeGameShowsItsTutorialsAndMovesAnAchievement) {
     clickOn(L"I_TIPP");
     frames(10);
     // The game's counts are the achievements' once the game ends.
-    clickOn(L"I_Menu");
-    frames(30);
-    ASSERT_EQ(activeMenu(), "PAUSEMENU");
-    clickOn(L"P_ENDE");
-    frames(40);
-    readOverlays();
+    ASSERT_NO_FATAL_FAILURE(endGameFromPauseMenu());
     EXPECT_EQ(achievement(L"TIPP_USED"), tips + 1.0);
     // Back in the free-game menu, the variant's statistics.
     ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
-    clickOn(L"FG_Statistik");
-    frames(40);
-    readOverlays();
+    clickThrough(L"FG_Statistik");
     ASSERT_EQ(activeMenu(), "STATISTIKENGAMEMENU");
     EXPECT_FALSE(player.needsTutorial(L"STATISTIKENGAMEMENU_FG"));
 }
@@ -262,17 +249,14 @@ TEST_F(ReachabilityGlTest, EveryCampaignLevelOpenedFromTheMapShowsItsGameTutoria
             // again.
             for (int tries = 0; tries < 4 && activeMenu() != "INGAMEMENU"; ++tries) {
                 ASSERT_EQ(activeMenu(), "LEVELAUSWAHLMENU");
-                clickOn(button.c_str());
-                frames(40);
-                readOverlays();
+                clickThrough(button.c_str());
             }
             ASSERT_EQ(activeMenu(), "INGAMEMENU");
-            frames(100);
-            readOverlays();
+            settle(100);
             ++opened;
             EXPECT_TRUE(tutorialsShown.contains(platform::os::wideToUtf8(lesson))) << "the level's tutorial";
             EXPECT_FALSE(player.needsTutorial(lesson));
-            for (Solitaire::Kartenstapel* pile : Solitaire::Kartenmanager::getInstance()->piles) {
+            for (Solitaire::Kartenstapel* pile : Solitaire::Kartenmanager::getInstance()->getPiles()) {
                 for (const Solitaire::Karte* card : pile->getCards(true, true)) {
                     const auto locks = card->getLocks(false);
                     const float colours[4] = {locks.x, locks.y, locks.z, locks.w};
@@ -283,12 +267,7 @@ TEST_F(ReachabilityGlTest, EveryCampaignLevelOpenedFromTheMapShowsItsGameTutoria
                     }
                 }
             }
-            clickOn(L"I_Menu");
-            frames(30);
-            ASSERT_EQ(activeMenu(), "PAUSEMENU");
-            clickOn(L"P_ENDE");
-            frames(40);
-            readOverlays();
+            ASSERT_NO_FATAL_FAILURE(endGameFromPauseMenu());
             ASSERT_EQ(activeMenu(), "LEVELAUSWAHLMENU");
         }
     }
@@ -308,16 +287,11 @@ TEST_F(ReachabilityGlTest, EveryCampaignLevelOpenedFromTheMapShowsItsGameTutoria
 // shows its evaluation.
 TEST_F(ReachabilityGlTest, TheUndoRedoAndShuffleButtonsMoveTheirAchievements) {
     startAsNewPlayer();
-    clickOn(L"HM_FreiesSpiel");
-    frames(40);
-    readOverlays();
+    clickThrough(L"HM_FreiesSpiel");
     ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
-    clickOn(L"FG_StartButton");
-    frames(60);
-    readOverlays();
+    clickThrough(L"FG_StartButton", 60);
     ASSERT_EQ(activeMenu(), "INGAMEMENU");
-    frames(100);
-    readOverlays();
+    settle(100);
     const char* const names[] = {"UNDO_USED", "UNDOSTART_USED", "REDO_USED", "REDOEND_USED", "SHUFFLE_USED"};
     std::vector<double> before;
     for (const char* name : names) before.push_back(achievement(platform::os::utf8ToWide(name)));
@@ -340,9 +314,7 @@ TEST_F(ReachabilityGlTest, TheUndoRedoAndShuffleButtonsMoveTheirAchievements) {
     for (const wchar_t* button : {L"I_Undo_Step", L"I_Redo_Step", L"I_Undo_Start", L"I_Redo_End", L"I_Shuffle"}) {
         SCOPED_TRACE(platform::os::wideToUtf8(button));
         ASSERT_TRUE(seen(find(button)));
-        clickOn(button);
-        frames(20);
-        readOverlays();
+        clickThrough(button, 20);
         ASSERT_EQ(activeMenu(), "INGAMEMENU");
     }
     const double expected[] = {4.0, 1.0, 1.0, 1.0, 1.0};
@@ -352,8 +324,7 @@ TEST_F(ReachabilityGlTest, TheUndoRedoAndShuffleButtonsMoveTheirAchievements) {
     // A free game played to its end brings up its evaluation.
     dealUntilWinnable();
     playToWin();
-    frames(200);
-    readOverlays();
+    settle(200);
     ASSERT_EQ(activeMenu(), "AUSWERTUNGMENU");
     EXPECT_FALSE(Solitaire::ProfilManager::getInstance().getActiveProfil()->needsTutorial(L"AUSWERTUNGMENU_FG"));
 }
@@ -369,17 +340,13 @@ TEST_F(ReachabilityGlTest, AWonCampaignLevelMovesThePlayAndComboAchievements) {
     for (const char* name : names) before.push_back(achievement(platform::os::utf8ToWide(name)));
     for (int tries = 0; tries < 4 && activeMenu() != "INGAMEMENU"; ++tries) {
         ASSERT_EQ(activeMenu(), "LEVELAUSWAHLMENU");
-        clickOn(L"LA_KAP_0_LEVEL_0");
-        frames(40);
-        readOverlays();
+        clickThrough(L"LA_KAP_0_LEVEL_0");
     }
     ASSERT_EQ(activeMenu(), "INGAMEMENU");
-    frames(100);
-    readOverlays();
+    settle(100);
     dealUntilWinnable();
     playToWin();
-    frames(200);
-    readOverlays();
+    settle(200);
     ASSERT_EQ(table().getStatus(), Solitaire::GAME_WON);
     ASSERT_EQ(activeMenu(), "AUSWERTUNGMENU");
     EXPECT_EQ(achievement(L"LEVEL_PLAYED"), before[0] + 1.0);
@@ -389,9 +356,7 @@ TEST_F(ReachabilityGlTest, AWonCampaignLevelMovesThePlayAndComboAchievements) {
     EXPECT_GT(achievement(L"AC_TIME"), before[4]) << "the seconds played";
     Solitaire::Profil& player = *Solitaire::ProfilManager::getInstance().getActiveProfil();
     EXPECT_FALSE(player.needsTutorial(L"AUSWERTUNGMENU_STORY"));
-    clickOn(L"A_Statistik");
-    frames(40);
-    readOverlays();
+    clickThrough(L"A_Statistik");
     ASSERT_EQ(activeMenu(), "STATISTIKENGAMEMENU");
     EXPECT_FALSE(player.needsTutorial(L"STATISTIKENGAMEMENU_STORY"));
 }
@@ -407,12 +372,8 @@ TEST_F(ReachabilityGlTest, TheCampaignsLastStoryPartShowsItsTutorial) {
     ASSERT_NE(campaign, nullptr);
     finishEveryChapter(player, *campaign);
     for (int visit = 0; visit < 16 && !tutorialsShown.contains("KAMPAGNE_ENDE"); ++visit) {
-        if (activeMenu() == "LEVELAUSWAHLMENU") clickOn(L"LA_Back");
-        frames(40);
-        readOverlays();
-        if (activeMenu() == "HAUPTMENU") clickOn(L"HM_Kampagne");
-        frames(40);
-        readOverlays();
+        if (activeMenu() == "LEVELAUSWAHLMENU") clickThrough(L"LA_Back");
+        if (activeMenu() == "HAUPTMENU") clickThrough(L"HM_Kampagne");
     }
     EXPECT_TRUE(tutorialsShown.contains("KAMPAGNE_ENDE"));
     EXPECT_FALSE(player.needsTutorial(L"KAMPAGNE_ENDE"));

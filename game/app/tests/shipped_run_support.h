@@ -163,6 +163,28 @@ protected:
         EXPECT_NE(activeMenu(), "TUTORIALMENU");
     }
 
+    // One step of a scripted player: a click on the named window, the
+    // frames the menus take to answer, and whatever pages that brings up
+    // read to their end.
+    void clickThrough(const wchar_t* name, int frameCount = 40) {
+        clickOn(name);
+        frames(frameCount);
+        readOverlays();
+    }
+    // The frames a menu or the table takes to settle, and the pages that
+    // come up meanwhile read.
+    void settle(int frameCount) {
+        frames(frameCount);
+        readOverlays();
+    }
+    // The running game left through the pause menu's end button.
+    void endGameFromPauseMenu() {
+        clickOn(L"I_Menu");
+        frames(30);
+        ASSERT_EQ(activeMenu(), "PAUSEMENU");
+        clickThrough(L"P_ENDE");
+    }
+
     // The goal a window moves to or rests in.
     static std::wstring goalOf(const wchar_t* name) {
         const Orvo::GUIWindow* w = find(name);
@@ -204,9 +226,7 @@ protected:
     // The campaign map opened from the main menu with the first chapter's
     // building (and its level buttons) in place.
     void openCampaignMap() {
-        clickOn(L"HM_Kampagne");
-        frames(40);
-        readOverlays();
+        clickThrough(L"HM_Kampagne");
         ASSERT_EQ(activeMenu(), "LEVELAUSWAHLMENU");
         Solitaire::Profil& player = *Solitaire::ProfilManager::getInstance().getActiveProfil();
         if (!player.isUnlocked(L"BUILDING_00")) {
@@ -301,7 +321,7 @@ protected:
         // The search laid the cards out at once wherever it went: back to
         // their places.
         float atOnce = 0.0f;
-        for (Solitaire::Kartenstapel* pile : t.piles) pile->relayout(&atOnce);
+        for (Solitaire::Kartenstapel* pile : t.getPiles()) pile->relayout(&atOnce);
         t.styleReactions.hooks = hooks;
         t.inputHooks = inputHooks;
         t.camera = tableCamera;
@@ -387,9 +407,7 @@ protected:
             clickOn(L"I_Menu");
             frames(30);
             ASSERT_EQ(activeMenu(), "PAUSEMENU");
-            clickOn(L"P_NEUSTART");
-            frames(100);
-            readOverlays();
+            clickThrough(L"P_NEUSTART", 100);
             ASSERT_EQ(activeMenu(), "INGAMEMENU");
         }
         FAIL() << "no " << what;

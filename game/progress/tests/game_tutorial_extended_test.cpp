@@ -76,11 +76,11 @@ protected:
     // A card with that user name at a current position, moving elsewhere.
     static Solitaire::Karte* addCard(const std::wstring& userName, platform::math::Vector2 current) {
         Solitaire::Kartenmanager* table = Solitaire::Kartenmanager::getInstance();
-        auto* card = new Solitaire::Karte(1, 0, uint8_t(0), static_cast<uint32_t>(table->cards.size()));
+        auto* card = new Solitaire::Karte(1, 0, uint8_t(0), static_cast<uint32_t>(table->getCards().size()));
         card->setUserName(userName);
         card->moveTo(current, 0.0f, 0.0f);
         card->moveTo(platform::math::Vector2{-500.0f, -500.0f}, 1.0f, 0.0f);
-        table->cards.push_back(Orvo::Ref<Solitaire::Karte>::adopt(card));
+        table->addCard(Orvo::Ref<Solitaire::Karte>::adopt(card));
         return card;
     }
     static void frame(float dt) { ext().update(dt); }
@@ -255,7 +255,7 @@ TEST_F(GameTutorialExtendedTest, TheStripStartsWhenTheShowTimerRunsOutAndArrowsF
 
     // Rebuilt every frame: the arrows follow a moving card; the strip is
     // started once.
-    Solitaire::Kartenmanager::getInstance()->cards[0]->moveTo(platform::math::Vector2{30.0f, 31.0f}, 0.0f, 0.0f);
+    Solitaire::Kartenmanager::getInstance()->getCards()[0]->moveTo(platform::math::Vector2{30.0f, 31.0f}, 0.0f, 0.0f);
     manager().endTutorial();
     frame(0.1f);
     EXPECT_FALSE(manager().isRunning());

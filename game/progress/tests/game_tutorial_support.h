@@ -92,12 +92,12 @@ protected:
     static Solitaire::Kartenstapel* addPile(int32_t type, platform::math::Vector2 position,
                                             const std::wstring& name = L"") {
         Solitaire::Kartenmanager* table = Solitaire::Kartenmanager::getInstance();
-        auto* pile = new Solitaire::Kartenstapel(static_cast<uint32_t>(table->piles.size()));
+        auto* pile = new Solitaire::Kartenstapel(static_cast<uint32_t>(table->getPiles().size()));
         pile->setTable(table);
         if (!name.empty()) pile->setName(name);
         pile->rules.type = type;
         pile->setPosition(position);
-        table->piles.push_back(Orvo::Ref<Solitaire::Kartenstapel>::adopt(pile));
+        table->addPile(Orvo::Ref<Solitaire::Kartenstapel>::adopt(pile));
         return pile;
     }
 

@@ -175,7 +175,7 @@ protected:
 
     static size_t cardsOnPiles() {
         size_t n = 0;
-        for (Kartenstapel* pile : table().piles) n += pile->getCards(true, true).size();
+        for (Kartenstapel* pile : table().getPiles()) n += pile->getCards(true, true).size();
         return n;
     }
 
@@ -255,17 +255,18 @@ TEST_F(ShippedCatalogueTest, TheCatalogueNamesItsFilesTextsAndPicturesAndEveryVa
         SCOPED_TRACE(shippedNarrow(file));
         ASSERT_TRUE(Orvo::fileExists(file, nullptr));
         ASSERT_TRUE(deal(file, L"1"));
-        EXPECT_FALSE(table().piles.empty());
+        EXPECT_FALSE(table().getPiles().empty());
         // The deck and its star cards: every star is dealt where a wish asks
         // for one, or found at once where it lies free.
-        EXPECT_EQ(table().cards.size(), table().deckSize + table().starCount);
-        EXPECT_EQ(cardsOnPiles() + table().getExtraCardsFound(), table().cards.size()) << "every card lies on a pile";
+        EXPECT_EQ(table().getCards().size(), table().deckSize + table().starCount);
+        EXPECT_EQ(cardsOnPiles() + table().getExtraCardsFound(), table().getCards().size())
+            << "every card lies on a pile";
         EXPECT_EQ(table().getStatus(), Solitaire::GAME_RUNNING);
         table().buildLegalMoves();
         EXPECT_FALSE(table().legalMoves.empty()) << "the dealt table offers a move";
         // A pile named in another's lists exists (a wrong name is silently
         // no pile at all).
-        for (Kartenstapel* pile : table().piles)
+        for (Kartenstapel* pile : table().getPiles())
             for (const auto* names : {&pile->rules.sourcePiles, &pile->rules.targetPiles, &pile->rules.linkedPiles})
                 for (const std::wstring& name : *names)
                     EXPECT_NE(table().findPile(name), nullptr)
@@ -306,7 +307,7 @@ TEST_F(ShippedCatalogueTest, EveryShopItemAndEveryGrantedGiftHasAShippedTableWhe
             ASSERT_TRUE(deal(file, L"1"));
             const Kartenstapel* holder = (table().*item.pileOf)();
             if (holder == nullptr) continue;
-            for (const Kartenstapel* pile : table().piles) {
+            for (const Kartenstapel* pile : table().getPiles()) {
                 const auto& from = pile->rules.sourcePiles;
                 const auto& to = holder->rules.targetPiles;
                 if (pile != holder && std::find(from.begin(), from.end(), holder->getName()) != from.end() &&

@@ -26,8 +26,8 @@ std::optional<CompactTable> CompactTable::make(const Solitaire::Kartenmanager& t
     CompactTable& copy = *made;
     copy.cardsNotInGoal_ = table.cardsNotInGoal;
     std::unordered_map<const Karte*, uint16_t> numbers;
-    for (size_t i = 0; i < table.cards.size(); ++i) {
-        const Karte* card = table.cards[i];
+    for (size_t i = 0; i < table.getCards().size(); ++i) {
+        const Karte* card = table.getCards()[i];
         if (!card) return refuse("a card slot is empty");
         if (card->isExtra() || card->getIsJoker() || card->hasLocks()) return refuse("a star, joker or locked card");
         numbers[card] = static_cast<uint16_t>(i);
@@ -39,7 +39,7 @@ std::optional<CompactTable> CompactTable::make(const Solitaire::Kartenmanager& t
     constexpr uint32_t faceDownBits = CLICK_VERDECKT_AUFDECKEN | CLICK_VERDECKT_MOVE_VERKN_STAPEL |
                                       CLICK_VERDECKT_XMULT | CLICK_VERDECKT_RESET_MULTIPLIER |
                                       CLICK_VERDECKT_MAKE_AUTOTIP;
-    for (const Kartenstapel* pile : table.piles) {
+    for (const Kartenstapel* pile : table.getPiles()) {
         if (!pile) return refuse("a pile slot is empty");
         const std::string named(pile->getName().begin(), pile->getName().end());
         if (!names.insert(pile->getName()).second) return refuse("two piles named " + named);

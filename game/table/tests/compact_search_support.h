@@ -20,12 +20,12 @@ namespace compact_search {
 inline CompactTable::Move describe(const Solitaire::Kartenmanager& table,
                                    const Solitaire::Kartenmanager::Tipp& listed) {
     const auto pileIndex = [&table](const Solitaire::Kartenstapel* pile) {
-        const auto it = std::find(table.piles.begin(), table.piles.end(), pile);
-        return it == table.piles.end() ? int16_t{-1} : static_cast<int16_t>(it - table.piles.begin());
+        const auto it = std::find(table.getPiles().begin(), table.getPiles().end(), pile);
+        return it == table.getPiles().end() ? int16_t{-1} : static_cast<int16_t>(it - table.getPiles().begin());
     };
     const auto cardIndex = [&table](const Solitaire::KartenObjekt* card) {
-        const auto it = std::find(table.cards.begin(), table.cards.end(), card);
-        return it == table.cards.end() ? -1 : static_cast<int32_t>(it - table.cards.begin());
+        const auto it = std::find(table.getCards().begin(), table.getCards().end(), card);
+        return it == table.getCards().end() ? -1 : static_cast<int32_t>(it - table.getCards().begin());
     };
     CompactTable::Move move;
     move.kind = listed.kind == Solitaire::Kartenmanager::TIPP_MOVE   ? CompactTable::MOVE

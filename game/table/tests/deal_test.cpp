@@ -75,18 +75,18 @@ TEST_F(DealTest, FacesUserNamesAndCardsLeftOver) {
     manager().startGame(&camera, L"2024", true, {}, {}, 0.0f);
     EXPECT_EQ(pileFaces(L"W"), "ddu") << "the wish turns its card face down";
     EXPECT_EQ(pileFaces(L"R"), "uu");
-    Karte* king = manager().cards[51];
+    Karte* king = manager().getCards()[51];
     EXPECT_EQ(king->getUserName(), L"KING");
     EXPECT_EQ(king->getKeys(false).y, 1.0f);
     EXPECT_EQ(king->getLocks(false).x, 1.0f);
     EXPECT_EQ(king->getPile(), manager().findPile(L"W"));
-    for (Karte* card : manager().cards) {
+    for (Karte* card : manager().getCards()) {
         if (card != king) {
             EXPECT_EQ(card->getUserName(), L"") << card->getId();
         }
     }
     EXPECT_EQ(cardsOnPiles(), 5u) << "cards no pile asks for stay off the table";
-    EXPECT_EQ(manager().cards[0]->getPile(), nullptr);
+    EXPECT_EQ(manager().getCards()[0]->getPile(), nullptr);
 }
 
 TEST_F(DealTest, StarCardsReachAPileOnlyThroughAWish) {
@@ -111,7 +111,7 @@ TEST_F(DealTest, StarCardsReachAPileOnlyThroughAWish) {
         for (uint32_t id : p) EXPECT_LT(id, 6u);
         const std::vector<uint32_t> s = pileIds(L"S");
         ASSERT_EQ(s.size(), 1u);
-        EXPECT_TRUE(manager().cards[s[0]]->isExtra());
+        EXPECT_TRUE(manager().getCards()[s[0]]->isExtra());
     }
 }
 
@@ -255,7 +255,7 @@ TEST_F(DealTest, VisibleDealIsStagedPileAfterPile) {
     std::array<float, 4> b;
     manager().getTableBounds(b);
     manager().dealCards(wildcards, jokers, false);
-    for (Kartenstapel* pile : manager().piles) {
+    for (Kartenstapel* pile : manager().getPiles()) {
         for (Karte* card : pile->getCards(true, true)) {
             const platform::math::Vector2 at = card->getPosition(true);
             EXPECT_FLOAT_EQ(at.x, b[0] + 0.5f * (b[1] - b[0]));
@@ -296,7 +296,7 @@ TEST_F(DealTest, StartPositionOfAPileAtTheTableCentreIsAPoint) {
                     <STAPEL NAME="RIGHT" POSITION_REL="4 2" INIT_KARTEN_SICHTBAR="1"><ANORDNUNG/></STAPEL>
                     <STAPEL NAME="MID" POSITION_REL="2 1" INIT_KARTEN_SICHTBAR="1"><ANORDNUNG/></STAPEL> </V>)");
     manager().buildDeck();
-    Karte* card = manager().cards[0];
+    Karte* card = manager().getCards()[0];
     for (const wchar_t* name : {L"LEFT", L"RIGHT", L"MID"}) {
         manager().placeAtDealStart(*card, *manager().findPile(name));
         const platform::math::Vector2 p = card->getPosition(false);
@@ -315,7 +315,7 @@ TEST_F(DealTest, PileWithoutRoomKeepsTheCardForTheNextPile) {
     startGame(L"11");
     EXPECT_EQ(pileIds(L"P").size(), 2u);
     EXPECT_EQ(pileIds(L"Q").size(), 2u);
-    for (Karte* card : manager().cards) EXPECT_NE(card->getPile(), nullptr) << card->getId();
+    for (Karte* card : manager().getCards()) EXPECT_NE(card->getPile(), nullptr) << card->getId();
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ protected:
     }
     static size_t cardsOnPiles() {
         size_t n = 0;
-        for (Kartenstapel* pile : manager().piles) n += pile->getCards(true, true).size();
+        for (Kartenstapel* pile : manager().getPiles()) n += pile->getCards(true, true).size();
         return n;
     }
 

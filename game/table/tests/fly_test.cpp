@@ -204,7 +204,7 @@ TEST_F(FlyTest, StartCuesOnePerFourteenCards) {
             EXPECT_EQ(sounds[j].cue, L"FLY");
             EXPECT_FLOAT_EQ(sounds[j].delay, static_cast<float>(j) / static_cast<float>(expected) * total);
         }
-        for (Kartenstapel* p : piles) Kartenmanager::getInstance()->piles.erase(p);
+        for (Kartenstapel* p : piles) Kartenmanager::getInstance()->removePile(p);
     }
     Kartenmanager::getInstance()->useGameStyle(nullptr);
 }

@@ -274,7 +274,7 @@ TEST_F(ShufflePileTest, AStockWithEverythingInItsRootOrNoStockAtAllChangesNothin
 
 TEST_F(ShufflePileTest, AStarCardInTheRootNeverLeavesIt) {
     Karte* star = card(0, SUIT_EXTRA, true);
-    manager().cards.push_back(Orvo::Ref<Karte>(star));
+    manager().addCard(Orvo::Ref<Karte>(star));
     ASSERT_TRUE(stock->addCard(star, nullptr, true, false));
     for (int32_t rank : {2, 4, 6}) put(stock, rank, FARBE_KREUZ, true, L"c");
     platform::os::crtSrand(3);

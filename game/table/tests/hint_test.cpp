@@ -16,7 +16,7 @@ protected:
     void SetUp() override { addClassicPiles(); }
     std::vector<Kartenmanager::Tipp> hintsOf(const Kartenstapel* pile, uint32_t* result = nullptr) {
         std::vector<Kartenmanager::Tipp> hints;
-        const uint32_t found = findHints(*pile, manager().piles, hints);
+        const uint32_t found = findHints(*pile, manager().getPiles(), hints);
         if (result) *result = found;
         return hints;
     }

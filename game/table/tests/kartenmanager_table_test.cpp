@@ -33,7 +33,7 @@ protected:
     }
     void TearDown() override {
         manager->camera = nullptr;
-        manager->cards.clear();
+        manager->removeAllCards();
     }
     // Piles and cards the manager lists (it shares the fixture's).
     Solitaire::Kartenstapel* pile(const std::wstring& text) {
@@ -43,7 +43,7 @@ protected:
     }
     Solitaire::Karte* managedCard(int32_t rank) {
         Solitaire::Karte* c = card(rank, 0);
-        manager->cards.push_back(Orvo::Ref<Solitaire::Karte>(c));
+        manager->addCard(Orvo::Ref<Solitaire::Karte>(c));
         return c;
     }
     std::vector<std::wstring> names(const Solitaire::RenderList& list) {

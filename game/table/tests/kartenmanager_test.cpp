@@ -157,10 +157,10 @@ TEST_F(KartenmanagerTest, ResetLetsGoOfCardsPilesAndTemplates) {
     auto pile = Orvo::makeRef<Solitaire::Kartenstapel>(0u);
     auto pileTemplate = Orvo::makeRef<Solitaire::Kartenstapel>(0u);
     pile->setName(L"BASIS");
-    manager.cards.push_back(card);
-    manager.cards.push_back(Orvo::makeRef<Solitaire::Karte>(4, Solitaire::FARBE_PIK, uint8_t{0}, 1u));
-    manager.piles.push_back(pile);
-    manager.pileTemplates.push_back(pileTemplate);
+    manager.addCard(card);
+    manager.addCard(Orvo::makeRef<Solitaire::Karte>(4, Solitaire::FARBE_PIK, uint8_t{0}, 1u));
+    manager.addPile(pile);
+    manager.addPileTemplate(pileTemplate);
     EXPECT_EQ(manager.findPile(L"BASIS"), pile.get());
     EXPECT_EQ(manager.findPile(L"basis"), nullptr);
 

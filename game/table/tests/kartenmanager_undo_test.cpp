@@ -111,7 +111,7 @@ TEST_F(KartenmanagerUndoTest, StepsAreCountedAndUndosCharged) {
             StyleManager::getInstance().getKartenset()->getEmitterName(KartensetEmitter::REMOVEPOINTS);
         EXPECT_EQ(static_cast<size_t>(std::count(emitters.begin(), emitters.end(), points)), c.pointParticles);
         EXPECT_TRUE(manager().settlePending) << "the restored table settles again";
-        for (Karte* card : manager().cards) EXPECT_EQ(card->getUndo().getIndex(), manager().getIndex());
+        for (Karte* card : manager().getCards()) EXPECT_EQ(card->getUndo().getIndex(), manager().getIndex());
     }
 }
 
@@ -141,7 +141,7 @@ TEST_F(KartenmanagerUndoTest, FinishedGameRefusesUndoAndRedo) {
 TEST_F(KartenmanagerUndoTest, UndoGivesBackMoneyAndCardsButNotTheScore) {
     readVariant(UNDO_TWO_PILES);
     manager().startGame(&camera, L"3", true, {}, {}, 300.0f);
-    const size_t dealt = manager().cards.size();
+    const size_t dealt = manager().getCards().size();
     ASSERT_EQ(manager().goalCountAll, 0u);
 
     // A card onto the goal pile scores MOVE_ON_ZIEL (score and money); a
@@ -153,20 +153,20 @@ TEST_F(KartenmanagerUndoTest, UndoGivesBackMoneyAndCardsButNotTheScore) {
     Karte* wildcard = manager().createWildcardCard(FARBE_PIK, 3);
     ASSERT_NE(wildcard, nullptr);
     manager().saveUndoStep();
-    ASSERT_EQ(manager().cards.size(), dealt + 1);
+    ASSERT_EQ(manager().getCards().size(), dealt + 1);
 
     ASSERT_EQ(manager().undoStep(-2, false), -2);
     EXPECT_EQ(manager().goalCount1, 0u);
     EXPECT_EQ(manager().goalCountAll, 0u);
     EXPECT_FLOAT_EQ(manager().getMoney(), 300.0f);
     EXPECT_FLOAT_EQ(manager().getScorePlus(), 1100.0f) << "the score stays; undo is paid by its penalty";
-    EXPECT_EQ(manager().cards.size(), dealt);
+    EXPECT_EQ(manager().getCards().size(), dealt);
     EXPECT_TRUE(manager().findPile(L"G")->getCards(true, true).empty());
 
     // The snapshot keeps the dropped card alive for the redo.
     ASSERT_EQ(manager().undoStep(2, false), 2);
-    ASSERT_EQ(manager().cards.size(), dealt + 1);
-    EXPECT_EQ(manager().cards.back(), wildcard);
+    ASSERT_EQ(manager().getCards().size(), dealt + 1);
+    EXPECT_EQ(manager().getCards().back(), wildcard);
     EXPECT_EQ(manager().findPile(L"WILD")->getCards(true, true), std::vector<Karte*>{wildcard});
     EXPECT_FLOAT_EQ(manager().getMoney(), 400.0f);
 
@@ -174,7 +174,7 @@ TEST_F(KartenmanagerUndoTest, UndoGivesBackMoneyAndCardsButNotTheScore) {
     ASSERT_EQ(manager().undoStep(-1, false), -1);
     moveTop(L"B", L"A");
     EXPECT_EQ(manager().getStepCount(), 3u);
-    for (Kartenstapel* pile : manager().piles) {
+    for (Kartenstapel* pile : manager().getPiles()) {
         EXPECT_EQ(pile->getUndo().getStepCount(), 3u);
         for (Kartenstapel::Anordnung* a : pile->getAnordnungen()) EXPECT_EQ(a->getStepCount(), 3u);
     }
@@ -215,7 +215,7 @@ TEST_F(KartenmanagerUndoTest, UndoWhileTheDealStillFliesPutsCardsStraightOnTheir
 
     moveTop(L"B", L"A");
     ASSERT_EQ(manager().undoStep(-1, false), -1);
-    for (Karte* card : manager().cards) EXPECT_LE(card->getAnimationDelay(), 0.0f) << "no delayed action left";
+    for (Karte* card : manager().getCards()) EXPECT_LE(card->getAnimationDelay(), 0.0f) << "no delayed action left";
     for (int frame = 0; frame < 600; ++frame) manager().update(1.0 / 60.0, 1.0 / 60.0, {});
     EXPECT_NEAR(waiting->getPosition(true).x, a->getPosition().x, 1.0f);
     EXPECT_NEAR(waiting->getPosition(true).y, a->getPosition().y, 2.0f * pile_test::CARD_H)
@@ -258,7 +258,7 @@ using UndoWalkTable = std::vector<std::vector<std::string>>;
 
 UndoWalkTable undoWalkTable() {
     UndoWalkTable table;
-    for (Kartenstapel* pile : Kartenmanager::getInstance()->piles) {
+    for (Kartenstapel* pile : Kartenmanager::getInstance()->getPiles()) {
         std::vector<std::string> row;
         for (Karte* card : pile->getCards(true, true))
             row.push_back(std::to_string(card->getId()) + (card->isFaceUp() ? "+" : "-"));
@@ -275,7 +275,7 @@ void checkUndoWalkTable(const char* when) {
     Kartenmanager& manager = *Kartenmanager::getInstance();
     std::map<const Karte*, int> seen;
     std::set<std::pair<const Karte*, const Karte*>> expectedLinks;
-    for (Kartenstapel* pile : manager.piles) {
+    for (Kartenstapel* pile : manager.getPiles()) {
         for (Karte* card : pile->getCards(true, true)) {
             ++seen[card];
             EXPECT_EQ(card->getPile(), pile) << card->getId();
@@ -291,7 +291,7 @@ void checkUndoWalkTable(const char* when) {
         for (const Kartenstapel::Anordnung* a : pile->getAnordnungen()) EXPECT_EQ(a->getIndex(), manager.getIndex());
     }
     std::set<std::pair<const Karte*, const Karte*>> links;
-    for (Karte* card : manager.cards) {
+    for (Karte* card : manager.getCards()) {
         EXPECT_EQ(seen[card], 1) << "card " << card->getId() << " lies on " << seen[card] << " piles";
         EXPECT_EQ(card->getUndo().getIndex(), manager.getIndex());
         for (Karte* above : card->getCoveringCards()) {
@@ -321,7 +321,7 @@ TEST_F(KartenmanagerUndoTest, RandomMovesUndosAndRedosKeepTheTableWhole) {
         readVariant(UNDO_WALK_VARIANT);
         startGame(number, false);
         runUndoWalkFrames();
-        ASSERT_EQ(manager().cards.size(), 26u);
+        ASSERT_EQ(manager().getCards().size(), 26u);
         ASSERT_EQ(cardsOnPiles(), 26u);
         checkUndoWalkTable("after the deal");
 

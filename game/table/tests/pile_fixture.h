@@ -28,10 +28,7 @@ protected:
     PileFixture() { orvo::testing::resetAllForTests(); }
     ~PileFixture() override {
         Solitaire::Kartenmanager* manager = Solitaire::Kartenmanager::getInstance();
-        for (Solitaire::Kartenstapel* pile : piles) {
-            manager->piles.erase(pile);
-            manager->pileTemplates.erase(pile);
-        }
+        for (Solitaire::Kartenstapel* pile : piles) manager->removePile(pile);
         for (Solitaire::Kartenstapel* pile : piles) pile->release();
         for (Solitaire::Karte* card : cards) card->release();
         Solitaire::StyleManager::getInstance().clear();
@@ -71,10 +68,10 @@ protected:
     // The card manager finds the pile by name (it shares the fixture's
     // pile).
     void registerPile(Solitaire::Kartenstapel* pile) {
-        Solitaire::Kartenmanager::getInstance()->piles.push_back(Orvo::Ref<Solitaire::Kartenstapel>(pile));
+        Solitaire::Kartenmanager::getInstance()->addPile(Orvo::Ref<Solitaire::Kartenstapel>(pile));
     }
     void registerVorlage(Solitaire::Kartenstapel* pile) {
-        Solitaire::Kartenmanager::getInstance()->pileTemplates.push_back(Orvo::Ref<Solitaire::Kartenstapel>(pile));
+        Solitaire::Kartenmanager::getInstance()->addPileTemplate(Orvo::Ref<Solitaire::Kartenstapel>(pile));
     }
 
     Solitaire::Kartenstapel* readPile(const std::wstring& text) {

@@ -158,7 +158,7 @@ protected:
 
     static std::map<uint32_t, QuicksaveCardState> cardStates() {
         std::map<uint32_t, QuicksaveCardState> states;
-        for (Karte* card : manager().cards) {
+        for (Karte* card : manager().getCards()) {
             QuicksaveCardState& s = states[card->getId()];
             s.pile = card->getPile() ? card->getPile()->getName() : std::wstring();
             s.faceUp = card->isFaceUp();
@@ -196,7 +196,7 @@ TEST_F(QuicksaveTest, GameInProgressComesBackOnAFreshTableAndPlaysOn) {
         const std::map<uint32_t, QuicksaveCardState> saved = cardStates();
         const std::map<std::wstring, std::vector<uint32_t>> savedArrangements = arrangementIds();
         const uint32_t savedGoalCount = manager().goalCount1;
-        Karte* flagged = manager().cards[0];
+        Karte* flagged = manager().getCards()[0];
         flagged->setIsWildcard(true);
         manager().setMoney(500.0f, true);
         Orvo::XMLNode again(L"QUICK_SAVE");
@@ -206,7 +206,7 @@ TEST_F(QuicksaveTest, GameInProgressComesBackOnAFreshTableAndPlaysOn) {
         dealTable(L"4242", quickDeal, !quickDeal);
         ASSERT_NE(arrangementIds(), savedArrangements) << "the fresh deal differs";
         manager().setMoney(20.0f, true);
-        manager().cards[0]->setIsWildcard(false);
+        manager().getCards()[0]->setIsWildcard(false);
         ASSERT_NO_FATAL_FAILURE(restore(node));
         settleAnimations();
 
@@ -232,7 +232,7 @@ TEST_F(QuicksaveTest, GameInProgressComesBackOnAFreshTableAndPlaysOn) {
             for (size_t i = 0; i + 1 < chain.size(); ++i)
                 EXPECT_EQ(chain[i]->getCoveringCards(), std::vector<Karte*>{chain[i + 1]});
         }
-        for (Karte* card : manager().cards) {
+        for (Karte* card : manager().getCards()) {
             if (card->getPile()) continue;
             EXPECT_TRUE(card->getCoveringCards().empty() && card->getCoveredCards().empty());
         }
@@ -245,7 +245,7 @@ TEST_F(QuicksaveTest, GameInProgressComesBackOnAFreshTableAndPlaysOn) {
         EXPECT_EQ(manager().getGameName(), L"7");
         EXPECT_EQ(manager().goalCount1, savedGoalCount);
         EXPECT_FLOAT_EQ(manager().getMoney(), 20.0f);
-        EXPECT_FALSE(manager().cards[0]->getIsWildcard());
+        EXPECT_FALSE(manager().getCards()[0]->getIsWildcard());
 
         // Play goes on: the next card onto the goal scores once.
         moveTop(L"A", L"G");
@@ -286,8 +286,8 @@ TEST_F(QuicksaveTest, NothingIsWrittenOnceTheGameIsOver) {
             EXPECT_EQ(quicksaveText(node), before) << "the stored game stays";
             continue;
         }
-        EXPECT_EQ(node.countChildren(L"KARTE"), manager().cards.size());
-        EXPECT_EQ(node.countChildren(L"STAPEL"), manager().piles.size());
+        EXPECT_EQ(node.countChildren(L"KARTE"), manager().getCards().size());
+        EXPECT_EQ(node.countChildren(L"STAPEL"), manager().getPiles().size());
         EXPECT_EQ(node.countChildren(L"STATISTIK"), 0u) << "the old content gives way";
         ASSERT_NE(node.findAttribute(L"GAME_NAME"), nullptr);
         EXPECT_EQ(node.findAttribute(L"GAME_NAME")->value, L"7");
@@ -306,8 +306,8 @@ TEST_F(QuicksaveTest, LoadingLeavesOneUndoStep) {
     ASSERT_NO_FATAL_FAILURE(restore(node));
     EXPECT_EQ(manager().getStepCount(), 1u);
     EXPECT_EQ(manager().getIndex(), 0);
-    for (Karte* card : manager().cards) EXPECT_EQ(card->getUndo().getStepCount(), 1u);
-    for (Kartenstapel* pile : manager().piles) {
+    for (Karte* card : manager().getCards()) EXPECT_EQ(card->getUndo().getStepCount(), 1u);
+    for (Kartenstapel* pile : manager().getPiles()) {
         EXPECT_EQ(pile->getUndo().getStepCount(), 1u);
         for (Kartenstapel::Anordnung* a : pile->getAnordnungen()) EXPECT_EQ(a->getStepCount(), 1u);
     }
@@ -448,7 +448,7 @@ TEST_F(QuicksaveTest, TheStocksRedealsLeftComeBackWithTheGame) {
     };
     auto counts = [] {
         std::vector<int32_t> fetches;
-        for (const Kartenstapel* pile : manager().piles) fetches.push_back(pile->restCountHolen);
+        for (const Kartenstapel* pile : manager().getPiles()) fetches.push_back(pile->restCountHolen);
         return fetches;
     };
     struct Case {
@@ -542,12 +542,12 @@ TEST_F(QuicksaveTest, PileStateNamesItsArrangementsAndSkipsWhatItLacks) {
     main.addValue(L"999");
     Orvo::XMLNode& unknown = edited.addChild(L"ANNORDNUNG");
     unknown.addAttribute(L"NAME", L"NOWHERE");
-    unknown.addValue(manager().cards[1]->getId());
+    unknown.addValue(manager().getCards()[1]->getId());
     manager().findPile(L"A")->removeCard(fromA);
     pile->setScale(0.5f);
     fromA->setScale(1.0f, 0.0f, 0.0f);
 
-    pile->readState(edited, manager().cards);
+    pile->readState(edited, manager().getCards());
     EXPECT_EQ(pile->findAnordnung(L"MAIN")->getCards(), std::vector<Karte*>{fromA});
     EXPECT_EQ(pile->findAnordnung(L"MORE")->getCards(), more);
     EXPECT_EQ(fromA->getPile(), pile);
@@ -557,7 +557,7 @@ TEST_F(QuicksaveTest, PileStateNamesItsArrangementsAndSkipsWhatItLacks) {
 
 TEST_F(QuicksaveTest, CardStateKeepsWhatTheNodeDoesNotName) {
     dealTable(L"7");
-    Karte* card = manager().cards[0];
+    Karte* card = manager().getCards()[0];
     card->setFaceUp(true, 0.0f, 0.0f);
     card->setLocks({1.0f, 0.0f, 0.0f, 0.0f}, 0.0f, 0.0f);
     card->setKeys({0.0f, 0.25f, 0.0f, 0.0f}, 0.0f, 0.0f);

@@ -212,8 +212,8 @@ TEST_F(SettleTest, TheGameIsWonWhenExactlyTheAllowedNumberOfCardsIsLeftOffTheGoa
     };
     for (const Case c : {Case{0, 0, true}, Case{0, 1, false}, Case{4, 4, true}, Case{4, 3, false}}) {
         SCOPED_TRACE(testing::Message() << "allowed " << c.allowed << ", off goal " << c.offGoal);
-        for (Karte* card : manager().cards) card->getPile()->removeCard(card);
-        manager().cards.clear();
+        for (Karte* card : manager().getCards()) card->getPile()->removeCard(card);
+        manager().removeAllCards();
         manager().status = GAME_RUNNING;
         manager().finished = false;
         manager().cardsNotInGoal = c.allowed;
@@ -294,8 +294,8 @@ TEST_F(SettleTest, ADeadStockIsNoMoveAndTheGameIsLost) {
         EXPECT_EQ(manager().status, c.lost ? GAME_LOST : GAME_RUNNING);
         for (Kartenstapel* pile : {t1, waste})
             for (Karte* held : pile->getCards(true, true)) pile->removeCard(held);
-        manager().piles.erase(waste);
-        manager().piles.erase(stock);
+        manager().removePile(waste);
+        manager().removePile(stock);
     }
 }
 

@@ -99,7 +99,7 @@ TEST_F(ShippedKlondikeTest, PlayedByHintsTheFirstHintUncoversACardWhereOneCanBeU
 // What every pile holds and has left: its card count and its fetches.
 std::vector<std::pair<size_t, int32_t>> shippedPileCounters() {
     std::vector<std::pair<size_t, int32_t>> counters;
-    for (const Kartenstapel* pile : Kartenmanager::getInstance()->piles)
+    for (const Kartenstapel* pile : Kartenmanager::getInstance()->getPiles())
         counters.emplace_back(pile->getCards(true, true).size(), pile->restCountHolen);
     return counters;
 }

@@ -57,7 +57,7 @@ protected:
 
     // Every pile laid out at once, so positions are where the cards lie.
     void layOut() {
-        for (Kartenstapel* p : manager().piles) p->relayout(nullptr, nullptr);
+        for (Kartenstapel* p : manager().getPiles()) p->relayout(nullptr, nullptr);
     }
     std::vector<Karte*> cardsOf(const Kartenstapel* p) const { return p->getCards(true, true); }
     static size_t undoSteps() { return manager().getStepCount(); }
@@ -156,8 +156,8 @@ TEST_F(TableInputTest, RefusedDropsFlyBackAndOnlyAnotherPileCountsAsAnError) {
         }
         ASSERT_TRUE(t1->removeCard(eight));
         ASSERT_TRUE(t2->removeCard(nine));
-        manager().cards.erase(eight);
-        manager().cards.erase(nine);
+        manager().removeCard(eight);
+        manager().removeCard(nine);
     }
 }
 
@@ -360,7 +360,7 @@ TEST_F(TableInputTest, FailedDoubleClickCostsThePenaltyExceptOnSingleClickPiles)
         }
         pointer.release(TablePointer::at(five));
         ASSERT_TRUE(t1->removeCard(five));
-        manager().cards.erase(five);
+        manager().removeCard(five);
         pointer.wait(1000);
     }
 }
@@ -403,8 +403,8 @@ TEST_F(TableInputTest, RightClickMovesThePileToTheGoalsButNotFromWildcardOrJoker
         EXPECT_EQ(ace->getPile() != source, c.moves);
         EXPECT_EQ(cues, (std::vector<std::wstring>{c.moves ? L"MOVE" : L"ERROR_MOVE"}));
         if (Kartenstapel* p = ace->getPile()) p->removeCard(ace);
-        manager().cards.erase(ace);
-        manager().piles.erase(source);
+        manager().removeCard(ace);
+        manager().removePile(source);
     }
 }
 
@@ -537,7 +537,7 @@ TEST_F(TableGodClickTest, AWaitingPowerTakesTheClickInsteadOfTheTable) {
         EXPECT_TRUE(clicks.empty());
         EXPECT_TRUE(counters.empty());
         ASSERT_TRUE(t1->removeCard(ace));
-        manager().cards.erase(ace);
+        manager().removeCard(ace);
         pointer.wait(1000);
     }
 }

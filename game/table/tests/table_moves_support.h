@@ -39,7 +39,7 @@ protected:
     ~TableMovesFixture() override {
         // The manager shares the fixture's cards and alone holds those it
         // made for purchases.
-        manager().cards.clear();
+        manager().removeAllCards();
         manager().boughtCards.clear();
         manager().boughtWildcards.clear();
         manager().boughtJokers.clear();
@@ -70,7 +70,7 @@ protected:
     // A card of the manager laid on top of the pile.
     Karte* lay(Kartenstapel* pile, int32_t rank, int32_t suit, bool faceUp = true) {
         Karte* c = card(rank, suit, faceUp);
-        manager().cards.push_back(Orvo::Ref<Karte>(c));
+        manager().addCard(Orvo::Ref<Karte>(c));
         EXPECT_TRUE(pile->addCard(c, nullptr, true, false));
         return c;
     }

@@ -125,15 +125,18 @@ protected:
             auto* pile = new Kartenstapel(id++);
             pile->setTable(&manager);
             pile->readConfig(*child);
-            (child->name == L"STAPEL_VORLAGE" ? manager.pileTemplates : manager.piles)
-                .push_back(Orvo::Ref<Kartenstapel>::adopt(pile));
+            if (child->name == L"STAPEL_VORLAGE") {
+                manager.addPileTemplate(Orvo::Ref<Kartenstapel>::adopt(pile));
+            } else {
+                manager.addPile(Orvo::Ref<Kartenstapel>::adopt(pile));
+            }
         }
     }
 
     Karte* deal(const std::wstring& pileName, int32_t rank, int32_t suit, bool faceUp) {
         Kartenmanager& manager = *Kartenmanager::getInstance();
-        auto* card = new Karte(rank, suit, uint8_t{0}, static_cast<uint32_t>(manager.cards.size()));
-        manager.cards.push_back(Orvo::Ref<Karte>::adopt(card));
+        auto* card = new Karte(rank, suit, uint8_t{0}, static_cast<uint32_t>(manager.getCards().size()));
+        manager.addCard(Orvo::Ref<Karte>::adopt(card));
         card->setFaceUp(faceUp, 0.0f, 0.0f);
         EXPECT_TRUE(pile(pileName)->addCard(card, nullptr, true, false));
         return card;
@@ -143,23 +146,23 @@ protected:
 
     static void saveStep() {
         Kartenmanager& manager = *Kartenmanager::getInstance();
-        for (Karte* card : manager.cards) card->saveUndo();
-        for (Kartenstapel* p : manager.piles) p->saveUndo();
+        for (Karte* card : manager.getCards()) card->saveUndo();
+        for (Kartenstapel* p : manager.getPiles()) p->saveUndo();
     }
     static void stepBack() {
         Kartenmanager& manager = *Kartenmanager::getInstance();
-        for (Karte* card : manager.cards) card->getUndo().step(-1);
-        for (Kartenstapel* p : manager.piles) p->stepUndo(-1);
+        for (Karte* card : manager.getCards()) card->getUndo().step(-1);
+        for (Kartenstapel* p : manager.getPiles()) p->stepUndo(-1);
         layOut();
     }
     static void layOut() {
         const float speed = StyleManager::getInstance().getStyle()->arrangeSpeed;
-        for (Kartenstapel* p : Kartenmanager::getInstance()->piles) p->relayout(&speed, nullptr);
+        for (Kartenstapel* p : Kartenmanager::getInstance()->getPiles()) p->relayout(&speed, nullptr);
     }
     // Frames of 1/60 s until every card rests.
     static void settle() {
         for (int frame = 0; frame < 600; ++frame) {
-            for (Karte* card : Kartenmanager::getInstance()->cards) card->update(1.0f / 60.0f);
+            for (Karte* card : Kartenmanager::getInstance()->getCards()) card->update(1.0f / 60.0f);
         }
     }
 
@@ -169,8 +172,8 @@ protected:
         Solitaire::RenderList list(++stamp);
         PictureLog sprite;
         Solitaire::RenderParams params(&sprite, nullptr);
-        for (Kartenstapel* p : manager.piles) p->addToRenderList(params, list);
-        for (Karte* card : manager.cards) card->addToRenderList(params, list);
+        for (Kartenstapel* p : manager.getPiles()) p->addToRenderList(params, list);
+        for (Karte* card : manager.getCards()) card->addToRenderList(params, list);
         list.sort();
         for (const Solitaire::RenderEntry& entry : list.getEntries()) entry.object->draw(params);
         return sprite.pictures;
@@ -192,7 +195,7 @@ TEST_F(TablePlayTest, PilesOfRealCardsMoveUndoAndDraw) {
     ASSERT_NE(StyleManager::getInstance().getKartenset(), nullptr);
     givePictures();
     readPiles();
-    ASSERT_EQ(Kartenmanager::getInstance()->piles.size(), 3u);
+    ASSERT_EQ(Kartenmanager::getInstance()->getPiles().size(), 3u);
     Kartenstapel* links = pile(L"LINKS");
     Kartenstapel* rechts = pile(L"RECHTS");
     Kartenstapel* ziel = pile(L"ZIEL");

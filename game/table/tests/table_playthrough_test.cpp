@@ -103,7 +103,7 @@ protected:
         for (int frame = 0; frame < 600; ++frame) {
             pointer->wait(16);
             table().update(1.0 / 60.0, 1.0 / 60.0, pointer->tablePoint());
-            const bool moving = std::any_of(table().cards.begin(), table().cards.end(), [](const Karte* c) {
+            const bool moving = std::any_of(table().getCards().begin(), table().getCards().end(), [](const Karte* c) {
                 return c->getPositionProgress() < 1.0f || c->getAnimationDelay() > 0.0f || c->getFlight() != nullptr;
             });
             if (!moving && !table().settlePending) return;
@@ -113,7 +113,7 @@ protected:
 
     // The card of that rank (hearts ace = 0).
     static Karte* cardOfRank(int32_t rank) {
-        for (Karte* c : table().cards)
+        for (Karte* c : table().getCards())
             if (c->getWert() == rank) return c;
         return nullptr;
     }
@@ -163,10 +163,10 @@ TEST_F(TablePlaythroughTest, ATinyVariantIsDealtFromAGameNumberAndPlayedToAWinBy
 
     table().startGame(&camera, L"4711", false, {}, {}, 0.0f);
     rest();
-    ASSERT_EQ(table().cards.size(), 4u);
+    ASSERT_EQ(table().getCards().size(), 4u);
     EXPECT_EQ(pile(L"LINKS")->getCards(true, true).size(), 2u);
     EXPECT_EQ(pile(L"RECHTS")->getCards(true, true).size(), 2u);
-    for (const Karte* c : table().cards) EXPECT_TRUE(c->isFaceUp());
+    for (const Karte* c : table().getCards()) EXPECT_TRUE(c->isFaceUp());
     // The same game number deals the same cards.
     std::vector<int32_t> dealt;
     for (const wchar_t* name : {L"LINKS", L"RECHTS"})

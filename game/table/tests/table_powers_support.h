@@ -66,9 +66,9 @@ protected:
     // Every card of the manager lies in exactly one arrangement of one
     // pile, and its pile and pile name are that pile's.
     static void expectEveryCardInOnePlace() {
-        for (Karte* c : manager().cards) {
+        for (Karte* c : manager().getCards()) {
             int places = 0;
-            for (Kartenstapel* pile : manager().piles) {
+            for (Kartenstapel* pile : manager().getPiles()) {
                 for (Kartenstapel::Anordnung* a : pile->getAnordnungen()) {
                     const auto& list = a->getCards();
                     const auto n = std::count(list.begin(), list.end(), c);

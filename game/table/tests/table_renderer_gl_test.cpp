@@ -78,7 +78,7 @@ protected:
         ace->moveTo(Vector2(60.0f, 50.0f), 0.0f, 0.0f);
         ace->setFaceUp(true, 0.0f, 0.0f);
         ace->setMoveable(true);
-        Solitaire::Kartenmanager::getInstance()->cards.push_back(Orvo::Ref<Solitaire::Karte>::adopt(ace));
+        Solitaire::Kartenmanager::getInstance()->addCard(Orvo::Ref<Solitaire::Karte>::adopt(ace));
 
         renderer = std::make_unique<Solitaire::SolitaireRenderer>(batcher, &camera);
     }

@@ -200,19 +200,19 @@ TEST_F(TableStyleReactionsTest, CardBackNumberReachesTheCardsOnlyWithTheStyleBac
         L"<STYLES><STYLE NAME=\"Eigen\"><KARTEN USE_STYLE_BACKGROUND=\"1\"/></STYLE><STYLE NAME=\"Frei\"/></STYLES>"));
     StyleManager& styleManager = StyleManager::getInstance();
     styleManager.readConfig(styles);
-    manager->cards.push_back(Orvo::makeRef<Solitaire::Karte>(0, 0, uint8_t{1}, 0u));
-    manager->cards.push_back(Orvo::makeRef<Solitaire::Karte>(1, 0, uint8_t{1}, 1u));
+    manager->addCard(Orvo::makeRef<Solitaire::Karte>(0, 0, uint8_t{1}, 0u));
+    manager->addCard(Orvo::makeRef<Solitaire::Karte>(1, 0, uint8_t{1}, 1u));
 
     styleManager.selectStyle(L"Frei");
     styleManager.setCardBackNr(3);
-    for (auto* card : manager->cards) EXPECT_EQ(card->getBackDesign(), 1);
+    for (auto* card : manager->getCards()) EXPECT_EQ(card->getBackDesign(), 1);
 
     styleManager.selectStyle(L"Eigen");
     styleManager.setCardBackNr(2);
-    for (auto* card : manager->cards) EXPECT_EQ(card->getBackDesign(), 2);
+    for (auto* card : manager->getCards()) EXPECT_EQ(card->getBackDesign(), 2);
     // The setter keeps the number within the four designs.
     styleManager.setCardBackNr(9);
-    for (auto* card : manager->cards) EXPECT_EQ(card->getBackDesign(), 3);
+    for (auto* card : manager->getCards()) EXPECT_EQ(card->getBackDesign(), 3);
 }
 
 TEST_F(TableStyleReactionsTest, ANewCardSetMarksTheLayoutChanged) {

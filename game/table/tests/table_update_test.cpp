@@ -40,7 +40,7 @@ protected:
     void onTooltip(const std::wstring& text, const bool& shown) { tooltips.emplace_back(text, shown); }
 
     void layOut() {
-        for (Kartenstapel* p : manager().piles) p->relayout(nullptr, nullptr);
+        for (Kartenstapel* p : manager().getPiles()) p->relayout(nullptr, nullptr);
     }
     // One frame after the pointer rested for ms milliseconds.
     void frameAfter(uint32_t ms, const Vector2& at) {
@@ -63,7 +63,7 @@ TEST_F(TableUpdateTest, AHoveredCardIsMarkedByWhatItMayDo) {
                           Case{"a card that may be picked up but goes nowhere", SELECT_MOVEABLE},
                           Case{"a card that may not be picked up", SELECT_NOT_MOVEABLE}}) {
         SCOPED_TRACE(c.name);
-        for (Kartenstapel* p : manager().piles) p->setAllFaceUp(true, 0.0f);
+        for (Kartenstapel* p : manager().getPiles()) p->setAllFaceUp(true, 0.0f);
         Karte* hovered = nullptr;
         if (c.expected == SELECT_HASGOALMOVE) {
             hovered = lay(t1, 0, FARBE_HERZ);  // an ace, the foundation is empty
@@ -99,9 +99,9 @@ TEST_F(TableUpdateTest, AHoveredCardIsMarkedByWhatItMayDo) {
         EXPECT_EQ(other->getMouseState(), SELECT_NONE);
         EXPECT_EQ(manager().hoverLiftedCard, nullptr);
 
-        for (Kartenstapel* p : manager().piles)
+        for (Kartenstapel* p : manager().getPiles())
             for (Karte* k : p->getCards(true, true)) p->removeCard(k);
-        manager().cards.clear();
+        manager().removeAllCards();
         t1->rules.canMoveRun = true;
         manager().hoverLiftedCard = nullptr;
         manager().tooltipObject = nullptr;

@@ -76,7 +76,7 @@ private:
             h ^= v;
             h *= 1099511628211ull;
         };
-        for (Solitaire::Kartenstapel* pile : table().piles) {
+        for (Solitaire::Kartenstapel* pile : table().getPiles()) {
             mix(0xFFFF);
             mix(static_cast<uint64_t>(static_cast<int64_t>(pile->restCountHolen)) & 0xFFFF);
             for (Solitaire::Karte* card : pile->getCards(true, true))
@@ -87,7 +87,7 @@ private:
 
     static std::vector<int32_t> currentFetches() {
         std::vector<int32_t> fetches;
-        for (Solitaire::Kartenstapel* pile : table().piles) fetches.push_back(pile->restCountHolen);
+        for (Solitaire::Kartenstapel* pile : table().getPiles()) fetches.push_back(pile->restCountHolen);
         return fetches;
     }
 
@@ -123,7 +123,7 @@ private:
         // to the cards further down), or onto a card of its own suit from
         // one of another suit.
         const Solitaire::Kartenstapel::Run alone{{below, 0}};
-        for (Solitaire::Kartenstapel* goal : table().piles)
+        for (Solitaire::Kartenstapel* goal : table().getPiles())
             if (goal->isZielstapel != 0 && goal->accepts(alone, nullptr)) return 4;
         if (move.pile->getMaxRunSize() == 0) return 5;
         const bool better = below->getFarbe() != first->getFarbe() && move.targetCard &&
@@ -145,12 +145,12 @@ private:
         if (move.run.size() != 1 || goal.acceptSuit != FARBE_VORHERIGE) return false;
         if (goal.acceptRank != WERT_VORHERIGE_PLUS && goal.acceptRank != WERT_VORHERIGE_MINUS) return false;
         const auto* card = static_cast<const Karte*>(move.object);
-        for (Kartenstapel* pile : table().piles) {
+        for (Kartenstapel* pile : table().getPiles()) {
             if (pile->isZielstapel != 0) continue;
             for (Karte* other : pile->getCards(true, true)) {
                 if (other == card) continue;
                 const Kartenstapel::Run alone{{other, 0}};
-                for (Kartenstapel* holder : table().piles) {
+                for (Kartenstapel* holder : table().getPiles()) {
                     if (holder->isZielstapel != 0 || holder->rules.acceptRank == WERT_NICHTS) continue;
                     if (holder->matchesPair(card, other, holder->rules.acceptSuit, holder->rules.acceptRank, alone))
                         return false;
@@ -164,7 +164,7 @@ private:
     // exactly those the variant allows.
     static bool won() {
         int32_t offGoal = 0;
-        for (Solitaire::Kartenstapel* pile : table().piles)
+        for (Solitaire::Kartenstapel* pile : table().getPiles())
             if (pile->isZielstapel == 0) offGoal += static_cast<int32_t>(pile->getCards(true, true).size());
         return offGoal == table().cardsNotInGoal;
     }
@@ -174,7 +174,7 @@ private:
     // laying and for carrying) and empty piles.
     static int score() {
         int points = 0;
-        for (Solitaire::Kartenstapel* pile : table().piles) {
+        for (Solitaire::Kartenstapel* pile : table().getPiles()) {
             const std::vector<Solitaire::Karte*> held = pile->getCards(true, true);
             if (pile->isZielstapel != 0) {
                 points += 100 * static_cast<int>(held.size());
@@ -209,7 +209,7 @@ private:
             ADD_FAILURE() << "a move could not be taken back";
             broken = true;
         }
-        for (size_t i = 0; i < fetches.size(); ++i) table().piles[i]->restCountHolen = fetches[i];
+        for (size_t i = 0; i < fetches.size(); ++i) table().getPiles()[i]->restCountHolen = fetches[i];
     }
     // Takes the last steps of the line back.
     void retreat(size_t steps) {
