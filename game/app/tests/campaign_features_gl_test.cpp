@@ -65,13 +65,10 @@ protected:
         const std::wstring button = L"LA_KAP_" + std::to_wstring(chapter) + L"_LEVEL_" + std::to_wstring(level);
         for (int tries = 0; tries < 4 && activeMenu() != "INGAMEMENU"; ++tries) {
             ASSERT_EQ(activeMenu(), "LEVELAUSWAHLMENU");
-            clickOn(button.c_str());
-            frames(40);
-            readOverlays();
+            clickThrough(button.c_str());
         }
         ASSERT_EQ(activeMenu(), "INGAMEMENU");
-        frames(100);
-        readOverlays();
+        settle(100);
         ASSERT_EQ(table().getStatus(), Solitaire::GAME_RUNNING);
     }
 
@@ -112,8 +109,7 @@ protected:
         playByMouse(fill, false);
         if (!done(fill)) playByMouse(fill, true);
         ASSERT_TRUE(done(fill));
-        frames(40);
-        readOverlays();
+        settle(40);
         ASSERT_GE(bar->getFraction(), 1.0f) << "the card home filled the bar";
         EXPECT_TRUE(wasShown("GOD_" + std::to_string(god) + "_READY")) << "the full bar's page";
         const Solitaire::Achivement* used = Solitaire::AchivementManager::getInstance().find(achievement);
@@ -199,8 +195,7 @@ protected:
         ASSERT_NE(home, nullptr) << "the key ace lies free and may go home";
         playByMouse(*home, false);
         ASSERT_EQ(keys[0]->getPile()->rules.type, Solitaire::STAPELTYP_BASIS);
-        frames(60);
-        readOverlays();
+        settle(60);
         for (const Karte* card : locked) EXPECT_FALSE(card->hasLocks()) << "the key opened the lock";
         EXPECT_TRUE(wasShown("CARD_UNLOCKED_" + suffix)) << "the opened locks reported";
     }
@@ -277,8 +272,7 @@ TEST_F(CampaignFeaturesGlTest, AStarUnderAColumnsCardIsFoundOnceTheCardLeaves) {
     const double stars = achievements.find(L"EXTRACARDS")->getValue();
     const double played = achievements.find(L"LEVEL_PLAYED")->getValue();
     playToWin();
-    frames(200);
-    readOverlays();
+    settle(200);
     ASSERT_EQ(table().getStatus(), Solitaire::GAME_WON);
     EXPECT_EQ(achievements.find(L"EXTRACARDS")->getValue(), stars + table().getExtraCardsFound());
     EXPECT_GE(table().getExtraCardsFound(), 1u);
@@ -315,15 +309,11 @@ TEST_F(CampaignFeaturesGlTest, AWildcardBoughtInTheShopIsLaidOnAColumn) {
     ASSERT_EQ(table().findWildcardPile(), jokerPile);
     EXPECT_TRUE(jokerPile->getCards(true, true).empty());
 
-    clickOn(L"I_Shop");
-    frames(30);
-    readOverlays();
+    clickThrough(L"I_Shop", 30);
     ASSERT_EQ(activeMenu(), "SHOPMENU");
     EXPECT_FALSE(player().needsTutorial(L"SHOPMENU")) << "the shop's tutorial shown";
     ASSERT_GT(table().getMoney(), 10000.0f);
-    clickOn(L"S_WILDCARD");
-    frames(30);
-    readOverlays();
+    clickThrough(L"S_WILDCARD", 30);
     ASSERT_EQ(activeMenu(), "INGAMEMENU") << "a purchase closes the shop";
     EXPECT_TRUE(wasShown("WILDCARD_FOUND")) << "the bought wildcard's page";
     const std::vector<Karte*> bought = jokerPile->getCards(true, true);
@@ -371,17 +361,13 @@ TEST_F(CampaignFeaturesGlTest, ALaidWildcardLeavesTheForestPathWinnable) {
 
     // The shop's choice starts at the ace of hearts; each suit further on
     // is thirteen steps away (clubs, diamonds, spades follow hearts).
-    clickOn(L"I_Shop");
-    frames(30);
-    readOverlays();
+    clickThrough(L"I_Shop", 30);
     ASSERT_EQ(activeMenu(), "SHOPMENU");
     for (int step = 0; step < 13 * ((ace->getFarbe() + 1) % 4); ++step) {
         clickOn(L"S_WILDCARD_NEXT");
         frames(2);
     }
-    clickOn(L"S_WILDCARD");
-    frames(30);
-    readOverlays();
+    clickThrough(L"S_WILDCARD", 30);
     ASSERT_EQ(activeMenu(), "INGAMEMENU");
     ASSERT_EQ(jokerPile->getCards(true, true).size(), 1u);
     Karte* wildcard = jokerPile->getCards(true, true)[0];
@@ -430,14 +416,10 @@ TEST_F(CampaignFeaturesGlTest, ALaidJokerCarriesACardAndThenGoesBack) {
         "a deal the search can win with an ace free on a column other than the first");
     ASSERT_NE(ace, nullptr);
 
-    clickOn(L"I_Shop");
-    frames(30);
-    readOverlays();
+    clickThrough(L"I_Shop", 30);
     ASSERT_EQ(activeMenu(), "SHOPMENU");
     ASSERT_GT(table().getMoney(), 25000.0f);
-    clickOn(L"S_JOKER");
-    frames(30);
-    readOverlays();
+    clickThrough(L"S_JOKER", 30);
     ASSERT_EQ(activeMenu(), "INGAMEMENU");
     EXPECT_TRUE(wasShown("JOKER_FOUND")) << "the bought joker's page";
     ASSERT_EQ(jokerPile->getCards(true, true).size(), 1u);
@@ -447,8 +429,7 @@ TEST_F(CampaignFeaturesGlTest, ALaidJokerCarriesACardAndThenGoesBack) {
     Kartenstapel* column = table().findPile(L"T1");
     ASSERT_NE(column, nullptr);
     drag(*joker, *column->getCards(false, true).back());
-    frames(80);
-    readOverlays();
+    settle(80);
     EXPECT_EQ(joker->getPile(), column) << "laid on the column, the joker stays";
     EXPECT_EQ(column->getCards(false, true).back(), joker);
     EXPECT_TRUE(joker->getIsJoker());
@@ -461,8 +442,7 @@ TEST_F(CampaignFeaturesGlTest, ALaidJokerCarriesACardAndThenGoesBack) {
     const Kartenmanager::Tipp* home = moveOnto(ace, Solitaire::STAPELTYP_BASIS);
     ASSERT_NE(home, nullptr);
     playByMouse(*home, false);
-    frames(80);
-    readOverlays();
+    settle(80);
     ASSERT_EQ(ace->getPile()->rules.type, Solitaire::STAPELTYP_BASIS);
     EXPECT_EQ(joker->getPile(), jokerPile) << "free again, the joker went back";
     EXPECT_TRUE(joker->getIsJoker());

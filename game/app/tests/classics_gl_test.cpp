@@ -123,9 +123,7 @@ TEST_F(ClassicsGlTest, EveryClassicIsChosenInTheFreeGameMenuAndDealsItsWholeDeck
         {L"Burg", L"Faecher", L"Faecher"},
     };
     startAsNewPlayer();
-    clickOn(L"HM_FreiesSpiel");
-    frames(40);
-    readOverlays();
+    clickThrough(L"HM_FreiesSpiel");
     ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
     for (const Classic& classic : classics) {
         SCOPED_TRACE(platform::os::wideToUtf8(classic.variant));
@@ -167,12 +165,7 @@ TEST_F(ClassicsGlTest, EveryClassicIsChosenInTheFreeGameMenuAndDealsItsWholeDeck
         table().buildLegalMoves();
         EXPECT_FALSE(table().legalMoves.empty()) << "the dealt table offers a move";
 
-        clickOn(L"I_Menu");
-        frames(30);
-        ASSERT_EQ(activeMenu(), "PAUSEMENU");
-        clickOn(L"P_ENDE");
-        frames(40);
-        readOverlays();
+        ASSERT_NO_FATAL_FAILURE(endGameFromPauseMenu());
         ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
     }
 }

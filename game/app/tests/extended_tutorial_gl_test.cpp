@@ -146,9 +146,7 @@ TEST_F(ExtendedTutorialGlTest, EveryFreeCategoryStartsALesson) {
 // third waiting for the stock, and the lesson done for the profile.
 TEST_F(ExtendedTutorialGlTest, TheGolfLessonFromItsCategoryToItsLastPage) {
     startAsNewPlayer();
-    clickOn(L"HM_FreiesSpiel");
-    frames(40);
-    readOverlays();
+    clickThrough(L"HM_FreiesSpiel");
     ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
     Orvo::GUIWindow* golf = categoryButton(category(L"Golf"));
     ASSERT_NE(golf, nullptr);

@@ -98,9 +98,7 @@ TEST_F(ProfileNoticeGlTest, ADamagedProfileRestoredFromItsBackupIsTold) {
     frames(40);
     expectNoticeClosesByMouse(L"PROFILE_RESTORED_TEXT", "STARTMENU");
 
-    clickOn(L"S_StartScreen");
-    frames(40);
-    readOverlays();
+    clickThrough(L"S_StartScreen");
     EXPECT_EQ(activeMenu(), "HAUPTMENU");
     ASSERT_NE(Solitaire::ProfilManager::getInstance().getActiveProfil(), nullptr);
     EXPECT_EQ(Solitaire::ProfilManager::getInstance().getActiveProfil()->getName(), L"lena");
@@ -155,15 +153,10 @@ TEST_F(ProfileNoticeGlTest, AFailingSaveIsToldOnce) {
 
     // A quick save the player asks for is never reported as saved when
     // the file could not be written: the notice tells it again.
-    clickOn(L"HM_FreiesSpiel");
-    frames(40);
-    readOverlays();
+    clickThrough(L"HM_FreiesSpiel");
     ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
-    clickOn(L"FG_StartButton");
-    frames(60);
-    readOverlays();
-    frames(100);
-    readOverlays();
+    clickThrough(L"FG_StartButton", 60);
+    settle(100);
     ASSERT_EQ(activeMenu(), "INGAMEMENU");
     clickOn(L"I_Save");
     frames(40);
@@ -171,12 +164,7 @@ TEST_F(ProfileNoticeGlTest, AFailingSaveIsToldOnce) {
     expectNoticeClosesByMouse(L"PROFILE_SAVE_FAILED_TEXT", "INGAMEMENU");
 
     // The save on leaving the game fails as well and is not told again.
-    clickOn(L"I_Menu");
-    frames(30);
-    ASSERT_EQ(activeMenu(), "PAUSEMENU");
-    clickOn(L"P_ENDE");
-    frames(40);
-    readOverlays();
+    ASSERT_NO_FATAL_FAILURE(endGameFromPauseMenu());
     frames(40);
     EXPECT_EQ(activeMenu(), "FREIESSPIELMENU");
 }

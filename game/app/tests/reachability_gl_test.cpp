@@ -372,8 +372,10 @@ TEST_F(ReachabilityGlTest, TheCampaignsLastStoryPartShowsItsTutorial) {
     ASSERT_NE(campaign, nullptr);
     finishEveryChapter(player, *campaign);
     for (int visit = 0; visit < 16 && !tutorialsShown.contains("KAMPAGNE_ENDE"); ++visit) {
-        if (activeMenu() == "LEVELAUSWAHLMENU") clickThrough(L"LA_Back");
-        if (activeMenu() == "HAUPTMENU") clickThrough(L"HM_Kampagne");
+        if (activeMenu() == "LEVELAUSWAHLMENU") clickOn(L"LA_Back");
+        settle(40);
+        if (activeMenu() == "HAUPTMENU") clickOn(L"HM_Kampagne");
+        settle(40);
     }
     EXPECT_TRUE(tutorialsShown.contains("KAMPAGNE_ENDE"));
     EXPECT_FALSE(player.needsTutorial(L"KAMPAGNE_ENDE"));

@@ -69,9 +69,7 @@ protected:
     // The free-game screen's preselected variant, game 12, dealt; the
     // tutorial that opens the game is left open over the table.
     void dealFreeGame() {
-        clickOn(L"HM_FreiesSpiel");
-        frames(40);
-        readOverlays();
+        clickThrough(L"HM_FreiesSpiel");
         ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
         clickOn(L"FG_SEED");
         for (const uint8_t key : {platform::input::DIK_1, platform::input::DIK_2}) typeKey(key);
@@ -230,12 +228,9 @@ protected:
         // The tooltip line over the map leaves its title readable.
         EXPECT_LT(shareChangedBy(L"TOOLTIP_OBEN", L"LA_Titel"), 0.001) << "the tooltip covers the map's title";
         expectScreen(language, "MAP");
-        clickOn(L"LA_KAP_0_LEVEL_0");
-        frames(40);
-        readOverlays();
+        clickThrough(L"LA_KAP_0_LEVEL_0");
         ASSERT_EQ(activeMenu(), "INGAMEMENU");
-        frames(100);
-        readOverlays();
+        settle(100);
         ASSERT_EQ(activeMenu(), "INGAMEMENU");
 
         // The level's table under its bars.
@@ -258,9 +253,7 @@ protected:
         ASSERT_EQ(activeMenu(), "GAME_LOST_MENU");
         expectSeenOverTheTable({L"GL_Frame", L"GL_WEITER"});
         expectScreen(language, "LOST");
-        clickOn(L"GL_WEITER");
-        frames(200);
-        readOverlays();
+        clickThrough(L"GL_WEITER", 200);
         ASSERT_EQ(activeMenu(), "AUSWERTUNGMENU");
         const Solitaire::Profil::Level* level = player.findKapitel(0)->findLevel(0);
         ASSERT_NE(level, nullptr);
@@ -281,9 +274,7 @@ protected:
         ASSERT_EQ(variant->highscores.size(), 1u) << "the game given up has its highscore entry";
         const auto shown = static_cast<int32_t>(variant->highscores.front()->getScore());
         EXPECT_EQ(static_cast<int32_t>(points), shown) << "the table's points stand where the game ended";
-        clickOn(L"A_Statistik");
-        frames(40);
-        readOverlays();
+        clickThrough(L"A_Statistik");
         ASSERT_EQ(activeMenu(), "STATISTIKENGAMEMENU");
         Orvo::GUIWindow* scroll = find(L"STG_HIGHSCORE_SCROLL");
         ASSERT_NE(scroll, nullptr);
@@ -299,9 +290,7 @@ protected:
         clickOn(L"STG_Back");
         frames(40);
         ASSERT_EQ(activeMenu(), "AUSWERTUNGMENU");
-        clickOn(L"A_BACK");
-        frames(40);
-        readOverlays();
+        clickThrough(L"A_BACK");
         ASSERT_EQ(activeMenu(), "LEVELAUSWAHLMENU");
         clickOn(L"LA_Back");
         frames(40);
@@ -381,9 +370,7 @@ protected:
         ASSERT_EQ(activeMenu(), "INGAMEMENU");
 
         // The shop.
-        clickOn(L"I_Shop");
-        frames(30);
-        readOverlays();
+        clickThrough(L"I_Shop", 30);
         ASSERT_EQ(activeMenu(), "SHOPMENU");
         expectSeenOverTheTable({L"S_Frame", L"S_CLOSE"});
         expectScreen(language, "SHOP");
@@ -396,20 +383,14 @@ protected:
         typeKey(platform::input::DIK_ESCAPE);
         frames(30);
         ASSERT_EQ(activeMenu(), "PAUSEMENU");
-        clickOn(L"P_ENDE");
-        frames(40);
-        readOverlays();
+        clickThrough(L"P_ENDE");
         ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
         clickOn(L"FG_Back");
         frames(40);
         ASSERT_EQ(activeMenu(), "HAUPTMENU");
-        clickOn(L"HM_Kampagne");
-        frames(40);
-        readOverlays();
+        clickThrough(L"HM_Kampagne");
         ASSERT_EQ(activeMenu(), "LEVELAUSWAHLMENU");
-        clickOn(L"LA_Erfolge");
-        frames(40);
-        readOverlays();
+        clickThrough(L"LA_Erfolge");
         ASSERT_EQ(activeMenu(), "ACHIVEMENTS_MENU");
         expectScreen(language, "ACHIEVEMENTS");
         clickOn(L"ACH_Back");
@@ -418,9 +399,7 @@ protected:
         clickOn(L"LA_Back");
         frames(40);
         ASSERT_EQ(activeMenu(), "HAUPTMENU");
-        clickOn(L"HM_Hilfe");
-        frames(40);
-        readOverlays();
+        clickThrough(L"HM_Hilfe");
         ASSERT_EQ(activeMenu(), "HILFEMENU");
         expectScreen(language, "HELP");
         clickOn(L"H_Back");

@@ -60,9 +60,7 @@ protected:
     // game number 7; the tutorial that opens it read.
     void deal(const std::wstring& kategorie, const std::wstring& game) {
         if (activeMenu() == "HAUPTMENU") {
-            clickOn(L"HM_FreiesSpiel");
-            frames(40);
-            readOverlays();
+            clickThrough(L"HM_FreiesSpiel");
         }
         ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
         Solitaire::SolitaireManager& catalogue = Solitaire::SolitaireManager::getInstance();
@@ -72,9 +70,7 @@ protected:
         ASSERT_EQ(catalogue.getHighlightedGame()->getName(), game);
         clickOn(L"FG_SEED");
         typeKey(platform::input::DIK_7);
-        clickOn(L"FG_StartButton");
-        frames(100);
-        readOverlays();
+        clickThrough(L"FG_StartButton", 100);
         ASSERT_EQ(activeMenu(), "INGAMEMENU");
         frames(60);
     }
@@ -84,9 +80,7 @@ protected:
         typeKey(platform::input::DIK_ESCAPE);
         frames(30);
         ASSERT_EQ(activeMenu(), "PAUSEMENU");
-        clickOn(L"P_ENDE");
-        frames(40);
-        readOverlays();
+        clickThrough(L"P_ENDE");
         ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
     }
 

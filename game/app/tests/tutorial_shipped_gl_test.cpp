@@ -72,9 +72,7 @@ TEST_F(TutorialShippedGlTest, OneClickTooManyOnWeiterReachesNoWindowBelow) {
 // over the table; the table never hears it.
 TEST_F(TutorialShippedGlTest, ADoubleClickOnWeiterNeverReachesTheTableBelow) {
     startAsNewPlayer();
-    clickOn(L"HM_FreiesSpiel");
-    frames(40);
-    readOverlays();
+    clickThrough(L"HM_FreiesSpiel");
     ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
     clickOn(L"FG_StartButton");
     frames(10);
