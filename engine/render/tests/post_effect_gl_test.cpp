@@ -411,14 +411,16 @@ TEST_F(PostEffectGlTest, ReloadedEffectIsSetUpAgain) {
     EXPECT_FLOAT_EQ(texels[0].y, 0.125f);
 }
 
-// A G-buffer that hands out one colour texture.
+// A G-buffer that hands out a colour and a depth texture (either may be
+// missing).
 class PostTestGBuffer : public Orvo::PostEffectGBuffer {
 public:
     bool getGBufferTextures(std::array<std::shared_ptr<platform::gfx::Texture>, 4>& textures) override {
-        textures = {colour, nullptr, nullptr, nullptr};
-        return colour != nullptr;
+        textures = {colour, nullptr, depth, nullptr};
+        return colour != nullptr || depth != nullptr;
     }
     std::shared_ptr<platform::gfx::Texture> colour;
+    std::shared_ptr<platform::gfx::Texture> depth;
 };
 
 // Drawn for the deferred renderer, an effect takes "RenderPost_Deferred"
@@ -509,6 +511,22 @@ TEST_F(PostEffectGlTest, DepthOfFieldBlursOnlyWhatIsOutOfFocus) {
     EXPECT_NEAR(red(at(pixels, 24, 12)), 0.0, 0.5);  // 4 pixels below: no tap straight down
     EXPECT_EQ(red(at(pixels, 30, 8)), 0);
     EXPECT_EQ(red(at(pixels, 24, 2)), 0);
+
+    // Drawn for the deferred renderer, the depth comes from the G-buffer.
+    PostTestGBuffer gbuffer;
+    gbuffer.depth = depth.texture;
+    Orvo::XMLNode node = orvotest::parse(
+        L"<POSTEFFECT NAME=\"DofDeferred\" TYPE=\"DOF_COMBINE\" EFFECT=\"PostDepthOfField\" MAKE_ORIGINAL=\"0\">"
+        L"<FOCAL FOCAL_DIST=\"21\" FOCAL_LENGTH=\"1\" USE_CAMERA_PARAMS=\"0\"/></POSTEFFECT>");
+    effects.emplace_back(Orvo::createPostEffect(node, chain.get(), &gbuffer));
+    PostEffect& deferred = *effects.back();
+    deferred.loadEffect();
+    deferred.setDeferred(true);
+    fillImage(0xFF000000u, {{8, 8}, {24, 8}});
+    const std::vector<uint32_t> fromGBuffer = draw(deferred, camera.get());
+    EXPECT_EQ(at(fromGBuffer, 8, 8), 0xFFFFFFFFu);
+    EXPECT_NEAR(red(at(fromGBuffer, 28, 8)), 255.0 / 13.0, 3.0);
+    effects.pop_back();
 
     // Everything in focus: the image comes through unchanged.
     device->colorFill(*depth.surface, nullptr, 0xFF330000u);
