@@ -8,6 +8,7 @@
 
 #include "engine/core/config_format.h"
 #include "engine/core/logger.h"
+#include "engine/render/device_targets.h"
 #include "engine/render/render_manager.h"
 #include "engine/render/texture_dump.h"
 #include "engine/resources/effects/effect.h"
@@ -30,11 +31,6 @@ uint32_t& processHdrModeStore() {
     return mode;
 }
 
-gfx::Device* hdrDevice() {
-    D3DInterface* d3d = D3DInterface::peekInstance();
-    return d3d && d3d->isDeviceCreated() ? d3d->getDevice() : nullptr;
-}
-
 // A side of the chain: never below one texel.
 uint32_t hdrSide(uint32_t value) { return std::max<uint32_t>(value, 1u); }
 
@@ -43,7 +39,7 @@ void hdrLog(const std::wstring& text) { logMessage(LOG_PRIORITY_ERROR, LOG_KIND_
 }  // namespace
 
 void loadHdrEffects() {
-    if (!hdrDevice()) return;
+    if (!createdTargetDevice()) return;
     XMLNode root;
     if (!loadConfig(root, L"data\\FX\\hdr\\hdr.fxf", CONFIG_SOURCE_FILE)) {
         hdrLog(L"data\\FX\\hdr\\hdr.fxf fehlt");
@@ -55,7 +51,7 @@ void loadHdrEffects() {
 void renderTargetSizeOf(const RenderManager* manager, uint32_t& width, uint32_t& height) {
     const int32_t w = manager ? manager->getTargetWidth() : -1;
     const int32_t h = manager ? manager->getTargetHeight() : -1;
-    const gfx::Device* device = hdrDevice();
+    const gfx::Device* device = createdTargetDevice();
     const std::shared_ptr<gfx::Surface> back = device ? device->getBackBuffer() : nullptr;
     width = w >= 0 ? uint32_t(w) : (back ? back->width() : 0u);
     height = h >= 0 ? uint32_t(h) : (back ? back->height() : 0u);
@@ -98,15 +94,8 @@ HDRRenderer::HDRRenderer(RenderManager* manager) : renderManager(manager) {
 }
 
 void HDRRenderer::connectDevice() {
-    D3DInterface* d3d = D3DInterface::peekInstance();
-    if (!d3d) return;
-    d3d->onDeviceLost.connect(this, &HDRRenderer::releaseTextures);
-    d3d->onDeviceReset.connect(this, &HDRRenderer::onDeviceReady);
-    if (d3d->isDeviceCreated()) {
-        setEnabled(enabled);
-    } else {
-        d3d->onDeviceCreated.connect(this, &HDRRenderer::onDeviceReady);
-    }
+    if (D3DInterface* d3d = D3DInterface::peekInstance())
+        followDevice(*d3d, this, &HDRRenderer::releaseTextures, &HDRRenderer::onDeviceReady);
 }
 
 HDRRenderer::~HDRRenderer() {
@@ -168,7 +157,7 @@ bool HDRRenderer::setEnabled(const bool& wanted) {
     releaseTextures();
     setHdrMode(0);
     if (getProcessHdrMode() == 0) return false;
-    gfx::Device* device = hdrDevice();
+    gfx::Device* device = createdTargetDevice();
     if (!device || !createChain(*device)) {
         releaseTextures();
         return false;
@@ -191,9 +180,10 @@ bool HDRRenderer::createChain(gfx::Device& device) {
     cropWidth = sizes.cropWidth;
     cropHeight = sizes.cropHeight;
     auto make = [&device](const HdrChainSizes::Extent& extent, gfx::Format format, std::shared_ptr<gfx::Texture>& out) {
-        return gfx::succeeded(device.createTexture(extent.width, extent.height, 1, gfx::USAGE_RENDERTARGET, format,
-                                                   gfx::POOL_DEFAULT, out)) &&
-               out && out->getSurfaceLevel(0);
+        DeviceTarget made;
+        if (!makeDeviceTarget(device, extent.width, extent.height, format, made)) return false;
+        out = std::move(made.texture);
+        return true;
     };
     const D3DInterface* d3d = D3DInterface::peekInstance();
     const D3DInitParams* init = d3d ? d3d->getInitParams() : nullptr;
@@ -276,13 +266,13 @@ void HDRRenderer::releaseTextures() {
 }
 
 void HDRRenderer::onRenderTargetResized() {
-    if (!hdrDevice()) return;
+    if (!createdTargetDevice()) return;
     releaseTextures();
     setEnabled(enabled);
 }
 
 std::wstring HDRRenderer::saveTextures(const std::wstring& folder) {
-    gfx::Device* device = hdrDevice();
+    gfx::Device* device = createdTargetDevice();
     if (!device) return L"kein Grafikgerät, nichts gespeichert!";
     std::vector<TextureDumpEntry> entries;
     if (chainReady) {
@@ -420,7 +410,7 @@ bool hdrDrawStars(HdrDraw& draw, gfx::Device& device, const GlareDef& glare,
 
 bool HDRRenderer::process(const std::shared_ptr<gfx::Surface>& destination, std::shared_ptr<gfx::Texture> source,
                           float elapsedSeconds) {
-    gfx::Device* device = hdrDevice();
+    gfx::Device* device = createdTargetDevice();
     gfx::Effect* effect = hdrEffect ? hdrEffect->getD3DXEffect() : nullptr;
     if (!device || !effect || !chainReady || !destination) return false;
     if (!source) source = sceneTexture;

@@ -6,6 +6,7 @@
 
 #include "engine/core/logger.h"
 #include "engine/core/xml_node.h"
+#include "engine/render/device_targets.h"
 #include "engine/render/post_effect.h"
 #include "engine/render/render_pass.h"
 #include "engine/resources/textures/base_texture.h"
@@ -22,22 +23,12 @@ namespace {
 constexpr uint32_t kPostQuadBytes = 4 * sizeof(PostQuadVertex);
 static_assert(kPostQuadBytes == 128);
 
-platform::gfx::Device* chainDevice() {
-    D3DInterface* d3d = D3DInterface::peekInstance();
-    return d3d && d3d->isDeviceCreated() ? d3d->getDevice() : nullptr;
-}
-
 }  // namespace
 
 PostEffectRenderer::PostEffectRenderer(PostEffectHost* hostValue) : host(hostValue) {
-    D3DInterface& d3d = D3DInterface::getInstance();
-    d3d.onDeviceLost.connect(this, &PostEffectRenderer::releaseTargets);
-    d3d.onDeviceReset.connect(this, &PostEffectRenderer::createTargets);
     if (host) host->renderTargetSizeChanged.connect(this, &PostEffectRenderer::onRenderTargetSizeChanged);
-    if (d3d.isDeviceCreated())
-        createTargets();
-    else
-        d3d.onDeviceCreated.connect(this, &PostEffectRenderer::createTargets);
+    followDevice(D3DInterface::getInstance(), this, &PostEffectRenderer::releaseTargets,
+                 &PostEffectRenderer::createTargets);
 }
 
 PostEffectRenderer::~PostEffectRenderer() {
@@ -46,7 +37,7 @@ PostEffectRenderer::~PostEffectRenderer() {
     effects.clear();
 }
 
-bool PostEffectRenderer::deviceExists() const { return chainDevice() != nullptr; }
+bool PostEffectRenderer::deviceExists() const { return createdTargetDevice() != nullptr; }
 
 void PostEffectRenderer::readConfig(const XMLNode& node) {
     bool enable = enabled;
@@ -117,7 +108,7 @@ void PostEffectRenderer::uploadQuad() {
 
 void PostEffectRenderer::createTargets() {
     if (created || !enabled) return;
-    platform::gfx::Device* device = chainDevice();
+    platform::gfx::Device* device = createdTargetDevice();
     if (!device) return;
     uint32_t width = 0, height = 0;
     getTargetSize(width, height);
@@ -131,21 +122,17 @@ void PostEffectRenderer::createTargets() {
     uploadQuad();
     const platform::gfx::Format format =
         (hdrFlags & 4u) ? platform::gfx::FMT_A16B16G16R16F : platform::gfx::FMT_A8R8G8B8;
-    std::shared_ptr<platform::gfx::Texture> source, target;
-    if (platform::gfx::failed(device->createTexture(width, height, 1, platform::gfx::USAGE_RENDERTARGET, format,
-                                                    platform::gfx::POOL_DEFAULT, source)) ||
-        platform::gfx::failed(device->createTexture(width, height, 1, platform::gfx::USAGE_RENDERTARGET, format,
-                                                    platform::gfx::POOL_DEFAULT, target))) {
+    DeviceTarget madeSource, madeTarget;
+    if (!makeDeviceTarget(*device, width, height, format, madeSource) ||
+        !makeDeviceTarget(*device, width, height, format, madeTarget)) {
         logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR,
                    L"Post-effect targets of " + std::to_wstring(width) + L" x " + std::to_wstring(height) +
                        L" could not be made");
         quadBuffer.reset();
         return;
     }
-    sourceTexture = source;
-    targetTexture = target;
-    sourceSurface = sourceTexture->getSurfaceLevel(0);
-    targetSurface = targetTexture->getSurfaceLevel(0);
+    source = std::move(madeSource);
+    target = std::move(madeTarget);
     createExtraTargets();
     currentExtra = nullptr;
     created = true;
@@ -153,10 +140,8 @@ void PostEffectRenderer::createTargets() {
 
 void PostEffectRenderer::releaseTargets() {
     if (!created) return;
-    sourceSurface.reset();
-    sourceTexture.reset();
-    targetSurface.reset();
-    targetTexture.reset();
+    source.reset();
+    target.reset();
     originalTexture.reset();
     originalSurface.reset();
     quadBuffer.reset();
@@ -166,7 +151,7 @@ void PostEffectRenderer::releaseTargets() {
 }
 
 void PostEffectRenderer::createExtraTargets() {
-    platform::gfx::Device* device = chainDevice();
+    platform::gfx::Device* device = createdTargetDevice();
     uint32_t width = 0, height = 0;
     getTargetSize(width, height);
     for (auto& [name, entry] : extraTargets) {
@@ -185,15 +170,13 @@ void PostEffectRenderer::createExtraTargets() {
         }
         // Without a device the entry waits for the targets to be made.
         if (!device) continue;
-        std::shared_ptr<platform::gfx::Texture> texture;
-        if (platform::gfx::failed(device->createTexture(width, height, 1, platform::gfx::USAGE_RENDERTARGET,
-                                                        platform::gfx::Format(entry.format),
-                                                        platform::gfx::POOL_DEFAULT, texture))) {
+        DeviceTarget made;
+        if (!makeDeviceTarget(*device, width, height, platform::gfx::Format(entry.format), made)) {
             logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR, L"Extra post-effect target " + name + L" could not be made");
             continue;
         }
-        entry.texture = texture;
-        entry.surface = texture->getSurfaceLevel(0);
+        entry.texture = std::move(made.texture);
+        entry.surface = std::move(made.surface);
     }
 }
 
@@ -217,10 +200,7 @@ void PostEffectRenderer::onRenderTargetSizeChanged() {
     for (PostEffect* effect : effects) effect->onTargetSizeChanged();
 }
 
-void PostEffectRenderer::swapTargets() {
-    std::swap(sourceTexture, targetTexture);
-    std::swap(sourceSurface, targetSurface);
-}
+void PostEffectRenderer::swapTargets() { std::swap(source, target); }
 
 void PostEffectRenderer::setOriginal(std::shared_ptr<platform::gfx::Texture> texture,
                                      std::shared_ptr<platform::gfx::Surface> surface) {

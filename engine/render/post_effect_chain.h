@@ -21,6 +21,7 @@
 
 #include "engine/core/named_object.h"
 #include "engine/core/sigslot.h"
+#include "engine/render/device_targets.h"
 
 namespace platform::gfx {
 class Surface;
@@ -126,10 +127,10 @@ public:
     float srcExtentX = 1.0f;
     float srcExtentY = 1.0f;
 
-    const std::shared_ptr<platform::gfx::Texture>& getSourceTexture() const { return sourceTexture; }
-    const std::shared_ptr<platform::gfx::Texture>& getTargetTexture() const { return targetTexture; }
-    const std::shared_ptr<platform::gfx::Surface>& getSourceSurface() const { return sourceSurface; }
-    const std::shared_ptr<platform::gfx::Surface>& getTargetSurface() const { return targetSurface; }
+    const std::shared_ptr<platform::gfx::Texture>& getSourceTexture() const { return source.texture; }
+    const std::shared_ptr<platform::gfx::Texture>& getTargetTexture() const { return target.texture; }
+    const std::shared_ptr<platform::gfx::Surface>& getSourceSurface() const { return source.surface; }
+    const std::shared_ptr<platform::gfx::Surface>& getTargetSurface() const { return target.surface; }
     const std::shared_ptr<platform::gfx::VertexBuffer>& getQuadBuffer() const { return quadBuffer; }
     // The original image of the frame ("g_Textur_ORG", where MAKE_ORIGINAL
     // copies to); the frame driver's, not owned.
@@ -146,10 +147,9 @@ private:
     std::shared_ptr<platform::gfx::VertexBuffer> quadBuffer;
     std::shared_ptr<platform::gfx::Texture> originalTexture;
     std::shared_ptr<platform::gfx::Surface> originalSurface;
-    std::shared_ptr<platform::gfx::Texture> sourceTexture;
-    std::shared_ptr<platform::gfx::Texture> targetTexture;
-    std::shared_ptr<platform::gfx::Surface> sourceSurface;
-    std::shared_ptr<platform::gfx::Surface> targetSurface;
+    // The ping-pong pair: effects read the source and draw into the target.
+    DeviceTarget source;
+    DeviceTarget target;
     std::vector<PostEffect*> effects;
     std::map<std::wstring, ExtraTarget> extraTargets;
     ExtraTarget* currentExtra = nullptr;

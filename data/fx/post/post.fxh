@@ -20,6 +20,12 @@ param float g_Float_Param2;
 param float g_Float_Param3;
 param float g_Float_Param4;
 param float g_Float_Param5;
+// Bound only by effects with SETMATRICES (motion blur, weather).
+param mat4 g_Matrix_Param1;
+param mat4 g_Matrix_Param2;
+param mat4 g_Matrix_Param3;
+param mat4 g_Matrix_Param4;
+param mat4 g_Matrix_Param5;
 param float g_time;
 // Near, far, far / near.
 param vec3 g_ZminMaxQuo;

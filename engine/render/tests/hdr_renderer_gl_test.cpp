@@ -218,7 +218,7 @@ TEST_F(HdrRendererGlTest, TheEyeAdaptsToAnEvenSceneAndTheOperatorShapesIt) {
     }
 }
 
-TEST_F(HdrRendererGlTest, ABrightSpotBloomsIntoItsSurroundingsAndADarkSceneStaysDark) {
+TEST_F(HdrRendererGlTest, ABrightSpotBloomsIntoItsSurroundingsUnlessNothingMayBloom) {
     loadShippedHdrEffect();
     Orvo::RenderManager manager(256, 256);
     std::unique_ptr<HDRRenderer> hdr = makeRenderer(manager);
@@ -230,20 +230,12 @@ TEST_F(HdrRendererGlTest, ABrightSpotBloomsIntoItsSurroundingsAndADarkSceneStays
         return green(pixels[size_t(y) * 256 + size_t(x)]);
     };
 
-    // Bloom off (and no stars): black stays black next to the spot.
-    hdr->setBloomStarScale(0.0f, 0.0f);
+    // Bloom on (no stars): the spot lights its neighbours, fading with
+    // distance, and the far corners stay black.
+    hdr->setBloomStarScale(1.0f, 0.0f);
     paint(scene, 0xFF000000u, &spot, 0xFFFFFFFFu);
     ASSERT_TRUE(hdr->process(out->getSurfaceLevel(0), scene, 1000.0f));
     std::vector<uint32_t> pixels = read(out);
-    EXPECT_EQ(at(pixels, 128, 128), 255);
-    EXPECT_EQ(at(pixels, 144, 128), 0);
-    EXPECT_EQ(at(pixels, 128, 108), 0);
-
-    // Bloom on: the spot lights its neighbours, fading with distance, and
-    // the far corner stays black.
-    hdr->setBloomStarScale(1.0f, 0.0f);
-    ASSERT_TRUE(hdr->process(out->getSurfaceLevel(0), scene, 1000.0f));
-    pixels = read(out);
     EXPECT_EQ(at(pixels, 128, 128), 255);
     EXPECT_GT(at(pixels, 144, 128), 20);
     EXPECT_GT(at(pixels, 128, 108), 20);
@@ -251,16 +243,36 @@ TEST_F(HdrRendererGlTest, ABrightSpotBloomsIntoItsSurroundingsAndADarkSceneStays
     EXPECT_EQ(at(pixels, 4, 4), 0);
     EXPECT_EQ(at(pixels, 250, 250), 0);
 
-    // The glare preset weighs the bloom; "Disable" has none.
-    hdr->setGlareType(0);
-    ASSERT_TRUE(hdr->process(out->getSurfaceLevel(0), scene, 1000.0f));
-    EXPECT_EQ(at(read(out), 144, 128), 0);
-
-    // Dark scene: nothing above the threshold, nothing blooms.
-    paint(scene, 0xFF000000u);
-    ASSERT_TRUE(hdr->process(out->getSurfaceLevel(0), scene, 1000.0f));
-    pixels = read(out);
-    EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](uint32_t p) { return (p & 0x00FFFFFFu) == 0u; }));
+    // Nothing blooms: with the bloom scaled to 0, with the glare preset
+    // "Disable" (no bloom luminance), or in a dark scene (nothing above the
+    // threshold); black stays black next to the spot, and everywhere else.
+    struct Case {
+        const char* what;
+        float bloomScale;
+        int32_t glareType;
+        bool withSpot;
+    };
+    const Case cases[] = {
+        {"bloom off", 0.0f, 4, true}, {"Disable preset", 1.0f, 0, true}, {"dark scene", 1.0f, 4, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hdr->setBloomStarScale(c.bloomScale, 0.0f);
+        hdr->setGlareType(c.glareType);
+        paint(scene, 0xFF000000u, c.withSpot ? &spot : nullptr, 0xFFFFFFFFu);
+        ASSERT_TRUE(hdr->process(out->getSurfaceLevel(0), scene, 1000.0f));
+        pixels = read(out);
+        EXPECT_EQ(at(pixels, 128, 128), c.withSpot ? 255 : 0);
+        int lit = 0;
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) {
+                const bool nearSpot =
+                    x >= spot.left - 2 && x < spot.right + 2 && y >= spot.top - 2 && y < spot.bottom + 2;
+                if (!nearSpot) lit += (pixels[size_t(y) * 256 + size_t(x)] & 0x00FFFFFFu) != 0u;
+            }
+        EXPECT_EQ(lit, 0);
+        EXPECT_EQ(at(pixels, 144, 128), 0);
+        EXPECT_EQ(at(pixels, 128, 108), 0);
+    }
 }
 
 TEST_F(HdrRendererGlTest, StarsStreakAlongTheLinesOfTheSelectedPreset) {

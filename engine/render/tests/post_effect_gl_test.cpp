@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -19,6 +20,8 @@
 #include "engine/resources/effects/effect_manager.h"
 #include "engine/resources/textures/texture_2d.h"
 #include "engine/resources/textures/texture_manager.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/sun_light_system.h"
 #include "engine/scene/tests/scene_gl_fixture.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/effect/effect.h"
@@ -56,7 +59,8 @@ protected:
         Orvo::XMLNode testEffects;
         ASSERT_TRUE(Orvo::loadConfig(testEffects, L"data\\test\\post_test.fxf", Orvo::CONFIG_SOURCE_FILE));
         Orvo::EffectManager::getInstance().loadEffects(testEffects);
-        for (const wchar_t* name : {L"PostCopy", L"PostBlur", L"PostCombine", L"PostMask", L"PostTestPasses"}) {
+        for (const wchar_t* name : {L"PostCopy", L"PostBlur", L"PostCombine", L"PostMask", L"PostDepthOfField",
+                                    L"PostMotionBlur", L"PostWeather", L"PostGodrays", L"PostTestPasses"}) {
             const Orvo::Effect* effect = Orvo::EffectManager::getInstance().getEffect(name);
             ASSERT_TRUE(effect && effect->getD3DXEffect()) << "effect not compiled: " << std::string(name, name + 1);
         }
@@ -106,6 +110,33 @@ protected:
         std::shared_ptr<platform::gfx::Surface> surface = texture->getSurfaceLevel(0);
         device->colorFill(*surface, nullptr, colour);
         chain->setOriginal(texture, surface);
+    }
+
+    // Fills the chain's image with one colour and lights single pixels.
+    void fillImage(uint32_t background, const std::vector<std::pair<int32_t, int32_t>>& points,
+                   uint32_t colour = 0xFFFFFFFFu) {
+        platform::gfx::Surface& surface = *chain->getSourceSurface();
+        ASSERT_EQ(device->colorFill(surface, nullptr, background), platform::gfx::RESULT_OK);
+        for (const auto& [x, y] : points) {
+            const platform::gfx::Rect r{x, y, x + 1, y + 1};
+            ASSERT_EQ(device->colorFill(surface, &r, colour), platform::gfx::RESULT_OK);
+        }
+    }
+    // Draws one effect over the chain's image and reads the result.
+    std::vector<uint32_t> draw(PostEffect& effect, Orvo::Camera* camera) {
+        chain->resetQuad();
+        effect.render(camera);
+        return read(chain->getSourceSurface());
+    }
+    uint32_t at(const std::vector<uint32_t>& pixels, uint32_t x, uint32_t y) const {
+        return pixels[size_t(y) * host.width + x];
+    }
+    static int red(uint32_t pixel) { return int((pixel >> 16) & 0xFFu); }
+    void resize(uint32_t w, uint32_t h) {
+        host.width = w;
+        host.height = h;
+        chain->onRenderTargetSizeChanged();
+        ASSERT_TRUE(chain->isCreated());
     }
 
     PostGlHost host;
@@ -380,14 +411,16 @@ TEST_F(PostEffectGlTest, ReloadedEffectIsSetUpAgain) {
     EXPECT_FLOAT_EQ(texels[0].y, 0.125f);
 }
 
-// A G-buffer that hands out one colour texture.
+// A G-buffer that hands out a colour and a depth texture (either may be
+// missing).
 class PostTestGBuffer : public Orvo::PostEffectGBuffer {
 public:
     bool getGBufferTextures(std::array<std::shared_ptr<platform::gfx::Texture>, 4>& textures) override {
-        textures = {colour, nullptr, nullptr, nullptr};
-        return colour != nullptr;
+        textures = {colour, nullptr, depth, nullptr};
+        return colour != nullptr || depth != nullptr;
     }
     std::shared_ptr<platform::gfx::Texture> colour;
+    std::shared_ptr<platform::gfx::Texture> depth;
 };
 
 // Drawn for the deferred renderer, an effect takes "RenderPost_Deferred"
@@ -431,6 +464,265 @@ TEST_F(PostEffectGlTest, MaskChoosesBetweenTwoColours) {
         const std::vector<uint32_t> pixels = read(chain->getSourceSurface());
         EXPECT_EQ(pixels[0], invert ? 0xFF0000FFu : 0xFFFF0000u);
         EXPECT_EQ(pixels[host.width - 1], invert ? 0xFFFF0000u : 0xFF0000FFu);
+    }
+}
+
+// A camera at the origin with a square picture of 90 degrees.
+std::unique_ptr<Orvo::LookAtCamera> postTestCamera(const platform::math::Vector3& eye,
+                                                   const platform::math::Vector3& look, double nearValue = 1.0,
+                                                   double farValue = 101.0) {
+    auto camera = std::make_unique<Orvo::LookAtCamera>(L"PostCam");
+    camera->setAspect(1.0f);
+    camera->setFov(90.0);
+    camera->setNearFar(nearValue, farValue);
+    camera->setEyePosition(eye);
+    camera->setLookAt(look);
+    camera->refreshMatrices();
+    return camera;
+}
+
+// Depth of field over a depth image: the left half lies on the focal plane,
+// the right half far behind it. A point in focus keeps its pixel; one out
+// of focus spreads over the disc around it and loses its brightness.
+TEST_F(PostEffectGlTest, DepthOfFieldBlursOnlyWhatIsOutOfFocus) {
+    resize(32, 16);
+    // Near 1, far 101: the focal distance 21 lies at depth 0.2 (red 51);
+    // far pixels are 80 focal lengths off, the whole disc of 4 pixels.
+    PostEffect& dof = make(
+        L"<POSTEFFECT NAME=\"Dof\" TYPE=\"DOF_COMBINE\" EFFECT=\"PostDepthOfField\" MAKE_ORIGINAL=\"0\">"
+        L"<FOCAL FOCAL_DIST=\"21\" FOCAL_LENGTH=\"1\" MAX_BLUR=\"1\" USE_CAMERA_PARAMS=\"0\"/>"
+        L"<EXTRA_PASS NAME=\"Depth\" HANDLE_NAME=\"g_Textur_Depth\"/></POSTEFFECT>");
+    const auto& depth = chain->getExtraTargets().at(L"Depth");
+    ASSERT_NE(depth.surface, nullptr);
+    device->colorFill(*depth.surface, nullptr, 0xFF330000u);
+    const platform::gfx::Rect far{16, 0, 32, 16};
+    device->colorFill(*depth.surface, &far, 0xFFFF0000u);
+    const auto camera = postTestCamera({0, 0, 0}, {0, 0, 10});
+
+    fillImage(0xFF000000u, {{8, 8}, {24, 8}});
+    const std::vector<uint32_t> pixels = draw(dof, camera.get());
+    EXPECT_EQ(at(pixels, 8, 8), 0xFFFFFFFFu);
+    for (const uint32_t x : {6u, 7u, 9u, 10u, 12u}) EXPECT_EQ(red(at(pixels, x, 8)), 0) << x;
+    EXPECT_EQ(red(at(pixels, 8, 6)), 0);
+
+    // One of the thirteen samples finds the point: at its place, and at 2
+    // and 4 pixels off, where the disc's rings reach.
+    for (const uint32_t x : {20u, 22u, 24u, 26u, 28u}) EXPECT_NEAR(red(at(pixels, x, 8)), 255.0 / 13.0, 3.0) << x;
+    EXPECT_NEAR(red(at(pixels, 24, 12)), 0.0, 0.5);  // 4 pixels below: no tap straight down
+    EXPECT_EQ(red(at(pixels, 30, 8)), 0);
+    EXPECT_EQ(red(at(pixels, 24, 2)), 0);
+
+    // Drawn for the deferred renderer, the depth comes from the G-buffer.
+    PostTestGBuffer gbuffer;
+    gbuffer.depth = depth.texture;
+    Orvo::XMLNode node = orvotest::parse(
+        L"<POSTEFFECT NAME=\"DofDeferred\" TYPE=\"DOF_COMBINE\" EFFECT=\"PostDepthOfField\" MAKE_ORIGINAL=\"0\">"
+        L"<FOCAL FOCAL_DIST=\"21\" FOCAL_LENGTH=\"1\" USE_CAMERA_PARAMS=\"0\"/></POSTEFFECT>");
+    effects.emplace_back(Orvo::createPostEffect(node, chain.get(), &gbuffer));
+    PostEffect& deferred = *effects.back();
+    deferred.loadEffect();
+    deferred.setDeferred(true);
+    fillImage(0xFF000000u, {{8, 8}, {24, 8}});
+    const std::vector<uint32_t> fromGBuffer = draw(deferred, camera.get());
+    EXPECT_EQ(at(fromGBuffer, 8, 8), 0xFFFFFFFFu);
+    EXPECT_NEAR(red(at(fromGBuffer, 28, 8)), 255.0 / 13.0, 3.0);
+    effects.pop_back();
+
+    // Everything in focus: the image comes through unchanged.
+    device->colorFill(*depth.surface, nullptr, 0xFF330000u);
+    fillImage(0xFF000000u, {{8, 8}, {24, 8}});
+    const std::vector<uint32_t> sharp = draw(dof, camera.get());
+    EXPECT_EQ(at(sharp, 24, 8), 0xFFFFFFFFu);
+    EXPECT_EQ(red(at(sharp, 26, 8)), 0);
+}
+
+// Motion blur from the two view-projections: a camera turned by 20 degrees
+// smears the bright point along the row it moved on, towards where it came
+// from; a camera that stands still, and the first frame (no previous
+// view-projection yet), leave the image as it is.
+TEST_F(PostEffectGlTest, MotionBlurSmearsAlongTheCamerasMotion) {
+    resize(32, 32);
+    PostEffect& blur = make(
+        L"<POSTEFFECT NAME=\"Motion\" TYPE=\"MOTION_BLUR\" EFFECT=\"PostMotionBlur\" MAKE_ORIGINAL=\"0\">"
+        L"<FLOAT_PARAM_1 VALUE=\"1\"/></POSTEFFECT>");
+    const auto ahead = postTestCamera({0, 0, 0}, {0, 0, 10});
+    const float turn = 20.0f * 3.14159265f / 180.0f;
+    const auto turned = postTestCamera({0, 0, 0}, {10.0f * std::sin(turn), 0, 10.0f * std::cos(turn)});
+
+    std::vector<uint32_t> image;
+    fillImage(0xFF000000u, {{16, 16}});
+    image = read(chain->getSourceSurface());
+    EXPECT_EQ(draw(blur, ahead.get()), image) << "first frame";
+    fillImage(0xFF000000u, {{16, 16}});
+    EXPECT_EQ(draw(blur, ahead.get()), image) << "still camera";
+
+    fillImage(0xFF000000u, {{16, 16}});
+    const std::vector<uint32_t> moved = draw(blur, turned.get());
+    // The camera turned right: the scene moved left, the trail lies right
+    // of the point (tan 20 degrees of the half width: about 5.8 pixels).
+    for (const uint32_t x : {17u, 19u, 21u}) EXPECT_GT(red(at(moved, x, 16)), 20) << x;
+    EXPECT_LT(red(at(moved, 16, 16)), 128);
+    for (const uint32_t x : {10u, 13u, 15u}) EXPECT_EQ(red(at(moved, x, 16)), 0) << x;
+    for (uint32_t x = 0; x < 32; ++x) {
+        EXPECT_EQ(red(at(moved, x, 13)), 0) << x;
+        EXPECT_EQ(red(at(moved, x, 19)), 0) << x;
+    }
+
+    fillImage(0xFF000000u, {{16, 16}});
+    image = read(chain->getSourceSurface());
+    EXPECT_EQ(draw(blur, turned.get()), image) << "still again";
+}
+
+// With the depth read, a camera moving sideways smears what is near and
+// leaves what is far; without it every pixel counts as far.
+TEST_F(PostEffectGlTest, MotionBlurOfAMovingCameraFollowsTheDepth) {
+    resize(32, 32);
+    for (const bool withDepth : {true, false}) {
+        SCOPED_TRACE(withDepth);
+        effects.clear();
+        PostEffect& blur = make(std::wstring(L"<POSTEFFECT NAME=\"Motion\" TYPE=\"MOTION_BLUR\" "
+                                             L"EFFECT=\"PostMotionBlur\" MAKE_ORIGINAL=\"0\"><FLOAT_PARAM_1 "
+                                             L"VALUE=\"1\"/><FLOAT_PARAM_3 VALUE=\"") +
+                                (withDepth ? L"1" : L"0") +
+                                L"\"/><EXTRA_PASS NAME=\"Depth\" HANDLE_NAME=\"g_Textur_Depth\"/></POSTEFFECT>");
+        // Top half near (depth 0.04 of 1..101: 5 units away), bottom half far.
+        const auto& depth = chain->getExtraTargets().at(L"Depth");
+        device->colorFill(*depth.surface, nullptr, 0xFFFF0000u);
+        const platform::gfx::Rect nearHalf{0, 0, 32, 16};
+        device->colorFill(*depth.surface, &nearHalf, 0xFF0A0000u);
+        const auto before = postTestCamera({0, 0, 0}, {0, 0, 10});
+        const auto after = postTestCamera({1, 0, 0}, {1, 0, 10});
+        fillImage(0xFF000000u, {{16, 16}});
+        draw(blur, before.get());
+
+        fillImage(0xFF000000u, {{16, 8}, {16, 24}});
+        const std::vector<uint32_t> moved = draw(blur, after.get());
+        if (withDepth) {
+            // 1 unit at 5 units away: a fifth of the half width, 3 pixels.
+            EXPECT_GT(red(at(moved, 18, 8)), 20);
+            EXPECT_LT(red(at(moved, 16, 8)), 200);
+        } else {
+            EXPECT_EQ(red(at(moved, 18, 8)), 0);
+            EXPECT_EQ(at(moved, 16, 8), 0xFFFFFFFFu);
+        }
+        EXPECT_EQ(at(moved, 16, 24), 0xFFFFFFFFu);
+        EXPECT_EQ(red(at(moved, 18, 24)), 0);
+    }
+}
+
+// The weather layer: drops of its colour over part of the picture, none at
+// opacity 0; it falls with the time and fades to a quarter as the camera
+// looks straight down.
+TEST_F(PostEffectGlTest, WeatherLaysDropsOverThePicture) {
+    resize(32, 32);
+    auto makeWeather = [this](const wchar_t* alpha) -> PostEffect& {
+        effects.clear();
+        // Cells of 8 pixels, falling a quarter cell (2 pixels) a second.
+        return make(std::wstring(L"<POSTEFFECT NAME=\"W\" TYPE=\"WEATHER\" EFFECT=\"PostWeather\" "
+                                 L"MAKE_ORIGINAL=\"0\"><VEC4_PARAM_1 X=\"1\" Y=\"1\" Z=\"1\" W=\"") +
+                    alpha +
+                    L"\"/><VEC4_PARAM_2 X=\"4\" Y=\"0.25\" Z=\"0.3\"/><VEC4_PARAM_3 X=\"0.75\" Y=\"1\"/>"
+                    L"<WEATHER_PARAMS POSITION_CHANGE_MULTIPLIKATOR=\"0 0 0\"/></POSTEFFECT>");
+    };
+    auto lit = [](const std::vector<uint32_t>& pixels) {
+        int count = 0, brightest = 0;
+        for (const uint32_t pixel : pixels) {
+            count += red(pixel) > 0;
+            brightest = std::max(brightest, red(pixel));
+        }
+        return std::pair{count, brightest};
+    };
+    const auto level = postTestCamera({0, 0, 0}, {0, 0, 10});
+    const auto down = postTestCamera({0, 0, 0}, {0, -10, 0.001f});
+
+    PostEffect& none = makeWeather(L"0");
+    fillImage(0xFF000000u, {});
+    EXPECT_EQ(lit(draw(none, level.get())).first, 0);
+
+    PostEffect& rain = makeWeather(L"1");
+    fillImage(0xFF000000u, {});
+    const std::vector<uint32_t> first = draw(rain, level.get());
+    const auto [count, brightest] = lit(first);
+    EXPECT_GT(count, 8);
+    EXPECT_LT(count, 32 * 32 / 4);
+    EXPECT_EQ(brightest, 255);
+    // The drops take the layer's colour; the picture stays in between.
+    const uint32_t brightPixel =
+        *std::max_element(first.begin(), first.end(), [](uint32_t a, uint32_t b) { return red(a) < red(b); });
+    EXPECT_EQ(brightPixel, 0xFFFFFFFFu);
+
+    double second = 1.0;
+    rain.update(second);
+    fillImage(0xFF000000u, {});
+    const std::vector<uint32_t> fallen = draw(rain, level.get());
+    int same = 0, compared = 0;
+    for (uint32_t y = 2; y < 32; ++y)
+        for (uint32_t x = 0; x < 32; ++x, ++compared)
+            same += std::abs(red(at(fallen, x, y)) - red(at(first, x, y - 2))) <= 2;
+    EXPECT_GE(same, compared - 4) << "the layer moves 2 pixels down in a second";
+    EXPECT_NE(fallen, first);
+
+    fillImage(0xFF000000u, {});
+    EXPECT_NEAR(lit(draw(rain, down.get())).second, 64.0, 2.0);
+}
+
+// God rays: with the camera looking into the sun (the light runs along +z
+// towards the eye), the bright sun in the middle of the picture radiates
+// over the dark around it, weaker further out; an image without anything
+// above the brightness threshold, a camera looking away and rays of no
+// strength leave the picture as it is.
+TEST_F(PostEffectGlTest, GodraysRadiateFromABrightSun) {
+    resize(32, 32);
+    Orvo::SunLightSystem sun;
+    std::wstring phases;
+    for (const wchar_t* phase : {L"NACHT", L"MORGEN", L"MITTAG", L"ABEND"})
+        phases += std::wstring(L"<") + phase + L"><LIGHTDIR X=\"0\" Y=\"0\" Z=\"1\"/></" + phase + L">";
+    sun.readConfig(orvotest::parse(L"<SUN>" + phases + L"</SUN>"));
+    sun.setTime(12, 0, 0);
+    auto makeRays = [&](const wchar_t* params) -> PostEffect& {
+        effects.clear();
+        PostEffect& effect = make(std::wstring(L"<POSTEFFECT NAME=\"G\" TYPE=\"GODRAYS\" EFFECT=\"PostGodrays\" "
+                                               L"MAKE_ORIGINAL=\"0\"><VEC4_PARAM_2 X=\"0.5\"/><GODRAY_PARAMS ") +
+                                  params + L"/></POSTEFFECT>");
+        auto& rays = dynamic_cast<Orvo::PE_Godrays&>(effect);
+        rays.setSunLightSystem(&sun);
+        platform::math::Matrix white;
+        for (auto& row : white.m)
+            for (float& value : row) value = 1.0f;
+        rays.setMatrixByIndex(white, 4);
+        double step = 0.0;
+        rays.update(step);
+        return effect;
+    };
+    const std::vector<std::pair<int32_t, int32_t>> sunPixels = {{15, 15}, {16, 15}, {15, 16}, {16, 16}};
+    const auto intoSun = postTestCamera({0, 0, 0}, {0, 0, -10});
+    const auto away = postTestCamera({0, 0, 0}, {0, 0, 10});
+    const wchar_t* shining = L"USE_INTERPOLATION=\"1\" STRENGTH=\"4\" LIN_STRENGTH=\"2\" LENGTH=\"1\"";
+
+    PostEffect& rays = makeRays(shining);
+    fillImage(0xFF000000u, sunPixels);
+    const std::vector<uint32_t> lit = draw(rays, intoSun.get());
+    for (const auto& [x, y] : {std::pair{20u, 16u}, {11u, 16u}, {16u, 20u}, {20u, 20u}})
+        EXPECT_GT(red(at(lit, x, y)), 10) << x << ", " << y;
+    EXPECT_GT(red(at(lit, 20, 16)), red(at(lit, 26, 16)) + 5) << "weaker further out";
+    EXPECT_EQ(red(at(lit, 0, 0)), 0) << "beyond the linear fall-off";
+    EXPECT_EQ(at(lit, 16, 16), 0xFFFFFFFFu);
+
+    struct Case {
+        const char* what;
+        const wchar_t* params;
+        uint32_t background;
+        bool withSun;
+        Orvo::Camera* camera;
+    };
+    for (const Case& c : {Case{"no bright sun", shining, 0xFF666666u, false, intoSun.get()},
+                          Case{"looking away", shining, 0xFF000000u, true, away.get()},
+                          Case{"no strength", L"STRENGTH=\"4\" LENGTH=\"1\"", 0xFF000000u, true, intoSun.get()}}) {
+        SCOPED_TRACE(c.what);
+        PostEffect& effect = makeRays(c.params);
+        fillImage(c.background, c.withSun ? sunPixels : std::vector<std::pair<int32_t, int32_t>>{});
+        const std::vector<uint32_t> image = read(chain->getSourceSurface());
+        EXPECT_EQ(draw(effect, c.camera), image);
     }
 }
 
