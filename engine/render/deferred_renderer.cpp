@@ -65,13 +65,13 @@ gfx::Format DeferredRenderer::lightTargetFormat(uint32_t flags) {
 
 const wchar_t* DeferredRenderer::targetFileName(int32_t index) {
     switch (index) {
-        case COLOR: return L"m_color_tex";
-        case NORMAL: return L"m_normal_tex";
-        case DEPTH: return L"m_depth_tex";
-        case MISC: return L"m_misc_tex";
-        case LIGHT: return L"m_light_tex";
-        case BACKBUFFER: return L"m_backbuffer_tex";
-        default: return L"m_forward_tex";
+    case COLOR: return L"m_color_tex";
+    case NORMAL: return L"m_normal_tex";
+    case DEPTH: return L"m_depth_tex";
+    case MISC: return L"m_misc_tex";
+    case LIGHT: return L"m_light_tex";
+    case BACKBUFFER: return L"m_backbuffer_tex";
+    default: return L"m_forward_tex";
     }
 }
 
@@ -161,7 +161,7 @@ void DeferredRenderer::setPass(RenderPass*& slot, RenderPass* pass) {
 }
 
 void DeferredRenderer::readConfig(const XMLNode& node) {
-    static constexpr std::pair<const wchar_t*, Effect* DeferredRenderer::*> effectKeys[] = {
+    static constexpr std::pair<const wchar_t*, Effect * DeferredRenderer::*> effectKeys[] = {
         {L"CLEAR_EFFECT", &DeferredRenderer::clearEffect},
         {L"POINT_LIGHT_EFFECT", &DeferredRenderer::pointLightEffect},
         {L"DIRECTIONAL_LIGHT_EFFECT", &DeferredRenderer::directionalLightEffect},
@@ -418,13 +418,16 @@ bool DeferredRenderer::createTargets() {
     buffer->unlock();
     quadBuffer = buffer;
     const gfx::Format light = lightTargetFormat(hdrFlags);
-    const std::pair<int32_t, gfx::Format> order[] = {{COLOR, gfx::FMT_A8R8G8B8}, {NORMAL, gfx::FMT_A8R8G8B8},
-                                                     {MISC, gfx::FMT_A8R8G8B8},  {DEPTH, gfx::FMT_R32F},
-                                                     {LIGHT, light},             {BACKBUFFER, light}};
+    const std::pair<int32_t, gfx::Format> order[] = {{COLOR, gfx::FMT_A8R8G8B8},
+                                                     {NORMAL, gfx::FMT_A8R8G8B8},
+                                                     {MISC, gfx::FMT_A8R8G8B8},
+                                                     {DEPTH, gfx::FMT_R32F},
+                                                     {LIGHT, light},
+                                                     {BACKBUFFER, light}};
     for (const auto& [index, format] : order) {
         std::shared_ptr<gfx::Texture> texture;
-        if (gfx::failed(device->createTexture(width, height, 1, gfx::USAGE_RENDERTARGET, format, gfx::POOL_DEFAULT,
-                                              texture)) ||
+        if (gfx::failed(
+                device->createTexture(width, height, 1, gfx::USAGE_RENDERTARGET, format, gfx::POOL_DEFAULT, texture)) ||
             !texture) {
             logDeferred(LOG_PRIORITY_ERROR, LOG_KIND_ERROR,
                         std::wstring(L"Deferred rendering: target ") + targetFileName(index) + L" of " +
@@ -459,9 +462,12 @@ std::wstring DeferredRenderer::saveTargets(const std::wstring& folder) {
     gfx::Device* device = deferredDevice();
     if (!device) return L"kein Grafikgerät, nichts gespeichert!";
     const std::vector<TextureDumpEntry> entries = {
-        {targetFileName(LIGHT), textures[LIGHT], false},           {targetFileName(COLOR), textures[COLOR], true},
-        {targetFileName(NORMAL), textures[NORMAL], true},          {targetFileName(DEPTH), textures[DEPTH], false},
-        {targetFileName(MISC), textures[MISC], false},             {targetFileName(TARGET_COUNT), forwardTexture, false},
+        {targetFileName(LIGHT), textures[LIGHT], false},
+        {targetFileName(COLOR), textures[COLOR], true},
+        {targetFileName(NORMAL), textures[NORMAL], true},
+        {targetFileName(DEPTH), textures[DEPTH], false},
+        {targetFileName(MISC), textures[MISC], false},
+        {targetFileName(TARGET_COUNT), forwardTexture, false},
         {targetFileName(BACKBUFFER), textures[BACKBUFFER], false},
     };
     return dumpTextures(*device, folder, entries).reply();

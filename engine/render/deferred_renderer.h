@@ -47,7 +47,15 @@ class SceneGraph;
 class DeferredRenderer : public sigslot::has_slots<sigslot::single_threaded>, public PostEffectGBuffer {
 public:
     // The G-buffer and the other targets by index (getTarget, saveTargets).
-    enum TargetIndex : int32_t { COLOR = 0, NORMAL = 1, DEPTH = 2, MISC = 3, LIGHT = 4, BACKBUFFER = 5, TARGET_COUNT = 6 };
+    enum TargetIndex : int32_t {
+        COLOR = 0,
+        NORMAL = 1,
+        DEPTH = 2,
+        MISC = 3,
+        LIGHT = 4,
+        BACKBUFFER = 5,
+        TARGET_COUNT = 6
+    };
 
     // The process-wide permission (RP_DEF sets it before switching); the
     // targets are never made while it is false. False at start.
@@ -95,7 +103,8 @@ public:
 
     // The four G-buffer textures; true when all four exist.
     bool getGBuffer(std::shared_ptr<platform::gfx::Texture>& color, std::shared_ptr<platform::gfx::Texture>& normal,
-                    std::shared_ptr<platform::gfx::Texture>& depth, std::shared_ptr<platform::gfx::Texture>& misc) const;
+                    std::shared_ptr<platform::gfx::Texture>& depth,
+                    std::shared_ptr<platform::gfx::Texture>& misc) const;
     bool getGBufferTextures(std::array<std::shared_ptr<platform::gfx::Texture>, 4>& textures) override;
     std::shared_ptr<platform::gfx::Texture> getTexture(int32_t index) const;
     std::shared_ptr<platform::gfx::Surface> getSurface(int32_t index) const;

@@ -7,6 +7,8 @@
 #include "engine/core/logger.h"
 #include "engine/core/typed_console_command.h"
 #include "engine/render/cube_map_pass.h"
+#include "engine/render/deferred_light.h"
+#include "engine/render/deferred_renderer.h"
 #include "engine/render/forward_renderer.h"
 #include "engine/render/hdr_renderer.h"
 #include "engine/render/linear_depth_pass.h"
@@ -72,7 +74,7 @@ const wchar_t* const kQualityWords[] = {L"off", L"low", L"med", L"high"};
 
 std::wstring rmCommandName(const wchar_t* help) {
     const std::wstring text(help);
-    return text.substr(0, text.find(L' '));
+    return text.substr(0, text.find_first_of(L" ;"));
 }
 
 // Blank-separated floats of an INITIAL_VECTOR or INITIAL_MATRIX value.
@@ -163,6 +165,7 @@ RenderQuality renderQualityFromConsoleWord(const std::wstring& word) {
 
 RenderManager::RenderManager(const int32_t& width, const int32_t& height) : width_(width), height_(height) {
     forward_ = std::make_unique<ForwardRenderer>(this);
+    deferred_ = std::make_unique<DeferredRenderer>(this);
     hdr_ = std::make_unique<HDRRenderer>(this);
     postChain_ = std::make_unique<PostEffectRenderer>(this);
     forward_->setPassLookup([this](const std::wstring& name) { return findPass(name); });
@@ -170,8 +173,10 @@ RenderManager::RenderManager(const int32_t& width, const int32_t& height) : widt
     for (const RenderCommandRow& row : kRenderCommands) addCommand(rmCommandName(row.help), row.minArgs, row.help);
 
     hdr_->onHdrModeChanged.connect(this, &RenderManager::onHdrModeChanged);
+    deferred_->enabledChanged.connect(this, &RenderManager::onDeferredChanged);
     renderTargetSizeChanged.connect(hdr_.get(), &HDRRenderer::onRenderTargetResized);
     renderTargetSizeChanged.connect(forward_.get(), &ForwardRenderer::onRenderTargetResized);
+    renderTargetSizeChanged.connect(deferred_.get(), &DeferredRenderer::onRenderTargetSizeChanged);
     if (D3DInterface* d3d = D3DInterface::peekInstance()) {
         d3d->onResolutionChanged.connect(this, &RenderManager::onResolutionChanged);
         d3d->onDeviceLost.connect(this, &RenderManager::onDeviceLost);
@@ -202,6 +207,7 @@ RenderManager::~RenderManager() {
     depthStencil_.reset();
     postChain_.reset();
     hdr_.reset();
+    deferred_.reset();
     forward_.reset();
 }
 
@@ -234,9 +240,11 @@ void RenderManager::load(const XMLNode& description) {
             rmUnknownType(L"post effect", type->copyValue(), node);
             continue;
         }
-        if (PostEffect* effect = createPostEffect(node, postChain_.get(), nullptr)) postEffects_.push_back(effect);
+        if (PostEffect* effect = createPostEffect(node, postChain_.get(), deferred_.get()))
+            postEffects_.push_back(effect);
     }
     // 3. The renderers' own sections.
+    if (const XMLNode* node = description.getChild(L"DEFERRED_RENDERING")) deferred_->readConfig(*node);
     if (const XMLNode* node = description.getChild(L"HDR_RENDERING")) {
         loadHdrEffects();
         hdr_->readConfig(*node);
@@ -321,6 +329,7 @@ void RenderManager::setSceneGraph(SceneGraph* sceneGraph) {
     if (zbufferPass_) zbufferPass_->setSceneGraph(sceneGraph);
     for (PostEffect* effect : postChain_->getEffects()) effect->loadEffect();
     forward_->setSceneGraph(sceneGraph);
+    deferred_->setSceneGraph(sceneGraph);
     onHdrModeChanged(hdr_->getHdrMode());
 }
 
@@ -360,7 +369,7 @@ void RenderManager::addOverlayPass(RenderPass* pass) {
     pass->addRef();
 }
 
-bool RenderManager::isDeferredOn() const { return false; }
+bool RenderManager::isDeferredOn() const { return deferred_->isEnabled(); }
 
 void RenderManager::sortChain() { postChain_->sortEffects(); }
 
@@ -395,6 +404,7 @@ void RenderManager::setSkipPostEffects(const uint32_t& level) {
 void RenderManager::setShadowQuality(const RenderQuality& quality) {
     for (RenderPass* pass : passes_)
         if (auto* shadow = dynamic_cast<RenderPassShadow*>(pass)) shadow->setShadowQuality(quality);
+    DeferredLight::setShadowQuality(quality);
     const RenderQuality previous = shadowQuality_;
     shadowQuality_ = quality;
     if (quality != previous) shadowQualityChanged.emit(quality);
@@ -416,6 +426,7 @@ void RenderManager::setHdrMode(const uint32_t& mode) {
 }
 
 void RenderManager::onHdrModeChanged(const uint32_t& mode) {
+    deferred_->setHdrFlags(mode);
     postChain_->setHdrFlags(mode);
     forward_->setHdrMode(mode);
 }
@@ -651,16 +662,51 @@ void RenderManager::completeCommand(const TypedConsoleCommand& line, std::vector
 namespace Orvo {
 
 std::wstring RenderManager::deferredCommandReply(const std::wstring& name, TypedConsoleCommand& line) {
-    (void)line;
-    (void)name;
-    return L"Deferred Rendering nicht verfügbar";
+    if (name == L"RP_DEF") {
+        const bool on = line.getArgBool(0);
+        DeferredRenderer::setDeferredAllowed(on);
+        deferred_->setEnabled(on);
+        return kReplySet;
+    }
+    if (name == L"RP_DEF_SaveAll") return deferred_->saveTargets(line.getArg(0));
+    if (name == L"RP_DEF_BlurLights") {
+        deferred_->setBlurLights(line.getArgBool(0));
+        return kReplySet;
+    }
+    if (name == L"RP_DEF_removeLight") {
+        DeferredLight* light = deferred_->findLight(line.getArg(0));
+        if (!light) return L"es gibt kein Licht mit diesen Namen!";
+        deferred_->removeLight(light);
+        return L"gelöscht!";
+    }
+    const std::wstring lightName = line.getArg(0);
+    const DeferredLight::Color color = DeferredLight::colorFromArgb(line.getArgHex(1));
+    auto vectorAt = [&line](int32_t first) {
+        return platform::math::Vector3{line.getArgFloat(first), line.getArgFloat(first + 1),
+                                       line.getArgFloat(first + 2)};
+    };
+    DeferredLight* light = nullptr;
+    if (name == L"RP_DEF_addPointLight")
+        light =
+            DeferredLight::createPointLight(lightName, color, vectorAt(2), line.getArgFloat(5), line.getArgFloat(6));
+    else if (name == L"RP_DEF_addDirectionalLight")
+        light = DeferredLight::createDirectionalLight(lightName, color, vectorAt(2), line.getArgFloat(5));
+    else if (name == L"RP_DEF_addSpotLight")
+        light = DeferredLight::createSpotLight(lightName, color, vectorAt(2), vectorAt(5), line.getArgFloat(8),
+                                               line.getArgFloat(9), line.getArgFloat(10));
+    if (!light) return std::wstring();
+    const bool added = !deferred_->findLight(lightName) && deferred_->addLight(light);
+    // The registry holds its own reference; the command lets go of the new one.
+    light->release();
+    return added ? L"erstellt" : L"es gibt bereits ein Licht mit diesen Namen!";
 }
 
 void RenderManager::completeDeferredCommand(const std::wstring& lowerName, const std::wstring& typed,
                                             std::vector<std::wstring>& candidates) {
-    (void)lowerName;
-    (void)typed;
-    (void)candidates;
+    // Offers the active lights; completing never removes one.
+    if (lowerName != L"rp_def_removelight") return;
+    for (DeferredLight* light : deferred_->getLights())
+        if (light->getName().compare(0, typed.size(), typed) == 0) candidates.push_back(light->getName());
 }
 
 }  // namespace Orvo

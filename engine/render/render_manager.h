@@ -91,6 +91,7 @@ public:
     const std::vector<RenderPass*>& getRenderPasses() const { return passes_; }
     // The first pass of exactly that name; null when there is none.
     RenderPass* findPass(const std::wstring& name) const override;
+    RenderPass* findRenderPass(const std::wstring& name) const { return findPass(name); }
     // The first loaded post effect (or part of a combination) of exactly
     // that name, active or not; null when there is none.
     PostEffect* findPostEffect(const std::wstring& name) const;
@@ -156,7 +157,7 @@ public:
     ForwardRenderer& getForwardRenderer() const { return *forward_; }
     HDRRenderer& getHdrRenderer() const { return *hdr_; }
     PostEffectRenderer& getPostEffectRenderer() const { return *postChain_; }
-    DeferredRenderer* getDeferredRenderer() const { return deferred_; }
+    DeferredRenderer* getDeferredRenderer() const { return deferred_.get(); }
 
     void handleCommand(ConsoleCommand& command, TypedConsoleCommand& line) override;
     void completeCommand(const TypedConsoleCommand& line, std::vector<std::wstring>& candidates) override;
@@ -197,7 +198,7 @@ private:
     RenderQuality waterQuality_ = 4;
     bool stretchToOriginal_ = true;
     std::unique_ptr<ForwardRenderer> forward_;
-    DeferredRenderer* deferred_ = nullptr;
+    std::unique_ptr<DeferredRenderer> deferred_;
     std::unique_ptr<HDRRenderer> hdr_;
     std::unique_ptr<PostEffectRenderer> postChain_;
     bool createDepthStencil_ = false;
