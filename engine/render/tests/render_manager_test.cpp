@@ -104,13 +104,14 @@ TEST_F(RenderManagerTest, TheChainIsOrderedByPriorityAndEqualOnesKeepTheirActiva
 }
 
 TEST_F(RenderManagerTest, TheFilesActiveListEndsSortedAndInactiveNamesWin) {
-    load(L"<POSTEFFECT NAME=\"High\" PRIORITY=\"HIGH\"/><POSTEFFECT NAME=\"Low\" PRIORITY=\"LOW\"/>"
-         L"<POSTEFFECT NAME=\"Med\" PRIORITY=\"MED\"/><POSTEFFECT NAME=\"Gone\"/>"
-         L"<ACTIVE_POSTEFFECTS>" +
-         rmtNames({L"High", L"Low", L"Med", L"Gone", L"Missing"}) +
-         L"</ACTIVE_POSTEFFECTS>"
-         L"<INACTIVE_POSTEFFECTS>" +
-         rmtNames({L"Gone", L"Missing"}) + L"</INACTIVE_POSTEFFECTS>");
+    load(
+        L"<POSTEFFECT NAME=\"High\" PRIORITY=\"HIGH\"/><POSTEFFECT NAME=\"Low\" PRIORITY=\"LOW\"/>"
+        L"<POSTEFFECT NAME=\"Med\" PRIORITY=\"MED\"/><POSTEFFECT NAME=\"Gone\"/>"
+        L"<ACTIVE_POSTEFFECTS>" +
+        rmtNames({L"High", L"Low", L"Med", L"Gone", L"Missing"}) +
+        L"</ACTIVE_POSTEFFECTS>"
+        L"<INACTIVE_POSTEFFECTS>" +
+        rmtNames({L"Gone", L"Missing"}) + L"</INACTIVE_POSTEFFECTS>");
     EXPECT_EQ(chainNames(), (std::vector<std::wstring>{L"Low", L"Med", L"High"}));
     EXPECT_EQ(manager->getPostEffects().size(), 4u);
 }
@@ -151,8 +152,8 @@ TEST_F(RenderManagerTest, QualitiesReachThePassesAndTheFirstSettingAlwaysCounts)
     EXPECT_EQ(Orvo::DeferredLight::getShadowQuality(), 0);
 
     // Console words, lower-cased; anything else is off.
-    const std::pair<const wchar_t*, int32_t> words[] = {{L"HIGH", 3}, {L"med", 2}, {L"Low", 1}, {L"off", 0},
-                                                        {L"ultra", 0}};
+    const std::pair<const wchar_t*, int32_t> words[] = {
+        {L"HIGH", 3}, {L"med", 2}, {L"Low", 1}, {L"off", 0}, {L"ultra", 0}};
     for (const auto& [word, quality] : words) {
         SCOPED_TRACE(word);
         EXPECT_EQ(consoletest::run(std::wstring(L"RP_setShadowQuality ") + word), L"gesetzt");
@@ -179,10 +180,11 @@ TEST_F(RenderManagerTest, FileQualityWordsAreTheUpperCaseOnesAndEverythingElseIs
 }
 
 TEST_F(RenderManagerTest, ALaterPassOfTheSameNameReplacesTheEarlierInTheListsToo) {
-    RenderManager& rm = load(L"<RENDERPASS NAME=\"SHADOW1\" TYPE=\"SHADOW\" EVERY_FRAME=\"2\"/>"
-                             L"<RENDERPASS NAME=\"Plain\"/>"
-                             L"<ACTIVE_RENDERPASSES>" +
-                             rmtNames({L"SHADOW1", L"Plain", L"Nobody"}) + L"</ACTIVE_RENDERPASSES>");
+    RenderManager& rm = load(
+        L"<RENDERPASS NAME=\"SHADOW1\" TYPE=\"SHADOW\" EVERY_FRAME=\"2\"/>"
+        L"<RENDERPASS NAME=\"Plain\"/>"
+        L"<ACTIVE_RENDERPASSES>" +
+        rmtNames({L"SHADOW1", L"Plain", L"Nobody"}) + L"</ACTIVE_RENDERPASSES>");
     Orvo::RenderPass* first = rm.findPass(L"SHADOW1");
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->getRefCount(), 1);  // one use from the forward list
@@ -201,19 +203,20 @@ TEST_F(RenderManagerTest, ALaterPassOfTheSameNameReplacesTheEarlierInTheListsToo
 }
 
 TEST_F(RenderManagerTest, TwoPassesOfOneNameInOneFileLeaveTheSecond) {
-    RenderManager& rm = load(L"<RENDERPASS NAME=\"SHADOW1\" EVERY_FRAME=\"3\"/><RENDERPASS NAME=\"SHADOW1\" "
-                             L"EVERY_FRAME=\"5\"/>");
+    RenderManager& rm = load(
+        L"<RENDERPASS NAME=\"SHADOW1\" EVERY_FRAME=\"3\"/><RENDERPASS NAME=\"SHADOW1\" "
+        L"EVERY_FRAME=\"5\"/>");
     ASSERT_EQ(rm.getRenderPasses().size(), 1u);
     EXPECT_EQ(rm.findPass(L"SHADOW1")->getEveryFrame(), 5);
 }
 
 TEST_F(RenderManagerTest, PassListsByModeAndOverlaysTakeOneUseEach) {
-    RenderManager& rm =
-        load(L"<RENDERPASS NAME=\"F\"/><RENDERPASS NAME=\"D\"/><RENDERPASS NAME=\"O\"/>"
-             L"<ACTIVE_RENDERPASSES_FORWARD>" +
-             rmtNames({L"F"}) + L"</ACTIVE_RENDERPASSES_FORWARD><ACTIVE_RENDERPASSES_DEFERRED>" + rmtNames({L"D"}) +
-             L"</ACTIVE_RENDERPASSES_DEFERRED><ACTIVE_OVERLAYPASSES>" + rmtNames({L"O", L"O", L"None"}) +
-             L"</ACTIVE_OVERLAYPASSES>");
+    RenderManager& rm = load(
+        L"<RENDERPASS NAME=\"F\"/><RENDERPASS NAME=\"D\"/><RENDERPASS NAME=\"O\"/>"
+        L"<ACTIVE_RENDERPASSES_FORWARD>" +
+        rmtNames({L"F"}) + L"</ACTIVE_RENDERPASSES_FORWARD><ACTIVE_RENDERPASSES_DEFERRED>" + rmtNames({L"D"}) +
+        L"</ACTIVE_RENDERPASSES_DEFERRED><ACTIVE_OVERLAYPASSES>" + rmtNames({L"O", L"O", L"None"}) +
+        L"</ACTIVE_OVERLAYPASSES>");
     EXPECT_EQ(rm.getForwardRenderer().getForwardPasses(), std::vector<Orvo::RenderPass*>{rm.findPass(L"F")});
     EXPECT_EQ(rm.getForwardRenderer().getDeferredPasses(), std::vector<Orvo::RenderPass*>{rm.findPass(L"D")});
     EXPECT_EQ(rm.getOverlayPasses(), std::vector<Orvo::RenderPass*>{rm.findPass(L"O")});
@@ -237,9 +240,10 @@ TEST_F(RenderManagerTest, AnEmptyDescriptionLeavesNothing) {
 }
 
 TEST_F(RenderManagerTest, TopLevelKeysAreStored) {
-    RenderManager& rm = load(L"<FORWARD_RENDERING ENABLE=\"0\" CLEAR_COLOR=\"FF000000\"/>"
-                             L"<POSTEFFECT_RENDERING ENABLE=\"0\"/><HDR_RENDERING MIDDLE_GRAY=\"0.25\"/>",
-                             L"STRETCH_TO_ORG=\"0\" CREATE_DEPTH_STENCIL=\"1\" DEPTH_STENCIL_FORMAT=\"D16\"");
+    RenderManager& rm = load(
+        L"<FORWARD_RENDERING ENABLE=\"0\" CLEAR_COLOR=\"FF000000\"/>"
+        L"<POSTEFFECT_RENDERING ENABLE=\"0\"/><HDR_RENDERING MIDDLE_GRAY=\"0.25\"/>",
+        L"STRETCH_TO_ORG=\"0\" CREATE_DEPTH_STENCIL=\"1\" DEPTH_STENCIL_FORMAT=\"D16\"");
     EXPECT_FALSE(rm.getStretchToOriginal());
     EXPECT_TRUE(rm.getCreateDepthStencil());
     EXPECT_EQ(rm.getDepthStencilFormat(), 80u);
@@ -369,8 +373,9 @@ TEST_F(RenderManagerTest, PostCommandsAnswerAsTheConsoleExpects) {
         {L"RP_POST_getParamVector Tint", L"Wert: 0.5 1 2 3 "},
         {L"RP_POST_getParamVector Nothing", L"Param wurde nicht gefunden"},
         // Too few arguments: the help text.
-        {L"RP_POST_setParamVector Tint 1 2 3", L"RP_POST_setParamVector Name Wert; setzt einen Posteffect Parameter "
-                                               L"Vector"},
+        {L"RP_POST_setParamVector Tint 1 2 3",
+         L"RP_POST_setParamVector Name Wert; setzt einen Posteffect Parameter "
+         L"Vector"},
         {L"rp_post_addactiveeffect Glow", L"gesetzt"},
         {L"RP_POST_addActiveEffect Nobody", L"Posteffekt nicht gefunden"},
         {L"RP_POST_removeActiveEffect Glow", L"entfernt"},
@@ -393,8 +398,8 @@ TEST_F(RenderManagerTest, CompletionOffersNamesOfTheRightKind) {
         {L"RP_POST_addActiveEffect ", {L"RP_POST_addActiveEffect Blur", L"RP_POST_addActiveEffect Glow"}},
         {L"RP_POST_removeActiveEffect ", {L"RP_POST_removeActiveEffect Glow"}},
         {L"RP_setShadowQuality M", {L"RP_setShadowQuality med"}},
-        {L"RP_setWaterQuality ", {L"RP_setWaterQuality off", L"RP_setWaterQuality low", L"RP_setWaterQuality med",
-                                  L"RP_setWaterQuality high"}},
+        {L"RP_setWaterQuality ",
+         {L"RP_setWaterQuality off", L"RP_setWaterQuality low", L"RP_setWaterQuality med", L"RP_setWaterQuality high"}},
     };
     for (const auto& [line, expected] : cases) {
         SCOPED_TRACE(line);
@@ -406,9 +411,14 @@ TEST_F(RenderManagerTest, HdrCommandsSetTheHdrRenderer) {
     RenderManager& rm = load(L"");
     Orvo::HDRRenderer& hdr = rm.getHdrRenderer();
     const wchar_t* const lines[] = {
-        L"RP_HDR 5",           L"RP_HDR_MiddleGray 0.3",         L"RP_HDR_Tonemapping 2",
-        L"RP_HDR_Blueshift 1", L"RP_HDR_BloomStarScale 1.5 0.7", L"RP_HDR_GlareType 11",
-        L"RP_HDR_MinMaxLuminace 0.1 4", L"RP_HDR_BrightPassParams 3 6",
+        L"RP_HDR 5",
+        L"RP_HDR_MiddleGray 0.3",
+        L"RP_HDR_Tonemapping 2",
+        L"RP_HDR_Blueshift 1",
+        L"RP_HDR_BloomStarScale 1.5 0.7",
+        L"RP_HDR_GlareType 11",
+        L"RP_HDR_MinMaxLuminace 0.1 4",
+        L"RP_HDR_BrightPassParams 3 6",
     };
     for (const wchar_t* line : lines) {
         SCOPED_TRACE(line);
@@ -440,8 +450,9 @@ TEST_F(RenderManagerTest, DeferredLightCommandsAddFindAndRemoveByName) {
         {L"RP_DEF_addPointLight Lamp FFFFFFFF 0 0 0 1 1", L"es gibt bereits ein Licht mit diesen Namen!"},
         {L"RP_DEF_addDirectionalLight Sun 0xFFFFFFFF 0 -1 0 1", L"erstellt"},
         {L"RP_DEF_addSpotLight Spot FFFFFFFF 0 5 0 0 -1 0 20 0.5 3", L"erstellt"},
-        {L"RP_DEF_addSpotLight Spot FFFFFFFF 0 5 0 0 -1 0 20 0.5", L"RP_DEF_addSpotLight Name color_hex x y z dx dy "
-                                                                   L"dz radius theta i; fügt ein Spotlicht hinzu"},
+        {L"RP_DEF_addSpotLight Spot FFFFFFFF 0 5 0 0 -1 0 20 0.5",
+         L"RP_DEF_addSpotLight Name color_hex x y z dx dy "
+         L"dz radius theta i; fügt ein Spotlicht hinzu"},
         {L"RP_DEF_BlurLights 1", L"gesetzt"},
     };
     for (const auto& [line, reply] : cases) {

@@ -1,0 +1,131 @@
+// The render manager on a device: the HDR chain switched on by its console
+// command and made again at the new size when the back buffer it follows
+// changes, the depth-stencil surface the description asks for across a
+// lost device, and texture dumps that stay below the user folder.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/core/xml_node.h"
+#include "engine/render/deferred_renderer.h"
+#include "engine/render/forward_renderer.h"
+#include "engine/render/hdr_renderer.h"
+#include "engine/render/post_effect_chain.h"
+#include "engine/render/render_manager.h"
+#include "platform/gfx/texture.h"
+#include "testing/config_test_helpers.h"
+#include "testing/console_test_helpers.h"
+#include "testing/gl_engine_device.h"
+
+namespace {
+
+namespace gfx = platform::gfx;
+using Orvo::HDRRenderer;
+using Orvo::RenderManager;
+
+class RenderManagerGlTest : public resourcetest::EngineDeviceTest {
+protected:
+    void TearDown() override {
+        manager.reset();
+        HDRRenderer::setProcessHdrMode(0);
+        EngineDeviceTest::TearDown();
+    }
+
+    RenderManager& load(const std::wstring& text) {
+        manager = std::make_unique<RenderManager>(-1, -1);
+        manager->load(orvotest::parse(text));
+        return *manager;
+    }
+
+    // What the device interface does when the player picks a smaller mode.
+    void resizeBackBuffer(uint32_t width, uint32_t height) {
+        Orvo::D3DInterface& d3d = Orvo::D3DInterface::getInstance();
+        d3d.onDeviceLost();
+        gfx::DeviceParams smaller = device->params();
+        smaller.backBufferWidth = width;
+        smaller.backBufferHeight = height;
+        ASSERT_GE(device->reset(smaller), 0);
+        d3d.onDeviceReset();
+        d3d.onResolutionChanged(width, height);
+    }
+
+    std::unique_ptr<RenderManager> manager;
+};
+
+TEST_F(RenderManagerGlTest, TheHdrCommandBuildsTheChainAndAResizeBuildsItAgainAtTheNewSize) {
+    RenderManager& rm = load(L"<RENDER><HDR_RENDERING HDR_MODE=\"F P\" GLARE_TYPE=\"2\"/></RENDER>");
+    HDRRenderer& hdr = rm.getHdrRenderer();
+    EXPECT_FALSE(hdr.isChainReady());
+
+    EXPECT_EQ(consoletest::run(L"RP_HDR 5"), L"gesetzt");
+    ASSERT_TRUE(hdr.isChainReady());
+    EXPECT_EQ(hdr.getHdrMode(), 5u);
+    EXPECT_EQ(hdr.getSceneTexture()->width(), 640u);
+    EXPECT_EQ(hdr.getBloomTexture(0)->width(), 80u);
+    // The bits reached the other renderers: forward and post targets in
+    // half floats, the deferred renderer told.
+    EXPECT_EQ(rm.getForwardRenderer().getHdrMode(), 5u);
+    EXPECT_EQ(rm.getPostEffectRenderer().getHdrFlags(), 5u);
+    EXPECT_EQ(rm.getDeferredRenderer()->getHdrFlags(), 5u);
+    ASSERT_NE(rm.getForwardRenderer().getColorTexture(), nullptr);
+    EXPECT_EQ(rm.getForwardRenderer().getColorTexture()->format(), gfx::FMT_A16B16G16R16F);
+    ASSERT_NE(rm.getPostEffectRenderer().getSourceTexture(), nullptr);
+    EXPECT_EQ(rm.getPostEffectRenderer().getSourceTexture()->format(), gfx::FMT_A16B16G16R16F);
+
+    resizeBackBuffer(320, 200);
+    ASSERT_TRUE(hdr.isChainReady());
+    EXPECT_EQ(hdr.getSceneTexture()->width(), 320u);
+    EXPECT_EQ(hdr.getScaledTexture()->width(), 80u);
+    EXPECT_EQ(hdr.getBloomTexture(0)->height(), 25u);
+    EXPECT_EQ(rm.getForwardRenderer().getColorTexture()->width(), 320u);
+    EXPECT_EQ(rm.getPostEffectRenderer().getSourceTexture()->width(), 320u);
+    // The manager's size signal alone makes the targets again.
+    const std::shared_ptr<gfx::Texture> scaled = hdr.getScaledTexture();
+    const std::shared_ptr<gfx::Texture> forward = rm.getForwardRenderer().getColorTexture();
+    Orvo::D3DInterface::getInstance().onResolutionChanged(320, 200);
+    EXPECT_NE(hdr.getScaledTexture(), scaled);
+    EXPECT_NE(rm.getForwardRenderer().getColorTexture(), forward);
+
+    EXPECT_EQ(consoletest::run(L"RP_HDR 0"), L"gesetzt");
+    EXPECT_FALSE(hdr.isChainReady());
+    EXPECT_EQ(rm.getForwardRenderer().getColorTexture()->format(), gfx::FMT_A8R8G8B8);
+}
+
+TEST_F(RenderManagerGlTest, ADepthStencilSurfaceIsMadeOnlyWhenAskedAndFollowsTheDevice) {
+    RenderManager& none = load(L"<RENDER/>");
+    EXPECT_EQ(none.getDepthStencilSurface(), nullptr);
+
+    RenderManager& rm = load(L"<RENDER CREATE_DEPTH_STENCIL=\"1\"/>");
+    ASSERT_NE(rm.getDepthStencilSurface(), nullptr);
+    EXPECT_EQ(rm.getDepthStencilSurface()->width(), 640u);
+    EXPECT_EQ(rm.getDepthStencilSurface()->height(), 480u);
+    EXPECT_EQ(rm.getDepthStencilSurface()->format(), gfx::FMT_D24S8);
+
+    Orvo::D3DInterface::getInstance().onDeviceLost();
+    EXPECT_EQ(rm.getDepthStencilSurface(), nullptr);
+    resizeBackBuffer(320, 200);
+    ASSERT_NE(rm.getDepthStencilSurface(), nullptr);
+    EXPECT_EQ(rm.getDepthStencilSurface()->width(), 320u);
+
+    rm.setDepthStencilParams(false, gfx::FMT_D24S8);
+    EXPECT_EQ(rm.getDepthStencilSurface(), nullptr);
+    RenderManager& fixed = load(L"<RENDER CREATE_DEPTH_STENCIL=\"1\" DEPTH_STENCIL_FORMAT=\"D3DFMT_D16\"/>");
+    ASSERT_NE(fixed.getDepthStencilSurface(), nullptr);
+    EXPECT_EQ(fixed.getDepthStencilSurface()->format(), gfx::FMT_D16);
+}
+
+TEST_F(RenderManagerGlTest, DumpFoldersOutsideTheUserFolderAreRefusedWithTheRealAnswer) {
+    load(L"<RENDER/>");
+    ASSERT_EQ(consoletest::run(L"RP_HDR 7"), L"gesetzt");
+    for (const wchar_t* folder : {L"../outside", L"/tmp/outside", L"a/../../b"}) {
+        SCOPED_TRACE(folder);
+        EXPECT_EQ(consoletest::run(std::wstring(L"RP_HDR_SaveAll ") + folder),
+                  L"Ordner nicht erlaubt, nichts gespeichert!");
+        EXPECT_EQ(consoletest::run(std::wstring(L"RP_DEF_SaveAll ") + folder),
+                  L"Ordner nicht erlaubt, nichts gespeichert!");
+    }
+}
+
+}  // namespace
