@@ -8,16 +8,19 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/config_format.h"
 #include "engine/core/xml_node.h"
 #include "engine/render/deferred_renderer.h"
 #include "engine/render/forward_renderer.h"
 #include "engine/render/hdr_renderer.h"
+#include "engine/render/post_effect.h"
 #include "engine/render/post_effect_chain.h"
 #include "engine/render/render_manager.h"
 #include "platform/gfx/texture.h"
 #include "testing/config_test_helpers.h"
 #include "testing/console_test_helpers.h"
 #include "testing/gl_engine_device.h"
+#include "testing/log_capture.h"
 
 namespace {
 
@@ -126,6 +129,43 @@ TEST_F(RenderManagerGlTest, DumpFoldersOutsideTheUserFolderAreRefusedWithTheReal
         EXPECT_EQ(consoletest::run(std::wstring(L"RP_DEF_SaveAll ") + folder),
                   L"Ordner nicht erlaubt, nichts gespeichert!");
     }
+}
+
+TEST_F(RenderManagerGlTest, TheTestDescriptionTurnsTheWholePipelineOnWithoutAComplaint) {
+    resourcetest::loadShippedGameEffects();
+    Orvo::test::LogCapture log;
+    Orvo::XMLNode description;
+    ASSERT_TRUE(Orvo::loadConfig(description, L"data\\test\\renderpass_full.rp", Orvo::CONFIG_SOURCE_FILE));
+    manager = std::make_unique<RenderManager>(-1, -1);
+    RenderManager& rm = *manager;
+    rm.load(description);
+    EXPECT_FALSE(log.contains(L"RenderManager")) << Orvo::toNarrow(log.text());
+
+    EXPECT_EQ(rm.getRenderPasses().size(), 8u);
+    std::vector<std::wstring> chain;
+    for (Orvo::PostEffect* effect : rm.getActivePostEffects()) {
+        chain.push_back(effect->getName());
+        EXPECT_EQ(effect->getSkipLevel(), 1u);
+    }
+    EXPECT_EQ(chain, (std::vector<std::wstring>{L"Blur", L"Pair", L"Motion", L"Focus", L"Rain", L"Rays", L"Cutout"}));
+    // The shipped post effects were compiled for them.
+    EXPECT_TRUE(rm.findPostEffect(L"Blur")->isLoaded());
+    EXPECT_TRUE(rm.findPostEffect(L"Cutout")->isLoaded());
+    float radius = 0.0f;
+    EXPECT_TRUE(rm.getParamFloat(L"BlurRadius", radius));
+    EXPECT_FLOAT_EQ(radius, 2.0f);
+    EXPECT_EQ(rm.getWaterQuality(), 2);
+    EXPECT_EQ(rm.getShadowQuality(), 3);
+    EXPECT_EQ(rm.findPass(L"Water")->getQuality(), 2);
+    EXPECT_EQ(rm.getOverlayPasses().size(), 1u);
+    ASSERT_NE(rm.getDepthStencilSurface(), nullptr);
+    EXPECT_NE(rm.getForwardRenderer().getColorTexture(), nullptr);
+    EXPECT_TRUE(rm.getPostEffectRenderer().isCreated());
+    EXPECT_NE(rm.getHdrRenderer().getHdrEffect(), nullptr);
+
+    EXPECT_EQ(consoletest::run(L"RP_HDR 5"), L"gesetzt");
+    EXPECT_TRUE(rm.getHdrRenderer().isChainReady());
+    EXPECT_EQ(rm.getPostEffectRenderer().getSourceTexture()->format(), gfx::FMT_A16B16G16R16F);
 }
 
 }  // namespace
