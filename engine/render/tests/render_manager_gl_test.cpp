@@ -33,6 +33,7 @@ protected:
     void TearDown() override {
         manager.reset();
         HDRRenderer::setProcessHdrMode(0);
+        Orvo::DeferredRenderer::setDeferredAllowed(false);
         EngineDeviceTest::TearDown();
     }
 
@@ -129,6 +130,31 @@ TEST_F(RenderManagerGlTest, DumpFoldersOutsideTheUserFolderAreRefusedWithTheReal
         EXPECT_EQ(consoletest::run(std::wstring(L"RP_DEF_SaveAll ") + folder),
                   L"Ordner nicht erlaubt, nichts gespeichert!");
     }
+}
+
+TEST_F(RenderManagerGlTest, SwitchingDeferredRenderingSwitchesThePassListsAndThePostEffects) {
+    RenderManager& rm = load(
+        L"<RENDER><RENDERPASS NAME=\"F\"/><RENDERPASS NAME=\"D\"/><POSTEFFECT NAME=\"Idle\"/>"
+        L"<POSTEFFECT NAME=\"Live\"/><ACTIVE_RENDERPASSES_FORWARD>\"|F|\"</ACTIVE_RENDERPASSES_FORWARD>"
+        L"<ACTIVE_RENDERPASSES_DEFERRED>\"|D|\"</ACTIVE_RENDERPASSES_DEFERRED>"
+        L"<ACTIVE_POSTEFFECTS>\"|Live|\"</ACTIVE_POSTEFFECTS></RENDER>");
+    EXPECT_EQ(rm.findPass(L"F")->getRefCount(), 1);
+    EXPECT_EQ(rm.findPass(L"D")->getRefCount(), 0);
+
+    EXPECT_EQ(consoletest::run(L"RP_DEF 1"), L"gesetzt");
+    ASSERT_TRUE(rm.getDeferredRenderer()->isEnabled());
+    EXPECT_TRUE(rm.getForwardRenderer().isDeferred());
+    EXPECT_TRUE(rm.getPostEffectRenderer().isDeferredMode());
+    EXPECT_TRUE(rm.findPostEffect(L"Idle")->isDeferred());
+    EXPECT_TRUE(rm.findPostEffect(L"Live")->isDeferred());
+    EXPECT_EQ(rm.findPass(L"F")->getRefCount(), 0);
+    EXPECT_EQ(rm.findPass(L"D")->getRefCount(), 1);
+
+    EXPECT_EQ(consoletest::run(L"RP_DEF 0"), L"gesetzt");
+    EXPECT_FALSE(rm.getForwardRenderer().isDeferred());
+    EXPECT_FALSE(rm.findPostEffect(L"Live")->isDeferred());
+    EXPECT_EQ(rm.findPass(L"F")->getRefCount(), 1);
+    EXPECT_EQ(rm.findPass(L"D")->getRefCount(), 0);
 }
 
 TEST_F(RenderManagerGlTest, TheTestDescriptionTurnsTheWholePipelineOnWithoutAComplaint) {
