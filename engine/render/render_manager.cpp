@@ -223,6 +223,12 @@ void RenderManager::load(const XMLNode& description) {
             RenderPass* old = passes_[k];
             if (old->getName() != pass->getName()) continue;
             forward_->removePass(old, ForwardRenderer::CURRENT_LIST);
+            // An overlay would be left pointing at the released pass.
+            const auto overlay = std::find(overlayPasses_.begin(), overlayPasses_.end(), old);
+            if (overlay != overlayPasses_.end()) {
+                overlayPasses_.erase(overlay);
+                old->release();
+            }
             passes_.erase(passes_.begin() + std::ptrdiff_t(k));
             releasePass(old);
         }

@@ -200,6 +200,14 @@ TEST_F(RenderManagerTest, ALaterPassOfTheSameNameReplacesTheEarlierInTheListsToo
     EXPECT_EQ(second->getEveryFrame(), 7);
     EXPECT_NE(dynamic_cast<Orvo::RenderPassShadow*>(second), nullptr);
     EXPECT_EQ(rm.getForwardRenderer().getForwardPasses(), std::vector<Orvo::RenderPass*>{rm.findPass(L"Plain")});
+
+    // An overlay that is replaced leaves the overlay list (it would point at
+    // a released pass otherwise).
+    rm.load(orvotest::parse(L"<RENDER><ACTIVE_OVERLAYPASSES>\"|Plain|\"</ACTIVE_OVERLAYPASSES></RENDER>"));
+    ASSERT_EQ(rm.getOverlayPasses().size(), 1u);
+    rm.load(orvotest::parse(L"<RENDER><RENDERPASS NAME=\"Plain\"/></RENDER>"));
+    EXPECT_TRUE(rm.getOverlayPasses().empty());
+    EXPECT_EQ(consoletest::run(L"RP_printActiveRefCnts"), L"SHADOW1 0\nPlain 0\n");
 }
 
 TEST_F(RenderManagerTest, TwoPassesOfOneNameInOneFileLeaveTheSecond) {
