@@ -117,7 +117,7 @@ void RenderPassCubeMap::setSceneGraph(SceneGraph* graph) {
     releaseSubPasses();
     if (!renderManager) return;
     for (const std::wstring& name : subPassNames) {
-        RenderPass* pass = renderManager->findRenderPass(name);
+        RenderPass* pass = renderManager->findPass(name);
         if (!pass) continue;
         // A pass that leads back here would draw this one inside its own
         // faces, and the two would hold each other alive.

@@ -27,7 +27,7 @@ namespace Orvo {
 
 class BaseTexture;
 class Camera;
-class DeferredLight;
+class SceneLight;
 class Effect;
 class EffectBundle;
 class EffectValues;
@@ -59,7 +59,7 @@ public:
         void switchOn();
         void switchOff();
         bool isOn() const { return on; }
-        DeferredLight* getLight() const { return light; }
+        SceneLight* getLight() const { return light; }
         const std::wstring& getLightName() const { return lightName; }
         float getOnTime() const { return onTime; }
         float getOffTime() const { return offTime; }
@@ -73,7 +73,7 @@ public:
 
     private:
         std::wstring lightName;
-        DeferredLight* light = nullptr;
+        SceneLight* light = nullptr;
         float offTime = 1.5f, offBase = 1.5f, offSpread = 0.0f;
         float onTime = 3.5f, onBase = 3.5f, onSpread = 0.0f;
         bool on = false;

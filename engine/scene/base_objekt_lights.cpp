@@ -65,7 +65,7 @@ BaseObjekt::LightAttachPoint::~LightAttachPoint() {
 void BaseObjekt::LightAttachPoint::switchOn() {
     SceneLightHost* host = getSceneLightHost();
     if (!light && host) {
-        if (DeferredLight* model = host->findLightTemplate(lightName)) {
+        if (SceneLight* model = host->findLightTemplate(lightName)) {
             light = model->clone();
             if (light) light->setAttachPoint(this);
         }

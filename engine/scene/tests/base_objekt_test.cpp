@@ -70,10 +70,10 @@ void expectNear(const Quaternion& got, const Quaternion& want, float tolerance =
 }
 
 // The renderer's side of the lights: one template per name, copies counted.
-class FakeLight : public Orvo::DeferredLight {
+class FakeLight : public Orvo::SceneLight {
 public:
-    explicit FakeLight(const std::wstring& name) : DeferredLight(name) {}
-    DeferredLight* clone() const override { return new FakeLight(getName()); }
+    explicit FakeLight(const std::wstring& name) : SceneLight(name) {}
+    SceneLight* clone() const override { return new FakeLight(getName()); }
     void setAttachPoint(Orvo::AttachPoint* at) override { point = at; }
     Orvo::AttachPoint* point = nullptr;
 };
@@ -85,15 +85,15 @@ public:
         Orvo::setSceneLightHost(nullptr);
         lamp->release();
     }
-    Orvo::DeferredLight* findLightTemplate(const std::wstring& name) override {
+    Orvo::SceneLight* findLightTemplate(const std::wstring& name) override {
         return name == lamp->getName() ? lamp : nullptr;
     }
-    void addLight(Orvo::DeferredLight* light) override {
+    void addLight(Orvo::SceneLight* light) override {
         if (std::find(active.begin(), active.end(), light) == active.end()) active.push_back(light);
     }
-    void removeLight(Orvo::DeferredLight* light) override { std::erase(active, light); }
+    void removeLight(Orvo::SceneLight* light) override { std::erase(active, light); }
     FakeLight* lamp = new FakeLight(L"LAMP");
-    std::vector<Orvo::DeferredLight*> active;
+    std::vector<Orvo::SceneLight*> active;
 };
 
 TEST(BaseObjektDescription, KeysAndDefaults) {
@@ -347,7 +347,7 @@ TEST_F(BaseObjektSceneTest, LightsSwitchByHandByTheGraphAndByTime) {
     EXPECT_EQ(static_cast<FakeLight*>(a.getLight())->point, &a);
     EXPECT_TRUE(b.isOn());
     EXPECT_EQ(b.getLight(), nullptr);
-    EXPECT_EQ(host.active, (std::vector<Orvo::DeferredLight*>{a.getLight()}));
+    EXPECT_EQ(host.active, (std::vector<Orvo::SceneLight*>{a.getLight()}));
 
     // On window 1..2: off at 2.5 and at 0.5, on again at 1.5; at the ends
     // nothing changes.

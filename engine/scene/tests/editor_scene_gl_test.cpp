@@ -46,10 +46,10 @@ constexpr uint32_t kGrey = 0xFF808080u;
 using scenetest::testDataFile;
 
 // The renderer's lights: one template, the active set kept.
-class Lamp : public Orvo::DeferredLight {
+class Lamp : public Orvo::SceneLight {
 public:
-    Lamp() : DeferredLight(L"LAMPE") {}
-    DeferredLight* clone() const override { return new Lamp(); }
+    Lamp() : SceneLight(L"LAMPE") {}
+    SceneLight* clone() const override { return new Lamp(); }
     void setAttachPoint(Orvo::AttachPoint*) override {}
 };
 
@@ -60,15 +60,15 @@ public:
         Orvo::setSceneLightHost(nullptr);
         lamp->release();
     }
-    Orvo::DeferredLight* findLightTemplate(const std::wstring& name) override {
+    Orvo::SceneLight* findLightTemplate(const std::wstring& name) override {
         return name == lamp->getName() ? lamp : nullptr;
     }
-    void addLight(Orvo::DeferredLight* light) override {
+    void addLight(Orvo::SceneLight* light) override {
         if (std::find(active.begin(), active.end(), light) == active.end()) active.push_back(light);
     }
-    void removeLight(Orvo::DeferredLight* light) override { std::erase(active, light); }
+    void removeLight(Orvo::SceneLight* light) override { std::erase(active, light); }
     Lamp* lamp = new Lamp();
-    std::vector<Orvo::DeferredLight*> active;
+    std::vector<Orvo::SceneLight*> active;
 };
 
 class EditorSceneGlTest : public scenetest::SceneGlTest {
@@ -263,7 +263,7 @@ TEST_F(EditorSceneGlTest, SceneLoadsDrawsIsPickedAndEdited) {
     EXPECT_EQ(run(L"OBJ_Remove_Last_Loaded"), L"2 Objekte entfernt");
     EXPECT_EQ(manager->get(L"Block"), nullptr);
     EXPECT_EQ(manager->size(), 1u);
-    EXPECT_EQ(lights.active, (std::vector<Orvo::DeferredLight*>{copy->getLightAttachPoints()[0]->getLight()}));
+    EXPECT_EQ(lights.active, (std::vector<Orvo::SceneLight*>{copy->getLightAttachPoints()[0]->getLight()}));
 }
 
 TEST_F(EditorSceneGlTest, AScaledMeshIsHitWhereItIsDrawn) {

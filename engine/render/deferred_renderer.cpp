@@ -1,0 +1,478 @@
+#include "engine/render/deferred_renderer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "engine/core/logger.h"
+#include "engine/render/cube_map_pass.h"
+#include "engine/render/deferred_light.h"
+#include "engine/render/hdr_renderer.h"
+#include "engine/render/post_effect_kinds.h"
+#include "engine/render/pssm_shadow_map_pass.h"
+#include "engine/render/render_manager.h"
+#include "engine/render/render_pass.h"
+#include "engine/render/texture_dump.h"
+#include "engine/resources/effects/effect.h"
+#include "engine/resources/effects/effect_manager.h"
+#include "engine/runtime/d3d_interface.h"
+#include "engine/runtime/mesh_store.h"
+#include "platform/gfx/buffers.h"
+#include "platform/gfx/device.h"
+#include "platform/gfx/texture.h"
+
+namespace Orvo {
+
+namespace gfx = platform::gfx;
+
+namespace {
+
+constexpr uint32_t kDeferredQuadBytes = 4 * sizeof(PostQuadVertex);
+static_assert(kDeferredQuadBytes == 128);
+
+bool& deferredAllowedSlot() {
+    static bool allowed = false;
+    return allowed;
+}
+
+uint32_t& deferredTargetLimitSlot() {
+    static uint32_t limit = 0;
+    return limit;
+}
+
+gfx::Device* deferredDevice() {
+    D3DInterface* d3d = D3DInterface::peekInstance();
+    return d3d && d3d->isDeviceCreated() ? d3d->getDevice() : nullptr;
+}
+
+void logDeferred(int32_t priority, int32_t kind, const std::wstring& text) { logMessage(priority, kind, text); }
+
+}  // namespace
+
+void DeferredRenderer::setDeferredAllowed(bool allowed) { deferredAllowedSlot() = allowed; }
+bool DeferredRenderer::isDeferredAllowed() { return deferredAllowedSlot(); }
+
+void DeferredRenderer::limitSimultaneousTargets(uint32_t count) { deferredTargetLimitSlot() = count; }
+
+uint32_t DeferredRenderer::simultaneousTargets() {
+    const uint32_t limit = deferredTargetLimitSlot();
+    return limit == 0 ? gfx::MAX_RENDER_TARGETS : std::min(limit, gfx::MAX_RENDER_TARGETS);
+}
+
+gfx::Format DeferredRenderer::lightTargetFormat(uint32_t flags) {
+    return (flags & HDRRenderer::HDR_DEFERRED) ? gfx::FMT_A16B16G16R16F : gfx::FMT_A8R8G8B8;
+}
+
+const wchar_t* DeferredRenderer::targetFileName(int32_t index) {
+    switch (index) {
+    case COLOR: return L"m_color_tex";
+    case NORMAL: return L"m_normal_tex";
+    case DEPTH: return L"m_depth_tex";
+    case MISC: return L"m_misc_tex";
+    case LIGHT: return L"m_light_tex";
+    case BACKBUFFER: return L"m_backbuffer_tex";
+    default: return L"m_forward_tex";
+    }
+}
+
+void DeferredRenderer::ChainHost::getRenderTargetSize(uint32_t& width, uint32_t& height) const {
+    renderTargetSizeOf(manager, width, height);
+}
+
+RenderPass* DeferredRenderer::ChainHost::findPass(const std::wstring& name) const {
+    return manager ? manager->findRenderPass(name) : nullptr;
+}
+
+SceneLight* DeferredRenderer::SceneHost::findLightTemplate(const std::wstring& name) {
+    return owner.findLightTemplate(name);
+}
+
+void DeferredRenderer::SceneHost::addLight(SceneLight* light) { owner.addLight(dynamic_cast<DeferredLight*>(light)); }
+
+void DeferredRenderer::SceneHost::removeLight(SceneLight* light) {
+    owner.removeLight(dynamic_cast<DeferredLight*>(light));
+}
+
+DeferredRenderer::DeferredRenderer(RenderManager* manager)
+    : chainHost(manager), lightChain(&chainHost), renderManager(manager), sceneHost(*this) {
+    lightChain.setEnabled(false);
+    if (!getSceneLightHost()) setSceneLightHost(&sceneHost);
+    D3DInterface& d3d = D3DInterface::getInstance();
+    d3d.onDeviceLost.connect(this, &DeferredRenderer::releaseTargets);
+    d3d.onDeviceReset.connect(this, &DeferredRenderer::onDeviceReset);
+    if (d3d.isDeviceCreated())
+        updateTargets();
+    else
+        d3d.onDeviceCreated.connect(this, &DeferredRenderer::onDeviceCreated);
+}
+
+DeferredRenderer::~DeferredRenderer() {
+    if (getSceneLightHost() == &sceneHost) setSceneLightHost(nullptr);
+    releaseTargets();
+    for (DeferredLight* light : lights) light->release();
+    lights.clear();
+    for (DeferredLight* light : lightTemplates) light->release();
+    lightTemplates.clear();
+    lightChain.getEffects().clear();
+    for (PostEffect* effect : lightPostEffects) effect->release();
+    lightPostEffects.clear();
+    for (Effect** slot : {&clearEffect, &pointLightEffect, &directionalLightEffect, &emissiveLightEffect,
+                          &spotLightEffect, &composeEffect}) {
+        if (*slot) (*slot)->release();
+        *slot = nullptr;
+    }
+    if (sphereMesh) sphereMesh->release();
+    sphereMesh = nullptr;
+    RenderPass* point = pointShadowPass;
+    RenderPass* direction = directionShadowPass;
+    setPass(gbufferPass, nullptr);
+    setPass(spotShadowPass, nullptr);
+    setPass(point, nullptr);
+    setPass(direction, nullptr);
+    pointShadowPass = nullptr;
+    directionShadowPass = nullptr;
+}
+
+void DeferredRenderer::onDeviceCreated() { updateTargets(); }
+
+void DeferredRenderer::setEffect(Effect*& slot, const XMLAttribute* name) {
+    Effect* effect = nullptr;
+    if (name) {
+        effect = EffectManager::getInstance().getEffect(name->copyValue());
+        if (!effect)
+            logDeferred(LOG_PRIORITY_NOTICE, LOG_KIND_WARNING,
+                        L"Deferred rendering: no effect named " + name->copyValue());
+    }
+    if (effect) effect->addRef();
+    if (slot) slot->release();
+    slot = effect;
+}
+
+void DeferredRenderer::setPass(RenderPass*& slot, RenderPass* pass) {
+    if (slot) {
+        slot->release();
+        static_cast<NamedObject*>(slot)->release();
+    }
+    slot = pass;
+    if (!pass) return;
+    pass->setSceneGraph(sceneGraph);
+    static_cast<NamedObject*>(pass)->addRef();
+    pass->addRef();
+}
+
+void DeferredRenderer::readConfig(const XMLNode& node) {
+    static constexpr std::pair<const wchar_t*, Effect * DeferredRenderer::*> effectKeys[] = {
+        {L"CLEAR_EFFECT", &DeferredRenderer::clearEffect},
+        {L"POINT_LIGHT_EFFECT", &DeferredRenderer::pointLightEffect},
+        {L"DIRECTIONAL_LIGHT_EFFECT", &DeferredRenderer::directionalLightEffect},
+        {L"EMISSIVE_LIGHT_EFFECT", &DeferredRenderer::emissiveLightEffect},
+        {L"SPOT_LIGHT_EFFECT", &DeferredRenderer::spotLightEffect},
+        {L"COMPOSE_EFFECT", &DeferredRenderer::composeEffect},
+    };
+    for (const auto& [key, member] : effectKeys)
+        if (const XMLAttribute* a = node.findAttribute(key)) setEffect(this->*member, a);
+
+    if (const XMLAttribute* a = node.findAttribute(L"KUGEL_MESH")) {
+        D3DInterface* d3d = D3DInterface::peekInstance();
+        MeshStore* store = d3d ? d3d->getMeshStore() : nullptr;
+        NamedObject* mesh = store ? store->findMesh(a->copyValue()) : nullptr;
+        if (!mesh)
+            logDeferred(LOG_PRIORITY_NOTICE, LOG_KIND_WARNING, L"Deferred rendering: no mesh named " + a->copyValue());
+        if (mesh) mesh->addRef();
+        if (sphereMesh) sphereMesh->release();
+        sphereMesh = mesh;
+    }
+
+    const auto lookup = [this](const XMLAttribute* a) -> RenderPass* {
+        RenderPass* pass = renderManager ? renderManager->findRenderPass(a->copyValue()) : nullptr;
+        if (!pass)
+            logDeferred(LOG_PRIORITY_NOTICE, LOG_KIND_WARNING, L"Deferred rendering: no pass named " + a->copyValue());
+        return pass;
+    };
+    if (const XMLAttribute* a = node.findAttribute(L"GBUFFER_PASS")) setPass(gbufferPass, lookup(a));
+    if (const XMLAttribute* a = node.findAttribute(L"SHADOWPASS_SPOT")) setPass(spotShadowPass, lookup(a));
+    if (const XMLAttribute* a = node.findAttribute(L"SHADOWPASS_DIRECTION")) {
+        RenderPass* slot = directionShadowPass;
+        RenderPass* found = lookup(a);
+        auto* pass = dynamic_cast<RenderPassPSSMShadowMap*>(found);
+        if (found && !pass)
+            logDeferred(LOG_PRIORITY_NOTICE, LOG_KIND_WARNING,
+                        L"Deferred rendering: SHADOWPASS_DIRECTION " + a->copyValue() + L" is no SHADOW_MAP pass");
+        setPass(slot, pass);
+        directionShadowPass = pass;
+    }
+    if (const XMLAttribute* a = node.findAttribute(L"SHADOWPASS_POINT")) {
+        RenderPass* slot = pointShadowPass;
+        RenderPass* found = lookup(a);
+        auto* pass = dynamic_cast<RenderPassCubeMap*>(found);
+        if (found && !pass)
+            logDeferred(LOG_PRIORITY_NOTICE, LOG_KIND_WARNING,
+                        L"Deferred rendering: SHADOWPASS_POINT " + a->copyValue() + L" is no CUBE_MAP pass");
+        setPass(slot, pass);
+        pointShadowPass = pass;
+    }
+
+    if (const XMLNode* active = node.getChild(L"ACTIVE_LIGHTS")) readLights(*active, false);
+    if (const XMLNode* templates = node.getChild(L"VORLAGE_LIGHTS")) readLights(*templates, true);
+    if (const XMLNode* post = node.getChild(L"LIGHT_POSTEFFECTS")) readLightPostEffects(*post);
+    if (const XMLAttribute* a = node.findAttribute(L"ENABLE")) setEnabled(a->getInt() != 0);
+}
+
+void DeferredRenderer::readLights(const XMLNode& node, bool templates) {
+    const uint32_t count = node.countChildren(L"LIGHT");
+    for (uint32_t i = 0; i < count; ++i) {
+        const XMLNode* child = node.getChild(L"LIGHT", int32_t(i));
+        if (!child) continue;
+        XMLNode copy(*child);
+        auto* light = new DeferredLight(copy);
+        if (templates) {
+            addLightTemplate(light, true);
+        } else {
+            if (DeferredLight* old = findLight(light->getName())) removeLight(old);
+            addLight(light);
+        }
+        light->release();
+    }
+}
+
+void DeferredRenderer::readLightPostEffects(const XMLNode& node) {
+    if (const XMLAttribute* a = node.findAttribute(L"ENABLE")) blurLights = a->getInt() != 0;
+    if (const XMLAttribute* a = node.findAttribute(L"ENABLE_ONLY_WITH_SOFT_SHADOWS"))
+        blurOnlyWithSoftShadows = a->getInt() != 0;
+    const uint32_t count = node.countChildren(L"POSTEFFECT");
+    for (uint32_t i = 0; i < count; ++i) {
+        const XMLNode* child = node.getChild(L"POSTEFFECT", int32_t(i));
+        if (!child) continue;
+        XMLNode copy(*child);
+        PostEffect* effect = createPostEffect(copy, &lightChain, this);
+        if (!effect) continue;
+        lightPostEffects.push_back(effect);
+        lightChain.getEffects().push_back(effect);
+    }
+}
+
+bool DeferredRenderer::setEnabled(const bool& wanted) {
+    const bool old = enabled;
+    enabled = wanted;
+    if (enabled != old) {
+        updateTargets();
+        enabled = created;
+    }
+    if (enabled != old) enabledChanged.emit(enabled);
+    if (!enabled && created) releaseTargets();
+    return enabled;
+}
+
+void DeferredRenderer::setHdrFlags(const uint32_t& flags) {
+    const bool changed = ((flags ^ hdrFlags) & HDRRenderer::HDR_DEFERRED) != 0;
+    hdrFlags = flags;
+    if (changed && created) {
+        releaseTargets();
+        updateTargets();
+    }
+    uint32_t chainFlags = flags & ~uint32_t(HDRRenderer::HDR_POST);
+    if (flags & HDRRenderer::HDR_DEFERRED) chainFlags |= HDRRenderer::HDR_POST;
+    lightChain.setHdrFlags(chainFlags);
+}
+
+void DeferredRenderer::setSceneGraph(SceneGraph* graph) {
+    sceneGraph = graph;
+    if (gbufferPass) gbufferPass->setSceneGraph(graph);
+    for (PostEffect* effect : lightChain.getEffects())
+        if (effect) effect->loadEffect();
+}
+
+bool DeferredRenderer::getGBuffer(std::shared_ptr<gfx::Texture>& color, std::shared_ptr<gfx::Texture>& normal,
+                                  std::shared_ptr<gfx::Texture>& depth, std::shared_ptr<gfx::Texture>& misc) const {
+    color = textures[COLOR];
+    normal = textures[NORMAL];
+    depth = textures[DEPTH];
+    misc = textures[MISC];
+    return color && normal && depth && misc;
+}
+
+bool DeferredRenderer::getGBufferTextures(std::array<std::shared_ptr<gfx::Texture>, 4>& out) {
+    return getGBuffer(out[0], out[1], out[2], out[3]);
+}
+
+std::shared_ptr<gfx::Texture> DeferredRenderer::getTexture(int32_t index) const {
+    return index >= 0 && index < TARGET_COUNT ? textures[size_t(index)] : nullptr;
+}
+
+std::shared_ptr<gfx::Surface> DeferredRenderer::getSurface(int32_t index) const {
+    return index >= 0 && index < TARGET_COUNT ? surfaces[size_t(index)] : nullptr;
+}
+
+DeferredLight* DeferredRenderer::findLight(const std::wstring& name) const { return findByName(lights, name); }
+
+bool DeferredRenderer::addLight(DeferredLight* light) {
+    if (!light || std::find(lights.begin(), lights.end(), light) != lights.end()) return false;
+    light->addRef();
+    lights.push_back(light);
+    return true;
+}
+
+bool DeferredRenderer::removeLight(DeferredLight* light) {
+    if (!light) return false;
+    bool any = false;
+    for (size_t i = lights.size(); i-- > 0;) {
+        if (lights[i] != light) continue;
+        lights.erase(lights.begin() + std::ptrdiff_t(i));
+        any = true;
+        light->releaseShadowMaps();
+        light->release();
+    }
+    return any;
+}
+
+DeferredLight* DeferredRenderer::findLightTemplate(const std::wstring& name) const {
+    return findByName(lightTemplates, name);
+}
+
+bool DeferredRenderer::addLightTemplate(DeferredLight* light, bool replace) {
+    if (!light) return false;
+    for (size_t i = lightTemplates.size(); i-- > 0;) {
+        DeferredLight* entry = lightTemplates[i];
+        if (entry != light && entry->getName() != light->getName()) continue;
+        if (!replace) return false;
+        lightTemplates.erase(lightTemplates.begin() + std::ptrdiff_t(i));
+        // The same light given again keeps its reference until it is added.
+        if (entry == light) {
+            lightTemplates.push_back(light);
+            return true;
+        }
+        entry->release();
+    }
+    light->addRef();
+    lightTemplates.push_back(light);
+    return true;
+}
+
+bool DeferredRenderer::removeLightTemplate(DeferredLight* light) {
+    if (!light) return false;
+    bool any = false;
+    for (size_t i = lightTemplates.size(); i-- > 0;) {
+        if (lightTemplates[i] != light) continue;
+        lightTemplates.erase(lightTemplates.begin() + std::ptrdiff_t(i));
+        any = true;
+        light->release();
+    }
+    return any;
+}
+
+bool DeferredRenderer::updateTargets() {
+    if (!enabled) {
+        if (created) {
+            lightChain.setEnabled(false);
+            releaseTargets();
+        }
+        return true;
+    }
+    if (created) return true;
+    enabled = false;
+    if (!isDeferredAllowed()) return false;
+    gfx::Device* device = deferredDevice();
+    supportsMrt = device && simultaneousTargets() >= 4;
+    if (!supportsMrt) return false;
+    if (!createTargets()) {
+        releaseTargets();
+        return false;
+    }
+    lightChain.setEnabled(true);
+    lightChain.setDeferredMode(true);
+    created = true;
+    enabled = true;
+    return true;
+}
+
+bool DeferredRenderer::createTargets() {
+    gfx::Device* device = deferredDevice();
+    if (!device) return false;
+    uint32_t width = 0, height = 0;
+    renderTargetSizeOf(renderManager, width, height);
+    if (width == 0 || height == 0) {
+        logDeferred(LOG_PRIORITY_ERROR, LOG_KIND_ERROR, L"Deferred rendering: the render target has no area");
+        return false;
+    }
+    const float w = float(width), h = float(height);
+    quad[0] = {-0.5f, -0.5f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    quad[1] = {w - 0.5f, -0.5f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f};
+    quad[2] = {-0.5f, h - 0.5f, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f};
+    quad[3] = {w - 0.5f, h - 0.5f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    std::shared_ptr<gfx::VertexBuffer> buffer;
+    if (gfx::failed(device->createVertexBuffer(kDeferredQuadBytes, gfx::USAGE_DYNAMIC | gfx::USAGE_WRITEONLY, 0,
+                                               gfx::POOL_DEFAULT, buffer)) ||
+        !buffer)
+        return false;
+    // The device puts pixel edges on whole numbers: the half-pixel offsets
+    // of the quad are taken back in the buffer.
+    PostQuadVertex shifted[4];
+    for (int i = 0; i < 4; ++i) {
+        shifted[i] = quad[i];
+        shifted[i].x += 0.5f;
+        shifted[i].y += 0.5f;
+    }
+    void* bytes = nullptr;
+    if (gfx::failed(buffer->lock(0, 0, bytes, gfx::LOCK_DISCARD))) return false;
+    std::memcpy(bytes, shifted, kDeferredQuadBytes);
+    buffer->unlock();
+    quadBuffer = buffer;
+    const gfx::Format light = lightTargetFormat(hdrFlags);
+    const std::pair<int32_t, gfx::Format> order[] = {{COLOR, gfx::FMT_A8R8G8B8},
+                                                     {NORMAL, gfx::FMT_A8R8G8B8},
+                                                     {MISC, gfx::FMT_A8R8G8B8},
+                                                     {DEPTH, gfx::FMT_R32F},
+                                                     {LIGHT, light},
+                                                     {BACKBUFFER, light}};
+    for (const auto& [index, format] : order) {
+        std::shared_ptr<gfx::Texture> texture;
+        if (gfx::failed(
+                device->createTexture(width, height, 1, gfx::USAGE_RENDERTARGET, format, gfx::POOL_DEFAULT, texture)) ||
+            !texture) {
+            logDeferred(LOG_PRIORITY_ERROR, LOG_KIND_ERROR,
+                        std::wstring(L"Deferred rendering: target ") + targetFileName(index) + L" of " +
+                            std::to_wstring(width) + L" x " + std::to_wstring(height) + L" could not be made");
+            return false;
+        }
+        std::shared_ptr<gfx::Surface> surface = texture->getSurfaceLevel(0);
+        if (!surface) return false;
+        textures[size_t(index)] = std::move(texture);
+        surfaces[size_t(index)] = std::move(surface);
+    }
+    return true;
+}
+
+void DeferredRenderer::releaseTargets() {
+    for (auto& surface : surfaces) surface.reset();
+    for (auto& texture : textures) texture.reset();
+    quadBuffer.reset();
+    created = false;
+}
+
+void DeferredRenderer::onDeviceReset() { updateTargets(); }
+
+void DeferredRenderer::onRenderTargetSizeChanged() {
+    chainHost.renderTargetSizeChanged.emit();
+    if (!deferredDevice()) return;
+    releaseTargets();
+    updateTargets();
+}
+
+std::wstring DeferredRenderer::saveTargets(const std::wstring& folder) {
+    gfx::Device* device = deferredDevice();
+    if (!device) return L"kein Grafikgerät, nichts gespeichert!";
+    const std::vector<TextureDumpEntry> entries = {
+        {targetFileName(LIGHT), textures[LIGHT], false},
+        {targetFileName(COLOR), textures[COLOR], true},
+        {targetFileName(NORMAL), textures[NORMAL], true},
+        {targetFileName(DEPTH), textures[DEPTH], false},
+        {targetFileName(MISC), textures[MISC], false},
+        {targetFileName(TARGET_COUNT), forwardTexture, false},
+        {targetFileName(BACKBUFFER), textures[BACKBUFFER], false},
+    };
+    return dumpTextures(*device, folder, entries).reply();
+}
+
+bool DeferredRenderer::renderLights(Camera*, const std::shared_ptr<gfx::Surface>&) { return false; }
+
+}  // namespace Orvo

@@ -1,0 +1,197 @@
+// The render manager on a device: the HDR chain switched on by its console
+// command and made again at the new size when the back buffer it follows
+// changes, the depth-stencil surface the description asks for across a
+// lost device, and texture dumps that stay below the user folder.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/core/config_format.h"
+#include "engine/core/xml_node.h"
+#include "engine/render/deferred_renderer.h"
+#include "engine/render/forward_renderer.h"
+#include "engine/render/hdr_renderer.h"
+#include "engine/render/post_effect.h"
+#include "engine/render/post_effect_chain.h"
+#include "engine/render/render_manager.h"
+#include "platform/gfx/texture.h"
+#include "testing/config_test_helpers.h"
+#include "testing/console_test_helpers.h"
+#include "testing/gl_engine_device.h"
+#include "testing/log_capture.h"
+
+namespace {
+
+namespace gfx = platform::gfx;
+using Orvo::HDRRenderer;
+using Orvo::RenderManager;
+
+class RenderManagerGlTest : public resourcetest::EngineDeviceTest {
+protected:
+    void TearDown() override {
+        manager.reset();
+        HDRRenderer::setProcessHdrMode(0);
+        Orvo::DeferredRenderer::setDeferredAllowed(false);
+        EngineDeviceTest::TearDown();
+    }
+
+    RenderManager& load(const std::wstring& text) {
+        manager = std::make_unique<RenderManager>(-1, -1);
+        manager->load(orvotest::parse(text));
+        return *manager;
+    }
+
+    // What the device interface does when the player picks a smaller mode.
+    void resizeBackBuffer(uint32_t width, uint32_t height) {
+        Orvo::D3DInterface& d3d = Orvo::D3DInterface::getInstance();
+        d3d.onDeviceLost();
+        gfx::DeviceParams smaller = device->params();
+        smaller.backBufferWidth = width;
+        smaller.backBufferHeight = height;
+        ASSERT_GE(device->reset(smaller), 0);
+        d3d.onDeviceReset();
+        d3d.onResolutionChanged(width, height);
+    }
+
+    std::unique_ptr<RenderManager> manager;
+};
+
+TEST_F(RenderManagerGlTest, TheHdrCommandBuildsTheChainAndAResizeBuildsItAgainAtTheNewSize) {
+    RenderManager& rm = load(L"<RENDER><HDR_RENDERING HDR_MODE=\"F P\" GLARE_TYPE=\"2\"/></RENDER>");
+    HDRRenderer& hdr = rm.getHdrRenderer();
+    EXPECT_FALSE(hdr.isChainReady());
+
+    EXPECT_EQ(consoletest::run(L"RP_HDR 5"), L"gesetzt");
+    ASSERT_TRUE(hdr.isChainReady());
+    EXPECT_EQ(hdr.getHdrMode(), 5u);
+    EXPECT_EQ(hdr.getSceneTexture()->width(), 640u);
+    EXPECT_EQ(hdr.getBloomTexture(0)->width(), 80u);
+    // The bits reached the other renderers: forward and post targets in
+    // half floats, the deferred renderer told.
+    EXPECT_EQ(rm.getForwardRenderer().getHdrMode(), 5u);
+    EXPECT_EQ(rm.getPostEffectRenderer().getHdrFlags(), 5u);
+    EXPECT_EQ(rm.getDeferredRenderer()->getHdrFlags(), 5u);
+    ASSERT_NE(rm.getForwardRenderer().getColorTexture(), nullptr);
+    EXPECT_EQ(rm.getForwardRenderer().getColorTexture()->format(), gfx::FMT_A16B16G16R16F);
+    ASSERT_NE(rm.getPostEffectRenderer().getSourceTexture(), nullptr);
+    EXPECT_EQ(rm.getPostEffectRenderer().getSourceTexture()->format(), gfx::FMT_A16B16G16R16F);
+
+    resizeBackBuffer(320, 200);
+    ASSERT_TRUE(hdr.isChainReady());
+    EXPECT_EQ(hdr.getSceneTexture()->width(), 320u);
+    EXPECT_EQ(hdr.getScaledTexture()->width(), 80u);
+    EXPECT_EQ(hdr.getBloomTexture(0)->height(), 25u);
+    EXPECT_EQ(rm.getForwardRenderer().getColorTexture()->width(), 320u);
+    EXPECT_EQ(rm.getPostEffectRenderer().getSourceTexture()->width(), 320u);
+    // The manager's size signal alone makes the targets again.
+    const std::shared_ptr<gfx::Texture> scaled = hdr.getScaledTexture();
+    const std::shared_ptr<gfx::Texture> forward = rm.getForwardRenderer().getColorTexture();
+    Orvo::D3DInterface::getInstance().onResolutionChanged(320, 200);
+    EXPECT_NE(hdr.getScaledTexture(), scaled);
+    EXPECT_NE(rm.getForwardRenderer().getColorTexture(), forward);
+
+    EXPECT_EQ(consoletest::run(L"RP_HDR 0"), L"gesetzt");
+    EXPECT_FALSE(hdr.isChainReady());
+    EXPECT_EQ(rm.getForwardRenderer().getColorTexture()->format(), gfx::FMT_A8R8G8B8);
+}
+
+TEST_F(RenderManagerGlTest, ADepthStencilSurfaceIsMadeOnlyWhenAskedAndFollowsTheDevice) {
+    RenderManager& none = load(L"<RENDER/>");
+    EXPECT_EQ(none.getDepthStencilSurface(), nullptr);
+
+    RenderManager& rm = load(L"<RENDER CREATE_DEPTH_STENCIL=\"1\"/>");
+    ASSERT_NE(rm.getDepthStencilSurface(), nullptr);
+    EXPECT_EQ(rm.getDepthStencilSurface()->width(), 640u);
+    EXPECT_EQ(rm.getDepthStencilSurface()->height(), 480u);
+    EXPECT_EQ(rm.getDepthStencilSurface()->format(), gfx::FMT_D24S8);
+
+    Orvo::D3DInterface::getInstance().onDeviceLost();
+    EXPECT_EQ(rm.getDepthStencilSurface(), nullptr);
+    resizeBackBuffer(320, 200);
+    ASSERT_NE(rm.getDepthStencilSurface(), nullptr);
+    EXPECT_EQ(rm.getDepthStencilSurface()->width(), 320u);
+
+    rm.setDepthStencilParams(false, gfx::FMT_D24S8);
+    EXPECT_EQ(rm.getDepthStencilSurface(), nullptr);
+    RenderManager& fixed = load(L"<RENDER CREATE_DEPTH_STENCIL=\"1\" DEPTH_STENCIL_FORMAT=\"D3DFMT_D16\"/>");
+    ASSERT_NE(fixed.getDepthStencilSurface(), nullptr);
+    EXPECT_EQ(fixed.getDepthStencilSurface()->format(), gfx::FMT_D16);
+}
+
+TEST_F(RenderManagerGlTest, DumpFoldersOutsideTheUserFolderAreRefusedWithTheRealAnswer) {
+    load(L"<RENDER/>");
+    ASSERT_EQ(consoletest::run(L"RP_HDR 7"), L"gesetzt");
+    for (const wchar_t* folder : {L"../outside", L"/tmp/outside", L"a/../../b"}) {
+        SCOPED_TRACE(folder);
+        EXPECT_EQ(consoletest::run(std::wstring(L"RP_HDR_SaveAll ") + folder),
+                  L"Ordner nicht erlaubt, nichts gespeichert!");
+        EXPECT_EQ(consoletest::run(std::wstring(L"RP_DEF_SaveAll ") + folder),
+                  L"Ordner nicht erlaubt, nichts gespeichert!");
+    }
+}
+
+TEST_F(RenderManagerGlTest, SwitchingDeferredRenderingSwitchesThePassListsAndThePostEffects) {
+    RenderManager& rm = load(
+        L"<RENDER><RENDERPASS NAME=\"F\"/><RENDERPASS NAME=\"D\"/><POSTEFFECT NAME=\"Idle\"/>"
+        L"<POSTEFFECT NAME=\"Live\"/><ACTIVE_RENDERPASSES_FORWARD>\"|F|\"</ACTIVE_RENDERPASSES_FORWARD>"
+        L"<ACTIVE_RENDERPASSES_DEFERRED>\"|D|\"</ACTIVE_RENDERPASSES_DEFERRED>"
+        L"<ACTIVE_POSTEFFECTS>\"|Live|\"</ACTIVE_POSTEFFECTS></RENDER>");
+    EXPECT_EQ(rm.findPass(L"F")->getRefCount(), 1);
+    EXPECT_EQ(rm.findPass(L"D")->getRefCount(), 0);
+
+    EXPECT_EQ(consoletest::run(L"RP_DEF 1"), L"gesetzt");
+    ASSERT_TRUE(rm.getDeferredRenderer()->isEnabled());
+    EXPECT_TRUE(rm.getForwardRenderer().isDeferred());
+    EXPECT_TRUE(rm.getPostEffectRenderer().isDeferredMode());
+    EXPECT_TRUE(rm.findPostEffect(L"Idle")->isDeferred());
+    EXPECT_TRUE(rm.findPostEffect(L"Live")->isDeferred());
+    EXPECT_EQ(rm.findPass(L"F")->getRefCount(), 0);
+    EXPECT_EQ(rm.findPass(L"D")->getRefCount(), 1);
+
+    EXPECT_EQ(consoletest::run(L"RP_DEF 0"), L"gesetzt");
+    EXPECT_FALSE(rm.getForwardRenderer().isDeferred());
+    EXPECT_FALSE(rm.findPostEffect(L"Live")->isDeferred());
+    EXPECT_EQ(rm.findPass(L"F")->getRefCount(), 1);
+    EXPECT_EQ(rm.findPass(L"D")->getRefCount(), 0);
+}
+
+TEST_F(RenderManagerGlTest, TheTestDescriptionTurnsTheWholePipelineOnWithoutAComplaint) {
+    resourcetest::loadShippedGameEffects();
+    Orvo::test::LogCapture log;
+    Orvo::XMLNode description;
+    ASSERT_TRUE(Orvo::loadConfig(description, L"data\\test\\renderpass_full.rp", Orvo::CONFIG_SOURCE_FILE));
+    manager = std::make_unique<RenderManager>(-1, -1);
+    RenderManager& rm = *manager;
+    rm.load(description);
+    EXPECT_FALSE(log.contains(L"RenderManager")) << Orvo::toNarrow(log.text());
+
+    EXPECT_EQ(rm.getRenderPasses().size(), 8u);
+    std::vector<std::wstring> chain;
+    for (Orvo::PostEffect* effect : rm.getActivePostEffects()) {
+        chain.push_back(effect->getName());
+        EXPECT_EQ(effect->getSkipLevel(), 1u);
+    }
+    EXPECT_EQ(chain, (std::vector<std::wstring>{L"Blur", L"Pair", L"Motion", L"Focus", L"Rain", L"Rays", L"Cutout"}));
+    // The shipped post effects were compiled for them.
+    EXPECT_TRUE(rm.findPostEffect(L"Blur")->isLoaded());
+    EXPECT_TRUE(rm.findPostEffect(L"Cutout")->isLoaded());
+    float radius = 0.0f;
+    EXPECT_TRUE(rm.getParamFloat(L"BlurRadius", radius));
+    EXPECT_FLOAT_EQ(radius, 2.0f);
+    EXPECT_EQ(rm.getWaterQuality(), 2);
+    EXPECT_EQ(rm.getShadowQuality(), 3);
+    EXPECT_EQ(rm.findPass(L"Water")->getQuality(), 2);
+    EXPECT_EQ(rm.getOverlayPasses().size(), 1u);
+    ASSERT_NE(rm.getDepthStencilSurface(), nullptr);
+    EXPECT_NE(rm.getForwardRenderer().getColorTexture(), nullptr);
+    EXPECT_TRUE(rm.getPostEffectRenderer().isCreated());
+    EXPECT_NE(rm.getHdrRenderer().getHdrEffect(), nullptr);
+
+    EXPECT_EQ(consoletest::run(L"RP_HDR 5"), L"gesetzt");
+    EXPECT_TRUE(rm.getHdrRenderer().isChainReady());
+    EXPECT_EQ(rm.getPostEffectRenderer().getSourceTexture()->format(), gfx::FMT_A16B16G16R16F);
+}
+
+}  // namespace
