@@ -116,7 +116,7 @@ std::wstring rmLower(std::wstring text) {
 void rmUnknownType(const wchar_t* what, const std::wstring& type, const XMLNode& node) {
     logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING,
                std::wstring(L"RenderManager: unknown ") + what + L" TYPE \"" + type + L"\" in " +
-                   node.describeSource() + L", skipped\n");
+                   node.describeSource() + L", made as the plain kind\n");
 }
 
 bool rmKnownPostEffectType(const std::wstring& type) {
@@ -142,10 +142,8 @@ RenderPass* createRenderPass(XMLNode& node, RenderManager* manager) {
     if (type == L"DEPTH_LINEAR") return new RenderPassDepthLinear(node, manager);
     if (type == L"CUBE_MAP") return new RenderPassCubeMap(node, manager);
     if (type == L"TO_TEXTURE") return new RenderPassToTexture(node, manager);
-    if (!type.empty()) {
-        rmUnknownType(L"pass", type, node);
-        return nullptr;
-    }
+    // Any other TYPE makes the plain pass; a typo is worth a line in the log.
+    if (!type.empty()) rmUnknownType(L"pass", type, node);
     return new RenderPass(node, manager);
 }
 
@@ -242,10 +240,8 @@ void RenderManager::load(const XMLNode& description) {
     for (uint32_t i = 0; i < effectCount; ++i) {
         XMLNode node(*description.getChild(L"POSTEFFECT", int32_t(i)));
         const XMLAttribute* type = node.findAttribute(L"TYPE");
-        if (type && !rmKnownPostEffectType(type->copyValue())) {
+        if (type && !rmKnownPostEffectType(type->copyValue()))
             rmUnknownType(L"post effect", type->copyValue(), node);
-            continue;
-        }
         if (PostEffect* effect = createPostEffect(node, postChain_.get(), deferred_.get()))
             postEffects_.push_back(effect);
     }

@@ -262,7 +262,7 @@ TEST_F(RenderManagerTest, TopLevelKeysAreStored) {
     EXPECT_EQ(load(L"", L"DEPTH_STENCIL_FORMAT=\"D3DFMT_D24X8\"").getDepthStencilFormat(), 77u);
 }
 
-TEST_F(RenderManagerTest, UnknownTypesAreLoggedAndSkippedAndEveryKnownOneMakesItsKind) {
+TEST_F(RenderManagerTest, UnknownTypesAreLoggedAndMakeThePlainKindAndEveryKnownOneMakesItsKind) {
     Orvo::test::LogCapture capture;
     RenderManager& rm = load(
         L"<RENDERPASS NAME=\"Typo\" TYPE=\"SHADOWS\"/><RENDERPASS NAME=\"Plain\"/>"
@@ -272,18 +272,20 @@ TEST_F(RenderManagerTest, UnknownTypesAreLoggedAndSkippedAndEveryKnownOneMakesIt
         L"<RENDERPASS NAME=\"T\" TYPE=\"TO_TEXTURE\"/>"
         L"<POSTEFFECT NAME=\"Odd\" TYPE=\"BLOOMY\"/><POSTEFFECT NAME=\"Mask\" TYPE=\"MASK\"/>"
         L"<POSTEFFECT NAME=\"Group\" TYPE=\"COMBINATION\"><POSTEFFECT NAME=\"Inner\"/></POSTEFFECT>");
-    EXPECT_EQ(rm.findPass(L"Typo"), nullptr);
+    ASSERT_NE(rm.findPass(L"Typo"), nullptr);
+    EXPECT_EQ(typeid(*rm.findPass(L"Typo")), typeid(Orvo::RenderPass));
     EXPECT_TRUE(capture.contains(L"SHADOWS"));
-    EXPECT_EQ(rm.findPostEffect(L"Odd"), nullptr);
+    ASSERT_NE(rm.findPostEffect(L"Odd"), nullptr);
+    EXPECT_EQ(typeid(*rm.findPostEffect(L"Odd")), typeid(Orvo::PostEffect));
     EXPECT_TRUE(capture.contains(L"BLOOMY"));
-    EXPECT_EQ(rm.getRenderPasses().size(), 8u);
+    EXPECT_EQ(rm.getRenderPasses().size(), 9u);
     EXPECT_EQ(typeid(*rm.findPass(L"Plain")), typeid(Orvo::RenderPass));
     EXPECT_NE(dynamic_cast<Orvo::RenderPassWater*>(rm.findPass(L"W")), nullptr);
     EXPECT_EQ(rm.findPass(L"S")->getTechnique(), Orvo::RenderPass::T_SHADOW);
     EXPECT_EQ(typeid(*rm.findPostEffect(L"Mask")), typeid(Orvo::PE_Mask));
     // A part of a combination is found through it.
     ASSERT_NE(rm.findPostEffect(L"Inner"), nullptr);
-    EXPECT_EQ(rm.getPostEffects().size(), 2u);
+    EXPECT_EQ(rm.getPostEffects().size(), 3u);
 }
 
 TEST_F(RenderManagerTest, TheZBufferPassIsMadeOnceWithOneUse) {
