@@ -8,6 +8,7 @@
 #include "engine/scene/attach_point.h"
 #include "platform/gfx/texture.h"
 #include "platform/math/matrix.h"
+#include "platform/os/test_reset.h"
 
 namespace Orvo {
 
@@ -21,6 +22,12 @@ int32_t& lightQualitySlot() {
     static int32_t quality = 3;
     return quality;
 }
+
+}  // namespace
+
+ORVO_REGISTER_TEST_RESET(EngineState, [] { lightQualitySlot() = 3; });
+
+namespace {
 
 // Fills the first values of target from blank-separated floats; fewer
 // values leave the rest.
@@ -52,7 +59,7 @@ bool readLightQualityTable(const XMLNode& node, const wchar_t* key, std::array<i
         for (size_t i = 0; i < 4; ++i) table[i] = convert(items[i]);
     } else {
         logLightWarning(L"Light " + node.describeSource() + L": " + key + L" needs one or four values, not " +
-                   std::to_wstring(items.size()) + L"; kept as it was");
+                        std::to_wstring(items.size()) + L"; kept as it was");
         return false;
     }
     return true;
@@ -88,7 +95,7 @@ sigslot::signal2<const int32_t&, const int32_t&>& DeferredLight::shadowQualityCh
 void DeferredLight::setShadowQuality(int32_t quality) {
     if (quality < 0 || quality >= QUALITY_COUNT) {
         logLightWarning(L"Light shadow quality " + std::to_wstring(quality) + L" is outside 0..3; kept " +
-                   std::to_wstring(lightQualitySlot()));
+                        std::to_wstring(lightQualitySlot()));
         return;
     }
     const int32_t old = lightQualitySlot();
@@ -167,7 +174,8 @@ void DeferredLight::readNode(XMLNode& node) {
         if (type == COMBINATION) {
             const uint32_t count = node.countChildren(L"LIGHT");
             for (uint32_t i = 0; i < count; ++i)
-                if (XMLNode* child = node.getChild(L"LIGHT", int32_t(i))) subLights.push_back(new DeferredLight(*child));
+                if (XMLNode* child = node.getChild(L"LIGHT", int32_t(i)))
+                    subLights.push_back(new DeferredLight(*child));
         }
     }
     readLightVector(node, L"POSITION", position);
@@ -210,7 +218,8 @@ void DeferredLight::readNode(XMLNode& node) {
         radius = 1.0f;
     }
     if (pssmLevels < 1) {
-        logLightWarning(L"Light " + getName() + L": PSSM_LEVELS " + std::to_wstring(pssmLevels) + L" is below 1; 1 is used");
+        logLightWarning(L"Light " + getName() + L": PSSM_LEVELS " + std::to_wstring(pssmLevels) +
+                        L" is below 1; 1 is used");
         pssmLevels = 1;
     }
 }
@@ -228,8 +237,7 @@ void DeferredLight::onAttachPointDestroyed(NamedObject* object) {
 }
 
 DeferredLight* DeferredLight::createPointLight(const std::wstring& name, const Color& colorValue,
-                                               const Vector3& positionValue, float radiusValue,
-                                               float intensityValue) {
+                                               const Vector3& positionValue, float radiusValue, float intensityValue) {
     auto* light = new DeferredLight(name, POINT);
     light->color = colorValue;
     light->position = positionValue;

@@ -1,9 +1,11 @@
 #include "engine/render/deferred_renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
+#include "engine/core/config_format.h"
 #include "engine/core/logger.h"
 #include "engine/render/cube_map_pass.h"
 #include "engine/render/deferred_light.h"
@@ -17,9 +19,12 @@
 #include "engine/resources/effects/effect_manager.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/mesh_store.h"
+#include "engine/scene/camera.h"
+#include "platform/gfx/effect/effect.h"
 #include "platform/gfx/buffers.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/texture.h"
+#include "platform/os/test_reset.h"
 
 namespace Orvo {
 
@@ -45,6 +50,15 @@ gfx::Device* deferredDevice() {
     return d3d && d3d->isDeviceCreated() ? d3d->getDevice() : nullptr;
 }
 
+}  // namespace
+
+ORVO_REGISTER_TEST_RESET(EngineState, [] {
+    deferredAllowedSlot() = false;
+    deferredTargetLimitSlot() = 0;
+});
+
+namespace {
+
 void logDeferred(int32_t priority, int32_t kind, const std::wstring& text) { logMessage(priority, kind, text); }
 
 }  // namespace
@@ -65,13 +79,13 @@ gfx::Format DeferredRenderer::lightTargetFormat(uint32_t flags) {
 
 const wchar_t* DeferredRenderer::targetFileName(int32_t index) {
     switch (index) {
-        case COLOR: return L"m_color_tex";
-        case NORMAL: return L"m_normal_tex";
-        case DEPTH: return L"m_depth_tex";
-        case MISC: return L"m_misc_tex";
-        case LIGHT: return L"m_light_tex";
-        case BACKBUFFER: return L"m_backbuffer_tex";
-        default: return L"m_forward_tex";
+    case COLOR: return L"m_color_tex";
+    case NORMAL: return L"m_normal_tex";
+    case DEPTH: return L"m_depth_tex";
+    case MISC: return L"m_misc_tex";
+    case LIGHT: return L"m_light_tex";
+    case BACKBUFFER: return L"m_backbuffer_tex";
+    default: return L"m_forward_tex";
     }
 }
 
@@ -161,7 +175,7 @@ void DeferredRenderer::setPass(RenderPass*& slot, RenderPass* pass) {
 }
 
 void DeferredRenderer::readConfig(const XMLNode& node) {
-    static constexpr std::pair<const wchar_t*, Effect* DeferredRenderer::*> effectKeys[] = {
+    static constexpr std::pair<const wchar_t*, Effect * DeferredRenderer::*> effectKeys[] = {
         {L"CLEAR_EFFECT", &DeferredRenderer::clearEffect},
         {L"POINT_LIGHT_EFFECT", &DeferredRenderer::pointLightEffect},
         {L"DIRECTIONAL_LIGHT_EFFECT", &DeferredRenderer::directionalLightEffect},
@@ -418,13 +432,16 @@ bool DeferredRenderer::createTargets() {
     buffer->unlock();
     quadBuffer = buffer;
     const gfx::Format light = lightTargetFormat(hdrFlags);
-    const std::pair<int32_t, gfx::Format> order[] = {{COLOR, gfx::FMT_A8R8G8B8}, {NORMAL, gfx::FMT_A8R8G8B8},
-                                                     {MISC, gfx::FMT_A8R8G8B8},  {DEPTH, gfx::FMT_R32F},
-                                                     {LIGHT, light},             {BACKBUFFER, light}};
+    const std::pair<int32_t, gfx::Format> order[] = {{COLOR, gfx::FMT_A8R8G8B8},
+                                                     {NORMAL, gfx::FMT_A8R8G8B8},
+                                                     {MISC, gfx::FMT_A8R8G8B8},
+                                                     {DEPTH, gfx::FMT_R32F},
+                                                     {LIGHT, light},
+                                                     {BACKBUFFER, light}};
     for (const auto& [index, format] : order) {
         std::shared_ptr<gfx::Texture> texture;
-        if (gfx::failed(device->createTexture(width, height, 1, gfx::USAGE_RENDERTARGET, format, gfx::POOL_DEFAULT,
-                                              texture)) ||
+        if (gfx::failed(
+                device->createTexture(width, height, 1, gfx::USAGE_RENDERTARGET, format, gfx::POOL_DEFAULT, texture)) ||
             !texture) {
             logDeferred(LOG_PRIORITY_ERROR, LOG_KIND_ERROR,
                         std::wstring(L"Deferred rendering: target ") + targetFileName(index) + L" of " +
@@ -459,14 +476,186 @@ std::wstring DeferredRenderer::saveTargets(const std::wstring& folder) {
     gfx::Device* device = deferredDevice();
     if (!device) return L"kein Grafikgerät, nichts gespeichert!";
     const std::vector<TextureDumpEntry> entries = {
-        {targetFileName(LIGHT), textures[LIGHT], false},           {targetFileName(COLOR), textures[COLOR], true},
-        {targetFileName(NORMAL), textures[NORMAL], true},          {targetFileName(DEPTH), textures[DEPTH], false},
-        {targetFileName(MISC), textures[MISC], false},             {targetFileName(TARGET_COUNT), forwardTexture, false},
+        {targetFileName(LIGHT), textures[LIGHT], false},
+        {targetFileName(COLOR), textures[COLOR], true},
+        {targetFileName(NORMAL), textures[NORMAL], true},
+        {targetFileName(DEPTH), textures[DEPTH], false},
+        {targetFileName(MISC), textures[MISC], false},
+        {targetFileName(TARGET_COUNT), forwardTexture, false},
         {targetFileName(BACKBUFFER), textures[BACKBUFFER], false},
     };
     return dumpTextures(*device, folder, entries).reply();
 }
 
-bool DeferredRenderer::renderLights(Camera*, const std::shared_ptr<gfx::Surface>&) { return false; }
+void loadDeferredEffects() {
+    if (!deferredDevice()) return;
+    XMLNode root;
+    if (!loadConfig(root, L"data\\FX\\deferred\\deferred.fxf", CONFIG_SOURCE_FILE)) return;
+    EffectManager::getInstance().loadEffects(root);
+}
+
+bool DeferredRenderer::beginGBuffer() {
+    gfx::Device* device = deferredDevice();
+    if (!device || !created || gbufferBound) return false;
+    for (uint32_t i = 0; i < 4; ++i) savedTargets[i] = device->getRenderTarget(i);
+    const int32_t order[4] = {COLOR, NORMAL, DEPTH, MISC};
+    for (uint32_t i = 0; i < 4; ++i) {
+        if (gfx::failed(device->setRenderTarget(i, surfaces[size_t(order[i])]))) {
+            for (uint32_t j = 0; j < 4; ++j) device->setRenderTarget(j, savedTargets[j]);
+            return false;
+        }
+    }
+    gbufferBound = true;
+    uint32_t flags = gfx::CLEAR_TARGET;
+    const std::shared_ptr<gfx::Surface> depth = device->getDepthStencilSurface();
+    const std::shared_ptr<gfx::Surface>& color = surfaces[COLOR];
+    if (depth && depth->width() >= color->width() && depth->height() >= color->height()) flags |= gfx::CLEAR_ZBUFFER;
+    device->clear(0, nullptr, flags, 0, 1.0f, 0);
+    if (clearEffect) drawQuad(clearEffect, "Clear");
+    return true;
+}
+
+void DeferredRenderer::endGBuffer() {
+    gfx::Device* device = deferredDevice();
+    if (!gbufferBound) return;
+    gbufferBound = false;
+    if (device) {
+        // Target 0 first: it sets the viewport back to the old target's.
+        device->setRenderTarget(0, savedTargets[0]);
+        for (uint32_t i = 1; i < 4; ++i) device->setRenderTarget(i, savedTargets[i]);
+    }
+    savedTargets = {};
+}
+
+bool DeferredRenderer::renderGBuffer(Camera* camera, uint32_t frame) {
+    if (!beginGBuffer()) return false;
+    if (gbufferPass && gbufferPass->isDue(frame)) gbufferPass->render(camera);
+    endGBuffer();
+    return true;
+}
+
+void DeferredRenderer::bindGBuffer(Effect* effect) {
+    gfx::Effect* compiled = effect ? effect->getD3DXEffect() : nullptr;
+    if (!compiled) return;
+    compiled->setTexture(compiled->getParameterByName("g_Textur_Deferred_Color"), textures[COLOR]);
+    compiled->setTexture(compiled->getParameterByName("g_Textur_Deferred_Normal"), textures[NORMAL]);
+    compiled->setTexture(compiled->getParameterByName("g_Textur_Deferred_Depth"), textures[DEPTH]);
+    compiled->setTexture(compiled->getParameterByName("g_Textur_Deferred_Misc"), textures[MISC]);
+}
+
+bool DeferredRenderer::drawQuad(Effect* effect, const char* technique) {
+    gfx::Device* device = deferredDevice();
+    gfx::Effect* compiled = effect ? effect->getD3DXEffect() : nullptr;
+    if (!device || !compiled || !quadBuffer) return false;
+    const gfx::TechniqueHandle handle = compiled->getTechniqueByName(technique);
+    if (!handle || gfx::failed(compiled->setTechnique(handle))) return false;
+    uint32_t passes = 0;
+    if (gfx::failed(compiled->begin(passes, 0))) return false;
+    bool ok = true;
+    for (uint32_t p = 0; p < passes && ok; ++p) {
+        ok = gfx::succeeded(compiled->beginPass(p));
+        if (!ok) break;
+        device->setStreamSource(0, quadBuffer, 0, sizeof(PostQuadVertex));
+        device->setFvf(gfx::FVF_XYZRHW | gfx::fvfTex(2));
+        ok = gfx::succeeded(device->drawPrimitive(gfx::PT_TRIANGLESTRIP, 0, 2));
+        compiled->endPass();
+    }
+    compiled->end();
+    return ok;
+}
+
+bool DeferredRenderer::drawLight(const DeferredLight& light, const DeferredView& view) {
+    if (light.type == DeferredLight::COMBINATION) {
+        bool ok = true;
+        for (const DeferredLight* sub : light.getSubLights())
+            if (sub) ok = drawLight(*sub, view) && ok;
+        return ok;
+    }
+    Effect* effect = nullptr;
+    switch (light.type) {
+    case DeferredLight::POINT: effect = pointLightEffect; break;
+    case DeferredLight::DIRECTIONAL: effect = directionalLightEffect; break;
+    case DeferredLight::SPOT: effect = spotLightEffect; break;
+    default: break;
+    }
+    gfx::Effect* compiled = effect ? effect->getD3DXEffect() : nullptr;
+    if (!compiled) return false;
+    using platform::math::Vector4;
+    const platform::math::Vector3 position = light.worldPosition();
+    const platform::math::Vector3 direction = light.worldDirection();
+    const float intensity = light.intensity;
+    compiled->setVector(
+        compiled->getParameterByName("g_LightColor"),
+        Vector4{light.color[0] * intensity, light.color[1] * intensity, light.color[2] * intensity, light.color[3]});
+    const float ambient = light.ambientColor[3];
+    compiled->setVector(compiled->getParameterByName("g_LightAmbient"),
+                        Vector4{light.ambientColor[0] * ambient, light.ambientColor[1] * ambient,
+                                light.ambientColor[2] * ambient, 1.0f});
+    compiled->setVector(compiled->getParameterByName("g_LightPosition"),
+                        Vector4{position.x, position.y, position.z, 1});
+    compiled->setVector(compiled->getParameterByName("g_LightDirection"),
+                        Vector4{direction.x, direction.y, direction.z, 0});
+    // A cone of 0 degrees (or less) lights nothing: the shader skips a
+    // cosine edge of 1.
+    const float halfCone = std::clamp(light.theta, 0.0f, 180.0f) * 0.5f * 3.14159265f / 180.0f;
+    compiled->setVector(compiled->getParameterByName("g_LightRange"),
+                        Vector4{light.radius, light.falloffRadius, std::cos(halfCone), light.falloffTheta});
+    compiled->setVector(compiled->getParameterByName("g_SpecularMultiplier"),
+                        Vector4{light.specularMultiplier[0], light.specularMultiplier[1], 0, 0});
+    compiled->setVector(compiled->getParameterByName("g_CameraPos"), Vector4{view.eye.x, view.eye.y, view.eye.z, 1});
+    platform::math::Matrix inverse;
+    if (!platform::math::matrixInverse(view.viewProjection, inverse)) return false;
+    compiled->setMatrix(compiled->getParameterByName("g_ViewProjectionInv"), inverse);
+    bindGBuffer(effect);
+    return drawQuad(effect, "Light");
+}
+
+bool DeferredRenderer::wantsSoftLights() const {
+    if (!blurLights || lightPostEffects.empty()) return false;
+    if (!blurOnlyWithSoftShadows) return true;
+    for (const DeferredLight* light : lights)
+        if (light && light->canUseSoftShadows && light->currentShadowType() != DeferredLight::SHADOW_NONE) return true;
+    return false;
+}
+
+bool DeferredRenderer::renderLights(const DeferredView& view, const std::shared_ptr<gfx::Surface>& destination) {
+    gfx::Device* device = deferredDevice();
+    if (!device || !created || !composeEffect || !composeEffect->getD3DXEffect()) return false;
+    const std::shared_ptr<gfx::Surface> saved = device->getRenderTarget(0);
+    const gfx::Viewport savedViewport = device->getViewport();
+    if (gfx::failed(device->setRenderTarget(0, surfaces[LIGHT]))) return false;
+    device->clear(0, nullptr, gfx::CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    // A copy: drawing may not change the registry, but a slot might.
+    const std::vector<DeferredLight*> active = lights;
+    for (const DeferredLight* light : active)
+        if (light) drawLight(*light, view);
+    if (emissiveLightEffect) {
+        bindGBuffer(emissiveLightEffect);
+        drawQuad(emissiveLightEffect, "Light");
+    }
+    std::shared_ptr<gfx::Texture> lightImage = textures[LIGHT];
+    if (wantsSoftLights() && lightChain.isCreated() && lightChain.getSourceSurface()) {
+        device->stretchRect(*surfaces[LIGHT], nullptr, *lightChain.getSourceSurface(), nullptr, gfx::TEXF_POINT);
+        lightChain.setOriginal(textures[LIGHT], surfaces[LIGHT]);
+        lightChain.renderEffects(nullptr);
+        if (lightChain.getSourceTexture()) lightImage = lightChain.getSourceTexture();
+    }
+    const std::shared_ptr<gfx::Surface>& target = destination ? destination : surfaces[BACKBUFFER];
+    bool ok = gfx::succeeded(device->setRenderTarget(0, target));
+    if (ok) {
+        gfx::Effect* compose = composeEffect->getD3DXEffect();
+        bindGBuffer(composeEffect);
+        compose->setTexture(compose->getParameterByName("g_Textur_Deferred_Light"), lightImage);
+        ok = drawQuad(composeEffect, "Compose");
+    }
+    device->setRenderTarget(0, saved);
+    device->setViewport(savedViewport);
+    return ok;
+}
+
+bool DeferredRenderer::renderLights(Camera* camera, const std::shared_ptr<gfx::Surface>& destination) {
+    if (!camera) return false;
+    return renderLights(DeferredView{camera->getPosition(), camera->getViewProjection()}, destination);
+}
 
 }  // namespace Orvo

@@ -26,6 +26,8 @@
 #include "engine/render/post_effect_chain.h"
 #include "engine/scene/scene_lights.h"
 #include "platform/gfx/types.h"
+#include "platform/math/matrix.h"
+#include "platform/math/vector.h"
 
 namespace platform::gfx {
 class Surface;
@@ -44,10 +46,30 @@ class RenderPassCubeMap;
 class RenderPassPSSMShadowMap;
 class SceneGraph;
 
+// Loads the deferred renderer's effects ("data\\FX\\deferred\\deferred.fxf":
+// "DeferredClear", "DeferredGBuffer", "DeferredPointLight",
+// "DeferredDirectionalLight", "DeferredSpotLight", "DeferredEmissive",
+// "DeferredCompose") into the effect manager; nothing without a device.
+void loadDeferredEffects();
+
+// The eye a frame of the lighting step is seen from.
+struct DeferredView {
+    platform::math::Vector3 eye;
+    platform::math::Matrix viewProjection;
+};
+
 class DeferredRenderer : public sigslot::has_slots<sigslot::single_threaded>, public PostEffectGBuffer {
 public:
     // The G-buffer and the other targets by index (getTarget, saveTargets).
-    enum TargetIndex : int32_t { COLOR = 0, NORMAL = 1, DEPTH = 2, MISC = 3, LIGHT = 4, BACKBUFFER = 5, TARGET_COUNT = 6 };
+    enum TargetIndex : int32_t {
+        COLOR = 0,
+        NORMAL = 1,
+        DEPTH = 2,
+        MISC = 3,
+        LIGHT = 4,
+        BACKBUFFER = 5,
+        TARGET_COUNT = 6
+    };
 
     // The process-wide permission (RP_DEF sets it before switching); the
     // targets are never made while it is false. False at start.
@@ -95,7 +117,8 @@ public:
 
     // The four G-buffer textures; true when all four exist.
     bool getGBuffer(std::shared_ptr<platform::gfx::Texture>& color, std::shared_ptr<platform::gfx::Texture>& normal,
-                    std::shared_ptr<platform::gfx::Texture>& depth, std::shared_ptr<platform::gfx::Texture>& misc) const;
+                    std::shared_ptr<platform::gfx::Texture>& depth,
+                    std::shared_ptr<platform::gfx::Texture>& misc) const;
     bool getGBufferTextures(std::array<std::shared_ptr<platform::gfx::Texture>, 4>& textures) override;
     std::shared_ptr<platform::gfx::Texture> getTexture(int32_t index) const;
     std::shared_ptr<platform::gfx::Surface> getSurface(int32_t index) const;
@@ -129,11 +152,24 @@ public:
     // The render manager's target size changed: the targets are made again.
     void onRenderTargetSizeChanged();
 
+    // The G-buffer as the four render targets (colour, normal, depth, misc),
+    // cleared with the clear effect (CLEAR_EFFECT; without it all to 0) and
+    // the depth buffer to 1; endGBuffer brings the previous targets back.
+    // False without targets.
+    bool beginGBuffer();
+    void endGBuffer();
+    // One frame's G-buffer: begin, the G-buffer pass when due, end.
+    bool renderGBuffer(Camera* camera, uint32_t frame);
     // The lighting step: clears the light target, adds every active light
-    // (read from the G-buffer) with the effect of its kind, and composes
-    // the G-buffer colour with the light into destination (null: the
-    // back-buffer copy). False without targets or effects.
+    // (a combination: each of its lights) with the effect of its kind and
+    // the emissive effect, runs the light chain over the light image when
+    // soft lights are wanted, and composes the G-buffer colour with the
+    // light into destination (null: the back-buffer copy). The previous
+    // render target comes back. False without targets or compose effect.
+    bool renderLights(const DeferredView& view, const std::shared_ptr<platform::gfx::Surface>& destination);
     bool renderLights(Camera* camera, const std::shared_ptr<platform::gfx::Surface>& destination);
+    // Whether this frame's light image goes through the light chain.
+    bool wantsSoftLights() const;
 
     Effect* getClearEffect() const { return clearEffect; }
     Effect* getPointLightEffect() const { return pointLightEffect; }
@@ -179,6 +215,12 @@ private:
     void readLights(const XMLNode& node, bool templates);
     void readLightPostEffects(const XMLNode& node);
     void onDeviceCreated();
+    bool drawLight(const DeferredLight& light, const DeferredView& view);
+    bool drawQuad(Effect* effect, const char* technique);
+    void bindGBuffer(Effect* effect);
+
+    std::array<std::shared_ptr<platform::gfx::Surface>, 4> savedTargets;
+    bool gbufferBound = false;
 
     bool created = false;
     PostQuadVertex quad[4] = {};
