@@ -24,6 +24,7 @@
 #include "platform/gfx/buffers.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/texture.h"
+#include "platform/gfx/vertex_layout.h"
 #include "platform/os/test_reset.h"
 
 namespace Orvo {

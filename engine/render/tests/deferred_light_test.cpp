@@ -72,12 +72,12 @@ TEST_F(DeferredLightTest, ANodeWithoutKeysIsAnUpwardDirectionalLightWithTheDefau
 }
 
 TEST_F(DeferredLightTest, EveryKeyOfALightNodeIsRead) {
-    LightHandle light(
-        read(L"<LIGHT NAME=\"Lamp\" TYPE=\"SPOT\" POSITION=\"1 2 3\" DIRECTION=\"0 -1 0.5\" THETA=\"30\" RADIUS=\"12\" "
-             L"INTENSITY=\"2.5\" COLOR=\"80FF8000\" AMIBENT_COLOR=\"FF102030\" SKYLIGHT=\"1\" FALLOFF_RADIUS=\"2\" "
-             L"FALLOFF_THETA=\"3\" SHADOW_TYPE=\"TIMED\" SHADOWMAPSIZE=\"64 128 256 1024\" SHADOW_DEGRADE=\"1 10 20 30\" "
-             L"INTENSITY_FADING=\"1 40 50\" CAN_USE_SOFTSHADOWS=\"0\" SHADOW_DENSITY=\"0.5 0.25 0.125\" PSSM_LEVELS=\"3\" "
-             L"PSSM_LAMBDA=\"0.5\" SPECULAR_MULTIPLIER=\"2 3\"/>"));
+    LightHandle light(read(
+        L"<LIGHT NAME=\"Lamp\" TYPE=\"SPOT\" POSITION=\"1 2 3\" DIRECTION=\"0 -1 0.5\" THETA=\"30\" RADIUS=\"12\" "
+        L"INTENSITY=\"2.5\" COLOR=\"80FF8000\" AMIBENT_COLOR=\"FF102030\" SKYLIGHT=\"1\" FALLOFF_RADIUS=\"2\" "
+        L"FALLOFF_THETA=\"3\" SHADOW_TYPE=\"TIMED\" SHADOWMAPSIZE=\"64 128 256 1024\" SHADOW_DEGRADE=\"1 10 20 30\" "
+        L"INTENSITY_FADING=\"1 40 50\" CAN_USE_SOFTSHADOWS=\"0\" SHADOW_DENSITY=\"0.5 0.25 0.125\" PSSM_LEVELS=\"3\" "
+        L"PSSM_LAMBDA=\"0.5\" SPECULAR_MULTIPLIER=\"2 3\"/>"));
     EXPECT_EQ(light->type, DeferredLight::SPOT);
     EXPECT_EQ(light->position.x, 1.0f);
     EXPECT_EQ(light->position.y, 2.0f);
@@ -106,8 +106,9 @@ TEST_F(DeferredLightTest, EveryKeyOfALightNodeIsRead) {
 }
 
 TEST_F(DeferredLightTest, ShortListsFillTheirValuesFromTheStart) {
-    LightHandle light(read(L"<LIGHT POSITION=\"5\" DIRECTION=\"1 2\" SHADOW_DEGRADE=\"1 7\" INTENSITY_FADING=\"0\" "
-                           L"SHADOW_DENSITY=\"0.5\" SPECULAR_MULTIPLIER=\"2\"/>"));
+    LightHandle light(
+        read(L"<LIGHT POSITION=\"5\" DIRECTION=\"1 2\" SHADOW_DEGRADE=\"1 7\" INTENSITY_FADING=\"0\" "
+             L"SHADOW_DENSITY=\"0.5\" SPECULAR_MULTIPLIER=\"2\"/>"));
     EXPECT_EQ(light->position.x, 5.0f);
     EXPECT_EQ(light->position.y, 0.0f);
     EXPECT_EQ(light->direction.x, 1.0f);
@@ -187,9 +188,10 @@ TEST_F(DeferredLightTest, TheCreationFunctionsSetTheirKindAndValues) {
 }
 
 TEST_F(DeferredLightTest, ACombinationClonesIntoNewSubLightsAndBindsAllToTheAttachPoint) {
-    LightHandle combination(read(L"<LIGHT NAME=\"Pair\" TYPE=\"COMBINATION\" INTENSITY=\"2\">"
-                                 L"<LIGHT NAME=\"A\" TYPE=\"POINT\" RADIUS=\"3\"/>"
-                                 L"<LIGHT NAME=\"B\" TYPE=\"SPOT\" THETA=\"10\"/></LIGHT>"));
+    LightHandle combination(
+        read(L"<LIGHT NAME=\"Pair\" TYPE=\"COMBINATION\" INTENSITY=\"2\">"
+             L"<LIGHT NAME=\"A\" TYPE=\"POINT\" RADIUS=\"3\"/>"
+             L"<LIGHT NAME=\"B\" TYPE=\"SPOT\" THETA=\"10\"/></LIGHT>"));
     ASSERT_EQ(combination->getSubLights().size(), 2u);
     combination->shadowDirty = false;
     LightHandle copy(combination->clone());

@@ -110,11 +110,12 @@ TEST_F(DeferredRendererTest, TemplatesOfOneNameAreReplacedOnlyWhenAsked) {
 }
 
 TEST_F(DeferredRendererTest, LightsFromTheDescriptionReplaceThoseOfTheSameName) {
-    readConfig(L"<DEFERRED_RENDERING>"
-               L"<ACTIVE_LIGHTS><LIGHT NAME=\"L\" TYPE=\"POINT\"/><LIGHT NAME=\"M\"/>"
-               L"<LIGHT NAME=\"L\" TYPE=\"SPOT\"/></ACTIVE_LIGHTS>"
-               L"<VORLAGE_LIGHTS><LIGHT NAME=\"T\" RADIUS=\"2\"/><LIGHT NAME=\"T\" RADIUS=\"3\"/></VORLAGE_LIGHTS>"
-               L"</DEFERRED_RENDERING>");
+    readConfig(
+        L"<DEFERRED_RENDERING>"
+        L"<ACTIVE_LIGHTS><LIGHT NAME=\"L\" TYPE=\"POINT\"/><LIGHT NAME=\"M\"/>"
+        L"<LIGHT NAME=\"L\" TYPE=\"SPOT\"/></ACTIVE_LIGHTS>"
+        L"<VORLAGE_LIGHTS><LIGHT NAME=\"T\" RADIUS=\"2\"/><LIGHT NAME=\"T\" RADIUS=\"3\"/></VORLAGE_LIGHTS>"
+        L"</DEFERRED_RENDERING>");
     ASSERT_EQ(renderer->getLights().size(), 2u);
     EXPECT_EQ(renderer->getLights()[0]->getName(), L"M");
     EXPECT_EQ(renderer->findLight(L"L")->type, DeferredLight::SPOT);
@@ -123,8 +124,9 @@ TEST_F(DeferredRendererTest, LightsFromTheDescriptionReplaceThoseOfTheSameName) 
     EXPECT_EQ(renderer->findLightTemplate(L"T")->radius, 3.0f);
     EXPECT_EQ(renderer->findLightTemplate(L"T")->getRefCount(), 1);
     // A later description adds to the registries.
-    readConfig(L"<DEFERRED_RENDERING><ACTIVE_LIGHTS><LIGHT NAME=\"M\" TYPE=\"POINT\"/></ACTIVE_LIGHTS>"
-               L"</DEFERRED_RENDERING>");
+    readConfig(
+        L"<DEFERRED_RENDERING><ACTIVE_LIGHTS><LIGHT NAME=\"M\" TYPE=\"POINT\"/></ACTIVE_LIGHTS>"
+        L"</DEFERRED_RENDERING>");
     ASSERT_EQ(renderer->getLights().size(), 2u);
     EXPECT_EQ(renderer->findLight(L"M")->type, DeferredLight::POINT);
 }
@@ -136,8 +138,9 @@ TEST_F(DeferredRendererTest, PassKeysHoldAUseAndAReferenceAndCheckTheKind) {
     auto* pssm = addPass<Orvo::RenderPassPSSMShadowMap>(L"<RENDERPASS NAME=\"PSSM\"/>");
     auto* graph = reinterpret_cast<Orvo::SceneGraph*>(uintptr_t(0x1000));
     renderer->setSceneGraph(graph);
-    readConfig(L"<DEFERRED_RENDERING GBUFFER_PASS=\"GB\" SHADOWPASS_SPOT=\"PLAIN\" SHADOWPASS_POINT=\"CUBE\" "
-               L"SHADOWPASS_DIRECTION=\"PSSM\"/>");
+    readConfig(
+        L"<DEFERRED_RENDERING GBUFFER_PASS=\"GB\" SHADOWPASS_SPOT=\"PLAIN\" SHADOWPASS_POINT=\"CUBE\" "
+        L"SHADOWPASS_DIRECTION=\"PSSM\"/>");
     EXPECT_EQ(renderer->getGBufferPass(), gbuffer);
     EXPECT_EQ(gbuffer->getSceneGraph(), graph);
     EXPECT_EQ(renderer->getSpotShadowPass(), plain);
@@ -208,9 +211,10 @@ TEST_F(DeferredRendererTest, TheLightChainIsFloatingPointExactlyWithTheDeferredB
 TEST_F(DeferredRendererTest, LightPostEffectsGoIntoTheLightChain) {
     EXPECT_FALSE(renderer->getBlurLights());
     EXPECT_TRUE(renderer->getBlurOnlyWithSoftShadows());
-    readConfig(L"<DEFERRED_RENDERING><LIGHT_POSTEFFECTS ENABLE=\"1\" ENABLE_ONLY_WITH_SOFT_SHADOWS=\"0\">"
-               L"<POSTEFFECT NAME=\"Soft\" PRIORITY=\"5\"/><POSTEFFECT NAME=\"Softer\" TYPE=\"MASK\"/>"
-               L"</LIGHT_POSTEFFECTS></DEFERRED_RENDERING>");
+    readConfig(
+        L"<DEFERRED_RENDERING><LIGHT_POSTEFFECTS ENABLE=\"1\" ENABLE_ONLY_WITH_SOFT_SHADOWS=\"0\">"
+        L"<POSTEFFECT NAME=\"Soft\" PRIORITY=\"5\"/><POSTEFFECT NAME=\"Softer\" TYPE=\"MASK\"/>"
+        L"</LIGHT_POSTEFFECTS></DEFERRED_RENDERING>");
     EXPECT_TRUE(renderer->getBlurLights());
     EXPECT_FALSE(renderer->getBlurOnlyWithSoftShadows());
     ASSERT_EQ(renderer->getLightChain().getEffects().size(), 2u);
@@ -222,12 +226,14 @@ TEST_F(DeferredRendererTest, LightPostEffectsGoIntoTheLightChain) {
 }
 
 TEST_F(DeferredRendererTest, SoftLightsOnlyWithSoftShadowsNeedALightThatCastsThem) {
-    readConfig(L"<DEFERRED_RENDERING><LIGHT_POSTEFFECTS ENABLE=\"1\"><POSTEFFECT NAME=\"Soft\"/>"
-               L"</LIGHT_POSTEFFECTS><ACTIVE_LIGHTS><LIGHT NAME=\"Hard\" SHADOW_TYPE=\"DYNAMIC\" "
-               L"CAN_USE_SOFTSHADOWS=\"0\"/><LIGHT NAME=\"None\"/></ACTIVE_LIGHTS></DEFERRED_RENDERING>");
+    readConfig(
+        L"<DEFERRED_RENDERING><LIGHT_POSTEFFECTS ENABLE=\"1\"><POSTEFFECT NAME=\"Soft\"/>"
+        L"</LIGHT_POSTEFFECTS><ACTIVE_LIGHTS><LIGHT NAME=\"Hard\" SHADOW_TYPE=\"DYNAMIC\" "
+        L"CAN_USE_SOFTSHADOWS=\"0\"/><LIGHT NAME=\"None\"/></ACTIVE_LIGHTS></DEFERRED_RENDERING>");
     EXPECT_FALSE(renderer->wantsSoftLights());
-    readConfig(L"<DEFERRED_RENDERING><ACTIVE_LIGHTS><LIGHT NAME=\"Soft\" SHADOW_TYPE=\"NONE STATIC STATIC STATIC\"/>"
-               L"</ACTIVE_LIGHTS></DEFERRED_RENDERING>");
+    readConfig(
+        L"<DEFERRED_RENDERING><ACTIVE_LIGHTS><LIGHT NAME=\"Soft\" SHADOW_TYPE=\"NONE STATIC STATIC STATIC\"/>"
+        L"</ACTIVE_LIGHTS></DEFERRED_RENDERING>");
     EXPECT_TRUE(renderer->wantsSoftLights());
     DeferredLight::setShadowQuality(0);
     EXPECT_FALSE(renderer->wantsSoftLights());
@@ -235,8 +241,9 @@ TEST_F(DeferredRendererTest, SoftLightsOnlyWithSoftShadowsNeedALightThatCastsThe
 
 TEST_F(DeferredRendererTest, ALightAttachPointClonesItsTemplateIntoTheActiveLights) {
     ASSERT_EQ(Orvo::getSceneLightHost() != nullptr, true);
-    readConfig(L"<DEFERRED_RENDERING><VORLAGE_LIGHTS><LIGHT NAME=\"Lantern\" TYPE=\"POINT\" RADIUS=\"4\"/>"
-               L"</VORLAGE_LIGHTS></DEFERRED_RENDERING>");
+    readConfig(
+        L"<DEFERRED_RENDERING><VORLAGE_LIGHTS><LIGHT NAME=\"Lantern\" TYPE=\"POINT\" RADIUS=\"4\"/>"
+        L"</VORLAGE_LIGHTS></DEFERRED_RENDERING>");
     DeferredLight* model = renderer->findLightTemplate(L"Lantern");
     ASSERT_NE(model, nullptr);
     Orvo::XMLNode node = orvotest::parse(L"<LIGHT_ATTACH_POINT NAME=\"Hook\" LIGHT_NAME=\"Lantern\"/>");
