@@ -21,6 +21,7 @@
 #include "engine/render/deferred_light.h"
 #include "engine/render/deferred_renderer.h"
 #include "engine/render/render_manager.h"
+#include "engine/runtime/d3d_interface.h"
 #include "engine/resources/effects/effect.h"
 #include "engine/resources/effects/effect_manager.h"
 #include "engine/scene/tests/user_folder_support.h"
@@ -31,6 +32,7 @@
 #include "platform/math/matrix.h"
 #include "testing/config_test_helpers.h"
 #include "testing/gl_engine_device.h"
+#include "testing/log_capture.h"
 
 namespace {
 
@@ -178,6 +180,52 @@ TEST_F(DeferredRendererGlTest, TargetsHaveTheirFormatsFollowTheHdrBitAndOutliveA
     std::array<std::shared_ptr<gfx::Texture>, 4> gbuffer;
     EXPECT_TRUE(renderer->getGBufferTextures(gbuffer));
     EXPECT_EQ(switches.values, std::vector<bool>{true});
+}
+
+TEST_F(DeferredRendererGlTest, TargetsFollowTheBackBufferThroughAResetAndAResize) {
+    Orvo::RenderManager backBufferSized(-1, -1);
+    DeferredRenderer follower(&backBufferSized);
+    DeferredSwitchLog log;
+    follower.enabledChanged.connect(&log, &DeferredSwitchLog::changed);
+    DeferredRenderer::setDeferredAllowed(true);
+    ASSERT_TRUE(follower.setEnabled(true));
+    EXPECT_EQ(follower.getTexture(DeferredRenderer::LIGHT)->width(), device->getBackBuffer()->width());
+
+    Orvo::D3DInterface& d3d = Orvo::D3DInterface::getInstance();
+    d3d.onDeviceLost();
+    EXPECT_TRUE(follower.isEnabled());
+    EXPECT_FALSE(follower.isCreated());
+    EXPECT_EQ(follower.getTexture(DeferredRenderer::COLOR), nullptr);
+    gfx::DeviceParams smaller = device->params();
+    smaller.backBufferWidth = 320;
+    smaller.backBufferHeight = 200;
+    ASSERT_GE(device->reset(smaller), 0);
+    d3d.onDeviceReset();
+    ASSERT_TRUE(follower.isCreated());
+    for (int32_t i = 0; i < DeferredRenderer::TARGET_COUNT; ++i) {
+        EXPECT_EQ(follower.getTexture(i)->width(), 320u) << i;
+        EXPECT_EQ(follower.getTexture(i)->height(), 200u) << i;
+    }
+    EXPECT_EQ(follower.getQuad()[3].y, 199.5f);
+
+    const std::shared_ptr<gfx::Texture> before = follower.getTexture(DeferredRenderer::DEPTH);
+    follower.onRenderTargetSizeChanged();
+    EXPECT_TRUE(follower.isEnabled());
+    EXPECT_NE(follower.getTexture(DeferredRenderer::DEPTH), before);
+    EXPECT_EQ(log.values, std::vector<bool>{true});
+}
+
+TEST_F(DeferredRendererGlTest, ATargetWithoutAreaKeepsItOffAndSaysWhy) {
+    Orvo::RenderManager empty(0, 0);
+    DeferredRenderer none(&empty);
+    DeferredSwitchLog log;
+    none.enabledChanged.connect(&log, &DeferredSwitchLog::changed);
+    DeferredRenderer::setDeferredAllowed(true);
+    Orvo::test::LogCapture messages;
+    EXPECT_FALSE(none.setEnabled(true));
+    EXPECT_FALSE(none.isCreated());
+    EXPECT_TRUE(log.values.empty());
+    EXPECT_TRUE(messages.contains(L"no area"));
 }
 
 TEST_F(DeferredRendererGlTest, OneDrawWritesAllFourGBufferTargets) {
