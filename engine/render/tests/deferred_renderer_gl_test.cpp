@@ -73,9 +73,9 @@ protected:
     void loadEffects() {
         ASSERT_NO_FATAL_FAILURE(resourcetest::loadShippedGameEffects());
         Orvo::loadDeferredEffects();
-        for (const wchar_t* name : {L"DeferredClear", L"DeferredGBuffer", L"DeferredPointLight",
-                                    L"DeferredDirectionalLight", L"DeferredSpotLight", L"DeferredEmissive",
-                                    L"DeferredCompose"}) {
+        for (const wchar_t* name :
+             {L"DeferredClear", L"DeferredGBuffer", L"DeferredPointLight", L"DeferredDirectionalLight",
+              L"DeferredSpotLight", L"DeferredEmissive", L"DeferredCompose"}) {
             const Orvo::Effect* effect = Orvo::EffectManager::getInstance().getEffect(name);
             ASSERT_TRUE(effect && effect->getD3DXEffect()) << "not compiled: " << Orvo::toNarrow(name);
         }
@@ -113,8 +113,7 @@ protected:
         ASSERT_EQ(effect->begin(passes, 0), gfx::RESULT_OK);
         ASSERT_EQ(effect->beginPass(0), gfx::RESULT_OK);
         device->setFvf(gfx::FVF_XYZ | gfx::FVF_NORMAL);
-        EXPECT_EQ(device->drawPrimitiveUP(gfx::PT_TRIANGLESTRIP, 2, quad.data(), sizeof(PlaneVertex)),
-                  gfx::RESULT_OK);
+        EXPECT_EQ(device->drawPrimitiveUP(gfx::PT_TRIANGLESTRIP, 2, quad.data(), sizeof(PlaneVertex)), gfx::RESULT_OK);
         effect->endPass();
         effect->end();
     }
@@ -237,10 +236,8 @@ TEST_F(DeferredRendererGlTest, OneDrawWritesAllFourGBufferTargets) {
     ASSERT_TRUE(renderer->beginGBuffer());
     EXPECT_EQ(device->getRenderTarget(2), renderer->getSurface(DeferredRenderer::DEPTH));
     // The left half of the screen, straight in clip space, facing the eye.
-    const std::array<PlaneVertex, 4> left = {{{-1, 1, 0.5f, 0, 0, -1},
-                                              {0, 1, 0.5f, 0, 0, -1},
-                                              {-1, -1, 0.5f, 0, 0, -1},
-                                              {0, -1, 0.5f, 0, 0, -1}}};
+    const std::array<PlaneVertex, 4> left = {
+        {{-1, 1, 0.5f, 0, 0, -1}, {0, 1, 0.5f, 0, 0, -1}, {-1, -1, 0.5f, 0, 0, -1}, {0, -1, 0.5f, 0, 0, -1}}};
     drawGBuffer(left, platform::math::matrixIdentity(), {0, 0, -4}, {0x40 / 255.0f, 0x80 / 255.0f, 0xC0 / 255.0f, 1},
                 0x33 / 255.0f, 0x66, 0x99 / 255.0f);
     renderer->endGBuffer();
@@ -278,10 +275,8 @@ TEST_F(DeferredRendererGlTest, TwoPointLightsLightAPlaneInTheirColoursAndLeaveTh
         platform::math::matrixPerspectiveFovLH(3.14159265f / 2.0f, 1.0f, 1.0f, 100.0f);
     const platform::math::Matrix viewProjection = platform::math::matrixMultiply(view, projection);
     ASSERT_TRUE(renderer->beginGBuffer());
-    const std::array<PlaneVertex, 4> plane = {{{-20, 0, 20, 0, 1, 0},
-                                               {20, 0, 20, 0, 1, 0},
-                                               {-20, 0, -20, 0, 1, 0},
-                                               {20, 0, -20, 0, 1, 0}}};
+    const std::array<PlaneVertex, 4> plane = {
+        {{-20, 0, 20, 0, 1, 0}, {20, 0, 20, 0, 1, 0}, {-20, 0, -20, 0, 1, 0}, {20, 0, -20, 0, 1, 0}}};
     drawGBuffer(plane, viewProjection, eye, {1, 1, 1, 1}, 0, 16, 0);
     renderer->endGBuffer();
 
@@ -320,6 +315,67 @@ TEST_F(DeferredRendererGlTest, TwoPointLightsLightAPlaneInTheirColoursAndLeaveTh
     renderer->removeLight(renderer->findLight(L"Blue"));
     ASSERT_TRUE(renderer->renderLights(Orvo::DeferredView{eye, viewProjection}, nullptr));
     EXPECT_EQ(read(DeferredRenderer::BACKBUFFER)[size_t(kSide / 2) * kSide + kSide / 4] & 0x00FFFFFFu, 0u);
+}
+
+TEST_F(DeferredRendererGlTest, DirectionalSpotCombinedAndEmissiveLightReachWhereTheyShould) {
+    ASSERT_NO_FATAL_FAILURE(loadEffects());
+    ASSERT_NO_FATAL_FAILURE(switchOn());
+    const platform::math::Vector3 eye{0, 10, 0};
+    const platform::math::Matrix viewProjection =
+        platform::math::matrixMultiply(platform::math::matrixLookAtLH(eye, {0, 0, 0}, {0, 0, 1}),
+                                       platform::math::matrixPerspectiveFovLH(3.14159265f / 2.0f, 1.0f, 1.0f, 100.0f));
+    const auto frame = [&](float emissive, std::vector<DeferredLight*> lights) {
+        EXPECT_TRUE(renderer->beginGBuffer());
+        const std::array<PlaneVertex, 4> plane = {
+            {{-20, 0, 20, 0, 1, 0}, {20, 0, 20, 0, 1, 0}, {-20, 0, -20, 0, 1, 0}, {20, 0, -20, 0, 1, 0}}};
+        drawGBuffer(plane, viewProjection, eye, {1, 1, 1, 1}, emissive, 16, 0);
+        renderer->endGBuffer();
+        for (DeferredLight* light : lights) {
+            renderer->addLight(light);
+            light->release();
+        }
+        EXPECT_TRUE(renderer->renderLights(Orvo::DeferredView{eye, viewProjection}, nullptr));
+        while (!renderer->getLights().empty()) renderer->removeLight(renderer->getLights().back());
+        return read(DeferredRenderer::BACKBUFFER);
+    };
+    const auto at = [](const std::vector<uint32_t>& image, uint32_t x, uint32_t y) {
+        return image[size_t(y) * kSide + x] & 0x00FFFFFFu;
+    };
+
+    // Travelling straight down at half strength: the plane is half green.
+    std::vector<uint32_t> image =
+        frame(0, {DeferredLight::createDirectionalLight(L"Sky", {0, 1, 0, 1}, {0, -1, 0}, 0.5f)});
+    for (const auto& [x, y] : {std::pair{0u, 0u}, {kSide / 2, kSide / 2}, {kSide - 1, 3u}})
+        EXPECT_NEAR(double(channel(at(image, x, y), 8)), 127.5, 1.0) << x << "," << y;
+    EXPECT_EQ(at(image, 5, 5) & 0xFF00FFu, 0u);
+    // Travelling up, it lights nothing of the upward plane.
+    image = frame(0, {DeferredLight::createDirectionalLight(L"Under", {0, 1, 0, 1}, {0, 1, 0}, 1)});
+    EXPECT_EQ(at(image, kSide / 2, kSide / 2), 0u);
+
+    // A spot 5 up with a cone of 60 degrees lights a disc of radius
+    // 5 tan 30 = 2.9 units (9 pixels) below it.
+    image = frame(0, {DeferredLight::createSpotLight(L"Spot", {1, 1, 1, 1}, {0, 5, 0}, {0, -1, 0}, 10, 60, 1)});
+    EXPECT_GT(channel(at(image, kSide / 2, kSide / 2), 16), 100u);
+    EXPECT_GT(channel(at(image, kSide / 2 + 6, kSide / 2), 16), 0u);
+    EXPECT_EQ(at(image, kSide / 2 + 12, kSide / 2), 0u);
+    EXPECT_EQ(at(image, kSide / 2, kSide / 2 + 12), 0u);
+    // Lights that reach nothing (radius or cone 0) add nothing, not NaN.
+    image = frame(0, {DeferredLight::createSpotLight(L"Shut", {1, 1, 1, 1}, {0, 5, 0}, {0, -1, 0}, 10, 0, 1),
+                      DeferredLight::createPointLight(L"Tiny", {1, 1, 1, 1}, {0, 0.5f, 0}, 0, 1)});
+    EXPECT_EQ(at(image, kSide / 2, kSide / 2), 0u);
+
+    // A combination lights through each of its lights.
+    Orvo::XMLNode node = orvotest::parse(
+        L"<LIGHT NAME=\"Pair\" TYPE=\"COMBINATION\"><LIGHT TYPE=\"POINT\" POSITION=\"-5 1 0\" RADIUS=\"4\" "
+        L"COLOR=\"FFFF0000\"/><LIGHT TYPE=\"POINT\" POSITION=\"5 1 0\" RADIUS=\"4\" COLOR=\"FF0000FF\"/></LIGHT>");
+    image = frame(0, {new DeferredLight(node)});
+    EXPECT_GT(channel(at(image, kSide / 4, kSide / 2), 16), 150u);
+    EXPECT_GT(channel(at(image, kSide * 3 / 4, kSide / 2), 0), 150u);
+    EXPECT_EQ(at(image, kSide / 2, kSide / 2), 0u);
+
+    // Emissive pixels glow without any light: 0.2 of their colour.
+    image = frame(0x33 / 255.0f, {});
+    EXPECT_EQ(at(image, kSide / 2, kSide / 2), 0x333333u);
 }
 
 TEST_F(DeferredRendererGlTest, SavingWritesEveryTargetThatExists) {
