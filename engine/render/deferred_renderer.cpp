@@ -530,7 +530,13 @@ void DeferredRenderer::endGBuffer() {
 
 bool DeferredRenderer::renderGBuffer(Camera* camera, uint32_t frame) {
     if (!beginGBuffer()) return false;
-    if (gbufferPass && gbufferPass->isDue(frame)) gbufferPass->render(camera);
+    if (gbufferPass && gbufferPass->isDue(frame)) {
+        // The objects' three-target permutation writes no misc: the target
+        // keeps its clear (takes no lights) instead of undefined values.
+        if (gbufferPass->getTechnique() == RenderPass::T_DEFERRED_3RT)
+            if (gfx::Device* device = deferredDevice()) device->setRenderTarget(3, nullptr);
+        gbufferPass->render(camera);
+    }
     endGBuffer();
     return true;
 }

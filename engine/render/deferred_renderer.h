@@ -158,7 +158,8 @@ public:
     // False without targets.
     bool beginGBuffer();
     void endGBuffer();
-    // One frame's G-buffer: begin, the G-buffer pass when due, end.
+    // One frame's G-buffer: begin, the G-buffer pass when due (a pass of
+    // T_DEFERRED_3RT draws into colour, normal and depth only), end.
     bool renderGBuffer(Camera* camera, uint32_t frame);
     // The lighting step: clears the light target, adds every active light
     // (a combination: each of its lights) with the effect of its kind and

@@ -21,6 +21,7 @@
 #include "engine/render/deferred_light.h"
 #include "engine/render/deferred_renderer.h"
 #include "engine/render/render_manager.h"
+#include "engine/render/render_pass.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/resources/effects/effect.h"
 #include "engine/resources/effects/effect_manager.h"
@@ -261,6 +262,40 @@ TEST_F(DeferredRendererGlTest, OneDrawWritesAllFourGBufferTargets) {
             // Distances past 1 read back as full red; the clear is far away.
             EXPECT_EQ(depth[i] & 0x00FF0000u, 0x00FF0000u);
         }
+    }
+}
+
+// Clears whatever targets are bound to white, as a pass of the G-buffer
+// would draw into them.
+class WhiteningPass : public Orvo::RenderPass {
+public:
+    WhiteningPass(const std::wstring& name, int32_t technique) : RenderPass(name, technique, 0, nullptr) {}
+    void render(Orvo::Camera*) override {
+        ++draws;
+        Orvo::D3DInterface::getInstance().getDevice()->clear(0, nullptr, gfx::CLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0);
+    }
+    int draws = 0;
+};
+
+TEST_F(DeferredRendererGlTest, TheGBufferPassDrawsIntoTheTargetsItsTechniqueWrites) {
+    ASSERT_NO_FATAL_FAILURE(loadEffects());
+    ASSERT_NO_FATAL_FAILURE(switchOn());
+    const struct {
+        int32_t technique;
+        uint32_t misc;
+    } cases[] = {{Orvo::RenderPass::T_DEFERRED_3RT, 0x00000000u}, {Orvo::RenderPass::T_DIFFUSE, 0xFFFFFFFFu}};
+    for (const auto& c : cases) {
+        auto* pass = new WhiteningPass(L"GB" + std::to_wstring(c.technique), c.technique);
+        manager->addRenderPass(pass);
+        static_cast<Orvo::NamedObject*>(pass)->release();
+        renderer->readConfig(orvotest::parse(L"<DEFERRED_RENDERING GBUFFER_PASS=\"" + pass->getName() + L"\"/>"));
+        ASSERT_EQ(renderer->getGBufferPass(), pass);
+        EXPECT_TRUE(renderer->renderGBuffer(nullptr, 0));
+        EXPECT_EQ(pass->draws, 1);
+        EXPECT_EQ(read(DeferredRenderer::COLOR)[5], 0xFFFFFFFFu) << c.technique;
+        EXPECT_EQ(read(DeferredRenderer::NORMAL)[5], 0xFFFFFFFFu) << c.technique;
+        EXPECT_EQ(read(DeferredRenderer::MISC)[5], c.misc) << c.technique;
+        EXPECT_EQ(device->getRenderTarget(3), nullptr);
     }
 }
 
