@@ -346,19 +346,22 @@ DeferredLight* DeferredRenderer::findLightTemplate(const std::wstring& name) con
 
 bool DeferredRenderer::addLightTemplate(DeferredLight* light, bool replace) {
     if (!light) return false;
+    const auto sameTemplate = [light](const DeferredLight* entry) {
+        return entry == light || entry->getName() == light->getName();
+    };
+    if (!replace && std::any_of(lightTemplates.begin(), lightTemplates.end(), sameTemplate)) return false;
+    // The same light given again keeps the reference it holds already.
+    bool held = false;
     for (size_t i = lightTemplates.size(); i-- > 0;) {
         DeferredLight* entry = lightTemplates[i];
-        if (entry != light && entry->getName() != light->getName()) continue;
-        if (!replace) return false;
+        if (!sameTemplate(entry)) continue;
         lightTemplates.erase(lightTemplates.begin() + std::ptrdiff_t(i));
-        // The same light given again keeps its reference until it is added.
-        if (entry == light) {
-            lightTemplates.push_back(light);
-            return true;
-        }
-        entry->release();
+        if (entry == light)
+            held = true;
+        else
+            entry->release();
     }
-    light->addRef();
+    if (!held) light->addRef();
     lightTemplates.push_back(light);
     return true;
 }

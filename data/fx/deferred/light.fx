@@ -33,6 +33,11 @@ void main() {
     normal = normalLength > 0.0 ? normal / normalLength : vec3(0.0);
     vec3 world = deferredWorldPosition(vUv, distance);
     float attenuation = 1.0;
+    // A light without a direction (as typed at the console) lights nothing
+    // rather than filling the target with undefined values.
+#if LIGHT_KIND != 1
+    if (dot(g_LightDirection, g_LightDirection) <= 0.0) discard;
+#endif
 #if LIGHT_KIND == 2
     vec3 toLight = -normalize(g_LightDirection);
 #else

@@ -394,10 +394,17 @@ TEST_F(DeferredRendererGlTest, DirectionalSpotCombinedAndEmissiveLightReachWhere
     EXPECT_GT(channel(at(image, kSide / 2 + 6, kSide / 2), 16), 0u);
     EXPECT_EQ(at(image, kSide / 2 + 12, kSide / 2), 0u);
     EXPECT_EQ(at(image, kSide / 2, kSide / 2 + 12), 0u);
-    // Lights that reach nothing (radius or cone 0) add nothing, not NaN.
+    // Lights that reach nothing (radius, cone or direction 0) add nothing,
+    // not undefined values: a second light still shows in its colour.
     image = frame(0, {DeferredLight::createSpotLight(L"Shut", {1, 1, 1, 1}, {0, 5, 0}, {0, -1, 0}, 10, 0, 1),
-                      DeferredLight::createPointLight(L"Tiny", {1, 1, 1, 1}, {0, 0.5f, 0}, 0, 1)});
-    EXPECT_EQ(at(image, kSide / 2, kSide / 2), 0u);
+                      DeferredLight::createPointLight(L"Tiny", {1, 1, 1, 1}, {0, 0.5f, 0}, 0, 1),
+                      DeferredLight::createSpotLight(L"Aimless", {1, 1, 1, 1}, {0, 5, 0}, {0, 0, 0}, 10, 60, 1),
+                      DeferredLight::createDirectionalLight(L"Nowhere", {1, 1, 1, 1}, {0, 0, 0}, 1),
+                      DeferredLight::createDirectionalLight(L"Blue", {0, 0, 1, 1}, {0, -1, 0}, 0.5f)});
+    for (const auto& [x, y] : {std::pair{0u, 0u}, {kSide / 2, kSide / 2}, {kSide - 1, kSide / 3}}) {
+        EXPECT_EQ(at(image, x, y) & 0xFFFF00u, 0u) << x << "," << y;
+        EXPECT_NEAR(double(channel(at(image, x, y), 0)), 127.5, 1.0) << x << "," << y;
+    }
 
     // A combination lights through each of its lights.
     Orvo::XMLNode node = orvotest::parse(
