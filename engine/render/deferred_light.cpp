@@ -8,6 +8,7 @@
 #include "engine/scene/attach_point.h"
 #include "platform/gfx/texture.h"
 #include "platform/math/matrix.h"
+#include "platform/os/test_reset.h"
 
 namespace Orvo {
 
@@ -21,6 +22,12 @@ int32_t& lightQualitySlot() {
     static int32_t quality = 3;
     return quality;
 }
+
+}  // namespace
+
+ORVO_REGISTER_TEST_RESET(EngineState, [] { lightQualitySlot() = 3; });
+
+namespace {
 
 // Fills the first values of target from blank-separated floats; fewer
 // values leave the rest.

@@ -1,9 +1,11 @@
 #include "engine/render/deferred_renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
+#include "engine/core/config_format.h"
 #include "engine/core/logger.h"
 #include "engine/render/cube_map_pass.h"
 #include "engine/render/deferred_light.h"
@@ -17,9 +19,13 @@
 #include "engine/resources/effects/effect_manager.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/mesh_store.h"
+#include "engine/scene/camera.h"
+#include "platform/gfx/effect/effect.h"
 #include "platform/gfx/buffers.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/texture.h"
+#include "platform/gfx/vertex_layout.h"
+#include "platform/os/test_reset.h"
 
 namespace Orvo {
 
@@ -44,6 +50,15 @@ gfx::Device* deferredDevice() {
     D3DInterface* d3d = D3DInterface::peekInstance();
     return d3d && d3d->isDeviceCreated() ? d3d->getDevice() : nullptr;
 }
+
+}  // namespace
+
+ORVO_REGISTER_TEST_RESET(EngineState, [] {
+    deferredAllowedSlot() = false;
+    deferredTargetLimitSlot() = 0;
+});
+
+namespace {
 
 void logDeferred(int32_t priority, int32_t kind, const std::wstring& text) { logMessage(priority, kind, text); }
 
@@ -331,19 +346,22 @@ DeferredLight* DeferredRenderer::findLightTemplate(const std::wstring& name) con
 
 bool DeferredRenderer::addLightTemplate(DeferredLight* light, bool replace) {
     if (!light) return false;
+    const auto sameTemplate = [light](const DeferredLight* entry) {
+        return entry == light || entry->getName() == light->getName();
+    };
+    if (!replace && std::any_of(lightTemplates.begin(), lightTemplates.end(), sameTemplate)) return false;
+    // The same light given again keeps the reference it holds already.
+    bool held = false;
     for (size_t i = lightTemplates.size(); i-- > 0;) {
         DeferredLight* entry = lightTemplates[i];
-        if (entry != light && entry->getName() != light->getName()) continue;
-        if (!replace) return false;
+        if (!sameTemplate(entry)) continue;
         lightTemplates.erase(lightTemplates.begin() + std::ptrdiff_t(i));
-        // The same light given again keeps its reference until it is added.
-        if (entry == light) {
-            lightTemplates.push_back(light);
-            return true;
-        }
-        entry->release();
+        if (entry == light)
+            held = true;
+        else
+            entry->release();
     }
-    light->addRef();
+    if (!held) light->addRef();
     lightTemplates.push_back(light);
     return true;
 }
@@ -473,6 +491,181 @@ std::wstring DeferredRenderer::saveTargets(const std::wstring& folder) {
     return dumpTextures(*device, folder, entries).reply();
 }
 
-bool DeferredRenderer::renderLights(Camera*, const std::shared_ptr<gfx::Surface>&) { return false; }
+void loadDeferredEffects() {
+    if (!deferredDevice()) return;
+    XMLNode root;
+    if (!loadConfig(root, L"data\\FX\\deferred\\deferred.fxf", CONFIG_SOURCE_FILE)) return;
+    EffectManager::getInstance().loadEffects(root);
+}
+
+bool DeferredRenderer::beginGBuffer() {
+    gfx::Device* device = deferredDevice();
+    if (!device || !created || gbufferBound) return false;
+    for (uint32_t i = 0; i < 4; ++i) savedTargets[i] = device->getRenderTarget(i);
+    const int32_t order[4] = {COLOR, NORMAL, DEPTH, MISC};
+    for (uint32_t i = 0; i < 4; ++i) {
+        if (gfx::failed(device->setRenderTarget(i, surfaces[size_t(order[i])]))) {
+            for (uint32_t j = 0; j < 4; ++j) device->setRenderTarget(j, savedTargets[j]);
+            return false;
+        }
+    }
+    gbufferBound = true;
+    uint32_t flags = gfx::CLEAR_TARGET;
+    const std::shared_ptr<gfx::Surface> depth = device->getDepthStencilSurface();
+    const std::shared_ptr<gfx::Surface>& color = surfaces[COLOR];
+    if (depth && depth->width() >= color->width() && depth->height() >= color->height()) flags |= gfx::CLEAR_ZBUFFER;
+    device->clear(0, nullptr, flags, 0, 1.0f, 0);
+    if (clearEffect) drawQuad(clearEffect, "Clear");
+    return true;
+}
+
+void DeferredRenderer::endGBuffer() {
+    gfx::Device* device = deferredDevice();
+    if (!gbufferBound) return;
+    gbufferBound = false;
+    if (device) {
+        // Target 0 first: it sets the viewport back to the old target's.
+        device->setRenderTarget(0, savedTargets[0]);
+        for (uint32_t i = 1; i < 4; ++i) device->setRenderTarget(i, savedTargets[i]);
+    }
+    savedTargets = {};
+}
+
+bool DeferredRenderer::renderGBuffer(Camera* camera, uint32_t frame) {
+    if (!beginGBuffer()) return false;
+    if (gbufferPass && gbufferPass->isDue(frame)) {
+        // The objects' three-target permutation writes no misc: the target
+        // keeps its clear (takes no lights) instead of undefined values.
+        if (gbufferPass->getTechnique() == RenderPass::T_DEFERRED_3RT)
+            if (gfx::Device* device = deferredDevice()) device->setRenderTarget(3, nullptr);
+        gbufferPass->render(camera);
+    }
+    endGBuffer();
+    return true;
+}
+
+void DeferredRenderer::bindGBuffer(Effect* effect) {
+    gfx::Effect* compiled = effect ? effect->getD3DXEffect() : nullptr;
+    if (!compiled) return;
+    compiled->setTexture(compiled->getParameterByName("g_Textur_Deferred_Color"), textures[COLOR]);
+    compiled->setTexture(compiled->getParameterByName("g_Textur_Deferred_Normal"), textures[NORMAL]);
+    compiled->setTexture(compiled->getParameterByName("g_Textur_Deferred_Depth"), textures[DEPTH]);
+    compiled->setTexture(compiled->getParameterByName("g_Textur_Deferred_Misc"), textures[MISC]);
+}
+
+bool DeferredRenderer::drawQuad(Effect* effect, const char* technique) {
+    gfx::Device* device = deferredDevice();
+    gfx::Effect* compiled = effect ? effect->getD3DXEffect() : nullptr;
+    if (!device || !compiled || !quadBuffer) return false;
+    const gfx::TechniqueHandle handle = compiled->getTechniqueByName(technique);
+    if (!handle || gfx::failed(compiled->setTechnique(handle))) return false;
+    uint32_t passes = 0;
+    if (gfx::failed(compiled->begin(passes, 0))) return false;
+    bool ok = true;
+    for (uint32_t p = 0; p < passes && ok; ++p) {
+        ok = gfx::succeeded(compiled->beginPass(p));
+        if (!ok) break;
+        device->setStreamSource(0, quadBuffer, 0, sizeof(PostQuadVertex));
+        device->setFvf(gfx::FVF_XYZRHW | gfx::fvfTex(2));
+        ok = gfx::succeeded(device->drawPrimitive(gfx::PT_TRIANGLESTRIP, 0, 2));
+        compiled->endPass();
+    }
+    compiled->end();
+    return ok;
+}
+
+bool DeferredRenderer::drawLight(const DeferredLight& light, const DeferredView& view) {
+    if (light.type == DeferredLight::COMBINATION) {
+        bool ok = true;
+        for (const DeferredLight* sub : light.getSubLights())
+            if (sub) ok = drawLight(*sub, view) && ok;
+        return ok;
+    }
+    Effect* effect = nullptr;
+    switch (light.type) {
+    case DeferredLight::POINT: effect = pointLightEffect; break;
+    case DeferredLight::DIRECTIONAL: effect = directionalLightEffect; break;
+    case DeferredLight::SPOT: effect = spotLightEffect; break;
+    default: break;
+    }
+    gfx::Effect* compiled = effect ? effect->getD3DXEffect() : nullptr;
+    if (!compiled) return false;
+    using platform::math::Vector4;
+    const platform::math::Vector3 position = light.worldPosition();
+    const platform::math::Vector3 direction = light.worldDirection();
+    const float intensity = light.intensity;
+    compiled->setVector(
+        compiled->getParameterByName("g_LightColor"),
+        Vector4{light.color[0] * intensity, light.color[1] * intensity, light.color[2] * intensity, light.color[3]});
+    const float ambient = light.ambientColor[3];
+    compiled->setVector(compiled->getParameterByName("g_LightAmbient"),
+                        Vector4{light.ambientColor[0] * ambient, light.ambientColor[1] * ambient,
+                                light.ambientColor[2] * ambient, 1.0f});
+    compiled->setVector(compiled->getParameterByName("g_LightPosition"),
+                        Vector4{position.x, position.y, position.z, 1});
+    compiled->setVector(compiled->getParameterByName("g_LightDirection"),
+                        Vector4{direction.x, direction.y, direction.z, 0});
+    // A cone of 0 degrees (or less) lights nothing: the shader skips a
+    // cosine edge of 1.
+    const float halfCone = std::clamp(light.theta, 0.0f, 180.0f) * 0.5f * 3.14159265f / 180.0f;
+    compiled->setVector(compiled->getParameterByName("g_LightRange"),
+                        Vector4{light.radius, light.falloffRadius, std::cos(halfCone), light.falloffTheta});
+    compiled->setVector(compiled->getParameterByName("g_SpecularMultiplier"),
+                        Vector4{light.specularMultiplier[0], light.specularMultiplier[1], 0, 0});
+    compiled->setVector(compiled->getParameterByName("g_CameraPos"), Vector4{view.eye.x, view.eye.y, view.eye.z, 1});
+    platform::math::Matrix inverse;
+    if (!platform::math::matrixInverse(view.viewProjection, inverse)) return false;
+    compiled->setMatrix(compiled->getParameterByName("g_ViewProjectionInv"), inverse);
+    bindGBuffer(effect);
+    return drawQuad(effect, "Light");
+}
+
+bool DeferredRenderer::wantsSoftLights() const {
+    if (!blurLights || lightPostEffects.empty()) return false;
+    if (!blurOnlyWithSoftShadows) return true;
+    for (const DeferredLight* light : lights)
+        if (light && light->canUseSoftShadows && light->currentShadowType() != DeferredLight::SHADOW_NONE) return true;
+    return false;
+}
+
+bool DeferredRenderer::renderLights(const DeferredView& view, const std::shared_ptr<gfx::Surface>& destination) {
+    gfx::Device* device = deferredDevice();
+    if (!device || !created || !composeEffect || !composeEffect->getD3DXEffect()) return false;
+    const std::shared_ptr<gfx::Surface> saved = device->getRenderTarget(0);
+    const gfx::Viewport savedViewport = device->getViewport();
+    if (gfx::failed(device->setRenderTarget(0, surfaces[LIGHT]))) return false;
+    device->clear(0, nullptr, gfx::CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    // A copy: drawing may not change the registry, but a slot might.
+    const std::vector<DeferredLight*> active = lights;
+    for (const DeferredLight* light : active)
+        if (light) drawLight(*light, view);
+    if (emissiveLightEffect) {
+        bindGBuffer(emissiveLightEffect);
+        drawQuad(emissiveLightEffect, "Light");
+    }
+    std::shared_ptr<gfx::Texture> lightImage = textures[LIGHT];
+    if (wantsSoftLights() && lightChain.isCreated() && lightChain.getSourceSurface()) {
+        device->stretchRect(*surfaces[LIGHT], nullptr, *lightChain.getSourceSurface(), nullptr, gfx::TEXF_POINT);
+        lightChain.setOriginal(textures[LIGHT], surfaces[LIGHT]);
+        lightChain.renderEffects(nullptr);
+        if (lightChain.getSourceTexture()) lightImage = lightChain.getSourceTexture();
+    }
+    const std::shared_ptr<gfx::Surface>& target = destination ? destination : surfaces[BACKBUFFER];
+    bool ok = gfx::succeeded(device->setRenderTarget(0, target));
+    if (ok) {
+        gfx::Effect* compose = composeEffect->getD3DXEffect();
+        bindGBuffer(composeEffect);
+        compose->setTexture(compose->getParameterByName("g_Textur_Deferred_Light"), lightImage);
+        ok = drawQuad(composeEffect, "Compose");
+    }
+    device->setRenderTarget(0, saved);
+    device->setViewport(savedViewport);
+    return ok;
+}
+
+bool DeferredRenderer::renderLights(Camera* camera, const std::shared_ptr<gfx::Surface>& destination) {
+    if (!camera) return false;
+    return renderLights(DeferredView{camera->getPosition(), camera->getViewProjection()}, destination);
+}
 
 }  // namespace Orvo

@@ -26,6 +26,8 @@
 #include "engine/render/post_effect_chain.h"
 #include "engine/scene/scene_lights.h"
 #include "platform/gfx/types.h"
+#include "platform/math/matrix.h"
+#include "platform/math/vector.h"
 
 namespace platform::gfx {
 class Surface;
@@ -43,6 +45,18 @@ class RenderPass;
 class RenderPassCubeMap;
 class RenderPassPSSMShadowMap;
 class SceneGraph;
+
+// Loads the deferred renderer's effects ("data\\FX\\deferred\\deferred.fxf":
+// "DeferredClear", "DeferredGBuffer", "DeferredPointLight",
+// "DeferredDirectionalLight", "DeferredSpotLight", "DeferredEmissive",
+// "DeferredCompose") into the effect manager; nothing without a device.
+void loadDeferredEffects();
+
+// The eye a frame of the lighting step is seen from.
+struct DeferredView {
+    platform::math::Vector3 eye;
+    platform::math::Matrix viewProjection;
+};
 
 class DeferredRenderer : public sigslot::has_slots<sigslot::single_threaded>, public PostEffectGBuffer {
 public:
@@ -138,11 +152,25 @@ public:
     // The render manager's target size changed: the targets are made again.
     void onRenderTargetSizeChanged();
 
+    // The G-buffer as the four render targets (colour, normal, depth, misc),
+    // cleared with the clear effect (CLEAR_EFFECT; without it all to 0) and
+    // the depth buffer to 1; endGBuffer brings the previous targets back.
+    // False without targets.
+    bool beginGBuffer();
+    void endGBuffer();
+    // One frame's G-buffer: begin, the G-buffer pass when due (a pass of
+    // T_DEFERRED_3RT draws into colour, normal and depth only), end.
+    bool renderGBuffer(Camera* camera, uint32_t frame);
     // The lighting step: clears the light target, adds every active light
-    // (read from the G-buffer) with the effect of its kind, and composes
-    // the G-buffer colour with the light into destination (null: the
-    // back-buffer copy). False without targets or effects.
+    // (a combination: each of its lights) with the effect of its kind and
+    // the emissive effect, runs the light chain over the light image when
+    // soft lights are wanted, and composes the G-buffer colour with the
+    // light into destination (null: the back-buffer copy). The previous
+    // render target comes back. False without targets or compose effect.
+    bool renderLights(const DeferredView& view, const std::shared_ptr<platform::gfx::Surface>& destination);
     bool renderLights(Camera* camera, const std::shared_ptr<platform::gfx::Surface>& destination);
+    // Whether this frame's light image goes through the light chain.
+    bool wantsSoftLights() const;
 
     Effect* getClearEffect() const { return clearEffect; }
     Effect* getPointLightEffect() const { return pointLightEffect; }
@@ -188,6 +216,12 @@ private:
     void readLights(const XMLNode& node, bool templates);
     void readLightPostEffects(const XMLNode& node);
     void onDeviceCreated();
+    bool drawLight(const DeferredLight& light, const DeferredView& view);
+    bool drawQuad(Effect* effect, const char* technique);
+    void bindGBuffer(Effect* effect);
+
+    std::array<std::shared_ptr<platform::gfx::Surface>, 4> savedTargets;
+    bool gbufferBound = false;
 
     bool created = false;
     PostQuadVertex quad[4] = {};

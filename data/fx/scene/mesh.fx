@@ -76,7 +76,7 @@ in vec4 vClip;
 #if PASS == PASS_DEFERRED_3
 layout(location = 0) out vec4 color;
 layout(location = 1) out vec4 normalOut;
-layout(location = 2) out vec4 positionOut;
+layout(location = 2) out vec4 depthOut;
 #else
 out vec4 color;
 #endif
@@ -144,7 +144,7 @@ void main() {
     color = vec4(lit, base.a * orvoFade(g_fardist, distance));
 #if PASS == PASS_DEFERRED_3
     normalOut = vec4(normal * 0.5 + 0.5, g_Ks);
-    positionOut = vec4(vWorld, distance);
+    depthOut = vec4(distance, 0.0, 0.0, 0.0);
 #endif
 #endif
 #endif
