@@ -44,10 +44,16 @@ void placeLightCamera(LookAtCamera& light, const Vector3& viewerEye, const Vecto
 }
 
 void ShadowLightCamera::setOrthoBox(const AABB& box) {
+    // A box without extent on an axis (a broken viewer) would divide by
+    // zero: it gets a sliver of a unit instead.
     orthoBox = box;
+    constexpr float kThinnest = 1e-3f;
+    if (!(orthoBox.max.x - orthoBox.min.x >= kThinnest)) orthoBox.max.x = orthoBox.min.x + kThinnest;
+    if (!(orthoBox.max.y - orthoBox.min.y >= kThinnest)) orthoBox.max.y = orthoBox.min.y + kThinnest;
+    if (!(orthoBox.max.z - orthoBox.min.z >= kThinnest)) orthoBox.max.z = orthoBox.min.z + kThinnest;
     orthoSet = true;
     // setNearFar rebuilds the projection, from the box now.
-    setNearFar(box.min.z, box.max.z);
+    setNearFar(orthoBox.min.z, orthoBox.max.z);
 }
 
 void ShadowLightCamera::updateProjection() {

@@ -50,7 +50,8 @@ class ShadowLightCamera : public LookAtCamera {
 public:
     explicit ShadowLightCamera(const std::wstring& name) : LookAtCamera(name) {}
 
-    // Sets the box; its depth range becomes the camera's near and far.
+    // Sets the box; its depth range becomes the camera's near and far. An
+    // axis without extent is widened to a thousandth of a unit.
     void setOrthoBox(const AABB& box);
     const AABB& getOrthoBox() const { return orthoBox; }
     bool hasOrthoBox() const { return orthoSet; }

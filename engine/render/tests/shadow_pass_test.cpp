@@ -240,6 +240,11 @@ TEST(ShadowLightCamera, BoxHoldsTheSliceAndReachesBackToCastersTowardsTheSun) {
         for (const Vector3& corner : corners) casterInside = casterInside && insideLightClip(lightClip(light, corner));
         EXPECT_EQ(casterInside, c.reachesBack);
     }
+    // A box without extent still gives a finite projection.
+    Orvo::ShadowLightCamera flat(L"");
+    flat.setOrthoBox(Orvo::AABB(Vector3(1, 1, 1), Vector3(1, 1, 1)));
+    EXPECT_TRUE(finiteMatrix(flat.getProjection()));
+    EXPECT_TRUE(finiteMatrix(flat.getViewProjection()));
     // A later change of the field of view keeps the projection orthographic.
     const platform::math::Matrix before = light.getProjection();
     light.setFov(20.0);
