@@ -197,6 +197,14 @@ platform::math::Vector3 RenderPassCubeMap::faceLookAt(int face, const platform::
     }
 }
 
+uint32_t RenderPassCubeMap::faceCullMode(int) {
+    // A face camera is a left-handed camera like the viewer's and its face
+    // is stored as the cube lookup reads it (row 0 at the top, u along the
+    // camera's right), so no face is mirrored: each keeps the usual winding
+    // and culls back faces. A mirrored face would swap CW and CCW here.
+    return platform::gfx::CULL_CCW;
+}
+
 void RenderPassCubeMap::render(Camera* camera) {
     if (useCount == 0 || !sceneGraph || !cubeTexture || !targetsReady || !camera) return;
     switch (positionMode) {
@@ -226,10 +234,14 @@ void RenderPassCubeMap::renderFaces(const platform::math::Vector3& point) {
     }
     const bool sceneWasOpen = device->inScene();
     if (sceneWasOpen) device->endScene();
+    // The faces cull what they need whatever the device held before; its
+    // own cull mode comes back afterwards.
+    const uint32_t previousCull = device->getRenderState(platform::gfx::RS_CULLMODE);
     for (int face = 0; face < 6; ++face) {
         std::shared_ptr<platform::gfx::Surface> surface = cube->getCubeMapSurface(platform::gfx::CubeFace(face), 0);
         if (!surface || platform::gfx::failed(renderToSurface->beginScene(surface, &targetViewport))) break;
         if (clearFlags != 0) device->clear(0, nullptr, clearFlags, clearColor, clearZ, uint32_t(clearStencil));
+        device->setRenderState(platform::gfx::RS_CULLMODE, faceCullMode(face));
         LookAtCamera* faceCamera = faceCameras[size_t(face)].get();
         if (subPasses.empty()) {
             RenderPass::render(faceCamera);
@@ -238,6 +250,7 @@ void RenderPassCubeMap::renderFaces(const platform::math::Vector3& point) {
         }
         renderToSurface->endScene(0);
     }
+    device->setRenderState(platform::gfx::RS_CULLMODE, previousCull);
     if (sceneWasOpen) device->beginScene();
 }
 

@@ -43,6 +43,11 @@ public:
     // (the up vector is always +Y, so the vertical faces look a hair off
     // the axis).
     static platform::math::Vector3 faceLookAt(int face, const platform::math::Vector3& p);
+    // The cull mode a face draws with, set before each face whatever the
+    // device held (the device's own comes back after the faces): back faces
+    // are culled, so a point inside an object, such as the centre of a
+    // reflecting object, sees past the object's inner side.
+    static uint32_t faceCullMode(int face);
 
     TextureCube* getCubeTexture() const { return cubeTexture; }
     const std::wstring& getObjectName() const { return objectName; }

@@ -1,6 +1,7 @@
 #include "engine/render/pssm_shadow_map_pass.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/core/xml_node.h"
 #include "engine/render/shadow_pass.h"
@@ -75,6 +76,8 @@ void RenderPassPSSMShadowMap::render(Camera* camera) {
     lightDirection = sceneGraph->getSunLightSystem().getLightDir();
     placeLightCamera(lightCamera, camera->getEyePosition(), lightDirection, split.lightDist, split.lightFov);
     splitDistances = computeSplitDistances(split.splitCount, split.lambda, float(savedNear), float(savedFar));
+    std::vector<AABB> casterBoxes;
+    collectCasterBoxes(*sceneGraph, depthPass.getPassNames(), casterBoxes);
 
     D3DInterface* d3d = D3DInterface::peekInstance();
     gfx::Device* device = d3d ? d3d->getDevice() : nullptr;
@@ -84,8 +87,7 @@ void RenderPassPSSMShadowMap::render(Camera* camera) {
         const double sliceFar = double(splitDistances[size_t(i) + 1]) + 1.0;
         camera->setNearFar(splitDistances[size_t(i)], sliceFar);
         camera->refreshMatrices();
-        lightCamera.setNearFar(double(splitDistances[size_t(i)]) + split.zMinOffset, sliceFar);
-        lightCamera.focusOnCamera(*camera);
+        lightCamera.setOrthoBox(fitLightBox(lightCamera.getViewMatrix(), *camera, casterBoxes));
         if (device && gfx::succeeded(renderToSurface->beginScene(splitSurfaces[size_t(i)], &shadowViewport))) {
             device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER, 0xFFFFFFFFu, 1.0f, 0);
             RenderSettings casters;

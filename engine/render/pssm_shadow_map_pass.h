@@ -15,7 +15,7 @@
 
 #include "engine/render/shadow_caster_pass.h"
 #include "engine/render/shadow_maps.h"
-#include "engine/scene/camera.h"
+#include "engine/render/shadow_pass.h"
 #include "platform/gfx/types.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
@@ -42,13 +42,14 @@ public:
     const std::vector<float>& getSplitDistances() const { return splitDistances; }
     const SplitSettings& getSplitSettings() const { return split; }
     const platform::math::Vector3& getLightDirection() const { return lightDirection; }
+    const ShadowLightCamera& getLightCamera() const { return lightCamera; }
     bool getToggleCull() const { return toggleCull; }
 
 private:
     void createTargets() override;
     void releaseTargets() override;
 
-    LookAtCamera lightCamera;
+    ShadowLightCamera lightCamera;
     bool targetsReady = false;
     std::unique_ptr<platform::gfx::RenderToSurface> renderToSurface;
     std::vector<std::shared_ptr<platform::gfx::Texture>> splitTextures;

@@ -165,10 +165,11 @@ bool setCubeMap(EffectValues& values, const BaseObjekt& object) {
         values.setTexture("g_CubeMap", environment);
         return environment != nullptr;
     }
+    // Without a map of its own the value is cleared: the effect is shared,
+    // and the cube map of the object drawn before must not show on this one.
     BaseTexture* sky = object.getSkyTexture();
-    if (!sky) return false;
     values.setTexture("g_CubeMap", sky);
-    return true;
+    return sky != nullptr;
 }
 
 void setCameraPosition(EffectValues& values, const Vector3& eye) {

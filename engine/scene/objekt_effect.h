@@ -89,8 +89,9 @@ platform::math::Vector4 farDistances(const BaseObjekt& object);
 // g_MaskColor and g_fardist.
 void setMaskAndFarDistances(EffectValues& values, const BaseObjekt& object);
 // g_CubeMap for a lit draw: the scene's environment map when the object
-// uses it (null when the scene has none), else the object's sky texture
-// when it has one, else nothing is set. True when a map was set.
+// uses it, else the object's sky texture; null when there is no such map
+// (the effect is shared, so a map bound for an earlier object must not
+// stay). True when a map was set.
 bool setCubeMap(EffectValues& values, const BaseObjekt& object);
 // g_CameraPosWorld: the eye the object kept from calcCameraParams.
 void setCameraPosition(EffectValues& values, const platform::math::Vector3& eye);

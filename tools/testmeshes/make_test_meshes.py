@@ -177,6 +177,61 @@ def sky_box():
     })
 
 
+def ground_plane():
+    """A blue square of edge 2 in the x-z plane around the origin (y 0) with
+    one winding facing up as glTF counts it (counter-clockwise seen from
+    above) and normals given up, so it shows from above with back faces
+    culled."""
+    b = Buffer()
+    points = b.positions([(-1, 0, -1), (1, 0, -1), (1, 0, 1), (-1, 0, 1)])
+    normals = b.add("f", [0, 1, 0] * 4, FLOAT, "VEC3", 4, 34962)
+    indices = b.indices([0, 2, 1, 0, 3, 2])
+    return b.finish({
+        "scene": 0,
+        "scenes": [{"nodes": [0]}],
+        "nodes": [{"name": "Ground", "mesh": 0}],
+        "meshes": [{"name": "Ground", "primitives": [
+            {"attributes": {"POSITION": points, "NORMAL": normals}, "indices": indices, "material": 0}]}],
+        "materials": [{"name": "Blue", "pbrMetallicRoughness": {"baseColorFactor": [0, 0, 1, 1]}}],
+    })
+
+
+def mirror_block():
+    """A black cube of edge 1 around the origin, each face its own four
+    corners with the face's normal, wound one way (outwards as glTF counts
+    it): seen from inside, back faces culled, it is gone."""
+    b = Buffer()
+    corners, normals, triangles = [], [], []
+    for axis in range(3):
+        for sign in (-1, 1):
+            u, v = (axis + 1) % 3, (axis + 2) % 3
+            quad = []
+            for du, dv in ((-1, -1), (1, -1), (1, 1), (-1, 1)):
+                p = [0.0, 0.0, 0.0]
+                p[axis], p[u], p[v] = 0.5 * sign, 0.5 * du, 0.5 * dv
+                quad.append(tuple(p))
+            n = [0, 0, 0]
+            n[axis] = sign
+            base = len(corners)
+            corners += quad
+            normals += n * 4
+            # u x v is the axis: counter-clockwise seen from outside on the
+            # positive side, the other way round on the negative side.
+            order = [0, 1, 2, 0, 2, 3] if sign > 0 else [0, 2, 1, 0, 3, 2]
+            triangles += [base + i for i in order]
+    points = b.positions(corners)
+    normal_accessor = b.add("f", normals, FLOAT, "VEC3", len(corners), 34962)
+    indices = b.indices(triangles)
+    return b.finish({
+        "scene": 0,
+        "scenes": [{"nodes": [0]}],
+        "nodes": [{"name": "Mirror", "mesh": 0}],
+        "meshes": [{"name": "Mirror", "primitives": [
+            {"attributes": {"POSITION": points, "NORMAL": normal_accessor}, "indices": indices, "material": 0}]}],
+        "materials": [{"name": "Black", "pbrMetallicRoughness": {"baseColorFactor": [0, 0, 0, 1]}}],
+    })
+
+
 def solid_png(rgb, size=8):
     """A PNG of size x size pixels of one colour (8-bit RGB, no filter)."""
     def chunk(kind, data):
@@ -197,7 +252,8 @@ def main():
     out.mkdir(parents=True, exist_ok=True)
     for name, document in (("two_subsets.gltf", two_subsets()), ("skinned_bar.gltf", skinned_bar()),
                            ("green_block.gltf", green_block()), ("water_plane.gltf", water_plane()),
-                           ("sky_box.gltf", sky_box())):
+                           ("sky_box.gltf", sky_box()), ("ground_plane.gltf", ground_plane()),
+                           ("mirror_block.gltf", mirror_block())):
         (out / name).write_text(json.dumps(document, indent=1) + "\n")
     for name, rgb in LAYER_TEXTURES:
         (out / name).write_bytes(solid_png(rgb))

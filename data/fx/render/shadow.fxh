@@ -13,8 +13,9 @@ param mat4 g_ViewToLightProj;
 param sampler2D g_ShadowTexture { MinFilter = Point; MagFilter = Point; MipFilter = None; AddressU = Clamp; AddressV = Clamp; };
 // How much nearer to the light a caster must be than the receiver, as a
 // share of the receiver's light-space depth (keeps surfaces from shadowing
-// themselves). The light's projection keeps depths small and close
-// together: a scene of 60 units seen from 30 away spans about 0.2 percent.
+// themselves). The light's projection is orthographic, its depth linear
+// over a box as deep as the slice and the casters before it: for a box
+// some tens of units deep the bias is a few thousandths of a unit.
 param float g_ShadowBias = 0.0001;
 
 glsl {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/render/cube_map_pass.h"
@@ -112,6 +113,33 @@ TEST_F(CubeMapPassGlTest, SixFacesSeeTheBoxesAlongTheirAxes) {
     EXPECT_EQ(texel(5, 16, 16), colours[4]);
     EXPECT_EQ(texel(4, 16, 16), 0xff000000u);
     fromPoint.release();
+}
+
+TEST_F(CubeMapPassGlTest, FacesDrawAlikeWhateverCullModeTheDeviceHeld) {
+    // A one-sided plane facing up below the point turns its front to it,
+    // one above its back: whatever cull mode the device held, the -Y face
+    // shows the lower plane and the +Y face the box beyond the upper one,
+    // and the device's cull mode is left as it was.
+    ASSERT_NO_FATAL_FAILURE(rendertest::addTestMeshes({{L"Platte", "ground_plane.gltf"}}));
+    ASSERT_NE(block(L"Deckel", 0xffffffffu, {0, 1.5f, 0}, {4, 1, 4}, L"Platte"), nullptr);
+    ASSERT_NE(block(L"Boden", 0xffffffffu, {0, -1.5f, 0}, {4, 1, 4}, L"Platte"), nullptr);
+    block(L"Oben", 0xff0000ffu, {0, 3, 0});
+    auto* pass = this->pass<RenderPassCubeMap>(
+        L"<RENDERPASS NAME=\"Umgebung\" TECHNIQUE=\"T_MASK\" CUBE_MAP=\"Umgebung\" POSITION=\"0 0 0\" Z_MIN=\"0.5\" "
+        L"Z_MAX=\"10\"><CLEAR_PARAMS CLEAR=\"COLOR ZBUFFER\" CLEAR_COLOR=\"ff000000\"/></RENDERPASS>");
+    manager->setSceneGraph(graph.get());
+    pass->addRef();
+    ASSERT_TRUE(pass->areTargetsReady());
+    for (const gfx::Cull held : {gfx::CULL_NONE, gfx::CULL_CW, gfx::CULL_CCW}) {
+        SCOPED_TRACE(held);
+        device->setRenderState(gfx::RS_CULLMODE, held);
+        pass->render(camera);
+        EXPECT_EQ(device->getRenderState(gfx::RS_CULLMODE), uint32_t(held));
+        EXPECT_EQ(texel(2, 16, 16), 0xff0000ffu);
+        EXPECT_EQ(texel(2, 1, 1), 0xff000000u);
+        EXPECT_EQ(texel(3, 16, 16), 0xffffffffu);
+        EXPECT_EQ(texel(3, 1, 1), 0xffffffffu);
+    }
 }
 
 TEST_F(CubeMapPassGlTest, NamedPassesDrawEachFaceOncePerObjectOfTheName) {

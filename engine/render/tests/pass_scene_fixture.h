@@ -79,14 +79,15 @@ protected:
         SceneGlTest::TearDown();
     }
 
-    // A block drawn with the scene's mesh effect in every pass: MASK_COLOR
-    // is what a T_MASK pass draws it in exactly.
+    // A block (or another mesh of the store) drawn with the scene's mesh
+    // effect in every pass: MASK_COLOR is what a T_MASK pass draws it in
+    // exactly.
     Orvo::BaseObjekt* block(const std::wstring& name, uint32_t mask, const platform::math::Vector3& at,
-                            const platform::math::Vector3& scale = {1, 1, 1}) {
+                            const platform::math::Vector3& scale = {1, 1, 1}, const std::wstring& mesh = L"Block") {
         wchar_t colour[16];
         swprintf(colour, 16, L"%08x", mask);
-        const std::wstring text = L"<OBJEKT NAME=\"" + name +
-                                  L"\" TYPE=\"MESH\"><MESH_DATA NAME=\"Block\"/><BASE_DATA EFFECT=\"SceneMesh\" "
+        const std::wstring text = L"<OBJEKT NAME=\"" + name + L"\" TYPE=\"MESH\"><MESH_DATA NAME=\"" + mesh +
+                                  L"\"/><BASE_DATA EFFECT=\"SceneMesh\" "
                                   L"MASK_COLOR=\"" +
                                   colour + L"\"><POSITION X=\"" + std::to_wstring(at.x) + L"\" Y=\"" +
                                   std::to_wstring(at.y) + L"\" Z=\"" + std::to_wstring(at.z) + L"\"/><SCALE X=\"" +

@@ -3,7 +3,7 @@
 // draws it as a game would with the three kinds of pass together: the
 // shadow pass draws ground and box with the sun's shadow map, the water pass
 // mirrors them in the water, and a cube-map pass renders the six faces
-// around a point above the box. The frame and the faces are compared with
+// around a point above the box, where a mirror block shows them. The frame and the faces are compared with
 // kept pictures in engine/render/tests/golden/; named checks on the same
 // pictures make sure a kept picture cannot be regenerated wrong unnoticed.
 //
@@ -12,6 +12,7 @@
 // and look at the new pictures before committing them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -61,8 +62,10 @@ protected:
         loadShippedEffects(true);
         if (HasFatalFailure()) return;
         Orvo::MeshStore& store = *Orvo::D3DInterface::getInstance().getMeshStore();
-        for (const auto& [name, file] :
-             {std::pair{L"Boden", "water_plane.gltf"}, {L"Kiste", "green_block.gltf"}, {L"See", "water_plane.gltf"}}) {
+        for (const auto& [name, file] : {std::pair{L"Boden", "ground_plane.gltf"},
+                                         {L"Kiste", "green_block.gltf"},
+                                         {L"See", "water_plane.gltf"},
+                                         {L"Spiegel", "mirror_block.gltf"}}) {
             Orvo::StaticMesh* mesh = Orvo::StaticMesh::load(name, scenetest::testDataFile(file));
             ASSERT_NE(mesh, nullptr) << file;
             store.addMesh(mesh);
@@ -80,7 +83,7 @@ protected:
         graph->setObjektManager(manager.get());
         Orvo::TypedConsoleCommand line(L"OBJ_LoadFile " + scenetest::testDataFile("render_scene.scn") + L" 1");
         Orvo::getConsoleCommandRegistry().run(line);
-        ASSERT_EQ(line.getResult(), L"3 Objekte geladen");
+        ASSERT_EQ(line.getResult(), L"4 Objekte geladen");
         // The sun falls along +z and down at 45 degrees: the box's shadow
         // lies on the ground from z = 1 to z = 3 (x from -4 to -2). Half of
         // the light is ambient, so the box's faces away from the sun and
@@ -207,6 +210,16 @@ TEST_F(RenderSceneGlTest, FrameAndCubeFacesMatchTheKeptPictures) {
     EXPECT_EQ(face(2, 16, 16), kCubeClear);
     EXPECT_EQ(face(1, 16, 30), 0xFF0000FFu);
     EXPECT_EQ(face(0, 28, 30), kCubeClear);
+    // The mirror block, black of its own, shows the cube map: its face
+    // turned down towards the camera mirrors the box below the point (red
+    // in the -Y face), its face turned up the empty +Y face. Nothing else
+    // in the frame is red, and without the map both faces would be black.
+    const float half = 0.6f * std::sqrt(0.5f);
+    const uint32_t mirrorLow = at(frame, {-3.0f + half, 3.0f - half, 0}),
+                   mirrorHigh = at(frame, {-3.0f + half, 3.0f + half, 0});
+    EXPECT_GT(sceneRed(mirrorLow), 200) << std::hex << mirrorLow;
+    EXPECT_LT(sceneGreen(mirrorLow) + sceneBlue(mirrorLow), 40) << std::hex << mirrorLow;
+    EXPECT_LT(sceneRed(mirrorHigh) + sceneGreen(mirrorHigh) + sceneBlue(mirrorHigh), 40) << std::hex << mirrorHigh;
 
     resourcetest::Picture picture =
         resourcetest::cropPicture(frame, uint32_t(width()), 0, 0, uint32_t(width()), uint32_t(height()));

@@ -139,6 +139,52 @@ TEST_F(ShadowPassGlTest, GroundBehindTheBoxIsDarkerWhileAMapExists) {
     device->limitTextureSize(0);
 }
 
+TEST_F(ShadowPassGlTest, ShadowStaysWhereverTheViewerLooksFrom) {
+    // The box stands between the sun and the viewer's slices in some of
+    // these views (the viewer faces the sun, or the box lies behind the
+    // viewer's near plane as seen from the sun): its shadow must fall all
+    // the same.
+    struct Case {
+        const char* what;
+        Vector3 eye;
+        Vector3 lookAt;
+    };
+    const Case cases[] = {
+        {"from above, sun on the left", {0, 12, -10}, {0, 0, 0}},  {"facing the sun", {7, 4, 0.5f}, {-1, 0, 0}},
+        {"facing the sun from afar", {13, 3, 1}, {-1, 0, 0}},      {"facing the sun, low", {8, 1.5f, -2}, {-1, 0, 0}},
+        {"sun at the back, box behind", {3.5f, 3, -3}, {3, 0, 2}}, {"from the side", {2, 6, -9}, {-1, 0, 0}},
+    };
+    // The light closer to the viewer than the box, or at the default
+    // distance and offset, which lie far outside the scene.
+    for (const wchar_t* keys :
+         {LR"(LIGHTDIST="10" ZMIN_OFFSET="0" SPLITS="1")", LR"(LIGHTDIST="30" ZMIN_OFFSET="0")", LR"(SPLITS="3")"}) {
+        const std::string splits(keys, keys + std::wcslen(keys));
+        auto node = entry(std::wstring(LR"(<RENDERPASS NAME="Schatten" TYPE="SHADOW" SHADOW_QUALITY="LOW"><PSSM )") +
+                          keys + L"></PSSM></RENDERPASS>");
+        Orvo::RenderPassShadow pass(*node, nullptr);
+        pass.setSceneGraph(graph.get());
+        pass.addRef();
+        ASSERT_EQ(pass.getQuality(), 1);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.what << ", " << splits);
+            camera->setEyePosition(c.eye);
+            camera->setLookAt(c.lookAt);
+            camera->refreshMatrices();
+            const std::vector<uint32_t> pixels = drawWith(pass);
+            // (2, 0, 0) lies in the box's shadow, (2, 0, 3) beside it.
+            for (const Vector3& point : {Vector3(2, 0, 0), Vector3(2, 0, 3)}) {
+                const platform::math::Vector2 p = screenOf(*camera, point);
+                ASSERT_TRUE(p.x >= 0 && p.y >= 0 && p.x < float(width()) && p.y < float(height()))
+                    << point.x << " " << point.z;
+            }
+            const int lit = blue(at(pixels, {2.0f, 0, 3.0f}));
+            EXPECT_NEAR(lit, int(255 * (0.2f + std::sqrt(0.5f))), 6);
+            EXPECT_NEAR(blue(at(pixels, {2.0f, 0, 0})), int(255 * 0.2f), 12) << std::hex << at(pixels, {2.0f, 0, 0});
+        }
+        pass.release();
+    }
+}
+
 TEST_F(ShadowPassGlTest, MapsComeBackAfterADeviceResetAndTheDeviceIsLeftAsFound) {
     auto node = entry(
         LR"(<RENDERPASS NAME="Schatten" TYPE="SHADOW" SHADOW_QUALITY="LOW">

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/bounding_volumes.h"
 #include "engine/core/config_format.h"
 #include "engine/core/xml_node.h"
 #include "engine/render/pssm_shadow_map_pass.h"
@@ -163,6 +164,92 @@ TEST(ShadowLightCamera, StandsOnTheSunsSideLookingAtTheViewer) {
         EXPECT_NEAR(seen.x, 0.0f, 1e-3f);
         EXPECT_NEAR(seen.y, 0.0f, 1e-3f);
     }
+}
+
+// Where a point lands in the light camera's clip space.
+Vector3 lightClip(const Orvo::Camera& light, const Vector3& world) {
+    return platform::math::vec3TransformCoord(world, light.getViewProjection());
+}
+
+bool insideLightClip(const Vector3& p) {
+    constexpr float e = 1e-4f;
+    return p.x >= -1 - e && p.x <= 1 + e && p.y >= -1 - e && p.y <= 1 + e && p.z >= -e && p.z <= 1 + e;
+}
+
+TEST(ShadowLightCamera, BoxHoldsTheSliceAndReachesBackToCastersTowardsTheSun) {
+    // A viewer facing the sun, its slice from 1 to 10; the light stands
+    // only 30 away, nearer than casters far up towards the sun.
+    Orvo::LookAtCamera viewer(L"");
+    viewer.setAspect(1.0f);
+    viewer.setFov(60.0);
+    viewer.setNearFar(1.0, 10.0);
+    viewer.setEyePosition({7, 4, 0.5f});
+    viewer.setLookAt({-1, 0, 0});
+    viewer.refreshMatrices();
+    const Vector3 travel = platform::math::vec3Normalize({1, -1, 0});
+    Orvo::ShadowLightCamera light(L"");
+    Orvo::placeLightCamera(light, viewer.getEyePosition(), travel, 30.0f, 45.0f);
+
+    const Vector3 inSlice(1, 0.5f, 0);
+    const auto cube = [](const Vector3& centre, float half) {
+        return Orvo::AABB(centre - Vector3(half, half, half), centre + Vector3(half, half, half));
+    };
+    const Orvo::AABB towardsSun = cube(inSlice - travel * 60.0f, 1.0f);
+    const Orvo::AABB beyond = cube(inSlice + travel * 60.0f, 1.0f);
+    const Orvo::AABB aside = cube(inSlice + Vector3(0, 0, 200), 1.0f);
+    const Orvo::AABB sliceOnly = Orvo::fitLightBox(light.getViewMatrix(), viewer, {});
+    struct Case {
+        const char* what;
+        std::vector<Orvo::AABB> casters;
+        bool reachesBack;
+    };
+    const Case cases[] = {
+        {"no casters", {}, false},
+        {"a caster towards the sun", {towardsSun}, true},
+        {"a caster beyond the slice", {beyond}, false},
+        {"a caster off to the side", {aside}, false},
+        {"all three", {aside, beyond, towardsSun}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Orvo::AABB box = Orvo::fitLightBox(light.getViewMatrix(), viewer, c.casters);
+        // Sideways and far, the box is the slice's whatever the casters.
+        EXPECT_EQ(box.min.x, sliceOnly.min.x);
+        EXPECT_EQ(box.max.y, sliceOnly.max.y);
+        EXPECT_EQ(box.max.z, sliceOnly.max.z);
+        if (!c.reachesBack) {
+            EXPECT_EQ(box.min.z, sliceOnly.min.z);
+        } else {
+            EXPECT_LT(box.min.z, sliceOnly.min.z - 10.0f);
+        }
+        light.setOrthoBox(box);
+        double nearValue = 0, farValue = 0;
+        light.getNearFar(nearValue, farValue);
+        EXPECT_EQ(nearValue, double(box.min.z));
+        EXPECT_EQ(farValue, double(box.max.z));
+        // Every corner of the slice lies in the light's clip volume, and
+        // so does the caster towards the sun when it is there.
+        for (int i = 0; i < 8; ++i) {
+            const Vector3 ndc(i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : 0.0f);
+            const Vector3 corner = platform::math::vec3TransformCoord(ndc, viewer.getInverseViewProjection());
+            EXPECT_TRUE(insideLightClip(lightClip(light, corner))) << i;
+        }
+        Vector3 corners[8];
+        towardsSun.getCorners(corners);
+        bool casterInside = true;
+        for (const Vector3& corner : corners) casterInside = casterInside && insideLightClip(lightClip(light, corner));
+        EXPECT_EQ(casterInside, c.reachesBack);
+    }
+    // A box without extent still gives a finite projection.
+    Orvo::ShadowLightCamera flat(L"");
+    flat.setOrthoBox(Orvo::AABB(Vector3(1, 1, 1), Vector3(1, 1, 1)));
+    EXPECT_TRUE(finiteMatrix(flat.getProjection()));
+    EXPECT_TRUE(finiteMatrix(flat.getViewProjection()));
+    // A later change of the field of view keeps the projection orthographic.
+    const platform::math::Matrix before = light.getProjection();
+    light.setFov(20.0);
+    EXPECT_EQ(light.getProjection(), before);
+    EXPECT_EQ(light.getProjection().m[2][3], 0.0f);
 }
 
 TEST(ShadowLightCamera, SlicePlanesKeepTheSliceAndLeaveTheCameraAlone) {

@@ -392,9 +392,11 @@ TEST_F(ObjektEffectTest, MeshValuesPerPassAndSubset) {
             EXPECT_EQ(values.get("g_Ks"), std::vector<float>{0.5f});
             EXPECT_EQ(values.get("g_Shadow"), std::vector<float>{0.75f});
             EXPECT_EQ(values.get("g_Emissive"), std::vector<float>{0.375f});
-            // No reflection texture and no cube map.
+            // No reflection texture and no cube map: the map is cleared, so
+            // one bound for an earlier object does not show on this one.
             EXPECT_EQ(values.get("g_Kr"), std::vector<float>{1});
-            EXPECT_FALSE(values.has("g_CubeMap"));
+            EXPECT_TRUE(values.has("g_CubeMap"));
+            EXPECT_EQ(values.textures["g_CubeMap"], nullptr);
         }
         // The object's bump texture (named, not found) with its parallax.
         EXPECT_EQ(values.has("g_Bump"), c.bumped);
@@ -441,10 +443,9 @@ TEST_F(ObjektEffectTest, MeshCubeMapReflectionFadingAndDiffuseOverride) {
         RecordingValues values;
         mesh->drawThrough(values, *camera);
         EXPECT_EQ(values.get("g_Kr"), c.kr);
-        EXPECT_EQ(values.has("g_CubeMap"), c.cube);
-        if (c.cube) {
-            EXPECT_EQ(values.textures["g_CubeMap"], environment);
-        }
+        // Set even without a map (cleared), since the effect is shared.
+        EXPECT_TRUE(values.has("g_CubeMap"));
+        EXPECT_EQ(values.textures["g_CubeMap"], c.cube ? environment : nullptr);
         EXPECT_EQ(values.get("g_fardist"), c.fardist);
         ASSERT_EQ(values.commits.size(), 2u);
         if (c.overridden) {
