@@ -246,7 +246,10 @@ void RenderManager::load(const XMLNode& description) {
             postEffects_.push_back(effect);
     }
     // 3. The renderers' own sections.
-    if (const XMLNode* node = description.getChild(L"DEFERRED_RENDERING")) deferred_->readConfig(*node);
+    if (const XMLNode* node = description.getChild(L"DEFERRED_RENDERING")) {
+        loadDeferredEffects();
+        deferred_->readConfig(*node);
+    }
     if (const XMLNode* node = description.getChild(L"HDR_RENDERING")) {
         loadHdrEffects();
         hdr_->readConfig(*node);
