@@ -105,8 +105,8 @@ bool CompactBeamSearch::settle(std::vector<Move>& automatic) {
     for (bool again = true; again;) {
         again = false;
         for (const Move& move : table_.legalMoves()) {
-            const bool turn = move.kind == CompactTable::FLIP &&
-                              beamIsColumn(table_.piles()[static_cast<size_t>(move.pile)]);
+            const bool turn =
+                move.kind == CompactTable::FLIP && beamIsColumn(table_.piles()[static_cast<size_t>(move.pile)]);
             if (!turn && !safeMove(table_, move)) continue;
             if (!table_.apply(move)) continue;
             automatic.push_back(move);

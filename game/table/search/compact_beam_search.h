@@ -24,13 +24,13 @@ namespace compact_search {
 
 // The measure of a position: the sum of these per card or pile.
 struct BeamWeights {
-    int onGoal = 20;        // a card on a goal pile
-    int emptyColumn = 60;   // an empty column
-    int faceDown = -30;     // a card face down off the stock
-    int inRun = 12;         // a card that moves together with the one below it
-    int inOrder = 4;        // a card that lies on the one below by the building rules only
-    int broken = -8;        // a face-up card out of order on a face-up card
-    int inStock = -3;       // a card still in a stock
+    int onGoal = 20;       // a card on a goal pile
+    int emptyColumn = 60;  // an empty column
+    int faceDown = -30;    // a card face down off the stock
+    int inRun = 12;        // a card that moves together with the one below it
+    int inOrder = 4;       // a card that lies on the one below by the building rules only
+    int broken = -8;       // a face-up card out of order on a face-up card
+    int inStock = -3;      // a card still in a stock
 };
 
 class CompactBeamSearch {
@@ -45,6 +45,8 @@ public:
     bool findWin();
     size_t positions() const { return positions_; }
     const std::vector<Move>& line() const { return line_; }
+    // The copy: at the deal again after a search without a win.
+    const CompactTable& table() const { return table_; }
     // The widths of the rounds searched.
     const std::vector<size_t>& rounds() const { return rounds_; }
 
