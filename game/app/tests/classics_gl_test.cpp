@@ -5,6 +5,7 @@
 // make.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -160,18 +161,19 @@ TEST_F(ClassicsGlTest, EveryClassicIsChosenInTheFreeGameMenuAndDealsItsWholeDeck
                     EXPECT_NE(held[i]->getWert(), Solitaire::WERT_KOENIG) << platform::os::wideToUtf8(pile->getName());
             }
         }
-        // The spiders of two and four suits deal two and four suits, each
-        // card twice.
+        // The spiders of two and four suits deal two and four suits, every
+        // rank of them as often as every other.
         const std::wstring variantName(classic.variant);
         if (variantName == L"Spider2" || variantName == L"Spider4") {
             std::set<int32_t> suits;
-            std::set<std::pair<int32_t, int32_t>> faces;
+            std::map<std::pair<int32_t, int32_t>, size_t> faces;
             for (const Solitaire::Karte* card : table().cards) {
                 suits.insert(card->getFarbe());
-                faces.insert({card->getFarbe(), card->getWert()});
+                ++faces[{card->getFarbe(), card->getWert()}];
             }
             EXPECT_EQ(suits.size(), variantName == L"Spider2" ? 2u : 4u);
-            EXPECT_EQ(faces.size() * 2, table().cards.size()) << "two decks of those suits";
+            EXPECT_EQ(faces.size(), 13 * suits.size()) << "every rank of every suit";
+            for (const auto& [face, count] : faces) EXPECT_EQ(count * faces.size(), table().cards.size());
         }
         table().buildLegalMoves();
         EXPECT_FALSE(table().legalMoves.empty()) << "the dealt table offers a move";

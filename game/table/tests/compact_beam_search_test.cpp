@@ -38,9 +38,11 @@ protected:
                        LR"( 3" STAPELTYP="TABLEAU" ACCEPT_KARTEN_FARBE="ALLES" ACCEPT_KARTEN_WERT="VORHERIGE_MINUS"
                 ACCEPT_KARTEN_WERT_LEER="ALLES" MOVE_STAPEL_FARBE="VORHERIGE" MOVE_STAPEL_WERT="VORHERIGE_MINUS"
                 INIT_KARTEN_VERDECKT=")" +
-                       (i <= 3 ? L"2" : L"1") + LR"(" INIT_KARTEN_SICHTBAR="1">
-                <QUELLSTAPEL>)" + names +
-                       L"</QUELLSTAPEL> <ZIELSTAPEL>" + names + LR"( "|F1|" "|F2|" </ZIELSTAPEL>
+                       (i <= 3 ? L"2" : L"1") +
+                       LR"(" INIT_KARTEN_SICHTBAR="1">
+                <QUELLSTAPEL>)" +
+                       names + L"</QUELLSTAPEL> <ZIELSTAPEL>" + names +
+                       LR"( "|F1|" "|F2|" </ZIELSTAPEL>
                 <ANORDNUNG/> </STAPEL>)";
         }
         std::wstring goals;
@@ -49,14 +51,14 @@ protected:
                      LR"( 1" STAPELTYP="BASIS" IS_ZIELSTAPEL="1" ACCEPT_KARTEN_FARBE="VORHERIGE"
                 ACCEPT_KARTEN_WERT="VORHERIGE_MINUS" ACCEPT_KARTEN_FARBE_LEER="ALLES"
                 ACCEPT_KARTEN_WERT_LEER="STAPEL_MINUS" MIN_ACCEPT_STAPEL_SIZE="13" CAN_MOVE_STAPEL="0">
-                <QUELLSTAPEL>)" + names +
-                     L"</QUELLSTAPEL> <ANORDNUNG/> </STAPEL>";
+                <QUELLSTAPEL>)" +
+                     names + L"</QUELLSTAPEL> <ANORDNUNG/> </STAPEL>";
         manager().reset();
         readVariant(LR"(<V ANZAHL_KARTEN="26" KARTEN_FARBE="SCHWARZ">)" + columns + goals +
                     LR"(<STAPEL NAME="STOCK" POSITION_REL="1 1" STAPELTYP="VORRAT" CAN_MOVE_STAPEL="0"
                 INIT_KARTEN_VERDECKT="13" CLICK_ON_VERDECKT="MOVE_VERKN_STAPEL AUFDECKEN">
-                <VERKNÜPFT>)" + names +
-                    L"</VERKNÜPFT> <ANORDNUNG/> </STAPEL></V>");
+                <VERKNÜPFT>)" +
+                    names + L"</VERKNÜPFT> <ANORDNUNG/> </STAPEL></V>");
         manager().autoCheckEnd = false;
         startGame(std::to_wstring(number), true, false);
         std::string why;
@@ -199,8 +201,7 @@ TEST_F(CompactBeamSearchTest, ItWinsWhatTheDepthFirstSearchWinsAndMoreAndABudget
     EXPECT_TRUE(starved.table().samePosition(*copy));
     EXPECT_GE(starved.positions(), 30u);
     ASSERT_FALSE(starved.rounds().empty());
-    for (size_t i = 1; i < starved.rounds().size(); ++i)
-        EXPECT_EQ(starved.rounds()[i], 2 * starved.rounds()[i - 1]);
+    for (size_t i = 1; i < starved.rounds().size(); ++i) EXPECT_EQ(starved.rounds()[i], 2 * starved.rounds()[i - 1]);
 }
 
 }  // namespace
