@@ -92,10 +92,10 @@ bool CompactBeamSearch::findWin() {
     positions_ = 0;
     for (size_t width = width_; positions_ < limit_; width *= 2) {
         rounds_.push_back(width);
-        const size_t before = positions_;
         if (round(width)) return true;
-        // A round that looked at nothing new will not do better wider.
-        if (positions_ == before) break;
+        // A round whose beam never left a position out has looked at all
+        // there are: a wider one would find no more.
+        if (!cut_) break;
     }
     table_.restore(dealt_);
     return false;
@@ -134,6 +134,7 @@ bool CompactBeamSearch::round(size_t width) {
     table_.restore(dealt_);
     nodes_.clear();
     seen_.clear();
+    cut_ = false;
     nodes_.push_back(Node{});
     if (settle(nodes_[0].automatic)) {
         finish(0, {});
@@ -169,6 +170,7 @@ bool CompactBeamSearch::round(size_t width) {
             if (a.score != b.score) return a.score > b.score;
             return a.key < b.key;
         });
+        cut_ = cut_ || candidates.size() > width;
         std::vector<int32_t> nextBeam;
         std::vector<CompactTable::Snapshot> nextPositions;
         for (size_t i = 0; i < candidates.size() && nextBeam.size() < width; ++i) {

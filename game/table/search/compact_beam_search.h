@@ -12,7 +12,7 @@
 // the safe moves onto the goals and the turning of a column's top card are
 // made at once (compact_win_search.h). When a beam runs dry without a win,
 // the search starts again with a beam twice as wide, until its budget of
-// positions is spent.
+// positions is spent or a round left no position out.
 #include <cstddef>
 #include <cstdint>
 #include <unordered_set>
@@ -81,6 +81,7 @@ private:
     size_t width_;
     BeamWeights weights_;
     size_t positions_ = 0;
+    bool cut_ = false;  // the round left positions out of its beam
     std::vector<Node> nodes_;
     std::unordered_set<uint64_t> seen_;
     std::vector<Move> line_;
