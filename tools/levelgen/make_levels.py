@@ -579,6 +579,12 @@ VARIANTS = [
      "Folge vom König bis zum Ass geht auf die Ablage. Der Stapel gibt jeder Spalte eine Karte.",
      "Two decks, spades and clubs only. Build down; only runs in suit move together; a full run from king to "
      "ace goes to the foundations. The stock deals one card to every column."),
+    ("Spider", "Spider", "Spider4", spider("Spider4", [(5, 1)] * 4 + [(4, 1)] * 6, 50, 8), TWO_DECKS,
+     "Spinne – vier Farben", "Spider – four suits",
+     "Zwei Spiele in allen vier Farben. Absteigend bauen, als Folge ziehen nur in derselben Farbe; eine volle "
+     "Folge vom König bis zum Ass in einer Farbe geht auf die Ablage. Der Stapel gibt jeder Spalte eine Karte.",
+     "Two decks in all four suits. Build down; only runs in suit move together; a full run from king to ace "
+     "in one suit goes to the foundations. The stock deals one card to every column."),
     ("Spider", "EinfacherSimon", "EinfacherSimon",
      spider("EinfacherSimon", [(0, 8)] * 3 + [(0, n) for n in range(7, 0, -1)], 0, 4), [],
      "Einfacher Simon", "Simple Simon",

@@ -5,8 +5,10 @@
 // make.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/gui/controls/gui_button.h"
@@ -105,6 +107,7 @@ TEST_F(ClassicsGlTest, EveryClassicIsChosenInTheFreeGameMenuAndDealsItsWholeDeck
         {L"Klondike", L"Gargantua", L"Gargantua"},
         {L"Yukon", L"Yukon", L"Alaska"},
         {L"Spider", L"Spider", L"Spider2"},
+        {L"Spider", L"Spider", L"Spider4"},
         {L"Spider", L"EinfacherSimon", L"EinfacherSimon"},
         {L"Golf", L"Golf", L"Golf"},
         {L"Reserve", L"Canfield", L"Canfield3"},
@@ -156,11 +159,19 @@ TEST_F(ClassicsGlTest, EveryClassicIsChosenInTheFreeGameMenuAndDealsItsWholeDeck
                     EXPECT_NE(held[i]->getWert(), Solitaire::WERT_KOENIG) << platform::os::wideToUtf8(pile->getName());
             }
         }
-        // The spider of two suits deals two suits.
-        if (std::wstring(classic.variant) == L"Spider2") {
+        // The spiders of two and four suits deal two and four suits, every
+        // rank of them as often as every other.
+        const std::wstring variantName(classic.variant);
+        if (variantName == L"Spider2" || variantName == L"Spider4") {
             std::set<int32_t> suits;
-            for (const Solitaire::Karte* card : table().getCards()) suits.insert(card->getFarbe());
-            EXPECT_EQ(suits.size(), 2u);
+            std::map<std::pair<int32_t, int32_t>, size_t> faces;
+            for (const Solitaire::Karte* card : table().getCards()) {
+                suits.insert(card->getFarbe());
+                ++faces[{card->getFarbe(), card->getWert()}];
+            }
+            EXPECT_EQ(suits.size(), variantName == L"Spider2" ? 2u : 4u);
+            EXPECT_EQ(faces.size(), 13 * suits.size()) << "every rank of every suit";
+            for (const auto& [face, count] : faces) EXPECT_EQ(count * faces.size(), table().getCards().size());
         }
         table().buildLegalMoves();
         EXPECT_FALSE(table().legalMoves.empty()) << "the dealt table offers a move";

@@ -34,6 +34,7 @@
 #include "game/table/kartenmanager.h"
 #include "game/table/piles/kartenstapel.h"
 #include "game/table/render/solitaire_camera.h"
+#include "game/table/search/compact_beam_search.h"
 #include "game/table/search/compact_table.h"
 #include "game/table/search/compact_win_search.h"
 #include "game/table/tests/compact_search_support.h"
@@ -70,6 +71,8 @@ struct ShippedProvenGame {
     const char* variant;  // the rules file's name, without ".var"
     int number;
     bool byPoints;  // the order of moves: by the position they lead to
+    // Searched best first on a beam (compact_beam_search.h), not depth first.
+    bool bestFirst = false;
 };
 constexpr ShippedProvenGame SHIPPED_PROVEN_GAMES[] = {
     {"alaska", 13, true},
@@ -117,6 +120,7 @@ constexpr ShippedProvenGame SHIPPED_PROVEN_GAMES[] = {
     {"spanischepatience", 1, false},
     {"spider1", 1, false},
     {"spider2", 6, true},
+    {"spider4", 13, false, true},
     {"spiderette1", 1, false},
     {"spinneoffen", 2, false},
     {"strassen", 10, false},
@@ -136,6 +140,8 @@ constexpr size_t SHIPPED_PROVEN_NODE_LIMIT = 4000000;
 // numbers aside (to find a number to store).
 constexpr int SHIPPED_GAME_NUMBERS = 30;
 constexpr size_t SHIPPED_NODE_LIMIT = 40000;
+// The beam of the best-first search's first round (it doubles each round).
+constexpr size_t SHIPPED_BEAM_WIDTH = 256;
 // The positions are counted for the compact copy; the search on the card
 // manager itself, some fifty times slower, gets this share of them.
 constexpr size_t SLOW_SEARCH_SHARE = 10;
@@ -484,6 +490,9 @@ TEST_F(ShippedCatalogueTest, LongEveryVariantCanBeWonFromOneOfTheFirstGameNumber
     }
     if (const std::optional<std::string> positions = platform::os::getEnvironment("SHIPPED_POSITIONS"))
         limit = static_cast<size_t>(std::stoul(*positions));
+    // SHIPPED_BEST_FIRST=1 tries the best-first search alone (for games
+    // such as four-suit Spider that the depth-first orders do not win).
+    const bool onlyBestFirst = platform::os::getEnvironment("SHIPPED_BEST_FIRST").has_value();
     size_t searchedFiles = 0;
     for (const std::wstring& file : files) {
         const std::string name = shippedBaseName(file);
@@ -493,12 +502,18 @@ TEST_F(ShippedCatalogueTest, LongEveryVariantCanBeWonFromOneOfTheFirstGameNumber
         const auto start = std::chrono::steady_clock::now();
         size_t searched = 0;
         // Searches one game number in one order; true when it is won.
-        auto wins = [&](int number, bool byPoints, size_t positions) {
+        auto wins = [&](int number, bool byPoints, bool bestFirst, size_t positions) {
             if (!deal(file, std::to_wstring(number))) {
                 ADD_FAILURE() << "the rules file cannot be read";
                 return false;
             }
-            if (std::optional<compact_search::CompactTable> copy = compact_search::CompactTable::make(table())) {
+            std::optional<compact_search::CompactTable> copy = compact_search::CompactTable::make(table());
+            if (copy && bestFirst) {
+                compact_search::CompactBeamSearch search(std::move(*copy), positions, SHIPPED_BEAM_WIDTH);
+                const bool found = search.findWin();
+                searched += search.positions();
+                if (!found || !compact_search::replay(table(), search.line())) return false;
+            } else if (copy) {
                 compact_search::CompactWinSearch search(std::move(*copy), positions, byPoints);
                 const bool found = search.findWin();
                 searched += search.positions();
@@ -522,27 +537,34 @@ TEST_F(ShippedCatalogueTest, LongEveryVariantCanBeWonFromOneOfTheFirstGameNumber
             if (name == proven.variant) stored = &proven;
         int wonNumber = 0;
         bool wonByPoints = false;
+        bool wonBestFirst = false;
         if (stored && useStored) {
-            if (wins(stored->number, stored->byPoints, SHIPPED_PROVEN_NODE_LIMIT)) {
+            if (wins(stored->number, stored->byPoints, stored->bestFirst, SHIPPED_PROVEN_NODE_LIMIT)) {
                 wonNumber = stored->number;
                 wonByPoints = stored->byPoints;
+                wonBestFirst = stored->bestFirst;
             } else {
                 ADD_FAILURE() << "the stored game " << stored->number << " is no longer won";
             }
         }
         for (int number = first; number <= last && wonNumber == 0 && !HasFatalFailure(); ++number) {
-            // Two searches, each its own way of ordering the moves.
-            for (const bool byPoints : {false, true}) {
-                if (!wins(number, byPoints, limit)) continue;
+            // Three searches: depth first in two orders of moves, then
+            // best first.
+            for (const int order : {0, 1, 2}) {
+                if (onlyBestFirst && order != 2) continue;
+                if (!wins(number, order == 1, order == 2, limit)) continue;
                 wonNumber = number;
-                wonByPoints = byPoints;
+                wonByPoints = order == 1;
+                wonBestFirst = order == 2;
                 break;
             }
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_NE(wonNumber, 0) << "no win among the game numbers " << first << " to " << last;
-        if (wonNumber != 0 && (!stored || stored->number != wonNumber || stored->byPoints != wonByPoints))
-            std::printf("store: {\"%s\", %d, %s},\n", name.c_str(), wonNumber, wonByPoints ? "true" : "false");
+        if (wonNumber != 0 && (!stored || stored->number != wonNumber || stored->byPoints != wonByPoints ||
+                               stored->bestFirst != wonBestFirst))
+            std::printf("store: {\"%s\", %d, %s%s},\n", name.c_str(), wonNumber, wonByPoints ? "true" : "false",
+                        wonBestFirst ? ", true" : "");
         std::printf("%s: won game %d after %zu positions, %.1f s\n", shippedNarrow(file).c_str(), wonNumber, searched,
                     seconds);
     }

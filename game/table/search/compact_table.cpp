@@ -292,6 +292,42 @@ uint64_t CompactTable::key() const {
     return h;
 }
 
+namespace {
+constexpr uint16_t COMPACT_FACE_UP = 0x8000;
+}
+
+CompactTable::Snapshot CompactTable::snapshot() const {
+    Snapshot position;
+    position.reserve(cards_.size() + 2 * piles_.size());
+    for (const Pile& pile : piles_) {
+        position.push_back(static_cast<uint16_t>(static_cast<int16_t>(pile.restCountHolen)));
+        position.push_back(static_cast<uint16_t>(pile.cards.size()));
+        for (uint16_t number : pile.cards)
+            position.push_back(static_cast<uint16_t>(number | (cards_[number].up ? COMPACT_FACE_UP : 0)));
+    }
+    return position;
+}
+
+void CompactTable::restore(const Snapshot& position) {
+    log_.clear();
+    for (Card& c : cards_) c.pile = -1;
+    size_t at = 0;
+    for (Pile& pile : piles_) {
+        pile.restCountHolen = static_cast<int16_t>(position[at++]);
+        const size_t count = position[at++];
+        pile.cards.resize(count);
+        for (size_t i = 0; i < count; ++i) {
+            const uint16_t entry = position[at++];
+            const uint16_t number = static_cast<uint16_t>(entry & ~COMPACT_FACE_UP);
+            pile.cards[i] = number;
+            Card& c = cards_[number];
+            c.up = (entry & COMPACT_FACE_UP) != 0;
+            c.pile = pile.index;
+            c.place = static_cast<uint16_t>(i);
+        }
+    }
+}
+
 bool CompactTable::won() const {
     int32_t offGoal = 0;
     for (const Pile& pile : piles_)

@@ -97,6 +97,14 @@ public:
     // Forgets the changes made so far: they can no longer be taken back.
     void commit() { log_.clear(); }
 
+    // The position alone (cards on each pile with their faces, fetches
+    // left), small enough to keep many of them; restore() puts the copy
+    // back into a position taken from it or from a copy of the same deal,
+    // and forgets the changes made so far.
+    using Snapshot = std::vector<uint16_t>;
+    Snapshot snapshot() const;
+    void restore(const Snapshot& position);
+
     // The piles' cards by suit, rank and face, and the fetches left. Piles
     // that could trade places without changing the game (same rules, named
     // alike by every other pile: the columns of most games, the goals) are

@@ -14,57 +14,65 @@ bool CompactWinSearch::findWin() {
     return search();
 }
 
-int CompactWinSearch::rank(const Move& move) {
+int CompactWinSearch::rank(const Move& move) { return moveRank(table_, move); }
+
+bool CompactWinSearch::safe(const Move& move) { return safeMove(table_, move); }
+
+int moveRank(CompactTable& table, const CompactTable::Move& move) {
     using namespace Solitaire;
-    const Pile& from = table_.piles()[static_cast<size_t>(move.pile)];
+    using Card = CompactTable::Card;
+    using Pile = CompactTable::Pile;
+    const Pile& from = table.piles()[static_cast<size_t>(move.pile)];
     if (move.kind == CompactTable::MOVE && move.direction > 0) return 0;
     if (move.kind == CompactTable::FLIP) return from.source->rules.type == STAPELTYP_VORRAT ? 3 : 1;
     if (move.kind == CompactTable::CLICK_EMPTY) return 3;
     if (move.direction < 0) return 5;
-    const Pile& to = table_.piles()[static_cast<size_t>(move.target)];
+    const Pile& to = table.piles()[static_cast<size_t>(move.target)];
     const bool fromColumn = from.source->rules.type == STAPELTYP_TABLEAU;
     if (!fromColumn) return to.source->rules.type == STAPELTYP_TABLEAU ? 2 : 4;
-    Card* first = table_.cardAt(move.card);
+    Card* first = table.cardAt(move.card);
     Card* below = CompactTable::Access::cardBelow(*first);
     if (!below) return to.cards.empty() ? -1 : 2;
     if (!below->up) return 2;
     const std::vector<Card*> run = CompactTable::Access::runAbove(*first, move.runSize - 1u);
     const PileRules& rules = from.source->rules;
-    if (!table_.matchesPair(from, *below, first, rules.acceptSuit, rules.acceptRank, run)) return 4;
+    if (!table.matchesPair(from, *below, first, rules.acceptSuit, rules.acceptRank, run)) return 4;
     // A run already in place moves on only when that frees the card
     // below it for a goal pile, when cards move one at a time (the way
     // to the cards further down), or onto a card of its own suit from
     // one of another suit.
     const std::vector<Card*> alone{below};
-    for (const Pile& goal : table_.piles())
-        if (goal.source->isZielstapel != 0 && table_.accepts(goal, alone, nullptr)) return 4;
-    if (table_.maxRunSize(from) == 0) return 5;
+    for (const Pile& goal : table.piles())
+        if (goal.source->isZielstapel != 0 && table.accepts(goal, alone, nullptr)) return 4;
+    if (table.maxRunSize(from) == 0) return 5;
     const bool better =
-        below->suit != first->suit && move.targetCard >= 0 && table_.card(move.targetCard).suit == first->suit;
+        below->suit != first->suit && move.targetCard >= 0 && table.card(move.targetCard).suit == first->suit;
     return better ? 4 : -1;
 }
 
-bool CompactWinSearch::safe(const Move& move) {
+bool safeMove(CompactTable& table, const CompactTable::Move& move) {
     using namespace Solitaire;
+    using Card = CompactTable::Card;
+    using Pile = CompactTable::Pile;
     if (move.kind != CompactTable::MOVE || move.direction <= 0) return false;
-    const Pile& from = table_.piles()[static_cast<size_t>(move.pile)];
-    const Pile& to = table_.piles()[static_cast<size_t>(move.target)];
+    const Pile& from = table.piles()[static_cast<size_t>(move.pile)];
+    const Pile& to = table.piles()[static_cast<size_t>(move.target)];
     if (to.source->isZielstapel == 0 || to.source->rules.pairs || from.source->isZielstapel != 0) return false;
     const PileRules& goal = to.source->rules;
     if (goal.minAcceptRunSize >= RANK_COUNT) return move.runSize >= RANK_COUNT;
     if (move.runSize != 1 || goal.acceptSuit != FARBE_VORHERIGE) return false;
     if (goal.acceptRank != WERT_VORHERIGE_PLUS && goal.acceptRank != WERT_VORHERIGE_MINUS) return false;
-    const Card& card = table_.card(move.card);
-    for (const Pile& pile : table_.piles()) {
+    const Card& card = table.card(move.card);
+    for (const Pile& pile : table.piles()) {
         if (pile.source->isZielstapel != 0) continue;
         for (uint16_t number : pile.cards) {
             if (number == move.card) continue;
-            const Card& other = table_.card(number);
-            const std::vector<Card*> alone{table_.cardAt(number)};
-            for (const Pile& holder : table_.piles()) {
+            const Card& other = table.card(number);
+            const std::vector<Card*> alone{table.cardAt(number)};
+            for (const Pile& holder : table.piles()) {
                 const PileRules& rules = holder.source->rules;
                 if (holder.source->isZielstapel != 0 || rules.acceptRank == WERT_NICHTS) continue;
-                if (table_.matchesPair(holder, card, &other, rules.acceptSuit, rules.acceptRank, alone)) return false;
+                if (table.matchesPair(holder, card, &other, rules.acceptSuit, rules.acceptRank, alone)) return false;
             }
         }
     }

@@ -17,6 +17,16 @@
 
 namespace compact_search {
 
+// The order in which a move is tried (lower first), or -1 for a move that
+// only carries a run from one proper place to another: onto a goal 0,
+// turning a card 1, uncovering one 2, the stock 3, the rest 4, off a goal 5.
+int moveRank(CompactTable& table, const CompactTable::Move& move);
+
+// A move onto a goal that cannot spoil a win: a whole suit onto a goal
+// that takes suits, or a single card onto a goal that builds in suit when
+// no card off the goals could ever be laid on it by any pile's rules.
+bool safeMove(CompactTable& table, const CompactTable::Move& move);
+
 class CompactWinSearch {
 public:
     using Move = CompactTable::Move;
@@ -37,14 +47,7 @@ public:
     const CompactTable& table() const { return table_; }
 
 private:
-    // The order in which moves are tried (lower first), or -1 for a move
-    // that only carries a run from one proper place to another.
     int rank(const Move& move);
-
-    // A move onto a goal that cannot spoil a win: a whole suit onto a goal
-    // that takes suits, or a single card onto a goal that builds in suit
-    // when no card off the goals could ever be laid on it by any pile's
-    // rules.
     bool safe(const Move& move);
 
     // How far a position is towards a win: cards on goal piles first, then

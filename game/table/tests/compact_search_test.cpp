@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/table/search/compact_beam_search.h"
 #include "game/table/search/compact_table.h"
 #include "game/table/search/compact_win_search.h"
 #include "game/table/search/move_order.h"
@@ -180,6 +181,20 @@ TEST_F(CompactSearchKeyTest, ASearchWithoutAWinEndsWithFewerPositionsWhenTradedC
     // column holding both in either order, or one card each on two
     // places); with A and B taken as a set five are left.
     EXPECT_EQ(search.positions(), 5u);
+}
+
+// The best-first search on the same table: its beam of one leaves
+// positions out, so it widens; once a round has kept every position there
+// is, it stops long before its budget and puts the copy back at the deal.
+TEST_F(CompactSearchKeyTest, ABestFirstSearchWithoutAWinStopsOnceARoundLeftNoPositionOut) {
+    std::optional<CompactTable> copy = dealSwapTable(L"", 2);
+    ASSERT_TRUE(copy.has_value());
+    compact_search::CompactBeamSearch search(*copy, 100000, 1);
+    EXPECT_FALSE(search.findWin());
+    EXPECT_TRUE(search.table().samePosition(*copy));
+    ASSERT_GE(search.rounds().size(), 2u) << "a beam of one leaves positions out";
+    EXPECT_LE(search.rounds().back(), 8u);
+    EXPECT_LT(search.positions(), 100u);
 }
 
 }  // namespace
