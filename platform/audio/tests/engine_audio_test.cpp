@@ -215,6 +215,50 @@ TEST_F(LoopbackEngine, VariableCurvesMultiplyAndValuesAreClamped) {
     EXPECT_LT(level(), 1e-4);
 }
 
+// A loop faded to silence (the music channels not chosen) is not mixed;
+// it sounds again when its gain comes back, also after a pause taken while
+// silent. A sound that ends plays out silently and frees its voice.
+TEST_F(LoopbackEngine, ALoopThatCannotBeHeardIsNotMixedUntilItCanBeHeardAgain) {
+    auto music = start("MUSIC");
+    const double full = level();
+    const uint16_t musicVolume = engine->getGlobalVariableIndex("MusicVolume");
+    ASSERT_NE(musicVolume, INVALID_INDEX);
+    EXPECT_TRUE(music->isVoiceMixing());
+
+    engine->setGlobalVariable(musicVolume, 0.0f);
+    EXPECT_FALSE(music->isVoiceMixing()) << "a silent loop is still mixed";
+    EXPECT_EQ(music->getState(), CueState::Playing);
+    render(0.02);
+    EXPECT_LT(level(), 1e-4);
+
+    engine->setGlobalVariable(musicVolume, 1.0f);
+    EXPECT_TRUE(music->isVoiceMixing());
+    render(0.02);
+    EXPECT_NEAR(level() / full, 1.0, 0.05) << "the loop did not sound again";
+
+    // Paused, silenced meanwhile, resumed: held until it can be heard.
+    EXPECT_EQ(music->pause(true), 0);
+    engine->setGlobalVariable(musicVolume, 0.0f);
+    EXPECT_EQ(music->pause(false), 0);
+    EXPECT_FALSE(music->isVoiceMixing());
+    engine->setGlobalVariable(musicVolume, 1.0f);
+    EXPECT_TRUE(music->isVoiceMixing());
+
+    // A cue started silent is held from its start.
+    music->stop();
+    engine->setGlobalVariable(musicVolume, 0.0f);
+    auto silent = start("MUSIC");
+    EXPECT_FALSE(silent->isVoiceMixing());
+    engine->setGlobalVariable(musicVolume, 1.0f);
+    EXPECT_TRUE(silent->isVoiceMixing());
+    silent->stop();
+
+    const uint16_t soundVolume = engine->getGlobalVariableIndex("SoundVolume");
+    engine->setGlobalVariable(soundVolume, 0.0f);
+    auto tone = start("TONE");
+    EXPECT_TRUE(tone->isVoiceMixing()) << "a sound that ends was held";
+}
+
 TEST_F(LoopbackEngine, PositionedCueFollowsTheLeftHandedEngineAxes) {
     auto cue = sounds->prepare(sounds->getCueIndex("LOOP"));
     cue->set3D(true);
