@@ -1,7 +1,9 @@
 // Renders through OpenAL Soft's loopback device and checks the samples.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "testing/audio_test_data.h"
 #include "platform/audio/audio_engine.h"
@@ -385,6 +387,33 @@ TEST(AudioEngine, NoDeviceMeansNoEngine) {
     std::string error;
     EXPECT_FALSE(Engine::create({}, 0, &error, "no such output device"));
     EXPECT_FALSE(error.empty());
+}
+
+// The output's context is made with room for the engine's own voice pool
+// only; every voice of the pool is there, all free, and all can play at once.
+TEST(AudioEngine, TheOutputHasRoomForTheWholeVoicePool) {
+    platform::os::resetAllForTests();
+    RuntimeParams params;
+    params.settings = testSettings();
+    auto engine = Engine::create(params, 0);
+    if (!engine) GTEST_SKIP() << "no OpenAL output device";
+    EXPECT_EQ(engine->getVoiceCount(), 32u);
+    EXPECT_EQ(engine->getFreeVoiceCount(), engine->getVoiceCount());
+    const auto bytes = audio_test::waveBank("Waves", {{"tone", audio_test::sineWav(440.0f, 0.5f)}});
+    auto waves = engine->createWaveBank(bytes.data(), bytes.size());
+    auto sounds = engine->createSoundBank(testBank());
+    ASSERT_TRUE(waves && sounds);
+    std::vector<std::shared_ptr<Cue>> playing;
+    for (uint32_t i = 0; i < engine->getVoiceCount(); ++i) {
+        playing.push_back(sounds->prepare(sounds->getCueIndex("LOOP")));
+        ASSERT_TRUE(playing.back());
+        ASSERT_EQ(playing.back()->play(), 0) << "voice " << i;
+        EXPECT_TRUE(playing.back()->isVoiceMixing()) << "voice " << i;
+    }
+    EXPECT_EQ(engine->getFreeVoiceCount(), 0u);
+    playing.clear();
+    engine.reset();
+    platform::os::resetAllForTests();
 }
 
 TEST(AudioEngine, ADeviceOpenedAheadServesOnlyTheDeviceItWasOpenedFor) {
