@@ -31,26 +31,40 @@ uint64_t pictureChangeCount();
 // changed (a frame drawn anyway is drawn whole).
 bool takeChangedArea(PictureArea& area);
 
-// A running hash (FNV-1a over the bytes) of the values a picture is drawn
-// from; two equal stamps mean nothing that went into them changed.
+// A running hash of the values a picture is drawn from; two equal stamps
+// mean nothing that went into them changed. The GUI stamps every visible
+// window at every update, so the bytes go in eight at a time (a multiply and
+// a shift a word); a value's trailing bytes go in as one last, length-tagged
+// word.
 class PictureStamp {
 public:
     template <typename T>
     PictureStamp& add(const T& value) {
         static_assert(std::is_trivially_copyable_v<T>);
-        unsigned char bytes[sizeof(T)];
-        std::memcpy(bytes, &value, sizeof(T));
-        for (unsigned char b : bytes) hash_ = (hash_ ^ b) * 0x100000001B3ull;
-        return *this;
+        return addBytes(&value, sizeof(T));
     }
     PictureStamp& addBytes(const void* data, std::size_t size) {
         const auto* bytes = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < size; ++i) hash_ = (hash_ ^ bytes[i]) * 0x100000001B3ull;
+        for (; size >= 8; bytes += 8, size -= 8) {
+            uint64_t word;
+            std::memcpy(&word, bytes, 8);
+            mix(word);
+        }
+        if (size > 0) {
+            uint64_t word = 0;
+            std::memcpy(&word, bytes, size);
+            mix(word ^ (uint64_t(size) << 59));
+        }
         return *this;
     }
     uint64_t value() const { return hash_; }
 
 private:
+    void mix(uint64_t word) {
+        hash_ = (hash_ ^ word) * 0x9E3779B97F4A7C15ull;
+        hash_ ^= hash_ >> 29;
+    }
+
     uint64_t hash_ = 0xCBF29CE484222325ull;
 };
 

@@ -28,9 +28,10 @@ int32_t Cue::play() {
     alSourcei(source_, AL_LOOPING, desc.loop ? AL_TRUE : AL_FALSE);
     alSourcef(source_, AL_PITCH, desc.pitch);
     applyPlacement();
-    applyGain();
     alSourcePlay(source_);
     state_ = CueState::Playing;
+    silenced_ = false;
+    applyGain();
     engine_->active.push_back(shared_from_this());
     return 0;
 }
@@ -43,8 +44,10 @@ int32_t Cue::pause(bool paused) {
         return 0;
     }
     if (!paused && state_ == CueState::Paused) {
-        alSourcePlay(source_);
         state_ = CueState::Playing;
+        silenced_ = false;
+        applyGain();
+        if (!silenced_) alSourcePlay(source_);
         return 0;
     }
     return CUE_FAIL;
@@ -112,7 +115,28 @@ float Cue::getEffectiveGain() const {
 }
 
 void Cue::applyGain() {
-    if (source_ != 0) alSourcef(source_, AL_GAIN, getEffectiveGain());
+    if (source_ == 0) return;
+    const float gain = getEffectiveGain();
+    alSourcef(source_, AL_GAIN, gain);
+    // OpenAL mixes a playing source at any gain: a loop that cannot be
+    // heard is paused, and plays on when it can be heard again. A sound
+    // that ends plays out (it frees its voice at its end).
+    if (state_ != CueState::Playing) return;
+    const bool silent = gain <= 0.0f && isLooping();
+    if (silent == silenced_) return;
+    silenced_ = silent;
+    if (silent) {
+        alSourcePause(source_);
+    } else {
+        alSourcePlay(source_);
+    }
+}
+
+bool Cue::isVoiceMixing() const {
+    if (source_ == 0 || !engine_->makeCurrent()) return false;
+    ALint sourceState = AL_STOPPED;
+    alGetSourcei(source_, AL_SOURCE_STATE, &sourceState);
+    return sourceState == AL_PLAYING;
 }
 
 void Cue::set3D(bool positioned) {

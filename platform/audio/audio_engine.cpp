@@ -126,7 +126,16 @@ OpenedOutput openOutputNow(const std::string* deviceName) {
     opened.device = alcOpenDevice(deviceName != nullptr ? deviceName->c_str() : nullptr);
     // No voice is routed to an effect slot: without auxiliary sends the
     // context's voices are made smaller (less to clear when it is made).
-    const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+    // The engine takes its voices from a pool of its own: the context makes
+    // room for those (and a few more) instead of OpenAL Soft's 256, which
+    // held about 8 MB of mixing buffers.
+    const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS,
+                                 0,
+                                 ALC_MONO_SOURCES,
+                                 static_cast<ALCint>(VOICE_POOL_SIZE),
+                                 ALC_STEREO_SOURCES,
+                                 static_cast<ALCint>(VOICE_POOL_SIZE / 4),
+                                 0};
     if (opened.device) opened.context = alcCreateContext(opened.device, attributes);
     return opened;
 }
@@ -317,6 +326,9 @@ int32_t Engine::setGlobalVariable(uint16_t index, float value) {
         if (!variable.global) continue;
         if (i++ == index) value = std::clamp(value, variable.minimum, variable.maximum);
     }
+    // The game sets its fading variables at every update: an unchanged
+    // value changes no gain.
+    if (state_->globalValues[index] == value) return 0;
     state_->globalValues[index] = value;
     if (state_->makeCurrent()) state_->refreshGains();
     return 0;

@@ -109,6 +109,10 @@ public:
     // cue volume × its curves × its category chain.
     float getEffectiveGain() const;
     bool hasVoice() const { return source_ != 0; }
+    // Whether the voice is being mixed: a playing cue that cannot be heard
+    // (its gain is zero, e.g. a music channel faded out) is held where it is
+    // and goes on from there once it can be heard again.
+    bool isVoiceMixing() const;
 
 private:
     friend class SoundBank;
@@ -126,6 +130,7 @@ private:
     uint32_t source_ = 0;
     CueState state_ = CueState::Prepared;
     bool released_ = false;
+    bool silenced_ = false;  // playing, but its voice held for a zero gain
     bool positioned_ = false;
     Position position_;
     std::vector<float> variables_;  // one per cue variable of the settings

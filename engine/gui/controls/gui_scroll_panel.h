@@ -38,8 +38,11 @@ public:
     void setUserId(const std::wstring& id) override;
     void mouseMove(MouseState& state, int axis) override;
     void update(double dt) override;
-    // The panel measures its content at every step.
-    bool isStill() const override { return false; }
+    // The panel measures its content at every step while it moves; it
+    // rests once a step found nothing to correct, nothing to scroll to and
+    // no scroll left to go. Its content's changes wake it (they wake their
+    // ancestors), as do the queued scrolls and a window to bring into view.
+    bool isStill() const override;
     // Content goes into the panel window.
     bool addChild(GUIWindow* child, const bool& adoptReference = false, const bool& append = true) override;
     bool removeChild(GUIWindow* child) override;

@@ -260,6 +260,12 @@ void GUIScrollPanel::scrollTo(float x, float y) {
 void GUIScrollPanel::setFocusWindow(GUIWindow* window, const FRect& part) {
     focusWindow = Ref<GUIWindow>(window);
     focusPart = part;
+    wake();
+}
+
+bool GUIScrollPanel::isStill() const {
+    return GUIWindow::isStill() && !focusWindow && pendingLeft < 1.0f && pendingRight < 1.0f && pendingUp < 1.0f &&
+           pendingDown < 1.0f;
 }
 
 void GUIScrollPanel::scrollStep(unsigned direction, float step) {
@@ -287,6 +293,7 @@ void GUIScrollPanel::scrollStep(unsigned direction, float step) {
         break;
     default: break;
     }
+    wake();
     scrollBy(direction, 0.0f);
 }
 
@@ -447,6 +454,9 @@ void GUIScrollPanel::update(double dt) {
         smooth(pendingUp, SCROLL_UP);
         smooth(pendingDown, SCROLL_DOWN);
     }
+    // The rest was judged before this step's own work: a step that moved
+    // the content looks again at the next one.
+    if (correct || std::fabs(sx) >= 1.0f || std::fabs(sy) >= 1.0f || !isStill()) wake();
 }
 
 void GUIScrollPanel::onRectChanged(GUIWindow&) {
@@ -459,6 +469,7 @@ void GUIScrollPanel::onRectChanged(GUIWindow&) {
 void GUIScrollPanel::onChildAdded(GUIWindow& child, const bool& added) {
     if (!added) return;
     if (autoFocus) focusWindow = Ref<GUIWindow>(&child);
+    wake();
     updateScrollBars();
 }
 

@@ -124,7 +124,10 @@ void GUITooltip::readParams(XMLNode& params) {
     if (const XMLNode* n = params.getChild(L"DEFAULT_SIZE")) defaultSize.readConfig(*n);
 }
 
+bool GUITooltip::isStill() const { return GUIWindow::isStill() && target == nullptr && !shown; }
+
 void GUITooltip::setActive(const bool& on) {
+    wake();
     active = on;
     if (!on) options.visible = false;
 }
@@ -136,6 +139,7 @@ double GUITooltip::targetHoverTime() const { return target ? target->getInputSta
 void GUITooltip::setTipParam(GUITooltipParam* set) { swapTooltipRef(tipParam, set); }
 
 void GUITooltip::onHoverChanged(GUIWindow* window) {
+    wake();
     Ref<GUITooltipParam> previous(tipParam);
     setTipParam(nullptr);
     swapTooltipRef(target, window);
@@ -166,6 +170,7 @@ void GUITooltip::onHoverChanged(GUIWindow* window) {
 }
 
 void GUITooltip::onMouseMove(MouseState& state) {
+    wake();
     mouseRel[0] = state.normX;
     mouseRel[1] = state.normY;
     mousePixel[0] = state.pixelX;

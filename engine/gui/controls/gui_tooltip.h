@@ -27,8 +27,10 @@ public:
 
     GUIWindow* clone() const override;
     void update(double dt) override;
-    // A tip follows its target's hover time, which wakes nothing.
-    bool isStill() const override { return false; }
+    // A tip follows its target's hover time, which wakes nothing: it steps
+    // while it has a target or shows; a new target or a move of the
+    // pointer wakes it.
+    bool isStill() const override;
 
     void setActive(const bool& on);
     bool isTipActive() const { return active; }

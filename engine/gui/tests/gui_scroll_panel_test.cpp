@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -351,6 +352,47 @@ TEST_F(ScrollPanelTest, SmoothScrollingDecaysByTheSpeedPerUpdate) {
     p.getUpButton()->leftClicked.emit(*p.getUpButton());
     EXPECT_FLOAT_EQ(p.getPending(GUIScrollPanel::SCROLL_DOWN), 0.0f);
     EXPECT_FLOAT_EQ(p.getPending(GUIScrollPanel::SCROLL_UP), 20.0f);
+}
+
+// A panel whose content is in place rests (the GUI's update leaves it out);
+// whatever gives it work again wakes it, and the GUI's update carries the
+// work out.
+TEST_F(ScrollPanelTest, ASettledPanelRestsAndIsWokenByWhatItStillHasToDo) {
+    struct Case {
+        const char* what;
+        const wchar_t* params;
+        int items;
+        std::function<void(GUIScrollPanel&)> start;
+        std::function<bool(GUIScrollPanel&)> done;
+    };
+    const Case cases[] = {
+        {"a smooth scroll queued by its button", LR"(VERTICAL_SCROLL="1" SCROLL_SPEED="2")", 5,
+         [](GUIScrollPanel& p) { p.getDownButton()->leftClicked.emit(*p.getDownButton()); },
+         [](GUIScrollPanel& p) { return content(p, 0).y_min < 90.0f; }},
+        {"a window to bring into view", LR"(VERTICAL_SCROLL="1" SCROLL_SPEED="0")", 5,
+         [](GUIScrollPanel& p) { p.setFocusWindow(p.getPanelWindow()->children()[4], FRect(0, 0, 1, 1)); },
+         [](GUIScrollPanel& p) { return content(p, 4).y_max == 300.0f; }},
+        {"a content window moved off the corner", LR"(VERTICAL_SCROLL="1")", 1,
+         [](GUIScrollPanel& p) {
+             GUIWindow* item = p.getPanelWindow()->children()[0];
+             item->getRectParams().position.y_off += 50.0f;
+             item->calcScreenRect();
+         },
+         [](GUIScrollPanel& p) { return content(p, 0).y_min == 100.0f; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GUISystem::resetForTests();
+        MouseState away = guitest::mouseAt(700, 500);
+        gui().mouseMove(away, 0);
+        GUIScrollPanel& p = build(c.params);
+        fill(p, c.items);
+        for (int i = 0; i < 10 && !p.isAtRest(); ++i) gui().update(0.1);
+        ASSERT_TRUE(p.isAtRest()) << "a settled panel keeps stepping";
+        c.start(p);
+        for (int i = 0; i < 10; ++i) gui().update(0.1);
+        EXPECT_TRUE(c.done(p)) << "a resting panel was not woken";
+    }
 }
 
 TEST_F(ScrollPanelTest, SpeedZeroQueuesButtonsButFollowsFocusAtOnce) {

@@ -207,6 +207,25 @@ TEST_F(GuiTooltipTest, LeavingEveryWindowHidesTheTip) {
     EXPECT_DOUBLE_EQ(tip().getCurrentGoal().drawOptions.alpha, 0.0);
 }
 
+// With no window under the pointer and nothing shown, a tip has nothing to
+// step and rests; the pointer coming onto a window with a tip wakes it, and
+// the tip shows after its delay.
+TEST_F(GuiTooltipTest, ATipWithoutTargetRestsAndTheNextTargetWakesIt) {
+    load(LR"(<TOOLTIP TEXT="hello"/>)", tooltipWindow(L"Tip", L">"));
+    moveTo(700, 20);
+    for (int i = 0; i < 5; ++i) wait(0.1);
+    EXPECT_TRUE(tip().isAtRest()) << "a tip with nothing to show keeps stepping";
+    moveTo(100, 100);
+    EXPECT_FALSE(tip().isAtRest());
+    wait(0.6);
+    wait(0.6);
+    EXPECT_TRUE(tip().isShown()) << "a resting tip did not show for its new target";
+    EXPECT_FALSE(tip().isAtRest());
+    moveTo(700, 20);
+    wait(0.01);
+    EXPECT_FALSE(tip().isShown());
+}
+
 TEST_F(GuiTooltipTest, TheTipStaysInsideTheScreen) {
     load(LR"(<TOOLTIP TEXT="edge"/>)", tooltipWindow(L"Tip", L">"), L"", LR"(/><SIZE X_OFF="800" Y_OFF="600")");
     moveTo(790, 590);

@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
 #include <map>
 #include <vector>
 
+#include "engine/core/config_format.h"
 #include "engine/core/xml_node.h"
 #include "engine/gui/controls/gui_label.h"
 #include "engine/gui/gui_system.h"
@@ -22,6 +24,8 @@
 #include "game/app/program_start.h"
 #include "game/app/solitaire_game2.h"
 #include "game/app/tests/app_test_support.h"
+#include "game/progress/tutorial/extended_tutorial.h"
+#include "game/progress/tutorial/tutorial_profile.h"
 #include "game/table/particles/sol_partikel.h"
 #include "game/table/particles/sol_partikel_manager.h"
 #include "platform/gfx/device.h"
@@ -304,6 +308,44 @@ TEST_F(RestGlTest, AParticleOfTheInGameScreenLayerRedrawsOnlyWhereItIs) {
     EXPECT_EQ(centre, red) << "the particle's frames drew far from it";
     EXPECT_EQ(near, restGreen);
     EXPECT_EQ(oldPlace, restGreen) << "the particle's old place was not drawn again";
+}
+
+// A player who wants every lesson.
+class RestLessonProfile : public Solitaire::TutorialProfile {
+public:
+    bool needsTutorial(const std::wstring& /*name*/) const override { return true; }
+    bool isTutorialAllowed(const std::wstring& /*name*/) const override { return true; }
+    void setTutorialSeen(const std::wstring& /*name*/) override {}
+};
+
+// A lesson showing its page keeps the frames coming (its arrows follow the
+// piles). Past its last page it stays the current lesson but shows
+// nothing: the screen settles again.
+TEST_F(RestGlTest, ALessonPastItsLastPageBringsNoFrames) {
+    RestScript script;
+    RestLessonProfile profile;
+    script.actions[60] = [&profile] {
+        Solitaire::setActiveTutorialProfileHook([&profile] { return &profile; });
+        Orvo::XMLNode root;
+        ASSERT_TRUE(Orvo::loadConfigText(root,
+                                         LR"(<EXT><EXTENDED_TUTORIAL NAME="RestLesson" START_PAGE="Only">
+            <EXTENDED_TUTORIALPAGE NAME="Only" SHOW_TIMER="0"><NEXT_GUI GUI="Weiter" NEXT="ENDE"/></EXTENDED_TUTORIALPAGE>
+            </EXTENDED_TUTORIAL></EXT>)"));
+        Solitaire::ExtendedTutorialManager* lessons = Solitaire::ExtendedTutorialManager::getInstance();
+        lessons->loadTutorials(root);
+        ASSERT_TRUE(lessons->startTutorial(L"RestLesson"));
+    };
+    script.actions[100] = [] {
+        Solitaire::ExtendedTutorialManager* lessons = Solitaire::ExtendedTutorialManager::getInstance();
+        EXPECT_FALSE(lessons->onGuiClick(L"Weiter"));
+        EXPECT_TRUE(lessons->isRunning()) << "the lesson no longer stays current after its last page";
+    };
+    run(script, 160);
+    Solitaire::setActiveTutorialProfileHook(nullptr);
+    ASSERT_GE(script.framesAt.size(), 159u);
+    EXPECT_EQ(script.framesBetween(30, 59), 0u);
+    EXPECT_GE(script.framesBetween(61, 99), 30u) << "a lesson's page was not drawn";
+    EXPECT_EQ(script.framesBetween(110, 159), 0u) << "a lesson past its last page kept drawing";
 }
 
 TEST_F(RestGlTest, AResetDeviceIsDrawnAgainAfterTheRest) {

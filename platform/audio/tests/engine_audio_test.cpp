@@ -1,7 +1,9 @@
 // Renders through OpenAL Soft's loopback device and checks the samples.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "testing/audio_test_data.h"
 #include "platform/audio/audio_engine.h"
@@ -215,6 +217,50 @@ TEST_F(LoopbackEngine, VariableCurvesMultiplyAndValuesAreClamped) {
     EXPECT_LT(level(), 1e-4);
 }
 
+// A loop faded to silence (the music channels not chosen) is not mixed;
+// it sounds again when its gain comes back, also after a pause taken while
+// silent. A sound that ends plays out silently and frees its voice.
+TEST_F(LoopbackEngine, ALoopThatCannotBeHeardIsNotMixedUntilItCanBeHeardAgain) {
+    auto music = start("MUSIC");
+    const double full = level();
+    const uint16_t musicVolume = engine->getGlobalVariableIndex("MusicVolume");
+    ASSERT_NE(musicVolume, INVALID_INDEX);
+    EXPECT_TRUE(music->isVoiceMixing());
+
+    engine->setGlobalVariable(musicVolume, 0.0f);
+    EXPECT_FALSE(music->isVoiceMixing()) << "a silent loop is still mixed";
+    EXPECT_EQ(music->getState(), CueState::Playing);
+    render(0.02);
+    EXPECT_LT(level(), 1e-4);
+
+    engine->setGlobalVariable(musicVolume, 1.0f);
+    EXPECT_TRUE(music->isVoiceMixing());
+    render(0.02);
+    EXPECT_NEAR(level() / full, 1.0, 0.05) << "the loop did not sound again";
+
+    // Paused, silenced meanwhile, resumed: held until it can be heard.
+    EXPECT_EQ(music->pause(true), 0);
+    engine->setGlobalVariable(musicVolume, 0.0f);
+    EXPECT_EQ(music->pause(false), 0);
+    EXPECT_FALSE(music->isVoiceMixing());
+    engine->setGlobalVariable(musicVolume, 1.0f);
+    EXPECT_TRUE(music->isVoiceMixing());
+
+    // A cue started silent is held from its start.
+    music->stop();
+    engine->setGlobalVariable(musicVolume, 0.0f);
+    auto silent = start("MUSIC");
+    EXPECT_FALSE(silent->isVoiceMixing());
+    engine->setGlobalVariable(musicVolume, 1.0f);
+    EXPECT_TRUE(silent->isVoiceMixing());
+    silent->stop();
+
+    const uint16_t soundVolume = engine->getGlobalVariableIndex("SoundVolume");
+    engine->setGlobalVariable(soundVolume, 0.0f);
+    auto tone = start("TONE");
+    EXPECT_TRUE(tone->isVoiceMixing()) << "a sound that ends was held";
+}
+
 TEST_F(LoopbackEngine, PositionedCueFollowsTheLeftHandedEngineAxes) {
     auto cue = sounds->prepare(sounds->getCueIndex("LOOP"));
     cue->set3D(true);
@@ -341,6 +387,33 @@ TEST(AudioEngine, NoDeviceMeansNoEngine) {
     std::string error;
     EXPECT_FALSE(Engine::create({}, 0, &error, "no such output device"));
     EXPECT_FALSE(error.empty());
+}
+
+// The output's context is made with room for the engine's own voice pool
+// only; every voice of the pool is there, all free, and all can play at once.
+TEST(AudioEngine, TheOutputHasRoomForTheWholeVoicePool) {
+    platform::os::resetAllForTests();
+    RuntimeParams params;
+    params.settings = testSettings();
+    auto engine = Engine::create(params, 0);
+    if (!engine) GTEST_SKIP() << "no OpenAL output device";
+    EXPECT_EQ(engine->getVoiceCount(), 32u);
+    EXPECT_EQ(engine->getFreeVoiceCount(), engine->getVoiceCount());
+    const auto bytes = audio_test::waveBank("Waves", {{"tone", audio_test::sineWav(440.0f, 0.5f)}});
+    auto waves = engine->createWaveBank(bytes.data(), bytes.size());
+    auto sounds = engine->createSoundBank(testBank());
+    ASSERT_TRUE(waves && sounds);
+    std::vector<std::shared_ptr<Cue>> playing;
+    for (uint32_t i = 0; i < engine->getVoiceCount(); ++i) {
+        playing.push_back(sounds->prepare(sounds->getCueIndex("LOOP")));
+        ASSERT_TRUE(playing.back());
+        ASSERT_EQ(playing.back()->play(), 0) << "voice " << i;
+        EXPECT_TRUE(playing.back()->isVoiceMixing()) << "voice " << i;
+    }
+    EXPECT_EQ(engine->getFreeVoiceCount(), 0u);
+    playing.clear();
+    engine.reset();
+    platform::os::resetAllForTests();
 }
 
 TEST(AudioEngine, ADeviceOpenedAheadServesOnlyTheDeviceItWasOpenedFor) {
