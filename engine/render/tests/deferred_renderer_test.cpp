@@ -240,31 +240,35 @@ TEST_F(DeferredRendererTest, SoftLightsOnlyWithSoftShadowsNeedALightThatCastsThe
 }
 
 TEST_F(DeferredRendererTest, ALightAttachPointClonesItsTemplateIntoTheActiveLights) {
-    ASSERT_EQ(Orvo::getSceneLightHost() != nullptr, true);
-    readConfig(
+    // The manager's own deferred renderer is the scene's light host: the
+    // first renderer made takes the place.
+    renderer.reset();
+    DeferredRenderer* host = manager->getDeferredRenderer();
+    ASSERT_NE(Orvo::getSceneLightHost(), nullptr);
+    host->readConfig(orvotest::parse(
         L"<DEFERRED_RENDERING><VORLAGE_LIGHTS><LIGHT NAME=\"Lantern\" TYPE=\"POINT\" RADIUS=\"4\"/>"
-        L"</VORLAGE_LIGHTS></DEFERRED_RENDERING>");
-    DeferredLight* model = renderer->findLightTemplate(L"Lantern");
+        L"</VORLAGE_LIGHTS></DEFERRED_RENDERING>"));
+    DeferredLight* model = host->findLightTemplate(L"Lantern");
     ASSERT_NE(model, nullptr);
     Orvo::XMLNode node = orvotest::parse(L"<LIGHT_ATTACH_POINT NAME=\"Hook\" LIGHT_NAME=\"Lantern\"/>");
     {
         Orvo::BaseObjekt::LightAttachPoint point(node);
         point.switchOn();
         point.switchOn();
-        ASSERT_EQ(renderer->getLights().size(), 1u);
-        DeferredLight* light = renderer->getLights()[0];
+        ASSERT_EQ(host->getLights().size(), 1u);
+        DeferredLight* light = host->getLights()[0];
         EXPECT_NE(light, model);
         EXPECT_EQ(light->radius, 4.0f);
         EXPECT_EQ(light->getAttachPoint(), &point);
         EXPECT_EQ(light->getRefCount(), 2);
         point.switchOff();
-        EXPECT_TRUE(renderer->getLights().empty());
+        EXPECT_TRUE(host->getLights().empty());
         point.switchOn();
-        EXPECT_EQ(renderer->getLights().size(), 1u);
+        EXPECT_EQ(host->getLights().size(), 1u);
     }
     // The destroyed point takes its light out.
-    EXPECT_TRUE(renderer->getLights().empty());
-    renderer.reset();
+    EXPECT_TRUE(host->getLights().empty());
+    manager.reset();
     EXPECT_EQ(Orvo::getSceneLightHost(), nullptr);
 }
 
