@@ -240,8 +240,7 @@ void RenderManager::load(const XMLNode& description) {
     for (uint32_t i = 0; i < effectCount; ++i) {
         XMLNode node(*description.getChild(L"POSTEFFECT", int32_t(i)));
         const XMLAttribute* type = node.findAttribute(L"TYPE");
-        if (type && !rmKnownPostEffectType(type->copyValue()))
-            rmUnknownType(L"post effect", type->copyValue(), node);
+        if (type && !rmKnownPostEffectType(type->copyValue())) rmUnknownType(L"post effect", type->copyValue(), node);
         if (PostEffect* effect = createPostEffect(node, postChain_.get(), deferred_.get()))
             postEffects_.push_back(effect);
     }

@@ -245,9 +245,9 @@ TEST_F(DeferredRendererTest, ALightAttachPointClonesItsTemplateIntoTheActiveLigh
     renderer.reset();
     DeferredRenderer* host = manager->getDeferredRenderer();
     ASSERT_NE(Orvo::getSceneLightHost(), nullptr);
-    host->readConfig(orvotest::parse(
-        L"<DEFERRED_RENDERING><VORLAGE_LIGHTS><LIGHT NAME=\"Lantern\" TYPE=\"POINT\" RADIUS=\"4\"/>"
-        L"</VORLAGE_LIGHTS></DEFERRED_RENDERING>"));
+    host->readConfig(
+        orvotest::parse(L"<DEFERRED_RENDERING><VORLAGE_LIGHTS><LIGHT NAME=\"Lantern\" TYPE=\"POINT\" RADIUS=\"4\"/>"
+                        L"</VORLAGE_LIGHTS></DEFERRED_RENDERING>"));
     DeferredLight* model = host->findLightTemplate(L"Lantern");
     ASSERT_NE(model, nullptr);
     Orvo::XMLNode node = orvotest::parse(L"<LIGHT_ATTACH_POINT NAME=\"Hook\" LIGHT_NAME=\"Lantern\"/>");
