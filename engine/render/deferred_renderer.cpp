@@ -412,28 +412,13 @@ bool DeferredRenderer::createTargets() {
         logDeferred(LOG_PRIORITY_ERROR, LOG_KIND_ERROR, L"Deferred rendering: the render target has no area");
         return false;
     }
-    const float w = float(width), h = float(height);
-    quad[0] = {-0.5f, -0.5f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-    quad[1] = {w - 0.5f, -0.5f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f};
-    quad[2] = {-0.5f, h - 0.5f, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f};
-    quad[3] = {w - 0.5f, h - 0.5f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    fillPostQuad(quad, float(width), float(height));
     std::shared_ptr<gfx::VertexBuffer> buffer;
     if (gfx::failed(device->createVertexBuffer(kDeferredQuadBytes, gfx::USAGE_DYNAMIC | gfx::USAGE_WRITEONLY, 0,
                                                gfx::POOL_DEFAULT, buffer)) ||
         !buffer)
         return false;
-    // The device puts pixel edges on whole numbers: the half-pixel offsets
-    // of the quad are taken back in the buffer.
-    PostQuadVertex shifted[4];
-    for (int i = 0; i < 4; ++i) {
-        shifted[i] = quad[i];
-        shifted[i].x += 0.5f;
-        shifted[i].y += 0.5f;
-    }
-    void* bytes = nullptr;
-    if (gfx::failed(buffer->lock(0, 0, bytes, gfx::LOCK_DISCARD))) return false;
-    std::memcpy(bytes, shifted, kDeferredQuadBytes);
-    buffer->unlock();
+    if (!uploadPostQuad(*buffer, quad)) return false;
     quadBuffer = buffer;
     const gfx::Format light = lightTargetFormat(hdrFlags);
     const std::pair<int32_t, gfx::Format> order[] = {{COLOR, gfx::FMT_A8R8G8B8},

@@ -69,17 +69,34 @@ void PostEffectRenderer::setHdrFlags(uint32_t flags) {
     }
 }
 
+void fillPostQuad(PostQuadVertex (&quad)[4], float width, float height) {
+    quad[0] = {-0.5f, -0.5f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    quad[1] = {width - 0.5f, -0.5f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f};
+    quad[2] = {-0.5f, height - 0.5f, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f};
+    quad[3] = {width - 0.5f, height - 0.5f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+}
+
+bool uploadPostQuad(platform::gfx::VertexBuffer& buffer, const PostQuadVertex (&quad)[4]) {
+    PostQuadVertex shifted[4];
+    for (int i = 0; i < 4; ++i) {
+        shifted[i] = quad[i];
+        shifted[i].x += 0.5f;
+        shifted[i].y += 0.5f;
+    }
+    void* bytes = nullptr;
+    if (platform::gfx::failed(buffer.lock(0, 0, bytes, platform::gfx::LOCK_DISCARD))) return false;
+    std::memcpy(bytes, shifted, kPostQuadBytes);
+    buffer.unlock();
+    return true;
+}
+
 void PostEffectRenderer::getTargetSize(uint32_t& width, uint32_t& height) const {
     width = height = 0;
     if (host) host->getRenderTargetSize(width, height);
 }
 
 void PostEffectRenderer::buildQuad(uint32_t width, uint32_t height) {
-    const float w = float(width), h = float(height);
-    quad[0] = {-0.5f, -0.5f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-    quad[1] = {w - 0.5f, -0.5f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f};
-    quad[2] = {-0.5f, h - 0.5f, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f};
-    quad[3] = {w - 0.5f, h - 0.5f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    fillPostQuad(quad, float(width), float(height));
     srcExtentX = srcExtentY = 1.0f;
 }
 
@@ -91,19 +108,7 @@ void PostEffectRenderer::resetQuad() {
 }
 
 void PostEffectRenderer::uploadQuad() {
-    if (!quadBuffer) return;
-    // The quad keeps the half-pixel offsets of its description; the device
-    // puts pixel edges on whole numbers, so the buffer gets them moved back.
-    PostQuadVertex shifted[4];
-    for (int i = 0; i < 4; ++i) {
-        shifted[i] = quad[i];
-        shifted[i].x += 0.5f;
-        shifted[i].y += 0.5f;
-    }
-    void* bytes = nullptr;
-    if (platform::gfx::failed(quadBuffer->lock(0, 0, bytes, platform::gfx::LOCK_DISCARD))) return;
-    std::memcpy(bytes, shifted, kPostQuadBytes);
-    quadBuffer->unlock();
+    if (quadBuffer) uploadPostQuad(*quadBuffer, quad);
 }
 
 void PostEffectRenderer::createTargets() {

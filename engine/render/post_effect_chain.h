@@ -61,6 +61,14 @@ struct PostQuadVertex {
     float u0, v0, u1, v1;
 };
 
+// The full-target quad of a width × height target, with the half-pixel
+// offsets of its description.
+void fillPostQuad(PostQuadVertex (&quad)[4], float width, float height);
+// Writes the quad into a 128-byte buffer with those offsets taken back (the
+// device puts pixel edges on whole numbers). False when the buffer cannot
+// be locked.
+bool uploadPostQuad(platform::gfx::VertexBuffer& buffer, const PostQuadVertex (&quad)[4]);
+
 struct ExtraTarget {
     std::wstring name;
     uint32_t format = 21;
