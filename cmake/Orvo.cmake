@@ -389,9 +389,17 @@ function(orvo_layering_tests)
   add_test(NAME layering.GraphReadsPlainLinks
     COMMAND ${CMAKE_COMMAND} -DWORK=${PROJECT_BINARY_DIR}/layering/graph_probe
       -P ${PROJECT_SOURCE_DIR}/cmake/check_graph_reading.cmake)
+  # The map's `file.cpp:NNN` references name files that exist and lines
+  # inside them (cmake/check_doc_lines.cmake).
+  add_test(NAME layering.MapLinesInsideFiles
+    COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/check_doc_lines.cmake)
+  add_test(NAME layering.MapLineCases
+    COMMAND ${CMAKE_COMMAND} -DSELF_TEST=ON -DWORK=${PROJECT_BINARY_DIR}/layering/doc_line_cases
+      -P ${PROJECT_SOURCE_DIR}/cmake/check_doc_lines.cmake)
   set_tests_properties(layering.LibrariesLinkOneWay layering.NoThirdPartyIncludeAbovePlatform
     layering.IncludeCheckCases layering.FoldersIncludeDownward layering.FolderOrderCases
-    layering.GraphReadsPlainLinks PROPERTIES LABELS layering)
+    layering.GraphReadsPlainLinks layering.MapLinesInsideFiles layering.MapLineCases
+    PROPERTIES LABELS layering)
   # The graph check itself, on small graphs it has to refuse: a cycle
   # through three libraries, a library that lists itself, and FFmpeg reached
   # from the core through a lower library.
