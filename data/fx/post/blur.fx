@@ -1,6 +1,8 @@
 // A box blur over the neighbours given in pixels (g_BlurOffsets, turned
 // into texels for the target size when the effect is loaded), each sample
-// weighted by g_Float_Param1 (1 / samples when 0).
+// weighted by g_Float_Param1 (1 / samples when 0). It reads the picture
+// only, so it draws the same while the chain renders for the deferred
+// renderer.
 #include "post.fxh"
 
 #define BLUR_SAMPLES 9
@@ -19,5 +21,9 @@ void main() {
 }
 
 technique RenderPost {
+    pass P0 { VertexShader = PostQuadVS; PixelShader = PostBlurFS; POST_STATES; }
+}
+
+technique RenderPost_Deferred {
     pass P0 { VertexShader = PostQuadVS; PixelShader = PostBlurFS; POST_STATES; }
 }

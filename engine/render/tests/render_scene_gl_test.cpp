@@ -7,12 +7,20 @@
 // kept pictures in engine/render/tests/golden/; named checks on the same
 // pictures make sure a kept picture cannot be regenerated wrong unnoticed.
 //
+// The same scene also goes through the render manager's pipeline as
+// data/test/render_scene.rp describes it (pipeline_frame.h): once forward
+// (the passes above, HDR, a blur) and once deferred (a G-buffer pass, a
+// red and a blue point light, HDR, the blur), each checked against its own
+// kept picture.
+//
 // Regenerate after a deliberate change of the drawing with
 //     ORVO_UPDATE_GOLDEN=1 build/engine/render/orvo_render_gl_test --gtest_filter='RenderSceneGl*'
 // and look at the new pictures before committing them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -24,8 +32,15 @@
 #include "engine/core/console_command.h"
 #include "engine/core/xml_node.h"
 #include "engine/render/cube_map_pass.h"
+#include "engine/render/deferred_renderer.h"
+#include "engine/render/hdr_renderer.h"
+#include "engine/render/render_manager.h"
+#include "engine/render/render_pass.h"
 #include "engine/render/shadow_pass.h"
+#include "engine/render/tests/pipeline_frame.h"
 #include "engine/render/water_pass.h"
+#include "engine/resources/effects/effect.h"
+#include "engine/resources/effects/effect_manager.h"
 #include "engine/resources/tests/golden_image.h"
 #include "engine/resources/textures/texture_cube.h"
 #include "engine/resources/textures/texture_description.h"
@@ -37,7 +52,11 @@
 #include "engine/scene/scene_graph.h"
 #include "engine/scene/scene_meshes.h"
 #include "engine/scene/tests/scene_gl_fixture.h"
+#include "testing/log_capture.h"
 #include "platform/gfx/device.h"
+#include "platform/gfx/effect/effect.h"
+#include "platform/gfx/vertex_layout.h"
+#include "platform/math/matrix.h"
 #include "platform/gfx/texture.h"
 
 namespace render_scene_gl_test {
@@ -53,6 +72,47 @@ const char* const kGoldenFolder = "engine/render/tests/golden";
 int sceneRed(uint32_t c) { return int((c >> 16) & 0xFF); }
 int sceneGreen(uint32_t c) { return int((c >> 8) & 0xFF); }
 int sceneBlue(uint32_t c) { return int(c & 0xFF); }
+
+// The deferred frame's G-buffer pass: a white floor over the water's half
+// of the scene (x 0 to 8, y 0) through the deferred G-buffer effect, which
+// takes the deferred lights, then the scene's own G-buffer pass (its
+// meshes keep their sun-lit colour and take no lights).
+class SceneLitFloorPass : public Orvo::RenderPass {
+public:
+    explicit SceneLitFloorPass(Orvo::RenderPass* scenePass)
+        : RenderPass(L"LitFloor", T_DIFFUSE, 0, nullptr), scene(scenePass) {}
+
+    void render(Orvo::Camera* camera) override {
+        struct FloorVertex {
+            float x, y, z, nx, ny, nz;
+        };
+        const FloorVertex floor[4] = {{0, 0, 4, 0, 1, 0}, {8, 0, 4, 0, 1, 0}, {0, 0, -4, 0, 1, 0}, {8, 0, -4, 0, 1, 0}};
+        gfx::Device* device = Orvo::D3DInterface::getInstance().getDevice();
+        gfx::Effect* effect = Orvo::EffectManager::getInstance().getEffect(L"DeferredGBuffer")->getD3DXEffect();
+        const Vector3 eye = camera->getEyePosition();
+        effect->setMatrix(effect->getParameterByName("g_World"), platform::math::matrixIdentity());
+        effect->setMatrix(effect->getParameterByName("g_WorldViewProjection"), camera->getViewProjection());
+        effect->setVector(effect->getParameterByName("g_CameraPosWorld"), {eye.x, eye.y, eye.z, 1.0f});
+        effect->setVector(effect->getParameterByName("g_materialcolor"), {1, 1, 1, 1});
+        effect->setFloat(effect->getParameterByName("g_Emissive"), 0);
+        effect->setFloat(effect->getParameterByName("g_SpecExpon"), 16);
+        effect->setFloat(effect->getParameterByName("g_Ks"), 0);
+        effect->setTechnique(effect->getTechniqueByName("Render"));
+        uint32_t count = 0;
+        effect->begin(count, 0);
+        effect->beginPass(0);
+        device->setFvf(gfx::FVF_XYZ | gfx::FVF_NORMAL);
+        device->drawPrimitiveUP(gfx::PT_TRIANGLESTRIP, 2, floor, sizeof(FloorVertex));
+        effect->endPass();
+        effect->end();
+        // The meshes' three-target permutation writes no misc target.
+        device->setRenderTarget(3, nullptr);
+        scene->render(camera);
+    }
+
+private:
+    Orvo::RenderPass* scene;
+};
 
 class RenderSceneGlTest : public scenetest::SceneGlTest {
 protected:
@@ -101,6 +161,11 @@ protected:
     }
 
     void TearDown() override {
+        if (sceneGBufferPass) sceneGBufferPass->release();
+        sceneGBufferPass = nullptr;
+        pipeline.reset();
+        Orvo::HDRRenderer::setProcessHdrMode(0);
+        Orvo::DeferredRenderer::setDeferredAllowed(false);
         passes.clear();
         manager.reset();
         graph.reset();
@@ -175,6 +240,56 @@ protected:
         return pixels[size_t(int(p.y)) * size_t(width()) + size_t(int(p.x))];
     }
 
+    // The render manager with data/test/render_scene.rp, HDR on for the
+    // forward and the deferred picture; deferred switched on when asked.
+    Orvo::RenderManager& loadPipeline(bool deferred) {
+        Orvo::loadDeferredEffects();
+        Orvo::XMLNode description;
+        EXPECT_TRUE(Orvo::loadConfig(description, L"data\\test\\render_scene.rp", Orvo::CONFIG_SOURCE_FILE));
+        Orvo::test::LogCapture log;
+        pipeline = std::make_unique<Orvo::RenderManager>(-1, -1);
+        pipeline->load(description);
+        pipeline->setSceneGraph(graph.get());
+        EXPECT_FALSE(log.contains(L"RenderManager")) << Orvo::toNarrow(log.text());
+        pipeline->setHdrMode(Orvo::HDRRenderer::HDR_FORWARD | Orvo::HDRRenderer::HDR_DEFERRED);
+        EXPECT_TRUE(pipeline->getHdrRenderer().isChainReady());
+        if (deferred) {
+            Orvo::DeferredRenderer::setDeferredAllowed(true);
+            EXPECT_TRUE(pipeline->getDeferredRenderer()->setEnabled(true));
+            EXPECT_EQ(pipeline->getDeferredRenderer()->getLights().size(), 2u);
+            Orvo::RenderPass* scenePass = pipeline->findPass(L"GBuffer");
+            EXPECT_NE(scenePass, nullptr);
+            // In use, as the deferred list would have it.
+            scenePass->addRef();
+            sceneGBufferPass = scenePass;
+            auto* floor = new SceneLitFloorPass(scenePass);
+            pipeline->addRenderPass(floor);
+            static_cast<Orvo::NamedObject*>(floor)->release();
+            Orvo::XMLNode node;
+            EXPECT_TRUE(Orvo::loadConfigText(node, L"<DEFERRED_RENDERING GBUFFER_PASS=\"LitFloor\"/>"));
+            pipeline->getDeferredRenderer()->readConfig(node);
+        }
+        return *pipeline;
+    }
+
+    rendertest::PipelineFrame drawPipeline() {
+        camera->refreshMatrices();
+        camera->apply();
+        device->setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
+        device->setRenderState(gfx::RS_ALPHABLENDENABLE, 0);
+        device->beginScene();
+        rendertest::PipelineFrame frame = rendertest::drawPipelineFrame(*pipeline, camera.get(), 1000.0f);
+        device->endScene();
+        EXPECT_TRUE(frame.drawn);
+        if (!frame.drawn) {
+            frame.toneMapped.assign(size_t(width()) * size_t(height()), 0);
+            frame.finished = frame.toneMapped;
+        }
+        return frame;
+    }
+
+    std::unique_ptr<Orvo::RenderManager> pipeline;
+    Orvo::RenderPass* sceneGBufferPass = nullptr;
     std::unique_ptr<Orvo::SceneGraph> graph;
     std::unique_ptr<Orvo::ObjektManager> manager;
     std::unique_ptr<Orvo::LookAtCamera> camera;
@@ -225,6 +340,75 @@ TEST_F(RenderSceneGlTest, FrameAndCubeFacesMatchTheKeptPictures) {
         resourcetest::cropPicture(frame, uint32_t(width()), 0, 0, uint32_t(width()), uint32_t(height()));
     EXPECT_TRUE(resourcetest::matchesGolden("render_scene_frame", picture, 40, 12, kGoldenFolder));
     EXPECT_TRUE(resourcetest::matchesGolden("render_scene_cube", strip, 40, 12, kGoldenFolder));
+}
+
+// The chain's blur, seen by comparing the picture before and after it: flat
+// areas stay as they are, edges are softened.
+void expectBlurred(const rendertest::PipelineFrame& frame, int width, int height) {
+    ASSERT_EQ(frame.toneMapped.size(), frame.finished.size());
+    auto difference = [](uint32_t a, uint32_t b) {
+        int most = 0;
+        for (int shift : {0, 8, 16})
+            most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+        return most;
+    };
+    size_t softened = 0;
+    for (size_t i = 0; i < frame.finished.size(); ++i)
+        if (difference(frame.toneMapped[i], frame.finished[i]) > 10) ++softened;
+    EXPECT_GT(softened, 500u);
+    EXPECT_LT(softened, size_t(width) * size_t(height) / 4);
+    for (int y = 1; y < 20; ++y)
+        for (int x = 1; x < 20; ++x) {
+            const size_t i = size_t(y) * size_t(width) + size_t(x);
+            EXPECT_LE(difference(frame.toneMapped[i], frame.finished[i]), 2) << x << "," << y;
+        }
+}
+
+// Forward: cube, shadow and water passes into the forward renderer's HDR
+// target, tone mapped, blurred.
+TEST_F(RenderSceneGlTest, PipelineForwardFrameMatchesItsKeptPicture) {
+    loadPipeline(false);
+    const rendertest::PipelineFrame frame = drawPipeline();
+    // The shadow keeps the ambient half of the light: after tone mapping
+    // clearly darker than the open ground, and far from black.
+    const uint32_t shadowed = at(frame.finished, {-3.0f, 0, 2.0f}), open = at(frame.finished, {-3.0f, 0, -3.0f});
+    EXPECT_LT(sceneBlue(shadowed) + 30, sceneBlue(open)) << std::hex << shadowed << " " << open;
+    EXPECT_GT(sceneBlue(shadowed), 90) << std::hex << shadowed;
+    EXPECT_NEAR(double(sceneBlue(shadowed)) / sceneBlue(open), 0.7, 0.1) << std::hex << shadowed << " " << open;
+    // The box's image in the water and the mirror's red survive the pipeline.
+    const uint32_t mirrored = at(frame.finished, {-2.0f, -1.0f, 0});
+    EXPECT_GT(sceneGreen(mirrored), sceneRed(mirrored) + 40) << std::hex << mirrored;
+    const float half = 0.6f * std::sqrt(0.5f);
+    const uint32_t mirrorLow = at(frame.finished, {-3.0f + half, 3.0f - half, 0});
+    EXPECT_GT(sceneRed(mirrorLow), 150) << std::hex << mirrorLow;
+    expectBlurred(frame, width(), height());
+
+    resourcetest::Picture picture =
+        resourcetest::cropPicture(frame.finished, uint32_t(width()), 0, 0, uint32_t(width()), uint32_t(height()));
+    EXPECT_TRUE(resourcetest::matchesGolden("render_scene_forward", picture, 40, 12, kGoldenFolder));
+}
+
+// Deferred: the G-buffer (the scene and a light-taking floor), a red and a
+// blue point light, tone mapped, blurred.
+TEST_F(RenderSceneGlTest, PipelineDeferredFrameMatchesItsKeptPicture) {
+    loadPipeline(true);
+    const rendertest::PipelineFrame frame = drawPipeline();
+    // Each light shows its colour on the white floor under it; the floor
+    // out of both reaches stays dark; the box keeps its own green.
+    const uint32_t red = at(frame.finished, {2.0f, 0, -2.0f}), blue = at(frame.finished, {5.0f, 0, 1.0f}),
+                   dark = at(frame.finished, {6.0f, 0, -3.9f}), box = at(frame.finished, {-2.0f, 1.0f, 0});
+    EXPECT_GT(sceneRed(red), 200) << std::hex << red;
+    EXPECT_LT(sceneGreen(red), 60) << std::hex << red;
+    EXPECT_GT(sceneBlue(blue), 200) << std::hex << blue;
+    EXPECT_LT(sceneRed(blue) + sceneGreen(blue), 60) << std::hex << blue;
+    EXPECT_LT(sceneRed(dark) + sceneGreen(dark) + sceneBlue(dark), 90) << std::hex << dark;
+    EXPECT_GT(sceneGreen(box), sceneRed(box) + 100) << std::hex << box;
+    EXPECT_GT(sceneGreen(box), sceneBlue(box) + 60) << std::hex << box;
+    expectBlurred(frame, width(), height());
+
+    resourcetest::Picture picture =
+        resourcetest::cropPicture(frame.finished, uint32_t(width()), 0, 0, uint32_t(width()), uint32_t(height()));
+    EXPECT_TRUE(resourcetest::matchesGolden("render_scene_deferred", picture, 40, 12, kGoldenFolder));
 }
 
 }  // namespace render_scene_gl_test
