@@ -88,7 +88,12 @@ public:
         };
         const FloorVertex floor[4] = {{0, 0, 4, 0, 1, 0}, {8, 0, 4, 0, 1, 0}, {0, 0, -4, 0, 1, 0}, {8, 0, -4, 0, 1, 0}};
         gfx::Device* device = Orvo::D3DInterface::getInstance().getDevice();
-        gfx::Effect* effect = Orvo::EffectManager::getInstance().getEffect(L"DeferredGBuffer")->getD3DXEffect();
+        const Orvo::Effect* gbuffer = Orvo::EffectManager::getInstance().getEffect(L"DeferredGBuffer");
+        gfx::Effect* effect = gbuffer ? gbuffer->getD3DXEffect() : nullptr;
+        if (!effect) {
+            ADD_FAILURE() << "DeferredGBuffer is not compiled";
+            return;
+        }
         const Vector3 eye = camera->getEyePosition();
         effect->setMatrix(effect->getParameterByName("g_World"), platform::math::matrixIdentity());
         effect->setMatrix(effect->getParameterByName("g_WorldViewProjection"), camera->getViewProjection());
