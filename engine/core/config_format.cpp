@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 #include <ostream>
 
@@ -29,13 +30,40 @@ struct CutLines {
     uint32_t lines;
 };
 
+// The reader takes the wide text (from files and code) and UTF-8 (decoded
+// a name or value at a time, straight into the tree's text). Everything it
+// looks for is ASCII, which UTF-8 never uses inside a longer sequence, so
+// both read the same tokens from the same text.
+template <class Char>
+using ConfigView = std::basic_string_view<Char>;
+
+template <class Char>
+struct ConfigMarks;
+
+template <>
+struct ConfigMarks<wchar_t> {
+    static constexpr std::wstring_view DECLARATION = L"<?xml";
+    static constexpr std::wstring_view DECLARATION_END = L"?>";
+    static constexpr std::wstring_view COMMENT = L"<!--";
+    static constexpr std::wstring_view COMMENT_END = L"-->";
+};
+
+template <>
+struct ConfigMarks<char> {
+    static constexpr std::string_view DECLARATION = "<?xml";
+    static constexpr std::string_view DECLARATION_END = "?>";
+    static constexpr std::string_view COMMENT = "<!--";
+    static constexpr std::string_view COMMENT_END = "-->";
+};
+
 // The first opener ("<!--" or "<?xml") at or after pos. Its second
 // character is far rarer in the data than its '<', so that is what the
 // search looks for.
-std::size_t findOpener(std::wstring_view in, std::size_t pos, std::wstring_view open) {
+template <class Char>
+std::size_t findOpener(ConfigView<Char> in, std::size_t pos, ConfigView<Char> open) {
     for (std::size_t at = pos + 1;;) {
         const std::size_t second = in.find(open[1], at);
-        if (second == std::wstring_view::npos) return second;
+        if (second == ConfigView<Char>::npos) return second;
         if (in[second - 1] == open[0] && in.substr(second - 1, open.size()) == open) return second - 1;
         at = second + 1;
     }
@@ -43,41 +71,43 @@ std::size_t findOpener(std::wstring_view in, std::size_t pos, std::wstring_view 
 
 // Where cutSpans puts the text it keeps: characters written to a buffer
 // (which may be the input itself: the writing never overtakes the reading).
+template <class Char>
 class CutBuffer {
 public:
-    CutBuffer(const wchar_t* in, wchar_t* out) : in_(in), out_(out) {}
+    CutBuffer(const Char* in, Char* out) : in_(in), out_(out) {}
     std::size_t size() const { return written_; }
     void append(std::size_t from, std::size_t to) {
         if (out_ + written_ != in_ + from) std::copy(in_ + from, in_ + to, out_ + written_);
         written_ += to - from;
     }
-    bool endsWith(std::wstring_view s) const {
-        return written_ >= s.size() && std::wstring_view(out_ + written_ - s.size(), s.size()) == s;
+    bool endsWith(ConfigView<Char> s) const {
+        return written_ >= s.size() && ConfigView<Char>(out_ + written_ - s.size(), s.size()) == s;
     }
     void dropLast(std::size_t count) { written_ -= count; }
 
 private:
-    const wchar_t* in_;
-    wchar_t* out_;
+    const Char* in_;
+    Char* out_;
     std::size_t written_ = 0;
 };
 
 // The same as ranges of the input, copying nothing: the kept text is the
 // ranges one after another.
+template <class Char>
 class CutRanges {
 public:
-    CutRanges(const wchar_t* in, std::vector<std::wstring_view>& ranges) : in_(in), ranges_(ranges) {}
+    CutRanges(const Char* in, std::vector<ConfigView<Char>>& ranges) : in_(in), ranges_(ranges) {}
     std::size_t size() const { return written_; }
     void append(std::size_t from, std::size_t to) {
         if (from == to) return;
         if (!ranges_.empty() && ranges_.back().data() + ranges_.back().size() == in_ + from) {
-            ranges_.back() = std::wstring_view(ranges_.back().data(), ranges_.back().size() + (to - from));
+            ranges_.back() = ConfigView<Char>(ranges_.back().data(), ranges_.back().size() + (to - from));
         } else {
             ranges_.emplace_back(in_ + from, to - from);
         }
         written_ += to - from;
     }
-    bool endsWith(std::wstring_view s) const {
+    bool endsWith(ConfigView<Char> s) const {
         if (written_ < s.size()) return false;
         std::size_t k = s.size();
         for (auto range = ranges_.rbegin(); k > 0; ++range) {
@@ -90,7 +120,7 @@ public:
     void dropLast(std::size_t count) {
         written_ -= count;
         while (count > 0) {
-            std::wstring_view& last = ranges_.back();
+            ConfigView<Char>& last = ranges_.back();
             if (last.size() > count) {
                 last.remove_suffix(count);
                 return;
@@ -101,8 +131,8 @@ public:
     }
 
 private:
-    const wchar_t* in_;
-    std::vector<std::wstring_view>& ranges_;
+    const Char* in_;
+    std::vector<ConfigView<Char>>& ranges_;
     std::size_t written_ = 0;
 };
 
@@ -113,10 +143,11 @@ private:
 // unterminated span removes the rest. inCuts (offsets into `in`) are
 // carried over into outCuts (offsets into the kept text), and each cut
 // that removed line breaks adds an entry.
-template <class Out>
-void cutSpans(const wchar_t* inData, std::size_t n, std::wstring_view open, std::wstring_view close,
+template <class Char, class Out>
+void cutSpans(const Char* inData, std::size_t n, ConfigView<Char> open, ConfigView<Char> close,
               const std::vector<CutLines>& inCuts, Out& out, std::vector<CutLines>& outCuts) {
-    const std::wstring_view in(inData, n);
+    constexpr std::size_t NONE = ConfigView<Char>::npos;
+    const ConfigView<Char> in(inData, n);
     std::vector<CutLines> carried;
     std::size_t nextCut = 0;
     auto copy = [&](std::size_t from, std::size_t to) {
@@ -138,7 +169,7 @@ void cutSpans(const wchar_t* inData, std::size_t n, std::wstring_view open, std:
             if (!out.endsWith(open)) continue;
         } else {
             const std::size_t lt = findOpener(in, pos, open);
-            if (lt == std::wstring_view::npos) {
+            if (lt == NONE) {
                 copy(pos, n);
                 break;
             }
@@ -147,27 +178,27 @@ void cutSpans(const wchar_t* inData, std::size_t n, std::wstring_view open, std:
         }
         // The kept text ends with an opener; its closer may begin inside it
         // ("<!-->" is a whole comment).
-        std::size_t closeEnd = std::wstring_view::npos;
-        for (std::size_t k = 1; k < open.size() && closeEnd == std::wstring_view::npos; ++k) {
-            const std::wstring_view tail = open.substr(k);
+        std::size_t closeEnd = NONE;
+        for (std::size_t k = 1; k < open.size() && closeEnd == NONE; ++k) {
+            const ConfigView<Char> tail = open.substr(k);
             if (tail.size() < close.size() && close.starts_with(tail) &&
                 in.substr(pos).starts_with(close.substr(tail.size()))) {
                 closeEnd = pos + close.size() - tail.size();
             }
         }
-        if (closeEnd == std::wstring_view::npos) {
+        if (closeEnd == NONE) {
             const std::size_t found = in.find(close, pos);
-            if (found != std::wstring_view::npos) closeEnd = found + close.size();
+            if (found != NONE) closeEnd = found + close.size();
         }
         out.dropLast(open.size());
         const std::size_t written = out.size();
         for (auto it = carried.rbegin(); it != carried.rend() && it->at > written; ++it) it->at = written;
-        if (closeEnd == std::wstring_view::npos) break;
+        if (closeEnd == NONE) break;
         for (; nextCut < inCuts.size() && inCuts[nextCut].at < closeEnd; ++nextCut) {
             carried.push_back({written, inCuts[nextCut].lines});
         }
         const auto lines = std::count(in.begin() + static_cast<std::ptrdiff_t>(pos),
-                                      in.begin() + static_cast<std::ptrdiff_t>(closeEnd), L'\n');
+                                      in.begin() + static_cast<std::ptrdiff_t>(closeEnd), Char('\n'));
         if (lines > 0) carried.push_back({written, static_cast<uint32_t>(lines)});
         pos = closeEnd;
         joinLeft = open.size() - 1;
@@ -181,58 +212,62 @@ void cutSpans(const wchar_t* inData, std::size_t n, std::wstring_view open, std:
 // declaration past its start is read where it lies too, as the ranges
 // between its comments. Otherwise one copy is made (none for text the
 // reader may overwrite) and the second pass works inside it.
+template <class Char>
 struct CutText {
-    std::wstring_view text;
-    std::unique_ptr<wchar_t[]> kept;
+    ConfigView<Char> text;
+    std::unique_ptr<Char[]> kept;
     std::vector<CutLines> cuts;
     // When not empty, the kept text is these ranges of `original` one
     // after another, and `text` and `cuts` are not used.
-    std::vector<std::wstring_view> ranges;
-    std::wstring_view original;
+    std::vector<ConfigView<Char>> ranges;
+    ConfigView<Char> original;
 };
 
 // With `writable` (the text's own characters, which the caller gives up)
 // the cuts happen in place and no copy is made.
-void cutConfig(std::wstring_view original, CutText& result, wchar_t* writable = nullptr) {
+template <class Char>
+void cutConfig(std::type_identity_t<ConfigView<Char>> original, CutText<Char>& result, Char* writable = nullptr) {
+    using Marks = ConfigMarks<Char>;
+    constexpr std::size_t NONE = ConfigView<Char>::npos;
     result.original = original;
     // Declarations at the very start, where files have them, go by starting
     // the text after them: nothing stands before them that could join with
     // what follows, so the passes below would do just the same.
-    std::wstring_view rest = original;
+    ConfigView<Char> rest = original;
     uint32_t leadingLines = 0;
-    while (rest.starts_with(L"<?xml")) {
-        const std::size_t close = rest.find(L"?>", 5);
-        const std::size_t end = close == std::wstring_view::npos ? rest.size() : close + 2;
-        leadingLines +=
-            static_cast<uint32_t>(std::count(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(end), L'\n'));
+    while (rest.starts_with(Marks::DECLARATION)) {
+        const std::size_t close = rest.find(Marks::DECLARATION_END, 5);
+        const std::size_t end = close == NONE ? rest.size() : close + 2;
+        leadingLines += static_cast<uint32_t>(
+            std::count(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(end), Char('\n')));
         rest.remove_prefix(end);
     }
     if (leadingLines > 0) result.cuts.push_back({0, leadingLines});
     result.text = rest;
-    const bool declarations = findOpener(rest, 0, L"<?xml") != std::wstring_view::npos;
-    if (!declarations && findOpener(rest, 0, L"<!--") == std::wstring_view::npos) return;
+    const bool declarations = findOpener<Char>(rest, 0, Marks::DECLARATION) != NONE;
+    if (!declarations && findOpener<Char>(rest, 0, Marks::COMMENT) == NONE) return;
     if (!declarations && !writable) {
-        CutRanges out(rest.data(), result.ranges);
+        CutRanges<Char> out(rest.data(), result.ranges);
         std::vector<CutLines> unused;  // lines are counted in the original text
-        cutSpans(rest.data(), rest.size(), L"<!--", L"-->", {}, out, unused);
+        cutSpans(rest.data(), rest.size(), Marks::COMMENT, Marks::COMMENT_END, {}, out, unused);
         // Nothing kept: an empty text.
         if (result.ranges.empty()) result.ranges.emplace_back(rest.data(), 0);
         return;
     }
-    wchar_t* buffer = writable;
+    Char* buffer = writable;
     if (!buffer) {
-        result.kept.reset(new wchar_t[rest.size()]);
+        result.kept.reset(new Char[rest.size()]);
         buffer = result.kept.get();
     }
     if (declarations) {
-        CutBuffer out(rest.data(), buffer);
-        cutSpans(rest.data(), rest.size(), L"<?xml", L"?>", result.cuts, out, result.cuts);
-        result.text = std::wstring_view(buffer, out.size());
-        if (findOpener(result.text, 0, L"<!--") == std::wstring_view::npos) return;
+        CutBuffer<Char> out(rest.data(), buffer);
+        cutSpans(rest.data(), rest.size(), Marks::DECLARATION, Marks::DECLARATION_END, result.cuts, out, result.cuts);
+        result.text = ConfigView<Char>(buffer, out.size());
+        if (findOpener<Char>(result.text, 0, Marks::COMMENT) == NONE) return;
     }
-    CutBuffer out(result.text.data(), buffer);
-    cutSpans(result.text.data(), result.text.size(), L"<!--", L"-->", result.cuts, out, result.cuts);
-    result.text = std::wstring_view(buffer, out.size());
+    CutBuffer<Char> out(result.text.data(), buffer);
+    cutSpans(result.text.data(), result.text.size(), Marks::COMMENT, Marks::COMMENT_END, result.cuts, out, result.cuts);
+    result.text = ConfigView<Char>(buffer, out.size());
 }
 
 // Four characters in the compiler's vector form; a comparison gives -1 in
@@ -286,6 +321,30 @@ uint32_t countLineBreaks(const wchar_t* text, std::size_t n) {
     return count;
 }
 
+// How many bytes of a word are 0xFF (the result of a comparison), by
+// multiplication rather than a bit count the processor may not have.
+std::size_t configSetBytes(uint64_t hits) {
+    return static_cast<std::size_t>(((hits >> 7) & 0x0101'0101'0101'0101ull) * 0x0101'0101'0101'0101ull >> 56);
+}
+
+// The same in UTF-8, eight bytes at a time: a byte of the word equal to
+// the line break becomes zero, and the zero bytes are marked exactly.
+uint32_t countLineBreaks(const char* text, std::size_t n) {
+    constexpr uint64_t LOW7 = 0x7F7F'7F7F'7F7F'7F7Full;
+    constexpr uint64_t BREAKS = 0x0A0A'0A0A'0A0A'0A0Aull;
+    std::size_t i = 0;
+    std::size_t count = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text + i, 8);
+        const uint64_t x = word ^ BREAKS;
+        const uint64_t zero = ~(((x & LOW7) + LOW7) | x | LOW7);  // 0x80 in each zero byte
+        count += configSetBytes(zero);
+    }
+    for (; i < n; ++i) count += text[i] == '\n' ? 1 : 0;
+    return static_cast<uint32_t>(count);
+}
+
 // The pass over a tag looks at four characters at a time in the same
 // vector form, where wchar_t is four bytes of a little-endian processor
 // (plain code elsewhere and for the last characters of a text).
@@ -308,7 +367,8 @@ std::size_t configFirstLane(ConfigLanes hits) {
 
 // The first c in p[from, to), or to. The runs searched this way are a few
 // characters long, where a plain loop is faster than lanes.
-std::size_t configFind(const wchar_t* p, std::size_t from, std::size_t to, wchar_t c) {
+template <class Char>
+std::size_t configFind(const Char* p, std::size_t from, std::size_t to, Char c) {
     while (from < to && p[from] != c) ++from;
     return from;
 }
@@ -335,8 +395,54 @@ std::size_t configFindTagEnd(const wchar_t* p, std::size_t from, std::size_t to,
     return from;
 }
 
+// The same over UTF-8, sixteen bytes at a time in the compiler's vector
+// form.
+std::size_t configFindTagEnd(const char* p, std::size_t from, std::size_t to, std::size_t& equals) {
+    if constexpr (std::endian::native == std::endian::little) {
+        using Bytes = signed char __attribute__((vector_size(16)));
+        auto bits = [](Bytes hits, uint64_t halves[2]) { std::memcpy(halves, &hits, 16); };
+        for (; from + 16 <= to; from += 16) {
+            Bytes chars;
+            std::memcpy(&chars, p + from, sizeof(chars));
+            uint64_t ends[2];
+            uint64_t signs[2];
+            bits(chars == static_cast<signed char>('>'), ends);
+            bits(chars == static_cast<signed char>('='), signs);
+            if ((ends[0] | ends[1]) != 0) {
+                // The '=' before the first '>': the bytes below its own.
+                const std::size_t lane = ends[0] != 0 ? static_cast<std::size_t>(std::countr_zero(ends[0])) / 8
+                                                      : 8 + static_cast<std::size_t>(std::countr_zero(ends[1])) / 8;
+                const uint64_t low = lane >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * lane)) - 1;
+                const uint64_t high = lane <= 8 ? 0 : (uint64_t(1) << (8 * (lane - 8))) - 1;
+                equals += configSetBytes(signs[0] & low) + configSetBytes(signs[1] & high);
+                return from + lane;
+            }
+            equals += configSetBytes(signs[0]) + configSetBytes(signs[1]);
+        }
+    }
+    for (; from < to && p[from] != '>'; ++from) equals += p[from] == '=' ? 1 : 0;
+    return from;
+}
+
+// Whether a token closes the node of this name ("/" and the name). A
+// UTF-8 token is compared as it decodes.
 bool isCloserOf(std::wstring_view text, std::wstring_view name) {
     return text.size() == name.size() + 1 && text.front() == L'/' && text.substr(1) == name;
+}
+
+bool isCloserOf(std::string_view text, std::wstring_view name) {
+    // A name of k characters takes k to 4k bytes.
+    if (text.empty() || text.front() != '/' || text.size() - 1 < name.size() || text.size() - 1 > 4 * name.size()) {
+        return false;
+    }
+    text.remove_prefix(1);
+    // While the bytes are ASCII each is the character of its place.
+    std::size_t i = 0;
+    for (; i < text.size() && static_cast<unsigned char>(text[i]) < 0x80; ++i) {
+        if (i >= name.size() || static_cast<wchar_t>(text[i]) != name[i]) return false;
+    }
+    if (i == text.size()) return i == name.size();
+    return platform::os::utf8ToWide(text) == name;
 }
 
 // Blocks for the reader's objects of type T, taken from the pool a batch
@@ -390,7 +496,8 @@ public:
     // The node that takes a token, after ending the nodes the token ends.
     // Null when the token ended a node itself (consumed is then true) or
     // when the root has ended before it (consumed is false).
-    XMLNode* route(std::wstring_view text, int32_t kind, bool& consumed) {
+    template <class Char>
+    XMLNode* route(ConfigView<Char> text, int32_t kind, bool& consumed) {
         while (!open_.empty()) {
             const Open top = open_.back();
             if (isCloserOf(text, top.node->name)) {
@@ -411,7 +518,10 @@ public:
     }
 
     // Unnamed tags and closing tags that match no open node are skipped.
-    static bool opensNode(std::wstring_view name) { return !name.empty() && name.front() != L'/'; }
+    template <class Char>
+    static bool opensNode(ConfigView<Char> name) {
+        return !name.empty() && name.front() != Char('/');
+    }
 
     // A new last child of parent, now the innermost open node. Null when it
     // would nest deeper than CONFIG_MAX_DEPTH.
@@ -445,9 +555,13 @@ void logTooDeep(const std::wstring& file, uint32_t line) {
 // values are taken as views of the text and copied once, into the node
 // that keeps them. The tokens it recognises and where they go are exactly
 // those of tokenizeConfigText and buildConfigTree.
+template <class Char>
 class ConfigReader {
+    using View = ConfigView<Char>;
+    static constexpr std::size_t NONE = View::npos;
+
 public:
-    ConfigReader(const CutText& cut, uint32_t fileId)
+    ConfigReader(const CutText<Char>& cut, uint32_t fileId)
         : text_(cut.text),
           cuts_(&cut.cuts),
           fileId_(fileId),
@@ -466,7 +580,7 @@ public:
             for (std::size_t r = 0; r < ranges_.size() && !finished_ && !tooDeep_ && !noRoot_; ++r) {
                 text_ = ranges_[r];
                 const std::size_t unfinished = scan(root, r + 1 == ranges_.size());
-                if (unfinished != std::wstring_view::npos) {
+                if (unfinished != NONE) {
                     readRestFrom(r, unfinished);
                     scan(root, true);
                     break;
@@ -485,13 +599,13 @@ private:
     // more of the kept text: at a token that does not end inside text_ the
     // scan stops and returns where that token starts. Otherwise npos.
     std::size_t scan(XMLNode& root, bool last) {
-        const wchar_t* p = text_.data();
+        const Char* p = text_.data();
         const std::size_t n = text_.size();
         std::size_t i = 0;
         while (i < n && !finished_) {
-            while (i < n && p[i] != L'<' && p[i] != L'"') ++i;
+            while (i < n && p[i] != Char('<') && p[i] != Char('"')) ++i;
             if (i == n) break;
-            if (p[i] == L'<') {
+            if (p[i] == Char('<')) {
                 // One pass to the tag's end, counting its '='; its name and
                 // its last characters are short.
                 TagShape shape;
@@ -500,15 +614,16 @@ private:
                     if (!last) return i;
                     break;  // an unfinished tag at the end
                 }
-                if (const std::size_t blank = configFind(p, i + 1, close, L' '); blank < close) shape.blank = blank;
+                if (const std::size_t blank = configFind(p, i + 1, close, Char(' ')); blank < close)
+                    shape.blank = blank;
                 std::size_t back = close - 1;
-                while (back > i && (p[back] == L' ' || p[back] == L'\t')) --back;
+                while (back > i && (p[back] == Char(' ') || p[back] == Char('\t'))) --back;
                 if (back > i) shape.last = back;
                 tag(root, i, close, shape);
                 i = close + 1;
-            } else if (i + 1 < n && p[i + 1] == L'|') {
+            } else if (i + 1 < n && p[i + 1] == Char('|')) {
                 const std::size_t next = value(i + 2);
-                if (next == std::wstring_view::npos) {
+                if (next == NONE) {
                     if (!last) return i;
                     break;  // an unfinished value takes the rest
                 }
@@ -519,7 +634,7 @@ private:
             }
             if (tooDeep_ || noRoot_) break;
         }
-        return std::wstring_view::npos;
+        return NONE;
     }
 
     // Goes over from the ranges to one copy of the kept text from `from` in
@@ -528,7 +643,7 @@ private:
         line_ = lineAt(from);
         rest_.assign(text_.substr(from));
         for (std::size_t k = r + 1; k < ranges_.size(); ++k) {
-            const wchar_t* gapStart = ranges_[k - 1].data() + ranges_[k - 1].size();
+            const Char* gapStart = ranges_[k - 1].data() + ranges_[k - 1].size();
             const uint32_t lines = countLineBreaks(gapStart, static_cast<std::size_t>(ranges_[k].data() - gapStart));
             if (lines > 0) restCuts_.push_back({rest_.size(), lines});
             rest_.append(ranges_[k]);
@@ -545,7 +660,7 @@ private:
         if (linePtr_) {
             // Reading the ranges in place: the line breaks of the original
             // text up to there, cut ones included.
-            const wchar_t* at = text_.data() + pos;
+            const Char* at = text_.data() + pos;
             line_ += countLineBreaks(linePtr_, static_cast<std::size_t>(at - linePtr_));
             linePtr_ = at;
             return line_;
@@ -557,7 +672,7 @@ private:
     }
 
     // The node that takes a token; once the root has ended, reading stops.
-    XMLNode* route(std::wstring_view text, int32_t kind) {
+    XMLNode* route(View text, int32_t kind) {
         bool consumed = false;
         XMLNode* target = builder_->route(text, kind, consumed);
         if (builder_->done()) finished_ = true;
@@ -568,8 +683,8 @@ private:
     // its last character that is not a blank or a tab (a '/' there closes
     // the tag itself) and how many '=' it holds (room for its attributes).
     struct TagShape {
-        std::size_t blank = std::wstring_view::npos;
-        std::size_t last = std::wstring_view::npos;
+        std::size_t blank = NONE;
+        std::size_t last = NONE;
         std::size_t equals = 0;
     };
 
@@ -580,22 +695,22 @@ private:
     // dropped only when it follows the '=' directly). The searches end at
     // the tag's '>', which none of them looks for.
     void tag(XMLNode& root, std::size_t at, std::size_t close, const TagShape& shape) {
-        const wchar_t* p = text_.data();
+        const Char* p = text_.data();
         const std::size_t start = at + 1;
         const std::size_t blank = shape.blank;
-        std::wstring_view name(p + start, (blank == std::wstring_view::npos ? close : blank) - start);
-        const bool selfClosing = shape.last != std::wstring_view::npos && p[shape.last] == L'/';
+        View name(p + start, (blank == NONE ? close : blank) - start);
+        const bool selfClosing = shape.last != NONE && p[shape.last] == Char('/');
         // Only the name's last character goes, so "A/\t" keeps its slash.
-        if (selfClosing && blank == std::wstring_view::npos) name.remove_suffix(1);
+        if (selfClosing && blank == NONE) name.remove_suffix(1);
         const int32_t kind = selfClosing ? XML_TOKEN_SELF_CLOSING : XML_TOKEN_TAG;
 
         if (!builder_) {
-            root.name = text_writer_.makeName(name);
+            root.name = makeName(name);
             root.setSource(fileId_, lineAt(at));
             builder_.emplace(root, selfClosing);
         } else if (XMLNode* parent = route(name, kind)) {
             if (TreeBuilder::opensNode(name)) {
-                XMLNode* child = builder_->openChild(*parent, nodes_.make(), text_writer_.makeName(name), selfClosing);
+                XMLNode* child = builder_->openChild(*parent, nodes_.make(), makeName(name), selfClosing);
                 if (!child) {
                     tooDeep_ = true;
                     failedLine_ = lineAt(at);
@@ -604,25 +719,25 @@ private:
                 child->setSource(fileId_, lineAt(at));
             }
         }
-        if (blank == std::wstring_view::npos || finished_) return;
+        if (blank == NONE || finished_) return;
 
         std::size_t rest = blank;
         while (rest < close && !finished_) {
-            const std::size_t equals = configFind(p, rest, close, L'=');
+            const std::size_t equals = configFind(p, rest, close, Char('='));
             if (equals == close) break;
-            const std::size_t quote1 = configFind(p, equals + 1, close, L'"');
+            const std::size_t quote1 = configFind(p, equals + 1, close, Char('"'));
             if (quote1 == close) break;
-            const std::size_t quote2 = configFind(p, quote1 + 1, close, L'"');
+            const std::size_t quote2 = configFind(p, quote1 + 1, close, Char('"'));
             if (quote2 == close) break;
             // The name starts after the first blank before the '=', if any.
-            const std::size_t space = configFind(p, rest, equals, L' ');
+            const std::size_t space = configFind(p, rest, equals, Char(' '));
             const std::size_t from = space == equals ? rest : space + 1;
-            if (XMLNode* owner = route(std::wstring_view(p + from, quote2 + 1 - from), XML_TOKEN_ATTRIBUTE)) {
+            if (XMLNode* owner = route(View(p + from, quote2 + 1 - from), XML_TOKEN_ATTRIBUTE)) {
                 std::size_t nameStart = from;
                 std::size_t nameEnd = equals;
-                while (nameStart < nameEnd && p[nameStart] == L' ') ++nameStart;
-                while (nameEnd > nameStart && p[nameEnd - 1] == L' ') --nameEnd;
-                const std::size_t valueStart = p[equals + 1] == L'"' ? equals + 2 : equals + 1;
+                while (nameStart < nameEnd && p[nameStart] == Char(' ')) ++nameStart;
+                while (nameEnd > nameStart && p[nameEnd - 1] == Char(' ')) --nameEnd;
+                const std::size_t valueStart = p[equals + 1] == Char('"') ? equals + 2 : equals + 1;
                 const std::size_t held = owner->attributes.size();
                 if (held == owner->attributes.capacity()) {
                     // Room for every attribute of the tag at once (its '=' signs
@@ -632,8 +747,8 @@ private:
                     owner->attributes.reserve(held < shape.equals ? shape.equals : held * 2);
                 }
                 auto attribute = attributes_.make();
-                attribute->name = text_writer_.makeName(std::wstring_view(p + nameStart, nameEnd - nameStart));
-                attribute->value = text_writer_.make(std::wstring_view(p + valueStart, quote2 - valueStart));
+                attribute->name = makeName(View(p + nameStart, nameEnd - nameStart));
+                attribute->value = makeText(View(p + valueStart, quote2 - valueStart));
                 owner->attributes.push_back(std::move(attribute));
             }
             rest = quote2 + 1;
@@ -647,21 +762,21 @@ private:
         const std::size_t n = text_.size();
         valueText_.clear();
         std::size_t i = from;
-        const wchar_t* p = text_.data();
+        const Char* p = text_.data();
         while (true) {
-            const std::size_t bar = configFind(p, i, n, L'|');
-            if (bar == n) return std::wstring_view::npos;
+            const std::size_t bar = configFind(p, i, n, Char('|'));
+            if (bar == n) return NONE;
             std::size_t end = bar;
-            while (end < n && text_[end] == L'|') ++end;
-            if (end == n) return std::wstring_view::npos;
-            if (i == from && end == bar + 1 && text_[end] == L'"') {
+            while (end < n && text_[end] == Char('|')) ++end;
+            if (end == n) return NONE;
+            if (i == from && end == bar + 1 && text_[end] == Char('"')) {
                 // No bar inside (most values): the value is read where it lies.
                 addValue(text_.substr(from, bar - from));
                 return end + 1;
             }
             valueText_.append(text_.substr(i, bar - i));
-            valueText_.append(end - bar - 1, L'|');
-            if (text_[end] == L'"') {
+            valueText_.append(end - bar - 1, Char('|'));
+            if (text_[end] == Char('"')) {
                 addValue(valueText_);
                 return end + 1;
             }
@@ -669,26 +784,42 @@ private:
         }
     }
 
-    void addValue(std::wstring_view text) {
+    XMLText makeName(View name) {
+        if constexpr (std::is_same_v<Char, char>) {
+            return text_writer_.makeUtf8Name(name);
+        } else {
+            return text_writer_.makeName(name);
+        }
+    }
+
+    XMLText makeText(View text) {
+        if constexpr (std::is_same_v<Char, char>) {
+            return text_writer_.makeUtf8(text);
+        } else {
+            return text_writer_.make(text);
+        }
+    }
+
+    void addValue(View text) {
         if (!builder_) {
             noRoot_ = true;  // a value before any tag
         } else if (XMLNode* owner = route(text, XML_TOKEN_VALUE)) {
             owner->values.push_back(values_.make());
-            owner->values.back()->value = text_writer_.make(text);
+            owner->values.back()->value = makeText(text);
         }
     }
 
-    std::wstring_view text_;
+    View text_;
     const std::vector<CutLines>* cuts_;
     uint32_t fileId_;
-    const std::vector<std::wstring_view>& ranges_;
+    const std::vector<View>& ranges_;
     // While reading ranges in place: how far the original text's line
     // breaks are counted. Null otherwise.
-    const wchar_t* linePtr_;
-    std::wstring rest_;
+    const Char* linePtr_;
+    std::basic_string<Char> rest_;
     std::vector<CutLines> restCuts_;
     std::optional<TreeBuilder> builder_;
-    std::wstring valueText_;
+    std::basic_string<Char> valueText_;
     XMLTextWriter text_writer_;
     XMLObjectStock<XMLNode> nodes_;
     XMLObjectStock<XMLAttribute> attributes_;
@@ -704,15 +835,16 @@ private:
 
 // Reads text into node as loadConfig describes; fileName only names the
 // source in the nodes and in log lines.
-bool readConfigText(XMLNode& node, std::wstring_view text, const std::wstring& fileName, wchar_t* writable = nullptr) {
-    CutText cut;
-    cutConfig(text, cut, writable);
+template <class Char>
+bool readConfigTextOf(XMLNode& node, ConfigView<Char> text, const std::wstring& fileName, Char* writable) {
+    CutText<Char> cut;
+    cutConfig<Char>(text, cut, writable);
     XMLNode read;
-    ConfigReader reader(cut, fileName.empty() ? 0 : internConfigFileName(fileName));
+    ConfigReader<Char> reader(cut, fileName.empty() ? 0 : internConfigFileName(fileName));
     switch (reader.read(read)) {
-    case ConfigReader::Outcome::NoRoot: return false;
-    case ConfigReader::Outcome::TooDeep: logTooDeep(fileName, reader.failedLine()); return false;
-    case ConfigReader::Outcome::Read: break;
+    case ConfigReader<Char>::Outcome::NoRoot: return false;
+    case ConfigReader<Char>::Outcome::TooDeep: logTooDeep(fileName, reader.failedLine()); return false;
+    case ConfigReader<Char>::Outcome::Read: break;
     }
     node.name = std::move(read.name);
     node.setSource(read.getFileId(), read.getLine());
@@ -728,6 +860,10 @@ bool readConfigText(XMLNode& node, std::wstring_view text, const std::wstring& f
     append(node.values, read.values);
     append(node.children, read.children);
     return true;
+}
+
+bool readConfigText(XMLNode& node, std::wstring_view text, const std::wstring& fileName, wchar_t* writable = nullptr) {
+    return readConfigTextOf<wchar_t>(node, text, fileName, writable);
 }
 
 // Room for the wide text of one reading, which the reader may overwrite and
@@ -975,8 +1111,8 @@ std::wstring nodeProblem(const XMLNode& node, bool isRoot, const NodePath* paren
 }  // namespace
 
 std::wstring cutConfigText(const std::wstring& text) {
-    CutText cut;
-    cutConfig(text, cut);
+    CutText<wchar_t> cut;
+    cutConfig<wchar_t>(text, cut);
     if (cut.ranges.empty()) return std::wstring(cut.text);
     std::wstring kept;
     for (std::wstring_view range : cut.ranges) kept += range;
@@ -1042,7 +1178,7 @@ bool buildConfigTree(XMLNode& node, const XMLTokenList& tokens, uint32_t& index)
     for (; i < tokens.size(); ++i) {
         const XMLToken& token = tokens[i];
         bool consumed = false;
-        XMLNode* target = builder.route(token.text, token.kind, consumed);
+        XMLNode* target = builder.route(std::wstring_view(token.text), token.kind, consumed);
         if (builder.done()) {
             index = consumed ? i : i - 1;
             return result;
@@ -1051,7 +1187,7 @@ bool buildConfigTree(XMLNode& node, const XMLTokenList& tokens, uint32_t& index)
         switch (token.kind) {
         case XML_TOKEN_TAG:
         case XML_TOKEN_SELF_CLOSING:
-            if (TreeBuilder::opensNode(token.text) &&
+            if (TreeBuilder::opensNode(std::wstring_view(token.text)) &&
                 !builder.openChild(*target, std::make_unique<XMLNode>(), XMLText(token.text),
                                    token.kind == XML_TOKEN_SELF_CLOSING)) {
                 logTooDeep({}, 0);
@@ -1081,9 +1217,9 @@ bool buildConfigTree(XMLNode& node, const XMLTokenList& tokens, uint32_t& index)
 bool loadConfigText(XMLNode& node, const std::wstring& text) { return readConfigText(node, text, {}); }
 
 bool loadConfigUtf8Text(XMLNode& node, std::string_view utf8) {
-    ReadingRoom room(utf8.size());
-    const std::size_t length = platform::os::utf8ToWideInto(utf8, room.data());
-    return readConfigText(node, std::wstring_view(room.data(), length), {}, room.data());
+    // Read where it lies: each name and value is decoded into the tree's
+    // text as it is taken, with no wide copy of the whole text.
+    return readConfigTextOf<char>(node, utf8, {}, nullptr);
 }
 
 std::wstring decodeConfigBytes(std::string_view bytes) {

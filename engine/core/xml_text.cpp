@@ -302,6 +302,16 @@ XMLText XMLTextWriter::make(std::wstring_view text) {
     if (text.empty()) return XMLText();
     const std::size_t bytes = xmlTextBlockBytes(text.size());
     if (ORVO_XML_TEXT_BYPASS || bytes > XML_TEXT_LARGEST_IN_PAGE) return XMLText(text);
+    char* room = roomFor(bytes);
+    auto* block = new (room) XMLTextBlock{static_cast<uint32_t>(text.size()) | XML_TEXT_IN_PAGE, {page_->used}};
+    xmlTextCopy(xmlTextChars(block), text.data(), text.size());
+    xmlTextChars(block)[text.size()] = L'\0';
+    page_->used += static_cast<uint32_t>(bytes);
+    --reserved_;  // every block takes at least 8 bytes, so the reservation lasts
+    return XMLText::adopt(block);
+}
+
+char* XMLTextWriter::roomFor(std::size_t bytes) {
     if (!page_ || page_->used + bytes > XML_TEXT_PAGE_BYTES) {
         if (page_) {
             leavePage();
@@ -310,13 +320,54 @@ XMLText XMLTextWriter::make(std::wstring_view text) {
         page_ = xmlTextNewPage();
         reserveBlocks();
     }
-    auto* block = new (reinterpret_cast<char*>(page_) + page_->used)
-        XMLTextBlock{static_cast<uint32_t>(text.size()) | XML_TEXT_IN_PAGE, {page_->used}};
-    xmlTextCopy(xmlTextChars(block), text.data(), text.size());
-    xmlTextChars(block)[text.size()] = L'\0';
-    page_->used += static_cast<uint32_t>(bytes);
-    --reserved_;  // every block takes at least 8 bytes, so the reservation lasts
+    return reinterpret_cast<char*>(page_) + page_->used;
+}
+
+XMLText XMLTextWriter::makeUtf8(std::string_view text) {
+    if (text.empty()) return XMLText();
+    // No character takes fewer bytes than the units it yields, so the room
+    // for as many characters as bytes is enough; what the decoding leaves
+    // over stays with the page.
+    const std::size_t most = xmlTextBlockBytes(text.size());
+    if (ORVO_XML_TEXT_BYPASS || most > XML_TEXT_LARGEST_IN_PAGE) {
+        return XMLText(platform::os::utf8ToWide(text));
+    }
+    char* room = roomFor(most);
+    auto* block = new (room) XMLTextBlock{XML_TEXT_IN_PAGE, {page_->used}};
+    std::size_t size = 0;
+    if (text.size() <= 16) {
+        // Short ASCII texts (most names and values) without the decoder's
+        // call.
+        wchar_t* to = xmlTextChars(block);
+        for (; size < text.size() && static_cast<unsigned char>(text[size]) < 0x80; ++size) {
+            to[size] = static_cast<wchar_t>(text[size]);
+        }
+        if (size < text.size()) size = platform::os::utf8ToWideInto(text, to);
+    } else {
+        size = platform::os::utf8ToWideInto(text, xmlTextChars(block));
+    }
+    block->size = static_cast<uint32_t>(size) | XML_TEXT_IN_PAGE;
+    xmlTextChars(block)[size] = L'\0';
+    page_->used += static_cast<uint32_t>(xmlTextBlockBytes(size));
+    --reserved_;
     return XMLText::adopt(block);
+}
+
+XMLText XMLTextWriter::makeUtf8Name(std::string_view name) {
+    // Decoded on the stack first: the name is then usually found among the
+    // kept ones and needs no block.
+    constexpr std::size_t SHORT_NAME = 64;
+    if (name.size() <= SHORT_NAME) {
+        wchar_t wide[SHORT_NAME];
+        std::size_t size = 0;
+        for (; size < name.size() && static_cast<unsigned char>(name[size]) < 0x80; ++size) {
+            wide[size] = static_cast<wchar_t>(name[size]);
+        }
+        if (size < name.size()) size = platform::os::utf8ToWideInto(name, wide);
+        return makeName(std::wstring_view(wide, size));
+    }
+    const std::wstring wide = platform::os::utf8ToWide(name);
+    return makeName(wide);
 }
 
 XMLText XMLTextWriter::makeName(std::wstring_view name) {

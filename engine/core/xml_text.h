@@ -198,8 +198,12 @@ public:
     ~XMLTextWriter();
 
     XMLText make(std::wstring_view text);
+    // The same from UTF-8, decoded straight into the block (a broken
+    // sequence reads as U+FFFD, a character above U+FFFF as a pair).
+    XMLText makeUtf8(std::string_view text);
     // Like make, giving every equal name the same block.
     XMLText makeName(std::wstring_view name);
+    XMLText makeUtf8Name(std::string_view name);
 
 private:
     static constexpr std::size_t NAME_SLOTS = 64;
@@ -207,6 +211,9 @@ private:
 
     void reserveBlocks();
     void leavePage();
+    // The place for a block of `bytes` bytes in the current page, taking a
+    // new page when it has no room.
+    char* roomFor(std::size_t bytes);
 
     XMLTextPage* page_ = nullptr;
     uint32_t reserved_ = 0;

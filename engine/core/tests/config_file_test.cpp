@@ -185,6 +185,106 @@ TEST(ConfigUtf8, DecodesBeforeReadingAndReplacesBrokenSequences) {
     EXPECT_FALSE(loadConfigUtf8Text(empty, "\"|v|\""));
 }
 
+// UTF-8 is read where it lies, each name and value decoded as it is taken.
+// It must give exactly the tree and lines of its decoded text read as wide
+// text: multi-byte characters in names, closers, attributes and values,
+// broken sequences just before the marks the reader looks for, texts too
+// long for a block of a text page, tags and line breaks across the
+// reader's 8- and 16-byte steps.
+std::string utf8Repeat(const std::string& piece, std::size_t count) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) out += piece;
+    return out;
+}
+
+TEST(ConfigUtf8, ReadsLikeItsDecodedText) {
+    const std::string longName = utf8Repeat("N\xC3\xA4", 40);  // 120 bytes, 80 characters
+    const std::string cases[] = {
+        "<\xC3\x84 X=\"1\">\"|v|\"</\xC3\x84><B/>",                      // a two-byte name closes itself, B is not read
+        "<R><\xF0\x9F\x98\x80 \xE2\x82\xAC=\"\xF0\x9F\x98\x80\"/></R>",  // four bytes: a pair of units
+        "<R><\xF0\x9F\x98\x80>\"|x|\"</\xF0\x9F\x98\x80></R>",
+        "<R><A\xC3>\"|v\xE2\x82|\"</A\xC3></R>",       // broken sequences end at the marks
+        "<R><\xFF>\"|v|\"</\xEF\xBF\xBD>\"|w|\"</R>",  // a broken byte closes as U+FFFD
+        "<R><\xFE>\"|v|\"</\xFF>\"|w|\"</R>",
+        "<R><\xC3\xA4\xC3\xA4>\"|v|\"</\xC3\xA4>\"|w|\"</R>",  // a closer shorter than the name
+        "<R><A>\"|v|\"</A\xC3\xA4>\"|w|\"</R>",
+        "<R>\"\xC3\xA4<B/>\"\xF0\x9F\x98\x80\"|v|\"</R>",  // a quote takes one character with it
+        "<R>\"|a||b|||c\xC3\xA4|||\" \"|\xE2\x82\xAC||\"</R>",
+        "<R X=\"\xC3\xA4\" Y=\xE2\x82\xAC\"\xE2\x82\xAC\" \xC3\xA4 Z=\"1\"/>",
+        "\xEF\xBB\xBF<R>\n<!-- \xC3\xA4\n -->\n<A\xE2\x82\xAC/>\n<?xml \xC3\xA4?>\n<B/>\n</R>",
+        "<R><!-- a --\xC3\xA4-->\"|v<!-- \xF0\x9F\x98\x80 -->w|\"</R>",
+        "<R><!-- a ",
+        "<R>\"|" + utf8Repeat("a", 5000) + "|\" \"|" + utf8Repeat("\xC3\xA4", 3000) + "|\" \"|" +
+            utf8Repeat("\xF0\x9F\x98\x80", 1100) + "|\"</R>",
+        "<R>\"|" + utf8Repeat("\xC3\xA4", 2043) + "|\" \"|" + utf8Repeat("b", 4075) + "|\"</R>",
+        "<" + longName + " " + longName + "=\"1\">\"|v|\"</" + longName + ">",
+        "<R A=\"1\" B=\"2\" C=\"3\" D=\"4\" E=\"5\" F=\"6\" G=\"7\" H=\"8\" I=\"9\" J=\"10\" K=\"11\">"
+        "<S " +
+            utf8Repeat("=", 37) + "\"x\"/></R>",
+        "<R>" + utf8Repeat("\n", 7) + "<A/>" + utf8Repeat("\n", 9) + "<B/>\n\n\n<C\n\n D=\"\n\"/>" +
+            utf8Repeat("\n\xC3\xA4", 13) + "<E/></R>",
+        "\"|v|\"<R/>",
+        "",
+        "<R",
+    };
+    for (const std::string& utf8 : cases) {
+        const std::wstring wide = platform::os::utf8ToWide(utf8);
+        XMLNode fromUtf8;
+        XMLNode fromWide;
+        const bool read = loadConfigText(fromWide, wide);
+        ASSERT_EQ(loadConfigUtf8Text(fromUtf8, utf8), read) << utf8;
+        EXPECT_EQ(configFileDumpWithLines(fromUtf8), configFileDumpWithLines(fromWide)) << utf8;
+    }
+}
+
+// The same over random texts of marks, multi-byte characters and broken
+// sequences.
+TEST(ConfigUtf8, RandomTextsReadLikeTheirDecodedText) {
+    const char* const pieces[] = {
+        "<A>",
+        "</A>",
+        "<\xC3\xA4>",
+        "</\xC3\xA4>",
+        "<B X=\"1\">",
+        "</B>",
+        "<A Y=\"\xE2\x82\xAC b\"/>",
+        "\"|",
+        "|\"",
+        "|",
+        "\"",
+        "<",
+        ">",
+        "=",
+        " ",
+        "\n",
+        "a",
+        "\xC3\xA4",
+        "\xF0\x9F\x98\x80",
+        "\xC3",
+        "\xE2\x82",
+        "\xF0\x9F",
+        "\x80",
+        "\xFF",
+        "<!--",
+        "-->",
+        "<!",
+        "<?xml",
+        "?>",
+        "\t",
+        "/",
+    };
+    std::mt19937 random(16122026u);
+    for (int round = 0; round < 3000; ++round) {
+        std::string utf8 = "<R>\n";
+        for (uint32_t i = random() % 40; i > 0; --i) utf8 += pieces[random() % std::size(pieces)];
+        XMLNode fromUtf8;
+        XMLNode fromWide;
+        const bool read = loadConfigText(fromWide, platform::os::utf8ToWide(utf8));
+        ASSERT_EQ(loadConfigUtf8Text(fromUtf8, utf8), read) << utf8;
+        ASSERT_EQ(configFileDumpWithLines(fromUtf8), configFileDumpWithLines(fromWide)) << utf8;
+    }
+}
+
 TEST_F(ConfigFileTest, UnknownKindsFail) {
     XMLNode node;
     EXPECT_FALSE(loadConfig(node, L"data\\disk.cfg", 3));
