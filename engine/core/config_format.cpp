@@ -369,6 +369,19 @@ std::size_t configFirstLane(ConfigLanes hits) {
 // characters long, where a plain loop is faster than lanes.
 template <class Char>
 std::size_t configFind(const Char* p, std::size_t from, std::size_t to, Char c) {
+    if constexpr (std::is_same_v<Char, char> && std::endian::native == std::endian::little) {
+        // UTF-8 goes eight bytes a step: the byte equal to c becomes zero,
+        // and the lowest zero byte of the word is marked exactly (marks
+        // above it may be wrong, and are not looked at).
+        const uint64_t pattern = 0x0101'0101'0101'0101ull * static_cast<unsigned char>(c);
+        for (; from + 8 <= to; from += 8) {
+            uint64_t word;
+            std::memcpy(&word, p + from, 8);
+            const uint64_t x = word ^ pattern;
+            const uint64_t zero = (x - 0x0101'0101'0101'0101ull) & ~x & 0x8080'8080'8080'8080ull;
+            if (zero != 0) return from + static_cast<std::size_t>(std::countr_zero(zero)) / 8;
+        }
+    }
     while (from < to && p[from] != c) ++from;
     return from;
 }
