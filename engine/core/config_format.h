@@ -31,8 +31,9 @@ bool loadConfig(XMLNode& node, const std::wstring& source, int kind);
 // Kind 1 of loadConfig: parses the text itself.
 bool loadConfigText(XMLNode& node, const std::wstring& text);
 
-// The same from UTF-8 bytes, decoded into UTF-16 units first (an invalid
-// sequence reads as U+FFFD).
+// The same from UTF-8 bytes: the tree of the text decoded into UTF-16 units
+// (an invalid sequence reads as U+FFFD). The bytes are read where they lie,
+// each name and value decoded as it is taken.
 bool loadConfigUtf8Text(XMLNode& node, std::string_view utf8);
 
 // Text from a file's bytes as the file reader makes it: UTF-16LE units when
