@@ -1,13 +1,18 @@
 #include "platform/input/input_system.h"
 
 #include <algorithm>
+
 #include "platform/os/test_reset.h"
+#include "platform/window/sdl/window_state.h"
 
 namespace platform::input {
 
 namespace {
 std::unique_ptr<InputSystem>& holder() {
-    static std::unique_ptr<InputSystem> system;
+    // The system is destroyed at exit, and its destructor takes its SDL
+    // observer out of the window layer's state: that state is made first,
+    // so it is destroyed after the system (statics go in reverse order).
+    static std::unique_ptr<InputSystem> system = (platform::window::detail::state(), nullptr);
     return system;
 }
 }  // namespace

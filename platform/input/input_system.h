@@ -7,6 +7,7 @@
 // whoever pumps SDL events (the window layer) need not forward anything.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -14,6 +15,9 @@
 #include "platform/input/joystick_device.h"
 #include "platform/input/keyboard_device.h"
 #include "platform/input/mouse_device.h"
+
+// SDL's controller handle; SDL.h stays out of this header.
+struct _SDL_Joystick;
 
 namespace platform::input {
 
@@ -70,6 +74,9 @@ private:
     // Off in systems made by reset(): tests feed every event themselves.
     bool sdlAllowed = true;
     int32_t sdlObserver = -1;
+    // The SDL controllers this system opened, by SDL instance id. Its own,
+    // not shared: another system that goes closes only what it opened.
+    std::map<int32_t, _SDL_Joystick*> sdlJoysticks;
 };
 
 // Whether the system swaps the left and right mouse buttons for the user;

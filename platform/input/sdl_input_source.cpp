@@ -13,12 +13,6 @@ namespace platform::input {
 
 namespace {
 
-// Open SDL joysticks by instance id; closed when they go or SDL is left.
-std::map<SDL_JoystickID, SDL_Joystick*>& openJoysticks() {
-    static std::map<SDL_JoystickID, SDL_Joystick*> joysticks;
-    return joysticks;
-}
-
 int32_t mouseButtonIndex(uint8_t sdlButton) {
     switch (sdlButton) {
     case SDL_BUTTON_LEFT: return 0;
@@ -42,9 +36,9 @@ int32_t hatBits(uint8_t value) {
 // remembers each axis's first value; one that began at the low end is a
 // trigger, and its travel is folded onto the upper half of the range so that
 // rest reads as rest (the middle) and a full press as the end.
-int32_t axisValue(SDL_JoystickID id, uint8_t axis, int32_t value) {
-    const auto found = openJoysticks().find(id);
-    if (found == openJoysticks().end()) return value;
+int32_t axisValue(const std::map<int32_t, SDL_Joystick*>& open, SDL_JoystickID id, uint8_t axis, int32_t value) {
+    const auto found = open.find(id);
+    if (found == open.end()) return value;
     Sint16 initial = 0;
     if (SDL_JoystickGetAxisInitialState(found->second, axis, &initial) != SDL_TRUE || initial > -32767) return value;
     return (value + 32768) / 2;
@@ -86,7 +80,7 @@ struct SdlTranslator {
             SDL_Joystick* joystick = SDL_JoystickOpen(e.jdevice.which);
             if (!joystick) break;
             const SDL_JoystickID id = SDL_JoystickInstanceID(joystick);
-            openJoysticks()[id] = joystick;
+            system.sdlJoysticks[id] = joystick;
             const char* name = SDL_JoystickName(joystick);
             system.feed(InputEvent::joystickAdded(
                 static_cast<uint32_t>(id), platform::os::utf8ToWide(name ? name : "Joystick"),
@@ -95,7 +89,7 @@ struct SdlTranslator {
         }
         case SDL_JOYDEVICEREMOVED: {
             system.feed(InputEvent::joystickRemoved(static_cast<uint32_t>(e.jdevice.which)));
-            auto& open = openJoysticks();
+            auto& open = system.sdlJoysticks;
             if (auto found = open.find(e.jdevice.which); found != open.end()) {
                 SDL_JoystickClose(found->second);
                 open.erase(found);
@@ -103,8 +97,9 @@ struct SdlTranslator {
             break;
         }
         case SDL_JOYAXISMOTION:
-            system.feed(InputEvent::joystickAxis(static_cast<uint32_t>(e.jaxis.which), e.jaxis.axis,
-                                                 axisValue(e.jaxis.which, e.jaxis.axis, e.jaxis.value)));
+            system.feed(
+                InputEvent::joystickAxis(static_cast<uint32_t>(e.jaxis.which), e.jaxis.axis,
+                                         axisValue(system.sdlJoysticks, e.jaxis.which, e.jaxis.axis, e.jaxis.value)));
             break;
         case SDL_JOYBUTTONDOWN:
         case SDL_JOYBUTTONUP:
@@ -137,8 +132,8 @@ void InputSystem::disconnectSdl() {
     sdlObserver = -1;
     sdlConnected = false;
     if (SDL_WasInit(SDL_INIT_JOYSTICK) != 0)
-        for (auto& [id, joystick] : openJoysticks()) SDL_JoystickClose(joystick);
-    openJoysticks().clear();
+        for (auto& [id, joystick] : sdlJoysticks) SDL_JoystickClose(joystick);
+    sdlJoysticks.clear();
 }
 
 bool systemSwapsMouseButtons() { return false; }

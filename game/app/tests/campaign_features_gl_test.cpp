@@ -45,9 +45,9 @@ protected:
     // opened by a click on its button on the map, past a story part that
     // comes first.
     void openLevel(uint32_t chapter, uint32_t level, const std::function<void()>& before = {}) {
-        startAsNewPlayer();
+        ASSERT_NO_FATAL_FAILURE(startAsNewPlayer());
         if (before) before();
-        openCampaignMap();
+        ASSERT_NO_FATAL_FAILURE(openCampaignMap());
         for (uint32_t c = 0; c <= chapter; ++c) {
             player().addUnlock(std::wstring(L"BUILDING_0") + std::to_wstring(c), false);
             Profil::Kapitel* record = player().findKapitel(c);
@@ -82,7 +82,7 @@ protected:
     void useGiftOnTheLevelThatGrantsIt(uint32_t chapter, uint32_t level, uint32_t god) {
         const std::wstring barName = L"I_GODS_" + std::to_wstring(god + 1);
         const std::wstring achievement = L"GOD" + std::to_wstring(god) + L"_USED";
-        openLevel(chapter, level);
+        ASSERT_NO_FATAL_FAILURE(openLevel(chapter, level));
         EXPECT_TRUE(player().isUnlocked(L"GOD" + std::to_wstring(god))) << "the level grants the gift";
         auto* bar = dynamic_cast<Orvo::GUIProgressBar*>(find(barName.c_str()));
         ASSERT_NE(bar, nullptr);
@@ -169,7 +169,7 @@ protected:
     // them (after the level's own tutorial, when it has one); the ace laid
     // on a foundation by the mouse opens both, which is explained too.
     void openTheLocksWithTheirKey(uint32_t chapter, uint32_t level, uint32_t colour, const char* lesson) {
-        openLevel(chapter, level);
+        ASSERT_NO_FATAL_FAILURE(openLevel(chapter, level));
         if (lesson != nullptr) {
             EXPECT_TRUE(wasShown(lesson)) << "the level's tutorial at its start";
         }
@@ -234,7 +234,7 @@ protected:
 // counted for the level and explained where it lies, and the stars found
 // in the won level count for the stars' achievement.
 TEST_F(CampaignFeaturesGlTest, AStarUnderAColumnsCardIsFoundOnceTheCardLeaves) {
-    openLevel(0, 2);
+    ASSERT_NO_FATAL_FAILURE(openLevel(0, 2));
     EXPECT_TRUE(wasShown("STERNE")) << "the stars' tutorial at the level's start";
     EXPECT_EQ(table().getExtraCardsFound(), 0u);
     // A deal where a card lying on a star may move at once.
@@ -302,7 +302,7 @@ TEST_F(CampaignFeaturesGlTest, TheRedKeyInTheGuardroomOpensTheRedLocks) { openTh
 // there as the card it shows.
 TEST_F(CampaignFeaturesGlTest, AWildcardBoughtInTheShopIsLaidOnAColumn) {
     // The money of the levels before.
-    openLevel(1, 0, [] { player().setPoints(20000.0f); });
+    ASSERT_NO_FATAL_FAILURE(openLevel(1, 0, [] { player().setPoints(20000.0f); }));
     EXPECT_TRUE(wasShown("JOKERSTAPEL")) << "the joker pile's tutorial at the level's start";
     Kartenstapel* jokerPile = table().findPile(L"JOKER");
     ASSERT_NE(jokerPile, nullptr);
@@ -342,7 +342,7 @@ TEST_F(CampaignFeaturesGlTest, AWildcardBoughtInTheShopIsLaidOnAColumn) {
 // the column without a goal; it goes back to the joker pile as a used card,
 // and a win is still in reach.
 TEST_F(CampaignFeaturesGlTest, ALaidWildcardLeavesTheForestPathWinnable) {
-    openLevel(1, 0, [] { player().setPoints(20000.0f); });
+    ASSERT_NO_FATAL_FAILURE(openLevel(1, 0, [] { player().setPoints(20000.0f); }));
     Kartenstapel* jokerPile = table().findPile(L"JOKER");
     ASSERT_NE(jokerPile, nullptr);
     Karte* ace = nullptr;
@@ -399,7 +399,7 @@ TEST_F(CampaignFeaturesGlTest, ALaidWildcardLeavesTheForestPathWinnable) {
 // it stays on it. Once the ace goes home, the joker lies free again and goes
 // back to the joker pile, and a win is still in reach.
 TEST_F(CampaignFeaturesGlTest, ALaidJokerCarriesACardAndThenGoesBack) {
-    openLevel(1, 0, [] { player().setPoints(30000.0f); });
+    ASSERT_NO_FATAL_FAILURE(openLevel(1, 0, [] { player().setPoints(30000.0f); }));
     Kartenstapel* jokerPile = table().findPile(L"JOKER");
     ASSERT_NE(jokerPile, nullptr);
     ASSERT_EQ(table().findJokerPile(), jokerPile);
@@ -457,7 +457,7 @@ TEST_F(CampaignFeaturesGlTest, ALaidJokerCarriesACardAndThenGoesBack) {
 // cards before it goes through the stock, so a heart found in the stock
 // may come up only once nothing is left to reveal.
 TEST_F(CampaignFeaturesGlTest, TheRevealGiftGrantedByTheCampaignTurnsAFaceDownCard) {
-    openLevel(2, 2);
+    ASSERT_NO_FATAL_FAILURE(openLevel(2, 2));
     EXPECT_TRUE(player().isUnlocked(L"GOD0")) << "the level grants the gift";
     auto* bar = dynamic_cast<Orvo::GUIProgressBar*>(find(L"I_GODS_1"));
     ASSERT_NE(bar, nullptr);
@@ -534,7 +534,7 @@ TEST_F(CampaignFeaturesGlTest, TheShuffleGiftMixesTheStockOfTheLevelThatGrantsIt
 // the pair pile and the second onto it, leave together for the discard. The
 // level explains the pile when it starts.
 TEST_F(CampaignFeaturesGlTest, TwoCardsOfARankLaidOnThePairPileLeaveForTheDiscard) {
-    openLevel(2, 3);
+    ASSERT_NO_FATAL_FAILURE(openLevel(2, 3));
     EXPECT_TRUE(wasShown("PAARE")) << "the pairs' tutorial at the level's start";
     Kartenstapel* pairPile = table().findPile(L"PAAR");
     Kartenstapel* discard = table().findPile(L"ABLAGE");
@@ -575,7 +575,7 @@ TEST_F(CampaignFeaturesGlTest, TwoCardsOfARankLaidOnThePairPileLeaveForTheDiscar
 // empty, and the reserve's top card moves into it by itself (the level's
 // Canfield tutorial says so on its last page).
 TEST_F(CampaignFeaturesGlTest, TheReserveFillsAColumnThatBecomesEmpty) {
-    openLevel(1, 4);
+    ASSERT_NO_FATAL_FAILURE(openLevel(1, 4));
     EXPECT_TRUE(wasShown("CANFIELD"));
     Kartenstapel* reserve = table().findPile(L"RESERVE");
     ASSERT_NE(reserve, nullptr);

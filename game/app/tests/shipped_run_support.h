@@ -228,7 +228,9 @@ protected:
     void openCampaignMap() {
         clickThrough(L"HM_Kampagne");
         ASSERT_EQ(activeMenu(), "LEVELAUSWAHLMENU");
-        Solitaire::Profil& player = *Solitaire::ProfilManager::getInstance().getActiveProfil();
+        Solitaire::Profil* active = Solitaire::ProfilManager::getInstance().getActiveProfil();
+        ASSERT_NE(active, nullptr);
+        Solitaire::Profil& player = *active;
         if (!player.isUnlocked(L"BUILDING_00")) {
             player.addUnlock(L"BUILDING_00", false);
             program().refreshCampaignProgress();

@@ -1,6 +1,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platform/input/input_system.h"
 #include "platform/input/key_codes.h"
 #include "platform/window/sdl/sdl_events.h"
@@ -142,6 +144,47 @@ TEST(SdlSource, VirtualPadSticksTriggersButtonsAndHatsReachTheDevice) {
     SDL_JoystickDetachVirtual(index);
     window::pumpEvents();
     EXPECT_FALSE(system.isJoystickAttached(static_cast<uint32_t>(id)));
+}
+
+// Each connected system keeps its own table of the SDL controllers it
+// opened: one that goes (a system made again, one torn down at exit) closes
+// only its own, and a trigger of the other still reads as released.
+TEST(SdlSource, ASystemThatGoesLeavesTheControllersOfAnotherOpen) {
+    InputSystem stays;
+    if (!stays.connectSdl()) GTEST_SKIP() << "no SDL video here";
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    auto goes = std::make_unique<InputSystem>();
+    ASSERT_TRUE(goes->connectSdl());
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = 6;
+    desc.nbuttons = 2;
+    desc.name = "Shared pad";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* pad = SDL_JoystickOpen(index);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    const auto id = static_cast<uint32_t>(SDL_JoystickInstanceID(pad));
+    SDL_JoystickSetVirtualAxis(pad, 4, -32768);
+    window::pumpEvents();
+    ASSERT_TRUE(stays.isJoystickAttached(id));
+    ASSERT_TRUE(goes->isJoystickAttached(id));
+
+    goes.reset();
+    JoystickDevice* device = stays.openJoystick(id);
+    ASSERT_NE(device, nullptr);
+    ASSERT_EQ(device->setAxisRange(-1000, 1000), INPUT_OK);
+    ASSERT_EQ(device->acquire(), INPUT_OK);
+    ASSERT_EQ(SDL_JoystickSetVirtualAxis(pad, 4, -32767), 0);
+    window::pumpEvents();
+    JoystickData data;
+    ASSERT_EQ(device->getState(data), INPUT_OK);
+    EXPECT_EQ(data.ry, 0) << "the trigger at rest reads as released";
+
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(index);
+    window::pumpEvents();
 }
 
 }  // namespace
