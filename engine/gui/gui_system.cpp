@@ -273,10 +273,30 @@ void GUISystem::update(double dt) {
     for (GUIWindow* w : topLevel) {
         if (!w->isAtRest()) windows.emplace_back(w);
     }
+    const bool treesAwake = !windows.empty();
     for (auto& w : windows) w->update(dt);
     if (!pressedWindow) testHover(lastMouseX, lastMouseY);
     // A GUI that looks as after the previous update needs no new frame.
-    notePictureEntries();
+    if (pictureWalkDue(treesAwake)) notePictureEntries();
+}
+
+bool GUISystem::pictureWalkDue(bool treesAwake) {
+    // A tree that was stepped, or one woken since, may have changed; what a
+    // control shows (a label's text, a bar's value) wakes its window.
+    bool due = treesAwake || ++updatesSinceWalk >= PICTURE_WALK_INTERVAL;
+    due = due || hoverWindow != walkedHover || focusWindow != walkedFocus || pressedWindow != walkedPressed;
+    due = due || topLevel.size() != walkedTopLevel.size();
+    for (size_t i = 0; !due && i < topLevel.size(); ++i) {
+        due = topLevel[i] != walkedTopLevel[i] || !topLevel[i]->isAtRest();
+    }
+    if (!due) return false;
+    updatesSinceWalk = 0;
+    walkedTopLevel.assign(topLevel.begin(), topLevel.end());
+    walkedHover = hoverWindow;
+    walkedFocus = focusWindow;
+    walkedPressed = pressedWindow;
+    ++pictureWalks;
+    return true;
 }
 
 namespace {

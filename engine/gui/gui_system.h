@@ -52,7 +52,14 @@ public:
 
     // Updates every window; marks the picture changed (engine/core/
     // picture_changes.h) when the visible windows look different after it.
+    // While every tree rests, the same top-level windows are there and the
+    // hover, focus and press stay, nothing can look different: the visible
+    // windows are not stamped then, apart from a look every
+    // PICTURE_WALK_INTERVAL updates for a change that woke no window.
     void update(double dt);
+    static constexpr uint32_t PICTURE_WALK_INTERVAL = 15;
+    // Updates that stamped the visible windows (for tests).
+    uint64_t pictureWalkCount() const { return pictureWalks; }
     void draw();
     // Sums up what the visible windows are drawn from.
     uint64_t pictureStamp() const;
@@ -122,8 +129,18 @@ private:
     float lastMouseY = 0.0f;
     void notePictureEntries();
 
+    // Whether the visible windows may look different from the last stamp.
+    bool pictureWalkDue(bool treesAwake);
+
     uint64_t lastPictureStamp = 0;
     uint64_t lastFocusStamp = 0;
+    uint64_t pictureWalks = 0;
+    uint32_t updatesSinceWalk = 0;
+    // The top-level windows and the hover, focus and press at the last stamp.
+    std::vector<const GUIWindow*> walkedTopLevel;
+    const GUIWindow* walkedHover = nullptr;
+    const GUIWindow* walkedFocus = nullptr;
+    const GUIWindow* walkedPressed = nullptr;
     std::vector<PictureEntry> pictureEntries;
     std::vector<PictureEntry> pictureEntriesBuilt;
 };

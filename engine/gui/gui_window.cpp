@@ -328,7 +328,12 @@ void GUIWindow::update(double dt) {
         onBlendEnd(blend);
     updateParts(dt);
     GUIInputState& in = inputState;
-    if (in.pressCounting) in.pressTime += dt;
+    if (in.pressCounting) {
+        in.pressTime += dt;
+        // Past the longest click nothing reads the time any more: once a
+        // window was clicked it would otherwise never rest.
+        if (in.pressTime > GUIInputState::CLICK_LONGEST) in.pressCounting = false;
+    }
     if (in.hovered) {
         in.hoverTime += dt;
         in.hoverBlend = drawOptions.activeBlend <= 0.0 ? 1.0 : in.hoverBlend + dt / drawOptions.activeBlend;
@@ -351,8 +356,8 @@ bool GUIWindow::isStill() const {
                                              (blend.speed > 0.0f ? blend.time >= blend.totalTime : blend.time <= 0.0f));
     const GUIInputState& in = inputState;
     return blendStill && movers.empty() && (drawer == nullptr || !drawer->moves()) && !drawOptions.aniNormal &&
-           !drawOptions.aniMark && !drawOptions.aniBackground && !in.pressCounting && !in.hovered &&
-           in.hoverBlend == 0.0;
+           !drawOptions.aniMark && !drawOptions.aniBackground && !drawOptions.aniForeground && !in.pressCounting &&
+           !in.hovered && in.hoverBlend == 0.0;
 }
 
 // --- state --------------------------------------------------------------

@@ -44,6 +44,9 @@ struct GUIInputState {
     double hoverBlend = 0.0;     // 0..1, rises while hovered
     double pressTime = 0.0;      // seconds since the last press or release
     bool pressCounting = false;  // the press time counts once a press or release happened
+    // A release this long after the last press or release is no click; the
+    // press time stops counting beyond it (so the window can rest).
+    static constexpr double CLICK_LONGEST = 2.0;
 };
 
 // Bits of the hit-test flags the GUI system passes down the tree.

@@ -19,7 +19,7 @@ namespace {
 // A click is a release within this much update time after the press; the
 // left button includes both bounds, the right one excludes them.
 constexpr double kClickMin = 0.0;
-constexpr double kClickMax = 2.0;
+constexpr double kClickMax = GUIInputState::CLICK_LONGEST;
 
 FRect intersect(const FRect& a, const FRect& b) {
     return FRect(std::max(a.x_min, b.x_min), std::max(a.y_min, b.y_min), std::min(a.x_max, b.x_max),

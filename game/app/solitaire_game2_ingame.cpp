@@ -107,6 +107,16 @@ bool ingameStoryStarting = false;
 
 // The centre of the display's rectangle on the screen: where the particles
 // that belong to it fly to.
+// The display's goal windows are set at every step of the table: a goal is
+// set only when it is not the window's goal already, since setting one
+// wakes the window and applies the goal again (and the GUI then stamps its
+// windows at every update).
+void ingameShowGoal(Orvo::GUIWindow* window, const std::wstring& goal) {
+    if (window == nullptr) return;
+    if (!window->isBlending() && window->getTargetGoal().name == goal) return;
+    window->setGoal(goal);
+}
+
 platform::math::Vector2 ingameDisplayCentre(const Orvo::GUIWindow& window) {
     const Orvo::FRect rect = window.getScreenRect();
     return {(rect.x_min + rect.x_max) * 0.5f, (rect.y_min + rect.y_max) * 0.5f};
@@ -343,7 +353,7 @@ void SolitaireGame2::updateGameDisplay() {
         const uint32_t best = stats->getMaxCombo();
         const GoalDisplayStep step =
             goalDisplayStep(best, variant != nullptr ? variant->combo : GoalList{0, 0, 0}, kinds.combo, best);
-        if (comboGoalWindow != nullptr) comboGoalWindow->setGoal(step.goal);
+        ingameShowGoal(comboGoalWindow, step.goal);
         const GameStyle* style = styleManager->getGameStyle();
         const uint32_t combo = style != nullptr ? style->getCombo() : 0u;
         ingameFill(label, step.nextGoalText ? label->getTextId() + L"_GOAL" : label->getTextId(), combo, step.second);
@@ -353,14 +363,17 @@ void SolitaireGame2::updateGameDisplay() {
         const uint32_t total = variant != nullptr ? variant->starsOffered : 0u;
         const GoalDisplayStep step = goalDisplayStep(
             found, variant != nullptr ? variant->extraCards : GoalList{0, 0, 0}, kinds.extraCards, total);
-        if (itemGoalWindow != nullptr) itemGoalWindow->setGoal(step.goal);
+        ingameShowGoal(itemGoalWindow, step.goal);
         ingameFill(label, step.nextGoalText ? label->getTextId() + L"_GOAL" : label->getTextId(), found, step.second);
     }
     if (medalTotalWindow != nullptr && stats != nullptr && variant != nullptr) {
         const int32_t medal = variant->calcMedal(
             kartenmanager->getScore(), static_cast<float>(stats->getTime()), kartenmanager->getExtraCardsFound(),
             kartenmanager->getCardsNotOnGoal(), kartenmanager->getGoalRatio(), stats);
-        medalTotalWindow->setGoal(medal == 2 ? L"BRONZE" : medal == 3 ? L"SILBER" : medal == 4 ? L"GOLD" : L"NIX");
+        ingameShowGoal(medalTotalWindow, medal == 2   ? L"BRONZE"
+                                         : medal == 3 ? L"SILBER"
+                                         : medal == 4 ? L"GOLD"
+                                                      : L"NIX");
     }
 }
 

@@ -28,6 +28,7 @@ int32_t Cue::play() {
     alSourcei(source_, AL_LOOPING, desc.loop ? AL_TRUE : AL_FALSE);
     alSourcef(source_, AL_PITCH, desc.pitch);
     applyPlacement();
+    engine_->wakeOutput();
     alSourcePlay(source_);
     state_ = CueState::Playing;
     silenced_ = false;
@@ -47,7 +48,10 @@ int32_t Cue::pause(bool paused) {
         state_ = CueState::Playing;
         silenced_ = false;
         applyGain();
-        if (!silenced_) alSourcePlay(source_);
+        if (!silenced_) {
+            engine_->wakeOutput();
+            alSourcePlay(source_);
+        }
         return 0;
     }
     return CUE_FAIL;
@@ -128,6 +132,7 @@ void Cue::applyGain() {
     if (silent) {
         alSourcePause(source_);
     } else {
+        engine_->wakeOutput();
         alSourcePlay(source_);
     }
 }

@@ -77,6 +77,37 @@ void detail::EngineState::refreshGains() {
 
 namespace {
 
+// doWork runs once per update: about half a second at 60 updates a second.
+// A short pause between two sounds keeps the output running, so a quick
+// series of clicks does not stop and start the device for each.
+constexpr uint32_t QUIET_WORKS_BEFORE_PAUSE = 30;
+
+}  // namespace
+
+void detail::EngineState::wakeOutput() {
+    quietWorks = 0;
+    if (!outputPaused || device == nullptr || resumeDevice == nullptr) return;
+    alcGetError(device);
+    resumeDevice(device);
+    // A device that cannot start again stays marked paused and is tried
+    // again with the next sound.
+    if (alcGetError(device) == ALC_NO_ERROR) outputPaused = false;
+}
+
+void detail::EngineState::noteAudible(bool audible) {
+    if (audible) {
+        wakeOutput();
+        return;
+    }
+    if (outputPaused || pauseDevice == nullptr || device == nullptr) return;
+    if (++quietWorks < QUIET_WORKS_BEFORE_PAUSE) return;
+    alcGetError(device);
+    pauseDevice(device);
+    outputPaused = alcGetError(device) == ALC_NO_ERROR;
+}
+
+namespace {
+
 std::shared_ptr<detail::EngineState> newState(const RuntimeParams& params) {
     auto state = std::make_shared<detail::EngineState>();
     state->settings = params.settings;
@@ -215,6 +246,16 @@ std::unique_ptr<Engine> Engine::create(const RuntimeParams& params, uint32_t fla
     std::unique_ptr<Engine> engine(new Engine());
     engine->state_ = state;
     if (!finishState(*state, error)) return nullptr;  // the destructor cleans up
+    if (alcIsExtensionPresent(state->device, "ALC_SOFT_pause_device")) {
+        state->pauseDevice =
+            reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(state->device, "alcDevicePauseSOFT"));
+        state->resumeDevice =
+            reinterpret_cast<LPALCDEVICERESUMESOFT>(alcGetProcAddress(state->device, "alcDeviceResumeSOFT"));
+        if (state->pauseDevice == nullptr || state->resumeDevice == nullptr) {
+            state->pauseDevice = nullptr;
+            state->resumeDevice = nullptr;
+        }
+    }
     ALCint frequency = 0;
     alcGetIntegerv(state->device, ALC_FREQUENCY, 1, &frequency);
     state->sampleRate = frequency;
@@ -293,6 +334,9 @@ void Engine::shutDown() {
         state.waveBanks.clear();
         state.alive = false;
     }
+    // A paused device is closed as it is.
+    state.pauseDevice = nullptr;
+    state.resumeDevice = nullptr;
     if (state.context) {
         if (alcGetCurrentContext() == state.context) alcMakeContextCurrent(nullptr);
         alcDestroyContext(state.context);
@@ -349,8 +393,12 @@ void Engine::doWork() {
     detail::EngineState& state = *state_;
     // Copy: finishing a cue removes it from the active list.
     const std::vector<std::shared_ptr<Cue>> active = state.active;
+    // A loop ends only when the device stops it (a lost output): loops are
+    // asked once in a while, sounds that end at every call.
+    const bool askLoops = ++state.works % QUIET_WORKS_BEFORE_PAUSE == 0;
     for (const auto& cue : active) {
         if (cue->state_ != CueState::Playing || cue->source_ == 0) continue;
+        if (!askLoops && cue->isLooping()) continue;
         ALint sourceState = AL_STOPPED;
         alGetSourcei(cue->source_, AL_SOURCE_STATE, &sourceState);
         if (sourceState == AL_STOPPED) cue->stop();
@@ -362,7 +410,15 @@ void Engine::doWork() {
     for (const auto& cue : queue) {
         if (!cue->released_ && state.stopHandler) state.stopHandler(*cue);
     }
+    // Something can be heard while a cue plays that is not held for a zero
+    // gain; a handler above may have started one.
+    const bool audible = std::any_of(state.active.begin(), state.active.end(), [](const auto& cue) {
+        return cue->state_ == CueState::Playing && cue->source_ != 0 && !cue->silenced_;
+    });
+    state.noteAudible(audible);
 }
+
+bool Engine::isOutputPaused() const { return state_ && state_->outputPaused; }
 
 uint32_t Engine::getVoiceCount() const { return state_ ? static_cast<uint32_t>(state_->voices.size()) : 0; }
 uint32_t Engine::getFreeVoiceCount() const { return state_ ? static_cast<uint32_t>(state_->freeVoices.size()) : 0; }

@@ -184,8 +184,14 @@ public:
     // Called from doWork for every cue that stopped (by stop or by ending).
     void setStopHandler(std::function<void(Cue&)> handler);
     // Finds cues that ended, frees their voices and delivers the queued stop
-    // notifications. Call once per update on the owning thread.
+    // notifications. Call once per update on the owning thread. It also
+    // pauses the output device once nothing could be heard for about half a
+    // second of calls (no cue playing, or only loops held at a zero gain),
+    // so that OpenAL's mixing thread sleeps; the next sound resumes it.
     void doWork();
+    // Whether the output device is paused now (never for loopback engines
+    // or without OpenAL Soft's pause extension).
+    bool isOutputPaused() const;
 
     uint32_t getVoiceCount() const;
     uint32_t getFreeVoiceCount() const;

@@ -92,18 +92,22 @@ GUIWindow* GUILabel::clone() const { return new GUILabel(*this); }
 std::wstring GUILabel::getText() const { return useTextId ? labelLanguageText(textId) : text; }
 
 void GUILabel::setText(const std::wstring& newText) {
+    // The GUI stamps resting windows only now and then: a new text wakes.
+    if (useTextId || text != newText) wake();
     text = newText;
     useTextId = false;
     textChanged.emit(*this);
 }
 
 void GUILabel::setTextId(const std::wstring& newId) {
+    if (!useTextId || textId != newId) wake();
     useTextId = true;
     textId = newId;
     textChanged.emit(*this);
 }
 
 void GUILabel::setFont(const std::wstring& name) {
+    wake();
     if (font) font->NamedObject::release();
     font = nullptr;
     fontName = name;
@@ -119,6 +123,7 @@ void GUILabel::lookUpStyle(unsigned index) {
 
 void GUILabel::setFontStyle(const std::wstring& name, unsigned index) {
     if (index > 2) return;
+    wake();
     fontStyleNames[index] = name;
     lookUpStyle(index);
 }

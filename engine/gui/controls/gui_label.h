@@ -63,9 +63,18 @@ public:
     // while no font is found).
     platform::gfx::Rect& getTextRect(platform::gfx::Rect& rect);
 
-    void setCursorVisible(const bool& visible) { cursorVisible = visible; }
-    void setCursorChar(const wchar_t& c) { cursorChar = c; }
-    void setCursorPos(const unsigned& pos) { cursorPos = pos; }
+    void setCursorVisible(const bool& visible) {
+        if (cursorVisible != visible) wake();
+        cursorVisible = visible;
+    }
+    void setCursorChar(const wchar_t& c) {
+        if (cursorChar != c) wake();
+        cursorChar = c;
+    }
+    void setCursorPos(const unsigned& pos) {
+        if (cursorPos != pos) wake();
+        cursorPos = pos;
+    }
     bool isCursorVisible() const { return cursorVisible; }
     unsigned getCursorPos() const { return cursorPos; }
     wchar_t getCursorChar() const { return cursorChar; }
@@ -76,7 +85,10 @@ public:
     Font* getFont() const { return font; }
     const std::wstring& getFontStyleName(unsigned index) const { return fontStyleNames[index < 3 ? index : 0]; }
     uint32_t getFormatFlags() const { return formatFlags; }
-    void setFormatFlags(uint32_t flags) { formatFlags = flags; }
+    void setFormatFlags(uint32_t flags) {
+        if (formatFlags != flags) wake();
+        formatFlags = flags;
+    }
     // The style a draw uses now: normal and mark blended by the hover state,
     // or the disabled style. Looks up missing styles first.
     FontStyle selectFontStyle();

@@ -170,6 +170,8 @@ float GUIProgressBar::getFraction() const {
 
 void GUIProgressBar::applyValue(float v) {
     Ref<GUIWindow> hold(this);
+    // The GUI stamps resting windows only now and then: a new value wakes.
+    if (value != v) wake();
     value = v;
     const float f = getFraction();
     valueChanged.emit(*this, f);
@@ -184,6 +186,7 @@ void GUIProgressBar::addValue(float d) { applyValue(value + d); }
 void GUIProgressBar::setFraction(float f) { applyValue(maxValue * f); }
 
 void GUIProgressBar::setMaxValue(float m) {
+    if (maxValue != m) wake();
     maxValue = m;
     updateBar();
 }

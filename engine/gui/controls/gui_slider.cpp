@@ -176,6 +176,8 @@ void GUISlider::changeValue(float v) {
     if (granularity > 0.0f) v = std::trunc(v / granularity + 0.5f) * granularity;
     value = v;
     if (value != before) {
+        // The GUI stamps resting windows only now and then.
+        wake();
         Ref<GUIWindow> hold(this);
         const float announced = value;
         valueChanged.emit(*this, announced);

@@ -4,7 +4,12 @@
 // run.
 #include <functional>
 
+#include "engine/core/config_format.h"
+#include "engine/core/picture_changes.h"
+#include "engine/core/xml_node.h"
 #include "engine/gui/controls/gui_checkbox.h"
+#include "engine/gui/controls/gui_label.h"
+#include "engine/gui/controls/gui_progress_bar.h"
 #include "engine/gui/tests/gui_test_support.h"
 
 namespace {
@@ -103,6 +108,85 @@ TEST_F(GuiRest, ACheckboxRestsOnlyOnceItsCheckHasBlendedIn) {
     for (int i = 0; i < 3; ++i) gui().update(0.25);
     EXPECT_DOUBLE_EQ(checkbox.getCheckTime(), 1.0);
     EXPECT_TRUE(top->isAtRest());
+    Orvo::GUISystem::resetForTests();
+}
+
+// A press or release starts the press time, which only a release within the
+// longest click reads: past it the window rests again. (Every button a
+// player had clicked stayed awake, with its whole tree, for good.)
+TEST_F(GuiRest, AClickedWindowRestsOnceTheLongestClickIsPast) {
+    GUIWindow& leaf = restingTree(makeWindow(L"LEAF", 0, 0, 10, 10));
+    Orvo::MouseState mouse = mouseAt(5, 5);
+    leaf.leftButtonDown(mouse);
+    gui().update(0.5);
+    leaf.leftButtonUp(mouse);
+    EXPECT_FALSE(top->isAtRest());
+    for (int i = 0; i < 4; ++i) gui().update(0.5);
+    EXPECT_FALSE(top->isAtRest()) << "rested while a release could still be a click";
+    gui().update(0.5);
+    EXPECT_TRUE(top->isAtRest()) << "a clicked window never rests";
+    Orvo::GUISystem::resetForTests();
+}
+
+// A GUI whose trees all rest is not stamped at every update, only now and
+// then; what a control shows (a label's text, a bar's value) wakes its
+// window, so the very next update finds the change and asks for a frame.
+TEST_F(GuiRest, AStillGUIIsStampedOnlyNowAndThenAndAControlsChangeIsSeenAtOnce) {
+    Orvo::MouseState away = mouseAt(700, 500);
+    gui().mouseMove(away, 0);
+    Orvo::XMLNode root;
+    ASSERT_TRUE(Orvo::loadConfigText(root,
+                                     LR"(<GUI><WINDOW NAME="PANEL"><WINDOW_PARAMS>
+          <GUIRECT><SIZE X_OFF="400" Y_OFF="300"/></GUIRECT></WINDOW_PARAMS>
+        <WINDOW NAME="L" TYPE="LABEL"><WINDOW_PARAMS><GUIRECT><SIZE X_OFF="100" Y_OFF="20"/></GUIRECT></WINDOW_PARAMS>
+          <LABEL_PARAMS TEXT="one"/></WINDOW>
+        <WINDOW NAME="B" TYPE="PROGRESSBAR"><WINDOW_PARAMS>
+          <GUIRECT><POS_TL Y_OFF="50"/><SIZE X_OFF="200" Y_OFF="20"/></GUIRECT></WINDOW_PARAMS></WINDOW>
+      </WINDOW></GUI>)"));
+    gui().load(root);
+    auto* label = dynamic_cast<Orvo::GUILabel*>(gui().findWindow(L"L"));
+    auto* bar = dynamic_cast<Orvo::GUIProgressBar*>(gui().findWindow(L"B"));
+    GUIWindow* panel = gui().findWindow(L"PANEL");
+    ASSERT_TRUE(label && bar && panel);
+    for (int i = 0; i < 30 && !panel->isAtRest(); ++i) gui().update(0.1);
+    ASSERT_TRUE(panel->isAtRest());
+    gui().update(0.1);
+
+    const uint32_t interval = Orvo::GUISystem::PICTURE_WALK_INTERVAL;
+    uint64_t walks = gui().pictureWalkCount();
+    for (uint32_t i = 0; i < 2 * interval; ++i) gui().update(1.0 / 60.0);
+    EXPECT_EQ(gui().pictureWalkCount() - walks, 2u) << "a resting GUI was stamped at every update";
+
+    struct ChangeCase {
+        const char* name;
+        std::function<void()> change;
+        bool seen;
+    };
+    const ChangeCase cases[] = {
+        {"the label's new text", [&] { label->setText(L"two"); }, true},
+        {"the label's text as it is", [&] { label->setText(L"two"); }, false},
+        {"the label's format", [&] { label->setFormatFlags(label->getFormatFlags() ^ 1u); }, true},
+        {"the bar's new value", [&] { bar->setFraction(0.5f); }, true},
+        {"the bar's value as it is", [&] { bar->setFraction(0.5f); }, false},
+        {"the bar's new maximum", [&] { bar->setMaxValue(bar->getMaxValue() * 2.0f); }, true},
+        {"a window hidden", [&] { gui().findWindow(L"L")->getOptions().visible = false; }, true},
+    };
+    for (const ChangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Just after a look of the safety interval: the next look is far.
+        while (gui().pictureWalkCount() == walks) gui().update(1.0 / 60.0);
+        walks = gui().pictureWalkCount();
+        const uint64_t changes = Orvo::pictureChangeCount();
+        c.change();
+        gui().update(1.0 / 60.0);
+        EXPECT_EQ(Orvo::pictureChangeCount() != changes, c.seen);
+        if (c.seen) {
+            EXPECT_NE(gui().pictureWalkCount(), walks);
+        }
+        for (int i = 0; i < 5 && !panel->isAtRest(); ++i) gui().update(1.0 / 60.0);
+        EXPECT_TRUE(panel->isAtRest());
+        walks = gui().pictureWalkCount();
+    }
     Orvo::GUISystem::resetForTests();
 }
 

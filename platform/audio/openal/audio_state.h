@@ -60,6 +60,16 @@ struct EngineState {
     std::function<void(Cue&)> stopHandler;
     std::map<std::string, std::weak_ptr<WaveBank>> waveBanks;
 
+    // The output device is paused while nothing can be heard, so that its
+    // mixing thread stops waking (ALC_SOFT_pause_device; null without it,
+    // and for loopback devices, which mix only when asked).
+    void(ALC_APIENTRY* pauseDevice)(ALCdevice*) = nullptr;
+    void(ALC_APIENTRY* resumeDevice)(ALCdevice*) = nullptr;
+    bool outputPaused = false;
+    // Consecutive doWork calls that found nothing to hear.
+    uint32_t quietWorks = 0;
+    uint32_t works = 0;  // doWork calls so far
+
     // Makes this engine's context current; false once shut down.
     bool makeCurrent() const;
     ALuint takeVoice();
@@ -68,6 +78,11 @@ struct EngineState {
     int findVariable(const std::string& name, bool global) const;
     float categoryGain(const std::string& name, int depth = 0) const;
     void refreshGains();
+    // Resumes a paused output; called before any voice starts to play.
+    void wakeOutput();
+    // Pauses the output once nothing could be heard for a while (a count
+    // of doWork calls), resumes it as soon as something can.
+    void noteAudible(bool audible);
 };
 
 }  // namespace detail

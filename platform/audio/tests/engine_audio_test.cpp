@@ -1,6 +1,7 @@
 // Renders through OpenAL Soft's loopback device and checks the samples.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -414,6 +415,95 @@ TEST(AudioEngine, TheOutputHasRoomForTheWholeVoicePool) {
     playing.clear();
     engine.reset();
     platform::os::resetAllForTests();
+}
+
+// Threads of this process; OpenAL Soft mixes a running output on a thread
+// of its own and ends it when the output is paused.
+size_t audioTestThreadCount() {
+    std::error_code error;
+    size_t count = 0;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/task", error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        ++count;
+    }
+    return count;
+}
+
+// Nothing to hear for half a second of updates pauses the output (its
+// mixing thread ends); whatever can be heard again resumes it at once: a
+// cue that starts, a silenced loop whose gain rises, a paused cue resumed.
+TEST(AudioEngine, TheOutputSleepsWhileNothingCanBeHeard) {
+    platform::os::resetAllForTests();
+    RuntimeParams params;
+    params.settings = testSettings();
+    auto engine = Engine::create(params, 0);
+    if (!engine) GTEST_SKIP() << "no OpenAL output device";
+    const auto bytes = audio_test::waveBank("Waves", {{"tone", audio_test::sineWav(440.0f, 0.5f)}});
+    auto waves = engine->createWaveBank(bytes.data(), bytes.size());
+    auto sounds = engine->createSoundBank(testBank());
+    ASSERT_TRUE(waves && sounds);
+    auto start = [&](const char* name) {
+        auto cue = sounds->prepare(sounds->getCueIndex(name));
+        EXPECT_TRUE(cue && cue->play() == 0) << name;
+        return cue;
+    };
+    // Updates at 60 a second: true when the output paused within them.
+    auto pausedAfter = [&](int updates) {
+        for (int i = 0; i < updates; ++i) engine->doWork();
+        return engine->isOutputPaused();
+    };
+    const size_t running = audioTestThreadCount();
+
+    // A new engine with nothing playing goes to sleep, not before.
+    EXPECT_FALSE(pausedAfter(20));
+    ASSERT_TRUE(pausedAfter(20)) << "an output with nothing to play kept running";
+    EXPECT_EQ(audioTestThreadCount(), running - 1) << "the mixing thread still runs";
+
+    // A loop wakes it, and keeps it awake while it can be heard.
+    auto music = start("MUSIC");
+    EXPECT_FALSE(engine->isOutputPaused());
+    EXPECT_EQ(audioTestThreadCount(), running);
+    EXPECT_FALSE(pausedAfter(120));
+
+    // Held for a zero gain: asleep after a while; the gain's return wakes it.
+    const uint16_t musicVolume = engine->getGlobalVariableIndex("MusicVolume");
+    engine->setGlobalVariable(musicVolume, 0.0f);
+    EXPECT_FALSE(pausedAfter(20)) << "a short quiet stopped the output";
+    EXPECT_TRUE(pausedAfter(20));
+    engine->setGlobalVariable(musicVolume, 1.0f);
+    EXPECT_FALSE(engine->isOutputPaused());
+    EXPECT_TRUE(music->isVoiceMixing());
+
+    // A cue paused by its owner counts as quiet; resuming it wakes the output.
+    EXPECT_EQ(music->pause(true), 0);
+    EXPECT_TRUE(pausedAfter(40));
+    EXPECT_EQ(music->pause(false), 0);
+    EXPECT_FALSE(engine->isOutputPaused());
+
+    // A stop handler that starts a cue keeps the output awake.
+    music->stop();
+    std::shared_ptr<Cue> next;
+    engine->setStopHandler([&](Cue&) {
+        if (!next) next = start("LOOP");
+    });
+    EXPECT_FALSE(pausedAfter(40));
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(next->isVoiceMixing());
+    next->stop();
+    EXPECT_TRUE(pausedAfter(40));
+    engine->setStopHandler(nullptr);
+    next.reset();
+    music.reset();
+    engine.reset();
+    platform::os::resetAllForTests();
+}
+
+// A loopback engine mixes only when asked: nothing to pause.
+TEST(AudioEngine, ALoopbackEngineIsNeverPaused) {
+    auto engine = Engine::createLoopback({}, 0, RATE);
+    ASSERT_TRUE(engine);
+    for (int i = 0; i < 60; ++i) engine->doWork();
+    EXPECT_FALSE(engine->isOutputPaused());
 }
 
 TEST(AudioEngine, ADeviceOpenedAheadServesOnlyTheDeviceItWasOpenedFor) {
