@@ -263,9 +263,8 @@ function(orvo_tests library extra_libraries extra_sources)
     add_executable(${exe} ${sources} ${ORVO_TEST_ENVIRONMENT_SOURCE} ${extra_sources})
     # Test programs are compiled without optimisation: they spend their time
     # in the libraries, and optimising every test file costs more build time
-    # than it would save. On CI (variable CI set) they carry line tables
-    # only: full debug information of test files is most of the objects'
-    # size and nobody debugs there.
+    # than it would save. (On CI every target carries line tables only, see
+    # the top CMakeLists.txt.)
     target_compile_options(${exe} PRIVATE ${ORVO_WARNINGS} -O0)
     if(ORVO_UNITY_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       # In a batch every test file but the first counts as an included file,
@@ -273,9 +272,6 @@ function(orvo_tests library extra_libraries extra_sources)
       # about a type of internal linkage in a header; in a batch that is
       # by construction, not a fault.
       target_compile_options(${exe} PRIVATE -Wno-subobject-linkage)
-    endif()
-    if(DEFINED ENV{CI})
-      target_compile_options(${exe} PRIVATE -g1)
     endif()
     target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_link_libraries(${exe} PRIVATE ${library} ${extra_libraries} orvo_test_support)
@@ -326,7 +322,12 @@ function(orvo_register_tests exe library label kind fresh own)
     endif()
     add_test(NAME ${name} COMMAND ${exe} --gtest_filter=${filter} --gtest_repeat=${repeat}
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${name} PROPERTIES LABELS ${label})
+    # A whole run holds many cases, so it is among the longest entries:
+    # CTest starts entries of higher cost first, which keeps a fresh build
+    # (no timings of an earlier run) from leaving a long program for last
+    # while the other cores sit idle. A folder raises it for a program that
+    # runs far longer than the rest (game/app).
+    set_tests_properties(${name} PROPERTIES LABELS ${label} COST 60)
     if(per_case)
       # A program run whole beside its cases holds all of them in one entry:
       # it gets three times the default limit once per run (ctest --timeout
