@@ -12,6 +12,11 @@ cd "$(dirname "$0")"
 jobs=$(nproc)
 build=${BUILD_DIR:-build}
 
+# CTest runs as many test programs at once as there are cores, so each GL
+# program's llvmpipe gets one rasterizer thread instead of one per core:
+# on two cores the default spent a fifth more CPU time on the same pictures.
+export LP_NUM_THREADS=${LP_NUM_THREADS:-1}
+
 if [ "${ORVO_FORMAT_CHECK:-1}" = "1" ]; then
   ./scripts/format.sh --check
 fi

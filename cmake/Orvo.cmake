@@ -28,9 +28,28 @@ option(ORVO_HEADERS_ALONE "Compile each library header on its own" ON)
 # ccache finds the same batch in another clone of the tree.
 function(orvo_unity_sources name out_var)
   set(batch_size ${ORVO_UNITY_BATCH})
-  list(LENGTH ARGN count)
+  set(in_tree 0)
+  foreach(source ${ARGN})
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
+    if(NOT relative MATCHES "^\\.\\.")
+      math(EXPR in_tree "${in_tree} + 1")
+    endif()
+  endforeach()
+  if(in_tree EQUAL 0)
+    set(${out_var} ${ARGN} PARENT_SCOPE)
+    return()
+  endif()
   if(batch_size LESS_EQUAL 0)
-    set(batch_size ${count})
+    set(batch_size ${in_tree})
+  endif()
+  # A last batch of a quarter of the size or less joins the one before it:
+  # every batch parses the shared headers anew, which for a batch of one or
+  # two files costs more than compiling the files themselves.
+  math(EXPR remainder "${in_tree} % ${batch_size}")
+  math(EXPR merge_limit "${batch_size} / 4")
+  set(last_full_batch -1)
+  if(in_tree GREATER batch_size AND remainder GREATER 0 AND NOT remainder GREATER merge_limit)
+    math(EXPR last_full_batch "${in_tree} / ${batch_size} - 1")
   endif()
   set(result)
   set(batch 0)
@@ -47,7 +66,7 @@ function(orvo_unity_sources name out_var)
     set_source_files_properties(${source} PROPERTIES HEADER_FILE_ONLY ON)
     list(APPEND result ${source})
     math(EXPR in_batch "${in_batch} + 1")
-    if(in_batch EQUAL batch_size)
+    if(in_batch EQUAL batch_size AND NOT batch EQUAL last_full_batch)
       set(unity ${CMAKE_CURRENT_BINARY_DIR}/unity/${name}_${batch}.cpp)
       file(CONFIGURE OUTPUT ${unity} CONTENT "${text}")
       list(APPEND result ${unity})
@@ -263,9 +282,8 @@ function(orvo_tests library extra_libraries extra_sources)
     add_executable(${exe} ${sources} ${ORVO_TEST_ENVIRONMENT_SOURCE} ${extra_sources})
     # Test programs are compiled without optimisation: they spend their time
     # in the libraries, and optimising every test file costs more build time
-    # than it would save. On CI (variable CI set) they carry line tables
-    # only: full debug information of test files is most of the objects'
-    # size and nobody debugs there.
+    # than it would save. (On CI every target carries line tables only, see
+    # the top CMakeLists.txt.)
     target_compile_options(${exe} PRIVATE ${ORVO_WARNINGS} -O0)
     if(ORVO_UNITY_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       # In a batch every test file but the first counts as an included file,
@@ -273,9 +291,6 @@ function(orvo_tests library extra_libraries extra_sources)
       # about a type of internal linkage in a header; in a batch that is
       # by construction, not a fault.
       target_compile_options(${exe} PRIVATE -Wno-subobject-linkage)
-    endif()
-    if(DEFINED ENV{CI})
-      target_compile_options(${exe} PRIVATE -g1)
     endif()
     target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_link_libraries(${exe} PRIVATE ${library} ${extra_libraries} orvo_test_support)
@@ -326,7 +341,12 @@ function(orvo_register_tests exe library label kind fresh own)
     endif()
     add_test(NAME ${name} COMMAND ${exe} --gtest_filter=${filter} --gtest_repeat=${repeat}
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${name} PROPERTIES LABELS ${label})
+    # A whole run holds many cases, so it is among the longest entries:
+    # CTest starts entries of higher cost first, which keeps a fresh build
+    # (no timings of an earlier run) from leaving a long program for last
+    # while the other cores sit idle. A folder raises it for a program that
+    # runs far longer than the rest (game/app).
+    set_tests_properties(${name} PROPERTIES LABELS ${label} COST 60)
     if(per_case)
       # A program run whole beside its cases holds all of them in one entry:
       # it gets three times the default limit once per run (ctest --timeout

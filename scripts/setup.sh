@@ -4,8 +4,8 @@
 set -euo pipefail
 
 PACKAGES=(
-  # toolchain
-  build-essential cmake pkg-config ccache git
+  # toolchain (lld: the linker of every build, CMakeLists.txt)
+  build-essential cmake pkg-config ccache git lld
   # formatting check (scripts/format.sh)
   clang-format
   # the fuzzers (fuzz/run.sh) and the sanitizer pass of ./test.sh: clang with
