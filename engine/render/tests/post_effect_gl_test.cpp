@@ -27,6 +27,7 @@
 #include "platform/gfx/effect/effect.h"
 #include "platform/gfx/texture.h"
 #include "testing/config_test_helpers.h"
+#include "testing/log_capture.h"
 
 namespace {
 
@@ -443,6 +444,29 @@ TEST_F(PostEffectGlTest, DeferredDrawReadsTheGBuffer) {
     EXPECT_EQ(pixels[host.width / 2 - 1], 0xFF20C040u);
     EXPECT_EQ(pixels[host.width / 2], 0xFF000000u);
     EXPECT_FLOAT_EQ(chain->srcExtentX, 0.5f);
+}
+
+// An effect without "RenderPost_Deferred" draws with "RenderPost" for the
+// deferred renderer, and says so once in the log: left out, it would not
+// swap the targets and the frame would lose it without a word.
+TEST_F(PostEffectGlTest, DeferredDrawWithoutItsTechniqueFallsBackToTheForwardOne) {
+    PostEffect& combine = make(
+        L"<POSTEFFECT NAME=\"Org\" EFFECT=\"PostCombine\" MAKE_ORIGINAL=\"0\">"
+        L"<VEC4_PARAM_2 X=\"1\" Y=\"1\" Z=\"1\" W=\"1\"/></POSTEFFECT>");
+    combine.setDeferred(true);
+    makeOriginal(0xFF123456u);
+    Orvo::test::LogCapture log;
+    for (int frame = 0; frame < 2; ++frame) {
+        device->colorFill(*chain->getSourceSurface(), nullptr, 0xFFFFFFFFu);
+        const std::shared_ptr<platform::gfx::Surface> target = chain->getTargetSurface();
+        const std::vector<uint32_t> result = draw(combine, nullptr);
+        EXPECT_EQ(result, std::vector<uint32_t>(result.size(), 0xFF123456u)) << frame;
+        EXPECT_EQ(chain->getSourceSurface(), target) << "targets swapped";
+    }
+    const std::wstring& logged = log.text();
+    const size_t first = logged.find(L"no technique RenderPost_Deferred");
+    EXPECT_NE(first, std::wstring::npos) << Orvo::toNarrow(logged);
+    EXPECT_EQ(logged.find(L"no technique RenderPost_Deferred", first + 1), std::wstring::npos) << "logged once";
 }
 
 // The mask kind's effect: two colours chosen by the original's brightness,
