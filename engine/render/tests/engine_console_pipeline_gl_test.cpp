@@ -122,8 +122,8 @@ protected:
 
         // The sun falls along +z and down at 45 degrees, half of its light
         // ambient (as in the other tests of the scene).
-        engine_->getSceneGraph()->getSunLightSystem().setLight(platform::math::vec3Normalize({0, -1, 1}),
-                                                               {1, 1, 1, 1}, {0.5f, 0.5f, 0.5f, 1});
+        engine_->getSceneGraph()->getSunLightSystem().setLight(platform::math::vec3Normalize({0, -1, 1}), {1, 1, 1, 1},
+                                                               {0.5f, 0.5f, 0.5f, 1});
 
         // The program's camera, from over the water looking back at the box.
         camera_ = new Orvo::LookAtCamera(L"Blick");
