@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -424,6 +425,26 @@ public:
     std::shared_ptr<platform::gfx::Texture> depth;
 };
 
+// A G-buffer depth image as the deferred renderer keeps it: each pixel's
+// distance from the eye in world units, in a full-float texture.
+std::shared_ptr<platform::gfx::Texture> postTestDistances(platform::gfx::Device& device, uint32_t width,
+                                                          uint32_t height, float (*distance)(uint32_t x, uint32_t y)) {
+    std::shared_ptr<platform::gfx::Texture> texture;
+    EXPECT_EQ(device.createTexture(width, height, 1, 0, platform::gfx::FMT_R32F, platform::gfx::POOL_MANAGED, texture),
+              platform::gfx::RESULT_OK);
+    if (!texture) return texture;
+    platform::gfx::LockedRect locked;
+    EXPECT_EQ(texture->lockRect(0, locked, nullptr, 0), platform::gfx::RESULT_OK);
+    if (!locked.bits) return texture;
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const float value = distance(x, y);
+            std::memcpy(static_cast<uint8_t*>(locked.bits) + y * uint32_t(locked.pitch) + x * 4, &value, 4);
+        }
+    texture->unlockRect(0);
+    return texture;
+}
+
 // Drawn for the deferred renderer, an effect takes "RenderPost_Deferred"
 // and the G-buffer, with the pass sizes of "RenderPost".
 TEST_F(PostEffectGlTest, DeferredDrawReadsTheGBuffer) {
@@ -536,9 +557,10 @@ TEST_F(PostEffectGlTest, DepthOfFieldBlursOnlyWhatIsOutOfFocus) {
     EXPECT_EQ(red(at(pixels, 30, 8)), 0);
     EXPECT_EQ(red(at(pixels, 24, 2)), 0);
 
-    // Drawn for the deferred renderer, the depth comes from the G-buffer.
+    // Drawn for the deferred renderer, the depth comes from the G-buffer's
+    // eye distances: 21 units (in focus) on the left, far away on the right.
     PostTestGBuffer gbuffer;
-    gbuffer.depth = depth.texture;
+    gbuffer.depth = postTestDistances(*device, 32, 16, [](uint32_t x, uint32_t) { return x < 16 ? 21.0f : 1e30f; });
     Orvo::XMLNode node = orvotest::parse(
         L"<POSTEFFECT NAME=\"DofDeferred\" TYPE=\"DOF_COMBINE\" EFFECT=\"PostDepthOfField\" MAKE_ORIGINAL=\"0\">"
         L"<FOCAL FOCAL_DIST=\"21\" FOCAL_LENGTH=\"1\" USE_CAMERA_PARAMS=\"0\"/></POSTEFFECT>");
@@ -632,6 +654,35 @@ TEST_F(PostEffectGlTest, MotionBlurOfAMovingCameraFollowsTheDepth) {
         EXPECT_EQ(at(moved, 16, 24), 0xFFFFFFFFu);
         EXPECT_EQ(red(at(moved, 18, 24)), 0);
     }
+}
+
+// The deferred path of the motion blur reads the G-buffer's eye distances
+// (5 units in the top half, far away below) and smears what is near as the
+// forward path does with its linear depth image.
+TEST_F(PostEffectGlTest, DeferredMotionBlurFollowsTheGBuffersDistances) {
+    resize(32, 32);
+    PostTestGBuffer gbuffer;
+    gbuffer.depth = postTestDistances(*device, 32, 32, [](uint32_t, uint32_t y) { return y < 16 ? 5.0f : 1e30f; });
+    Orvo::XMLNode node = orvotest::parse(
+        L"<POSTEFFECT NAME=\"Motion\" TYPE=\"MOTION_BLUR\" EFFECT=\"PostMotionBlur\" "
+        L"MAKE_ORIGINAL=\"0\"><FLOAT_PARAM_1 VALUE=\"1\"/><FLOAT_PARAM_3 VALUE=\"1\"/></POSTEFFECT>");
+    effects.emplace_back(Orvo::createPostEffect(node, chain.get(), &gbuffer));
+    PostEffect& blur = *effects.back();
+    blur.loadEffect();
+    blur.setDeferred(true);
+    const auto before = postTestCamera({0, 0, 0}, {0, 0, 10});
+    const auto after = postTestCamera({1, 0, 0}, {1, 0, 10});
+    fillImage(0xFF000000u, {{16, 16}});
+    draw(blur, before.get());
+
+    fillImage(0xFF000000u, {{16, 8}, {16, 24}});
+    const std::vector<uint32_t> moved = draw(blur, after.get());
+    // 1 unit at 5 units away: a fifth of the half width, 3 pixels.
+    EXPECT_GT(red(at(moved, 18, 8)), 20);
+    EXPECT_LT(red(at(moved, 16, 8)), 200);
+    EXPECT_EQ(at(moved, 16, 24), 0xFFFFFFFFu);
+    EXPECT_EQ(red(at(moved, 18, 24)), 0);
+    effects.pop_back();
 }
 
 // The weather layer: drops of its colour over part of the picture, none at
@@ -731,6 +782,17 @@ TEST_F(PostEffectGlTest, GodraysRadiateFromABrightSun) {
     EXPECT_GT(red(at(lit, 20, 16)), red(at(lit, 26, 16)) + 5) << "weaker further out";
     EXPECT_EQ(red(at(lit, 0, 0)), 0) << "beyond the linear fall-off";
     EXPECT_EQ(at(lit, 16, 16), 0xFFFFFFFFu);
+
+    // The deferred picture gets the same shafts, through the effect's own
+    // deferred technique.
+    {
+        Orvo::test::LogCapture log;
+        rays.setDeferred(true);
+        fillImage(0xFF000000u, sunPixels);
+        EXPECT_EQ(draw(rays, intoSun.get()), lit);
+        rays.setDeferred(false);
+        EXPECT_FALSE(log.contains(L"no technique RenderPost_Deferred")) << Orvo::toNarrow(log.text());
+    }
 
     struct Case {
         const char* what;
