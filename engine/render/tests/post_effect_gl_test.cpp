@@ -23,6 +23,7 @@
 #include "engine/resources/textures/texture_manager.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/sun_light_system.h"
+#include "engine/render/tests/post_test_sun.h"
 #include "engine/scene/tests/scene_gl_fixture.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/effect/effect.h"
@@ -749,11 +750,7 @@ TEST_F(PostEffectGlTest, WeatherLaysDropsOverThePicture) {
 TEST_F(PostEffectGlTest, GodraysRadiateFromABrightSun) {
     resize(32, 32);
     Orvo::SunLightSystem sun;
-    std::wstring phases;
-    for (const wchar_t* phase : {L"NACHT", L"MORGEN", L"MITTAG", L"ABEND"})
-        phases += std::wstring(L"<") + phase + L"><LIGHTDIR X=\"0\" Y=\"0\" Z=\"1\"/></" + phase + L">";
-    sun.readConfig(orvotest::parse(L"<SUN>" + phases + L"</SUN>"));
-    sun.setTime(12, 0, 0);
+    rendertest::setOneDirectionSun(sun, 0, 0, 1);
     auto makeRays = [&](const wchar_t* params) -> PostEffect& {
         effects.clear();
         PostEffect& effect = make(std::wstring(L"<POSTEFFECT NAME=\"G\" TYPE=\"GODRAYS\" EFFECT=\"PostGodrays\" "
