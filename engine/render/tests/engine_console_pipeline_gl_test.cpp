@@ -99,7 +99,8 @@ protected:
         for (const auto& [name, file] : {std::pair{L"Boden", "ground_plane.gltf"},
                                          {L"Kiste", "green_block.gltf"},
                                          {L"See", "water_plane.gltf"},
-                                         {L"Spiegel", "mirror_block.gltf"}}) {
+                                         {L"Spiegel", "mirror_block.gltf"},
+                                         {L"Kugel", "light_sphere.gltf"}}) {
             Orvo::StaticMesh* mesh = Orvo::StaticMesh::load(name, scenetest::testDataFile(file));
             ASSERT_NE(mesh, nullptr) << file;
             store.addMesh(mesh);
