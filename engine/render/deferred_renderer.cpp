@@ -20,7 +20,9 @@
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/mesh_store.h"
 #include "engine/scene/camera.h"
+#include "engine/scene/scene_meshes.h"
 #include "platform/gfx/effect/effect.h"
+#include "platform/gfx/mesh/mesh.h"
 #include "platform/gfx/buffers.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/texture.h"
@@ -602,7 +604,43 @@ bool DeferredRenderer::drawLight(const DeferredLight& light, const DeferredView&
     if (!platform::math::matrixInverse(view.viewProjection, inverse)) return false;
     compiled->setMatrix(compiled->getParameterByName("g_ViewProjectionInv"), inverse);
     bindGBuffer(effect);
+    // A point light reaches a sphere: its volume covers the pixels it may
+    // light, the rest of the screen is not drawn for it.
+    if (light.type == DeferredLight::POINT && light.radius > 0.0f &&
+        drawLightVolume(effect, position, light.radius, view.viewProjection))
+        return true;
     return drawQuad(effect, "Light");
+}
+
+bool DeferredRenderer::drawLightVolume(Effect* effect, const platform::math::Vector3& position, float radius,
+                                       const platform::math::Matrix& viewProjection) {
+    gfx::Device* device = deferredDevice();
+    gfx::Effect* compiled = effect ? effect->getD3DXEffect() : nullptr;
+    const auto* sphere = dynamic_cast<const StaticMesh*>(sphereMesh);
+    gfx::Mesh* mesh = sphere ? sphere->getMesh() : nullptr;
+    if (!device || !compiled || !mesh) return false;
+    const gfx::TechniqueHandle handle = compiled->getTechniqueByName("LightVolume");
+    if (!handle || gfx::failed(compiled->setTechnique(handle))) return false;
+    const platform::math::Matrix world = platform::math::matrixScaling(radius, radius, radius) *
+                                         platform::math::matrixTranslation(position.x, position.y, position.z);
+    compiled->setMatrix(compiled->getParameterByName("g_LightVolumeWorldViewProjection"), world * viewProjection);
+    // The far side only: faces turned away from the eye, as the scene's
+    // meshes wind them (back faces are culled with CULL_CCW).
+    const uint32_t savedCull = device->getRenderState(gfx::RS_CULLMODE);
+    device->setRenderState(gfx::RS_CULLMODE, gfx::CULL_CW);
+    uint32_t passes = 0;
+    bool ok = gfx::succeeded(compiled->begin(passes, 0));
+    if (ok) {
+        for (uint32_t p = 0; ok && p < passes; ++p) {
+            ok = gfx::succeeded(compiled->beginPass(p));
+            if (!ok) break;
+            ok = gfx::succeeded(mesh->drawSubset(*device, 0));
+            compiled->endPass();
+        }
+        compiled->end();
+    }
+    device->setRenderState(gfx::RS_CULLMODE, savedCull);
+    return ok;
 }
 
 bool DeferredRenderer::wantsSoftLights() const {

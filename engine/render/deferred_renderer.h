@@ -218,6 +218,10 @@ private:
     void onDeviceCreated();
     bool drawLight(const DeferredLight& light, const DeferredView& view);
     bool drawQuad(Effect* effect, const char* technique);
+    // A point light's sphere mesh scaled to its reach; false without a
+    // mesh or a "LightVolume" technique (the caller draws the quad then).
+    bool drawLightVolume(Effect* effect, const platform::math::Vector3& position, float radius,
+                         const platform::math::Matrix& viewProjection);
     void bindGBuffer(Effect* effect);
 
     std::array<std::shared_ptr<platform::gfx::Surface>, 4> savedTargets;

@@ -498,8 +498,20 @@ void PostEffect::render(Camera* camera) {
     platform::gfx::Effect* compiled = effect->getD3DXEffect();
     if (!compiled) return;
 
-    const platform::gfx::TechniqueHandle technique =
+    platform::gfx::TechniqueHandle technique =
         compiled->getTechniqueByName(deferred ? "RenderPost_Deferred" : "RenderPost");
+    if (!technique && deferred) {
+        // An effect written for the forward picture only still draws over
+        // the deferred one: skipping it would leave its target unswapped and
+        // its original unmade, and the effect gone from the frame unseen.
+        technique = compiled->getTechniqueByName("RenderPost");
+        if (technique && !deferredFallbackLogged) {
+            deferredFallbackLogged = true;
+            logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING,
+                       L"Post effect " + getName() +
+                           L": no technique RenderPost_Deferred, RenderPost draws the deferred picture\n");
+        }
+    }
     if (!technique) return;
     compiled->setTechnique(technique);
     if (deferred && deferredRenderer) {

@@ -185,6 +185,8 @@ protected:
     uint32_t skipPriority = 0xFFFFFFFFu;
     uint32_t skipLevel = 0;
     bool deferred = false;
+    // The effect has no deferred technique and was told so in the log.
+    bool deferredFallbackLogged = false;
     PostEffectGBuffer* deferredRenderer = nullptr;
     uint32_t clearColor = 0xFF000000u;
     bool clearTarget = true;

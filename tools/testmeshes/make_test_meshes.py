@@ -232,6 +232,58 @@ def mirror_block():
     })
 
 
+def light_sphere():
+    """The deferred point lights' volume: an icosahedron split twice (320
+    faces), wound outwards as glTF counts it and blown up until every face
+    lies outside the unit sphere, so the mesh scaled by a light's radius
+    covers all the light reaches."""
+    t = (1 + 5 ** 0.5) / 2
+    points = [(-1, t, 0), (1, t, 0), (-1, -t, 0), (1, -t, 0), (0, -1, t), (0, 1, t), (0, -1, -t), (0, 1, -t),
+              (t, 0, -1), (t, 0, 1), (-t, 0, -1), (-t, 0, 1)]
+    faces = [(0, 11, 5), (0, 5, 1), (0, 1, 7), (0, 7, 10), (0, 10, 11), (1, 5, 9), (5, 11, 4), (11, 10, 2),
+             (10, 7, 6), (7, 1, 8), (3, 9, 4), (3, 4, 2), (3, 2, 6), (3, 6, 8), (3, 8, 9), (4, 9, 5), (2, 4, 11),
+             (6, 2, 10), (8, 6, 7), (9, 8, 1)]
+
+    def unit(p):
+        length = sum(c * c for c in p) ** 0.5
+        return tuple(c / length for c in p)
+
+    points = [unit(p) for p in points]
+    for _ in range(2):
+        middles = {}
+
+        def middle(a, b):
+            key = (min(a, b), max(a, b))
+            if key not in middles:
+                points.append(unit(tuple((points[a][i] + points[b][i]) / 2 for i in range(3))))
+                middles[key] = len(points) - 1
+            return middles[key]
+
+        split = []
+        for a, b, c in faces:
+            ab, bc, ca = middle(a, b), middle(b, c), middle(c, a)
+            split += [(a, ab, ca), (b, bc, ab), (c, ca, bc), (ab, bc, ca)]
+        faces = split
+    # The face planes' nearest distance to the centre.
+    inner = 1.0
+    for a, b, c in faces:
+        centre = [sum(points[i][k] for i in (a, b, c)) / 3 for k in range(3)]
+        inner = min(inner, sum(x * x for x in centre) ** 0.5)
+    points = [tuple(x / inner for x in p) for p in points]
+    b = Buffer()
+    positions = b.positions(points)
+    normals = b.add("f", [c for p in points for c in unit(p)], FLOAT, "VEC3", len(points), 34962)
+    indices = b.indices([i for face in faces for i in face])
+    return b.finish({
+        "scene": 0,
+        "scenes": [{"nodes": [0]}],
+        "nodes": [{"name": "Kugel", "mesh": 0}],
+        "meshes": [{"name": "Kugel", "primitives": [
+            {"attributes": {"POSITION": positions, "NORMAL": normals}, "indices": indices, "material": 0}]}],
+        "materials": [{"name": "White", "pbrMetallicRoughness": {"baseColorFactor": [1, 1, 1, 1]}}],
+    })
+
+
 def solid_png(rgb, size=8):
     """A PNG of size x size pixels of one colour (8-bit RGB, no filter)."""
     def chunk(kind, data):
@@ -253,7 +305,7 @@ def main():
     for name, document in (("two_subsets.gltf", two_subsets()), ("skinned_bar.gltf", skinned_bar()),
                            ("green_block.gltf", green_block()), ("water_plane.gltf", water_plane()),
                            ("sky_box.gltf", sky_box()), ("ground_plane.gltf", ground_plane()),
-                           ("mirror_block.gltf", mirror_block())):
+                           ("mirror_block.gltf", mirror_block()), ("light_sphere.gltf", light_sphere())):
         (out / name).write_text(json.dumps(document, indent=1) + "\n")
     for name, rgb in LAYER_TEXTURES:
         (out / name).write_bytes(solid_png(rgb))

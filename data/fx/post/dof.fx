@@ -3,7 +3,8 @@
 // plane, so what lies in focus stays sharp.
 // Depth is the linear depth the linear-depth passes write, 0 at the near
 // and 1 at the far plane: the extra target bound as "g_Textur_Depth"
-// (RenderPost), or the G-buffer's depth (RenderPost_Deferred).
+// (RenderPost), or made from the G-buffer's eye distance
+// (RenderPost_Deferred).
 // Float 1: the focal distance / (far - near).
 // Vector 1: x the largest blur (1 = the whole disc), y (far - near) / the
 // focal length, so the blur is the distance from the focal plane in focal
@@ -28,8 +29,8 @@ float dofBlur(float depth) {
     return clamp(abs(depth - focus) * g_Vec4_Param1.y, 0.0, max(g_Vec4_Param1.x, 0.0));
 }
 
-vec4 dofGather(sampler2D depthMap, vec2 uv, vec2 uvFull) {
-    float blur = dofBlur(texture(depthMap, uvFull).r);
+vec4 dofGather(float depth, vec2 uv, vec2 uvFull) {
+    float blur = dofBlur(depth);
     float radius = (g_Vec4_Param1.z > 0.0 ? g_Vec4_Param1.z : 4.0) * blur;
     vec2 texel = radius / vec2(textureSize(g_Textur_SRC, 0));
     vec4 sum = texture(g_Textur_SRC, uv);
@@ -43,7 +44,7 @@ in vec2 vUv;
 in vec2 vUv1;
 out vec4 color;
 void main() {
-    color = dofGather(g_Textur_Depth, vUv, vUv1);
+    color = dofGather(texture(g_Textur_Depth, vUv1).r, vUv, vUv1);
 }
 }
 
@@ -52,7 +53,7 @@ in vec2 vUv;
 in vec2 vUv1;
 out vec4 color;
 void main() {
-    color = dofGather(g_Textur_Deferred_Depth, vUv, vUv1);
+    color = dofGather(postGBufferLinearDepth(g_Textur_Deferred_Depth, vUv1), vUv, vUv1);
 }
 }
 

@@ -55,3 +55,9 @@ technique RenderPost {
     pass P0 { VertexShader = PostQuadVS; PixelShader = PostGodraysFS; POST_STATES;
               sampler g_Textur_SRC { MinFilter = Linear; MagFilter = Linear; } }
 }
+
+// The shafts read the picture only: the deferred picture is drawn alike.
+technique RenderPost_Deferred {
+    pass P0 { VertexShader = PostQuadVS; PixelShader = PostGodraysFS; POST_STATES;
+              sampler g_Textur_SRC { MinFilter = Linear; MagFilter = Linear; } }
+}

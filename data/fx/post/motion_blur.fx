@@ -9,9 +9,9 @@
 // Float 2: the longest step per sample in texture widths (the description's
 // pixels / (20 x display width)); 0 leaves the steps as they are.
 // Float 3: 1 reads the pixel's depth, the linear depth 0 (near) to 1 (far)
-// from "g_Textur_Depth" (RenderPost) or the G-buffer's depth
-// (RenderPost_Deferred); 0 takes every pixel as far away, so only turning
-// blurs.
+// from "g_Textur_Depth" (RenderPost) or made from the G-buffer's eye
+// distance (RenderPost_Deferred); 0 takes every pixel as far away, so only
+// turning blurs.
 #include "post.fxh"
 
 param sampler2D g_Textur_Depth POST_SAMPLER;
@@ -22,9 +22,9 @@ const int MOTION_SAMPLES = 20;
 
 // Where the image at uvFull (0 to 1 over the target) was in the previous
 // frame, in the same coordinates; false when there is no such place.
-bool motionPreviousUv(sampler2D depthMap, vec2 uvFull, out vec2 previous) {
+bool motionPreviousUv(float pixelDepth, vec2 uvFull, out vec2 previous) {
     previous = uvFull;
-    float depth = g_Float_Param3 > 0.5 ? texture(depthMap, uvFull).r : 1.0;
+    float depth = g_Float_Param3 > 0.5 ? pixelDepth : 1.0;
     vec2 ndc = vec2(uvFull.x * 2.0 - 1.0, 1.0 - uvFull.y * 2.0);
     vec4 nearPoint = g_Matrix_Param1 * vec4(ndc, 0.0, 1.0);
     vec4 farPoint = g_Matrix_Param1 * vec4(ndc, 1.0, 1.0);
@@ -38,9 +38,9 @@ bool motionPreviousUv(sampler2D depthMap, vec2 uvFull, out vec2 previous) {
     return true;
 }
 
-vec4 motionBlur(sampler2D depthMap, vec2 uv, vec2 uvFull) {
+vec4 motionBlur(float depth, vec2 uv, vec2 uvFull) {
     vec2 previous;
-    if (!motionPreviousUv(depthMap, uvFull, previous)) return texture(g_Textur_SRC, uv);
+    if (!motionPreviousUv(depth, uvFull, previous)) return texture(g_Textur_SRC, uv);
     // A pixel on the trail behind a point finds it ahead, along the motion.
     vec2 step = (uvFull - previous) * g_Float_Param1;
     float stepLength = length(step);
@@ -56,7 +56,7 @@ in vec2 vUv;
 in vec2 vUv1;
 out vec4 color;
 void main() {
-    color = motionBlur(g_Textur_Depth, vUv, vUv1);
+    color = motionBlur(texture(g_Textur_Depth, vUv1).r, vUv, vUv1);
 }
 }
 
@@ -65,7 +65,7 @@ in vec2 vUv;
 in vec2 vUv1;
 out vec4 color;
 void main() {
-    color = motionBlur(g_Textur_Deferred_Depth, vUv, vUv1);
+    color = motionBlur(postGBufferLinearDepth(g_Textur_Deferred_Depth, vUv1), vUv, vUv1);
 }
 }
 

@@ -30,6 +30,18 @@ param float g_time;
 // Near, far, far / near.
 param vec3 g_ZminMaxQuo;
 
+glsl {
+// The G-buffer keeps each pixel's distance from the eye in world units
+// (cleared far away); the post effects' depth is the linear depth the
+// linear-depth passes write, (distance - near) / (far - near), 0 at the
+// near and 1 at the far plane.
+float postGBufferLinearDepth(sampler2D gbufferDepth, vec2 uvFull) {
+    float range = g_ZminMaxQuo.y - g_ZminMaxQuo.x;
+    if (range <= 0.0) return 1.0;
+    return clamp((texture(gbufferDepth, uvFull).r - g_ZminMaxQuo.x) / range, 0.0, 1.0);
+}
+}
+
 // The quad: positions in target pixels, the first coordinate pair covers
 // the part of the source that holds the image.
 vertex PostQuadVS {

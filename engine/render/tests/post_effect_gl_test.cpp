@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -22,11 +23,13 @@
 #include "engine/resources/textures/texture_manager.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/sun_light_system.h"
+#include "engine/render/tests/post_test_sun.h"
 #include "engine/scene/tests/scene_gl_fixture.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/effect/effect.h"
 #include "platform/gfx/texture.h"
 #include "testing/config_test_helpers.h"
+#include "testing/log_capture.h"
 
 namespace {
 
@@ -423,6 +426,26 @@ public:
     std::shared_ptr<platform::gfx::Texture> depth;
 };
 
+// A G-buffer depth image as the deferred renderer keeps it: each pixel's
+// distance from the eye in world units, in a full-float texture.
+std::shared_ptr<platform::gfx::Texture> postTestDistances(platform::gfx::Device& device, uint32_t width,
+                                                          uint32_t height, float (*distance)(uint32_t x, uint32_t y)) {
+    std::shared_ptr<platform::gfx::Texture> texture;
+    EXPECT_EQ(device.createTexture(width, height, 1, 0, platform::gfx::FMT_R32F, platform::gfx::POOL_MANAGED, texture),
+              platform::gfx::RESULT_OK);
+    if (!texture) return texture;
+    platform::gfx::LockedRect locked;
+    EXPECT_EQ(texture->lockRect(0, locked, nullptr, 0), platform::gfx::RESULT_OK);
+    if (!locked.bits) return texture;
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const float value = distance(x, y);
+            std::memcpy(static_cast<uint8_t*>(locked.bits) + y * uint32_t(locked.pitch) + x * 4, &value, 4);
+        }
+    texture->unlockRect(0);
+    return texture;
+}
+
 // Drawn for the deferred renderer, an effect takes "RenderPost_Deferred"
 // and the G-buffer, with the pass sizes of "RenderPost".
 TEST_F(PostEffectGlTest, DeferredDrawReadsTheGBuffer) {
@@ -443,6 +466,29 @@ TEST_F(PostEffectGlTest, DeferredDrawReadsTheGBuffer) {
     EXPECT_EQ(pixels[host.width / 2 - 1], 0xFF20C040u);
     EXPECT_EQ(pixels[host.width / 2], 0xFF000000u);
     EXPECT_FLOAT_EQ(chain->srcExtentX, 0.5f);
+}
+
+// An effect without "RenderPost_Deferred" draws with "RenderPost" for the
+// deferred renderer, and says so once in the log: left out, it would not
+// swap the targets and the frame would lose it without a word.
+TEST_F(PostEffectGlTest, DeferredDrawWithoutItsTechniqueFallsBackToTheForwardOne) {
+    PostEffect& combine = make(
+        L"<POSTEFFECT NAME=\"Org\" EFFECT=\"PostCombine\" MAKE_ORIGINAL=\"0\">"
+        L"<VEC4_PARAM_2 X=\"1\" Y=\"1\" Z=\"1\" W=\"1\"/></POSTEFFECT>");
+    combine.setDeferred(true);
+    makeOriginal(0xFF123456u);
+    Orvo::test::LogCapture log;
+    for (int frame = 0; frame < 2; ++frame) {
+        device->colorFill(*chain->getSourceSurface(), nullptr, 0xFFFFFFFFu);
+        const std::shared_ptr<platform::gfx::Surface> target = chain->getTargetSurface();
+        const std::vector<uint32_t> result = draw(combine, nullptr);
+        EXPECT_EQ(result, std::vector<uint32_t>(result.size(), 0xFF123456u)) << frame;
+        EXPECT_EQ(chain->getSourceSurface(), target) << "targets swapped";
+    }
+    const std::wstring& logged = log.text();
+    const size_t first = logged.find(L"no technique RenderPost_Deferred");
+    EXPECT_NE(first, std::wstring::npos) << Orvo::toNarrow(logged);
+    EXPECT_EQ(logged.find(L"no technique RenderPost_Deferred", first + 1), std::wstring::npos) << "logged once";
 }
 
 // The mask kind's effect: two colours chosen by the original's brightness,
@@ -512,9 +558,10 @@ TEST_F(PostEffectGlTest, DepthOfFieldBlursOnlyWhatIsOutOfFocus) {
     EXPECT_EQ(red(at(pixels, 30, 8)), 0);
     EXPECT_EQ(red(at(pixels, 24, 2)), 0);
 
-    // Drawn for the deferred renderer, the depth comes from the G-buffer.
+    // Drawn for the deferred renderer, the depth comes from the G-buffer's
+    // eye distances: 21 units (in focus) on the left, far away on the right.
     PostTestGBuffer gbuffer;
-    gbuffer.depth = depth.texture;
+    gbuffer.depth = postTestDistances(*device, 32, 16, [](uint32_t x, uint32_t) { return x < 16 ? 21.0f : 1e30f; });
     Orvo::XMLNode node = orvotest::parse(
         L"<POSTEFFECT NAME=\"DofDeferred\" TYPE=\"DOF_COMBINE\" EFFECT=\"PostDepthOfField\" MAKE_ORIGINAL=\"0\">"
         L"<FOCAL FOCAL_DIST=\"21\" FOCAL_LENGTH=\"1\" USE_CAMERA_PARAMS=\"0\"/></POSTEFFECT>");
@@ -610,6 +657,35 @@ TEST_F(PostEffectGlTest, MotionBlurOfAMovingCameraFollowsTheDepth) {
     }
 }
 
+// The deferred path of the motion blur reads the G-buffer's eye distances
+// (5 units in the top half, far away below) and smears what is near as the
+// forward path does with its linear depth image.
+TEST_F(PostEffectGlTest, DeferredMotionBlurFollowsTheGBuffersDistances) {
+    resize(32, 32);
+    PostTestGBuffer gbuffer;
+    gbuffer.depth = postTestDistances(*device, 32, 32, [](uint32_t, uint32_t y) { return y < 16 ? 5.0f : 1e30f; });
+    Orvo::XMLNode node = orvotest::parse(
+        L"<POSTEFFECT NAME=\"Motion\" TYPE=\"MOTION_BLUR\" EFFECT=\"PostMotionBlur\" "
+        L"MAKE_ORIGINAL=\"0\"><FLOAT_PARAM_1 VALUE=\"1\"/><FLOAT_PARAM_3 VALUE=\"1\"/></POSTEFFECT>");
+    effects.emplace_back(Orvo::createPostEffect(node, chain.get(), &gbuffer));
+    PostEffect& blur = *effects.back();
+    blur.loadEffect();
+    blur.setDeferred(true);
+    const auto before = postTestCamera({0, 0, 0}, {0, 0, 10});
+    const auto after = postTestCamera({1, 0, 0}, {1, 0, 10});
+    fillImage(0xFF000000u, {{16, 16}});
+    draw(blur, before.get());
+
+    fillImage(0xFF000000u, {{16, 8}, {16, 24}});
+    const std::vector<uint32_t> moved = draw(blur, after.get());
+    // 1 unit at 5 units away: a fifth of the half width, 3 pixels.
+    EXPECT_GT(red(at(moved, 18, 8)), 20);
+    EXPECT_LT(red(at(moved, 16, 8)), 200);
+    EXPECT_EQ(at(moved, 16, 24), 0xFFFFFFFFu);
+    EXPECT_EQ(red(at(moved, 18, 24)), 0);
+    effects.pop_back();
+}
+
 // The weather layer: drops of its colour over part of the picture, none at
 // opacity 0; it falls with the time and fades to a quarter as the camera
 // looks straight down.
@@ -674,11 +750,7 @@ TEST_F(PostEffectGlTest, WeatherLaysDropsOverThePicture) {
 TEST_F(PostEffectGlTest, GodraysRadiateFromABrightSun) {
     resize(32, 32);
     Orvo::SunLightSystem sun;
-    std::wstring phases;
-    for (const wchar_t* phase : {L"NACHT", L"MORGEN", L"MITTAG", L"ABEND"})
-        phases += std::wstring(L"<") + phase + L"><LIGHTDIR X=\"0\" Y=\"0\" Z=\"1\"/></" + phase + L">";
-    sun.readConfig(orvotest::parse(L"<SUN>" + phases + L"</SUN>"));
-    sun.setTime(12, 0, 0);
+    rendertest::setOneDirectionSun(sun, 0, 0, 1);
     auto makeRays = [&](const wchar_t* params) -> PostEffect& {
         effects.clear();
         PostEffect& effect = make(std::wstring(L"<POSTEFFECT NAME=\"G\" TYPE=\"GODRAYS\" EFFECT=\"PostGodrays\" "
@@ -707,6 +779,17 @@ TEST_F(PostEffectGlTest, GodraysRadiateFromABrightSun) {
     EXPECT_GT(red(at(lit, 20, 16)), red(at(lit, 26, 16)) + 5) << "weaker further out";
     EXPECT_EQ(red(at(lit, 0, 0)), 0) << "beyond the linear fall-off";
     EXPECT_EQ(at(lit, 16, 16), 0xFFFFFFFFu);
+
+    // The deferred picture gets the same shafts, through the effect's own
+    // deferred technique.
+    {
+        Orvo::test::LogCapture log;
+        rays.setDeferred(true);
+        fillImage(0xFF000000u, sunPixels);
+        EXPECT_EQ(draw(rays, intoSun.get()), lit);
+        rays.setDeferred(false);
+        EXPECT_FALSE(log.contains(L"no technique RenderPost_Deferred")) << Orvo::toNarrow(log.text());
+    }
 
     struct Case {
         const char* what;

@@ -12,6 +12,7 @@
 
 #include "engine/core/xml_node.h"
 #include "engine/render/post_effect_kinds.h"
+#include "engine/render/tests/post_test_sun.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/sun_light_system.h"
 #include "testing/config_test_helpers.h"
@@ -112,11 +113,7 @@ TEST_F(PostKindsTest, GodrayFactorsAndTheirAliases) {
 // blend of the sun's time.
 TEST_F(PostKindsTest, GodraysFollowTheSun) {
     Orvo::SunLightSystem sun;
-    std::wstring phases;
-    for (const wchar_t* phase : {L"NACHT", L"MORGEN", L"MITTAG", L"ABEND"})
-        phases += std::wstring(L"<") + phase + L"><LIGHTDIR X=\"0\" Y=\"0\" Z=\"1\"/></" + phase + L">";
-    sun.readConfig(orvotest::parse(L"<SUN>" + phases + L"</SUN>"));
-    sun.setTime(12, 0, 0);
+    rendertest::setOneDirectionSun(sun, 0, 0, 1);
     auto& rays = make<Orvo::PE_Godrays>(
         L"<POSTEFFECT NAME=\"G\" TYPE=\"GODRAYS\"><GODRAY_PARAMS USE_INTERPOLATION=\"1\" STRENGTH=\"2\" "
         L"LENGTH=\"0.5\"/></POSTEFFECT>");

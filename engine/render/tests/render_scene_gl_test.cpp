@@ -32,6 +32,7 @@
 #include "engine/core/console_command.h"
 #include "engine/core/xml_node.h"
 #include "engine/render/cube_map_pass.h"
+#include "engine/render/deferred_light.h"
 #include "engine/render/deferred_renderer.h"
 #include "engine/render/hdr_renderer.h"
 #include "engine/render/render_manager.h"
@@ -130,7 +131,8 @@ protected:
         for (const auto& [name, file] : {std::pair{L"Boden", "ground_plane.gltf"},
                                          {L"Kiste", "green_block.gltf"},
                                          {L"See", "water_plane.gltf"},
-                                         {L"Spiegel", "mirror_block.gltf"}}) {
+                                         {L"Spiegel", "mirror_block.gltf"},
+                                         {L"Kugel", "light_sphere.gltf"}}) {
             Orvo::StaticMesh* mesh = Orvo::StaticMesh::load(name, scenetest::testDataFile(file));
             ASSERT_NE(mesh, nullptr) << file;
             store.addMesh(mesh);
@@ -414,6 +416,17 @@ TEST_F(RenderSceneGlTest, PipelineDeferredFrameMatchesItsKeptPicture) {
     resourcetest::Picture picture =
         resourcetest::cropPicture(frame.finished, uint32_t(width()), 0, 0, uint32_t(width()), uint32_t(height()));
     EXPECT_TRUE(resourcetest::matchesGolden("render_scene_deferred", picture, 40, 12, kGoldenFolder));
+
+    // The point lights draw their sphere's far side: a light whose reach
+    // holds the eye is seen from inside its volume and lights the floor
+    // the others leave dark.
+    Orvo::DeferredLight* around = Orvo::DeferredLight::createPointLight(
+        L"Rundum", Orvo::DeferredLight::colorFromArgb(0xFFFFFFFFu), {10, 3, -3}, 20, 1);
+    ASSERT_NE(around, nullptr);
+    EXPECT_TRUE(pipeline->getDeferredRenderer()->addLight(around));
+    around->release();
+    const uint32_t lit = at(drawPipeline().finished, {6.0f, 0, -3.9f});
+    EXPECT_GT(sceneRed(lit) + sceneGreen(lit) + sceneBlue(lit), 300) << std::hex << lit;
 }
 
 }  // namespace render_scene_gl_test
