@@ -95,10 +95,10 @@ TEST_F(StyleTexturesTest, OnlyTheCurrentCardSetKeepsItsTexturesResident) {
 TEST_F(StyleTexturesTest, TheCardSetReadAtStartIsBuiltAtItsFirstDraw) {
     Orvo::TextureDefaults::get().suspendOnLoad = true;
     const std::wstring tall = writePng("tall.png", 2, 4);
-    folder.write("first.kset", "<KARTENSET NAME=\"A\">" + platform::os::wideToUtf8(texture(L"HERZ_DAME", tall)) +
-                                   "</KARTENSET>");
-    folder.write("second.kset", "<KARTENSET NAME=\"B\">" + platform::os::wideToUtf8(texture(L"HERZ_DAME", tall)) +
-                                    "</KARTENSET>");
+    folder.write("first.kset",
+                 "<KARTENSET NAME=\"A\">" + platform::os::wideToUtf8(texture(L"HERZ_DAME", tall)) + "</KARTENSET>");
+    folder.write("second.kset",
+                 "<KARTENSET NAME=\"B\">" + platform::os::wideToUtf8(texture(L"HERZ_DAME", tall)) + "</KARTENSET>");
     const std::wstring folderPath = platform::os::fromNativePath(folder.path().string());
     Orvo::XMLNode styles;
     ASSERT_TRUE(Orvo::loadConfigText(styles, L"<STYLES><KARTENSET FILE=\"" + folderPath + L"\\first.kset\"/>" +
