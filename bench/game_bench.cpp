@@ -65,7 +65,7 @@ struct GameBenchRun {
 // a new user folder (and home, with the driver's own caches); otherwise the
 // folders of the previous start stay, as for a player who comes back.
 GameBenchRun gameBenchRun(double restSeconds, const char* programName = "brannik",
-                          const std::string& ready = "Game loaded", bool fresh = true) {
+                          const std::string& ready = gamebench::kMenuReady, bool fresh = true) {
     GameBenchRun run;
     const fs::path work = fs::temp_directory_path() / ("orvo_game_bench_" + std::to_string(::getpid()));
     if (fresh) fs::remove_all(work);
@@ -165,20 +165,20 @@ void gameBenchMeasure(benchmark::State& state, double restSeconds, const char* p
 
 // The first start of a new player (nothing kept yet).
 void GameFirstStartToMainMenu(benchmark::State& state) {
-    gameBenchMeasure(state, 0.0, "brannik", "Game loaded", "the game did not reach its main menu");
+    gameBenchMeasure(state, 0.0, "brannik", gamebench::kMenuReady, "the game did not reach its main menu");
 }
 
 // Every later start.
 void GameStartToMainMenu(benchmark::State& state) {
-    gameBenchMeasure(state, 0.0, "brannik", "Game loaded", "the game did not reach its main menu", true);
+    gameBenchMeasure(state, 0.0, "brannik", gamebench::kMenuReady, "the game did not reach its main menu", true);
 }
 
 void GameRestInMainMenu(benchmark::State& state) {
-    gameBenchMeasure(state, 10.0, "brannik", "Game loaded", "the game did not reach its main menu");
+    gameBenchMeasure(state, 10.0, "brannik", gamebench::kMenuReady, "the game did not reach its main menu");
 }
 
 void GameRestOnADealtTable(benchmark::State& state) {
-    gameBenchMeasure(state, 10.0, "orvo_bench_game_table", "Table dealt", "the game did not deal its table");
+    gameBenchMeasure(state, 10.0, "orvo_bench_game_table", gamebench::kTableReady, "the game did not deal its table");
 }
 
 BENCHMARK(GameFirstStartToMainMenu)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

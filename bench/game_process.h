@@ -18,6 +18,11 @@
 
 namespace gamebench {
 
+// The log lines the benchmarks wait for: the game's main menu is up, and
+// orvo_bench_game_table has dealt its table.
+inline constexpr const char* kMenuReady = "Game loaded";
+inline constexpr const char* kTableReady = "Table dealt";
+
 // Whether a log file below the user's data folder holds the text.
 inline bool logHas(const std::filesystem::path& dataHome, const std::string& text) {
     std::error_code error;

@@ -11,6 +11,8 @@
 #include <string>
 #include <system_error>
 
+#include "game_process.h"
+
 #include "engine/core/logger.h"
 #include "engine/gui/gui_system.h"
 #include "engine/gui/gui_window.h"
@@ -204,7 +206,8 @@ int main(int argc, char** argv) {
         static std::unique_ptr<TableDriver> driver;
         driver = std::make_unique<TableDriver>(game);
         if (driver->dealTable()) {
-            Orvo::MyLogger_buff::getInstance().log(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_INFO, L"Table dealt\n");
+            Orvo::MyLogger_buff::getInstance().log(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_INFO,
+                                                   platform::os::utf8ToWide(gamebench::kTableReady) + L"\n");
         }
         Orvo::MyLogger_buff::getInstance().flush();
     };

@@ -1,7 +1,7 @@
 // Peak resident memory of the real game (`brannik`), each start in a process
 // of its own (fork and exec, so nothing of the benchmark process counts): to
 // its main menu (the log's "Game loaded") and on a dealt free game
-// (orvo_bench_game_table, the log's "Tisch gegeben"). Besides the peak from
+// (orvo_bench_game_table, the log's "Table dealt"). Besides the peak from
 // wait4 it reports, from /proc/<pid>/status a moment after the program is
 // ready, what the resident memory is made of: anonymous memory (the heap,
 // the GL driver's textures and buffers, the sound mixer) and file pages (the
@@ -98,11 +98,11 @@ void memoryBench(benchmark::State& state, const fs::path& program, const std::st
 fs::path memoryBenchFolder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 
 void GamePeakMemoryInMainMenu(benchmark::State& state) {
-    memoryBench(state, memoryBenchFolder() / ".." / "game" / "app" / "brannik", "Game loaded");
+    memoryBench(state, memoryBenchFolder() / ".." / "game" / "app" / "brannik", gamebench::kMenuReady);
 }
 
 void GamePeakMemoryOnADealtTable(benchmark::State& state) {
-    memoryBench(state, memoryBenchFolder() / "orvo_bench_game_table", "Tisch gegeben");
+    memoryBench(state, memoryBenchFolder() / "orvo_bench_game_table", gamebench::kTableReady);
 }
 
 BENCHMARK(GamePeakMemoryInMainMenu)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

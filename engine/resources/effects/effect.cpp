@@ -55,13 +55,13 @@ std::string cacheKey(const std::vector<uint8_t>& source, const IncludedFiles& in
     return hex;
 }
 
-std::string cacheFileText(const std::vector<uint8_t>& source, const IncludedFiles& includes,
+std::string cacheFileText(const std::string& key, const std::vector<std::string>& includeNames,
                           const platform::gfx::EffectProgramStore& programs) {
-    std::string text = kCacheMark + "KEY " + cacheKey(source, includes) + "\n";
-    for (const auto& include : includes) text += "INCLUDE " + include.first + "\n";
-    for (const auto& [key, binary] : programs.programs) {
-        text +=
-            "PROGRAM " + key + " " + std::to_string(binary.format) + " " + std::to_string(binary.bytes.size()) + "\n";
+    std::string text = kCacheMark + "KEY " + key + "\n";
+    for (const auto& include : includeNames) text += "INCLUDE " + include + "\n";
+    for (const auto& [programKey, binary] : programs.programs) {
+        text += "PROGRAM " + programKey + " " + std::to_string(binary.format) + " " +
+                std::to_string(binary.bytes.size()) + "\n";
     }
     text += "\n";
     for (const auto& entry : programs.programs) text.append(entry.second.bytes.begin(), entry.second.bytes.end());
@@ -155,6 +155,12 @@ std::wstring Effect::cachePathFor(const std::wstring& effectName, const std::wst
     return path + L".fxo";
 }
 
+void Effect::writeCache() {
+    platform::os::createFolders(getAppInfo().getUserPath() + L"\\" + kCacheFolder);
+    platform::os::writeFileAtomically(cachePath_, cacheFileText(cacheKey_, cacheIncludes_, programStore_));
+    programStore_.added = false;
+}
+
 void Effect::fail(const std::wstring& path, const std::wstring& step, const std::string& text) {
     lastError_ = toWide(text);
     logMessage(200, LOG_KIND_ERROR, L"Effect \"" + getName() + L"\": " + step + platform::os::utf8ToWide(text) + L"\n");
@@ -188,6 +194,15 @@ bool Effect::compile(const std::wstring& path, const std::vector<uint8_t>& sourc
     options.sourceName = platform::os::wideToUtf8(path);
     options.debug = shaderDebugging_;
     options.programs = programs;
+    // A program is compiled and linked when a pass is first drawn with, so
+    // the driver holds nothing for the many effects a screen never uses.
+    options.linkOnFirstUse = true;
+    options.linkErrors = [this, path](const std::string& errors) {
+        fail(path, L"CompileEffect() schlug fehl\n", errors);
+    };
+    options.programKept = [this] {
+        if (cacheWrite_) writeCache();
+    };
     std::string errors;
     if (platform::gfx::Effect::create(*device, effectSourceText(source), options, effect_, errors) < 0) {
         effect_.reset();
@@ -221,7 +236,8 @@ bool Effect::load(XMLNode& node) {
 
     cachePath_ = cachePathFor(getName(), path, macros_);
     const bool useCache = EffectManager::getCacheUse() && preCompile_;
-    std::optional<platform::gfx::EffectProgramStore> cachedPrograms;
+    programStore_ = platform::gfx::EffectProgramStore{};
+    bool fresh = false;
     if (useCache && platform::os::fileExists(cachePath_)) {
         // The driver's linked programs of an earlier run: the effect is
         // still read from its source (its parameters and techniques), but
@@ -229,16 +245,24 @@ bool Effect::load(XMLNode& node) {
         // unreadable entry is rebuilt from the source.
         File cache(L"cache");
         std::vector<uint8_t> cached;
-        if (cache.open(cachePath_, nullptr) && cache.readAll(cached))
-            cachedPrograms = freshCachedPrograms(cached, bytes, EffectInclude(getDirectoryPart(path)));
+        if (cache.open(cachePath_, nullptr) && cache.readAll(cached)) {
+            if (auto kept = freshCachedPrograms(cached, bytes, EffectInclude(getDirectoryPart(path)))) {
+                programStore_ = std::move(*kept);
+                fresh = true;
+            }
+        }
     }
-    const bool fresh = cachedPrograms.has_value();
-    if (!cachedPrograms) cachedPrograms.emplace();
     IncludedFiles includesRead;
-    if (!compile(path, bytes, &includesRead, useCache ? &*cachedPrograms : nullptr)) return false;
-    if (useCache && EffectManager::getCacheWrite() && (!fresh || cachedPrograms->added)) {
-        platform::os::createFolders(getAppInfo().getUserPath() + L"\\" + kCacheFolder);
-        platform::os::writeFileAtomically(cachePath_, cacheFileText(bytes, includesRead, *cachedPrograms));
+    cacheWrite_ = false;
+    if (!compile(path, bytes, &includesRead, useCache ? &programStore_ : nullptr)) return false;
+    if (useCache && EffectManager::getCacheWrite()) {
+        // Programs are linked when a pass is first drawn with; each one
+        // linked anew rewrites the entry (see compile).
+        cacheKey_ = cacheKey(bytes, includesRead);
+        cacheIncludes_.clear();
+        for (const auto& include : includesRead) cacheIncludes_.push_back(include.first);
+        cacheWrite_ = true;
+        if (!fresh || programStore_.added) writeCache();
     }
 
     loaded_ = true;

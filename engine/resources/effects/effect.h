@@ -92,7 +92,15 @@ private:
                  std::vector<std::pair<std::string, std::string>>* includesRead = nullptr,
                  platform::gfx::EffectProgramStore* programs = nullptr);
     void fail(const std::wstring& path, const std::wstring& step, const std::string& text);
+    // The cache entry with the programs linked so far.
+    void writeCache();
 
+    // Linked programs kept between runs; the compiled effect adds those it
+    // links at their first use, so it lives longer than the effect.
+    platform::gfx::EffectProgramStore programStore_;
+    bool cacheWrite_ = false;
+    std::string cacheKey_;
+    std::vector<std::string> cacheIncludes_;
     std::unique_ptr<platform::gfx::Effect> effect_;
     bool preCompile_ = true;
     std::map<std::wstring, ParameterRecord*> parameterMap_;

@@ -2,10 +2,13 @@
 // pools, user names, reloads and their signals, the FX_ commands, the
 // compiled-effect cache path and the error box of a failed compile.
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 
 #include "effect_test_support.h"
+#include "platform/os/text.h"
 
 namespace effecttest {
 namespace {
@@ -211,6 +214,71 @@ TEST_F(EffectManagerTest, FailedCompileShowsTheErrorBoxAndKeepsNothing) {
     ASSERT_EQ(messageBoxes.size(), 1u);
     EXPECT_EQ(messageBoxes[0],
               L"Fehler!|fx\\bad.fx\nCompileEffect() schlug fehl\nfx\\bad.fx(1): unknown render state 'Bogus'");
+}
+
+// An effect's programs are linked when a pass is first drawn with: a GLSL
+// error shows the same box then, once, and the pass is refused; a program
+// linked then goes into the cache entry, so the next start compiles nothing.
+TEST_F(EffectManagerTest, ProgramsAreLinkedAtTheFirstDrawAndGoIntoTheCache) {
+    platform::os::setEnvironmentSource([this](const std::string& name) -> std::optional<std::string> {
+        if (name == "XDG_DATA_HOME") return (folder / "user").string();
+        return std::nullopt;
+    });
+    Orvo::getAppInfo().setUserPathMode(Orvo::AppInfo::APPLICATION_DATA);
+    Orvo::getAppInfo().setSavePath(L"Game");
+    writeFile("fx/broken.fx", std::string("#include \"common.fxh\"\n") +
+                                  "fragment FS { out vec4 color; void main() { color = nothingHere; } }\n"
+                                  "technique T { pass { VertexShader = VS; PixelShader = FS; } }\n");
+    const auto beginFirstPass = [](Effect& effect) {
+        uint32_t passes = 0;
+        EXPECT_EQ(effect.getD3DXEffect()->begin(passes, 0), platform::gfx::RESULT_OK);
+        const platform::gfx::Result result = effect.getD3DXEffect()->beginPass(0);
+        if (platform::gfx::succeeded(result)) effect.getD3DXEffect()->endPass();
+        effect.getD3DXEffect()->end();
+        return result;
+    };
+    const auto cacheText = [this] {
+        std::ifstream in(folder / "user" / "Game" / "FXCache" / "Base_base.fxo", std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const wchar_t* text =
+        LR"(<EFFECTS><EFFECT NAME="Base"><FILE FILENAME="fx\base.fx"/></EFFECT>
+        <EFFECT NAME="Broken"><FILE FILENAME="fx\broken.fx"/></EFFECT></EFFECTS>)";
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start == 0 ? "first start" : "second start");
+        Orvo::EffectManager::resetForTests();
+        Orvo::EffectManager::setDevice(device.get());
+        Orvo::EffectManager::setCacheUse(true);
+        messageBoxes.clear();
+        const uint64_t programs = platform::gfx::Effect::programsMade();
+        const uint64_t stages = platform::gfx::Effect::stagesCompiled();
+        load(text);
+        Effect* base = manager().getEffect(L"Base");
+        Effect* broken = manager().getEffect(L"Broken");
+        ASSERT_TRUE(base && broken);
+        EXPECT_EQ(platform::gfx::Effect::programsMade(), programs);
+        EXPECT_EQ(platform::gfx::Effect::stagesCompiled(), stages);
+        EXPECT_TRUE(messageBoxes.empty());
+        if (start == 0) {
+            EXPECT_EQ(cacheText().find("PROGRAM "), std::string::npos);
+        }
+
+        EXPECT_EQ(beginFirstPass(*base), platform::gfx::RESULT_OK);
+        EXPECT_EQ(platform::gfx::Effect::programsMade(), programs + 1);
+        // The second start takes the kept program.
+        if (start == 1) {
+            EXPECT_EQ(platform::gfx::Effect::stagesCompiled(), stages);
+        }
+        EXPECT_NE(cacheText().find("PROGRAM "), std::string::npos);
+
+        EXPECT_LT(beginFirstPass(*broken), 0);
+        EXPECT_LT(beginFirstPass(*broken), 0);
+        ASSERT_EQ(messageBoxes.size(), 1u);
+        EXPECT_TRUE(messageBoxes[0].starts_with(L"Fehler!|fx\\broken.fx\nCompileEffect() schlug fehl\n"))
+            << platform::os::wideToUtf8(messageBoxes[0]);
+        EXPECT_NE(messageBoxes[0].find(L"fx\\broken.fx(2"), std::wstring::npos);
+        EXPECT_EQ(broken->getLastError().empty(), false);
+    }
 }
 
 TEST_F(EffectManagerTest, ConsoleCommandsReloadAndAnswer) {

@@ -1,8 +1,9 @@
 // The game's own effects (data\FX\effecte.fxf, from the built archive) with
-// the compiled-effect cache on, as the program starts them: the first start
-// compiles their GLSL and keeps the driver's linked programs in the user
-// folder; a second start builds every effect without compiling a stage. A
-// kept program the driver refuses (a damaged entry) is built from the source.
+// the compiled-effect cache on, as the program starts them: loading links no
+// program; the first start compiles the GLSL of each pass it draws with and
+// keeps the driver's linked programs in the user folder; a second start
+// builds every effect without compiling a stage. A kept program the driver
+// refuses (a damaged entry) is built from the source.
 
 #include <fstream>
 #include <iterator>
@@ -40,7 +41,9 @@ protected:
         Orvo::XMLNode root;
         EXPECT_TRUE(Orvo::loadConfig(root, L"data\\FX\\effecte.fxf", Orvo::CONFIG_SOURCE_FILE));
         const uint64_t before = platform::gfx::Effect::stagesCompiled();
+        const uint64_t programsBefore = platform::gfx::Effect::programsMade();
         manager().loadEffects(root);
+        EXPECT_EQ(platform::gfx::Effect::programsMade(), programsBefore) << "loading linked programs";
         // The sprite effect, and the terrain's and the trees' of their bundles.
         EXPECT_NE(manager().getEffect(L"Sprite"), nullptr);
         EXPECT_GE(manager().getEffects().size(), 3u);
@@ -48,9 +51,26 @@ protected:
             EXPECT_TRUE(effect->isLoaded()) << platform::os::wideToUtf8(effect->getName());
             if (effect->isLoaded()) {
                 EXPECT_GT(effect->getD3DXEffect()->techniqueCount(), 0u);
+                drawWithEveryPass(*effect->getD3DXEffect());
             }
         }
+        EXPECT_GT(platform::gfx::Effect::programsMade(), programsBefore);
         return platform::gfx::Effect::stagesCompiled() - before;
+    }
+
+    // Begins every pass of every technique, which links its program.
+    static void drawWithEveryPass(platform::gfx::Effect& effect) {
+        for (uint32_t t = 0; t < effect.techniqueCount(); ++t) {
+            ASSERT_EQ(effect.setTechnique(effect.getTechnique(t)), platform::gfx::RESULT_OK);
+            uint32_t passes = 0;
+            ASSERT_EQ(effect.begin(passes, 0), platform::gfx::RESULT_OK);
+            for (uint32_t p = 0; p < passes; ++p) {
+                EXPECT_EQ(effect.beginPass(p), platform::gfx::RESULT_OK)
+                    << effect.getTechniqueDesc(effect.getTechnique(t))->name;
+                effect.endPass();
+            }
+            effect.end();
+        }
     }
 
     std::filesystem::path cacheFolder() const { return folder / "user" / "Game" / "FXCache"; }

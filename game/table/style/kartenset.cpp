@@ -164,6 +164,8 @@ void Kartenset::setVisible(bool visible) {
     if (visible) updateAspects();
 }
 
+void Kartenset::showOnFirstDraw() { updateAspects(); }
+
 void Kartenset::updateAspects() {
     for (uint32_t slot = 0; slot < SLOT_COUNT; ++slot) {
         float ratio = 1.0f;

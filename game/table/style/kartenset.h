@@ -101,6 +101,10 @@ public:
     // False suspends the textures of every slot, true resumes them and
     // refreshes the width/height ratios.
     void setVisible(bool visible);
+    // Shown, but the textures stay as they are: one loaded suspended is
+    // built when a card first draws it. Refreshes the ratios (a suspended
+    // texture knows its size).
+    void showOnFirstDraw();
     // Ratio width / height of every slot; 1 for an empty slot or a texture
     // without height.
     void updateAspects();

@@ -94,6 +94,14 @@ bool StyleManager::loadStylesFile(const std::wstring& path) {
 }
 
 void StyleManager::readConfig(Orvo::XMLNode& node) {
+    struct Reading {
+        bool& flag;
+        bool before;
+        explicit Reading(bool& f) : flag(f), before(f) { flag = true; }
+        ~Reading() { flag = before; }
+        Reading(const Reading&) = delete;
+        Reading& operator=(const Reading&) = delete;
+    } reading(readingConfig_);
     Orvo::readAttribute(node, L"STYLE_PARAM", styleParam_);
     Orvo::readAttribute(node, L"SCALE_PARAM", scaleParam_);
 
@@ -298,7 +306,11 @@ void StyleManager::setKartenset(Kartenset* kartenset) {
     Orvo::Ref<Kartenset> next(kartenset);
     if (currentKartenset_) currentKartenset_->setVisible(false);
     currentKartenset_ = next;
-    kartenset->setVisible(true);
+    if (readingConfig_) {
+        kartenset->showOnFirstDraw();
+    } else {
+        kartenset->setVisible(true);
+    }
     updateKartensetSize();
     currentKartensetName_ = kartenset->getName();
     kartensetChanged(kartenset);

@@ -103,7 +103,10 @@ public:
     // the name is kept as the current card-set name.
     void selectKartenset(const std::wstring& name);
     // Makes the card set current (null is ignored): the old one's textures
-    // are suspended, the new one's resumed, its size computed; signal.
+    // are suspended, the new one's resumed, its size computed; signal. While
+    // the styles are read (readConfig, at start) the new one's textures are
+    // not resumed: the main menu shows no cards, and each comes back when a
+    // card first draws it.
     void setKartenset(Kartenset* kartenset);
 
     // Option setters; each stores and announces the value.
@@ -175,6 +178,8 @@ private:
     KartensetSet* currentSet_ = nullptr;
     Orvo::Ref<Kartenset> currentKartenset_;
     std::wstring currentKartensetName_;
+    // Set while readConfig runs (see setKartenset).
+    bool readingConfig_ = false;
     std::vector<Orvo::Ref<Style>> styles_;
     Orvo::Ref<Style> currentStyle_;
     std::vector<Orvo::Ref<GameStyle>> gameStyles_;

@@ -1,6 +1,7 @@
 // Card-set and background pictures loaded on a real device: slots filled
 // from the files' texture definitions, their ratios, and which card set
-// keeps its textures resident.
+// keeps its textures resident (and when: the card set of the styles read at
+// start is built at its first draw).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,11 +11,13 @@
 #include "engine/core/ref.h"
 #include "engine/core/xml_node.h"
 #include "engine/resources/textures/texture_2d.h"
+#include "engine/runtime/texture_params.h"
 #include "game/table/style/background.h"
 #include "game/table/style/kartenset.h"
 #include "game/table/style/style_manager.h"
 #include "platform/gfx/image.h"
 #include "platform/os/folders.h"
+#include "platform/os/text.h"
 #include "testing/file_test_helpers.h"
 #include "testing/gl_engine_device.h"
 
@@ -83,6 +86,46 @@ TEST_F(StyleTexturesTest, OnlyTheCurrentCardSetKeepsItsTexturesResident) {
     // Choosing the current one again keeps it shown.
     manager.setKartenset(second.get());
     EXPECT_FALSE(secondFace->isSuspended());
+}
+
+// At start (textures loaded suspended, as the game loads them) the styles'
+// card set becomes current without building its textures: the main menu
+// shows no cards. Its ratios are known all the same, and the first draw
+// builds a texture; a card set the player chooses later is built at once.
+TEST_F(StyleTexturesTest, TheCardSetReadAtStartIsBuiltAtItsFirstDraw) {
+    Orvo::TextureDefaults::get().suspendOnLoad = true;
+    const std::wstring tall = writePng("tall.png", 2, 4);
+    folder.write("first.kset",
+                 "<KARTENSET NAME=\"A\">" + platform::os::wideToUtf8(texture(L"HERZ_DAME", tall)) + "</KARTENSET>");
+    folder.write("second.kset",
+                 "<KARTENSET NAME=\"B\">" + platform::os::wideToUtf8(texture(L"HERZ_DAME", tall)) + "</KARTENSET>");
+    const std::wstring folderPath = platform::os::fromNativePath(folder.path().string());
+    Orvo::XMLNode styles;
+    ASSERT_TRUE(Orvo::loadConfigText(styles, L"<STYLES><KARTENSET FILE=\"" + folderPath + L"\\first.kset\"/>" +
+                                                 L"<KARTENSET FILE=\"" + folderPath + L"\\second.kset\"/></STYLES>"));
+    Solitaire::StyleManager& manager = Solitaire::StyleManager::getInstance();
+    manager.readConfig(styles);
+    Kartenset* current = manager.getKartenset();
+    ASSERT_NE(current, nullptr);
+    Orvo::Texture2D* face = current->getTexture(Kartenset::faceSlot(3, 11));
+    ASSERT_NE(face, nullptr);
+    EXPECT_TRUE(face->isSuspended());
+    EXPECT_EQ(face->peekD3DTexture(), nullptr);
+    EXPECT_FLOAT_EQ(current->getAspect(Kartenset::faceSlot(3, 11)), 0.5f);
+    EXPECT_EQ(face->peekD3DTexture(), nullptr) << "the ratio built the texture";
+
+    EXPECT_NE(face->getD3DTexture(), nullptr);
+    EXPECT_FALSE(face->isSuspended());
+
+    // Chosen by the player: built at once.
+    Kartenset* other = nullptr;
+    for (const auto& group : manager.getKartensetSets())
+        for (const auto& entry : group->getEntries())
+            if (entry.kartenset.get() != current) other = entry.kartenset.get();
+    ASSERT_NE(other, nullptr);
+    manager.setKartenset(other);
+    EXPECT_NE(other->getTexture(Kartenset::faceSlot(3, 11))->peekD3DTexture(), nullptr);
+    EXPECT_TRUE(face->isSuspended());
 }
 
 TEST_F(StyleTexturesTest, BackgroundCandidatesFromItsTextureDefinitions) {

@@ -443,9 +443,19 @@ Result Effect::beginPass(uint32_t index) {
     if (!inBegin_ || activePass_ >= 0 || !tech || index >= tech->passes.size() || !contextAlive())
         return RESULT_INVALID_CALL;
     const Pass& pass = tech->passes[index];
+    uint32_t program = 0;
+    if (pass.program >= 0) {
+        Program& made = *passPrograms_[size_t(pass.program)];
+        if (made.state == Program::State::Waiting) {
+            std::string errors;
+            if (!linkProgram(made, nullptr, errors) && linkErrors_) linkErrors_(errors);
+        }
+        if (made.state != Program::State::Linked) return RESULT_FAIL;
+        program = made.glProgram;
+    }
     for (const auto& rs : pass.renderStates) device_->setRenderState(rs.state, rs.value);
     for (const auto& [unit, ss] : pass.samplerStates) device_->setSamplerState(unit, ss.state, ss.value);
-    device_->setProgram(pass.program);
+    device_->setProgram(program);
     upload();
     bindTextures();
     activePass_ = int32_t(index);

@@ -94,8 +94,21 @@ struct EffectCompileOptions {
     // Compiles without optimisation for shader debuggers.
     bool debug = false;
     // Linked programs kept from an earlier build (see EffectProgramStore);
-    // none when null.
+    // none when null. With linkOnFirstUse the store must live as long as
+    // the effect.
     EffectProgramStore* programs = nullptr;
+    // Builds the effect (parameters, techniques, passes, every check of
+    // the file) without compiling any GLSL: a pass's program is compiled and
+    // linked when the pass is first begun. A driver keeps a sizeable share of
+    // memory for every linked program, so programs no one draws with cost
+    // nothing. GLSL errors then surface at that first use: beginPass fails
+    // and linkErrors gets the compiler's text.
+    bool linkOnFirstUse = false;
+    // With linkOnFirstUse: the compiler's text of a program that failed at
+    // its first use, and a note after a program built at its first use went
+    // into `programs`.
+    std::function<void(const std::string& errors)> linkErrors;
+    std::function<void()> programKept;
 };
 
 class Effect {
@@ -106,10 +119,15 @@ public:
                          std::unique_ptr<Effect>& out, std::string& errors);
     ~Effect();
     Effect(const Effect&) = delete;
+    Effect& operator=(const Effect&) = delete;
     // Shader stages compiled from GLSL by every effect of the process so
     // far: what a kept program saves.
     static uint64_t stagesCompiled();
-    Effect& operator=(const Effect&) = delete;
+    // GL programs made by every effect of the process so far, linked from
+    // their stages or taken from a kept program.
+    static uint64_t programsMade();
+    // GL programs this effect holds now.
+    uint32_t linkedProgramCount() const { return uint32_t(programs_.size()); }
 
     // Parameters, in declaration order.
     uint32_t parameterCount() const;
@@ -167,7 +185,8 @@ public:
     Result setTexture(ParameterHandle parameter, std::shared_ptr<Texture> texture);
     Result getTexture(ParameterHandle parameter, std::shared_ptr<Texture>& texture) const;
 
-    // Drawing. begin returns the technique's pass count.
+    // Drawing. begin returns the technique's pass count. beginPass fails,
+    // changing nothing, when the pass's program cannot be built.
     Result begin(uint32_t& passes, uint32_t flags);
     Result beginPass(uint32_t pass);
     // Makes values changed inside a pass effective for the next draw.
@@ -182,6 +201,7 @@ public:
     // Pieces of the compiler, shared by effect*.cpp only.
     struct Parameter;
     struct Pass;
+    struct Program;
     struct Technique;
 
 private:
@@ -196,6 +216,10 @@ private:
     void saveStates(const Technique& technique, uint32_t flags);
     void restoreStates();
     bool contextAlive() const;
+    // Compiles and links the program once (from the kept programs when one
+    // is there); false when it cannot be built. `shaders`, when given,
+    // shares compiled stages between the programs of one build by name.
+    bool linkProgram(Program& program, std::map<std::string, uint32_t>* shaders, std::string& errors);
     friend class EffectBuilder;
 
     Device* device_ = nullptr;
@@ -205,6 +229,11 @@ private:
     std::map<std::string, uint32_t> parameterNames_;  // names and aliases -> index
     std::vector<std::unique_ptr<Technique>> techniques_;
     std::vector<uint32_t> programs_;  // GL programs, owned
+    std::vector<std::unique_ptr<Program>> passPrograms_;
+    std::vector<std::string> sourceFiles_;  // named in compiler texts
+    EffectProgramStore* store_ = nullptr;
+    std::function<void(const std::string&)> linkErrors_;
+    std::function<void()> programKept_;
     uint32_t uniformBuffer_ = 0;
     uint32_t uniformBytes_ = 0;
     std::vector<uint8_t> staging_;  // std140 image of the uniform buffer

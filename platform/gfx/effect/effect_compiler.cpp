@@ -230,7 +230,117 @@ GLuint compileStage(GLenum kind, const std::string& source, const std::vector<st
     return shader;
 }
 
+// The kept program of that key, linked; 0 when there is none or the
+// driver refuses it (another driver version, a damaged entry).
+GLuint programFromStore(EffectProgramStore& store, const std::string& binaryKey) {
+    auto it = store.programs.find(binaryKey);
+    if (it == store.programs.end() || it->second.bytes.empty()) return 0;
+    GLuint program = glCreateProgram();
+    glProgramBinary(program, GLenum(it->second.format), it->second.bytes.data(), GLsizei(it->second.bytes.size()));
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok) return program;
+    glDeleteProgram(program);
+    store.programs.erase(it);
+    return 0;
+}
+
+// Whether the driver handed the program out and the store took it.
+bool keepProgram(EffectProgramStore& store, const std::string& binaryKey, GLuint program) {
+    GLint length = 0;
+    glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
+    if (length <= 0) return false;
+    EffectProgramBinary binary;
+    binary.bytes.resize(size_t(length));
+    GLenum format = 0;
+    GLsizei written = 0;
+    glGetProgramBinary(program, length, &written, &format, binary.bytes.data());
+    if (written <= 0) return false;
+    binary.bytes.resize(size_t(written));
+    binary.format = uint32_t(format);
+    store.programs[binaryKey] = std::move(binary);
+    store.added = true;
+    return true;
+}
+
+uint64_t effectProgramsMade = 0;
+
 }  // namespace
+
+bool Effect::linkProgram(Program& made, std::map<std::string, uint32_t>* shaders, std::string& errors) {
+    if (made.state != Program::State::Waiting) return made.state == Program::State::Linked;
+    made.state = Program::State::Failed;
+    const bool keep = store_ != nullptr && driverKeepsPrograms();
+    const std::string binaryKey = keep ? programKey(made.vertexSource, made.fragmentSource) : std::string();
+    GLuint program = keep ? programFromStore(*store_, binaryKey) : 0;
+    bool kept = false;
+    if (program == 0) {
+        // A stage compiled for this program alone goes with it.
+        auto stage = [&](GLenum kind, const std::string& name, const std::string& source) -> GLuint {
+            const bool vertex = kind == GL_VERTEX_SHADER;
+            const std::string key = (vertex ? "v:" : "f:") + name;
+            if (shaders) {
+                auto it = shaders->find(key);
+                if (it != shaders->end()) return it->second;
+            }
+            const GLuint shader = compileStage(kind, source, sourceFiles_, errors,
+                                               (vertex ? "vertex shader " : "fragment shader ") + name);
+            if (shaders) (*shaders)[key] = shader;
+            return shader;
+        };
+        const GLuint v = stage(GL_VERTEX_SHADER, made.vertexName, made.vertexSource);
+        const GLuint f = stage(GL_FRAGMENT_SHADER, made.fragmentName, made.fragmentSource);
+        auto dropStages = [&] {
+            if (shaders) return;
+            if (v) glDeleteShader(v);
+            if (f) glDeleteShader(f);
+        };
+        if (!v || !f) {
+            dropStages();
+            return false;
+        }
+        program = glCreateProgram();
+        if (keep) glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+        glAttachShader(program, v);
+        glAttachShader(program, f);
+        glLinkProgram(program);
+        glDetachShader(program, v);
+        glDetachShader(program, f);
+        dropStages();
+        GLint ok = 0, length = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+        if (!ok) {
+            std::string log(size_t(std::max(length, 1)), '\0');
+            glGetProgramInfoLog(program, GLsizei(log.size()), nullptr, log.data());
+            log.resize(std::strlen(log.c_str()));
+            errors += made.what + ": link failed:\n" + translateLog(log, sourceFiles_);
+            glDeleteProgram(program);
+            return false;
+        }
+        if (keep) kept = keepProgram(*store_, binaryKey, program);
+    }
+    ++effectProgramsMade;
+    programs_.push_back(program);
+    GLuint block = glGetUniformBlockIndex(program, "orvo_Params");
+    if (block != GL_INVALID_INDEX) glUniformBlockBinding(program, block, 0);
+    GLint previous = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
+    glUseProgram(program);
+    for (const auto& p : parameters_) {
+        if (!p->isTexture()) continue;
+        GLint location = glGetUniformLocation(program, p->desc.name.c_str());
+        if (location >= 0) glUniform1i(location, GLint(p->unit));
+    }
+    glUseProgram(GLuint(previous));
+    made.glProgram = program;
+    made.state = Program::State::Linked;
+    // The stages' text is not needed any more.
+    made.vertexSource = std::string();
+    made.fragmentSource = std::string();
+    if (kept && programKept_) programKept_();
+    return true;
+}
 
 class EffectBuilder {
 public:
@@ -243,6 +353,7 @@ public:
 
     Result build(const std::string& source) {
         if (!preprocess(source, options_, src_, errors_) || !parseEffect(src_, tree_, errors_)) return RESULT_FAIL;
+        e_.sourceFiles_ = src_.files;
         if (!buildParameters() || !buildTechniques() || !buildUniformBuffer()) return RESULT_FAIL;
         return RESULT_OK;
     }
@@ -333,99 +444,30 @@ private:
         return s;
     }
 
-    GLuint shaderFor(const ShaderBlock& block, const std::string& source) {
-        auto key = std::make_pair(int(block.kind), block.name);
-        auto it = shaders_.find(key);
-        if (it != shaders_.end()) return it->second;
-        if (block.kind == BlockKind::Fragment && colorOutputOf(block.lines).empty()) {
-            fail(block.where, "fragment shader " + block.name +
-                                  " needs its colour output for the alpha test: declare `out vec4 name;` (or one "
-                                  "at location 0)");
-            return shaders_[key] = 0;
-        }
-        std::string what = (block.kind == BlockKind::Vertex ? "vertex shader " : "fragment shader ") + block.name;
-        GLuint shader = compileStage(block.kind == BlockKind::Vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, source,
-                                     src_.files, errors_, what);
-        shaders_[key] = shader;
-        return shader;
-    }
-
-    GLuint programFor(const ShaderBlock& vs, const ShaderBlock& fs, const std::string& what) {
+    // The program of a pair of blocks, made once per pair; -1 (with the
+    // reason) when it cannot be. Linked now unless the effect links on
+    // first use.
+    int32_t programFor(const ShaderBlock& vs, const ShaderBlock& fs, const std::string& what) {
         auto key = std::make_pair(vs.name, fs.name);
         auto it = programs_.find(key);
         if (it != programs_.end()) return it->second;
-        const std::string vsSource = stageSource(vs), fsSource = stageSource(fs);
-        EffectProgramStore* store = options_.programs;
-        const bool keep = store != nullptr && driverKeepsPrograms();
-        const std::string binaryKey = keep ? programKey(vsSource, fsSource) : std::string();
-        GLuint program = keep ? programFromStore(*store, binaryKey) : 0;
-        if (program == 0) {
-            GLuint v = shaderFor(vs, vsSource), f = shaderFor(fs, fsSource);
-            if (!v || !f) return programs_[key] = 0;
-            program = glCreateProgram();
-            if (keep) glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
-            glAttachShader(program, v);
-            glAttachShader(program, f);
-            glLinkProgram(program);
-            glDetachShader(program, v);
-            glDetachShader(program, f);
-            GLint ok = 0, length = 0;
-            glGetProgramiv(program, GL_LINK_STATUS, &ok);
-            glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-            if (!ok) {
-                std::string log(size_t(std::max(length, 1)), '\0');
-                glGetProgramInfoLog(program, GLsizei(log.size()), nullptr, log.data());
-                log.resize(std::strlen(log.c_str()));
-                errors_ += what + ": link failed:\n" + translateLog(log, src_.files);
-                glDeleteProgram(program);
-                return programs_[key] = 0;
-            }
-            if (keep) keepProgram(*store, binaryKey, program);
+        if (colorOutputOf(fs.lines).empty()) {
+            fail(fs.where, "fragment shader " + fs.name +
+                               " needs its colour output for the alpha test: declare `out vec4 name;` (or one "
+                               "at location 0)");
+            return programs_[key] = -1;
         }
-        e_.programs_.push_back(program);
-        GLuint block = glGetUniformBlockIndex(program, "orvo_Params");
-        if (block != GL_INVALID_INDEX) glUniformBlockBinding(program, block, 0);
-        GLint previous = 0;
-        glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
-        glUseProgram(program);
-        for (const auto& p : e_.parameters_) {
-            if (!p->isTexture()) continue;
-            GLint location = glGetUniformLocation(program, p->desc.name.c_str());
-            if (location >= 0) glUniform1i(location, GLint(p->unit));
-        }
-        glUseProgram(GLuint(previous));
-        return programs_[key] = program;
-    }
-
-    // The kept program of that key, linked; 0 when there is none or the
-    // driver refuses it (another driver version, a damaged entry).
-    static GLuint programFromStore(EffectProgramStore& store, const std::string& binaryKey) {
-        auto it = store.programs.find(binaryKey);
-        if (it == store.programs.end() || it->second.bytes.empty()) return 0;
-        GLuint program = glCreateProgram();
-        glProgramBinary(program, GLenum(it->second.format), it->second.bytes.data(), GLsizei(it->second.bytes.size()));
-        GLint ok = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (ok) return program;
-        glDeleteProgram(program);
-        store.programs.erase(it);
-        return 0;
-    }
-
-    static void keepProgram(EffectProgramStore& store, const std::string& binaryKey, GLuint program) {
-        GLint length = 0;
-        glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
-        if (length <= 0) return;
-        EffectProgramBinary binary;
-        binary.bytes.resize(size_t(length));
-        GLenum format = 0;
-        GLsizei written = 0;
-        glGetProgramBinary(program, length, &written, &format, binary.bytes.data());
-        if (written <= 0) return;
-        binary.bytes.resize(size_t(written));
-        binary.format = uint32_t(format);
-        store.programs[binaryKey] = std::move(binary);
-        store.added = true;
+        auto program = std::make_unique<Effect::Program>();
+        program->what = what;
+        program->vertexName = vs.name;
+        program->fragmentName = fs.name;
+        program->vertexSource = stageSource(vs);
+        program->fragmentSource = stageSource(fs);
+        Effect::Program& made = *program;
+        const auto index = int32_t(e_.passPrograms_.size());
+        e_.passPrograms_.push_back(std::move(program));
+        if (!options_.linkOnFirstUse && !e_.linkProgram(made, &shaders_, errors_)) return programs_[key] = -1;
+        return programs_[key] = index;
     }
 
     bool buildTechniques() {
@@ -466,7 +508,7 @@ private:
                     if (!fs) ok = fail(passDecl.where, what + ": no fragment shader named " + pass.desc.fragmentShader);
                     if (!vs || !fs) continue;
                     pass.program = programFor(*vs, *fs, what);
-                    if (!pass.program) ok = false;
+                    if (pass.program < 0) ok = false;
                     used.insert(names[vs].begin(), names[vs].end());
                     used.insert(names[fs].begin(), names[fs].end());
                     used.insert(sharedNames.begin(), sharedNames.end());
@@ -527,11 +569,13 @@ private:
     PreprocessedSource src_;
     EffectTree tree_;
     std::string declarations_;
-    std::map<std::pair<int, std::string>, GLuint> shaders_;
-    std::map<std::pair<std::string, std::string>, GLuint> programs_;
+    std::map<std::string, uint32_t> shaders_;  // "v:name" or "f:name"
+    std::map<std::pair<std::string, std::string>, int32_t> programs_;
 };
 
 uint64_t Effect::stagesCompiled() { return effectStagesCompiled; }
+
+uint64_t Effect::programsMade() { return effectProgramsMade; }
 
 Result Effect::create(Device& device, const std::string& source, const EffectCompileOptions& options,
                       std::unique_ptr<Effect>& out, std::string& errors) {
@@ -541,12 +585,19 @@ Result Effect::create(Device& device, const std::string& source, const EffectCom
     effect->device_ = &device;
     effect->context_ = device.glContextState();
     effect->pool_ = options.pool;
+    effect->store_ = options.programs;
+    if (options.linkOnFirstUse) {
+        effect->linkErrors_ = options.linkErrors;
+        effect->programKept_ = options.programKept;
+    }
     if (effect->context_.expired()) {
         errors = "no graphics device";
         return RESULT_INVALID_CALL;
     }
     EffectBuilder builder(*effect, options, errors);
     Result r = builder.build(source);
+    // Built now: the store is the caller's only for the call.
+    if (!options.linkOnFirstUse) effect->store_ = nullptr;
     if (failed(r)) return r;
     if (!effect->techniques_.empty()) effect->current_ = TechniqueHandle{1};
     out = std::move(effect);

@@ -36,10 +36,23 @@ struct Effect::Parameter {
 
 struct Effect::Pass {
     PassDesc desc;
-    uint32_t program = 0;  // 0: the device's built-in program
+    // Index into the effect's programs; -1: the device's built-in program.
+    int32_t program = -1;
     std::vector<effectsrc::RenderStateValue> renderStates;
     // Texture unit and state, the parameter's defaults merged with the pass's.
     std::vector<std::pair<uint32_t, effectsrc::SamplerStateValue>> samplerStates;
+};
+
+// The GL program of a pair of shader blocks, shared by the passes that name
+// the pair. Its stages' text is made when the effect is built; the program is
+// compiled and linked then (or at its first use when the effect links on first use).
+struct Effect::Program {
+    enum class State { Waiting, Linked, Failed };
+    std::string what;  // "pass P of technique T", for error texts
+    std::string vertexName, fragmentName;
+    std::string vertexSource, fragmentSource;
+    uint32_t glProgram = 0;
+    State state = State::Waiting;
 };
 
 struct Effect::Technique {

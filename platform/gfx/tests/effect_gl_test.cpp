@@ -1,6 +1,7 @@
 // Effects on the device: every setter reaching the shader, the matrix
 // convention, pass states applied and restored, MRT, includes and macros,
-// shared pools, large arrays and the compiler's error text.
+// shared pools, large arrays, the compiler's error text, and effects that
+// link a pass's program only when it is first drawn with.
 
 #include <cstring>
 
@@ -671,6 +672,150 @@ technique T { pass { VertexShader = VS; PixelShader = FS; } }
     device->clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
     drawWith(*fresh);
     EXPECT_EQ(rgb(5, 5), 0x00FF00u);
+}
+
+// Two techniques over a texture, a vector and a shared pass: what an effect
+// linking on first use builds and draws must equal what one linked at once does.
+const char* kFirstUseEffect = R"(
+param vec4 g_Tint = {1, 1, 1, 1};
+param sampler2D g_Texture;
+fragment Textured { in vec2 vUv; out vec4 color; void main() { color = texture(g_Texture, vUv) * g_Tint; } }
+fragment Plain { out vec4 color; void main() { color = g_Tint; } }
+technique Textured { pass { VertexShader = VS; PixelShader = Textured; } }
+technique Plain { pass A { VertexShader = VS; PixelShader = Plain; } pass B { VertexShader = VS; PixelShader = Plain; } }
+)";
+
+TEST_F(EffectTest, AnEffectLinkingOnFirstUseLinksOnlyWhatIsDrawnAndDrawsTheSame) {
+    const auto texture = makeTexture(2, 2, {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu});
+    // The pixels of both techniques, from an effect built either way.
+    auto drawBoth = [&](Effect& effect) {
+        std::vector<uint32_t> pixels;
+        EXPECT_EQ(effect.setTexture(effect.getParameterByName("g_Texture"), texture), RESULT_OK);
+        EXPECT_EQ(effect.setVector(effect.getParameterByName("g_Tint"), Vector4(1.0f, 0.5f, 1.0f, 1.0f)), RESULT_OK);
+        for (const char* technique : {"Textured", "Plain"}) {
+            device->clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+            EXPECT_EQ(effect.setTechnique(effect.getTechniqueByName(technique)), RESULT_OK);
+            drawWith(effect);
+            for (uint32_t y : {2u, 12u})
+                for (uint32_t x : {4u, 28u}) pixels.push_back(rgb(x, y));
+        }
+        return pixels;
+    };
+    auto eager = compile(kFirstUseEffect);
+    ASSERT_TRUE(eager);
+    EXPECT_EQ(eager->linkedProgramCount(), 2u);
+    const std::vector<uint32_t> expected = drawBoth(*eager);
+    // The texture reached the first technique (its corners differ), the
+    // tint the second.
+    EXPECT_NE(expected[0], expected[3]);
+    EXPECT_EQ(expected[4], expected[7]);
+    EXPECT_NE(expected[4] & 0x00FF00u, 0u);
+    EXPECT_NE(expected[4] & 0x00FF00u, 0x00FF00u);
+
+    EffectCompileOptions options;
+    options.linkOnFirstUse = true;
+    const uint64_t stagesBefore = Effect::stagesCompiled(), programsBefore = Effect::programsMade();
+    auto lazy = compile(kFirstUseEffect, options);
+    ASSERT_TRUE(lazy);
+    EXPECT_EQ(Effect::stagesCompiled(), stagesBefore);
+    EXPECT_EQ(Effect::programsMade(), programsBefore);
+    EXPECT_EQ(lazy->linkedProgramCount(), 0u);
+    // Everything but drawing works without a program.
+    EXPECT_EQ(lazy->techniqueCount(), 2u);
+    EXPECT_TRUE(lazy->isParameterUsed(lazy->getParameterByName("g_Texture"), lazy->getTechniqueByName("Textured")));
+    EXPECT_FALSE(lazy->isParameterUsed(lazy->getParameterByName("g_Texture"), lazy->getTechniqueByName("Plain")));
+    EXPECT_EQ(lazy->linkedProgramCount(), 0u);
+
+    EXPECT_EQ(drawBoth(*lazy), expected);
+    // One program per pair of blocks, the second technique's two passes
+    // sharing theirs; drawing again links nothing more.
+    EXPECT_EQ(lazy->linkedProgramCount(), 2u);
+    EXPECT_EQ(Effect::programsMade(), programsBefore + 2);
+    EXPECT_EQ(drawBoth(*lazy), expected);
+    EXPECT_EQ(Effect::programsMade(), programsBefore + 2);
+}
+
+TEST_F(EffectTest, AnEffectLinkingOnFirstUseChecksItsFileAtOnceAndReportsGlslAtTheFirstDraw) {
+    EffectCompileOptions options;
+    options.sourceName = "test.fx";
+    options.linkOnFirstUse = true;
+    // What needs no compiler is refused at once, as before.
+    const char* refused[] = {
+        "fragment FS { out vec4 c; void main() { c = vec4(1.0); } }\n"
+        "technique T { pass P { VertexShader = Missing; PixelShader = FS; } }\n",
+        "fragment FS { void main() { } }\ntechnique T { pass { VertexShader = VS; PixelShader = FS; } }\n",
+        "technique T { pass P { Bogus = 1; } }\n",
+    };
+    for (const char* source : refused) {
+        SCOPED_TRACE(source);
+        std::unique_ptr<Effect> effect;
+        std::string errors;
+        EXPECT_LT(Effect::create(*device, std::string(kQuadShaders) + source, options, effect, errors), 0);
+        EXPECT_EQ(effect, nullptr);
+        EXPECT_FALSE(errors.empty());
+    }
+
+    // A GLSL error: the pass fails at its first use, once reported with the
+    // file and line, and changes no state; the other technique draws.
+    std::vector<std::string> reported;
+    options.linkErrors = [&reported](const std::string& errors) { reported.push_back(errors); };
+    auto effect = compile(R"(fragment Bad {
+out vec4 color;
+void main() { color = undefinedThing; }
+}
+fragment Good { out vec4 color; void main() { color = vec4(0.0, 1.0, 0.0, 1.0); } }
+technique Bad { pass { VertexShader = VS; PixelShader = Bad; CullMode = CW; } }
+technique Good { pass { VertexShader = VS; PixelShader = Good; } }
+)",
+                          options);
+    ASSERT_TRUE(effect);
+    EXPECT_TRUE(reported.empty());
+    const uint32_t cull = device->getRenderState(RS_CULLMODE);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        uint32_t passes = 0;
+        ASSERT_EQ(effect->begin(passes, 0), RESULT_OK);
+        EXPECT_LT(effect->beginPass(0), 0);
+        EXPECT_FALSE(effect->isInPass());
+        EXPECT_EQ(device->getRenderState(RS_CULLMODE), cull);
+        EXPECT_EQ(effect->end(), RESULT_OK);
+    }
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NE(reported[0].find("test.fx(17"), std::string::npos) << reported[0];
+    EXPECT_EQ(effect->linkedProgramCount(), 0u);
+
+    device->clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    ASSERT_EQ(effect->setTechnique(effect->getTechniqueByName("Good")), RESULT_OK);
+    drawWith(*effect);
+    EXPECT_EQ(rgb(5, 5), 0x00FF00u);
+}
+
+TEST_F(EffectTest, AProgramLinkedAtItsFirstUseIsKeptAndTheNextEffectCompilesNone) {
+    EffectProgramStore store;
+    int kept = 0;
+    EffectCompileOptions options;
+    options.linkOnFirstUse = true;
+    options.programs = &store;
+    options.programKept = [&kept] { ++kept; };
+    const char* body = R"(
+fragment FS { out vec4 color; void main() { color = vec4(0.0, 0.0, 1.0, 1.0); } }
+technique T { pass { VertexShader = VS; PixelShader = FS; } }
+)";
+    auto first = compile(body, options);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(store.programs.empty());
+    drawWith(*first);
+    if (store.programs.empty()) GTEST_SKIP() << "the driver hands out no programs";
+    EXPECT_EQ(kept, 1);
+    EXPECT_EQ(store.programs.size(), 1u);
+
+    const uint64_t stages = Effect::stagesCompiled();
+    auto second = compile(body, options);
+    ASSERT_TRUE(second);
+    device->clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    drawWith(*second);
+    EXPECT_EQ(rgb(5, 5), 0x0000FFu);
+    EXPECT_EQ(Effect::stagesCompiled(), stages);
+    EXPECT_EQ(kept, 1);
 }
 
 }  // namespace
