@@ -26,14 +26,12 @@
 #include "engine/render/render_manager.h"
 #include "engine/render/render_pass.h"
 #include "engine/render/tests/pipeline_frame.h"
-#include "engine/resources/textures/texture_cube.h"
+#include "engine/render/tests/render_scene_assets.h"
 #include "engine/resources/textures/texture_description.h"
-#include "engine/resources/textures/texture_manager.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/input/direct_input_interface.h"
 #include "engine/runtime/input/tastatur_layout.h"
 #include "engine/runtime/input/tastatur_layout_manager.h"
-#include "engine/runtime/mesh_store.h"
 #include "engine/runtime/orvo_engine.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/camera_manager.h"
@@ -95,22 +93,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(resourcetest::loadShippedGameEffects());
         Orvo::loadSceneEffects();
         Orvo::loadDeferredEffects();
-        Orvo::MeshStore& store = *Orvo::D3DInterface::getInstance().getMeshStore();
-        for (const auto& [name, file] : {std::pair{L"Boden", "ground_plane.gltf"},
-                                         {L"Kiste", "green_block.gltf"},
-                                         {L"See", "water_plane.gltf"},
-                                         {L"Spiegel", "mirror_block.gltf"},
-                                         {L"Kugel", "light_sphere.gltf"}}) {
-            Orvo::StaticMesh* mesh = Orvo::StaticMesh::load(name, scenetest::testDataFile(file));
-            ASSERT_NE(mesh, nullptr) << file;
-            store.addMesh(mesh);
-            mesh->release();
-        }
-        auto* cube = new Orvo::TextureCube();
-        cube->setName(L"Umgebung");
-        ASSERT_TRUE(cube->create(32, 1, Orvo::TEXUSAGE_RENDERTARGET, gfx::FMT_A8R8G8B8, Orvo::TEXPOOL_DEFAULT));
-        Orvo::TextureManager::getInstance()->addTexture(cube);
-        cube->release();
+        ASSERT_NO_FATAL_FAILURE(rendertest::loadRenderSceneAssets(32));
 
         Orvo::XMLNode layouts;
         ASSERT_TRUE(Orvo::loadConfigText(layouts, kConsolePipelineLayout));

@@ -39,6 +39,7 @@
 #include "engine/render/render_pass.h"
 #include "engine/render/shadow_pass.h"
 #include "engine/render/tests/pipeline_frame.h"
+#include "engine/render/tests/render_scene_assets.h"
 #include "engine/render/water_pass.h"
 #include "engine/resources/effects/effect.h"
 #include "engine/resources/effects/effect_manager.h"
@@ -47,7 +48,6 @@
 #include "engine/resources/textures/texture_description.h"
 #include "engine/resources/textures/texture_manager.h"
 #include "engine/runtime/d3d_interface.h"
-#include "engine/runtime/mesh_store.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/objekt_manager.h"
 #include "engine/scene/scene_graph.h"
@@ -127,22 +127,7 @@ protected:
         if (HasFatalFailure()) return;
         loadShippedEffects(true);
         if (HasFatalFailure()) return;
-        Orvo::MeshStore& store = *Orvo::D3DInterface::getInstance().getMeshStore();
-        for (const auto& [name, file] : {std::pair{L"Boden", "ground_plane.gltf"},
-                                         {L"Kiste", "green_block.gltf"},
-                                         {L"See", "water_plane.gltf"},
-                                         {L"Spiegel", "mirror_block.gltf"},
-                                         {L"Kugel", "light_sphere.gltf"}}) {
-            Orvo::StaticMesh* mesh = Orvo::StaticMesh::load(name, scenetest::testDataFile(file));
-            ASSERT_NE(mesh, nullptr) << file;
-            store.addMesh(mesh);
-            mesh->release();
-        }
-        cube = new Orvo::TextureCube();
-        cube->setName(L"Umgebung");
-        ASSERT_TRUE(cube->create(kCubeEdge, 1, Orvo::TEXUSAGE_RENDERTARGET, gfx::FMT_A8R8G8B8, Orvo::TEXPOOL_DEFAULT));
-        Orvo::TextureManager::getInstance()->addTexture(cube);
-        cube->release();
+        ASSERT_NO_FATAL_FAILURE(rendertest::loadRenderSceneAssets(kCubeEdge, &cube));
 
         graph = std::make_unique<Orvo::SceneGraph>();
         manager = std::make_unique<Orvo::ObjektManager>();
