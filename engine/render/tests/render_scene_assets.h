@@ -37,8 +37,8 @@ inline void loadRenderSceneAssets(uint32_t cubeEdge, Orvo::TextureCube** cubeOut
     }
     auto* cube = new Orvo::TextureCube();
     cube->setName(L"Umgebung");
-    ASSERT_TRUE(cube->create(cubeEdge, 1, Orvo::TEXUSAGE_RENDERTARGET, platform::gfx::FMT_A8R8G8B8,
-                             Orvo::TEXPOOL_DEFAULT));
+    ASSERT_TRUE(
+        cube->create(cubeEdge, 1, Orvo::TEXUSAGE_RENDERTARGET, platform::gfx::FMT_A8R8G8B8, Orvo::TEXPOOL_DEFAULT));
     Orvo::TextureManager::getInstance()->addTexture(cube);
     cube->release();
     if (cubeOut) *cubeOut = cube;
