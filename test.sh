@@ -2,6 +2,9 @@
 # Installs what is missing, builds everything and runs every test.
 #   BUILD_DIR            build folder (default: build)
 #   SKIP_ASAN=1          skip the sanitizer pass
+#   TEST_PROCESSES=mode  how CTest runs the test programs (mixed, case or
+#                        program; default: program on two cores or fewer,
+#                        mixed above)
 #   ORVO_FORMAT_CHECK=0  skip the check that every source is formatted as
 #                        .clang-format says (scripts/format.sh --check)
 set -euo pipefail
@@ -21,8 +24,18 @@ if [ "${ORVO_FORMAT_CHECK:-1}" = "1" ]; then
   ./scripts/format.sh --check
 fi
 
+# On two cores or fewer the GL and audio programs run whole only (every
+# case still runs, and the cases named to need a fresh process keep an entry
+# of their own): their cases' extra processes, each starting a device, cost
+# more than the cores can run beside the build's other work. With more
+# cores each case also runs in a process of its own (ORVO_TEST_PROCESSES).
+# TEST_PROCESSES=mixed|case|program overrides the choice.
+if [ "$jobs" -le 2 ]; then processes=program; else processes=mixed; fi
+processes=${TEST_PROCESSES:-$processes}
+
 # Warnings in our code fail the build here, so none can land.
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_WERROR=ON >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_WERROR=ON \
+  -DORVO_TEST_PROCESSES="$processes" >/dev/null
 cmake --build "$build" -j"$jobs"
 ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300
 

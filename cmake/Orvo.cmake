@@ -347,11 +347,11 @@ function(orvo_register_tests exe library label kind fresh own)
     # while the other cores sit idle. A folder raises it for a program that
     # runs far longer than the rest (game/app).
     set_tests_properties(${name} PROPERTIES LABELS ${label} COST 60)
-    if(per_case)
-      # A program run whole beside its cases holds all of them in one entry:
-      # it gets three times the default limit once per run (ctest --timeout
-      # applies to one entry), since on two busy cores the application's GL
-      # program alone passed 300 seconds.
+    if(per_case OR kind STREQUAL "gl")
+      # A GL program run whole holds all its cases in one entry: it gets
+      # three times the default limit once per run (ctest --timeout applies
+      # to one entry), since on two busy cores the application's GL program
+      # alone passed 300 seconds.
       math(EXPR whole_timeout "900 * ${repeat}")
       set_tests_properties(${name} PROPERTIES TIMEOUT ${whole_timeout})
     elseif(repeat GREATER 1)
