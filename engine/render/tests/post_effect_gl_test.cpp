@@ -76,13 +76,17 @@ protected:
         SceneGlTest::TearDown();
     }
 
-    PostEffect& make(const std::wstring& text) {
+    // An effect of the chain, made from its description; given a G-buffer,
+    // it is drawn for the deferred renderer and reads that G-buffer, which
+    // must outlive it.
+    PostEffect& make(const std::wstring& text, Orvo::PostEffectGBuffer* deferredFrom = nullptr) {
         Orvo::XMLNode node = orvotest::parse(text);
-        effects.emplace_back(Orvo::createPostEffect(node, chain.get(), nullptr));
+        effects.emplace_back(Orvo::createPostEffect(node, chain.get(), deferredFrom));
         PostEffect& effect = *effects.back();
         effect.loadEffect();
         EXPECT_TRUE(effect.isLoaded());
         if (effect.attachToChain()) chain->createExtraTargets();
+        if (deferredFrom) effect.setDeferred(true);
         return effect;
     }
 
@@ -562,13 +566,10 @@ TEST_F(PostEffectGlTest, DepthOfFieldBlursOnlyWhatIsOutOfFocus) {
     // eye distances: 21 units (in focus) on the left, far away on the right.
     PostTestGBuffer gbuffer;
     gbuffer.depth = postTestDistances(*device, 32, 16, [](uint32_t x, uint32_t) { return x < 16 ? 21.0f : 1e30f; });
-    Orvo::XMLNode node = orvotest::parse(
+    PostEffect& deferred = make(
         L"<POSTEFFECT NAME=\"DofDeferred\" TYPE=\"DOF_COMBINE\" EFFECT=\"PostDepthOfField\" MAKE_ORIGINAL=\"0\">"
-        L"<FOCAL FOCAL_DIST=\"21\" FOCAL_LENGTH=\"1\" USE_CAMERA_PARAMS=\"0\"/></POSTEFFECT>");
-    effects.emplace_back(Orvo::createPostEffect(node, chain.get(), &gbuffer));
-    PostEffect& deferred = *effects.back();
-    deferred.loadEffect();
-    deferred.setDeferred(true);
+        L"<FOCAL FOCAL_DIST=\"21\" FOCAL_LENGTH=\"1\" USE_CAMERA_PARAMS=\"0\"/></POSTEFFECT>",
+        &gbuffer);
     fillImage(0xFF000000u, {{8, 8}, {24, 8}});
     const std::vector<uint32_t> fromGBuffer = draw(deferred, camera.get());
     EXPECT_EQ(at(fromGBuffer, 8, 8), 0xFFFFFFFFu);
@@ -664,13 +665,10 @@ TEST_F(PostEffectGlTest, DeferredMotionBlurFollowsTheGBuffersDistances) {
     resize(32, 32);
     PostTestGBuffer gbuffer;
     gbuffer.depth = postTestDistances(*device, 32, 32, [](uint32_t, uint32_t y) { return y < 16 ? 5.0f : 1e30f; });
-    Orvo::XMLNode node = orvotest::parse(
+    PostEffect& blur = make(
         L"<POSTEFFECT NAME=\"Motion\" TYPE=\"MOTION_BLUR\" EFFECT=\"PostMotionBlur\" "
-        L"MAKE_ORIGINAL=\"0\"><FLOAT_PARAM_1 VALUE=\"1\"/><FLOAT_PARAM_3 VALUE=\"1\"/></POSTEFFECT>");
-    effects.emplace_back(Orvo::createPostEffect(node, chain.get(), &gbuffer));
-    PostEffect& blur = *effects.back();
-    blur.loadEffect();
-    blur.setDeferred(true);
+        L"MAKE_ORIGINAL=\"0\"><FLOAT_PARAM_1 VALUE=\"1\"/><FLOAT_PARAM_3 VALUE=\"1\"/></POSTEFFECT>",
+        &gbuffer);
     const auto before = postTestCamera({0, 0, 0}, {0, 0, 10});
     const auto after = postTestCamera({1, 0, 0}, {1, 0, 10});
     fillImage(0xFF000000u, {{16, 16}});
