@@ -12,6 +12,7 @@
 #include "game/table/piles/kartenstapel.h"
 #include "game/table/render/solitaire_camera.h"
 #include "game/table/style/game_style.h"
+#include "platform/os/test_reset.h"
 
 namespace Solitaire {
 
@@ -121,6 +122,13 @@ std::vector<Orvo::Ref<FlySpline>>& FlySpline::getList() {
     static std::vector<Orvo::Ref<FlySpline>> list;
     return list;
 }
+
+}  // namespace Solitaire
+
+// Each game started in a test process reads the flights again.
+ORVO_REGISTER_TEST_RESET(EngineState, [] { Solitaire::FlySpline::getList().clear(); })
+
+namespace Solitaire {
 
 void FlySpline::loadList(Orvo::XMLNode& root) {
     for (int32_t i = 0; Orvo::XMLNode* child = root.getChild(L"FLY_SPLINE", i); ++i)

@@ -23,11 +23,7 @@ using Solitaire::Kartenstapel;
 
 class FlyTest : public pile_test::PileFixture {
 protected:
-    void SetUp() override {
-        setUpTable();
-        FlySpline::getList().clear();
-    }
-    void TearDown() override { FlySpline::getList().clear(); }
+    void SetUp() override { setUpTable(); }
 
     // Reads one FLY_SPLINE node into the list and returns it.
     FlySpline& flight(const std::wstring& text) {
