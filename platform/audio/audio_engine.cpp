@@ -82,6 +82,11 @@ namespace {
 // series of clicks does not stop and start the device for each.
 constexpr uint32_t QUIET_WORKS_BEFORE_PAUSE = 30;
 
+// A loop ends only when the device stops it (a lost output), so playing
+// loops are asked for their state once in this many doWork calls (about
+// twice a second), sounds that end at every call.
+constexpr uint32_t WORKS_BETWEEN_LOOP_CHECKS = 30;
+
 }  // namespace
 
 void detail::EngineState::wakeOutput() {
@@ -393,9 +398,7 @@ void Engine::doWork() {
     detail::EngineState& state = *state_;
     // Copy: finishing a cue removes it from the active list.
     const std::vector<std::shared_ptr<Cue>> active = state.active;
-    // A loop ends only when the device stops it (a lost output): loops are
-    // asked once in a while, sounds that end at every call.
-    const bool askLoops = ++state.works % QUIET_WORKS_BEFORE_PAUSE == 0;
+    const bool askLoops = ++state.works % WORKS_BETWEEN_LOOP_CHECKS == 0;
     for (const auto& cue : active) {
         if (cue->state_ != CueState::Playing || cue->source_ == 0) continue;
         if (!askLoops && cue->isLooping()) continue;
