@@ -1,6 +1,5 @@
 // Renders through OpenAL Soft's loopback device and checks the samples.
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <chrono>
@@ -552,61 +551,6 @@ TEST(AudioEngine, ADeviceOpenedAheadServesOnlyTheDeviceItWasOpenedFor) {
 
 // ---- Streamed waves -------------------------------------------------------
 
-// An Ogg Vorbis file of a tone with some noise (noise keeps the file long
-// enough to have pages in its middle), written through libsndfile.
-struct OggWriteTarget {
-    std::vector<uint8_t> bytes;
-    sf_count_t pos = 0;
-};
-sf_count_t oggTargetLength(void* user) {
-    return static_cast<sf_count_t>(static_cast<OggWriteTarget*>(user)->bytes.size());
-}
-sf_count_t oggTargetSeek(sf_count_t offset, int whence, void* user) {
-    auto* target = static_cast<OggWriteTarget*>(user);
-    sf_count_t to = offset;
-    if (whence == SEEK_CUR) to += target->pos;
-    if (whence == SEEK_END) to += static_cast<sf_count_t>(target->bytes.size());
-    if (to < 0) return -1;
-    target->pos = to;
-    return to;
-}
-sf_count_t oggTargetRead(void* out, sf_count_t count, void* user) {
-    auto* target = static_cast<OggWriteTarget*>(user);
-    const sf_count_t available = std::min(count, static_cast<sf_count_t>(target->bytes.size()) - target->pos);
-    if (available <= 0) return 0;
-    std::memcpy(out, target->bytes.data() + target->pos, static_cast<std::size_t>(available));
-    target->pos += available;
-    return available;
-}
-sf_count_t oggTargetWrite(const void* data, sf_count_t count, void* user) {
-    auto* target = static_cast<OggWriteTarget*>(user);
-    const auto end = static_cast<std::size_t>(target->pos + count);
-    if (end > target->bytes.size()) target->bytes.resize(end);
-    std::memcpy(target->bytes.data() + target->pos, data, static_cast<std::size_t>(count));
-    target->pos += count;
-    return count;
-}
-sf_count_t oggTargetTell(void* user) { return static_cast<OggWriteTarget*>(user)->pos; }
-
-std::vector<uint8_t> noisyToneOgg(float seconds) {
-    OggWriteTarget target;
-    SF_VIRTUAL_IO io{oggTargetLength, oggTargetSeek, oggTargetRead, oggTargetWrite, oggTargetTell};
-    SF_INFO info{};
-    info.samplerate = RATE;
-    info.channels = 1;
-    info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
-    SNDFILE* file = sf_open_virtual(&io, SFM_WRITE, &info, &target);
-    if (!file) return {};
-    std::mt19937 random(37);
-    std::uniform_int_distribution<int> noise(-4000, 4000);
-    std::vector<int16_t> samples(static_cast<std::size_t>(seconds * RATE));
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<int16_t>(10000.0 * std::sin(i * 0.057) + noise(random));
-    sf_writef_short(file, samples.data(), static_cast<sf_count_t>(samples.size()));
-    sf_close(file);
-    return target.bytes;
-}
-
 // Music channels of the game: a looping tone, a one-shot of the same wave,
 // both in the music category.
 SoundBankDesc streamBank() {
@@ -699,7 +643,7 @@ TEST(AudioEngineStreaming, AStreamedWaveSoundsLikeTheWaveDecodedWhole) {
     };
     const Case cases[] = {
         {"a loop of a WAV file", audio_test::sineWav(443.0f, 1.13f), "TRACK", plainLoop},
-        {"a loop of an Ogg file", noisyToneOgg(1.3f), "TRACK", plainLoop},
+        {"a loop of an Ogg file", audio_test::noisyToneOgg(1.3f), "TRACK", plainLoop},
         {"a loop paused, resumed, faded out and in", audio_test::sineWav(443.0f, 1.13f), "TRACK", interrupted},
         {"a one-shot played to its end", audio_test::sineWav(443.0f, 2.3f), "ONCE", plainLoop},
     };
@@ -755,7 +699,7 @@ TEST(AudioEngineStreaming, AStreamThatRanDryGoesOnAtTheNextUpdate) {
 // sound): what was decoded plays, then the cue stops and the problem is told
 // once; nothing loops over the hole for ever.
 TEST(AudioEngineStreaming, ADamagedStreamIsToldAndStops) {
-    std::vector<uint8_t> broken = noisyToneOgg(3.0f);
+    std::vector<uint8_t> broken = audio_test::noisyToneOgg(3.0f);
     ASSERT_GT(broken.size(), 3000u);
     for (std::size_t i = broken.size() / 3; i < broken.size() * 2 / 3; ++i) broken[i] ^= 0x5A;
     for (const char* name : {"TRACK", "ONCE"}) {
