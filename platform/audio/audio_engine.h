@@ -1,11 +1,13 @@
 #pragma once
-// The sound engine on OpenAL Soft: wave banks decoded with libsndfile, sound
-// banks of cues, global and cue variables with volume curves, categories,
-// 3D cues and a fixed pool of voices (OpenAL sources).
+// The sound engine on OpenAL Soft: wave banks decoded with libsndfile (long
+// waves streamed while they play), sound banks of cues, global and cue
+// variables with volume curves, categories, 3D cues and a fixed pool of
+// voices (OpenAL sources).
 //
 // Nothing here runs on a thread of ours: cues that end are found by doWork,
 // which the owner calls once per update, and the stop notifications are
-// delivered from there, on the caller's thread.
+// delivered from there, on the caller's thread; doWork also refills the
+// queues of streamed cues.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -187,7 +189,9 @@ public:
     // A wave bank from the bytes of a wave-bank file; null with error on
     // damaged input. Its name becomes known to sound banks. The bank keeps
     // the bytes and decodes a wave's samples when a cue first uses it, so
-    // waves nobody plays hold no samples; the first form copies the bytes.
+    // waves nobody plays hold no samples; a wave longer than the streaming
+    // threshold is decoded piece by piece by each cue that plays it. The
+    // first form copies the bytes.
     std::shared_ptr<WaveBank> createWaveBank(const uint8_t* data, std::size_t size, std::string* error = nullptr);
     std::shared_ptr<WaveBank> createWaveBank(std::shared_ptr<const std::vector<uint8_t>> bytes,
                                              std::string* error = nullptr);
