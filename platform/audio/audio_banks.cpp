@@ -47,11 +47,7 @@ private:
     std::size_t pos_ = 0;
 };
 
-struct MemoryFile {
-    const uint8_t* data;
-    sf_count_t size;
-    sf_count_t pos;
-};
+using MemoryFile = detail::MemorySoundFile;
 
 sf_count_t memoryLength(void* user) { return static_cast<MemoryFile*>(user)->size; }
 sf_count_t memorySeek(sf_count_t offset, int whence, void* user) {
@@ -80,11 +76,7 @@ detail::WaveData::~WaveData() {
     if (buffer != 0 && engine && engine->makeCurrent()) alDeleteBuffers(1, &buffer);
 }
 
-namespace {
-
-// Opens a wave's sound file and checks that the engine can play it; null,
-// with error, when not.
-SNDFILE* openWave(MemoryFile& file, SF_INFO& info, std::string& error) {
+SNDFILE* detail::openWaveFile(MemoryFile& file, SF_INFO& info, std::string& error) {
     SF_VIRTUAL_IO io{memoryLength, memorySeek, memoryRead, memoryWrite, memoryTell};
     info = SF_INFO{};
     SNDFILE* sound = sf_open_virtual(&io, SFM_READ, &info, &file);
@@ -103,17 +95,17 @@ SNDFILE* openWave(MemoryFile& file, SF_INFO& info, std::string& error) {
     return sound;
 }
 
-}  // namespace
-
 bool detail::decodeWaveSamples(WaveData& wave, std::string& error) {
     if (wave.buffer != 0) return true;
     if (!wave.engine || !wave.engine->makeCurrent()) {
         error = "the sound engine is shut down";
         return false;
     }
+    // Decoded piece by piece by each cue that plays it.
+    if (wave.streamed) return true;
     MemoryFile file{wave.encoded, static_cast<sf_count_t>(wave.encodedSize), 0};
     SF_INFO info{};
-    SNDFILE* sound = openWave(file, info, error);
+    SNDFILE* sound = openWaveFile(file, info, error);
     if (!sound) return false;
     std::vector<int16_t> samples(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
     const sf_count_t frames = sf_readf_short(sound, samples.data(), info.frames);
@@ -150,6 +142,9 @@ uint32_t WaveBank::getDecodedWaveCount() const {
     uint32_t count = 0;
     for (const auto& wave : waves_) count += wave && wave->buffer != 0 ? 1 : 0;
     return count;
+}
+bool WaveBank::isWaveStreamed(uint16_t index) const {
+    return index < waves_.size() && waves_[index] && waves_[index]->streamed;
 }
 uint16_t WaveBank::getWaveIndex(const std::string& name) const {
     for (std::size_t i = 0; i < names_.size(); ++i) {
@@ -192,13 +187,15 @@ std::shared_ptr<WaveBank> Engine::createWaveBank(std::shared_ptr<const std::vect
         // Only the header is read here; the samples when a cue uses the wave.
         MemoryFile file{encoded, static_cast<sf_count_t>(length), 0};
         SF_INFO info{};
-        SNDFILE* sound = openWave(file, info, problem);
+        SNDFILE* sound = detail::openWaveFile(file, info, problem);
         if (!sound) return fail("wave \"" + name + "\": " + problem);
         sf_close(sound);
         auto wave = std::make_shared<detail::WaveData>();
         wave->channels = info.channels;
         wave->sampleRate = info.samplerate;
         wave->frames = static_cast<uint32_t>(info.frames);
+        const uint64_t decodedBytes = uint64_t(info.frames) * uint64_t(info.channels) * sizeof(int16_t);
+        wave->streamed = decodedBytes > state_->streamingThreshold;
         wave->bankBytes = bytes;
         wave->encoded = encoded;
         wave->encodedSize = length;

@@ -14,7 +14,8 @@ const std::string& Cue::getName() const { return bank_->desc.cues[cueIndex_].nam
 bool Cue::isLooping() const { return bank_->desc.cues[cueIndex_].loop; }
 
 int32_t Cue::play() {
-    if (state_ != CueState::Prepared || !engine_->makeCurrent() || !wave_ || wave_->buffer == 0) return CUE_FAIL;
+    if (state_ != CueState::Prepared || !engine_->makeCurrent() || !wave_ || (wave_->buffer == 0 && !wave_->streamed))
+        return CUE_FAIL;
     const CueDesc& desc = bank_->desc.cues[cueIndex_];
     if (desc.maxInstances > 0) {
         const auto playing = std::count_if(engine_->active.begin(), engine_->active.end(), [&](const auto& other) {
@@ -22,20 +23,63 @@ int32_t Cue::play() {
         });
         if (static_cast<uint32_t>(playing) >= desc.maxInstances) return CUE_FAIL;
     }
+    if (engine_->freeVoices.empty()) return CUE_FAIL;
+    std::unique_ptr<detail::WaveStream> stream;
+    if (wave_->streamed) {
+        std::string problem;
+        stream = detail::WaveStream::open(wave_, desc.loop, problem);
+        if (!stream) {
+            engine_->problems.push_back("cue \"" + desc.name + "\": " + problem);
+            return CUE_FAIL;
+        }
+    }
     source_ = engine_->takeVoice();
     if (source_ == 0) return CUE_FAIL;
-    alSourcei(source_, AL_BUFFER, static_cast<ALint>(wave_->buffer));
-    alSourcei(source_, AL_LOOPING, desc.loop ? AL_TRUE : AL_FALSE);
+    if (stream) {
+        // The stream loops by itself, so that the queue goes on across the
+        // seam.
+        alSourcei(source_, AL_BUFFER, 0);
+        alSourcei(source_, AL_LOOPING, AL_FALSE);
+        stream_ = std::move(stream);
+    } else {
+        alSourcei(source_, AL_BUFFER, static_cast<ALint>(wave_->buffer));
+        alSourcei(source_, AL_LOOPING, desc.loop ? AL_TRUE : AL_FALSE);
+    }
     alSourcef(source_, AL_PITCH, desc.pitch);
     applyPlacement();
-    engine_->wakeOutput();
-    alSourcePlay(source_);
+    startVoice();
     state_ = CueState::Playing;
     silenced_ = false;
     applyGain();
     engine_->active.push_back(shared_from_this());
     return 0;
 }
+
+void Cue::startVoice() {
+    engine_->wakeOutput();
+    if (stream_) stream_->refill(source_);
+    alSourcePlay(source_);
+}
+
+void Cue::serviceStream() {
+    stream_->refill(source_);
+    const std::string problem = stream_->takeProblem();
+    if (!problem.empty()) engine_->problems.push_back("cue \"" + getName() + "\": " + problem);
+    if (silenced_) return;  // held, not mixed: nothing is used up
+    ALint sourceState = AL_STOPPED;
+    alGetSourcei(source_, AL_SOURCE_STATE, &sourceState);
+    if (sourceState != AL_STOPPED) return;
+    ALint queued = 0;
+    alGetSourcei(source_, AL_BUFFERS_QUEUED, &queued);
+    if (queued > 0) {
+        // Ran dry before this refill (updates held up): goes on from here.
+        alSourcePlay(source_);
+        return;
+    }
+    if (stream_->ended()) stop();
+}
+
+std::size_t Cue::getStreamBytes() const { return stream_ && source_ != 0 ? stream_->heldBytes() : 0; }
 
 int32_t Cue::pause(bool paused) {
     if (!engine_->makeCurrent() || source_ == 0) return CUE_FAIL;
@@ -48,10 +92,7 @@ int32_t Cue::pause(bool paused) {
         state_ = CueState::Playing;
         silenced_ = false;
         applyGain();
-        if (!silenced_) {
-            engine_->wakeOutput();
-            alSourcePlay(source_);
-        }
+        if (!silenced_) startVoice();
         return 0;
     }
     return CUE_FAIL;
@@ -81,6 +122,8 @@ void Cue::freeVoice() {
     if (source_ == 0) return;
     engine_->returnVoice(source_);
     source_ = 0;
+    // The voice holds none of its buffers any more.
+    stream_.reset();
 }
 
 int32_t Cue::setVariable(const std::string& name, float value) {
@@ -132,8 +175,7 @@ void Cue::applyGain() {
     if (silent) {
         alSourcePause(source_);
     } else {
-        engine_->wakeOutput();
-        alSourcePlay(source_);
+        startVoice();
     }
 }
 

@@ -82,6 +82,11 @@ namespace {
 // series of clicks does not stop and start the device for each.
 constexpr uint32_t QUIET_WORKS_BEFORE_PAUSE = 30;
 
+// A loop ends only when the device stops it (a lost output), so playing
+// loops are asked for their state once in this many doWork calls (about
+// twice a second), sounds that end at every call.
+constexpr uint32_t WORKS_BETWEEN_LOOP_CHECKS = 30;
+
 }  // namespace
 
 void detail::EngineState::wakeOutput() {
@@ -110,6 +115,7 @@ namespace {
 
 std::shared_ptr<detail::EngineState> newState(const RuntimeParams& params) {
     auto state = std::make_shared<detail::EngineState>();
+    state->streamingThreshold = DEFAULT_STREAMING_THRESHOLD;
     state->settings = params.settings;
     for (const VariableDesc& variable : state->settings.variables) {
         if (variable.global) state->globalValues.push_back(variable.initial);
@@ -308,16 +314,19 @@ void Engine::shutDown() {
     detail::EngineState& state = *state_;
     if (state.alive) {
         alcMakeContextCurrent(state.context);
-        for (const auto& cue : state.active) {
-            cue->source_ = 0;
-            cue->state_ = CueState::Stopped;
-        }
-        state.active.clear();
-        state.stopQueue.clear();
         for (ALuint voice : state.voices) {
             alSourceStop(voice);
             alSourcei(voice, AL_BUFFER, 0);
         }
+        // The voices hold no stream buffer any more: the streams delete
+        // theirs while the context is there.
+        for (const auto& cue : state.active) {
+            cue->source_ = 0;
+            cue->state_ = CueState::Stopped;
+            cue->stream_.reset();
+        }
+        state.active.clear();
+        state.stopQueue.clear();
         if (!state.voices.empty()) alDeleteSources(static_cast<ALsizei>(state.voices.size()), state.voices.data());
         state.voices.clear();
         state.freeVoices.clear();
@@ -347,6 +356,7 @@ void Engine::shutDown() {
         state.device = nullptr;
     }
     state.stopHandler = nullptr;
+    state.problemHandler = nullptr;
 }
 
 bool Engine::render(float* samples, uint32_t frames) {
@@ -388,20 +398,35 @@ void Engine::setStopHandler(std::function<void(Cue&)> handler) {
     if (state_) state_->stopHandler = std::move(handler);
 }
 
+void Engine::setProblemHandler(std::function<void(const std::string&)> handler) {
+    if (state_) state_->problemHandler = std::move(handler);
+}
+
+void Engine::setStreamingThreshold(std::size_t decodedBytes) {
+    if (state_) state_->streamingThreshold = decodedBytes;
+}
+
 void Engine::doWork() {
     if (!state_ || !state_->makeCurrent()) return;
     detail::EngineState& state = *state_;
     // Copy: finishing a cue removes it from the active list.
     const std::vector<std::shared_ptr<Cue>> active = state.active;
-    // A loop ends only when the device stops it (a lost output): loops are
-    // asked once in a while, sounds that end at every call.
-    const bool askLoops = ++state.works % QUIET_WORKS_BEFORE_PAUSE == 0;
+    const bool askLoops = ++state.works % WORKS_BETWEEN_LOOP_CHECKS == 0;
     for (const auto& cue : active) {
         if (cue->state_ != CueState::Playing || cue->source_ == 0) continue;
+        if (cue->stream_) {
+            cue->serviceStream();
+            continue;
+        }
         if (!askLoops && cue->isLooping()) continue;
         ALint sourceState = AL_STOPPED;
         alGetSourcei(cue->source_, AL_SOURCE_STATE, &sourceState);
         if (sourceState == AL_STOPPED) cue->stop();
+    }
+    std::vector<std::string> problems;
+    problems.swap(state.problems);
+    for (const std::string& problem : problems) {
+        if (state.problemHandler) state.problemHandler(problem);
     }
     // Delivered from a copy, so that handlers may stop or start cues; the
     // copy keeps every notified cue alive until it is through.

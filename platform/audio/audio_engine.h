@@ -1,11 +1,13 @@
 #pragma once
-// The sound engine on OpenAL Soft: wave banks decoded with libsndfile, sound
-// banks of cues, global and cue variables with volume curves, categories,
-// 3D cues and a fixed pool of voices (OpenAL sources).
+// The sound engine on OpenAL Soft: wave banks decoded with libsndfile (long
+// waves streamed while they play), sound banks of cues, global and cue
+// variables with volume curves, categories, 3D cues and a fixed pool of
+// voices (OpenAL sources).
 //
 // Nothing here runs on a thread of ours: cues that end are found by doWork,
 // which the owner calls once per update, and the stop notifications are
-// delivered from there, on the caller's thread.
+// delivered from there, on the caller's thread; doWork also refills the
+// queues of streamed cues.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -21,7 +23,13 @@ namespace detail {
 struct EngineState;
 struct WaveData;
 struct SoundBankData;
+class WaveStream;
 }  // namespace detail
+
+// Waves whose decoded samples would take more than this are streamed while
+// they play (the music tracks) instead of decoded whole; short effects are
+// decoded whole at their first use.
+inline constexpr std::size_t DEFAULT_STREAMING_THRESHOLD = std::size_t(1) << 20;
 
 // Decoded waves of one wave bank (docs/sound-formats.md, "wave bank").
 class WaveBank {
@@ -34,8 +42,11 @@ public:
     uint32_t getWaveCount() const;
     // Index of the wave of that name, INVALID_INDEX when absent.
     uint16_t getWaveIndex(const std::string& name) const;
-    // Waves whose samples have been decoded (by a cue that used them).
+    // Waves whose samples have been decoded whole (by a cue that used
+    // them); streamed waves never are.
     uint32_t getDecodedWaveCount() const;
+    // Whether the wave at index is streamed while it plays.
+    bool isWaveStreamed(uint16_t index) const;
 
 private:
     friend class Engine;
@@ -113,6 +124,9 @@ public:
     // (its gain is zero, e.g. a music channel faded out) is held where it is
     // and goes on from there once it can be heard again.
     bool isVoiceMixing() const;
+    // Bytes of samples that OpenAL holds for this cue's stream (the queue
+    // of a streamed wave); 0 for a wave decoded whole or without a voice.
+    std::size_t getStreamBytes() const;
 
 private:
     friend class SoundBank;
@@ -122,11 +136,17 @@ private:
     void applyGain();
     void applyPlacement();
     void freeVoice();
+    // Starts or resumes the voice; a stream queues what it can first.
+    void startVoice();
+    // Called by doWork for a playing streamed cue: refills its queue,
+    // restarts a voice that ran dry, stops the cue once all is played.
+    void serviceStream();
 
     std::shared_ptr<detail::EngineState> engine_;
     std::shared_ptr<detail::SoundBankData> bank_;
     uint16_t cueIndex_ = INVALID_INDEX;
     std::shared_ptr<detail::WaveData> wave_;
+    std::unique_ptr<detail::WaveStream> stream_;  // while a streamed wave plays
     uint32_t source_ = 0;
     CueState state_ = CueState::Prepared;
     bool released_ = false;
@@ -169,7 +189,9 @@ public:
     // A wave bank from the bytes of a wave-bank file; null with error on
     // damaged input. Its name becomes known to sound banks. The bank keeps
     // the bytes and decodes a wave's samples when a cue first uses it, so
-    // waves nobody plays hold no samples; the first form copies the bytes.
+    // waves nobody plays hold no samples; a wave longer than the streaming
+    // threshold is decoded piece by piece by each cue that plays it. The
+    // first form copies the bytes.
     std::shared_ptr<WaveBank> createWaveBank(const uint8_t* data, std::size_t size, std::string* error = nullptr);
     std::shared_ptr<WaveBank> createWaveBank(std::shared_ptr<const std::vector<uint8_t>> bytes,
                                              std::string* error = nullptr);
@@ -183,8 +205,15 @@ public:
 
     // Called from doWork for every cue that stopped (by stop or by ending).
     void setStopHandler(std::function<void(Cue&)> handler);
-    // Finds cues that ended, frees their voices and delivers the queued stop
-    // notifications. Call once per update on the owning thread. It also
+    // Called from doWork with a line for each problem met while playing (a
+    // streamed wave whose data turns out damaged: its cue stops).
+    void setProblemHandler(std::function<void(const std::string&)> handler);
+    // Wave banks made after this call stream the waves whose decoded samples
+    // would take more than decodedBytes (DEFAULT_STREAMING_THRESHOLD until
+    // then).
+    void setStreamingThreshold(std::size_t decodedBytes);
+    // Refills the queues of streamed cues, finds cues that ended, frees
+    // their voices and delivers the queued stop notifications. Call once per update on the owning thread. It also
     // pauses the output device once nothing could be heard for about half a
     // second of calls (no cue playing, or only loops held at a zero gain),
     // so that OpenAL's mixing thread sleeps; the next sound resumes it.

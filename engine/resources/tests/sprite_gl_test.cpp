@@ -376,15 +376,16 @@ TEST_F(SpriteBatchTest, ManyTexturesAreSplitIntoGroupsOfEight) {
 TEST_F(SpriteBatchTest, RingBufferWrapsAcrossBatches) {
     auto white = solid(0xFFFFFFFFu);
     auto colourOf = [](uint32_t k) { return (k * 2654435761u) & 0xFFFFFFu; };
+    constexpr uint32_t RING = Orvo::Sprite::RING_QUADS;
     struct Case {
         uint32_t quads;
         uint32_t draws;
         uint32_t position;  // afterwards
     } cases[] = {
-        // 16,384 fill the ring from 0: position 16,388 wraps to 4.
-        {16384 + 100, 2, 4 + 100 + 4},
-        // From 108: 16,276 fit before the end, then the rest.
-        {20000, 2, (20000 - (16384 - 108)) + 4 + 4},
+        // A full ring from 0: the position RING + 4 wraps to 4.
+        {RING + 100, 2, 4 + 100 + 4},
+        // From 108: RING - 108 fit before the end, then the rest.
+        {RING + RING / 4, 2, (RING + RING / 4 - (RING - 108)) + 4 + 4},
     };
     uint32_t first = 0;
     for (const Case& c : cases) {

@@ -124,6 +124,11 @@ bool SoundInterface::initWithEngine(SoundInitParams* params, std::unique_ptr<pla
     params_ = *params;
     engine_ = std::move(engine);
     engine_->setStopHandler([this](platform::audio::Cue& cue) { onCueStopped(cue); });
+    // A music track whose data turns out damaged while it plays stops; the
+    // log says which.
+    engine_->setProblemHandler([](const std::string& problem) {
+        logMessage(SOUND_LOG_PRIORITY, LOG_KIND_WARNING, L"Sound: " + platform::os::utf8ToWide(problem) + L"\n");
+    });
     return true;
 }
 

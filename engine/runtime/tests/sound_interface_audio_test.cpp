@@ -272,6 +272,37 @@ TEST_F(SoundInterfaceTest, MissingAndDamagedBanksReachTheLogAtTheDefaultThreshol
     }
 }
 
+// A long looping track (streamed) whose data breaks off in its middle: what
+// decodes plays, then the cue stops like one that ended, and the log names
+// the cue and the damage once.
+TEST_F(SoundInterfaceTest, AMusicTrackThatBreaksOffStopsAndIsLogged) {
+    std::vector<uint8_t> track = audio_test::noisyToneOgg(12.0f);  // 1.1 MB decoded: streamed
+    ASSERT_FALSE(track.empty());
+    for (std::size_t i = track.size() / 3; i < track.size() * 2 / 3; ++i) track[i] ^= 0x5A;
+    write("waves.swb", audio_test::waveBank("Waves", {{"tone", track}, {"blip", audio_test::sineWav(880.0f, 0.05f)}}));
+    MyLogger_buff::getInstance().setOutputPriority(200, LOG_MASK_ALL);
+    start();
+    PlayingSoundCue* cue = bank->playCue(L"LOOP", true);
+    ASSERT_NE(cue, nullptr);
+    int stops = 0;
+    Counter counter(stops);
+    cue->stopped.connect(&counter, &Counter::on);
+    EXPECT_GT(level(0.5), 0.05);
+    for (int update = 0; update < 12 * 50 && stops == 0; ++update) {
+        render(0.02);
+        sound->update();
+    }
+    EXPECT_EQ(stops, 1);
+    EXPECT_TRUE(cue->isStopped());
+    EXPECT_EQ(sound->getEngine()->getFreeVoiceCount(), sound->getEngine()->getVoiceCount());
+    sound->update();
+    const std::string text = log();
+    const std::size_t first = text.find("Sound: cue \"LOOP\": the sound data ends after");
+    EXPECT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find("Sound: cue \"LOOP\"", first + 1), std::string::npos) << "logged more than once";
+    cue->release();
+}
+
 TEST_F(SoundInterfaceTest, EngineShutdownClosesTheSoundInterface) {
     OrvoEngine::resetForTests();
     OrvoEngine::getInstance();

@@ -4,8 +4,11 @@
 // shut-down finds it marked dead and touches no OpenAL object.
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <sndfile.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,14 +20,18 @@ namespace platform::audio {
 namespace detail {
 
 // A wave of a bank: its sound file's bytes within the bank's, and the OpenAL
-// buffer of its samples once a cue has used it.
+// buffer of its samples once a cue has used it. A long wave (music) is
+// streamed instead: it never gets a buffer of its own, and each cue playing
+// it decodes it piece by piece into a small queue (WaveStream).
 struct WaveData {
     std::shared_ptr<EngineState> engine;
     ALuint buffer = 0;
     int channels = 1;
     int sampleRate = 0;
     uint32_t frames = 0;
-    std::shared_ptr<const std::vector<uint8_t>> bankBytes;  // until decoded
+    bool streamed = false;
+    // Until decoded; a streamed wave keeps them while its bank lives.
+    std::shared_ptr<const std::vector<uint8_t>> bankBytes;
     const uint8_t* encoded = nullptr;
     std::size_t encodedSize = 0;
     ~WaveData();
@@ -32,8 +39,65 @@ struct WaveData {
 
 // Decodes the wave's sound file (WAV/OGG/FLAC, libsndfile) into its OpenAL
 // buffer unless that was done; false, with error, when its samples cannot be
-// read or the engine refuses them.
+// read or the engine refuses them. A streamed wave is only checked to be
+// there.
 bool decodeWaveSamples(WaveData& wave, std::string& error);
+
+// A wave's sound file read through libsndfile from memory.
+struct MemorySoundFile {
+    const uint8_t* data = nullptr;
+    sf_count_t size = 0;
+    sf_count_t pos = 0;
+};
+
+// Opens a wave's sound file and checks that the engine can play it; null,
+// with error, when not.
+SNDFILE* openWaveFile(MemorySoundFile& file, SF_INFO& info, std::string& error);
+
+// One cue's playing of a streamed wave: the decoder over the wave's bytes
+// and a fixed queue of OpenAL buffers that refill decodes into. A loop goes
+// on from the file's start within the same buffer, so the seam is as exact
+// as a wave decoded whole and looped by OpenAL.
+class WaveStream {
+public:
+    // Null, with error, when the wave's file cannot be opened or OpenAL
+    // gives no buffers.
+    static std::unique_ptr<WaveStream> open(const std::shared_ptr<WaveData>& wave, bool loop, std::string& error);
+    // Deletes the buffers; the source must not hold them any more.
+    ~WaveStream();
+    WaveStream(const WaveStream&) = delete;
+    WaveStream& operator=(const WaveStream&) = delete;
+
+    // Takes back the buffers the source has played and queues what can be
+    // decoded into them. The engine's context must be current.
+    void refill(ALuint source);
+    // Every frame that will ever be queued has been (the end of a sound that
+    // does not loop, or damage).
+    bool ended() const { return ended_; }
+    // Why the stream ended early; empty while sound.
+    const std::string& problem() const { return problem_; }
+    // The problem the first time it is asked for after it arose, then empty.
+    std::string takeProblem();
+    // What the queue's buffers hold, as OpenAL reports it (bytes).
+    std::size_t heldBytes() const;
+
+private:
+    WaveStream() = default;
+    // Fills chunk_ with up to its size of frames; the count.
+    std::size_t decodeChunk();
+
+    std::shared_ptr<WaveData> wave_;
+    MemorySoundFile file_;
+    SNDFILE* sound_ = nullptr;
+    bool loop_ = false;
+    bool ended_ = false;
+    std::string problem_;
+    bool problemTaken_ = false;
+    uint64_t position_ = 0;  // frames read since the file's start
+    std::vector<ALuint> buffers_;
+    std::vector<ALuint> free_;
+    std::vector<int16_t> chunk_;
+};
 
 struct SoundBankData {
     SoundBankDesc desc;
@@ -58,7 +122,13 @@ struct EngineState {
     std::vector<std::shared_ptr<Cue>> active;
     std::vector<std::shared_ptr<Cue>> stopQueue;
     std::function<void(Cue&)> stopHandler;
+    // Problems met while playing (a damaged stream), told in doWork.
+    std::function<void(const std::string&)> problemHandler;
+    std::vector<std::string> problems;
     std::map<std::string, std::weak_ptr<WaveBank>> waveBanks;
+    // Waves of banks made from now on whose decoded samples would take more
+    // bytes than this are streamed.
+    std::size_t streamingThreshold = 0;
 
     // The output device is paused while nothing can be heard, so that its
     // mixing thread stops waking (ALC_SOFT_pause_device; null without it,

@@ -1,8 +1,15 @@
 // Renders through OpenAL Soft's loopback device and checks the samples.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -539,6 +546,258 @@ TEST(AudioEngine, ADeviceOpenedAheadServesOnlyTheDeviceItWasOpenedFor) {
     Engine::openOutputAhead(nullptr);
     platform::os::resetAllForTests();
     EXPECT_TRUE(Engine::create({}, 0));
+    platform::os::resetAllForTests();
+}
+
+// ---- Streamed waves -------------------------------------------------------
+
+// Music channels of the game: a looping tone, a one-shot of the same wave,
+// both in the music category.
+SoundBankDesc streamBank() {
+    SoundBankDesc bank;
+    bank.name = "Music";
+    CueDesc track = cueOf("TRACK", "track", "Music");
+    track.loop = true;
+    CueDesc once = cueOf("ONCE", "track", "Music");
+    bank.cues = {track, once};
+    return bank;
+}
+
+// A loopback engine with one wave bank "Waves" of one wave "track",
+// streamed or decoded whole.
+struct StreamRig {
+    std::unique_ptr<Engine> engine;
+    std::shared_ptr<WaveBank> waves;
+    std::shared_ptr<SoundBank> sounds;
+    std::vector<std::string> problems;
+    std::vector<std::string> stops;
+
+    StreamRig(const std::vector<uint8_t>& trackFile, bool streamed) {
+        RuntimeParams params;
+        params.settings = testSettings();
+        engine = Engine::createLoopback(params, 0, RATE);
+        if (!engine) return;
+        engine->setStreamingThreshold(streamed ? 0 : std::size_t(1) << 30);
+        engine->setProblemHandler([this](const std::string& problem) { problems.push_back(problem); });
+        engine->setStopHandler([this](Cue& cue) { stops.push_back(cue.getName()); });
+        const auto bytes = audio_test::waveBank("Waves", {{"track", trackFile}});
+        waves = engine->createWaveBank(bytes.data(), bytes.size());
+        sounds = engine->createSoundBank(streamBank());
+    }
+    bool ready() const { return engine && waves && sounds; }
+    std::shared_ptr<Cue> play(const char* name) {
+        auto cue = sounds->prepare(sounds->getCueIndex(name));
+        if (cue && cue->play() != 0) cue.reset();
+        return cue;
+    }
+    // seconds of the mix, rendered in updates of 20 ms with doWork between.
+    std::vector<float> run(double seconds) {
+        std::vector<float> out;
+        const uint32_t frames = RATE / 50;
+        std::vector<float> piece(frames * 2);
+        for (int i = 0; i < static_cast<int>(std::lround(seconds * 50)); ++i) {
+            engine->render(piece.data(), frames);
+            out.insert(out.end(), piece.begin(), piece.end());
+            engine->doWork();
+        }
+        return out;
+    }
+};
+
+float largestDifference(const std::vector<float>& a, const std::vector<float>& b) {
+    float largest = a.size() == b.size() ? 0.0f : 1e9f;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) largest = std::max(largest, std::fabs(a[i] - b[i]));
+    return largest;
+}
+
+// A streamed wave plays the very samples of the wave decoded whole: across
+// the refills of its queue, across the loop's seam (the tone's phase jumps
+// there, so a frame lost or doubled shows), through a pause and a fade to
+// silence, and to its end for a one-shot.
+TEST(AudioEngineStreaming, AStreamedWaveSoundsLikeTheWaveDecodedWhole) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        const char* cue;
+        std::function<void(StreamRig&, std::shared_ptr<Cue>&, std::vector<float>&)> play;
+    };
+    const auto plainLoop = [](StreamRig& rig, std::shared_ptr<Cue>&, std::vector<float>& out) {
+        const auto mix = rig.run(4.0);
+        out.insert(out.end(), mix.begin(), mix.end());
+    };
+    const auto interrupted = [](StreamRig& rig, std::shared_ptr<Cue>& cue, std::vector<float>& out) {
+        auto add = [&](double seconds) {
+            const auto mix = rig.run(seconds);
+            out.insert(out.end(), mix.begin(), mix.end());
+        };
+        add(0.7);
+        cue->pause(true);
+        add(0.5);
+        cue->pause(false);
+        add(1.0);
+        const uint16_t music = rig.engine->getGlobalVariableIndex("MusicVolume");
+        rig.engine->setGlobalVariable(music, 0.0f);
+        add(2.0);
+        rig.engine->setGlobalVariable(music, 1.0f);
+        add(2.0);
+    };
+    const Case cases[] = {
+        {"a loop of a WAV file", audio_test::sineWav(443.0f, 1.13f), "TRACK", plainLoop},
+        {"a loop of an Ogg file", audio_test::noisyToneOgg(1.3f), "TRACK", plainLoop},
+        {"a loop paused, resumed, faded out and in", audio_test::sineWav(443.0f, 1.13f), "TRACK", interrupted},
+        {"a one-shot played to its end", audio_test::sineWav(443.0f, 2.3f), "ONCE", plainLoop},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.file.empty());
+        StreamRig whole(c.file, false);
+        StreamRig streamed(c.file, true);
+        ASSERT_TRUE(whole.ready() && streamed.ready());
+        EXPECT_FALSE(whole.waves->isWaveStreamed(0));
+        ASSERT_TRUE(streamed.waves->isWaveStreamed(0));
+        auto wholeCue = whole.play(c.cue);
+        auto streamedCue = streamed.play(c.cue);
+        ASSERT_TRUE(wholeCue && streamedCue);
+        EXPECT_EQ(streamed.waves->getDecodedWaveCount(), 0u) << "a streamed wave was decoded whole";
+        std::vector<float> wholeMix;
+        std::vector<float> streamedMix;
+        c.play(whole, wholeCue, wholeMix);
+        c.play(streamed, streamedCue, streamedMix);
+        EXPECT_GT(levels(streamedMix).both(), 0.05);
+        EXPECT_LT(largestDifference(wholeMix, streamedMix), 1e-5f);
+        EXPECT_EQ(streamedCue->getState(), wholeCue->getState());
+        EXPECT_EQ(streamed.stops, whole.stops);
+        EXPECT_TRUE(streamed.problems.empty()) << streamed.problems.front();
+        if (std::string(c.cue) == "ONCE") {
+            EXPECT_EQ(streamedCue->getState(), CueState::Stopped);
+            EXPECT_EQ(streamed.engine->getFreeVoiceCount(), streamed.engine->getVoiceCount());
+        }
+    }
+}
+
+// Updates held up longer than the queue lasts (a long load): the voice runs
+// dry and falls silent, and the next update goes on from where it stopped.
+TEST(AudioEngineStreaming, AStreamThatRanDryGoesOnAtTheNextUpdate) {
+    StreamRig rig(audio_test::sineWav(443.0f, 3.0f), true);
+    ASSERT_TRUE(rig.ready());
+    auto cue = rig.play("TRACK");
+    ASSERT_TRUE(cue);
+    std::vector<float> held(static_cast<std::size_t>(RATE) * 4 * 2);
+    rig.engine->render(held.data(), RATE * 4);  // no update for four seconds
+    const std::vector<float> end(held.end() - RATE / 10 * 2, held.end());
+    EXPECT_LT(levels(end).both(), 1e-4) << "the queue lasted longer than expected";
+    EXPECT_GT(levels(held).both(), 0.05);
+    EXPECT_EQ(cue->getState(), CueState::Playing);
+    rig.engine->doWork();
+    rig.run(0.04);
+    EXPECT_GT(levels(rig.run(0.5)).both(), 0.2) << "the stream did not go on";
+    EXPECT_EQ(cue->getState(), CueState::Playing);
+    EXPECT_TRUE(rig.stops.empty());
+}
+
+// A track whose data breaks off in its middle (header and first pages
+// sound): what was decoded plays, then the cue stops and the problem is told
+// once; nothing loops over the hole for ever.
+TEST(AudioEngineStreaming, ADamagedStreamIsToldAndStops) {
+    std::vector<uint8_t> broken = audio_test::noisyToneOgg(3.0f);
+    ASSERT_GT(broken.size(), 3000u);
+    for (std::size_t i = broken.size() / 3; i < broken.size() * 2 / 3; ++i) broken[i] ^= 0x5A;
+    for (const char* name : {"TRACK", "ONCE"}) {
+        SCOPED_TRACE(name);
+        StreamRig rig(broken, true);
+        ASSERT_TRUE(rig.ready()) << "the damage reached the header";
+        auto cue = rig.play(name);
+        ASSERT_TRUE(cue);
+        EXPECT_GT(levels(rig.run(0.5)).both(), 0.05);
+        rig.run(4.0);
+        EXPECT_EQ(cue->getState(), CueState::Stopped);
+        EXPECT_FALSE(cue->hasVoice());
+        EXPECT_EQ(rig.engine->getFreeVoiceCount(), rig.engine->getVoiceCount());
+        ASSERT_EQ(rig.problems.size(), 1u);
+        EXPECT_NE(rig.problems[0].find(name), std::string::npos) << rig.problems[0];
+        EXPECT_EQ(rig.stops, std::vector<std::string>{name});
+        EXPECT_LT(levels(rig.run(0.2)).both(), 1e-4);
+    }
+}
+
+// With the engine's own threshold, a long track is streamed and a short
+// effect decoded whole; a playing track holds its queue and no more,
+// however long it plays.
+TEST(AudioEngineStreaming, APlayingTrackHoldsItsQueueOnly) {
+    RuntimeParams params;
+    params.settings = testSettings();
+    auto engine = Engine::createLoopback(params, 0, RATE);
+    ASSERT_TRUE(engine);
+    const auto track = audio_test::sineWav(443.0f, 20.0f);  // 1.9 MB of samples
+    const auto bytes = audio_test::waveBank("Waves", {{"track", track}, {"blip", audio_test::sineWav(880.0f, 0.05f)}});
+    auto waves = engine->createWaveBank(bytes.data(), bytes.size());
+    SoundBankDesc desc = streamBank();
+    desc.cues.push_back(cueOf("BLIP", "blip", "Effects"));
+    auto sounds = engine->createSoundBank(desc);
+    ASSERT_TRUE(waves && sounds);
+    EXPECT_TRUE(waves->isWaveStreamed(waves->getWaveIndex("track")));
+    EXPECT_FALSE(waves->isWaveStreamed(waves->getWaveIndex("blip")));
+    auto cue = sounds->prepare(sounds->getCueIndex("TRACK"));
+    auto blip = sounds->prepare(sounds->getCueIndex("BLIP"));
+    ASSERT_TRUE(cue && blip);
+    ASSERT_EQ(cue->play(), 0);
+    EXPECT_EQ(waves->getDecodedWaveCount(), 1u) << "only the effect is decoded whole";
+    EXPECT_EQ(blip->getStreamBytes(), 0u);
+    constexpr std::size_t QUEUE_BOUND = 4 * 16384 * sizeof(int16_t);  // mono
+    std::size_t most = 0;
+    std::vector<float> piece(RATE / 50 * 2);
+    for (int update = 0; update < 300; ++update) {  // six seconds
+        engine->render(piece.data(), RATE / 50);
+        engine->doWork();
+        most = std::max(most, cue->getStreamBytes());
+    }
+    EXPECT_GT(most, 0u);
+    EXPECT_LE(most, QUEUE_BOUND);
+    EXPECT_EQ(cue->getState(), CueState::Playing);
+    cue->stop();
+    EXPECT_EQ(cue->getStreamBytes(), 0u);
+}
+
+// On an output device: a streamed loop keeps playing in real time while
+// updates come, the output sleeps while the loop is faded out, and wakes
+// with the stream going on when it can be heard again.
+TEST(AudioEngineStreaming, AStreamedLoopKeepsPlayingAcrossTheOutputsSleep) {
+    platform::os::resetAllForTests();
+    RuntimeParams params;
+    params.settings = testSettings();
+    auto engine = Engine::create(params, 0);
+    if (!engine) GTEST_SKIP() << "no OpenAL output device";
+    engine->setStreamingThreshold(0);
+    const auto bytes = audio_test::waveBank("Waves", {{"track", audio_test::sineWav(443.0f, 1.0f)}});
+    auto waves = engine->createWaveBank(bytes.data(), bytes.size());
+    auto sounds = engine->createSoundBank(streamBank());
+    ASSERT_TRUE(waves && sounds);
+    std::vector<std::string> problems;
+    engine->setProblemHandler([&](const std::string& problem) { problems.push_back(problem); });
+    auto cue = sounds->prepare(sounds->getCueIndex("TRACK"));
+    ASSERT_TRUE(cue);
+    ASSERT_EQ(cue->play(), 0);
+    auto updates = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            engine->doWork();
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+    };
+    updates(150);  // longer than the queue lasts
+    EXPECT_TRUE(cue->isVoiceMixing()) << "the stream ran out while updates came";
+    EXPECT_FALSE(engine->isOutputPaused());
+    const uint16_t music = engine->getGlobalVariableIndex("MusicVolume");
+    engine->setGlobalVariable(music, 0.0f);
+    updates(40);
+    EXPECT_TRUE(engine->isOutputPaused());
+    engine->setGlobalVariable(music, 1.0f);
+    EXPECT_FALSE(engine->isOutputPaused());
+    updates(150);
+    EXPECT_TRUE(cue->isVoiceMixing());
+    EXPECT_EQ(cue->getState(), CueState::Playing);
+    EXPECT_TRUE(problems.empty());
+    cue.reset();
+    engine.reset();
     platform::os::resetAllForTests();
 }
 
