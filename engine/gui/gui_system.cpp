@@ -281,14 +281,13 @@ void GUISystem::update(double dt) {
 }
 
 bool GUISystem::pictureWalkDue(bool treesAwake) {
-    // A tree that was stepped, or one woken since, may have changed; what a
-    // control shows (a label's text, a bar's value) wakes its window.
+    // A tree that was stepped may have changed; what a control shows (a
+    // label's text, a bar's value) wakes its window, so a tree woken since
+    // the last update was stepped by this one. Without a step only the hover
+    // test ran, and what it wakes changes the hover too.
     bool due = treesAwake || ++updatesSinceWalk >= PICTURE_WALK_INTERVAL;
     due = due || hoverWindow != walkedHover || focusWindow != walkedFocus || pressedWindow != walkedPressed;
-    due = due || topLevel.size() != walkedTopLevel.size();
-    for (size_t i = 0; !due && i < topLevel.size(); ++i) {
-        due = topLevel[i] != walkedTopLevel[i] || !topLevel[i]->isAtRest();
-    }
+    due = due || !std::equal(topLevel.begin(), topLevel.end(), walkedTopLevel.begin(), walkedTopLevel.end());
     if (!due) return false;
     updatesSinceWalk = 0;
     walkedTopLevel.assign(topLevel.begin(), topLevel.end());

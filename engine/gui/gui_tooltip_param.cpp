@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/xml_node.h"
+#include "engine/gui/gui_system.h"
 #include "engine/gui/gui_window.h"
 #include "engine/resources/language_manager.h"
 #include "engine/runtime/orvo_engine.h"
@@ -50,8 +51,23 @@ std::wstring GUITooltipParam::getText() {
 }
 
 void GUITooltipParam::setText(const std::wstring& newText) {
+    if (text == newText && !useTextId) return;
     text = newText;
     useTextId = false;
+    tooltipsShouldLook();
+}
+
+void GUITooltipParam::setEnabled(bool on) {
+    if (enabled == on) return;
+    enabled = on;
+    tooltipsShouldLook();
+}
+
+void GUITooltipParam::tooltipsShouldLook() {
+    // A resting tooltip does not read its set again by itself.
+    if (GUISystem* gui = GUISystem::peekInstance()) {
+        for (GUIWindow* tip : gui->getTooltips()) tip->wake();
+    }
 }
 
 bool GUITooltipParam::operator==(const GUITooltipParam& other) const {

@@ -36,7 +36,7 @@ public:
 
     std::wstring getTextId() const { return textId; }
     bool isEnabled() const { return enabled; }
-    void setEnabled(bool on) { enabled = on; }
+    void setEnabled(bool on);
     double getTimer() const { return timer; }
     bool hasTimer() const { return timer >= 0.0; }
     uint32_t getTooltipId() const { return tooltipId; }
@@ -49,6 +49,8 @@ public:
     bool operator==(const GUITooltipParam& other) const;
 
 private:
+    void tooltipsShouldLook();
+
     uint32_t tooltipId = 0;
     std::wstring textId;
     std::wstring text;

@@ -335,7 +335,7 @@ void GUIWindow::update(double dt) {
         if (in.pressTime > GUIInputState::CLICK_LONGEST) in.pressCounting = false;
     }
     if (in.hovered) {
-        in.hoverTime += dt;
+        if (in.hoverTime <= in.hoverTimeWanted) in.hoverTime += dt;
         in.hoverBlend = drawOptions.activeBlend <= 0.0 ? 1.0 : in.hoverBlend + dt / drawOptions.activeBlend;
     } else {
         in.hoverBlend = drawOptions.inactiveBlend <= 0.0 ? 0.0 : in.hoverBlend - dt / drawOptions.inactiveBlend;
@@ -357,7 +357,7 @@ bool GUIWindow::isStill() const {
     const GUIInputState& in = inputState;
     return blendStill && movers.empty() && (drawer == nullptr || !drawer->moves()) && !drawOptions.aniNormal &&
            !drawOptions.aniMark && !drawOptions.aniBackground && !drawOptions.aniForeground && !in.pressCounting &&
-           !in.hovered && in.hoverBlend == 0.0;
+           !(in.hovered && in.hoverTime <= in.hoverTimeWanted) && in.hoverBlend == (in.hovered ? 1.0 : 0.0);
 }
 
 // --- state --------------------------------------------------------------

@@ -40,7 +40,11 @@ using GUIGoalBlend = MultiInterpolationUser<GUIAnimationsGoal, float>;
 struct GUIInputState {
     bool focused = false;
     bool hovered = false;
-    double hoverTime = 0.0;      // seconds since the last hover change while hovered
+    double hoverTime = 0.0;  // seconds since the last hover change while hovered
+    // Only a tooltip waiting to show reads the hover time: it counts until
+    // it has passed this mark (see GUIWindow::wantHoverTime), then stops,
+    // so that a window under a resting pointer can rest.
+    double hoverTimeWanted = 0.0;
     double hoverBlend = 0.0;     // 0..1, rises while hovered
     double pressTime = 0.0;      // seconds since the last press or release
     bool pressCounting = false;  // the press time counts once a press or release happened
@@ -142,6 +146,12 @@ public:
     // it (and so its ancestors): the members that hand out its state to be
     // changed, its goal, input, drawer and child changes.
     bool isAtRest() const { return atRest; }
+    // Keeps the hover time counting, while hovered, until it passes `time`.
+    void wantHoverTime(double time) {
+        if (time <= inputState.hoverTimeWanted) return;
+        inputState.hoverTimeWanted = time;
+        wake();
+    }
     void wake() {
         for (GUIWindow* w = this; w != nullptr && w->atRest; w = w->parent) w->atRest = false;
     }

@@ -162,6 +162,7 @@ void GUIWindow::setHover(bool on, GUIWindow* successor) {
         mouseEntered.emit(*this);
         inputState.hovered = true;
         inputState.hoverTime = 0.0;
+        inputState.hoverTimeWanted = 0.0;
         gui->setHoverWindow(this);
     } else {
         if (!inputState.hovered && h != this) return;
@@ -179,6 +180,7 @@ void GUIWindow::endHover(GUIWindow* successor) {
     mouseLeft.emit(*this);
     inputState.hovered = false;
     inputState.hoverTime = 0.0;
+    inputState.hoverTimeWanted = 0.0;
     if (!successor) GUISystem::getInstance()->setHoverWindow(nullptr);
 }
 

@@ -124,7 +124,16 @@ void GUITooltip::readParams(XMLNode& params) {
     if (const XMLNode* n = params.getChild(L"DEFAULT_SIZE")) defaultSize.readConfig(*n);
 }
 
-bool GUITooltip::isStill() const { return GUIWindow::isStill() && target == nullptr && !shown; }
+bool GUITooltip::isStill() const {
+    if (!GUIWindow::isStill()) return false;
+    if (target == nullptr || !active || tipParam == nullptr) return !shown;
+    // A listener may give the set another text at any time.
+    if (tipParam->textRequested.connection_count() != 0) return false;
+    // Waiting, the tip steps until the target's hover time passes the mark
+    // (it shows then, or has no text to show); shown, nothing is left to do
+    // until the pointer, the hovered window or the set changes.
+    return shown || targetHoverTime() > showAt;
+}
 
 void GUITooltip::setActive(const bool& on) {
     wake();
@@ -138,8 +147,17 @@ double GUITooltip::targetHoverTime() const { return target ? target->getInputSta
 
 void GUITooltip::setTipParam(GUITooltipParam* set) { swapTooltipRef(tipParam, set); }
 
+void GUITooltip::holdTargetHoverTime() {
+    if (target && tipParam) target->wantHoverTime(showAt);
+}
+
 void GUITooltip::onHoverChanged(GUIWindow* window) {
     wake();
+    retarget(window);
+    holdTargetHoverTime();
+}
+
+void GUITooltip::retarget(GUIWindow* window) {
     Ref<GUITooltipParam> previous(tipParam);
     setTipParam(nullptr);
     swapTooltipRef(target, window);
@@ -188,10 +206,12 @@ void GUITooltip::onMouseMove(MouseState& state) {
         place(PLACE_POSITION | PLACE_SIZE);
         anchor[0] = mousePixel[0];
         anchor[1] = mousePixel[1];
+        holdTargetHoverTime();
         return;
     }
     // Every move restarts the delay until the tip shows.
     if (!shown && tipParam) showAt = targetHoverTime() + delayOf(*tipParam);
+    holdTargetHoverTime();
     place(PLACE_POSITION);
 }
 

@@ -28,8 +28,9 @@ public:
     GUIWindow* clone() const override;
     void update(double dt) override;
     // A tip follows its target's hover time, which wakes nothing: it steps
-    // while it has a target or shows; a new target or a move of the
-    // pointer wakes it.
+    // while it waits for the time to pass its mark, and while a listener
+    // may change its text; a new target, a move of the pointer or a changed
+    // set wakes it.
     bool isStill() const override;
 
     void setActive(const bool& on);
@@ -51,6 +52,9 @@ private:
     void readParams(XMLNode& params);
     double delayOf(const GUITooltipParam& set) const;
     double targetHoverTime() const;
+    void retarget(GUIWindow* window);
+    // The target's hover time counts on until it passes showAt.
+    void holdTargetHoverTime();
     void place(unsigned mode);
     void keepInsideParent();
     void setTipParam(GUITooltipParam* set);

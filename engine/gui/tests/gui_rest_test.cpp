@@ -10,6 +10,8 @@
 #include "engine/gui/controls/gui_checkbox.h"
 #include "engine/gui/controls/gui_label.h"
 #include "engine/gui/controls/gui_progress_bar.h"
+#include "engine/gui/controls/gui_tooltip.h"
+#include "engine/gui/gui_tooltip_param.h"
 #include "engine/gui/tests/gui_test_support.h"
 
 namespace {
@@ -43,7 +45,7 @@ protected:
     // A top-level window, a hidden child and the window under test below it;
     // returns once the whole tree rests.
     GUIWindow& restingTree(Ref<GUIWindow> leaf) {
-        // The pointer away from the tree: a hovered window never rests.
+        // The pointer away from the tree: a hovered window rests later.
         Orvo::MouseState away = mouseAt(700, 500);
         gui().mouseMove(away, 0);
         top = addTop(L"TOP", 0, 0, 400, 400);
@@ -188,6 +190,131 @@ TEST_F(GuiRest, AStillGUIIsStampedOnlyNowAndThenAndAControlsChangeIsSeenAtOnce) 
         walks = gui().pictureWalkCount();
     }
     Orvo::GUISystem::resetForTests();
+}
+
+// A window "TIP_ME" carrying a tip after one second, a window "PLAIN"
+// without one, and the tooltip window "TIP".
+class GuiHoverRest : public GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        Orvo::XMLNode root;
+        ASSERT_TRUE(Orvo::loadConfigText(root,
+                                         LR"(<GUI>
+            <WINDOW NAME="TIP_ME"><WINDOW_PARAMS><GUIRECT><POS_TL X_OFF="0" Y_OFF="0"/><SIZE X_OFF="100" Y_OFF="100"/></GUIRECT>
+              <TOOLTIP TEXT="hello"/></WINDOW_PARAMS></WINDOW>
+            <WINDOW NAME="PLAIN"><WINDOW_PARAMS>
+              <GUIRECT><POS_TL X_OFF="200" Y_OFF="0"/><SIZE X_OFF="100" Y_OFF="100"/></GUIRECT></WINDOW_PARAMS></WINDOW>
+          <WINDOW NAME="TIP" TYPE="TOOLTIP"><WINDOW_PARAMS>
+              <OPTIONS INPUT_IGNORE="3"/>
+              <GUIRECT><POS_TL X_OFF="500" Y_OFF="400"/><SIZE X_OFF="10" Y_OFF="10"/></GUIRECT>
+              <ANIMATION_GOAL NAME="AN" SPEED="0" INTERPOLATE_GUIRECTS="0">
+                <DRAWOPTIONS ALPHA="1"/><OPTIONS VISIBLE="1" INPUT_IGNORE="3"/></ANIMATION_GOAL>
+              <ANIMATION_GOAL NAME="AUS" SPEED="0" INTERPOLATE_GUIRECTS="0">
+                <DRAWOPTIONS ALPHA="0"/><OPTIONS VISIBLE="0" INPUT_IGNORE="3"/></ANIMATION_GOAL>
+            </WINDOW_PARAMS>
+            <WINDOW NAME="TIP_LABEL" TYPE="LABEL"><WINDOW_PARAMS><MAX_SIZE X_REL="-1" Y_REL="-1"/></WINDOW_PARAMS></WINDOW>
+            <TOOLTIP_PARAMS LABEL="TIP_LABEL" TIMER="1"></TOOLTIP_PARAMS></WINDOW></GUI>)"));
+        gui().load(root);
+        tipMe = gui().findWindow(L"TIP_ME");
+        plain = gui().findWindow(L"PLAIN");
+        tip = dynamic_cast<Orvo::GUITooltip*>(gui().findWindow(L"TIP"));
+        ASSERT_TRUE(tipMe && plain && tip);
+    }
+    void TearDown() override { Orvo::GUISystem::resetForTests(); }
+
+    void moveTo(float x, float y) {
+        Orvo::MouseState state = mouseAt(x, y);
+        state.normX = x / 800.0f;
+        state.normY = y / 600.0f;
+        gui().mouseMove(state, 0);
+    }
+    bool allRest() const { return tipMe->isAtRest() && plain->isAtRest() && tip->isAtRest(); }
+    // Steps a sixtieth of a second at a time until every tree rests (at
+    // most `seconds`); returns the time it took.
+    double settle(double seconds) {
+        double t = 0.0;
+        for (; t < seconds && !allRest(); t += 1.0 / 60.0) gui().update(1.0 / 60.0);
+        return t;
+    }
+    // Stamp walks over twice the safety interval.
+    uint64_t walksWhileStill() {
+        const uint64_t walks = gui().pictureWalkCount();
+        for (uint32_t i = 0; i < 2 * Orvo::GUISystem::PICTURE_WALK_INTERVAL; ++i) gui().update(1.0 / 60.0);
+        return gui().pictureWalkCount() - walks;
+    }
+
+    GUIWindow* tipMe = nullptr;
+    GUIWindow* plain = nullptr;
+    Orvo::GUITooltip* tip = nullptr;
+};
+
+// The hover time is read only by a tooltip waiting to show: past its mark
+// it stops, so a pointer resting over a window lets the GUI rest (a hovered
+// window stepped and was stamped at every update for as long as the pointer
+// stayed). A move that restarts the tip's delay keeps the time counting.
+TEST_F(GuiHoverRest, APointerRestingOverAWindowLetsTheGUIRest) {
+    moveTo(250, 50);
+    ASSERT_EQ(gui().getHoverWindow(), gui().findWindow(L"PLAIN"));
+    settle(1.0);
+    EXPECT_TRUE(allRest()) << "a hovered window without a tip never rests";
+    EXPECT_EQ(walksWhileStill(), 2u);
+    EXPECT_TRUE(gui().findWindow(L"PLAIN")->getInputState().hovered);
+
+    moveTo(50, 50);
+    ASSERT_EQ(tip->getTarget(), gui().findWindow(L"TIP_ME"));
+    const double waited = settle(5.0);
+    EXPECT_TRUE(allRest()) << "a pointer resting over a window with a tip keeps the GUI stepping";
+    EXPECT_GE(waited, 1.0) << "the GUI rested before the tip showed";
+    EXPECT_LT(waited, 1.2);
+    EXPECT_TRUE(tip->isShown());
+    EXPECT_EQ(walksWhileStill(), 2u);
+
+    // Within the tip's circle: it follows and rests again. Further: it hides
+    // and waits its whole delay again, from the stopped hover time.
+    moveTo(52, 50);
+    EXPECT_TRUE(tip->isShown());
+    settle(1.0);
+    EXPECT_TRUE(allRest());
+    moveTo(80, 50);
+    EXPECT_FALSE(tip->isShown());
+    settle(0.9);
+    EXPECT_FALSE(allRest());
+    EXPECT_FALSE(tip->isShown());
+    const double rewaited = settle(5.0);
+    EXPECT_TRUE(tip->isShown()) << "a delay restarted after the hover time stopped never ends";
+    EXPECT_LT(rewaited, 0.3);
+    EXPECT_TRUE(allRest());
+}
+
+// A shown tip at rest still shows its set's new text: a listener may change
+// it at any time (such a tip keeps stepping), and a set given a new text or
+// switched off wakes the tips.
+TEST_F(GuiHoverRest, AShownTipAtRestStillShowsItsSetsNewText) {
+    Orvo::GUITooltipParam* set = gui().findWindow(L"TIP_ME")->getTooltipParam();
+    ASSERT_NE(set, nullptr);
+    struct Listener : sigslot::has_slots<> {
+        std::wstring text = L"first";
+        void onText(GUIWindow&, Orvo::GUITooltipParam&, std::wstring& out) { out = text; }
+    } listener;
+    moveTo(50, 50);
+    settle(5.0);
+    ASSERT_TRUE(tip->isShown());
+    EXPECT_TRUE(allRest());
+
+    set->setText(L"second");
+    gui().update(1.0 / 60.0);
+    EXPECT_EQ(tip->getLabel()->getText(), L"second");
+
+    set->textRequested.connect(&listener, &Listener::onText);
+    set->setText(L"third");
+    gui().update(1.0 / 60.0);
+    EXPECT_EQ(tip->getLabel()->getText(), L"first");
+    listener.text = L"fourth";
+    settle(1.0);
+    EXPECT_EQ(tip->getLabel()->getText(), L"fourth");
+    EXPECT_FALSE(tip->isAtRest()) << "a tip whose text a listener writes rested";
+    set->textRequested.disconnect(&listener);
 }
 
 }  // namespace
