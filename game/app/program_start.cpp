@@ -15,6 +15,7 @@
 #include "engine/runtime/engine_init_params.h"
 #include "engine/runtime/input/direct_input_interface.h"
 #include "engine/runtime/orvo_engine.h"
+#include "engine/runtime/start_log.h"
 #include "engine/runtime/startup_params.h"
 #include "engine/runtime/video_player.h"
 #include "game/app/solitaire_game2.h"
@@ -104,6 +105,8 @@ int32_t runProgram(const ProgramStart& start) {
 
     int32_t exitCode = -1;
     Orvo::D3DInterface::getInstance().createWindow();
+    // Whatever draws first (the intro, a splash screen, the loading screen).
+    Orvo::logFirstFrameOfWindow();
     const bool closedDuringIntro = Orvo::VideoPlayer(INTRO_VIDEO_FILE).play().first;
     if (!closedDuringIntro && engine.init()) {
         Orvo::DirectInputInterface::getInstance().centerMouse();

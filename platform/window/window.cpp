@@ -275,7 +275,18 @@ bool makeContextCurrent(WindowHandle window) {
 
 void swapWindow(WindowHandle window) {
     auto* record = find(window);
-    if (record && record->sdl) SDL_GL_SwapWindow(record->sdl);
+    if (!record || !record->sdl) return;
+    SDL_GL_SwapWindow(record->sdl);
+    if (record->firstSwap) {
+        // Taken out first: the handler may set another.
+        std::function<void()> handler = std::move(record->firstSwap);
+        record->firstSwap = nullptr;
+        handler();
+    }
+}
+
+void onFirstSwap(WindowHandle window, std::function<void()> handler) {
+    if (auto* record = find(window)) record->firstSwap = std::move(handler);
 }
 
 void setBackBufferMapping(WindowHandle window, Size backBuffer, Rect letterBox) {

@@ -301,3 +301,25 @@ TEST_F(WindowGlTest, CursorCounterDrivesSdlVisibility) {
 }
 
 }  // namespace
+
+// The start's first-frame time is taken from this handler: it runs once,
+// after the swap (not at the time it is set), and the last one set wins.
+TEST_F(WindowGlTest, FirstSwapHandlerRunsOnceAfterTheNextSwap) {
+    std::vector<int> calls;
+    pw::onFirstSwap(window, [&] { calls.push_back(1); });
+    pw::onFirstSwap(window, [&] { calls.push_back(2); });
+    EXPECT_TRUE(calls.empty());
+    glClear(GL_COLOR_BUFFER_BIT);
+    pw::swapWindow(window);
+    EXPECT_EQ(calls, std::vector<int>{2});
+    pw::swapWindow(window);
+    EXPECT_EQ(calls, std::vector<int>{2});
+    // A handler set from inside one is kept for the swap after.
+    pw::onFirstSwap(window, [&] {
+        calls.push_back(3);
+        pw::onFirstSwap(window, [&] { calls.push_back(4); });
+    });
+    pw::swapWindow(window);
+    pw::swapWindow(window);
+    EXPECT_EQ(calls, (std::vector<int>{2, 3, 4}));
+}
