@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <epoxy/gl.h>
 
 #include "platform/os/text.h"
 #include "platform/window/sdl/window_state.h"
@@ -283,6 +284,25 @@ void swapWindow(WindowHandle window) {
         record->firstSwap = nullptr;
         handler();
     }
+}
+
+void presentBlack(WindowHandle window) {
+    auto* record = find(window);
+    if (!record || !record->sdl || !record->gl || SDL_GL_MakeCurrent(record->sdl, record->gl) != 0) return;
+    GLint framebuffer = 0;
+    GLfloat clear[4] = {};
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    swapWindow(window);
+    // Whoever draws next finds the state as it was.
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
 }
 
 void onFirstSwap(WindowHandle window, std::function<void()> handler) {

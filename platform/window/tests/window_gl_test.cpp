@@ -323,3 +323,35 @@ TEST_F(WindowGlTest, FirstSwapHandlerRunsOnceAfterTheNextSwap) {
     pw::swapWindow(window);
     EXPECT_EQ(calls, (std::vector<int>{2, 3, 4}));
 }
+
+// The black picture a new window shows before the intro: one swap (the
+// start's first frame), the caller's GL state left as it was, and nothing
+// for a window without a GL context.
+TEST_F(WindowGlTest, PresentBlackSwapsOnceAndKeepsTheGlState) {
+    int swaps = 0;
+    pw::onFirstSwap(window, [&] { ++swaps; });
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+    glEnable(GL_SCISSOR_TEST);
+    pw::presentBlack(window);
+    EXPECT_EQ(swaps, 1);
+    GLint bound = 0;
+    GLfloat clear[4] = {};
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    EXPECT_EQ(GLuint(bound), framebuffer);
+    EXPECT_FLOAT_EQ(clear[2], 0.75f);
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    glDeleteFramebuffers(1, &framebuffer);
+
+    pw::setHeadlessMode(true);
+    pw::WindowParams params;
+    params.rect = pw::Rect{0, 0, 64, 64};
+    const pw::WindowHandle headless = pw::createWindow(params);
+    ASSERT_NE(headless, nullptr);
+    pw::presentBlack(headless);
+    pw::presentBlack(nullptr);
+}
