@@ -1,8 +1,10 @@
 // The real game (`brannik`) as a player starts it, in a process of its own:
 // the time from start to its main menu (the log's "Game loaded", written
 // when the main menu is up), a new player's first start and the later ones,
-// beside the bare SDL2 + GL program's start to its first frame, the CPU it takes over 10 seconds left alone in the main
-// menu, and its peak resident memory (from wait4 on the child, so the
+// with and without the intro video and the splash screens (their times as
+// the program logs them), the start to its first frame beside the bare
+// SDL2 + GL program's, the CPU it takes over 10 seconds left alone in the
+// main menu, and its peak resident memory (from wait4 on the child, so the
 // benchmark process's own memory does not count). The rest on a dealt table
 // runs the game's program with a new player's steps to a dealt free game
 // played before its main loop (orvo_bench_game_table, the log's "Table
@@ -55,6 +57,8 @@ double gameBenchCpuSeconds(pid_t pid) {
 
 struct GameBenchRun {
     double toMenuSeconds = 0;
+    double firstFrameSeconds = 0;
+    double shownSeconds = 0;  // the intro video and the splash screens, as logged
     double restCpuShare = 0;  // of one core
     double peakMiB = 0;
     bool ok = false;
@@ -84,10 +88,14 @@ GameBenchRun gameBenchRun(double restSeconds, const char* programName = "brannik
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = gamebench::startGame(program, work);
     if (child < 0) return run;
-    const gamebench::Readiness readiness = gamebench::waitUntilReady(child, work / "data", ready);
+    const gamebench::Readiness readiness =
+        gamebench::waitUntilReady(child, work / "data", ready, &run.firstFrameSeconds, start);
     if (readiness == gamebench::Readiness::ENDED) return run;
-    const bool loaded = readiness == gamebench::Readiness::READY;
+    // A start is timed to its first frame as well: one without the log's
+    // first-frame line does not count.
+    const bool loaded = readiness == gamebench::Readiness::READY && (restSeconds > 0 || run.firstFrameSeconds >= 0);
     run.toMenuSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.shownSeconds = gamebench::loggedShownSeconds(gamebench::logText(work / "data"));
     if (loaded && restSeconds > 0) {
         // The menu's blends settle first.
         std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -128,7 +136,7 @@ void gameBenchEnvironment() {
 void gameBenchMeasure(benchmark::State& state, double restSeconds, const char* programName, const std::string& ready,
                       const char* failure, bool returning = false) {
     gameBenchEnvironment();
-    double toReady = 0, share = 0, peak = 0, raw = 0;
+    double toReady = 0, share = 0, peak = 0, raw = 0, firstFrame = 0, shown = 0;
     long count = 0;
     // A returning player's starts: one start first, unmeasured, leaves what
     // a start keeps (configuration, compiled effects, the driver's caches).
@@ -144,6 +152,8 @@ void gameBenchMeasure(benchmark::State& state, double restSeconds, const char* p
         }
         state.SetIterationTime(restSeconds > 0 ? restSeconds : run.toMenuSeconds);
         toReady += run.toMenuSeconds;
+        firstFrame += run.firstFrameSeconds;
+        shown += run.shownSeconds;
         share += run.restCpuShare;
         peak += run.peakMiB;
         // The bare program's start beside each of ours, on the same machine
@@ -158,7 +168,13 @@ void gameBenchMeasure(benchmark::State& state, double restSeconds, const char* p
         state.counters["cpu_percent_of_a_core"] = share / n * 100.0;
     } else {
         state.counters["menu_ms"] = toReady / n * 1e3;
+        // The intro video and the splash screens as long as the program
+        // says it showed them, and the start to the menu without them.
+        state.counters["splashes_ms"] = shown / n * 1e3;
+        state.counters["menu_without_splashes_ms"] = (toReady - shown) / n * 1e3;
+        state.counters["first_frame_ms"] = firstFrame / n * 1e3;
         state.counters["raw_first_frame_ms"] = raw / n * 1e3;
+        state.counters["first_frame_ratio"] = raw > 0 ? firstFrame / raw : 0.0;
     }
     state.counters["peak_MiB"] = peak / n;
 }

@@ -16,6 +16,9 @@
 #include <string>
 #include <thread>
 
+#include "engine/runtime/start_log.h"
+#include "platform/os/text.h"
+
 namespace gamebench {
 
 // The log lines the benchmarks wait for: the game's main menu is up, and
@@ -23,16 +26,38 @@ namespace gamebench {
 inline constexpr const char* kMenuReady = "Game loaded";
 inline constexpr const char* kTableReady = "Table dealt";
 
-// Whether a log file below the user's data folder holds the text.
-inline bool logHas(const std::filesystem::path& dataHome, const std::string& text) {
+// The text of the log files below the user's data folder.
+inline std::string logText(const std::filesystem::path& dataHome) {
+    std::string text;
     std::error_code error;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dataHome, error)) {
         if (entry.path().filename() != "logfile.log") continue;
         std::ifstream log(entry.path());
-        const std::string content((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-        if (content.find(text) != std::string::npos) return true;
+        text.append((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     }
-    return false;
+    return text;
+}
+
+// Whether a log file below the user's data folder holds the text.
+inline bool logHas(const std::filesystem::path& dataHome, const std::string& text) {
+    return logText(dataHome).find(text) != std::string::npos;
+}
+
+// The sum of the times of the log's "<what> shown for <n> ms" lines: the
+// time the start spent showing the intro video and the splash screens, as
+// the program measured it.
+inline double loggedShownSeconds(const std::string& log) {
+    const std::string text = Orvo::SHOWN_FOR_LOG_TEXT;
+    const std::string unit = Orvo::SHOWN_FOR_LOG_UNIT;
+    double milliseconds = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+        const size_t number = at + text.size();
+        size_t end = number;
+        while (end < log.size() && log[end] >= '0' && log[end] <= '9') ++end;
+        if (end == number || log.compare(end, unit.size(), unit) != 0) continue;
+        milliseconds += std::stod(log.substr(number, end - number));
+    }
+    return milliseconds / 1e3;
 }
 
 // Starts the program in `work` with `work`/data as its data folder and
@@ -53,14 +78,24 @@ inline pid_t startGame(const std::filesystem::path& program, const std::filesyst
 enum class Readiness { READY, ENDED, TIMED_OUT };
 
 // Waits up to two minutes for the log line `ready`; ENDED when the process
-// ended first (it is then reaped).
-inline Readiness waitUntilReady(pid_t child, const std::filesystem::path& dataHome, const std::string& ready) {
-    const auto start = std::chrono::steady_clock::now();
+// ended first (it is then reaped). With `firstFrame`, it gets the time from
+// `start` to the log's first-frame line (negative when none came); until
+// that line the log is looked at every millisecond.
+inline Readiness waitUntilReady(pid_t child, const std::filesystem::path& dataHome, const std::string& ready,
+                                double* firstFrame = nullptr,
+                                std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now()) {
+    const std::string firstFrameLine = platform::os::wideToUtf8(Orvo::FIRST_FRAME_LOG_LINE);
+    if (firstFrame != nullptr) *firstFrame = -1.0;
     while (std::chrono::steady_clock::now() - start < std::chrono::seconds(120)) {
-        if (logHas(dataHome, ready)) return Readiness::READY;
+        const std::string log = logText(dataHome);
+        if (firstFrame != nullptr && *firstFrame < 0 && log.find(firstFrameLine) != std::string::npos) {
+            *firstFrame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        if (log.find(ready) != std::string::npos) return Readiness::READY;
         int status = 0;
         if (::waitpid(child, &status, WNOHANG) == child) return Readiness::ENDED;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const bool watchingFrame = firstFrame != nullptr && *firstFrame < 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(watchingFrame ? 1 : 5));
     }
     return Readiness::TIMED_OUT;
 }

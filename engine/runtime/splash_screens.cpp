@@ -9,6 +9,7 @@
 #include "engine/core/multi_interpolation.h"
 #include "engine/runtime/engine_parts.h"
 #include "engine/runtime/orvo_engine.h"
+#include "engine/runtime/start_log.h"
 #include "platform/math/color.h"
 #include "platform/os/clock.h"
 #include "platform/window/window.h"
@@ -88,11 +89,17 @@ void OrvoEngine::showSplashScreens(const std::wstring& folder, const uint32_t& t
     if (names.empty()) return;
     SplashFade fade;
     buildFade(fade, timePerImage, fadeIn, fadeOut);
+    const uint32_t shownFrom = platform::os::tickCount();
+    bool shown = false;
+    const auto logTimeShown = [&] {
+        if (shown) logShownFor(L"Splash screens \"" + folder + L"\"", platform::os::tickCount() - shownFrom);
+    };
 
     for (const std::wstring& name : names) {
         // Files that are no image are skipped.
         Texture2D* image = parts.loadSplashImage ? parts.loadSplashImage(name) : nullptr;
         if (!image) continue;
+        shown = true;
 
         fade.setTime(0.0f);
         uint32_t lastTick = platform::os::tickCount();
@@ -117,8 +124,9 @@ void OrvoEngine::showSplashScreens(const std::wstring& folder, const uint32_t& t
             lastTick = now;
         }
         if (parts.releaseSplashImage) parts.releaseSplashImage(image);
-        if (quitting()) return;
+        if (quitting()) break;
     }
+    logTimeShown();
 }
 
 }  // namespace Orvo

@@ -6,6 +6,7 @@
 #include "engine/runtime/app_window.h"
 #include "engine/runtime/media_file_source.h"
 #include "engine/runtime/orvo_engine.h"
+#include "engine/runtime/start_log.h"
 #include "engine/runtime/input/virtual_key_codes.h"
 #include "platform/media/media_result.h"
 #include "platform/media/video_playback.h"
@@ -80,6 +81,7 @@ std::pair<bool, int32_t> VideoPlayer::play() {
         return {false, result};
     }
     playing_ = 1;
+    const uint32_t shownFrom = platform::os::tickCount();
 
     bool escapePressed = false;
     while (playing_ != 0) {
@@ -99,6 +101,7 @@ std::pair<bool, int32_t> VideoPlayer::play() {
     playback_->stop();
     playback_.reset();
     win::showCursor(true);
+    logShownFor(L"Video \"" + fileName_ + L"\"", platform::os::tickCount() - shownFrom);
     return {closed, result};
 }
 

@@ -11,10 +11,12 @@
 #include "engine/core/gob_file.h"
 #include "engine/core/logger.h"
 #include "engine/resources/effects/effect_manager.h"
+#include "engine/runtime/app_window.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/engine_init_params.h"
 #include "engine/runtime/input/direct_input_interface.h"
 #include "engine/runtime/orvo_engine.h"
+#include "engine/runtime/start_log.h"
 #include "engine/runtime/startup_params.h"
 #include "engine/runtime/video_player.h"
 #include "game/app/solitaire_game2.h"
@@ -104,6 +106,10 @@ int32_t runProgram(const ProgramStart& start) {
 
     int32_t exitCode = -1;
     Orvo::D3DInterface::getInstance().createWindow();
+    Orvo::logFirstFrameOfWindow();
+    // Black until the intro's first picture is decoded (the video library
+    // is loaded first), as the intro itself draws on black.
+    if (Orvo::AppWindow* window = engine.getWindow()) platform::window::presentBlack(window->getWindowHandle());
     const bool closedDuringIntro = Orvo::VideoPlayer(INTRO_VIDEO_FILE).play().first;
     if (!closedDuringIntro && engine.init()) {
         Orvo::DirectInputInterface::getInstance().centerMouse();

@@ -25,6 +25,7 @@
 #include "engine/runtime/input/tastatur_layout_manager.h"
 #include "engine/runtime/orvo_engine.h"
 #include "engine/runtime/sound/sound_interface.h"
+#include "engine/runtime/start_log.h"
 #include "engine/render/render_manager.h"
 #include "engine/gui/controls/gui_button.h"
 #include "engine/runtime/input/direct_input_state.h"
@@ -393,6 +394,10 @@ void SolitaireGame2::showPublisherSplash() {
     Orvo::Texture2D* texture = solgameFindTexture(d3dInterface->getTextureManager(), PUBLISHER_SPLASH_TEXTURE);
     if (texture == nullptr || quitRequested()) return;
     const uint32_t start = platform::os::tickCount();
+    struct ShownTime {
+        uint32_t from;
+        ~ShownTime() { Orvo::logShownFor(L"Publisher splash", platform::os::tickCount() - from); }
+    } shownTime{start};
     while (platform::os::tickCount() - start < PUBLISHER_SPLASH_MS) {
         platform::window::Message message;
         if (platform::window::peekMessage(message, nullptr, 0, 0, platform::window::PM_NOREMOVE)) {

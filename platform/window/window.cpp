@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <epoxy/gl.h>
 
 #include "platform/os/text.h"
 #include "platform/window/sdl/window_state.h"
@@ -275,7 +276,37 @@ bool makeContextCurrent(WindowHandle window) {
 
 void swapWindow(WindowHandle window) {
     auto* record = find(window);
-    if (record && record->sdl) SDL_GL_SwapWindow(record->sdl);
+    if (!record || !record->sdl) return;
+    SDL_GL_SwapWindow(record->sdl);
+    if (record->firstSwap) {
+        // Taken out first: the handler may set another.
+        std::function<void()> handler = std::move(record->firstSwap);
+        record->firstSwap = nullptr;
+        handler();
+    }
+}
+
+void presentBlack(WindowHandle window) {
+    auto* record = find(window);
+    if (!record || !record->sdl || !record->gl || SDL_GL_MakeCurrent(record->sdl, record->gl) != 0) return;
+    GLint framebuffer = 0;
+    GLfloat clear[4] = {};
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    swapWindow(window);
+    // Whoever draws next finds the state as it was.
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+}
+
+void onFirstSwap(WindowHandle window, std::function<void()> handler) {
+    if (auto* record = find(window)) record->firstSwap = std::move(handler);
 }
 
 void setBackBufferMapping(WindowHandle window, Size backBuffer, Rect letterBox) {

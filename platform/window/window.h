@@ -224,6 +224,14 @@ void* nativeWindow(WindowHandle window);
 void* glContext(WindowHandle window);
 bool makeContextCurrent(WindowHandle window);
 void swapWindow(WindowHandle window);
+// `handler` runs once, right after the window's next buffer swap (the first
+// picture the window shows when set before any drawing); a later call
+// replaces a handler that has not run yet.
+void onFirstSwap(WindowHandle window, std::function<void()> handler);
+// Clears the window's own buffer to black and shows it: a new window shows
+// black instead of whatever its buffer held until the first real picture.
+// Nothing for a window without a GL context.
+void presentBlack(WindowHandle window);
 
 // ---- Mouse mapping -------------------------------------------------------
 // Mouse positions in messages are back-buffer pixels. The device layer tells

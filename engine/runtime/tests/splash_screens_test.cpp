@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -252,6 +253,30 @@ TEST_F(SplashTest, QuitMessageQuitsTheEngineAndEndsTheSplashScreens) {
     // Once the engine quits, later splash screens show nothing.
     show(2000, 0, 0);
     EXPECT_EQ(elapsed, 0u);
+}
+
+// The start's timing takes the splash screens' time from the log: one line
+// for the whole folder with the time actually shown, skips and quits
+// included, and none when nothing was shown.
+TEST_F(SplashTest, TheTimeShownIsLoggedOnceForTheFolder) {
+    const auto logText = [this] {
+        std::ifstream in(tempDir() / "logfile.log", std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    images({L"branding\\a.png", L"branding\\b.png"});
+    show(0, 0, 0, L"nowhere\\");
+    EXPECT_EQ(logText().find("shown for"), std::string::npos);
+    at(500, pw::WM_KEYDOWN);
+    show(2000, 0, 0);
+    EXPECT_EQ(elapsed, 2500u);
+    script.emplace_back(100, [] { pw::postQuitMessage(0); });
+    show(2000, 0, 0);
+    const std::string log = logText();
+    EXPECT_NE(log.find("Splash screens \"branding\\\" shown for 2500 ms\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Splash screens \"branding\\\" shown for 100 ms\n"), std::string::npos) << log;
+    size_t lines = 0;
+    for (size_t pos = log.find("shown for"); pos != std::string::npos; pos = log.find("shown for", pos + 1)) ++lines;
+    EXPECT_EQ(lines, 2u);
 }
 
 TEST_F(SplashTest, ClosingTheWindowEndsTheSplashScreens) {

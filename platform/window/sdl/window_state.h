@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,6 +32,8 @@ struct WindowRecord {
     SDL_Window* sdl = nullptr;
     SDL_GLContext gl = nullptr;
     std::optional<BackBufferMapping> mapping;
+    // Called once, after the first buffer swap of the window.
+    std::function<void()> firstSwap;
 };
 
 struct State {

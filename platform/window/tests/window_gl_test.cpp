@@ -301,3 +301,57 @@ TEST_F(WindowGlTest, CursorCounterDrivesSdlVisibility) {
 }
 
 }  // namespace
+
+// The start's first-frame time is taken from this handler: it runs once,
+// after the swap (not at the time it is set), and the last one set wins.
+TEST_F(WindowGlTest, FirstSwapHandlerRunsOnceAfterTheNextSwap) {
+    std::vector<int> calls;
+    pw::onFirstSwap(window, [&] { calls.push_back(1); });
+    pw::onFirstSwap(window, [&] { calls.push_back(2); });
+    EXPECT_TRUE(calls.empty());
+    glClear(GL_COLOR_BUFFER_BIT);
+    pw::swapWindow(window);
+    EXPECT_EQ(calls, std::vector<int>{2});
+    pw::swapWindow(window);
+    EXPECT_EQ(calls, std::vector<int>{2});
+    // A handler set from inside one is kept for the swap after.
+    pw::onFirstSwap(window, [&] {
+        calls.push_back(3);
+        pw::onFirstSwap(window, [&] { calls.push_back(4); });
+    });
+    pw::swapWindow(window);
+    pw::swapWindow(window);
+    EXPECT_EQ(calls, (std::vector<int>{2, 3, 4}));
+}
+
+// The black picture a new window shows before the intro: one swap (the
+// start's first frame), the caller's GL state left as it was, and nothing
+// for a window without a GL context.
+TEST_F(WindowGlTest, PresentBlackSwapsOnceAndKeepsTheGlState) {
+    int swaps = 0;
+    pw::onFirstSwap(window, [&] { ++swaps; });
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+    glEnable(GL_SCISSOR_TEST);
+    pw::presentBlack(window);
+    EXPECT_EQ(swaps, 1);
+    GLint bound = 0;
+    GLfloat clear[4] = {};
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    EXPECT_EQ(GLuint(bound), framebuffer);
+    EXPECT_FLOAT_EQ(clear[2], 0.75f);
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    glDeleteFramebuffers(1, &framebuffer);
+
+    pw::setHeadlessMode(true);
+    pw::WindowParams params;
+    params.rect = pw::Rect{0, 0, 64, 64};
+    const pw::WindowHandle headless = pw::createWindow(params);
+    ASSERT_NE(headless, nullptr);
+    pw::presentBlack(headless);
+    pw::presentBlack(nullptr);
+}
