@@ -54,6 +54,17 @@ void* countedMalloc(std::size_t size) {
     return p;
 }
 
+// Aligned blocks (the configuration pool's pages) count like the others.
+void* countedAlignedMalloc(std::size_t size, std::size_t alignment) {
+    const std::size_t rounded = (size == 0 ? alignment : (size + alignment - 1) / alignment * alignment);
+    void* p = std::aligned_alloc(alignment, rounded);
+    if (p && gCounting.load(std::memory_order_relaxed)) {
+        gLive += static_cast<int64_t>(malloc_usable_size(p));
+        if (gLive > gPeak) gPeak = gLive;
+    }
+    return p;
+}
+
 void countedFree(void* p) {
     if (p && gCounting.load(std::memory_order_relaxed)) gLive -= static_cast<int64_t>(malloc_usable_size(p));
     std::free(p);
@@ -72,6 +83,15 @@ void operator delete(void* p) noexcept { countedFree(p); }
 void operator delete[](void* p) noexcept { countedFree(p); }
 void operator delete(void* p, std::size_t) noexcept { countedFree(p); }
 void operator delete[](void* p, std::size_t) noexcept { countedFree(p); }
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    if (void* p = countedAlignedMalloc(size, static_cast<std::size_t>(alignment))) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) { return operator new(size, alignment); }
+void operator delete(void* p, std::align_val_t) noexcept { countedFree(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { countedFree(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { countedFree(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { countedFree(p); }
 
 namespace {
 

@@ -458,44 +458,14 @@ bool isCloserOf(std::string_view text, std::wstring_view name) {
     return platform::os::utf8ToWide(text) == name;
 }
 
-// Blocks for the reader's objects of type T, taken from the pool a batch
-// at a time rather than one by one under its lock. Each object made in one
-// goes back through T's own operator delete like any other; blocks left
-// unused go back when the stock is gone.
+// A new object of the reading, placed in its arena. It goes back through
+// T's own operator delete like any other.
 template <class T>
-class XMLObjectStock {
-public:
-    XMLObjectStock() = default;
-    XMLObjectStock(const XMLObjectStock&) = delete;
-    XMLObjectStock& operator=(const XMLObjectStock&) = delete;
-    ~XMLObjectStock() {
-        XMLObjectReleaser releaser;
-        while (count_ > 0) releaser.release(blocks_[--count_], sizeof(T));
-    }
-
-    std::unique_ptr<T> make() {
-        if (count_ == 0) {
-            // Small texts take small batches; larger ones grow them.
-            count_ = allocateXMLObjects(sizeof(T), blocks_, batch_);
-            batch_ = std::min(batch_ * 2, BATCH);
-            if (count_ == 0) return std::make_unique<T>();
-            // Handed out from the back: the first block of the batch first.
-            std::reverse(blocks_, blocks_ + count_);
-        }
-        void* block = blocks_[count_ - 1];
-        // Default-initialised: every member of the tree's objects has its own
-        // initialiser, so zero-filling the block first would be wasted.
-        std::unique_ptr<T> object(::new (block) T);
-        --count_;
-        return object;
-    }
-
-private:
-    static constexpr std::size_t BATCH = 64;
-    void* blocks_[BATCH];
-    std::size_t count_ = 0;
-    std::size_t batch_ = 4;
-};
+std::unique_ptr<T> makeReadObject(XMLReadingArena& arena) {
+    // Default-initialised: every member of the tree's objects has its own
+    // initialiser, so zero-filling the block first would be wasted.
+    return std::unique_ptr<T>(::new (arena.allocate(sizeof(T))) T);
+}
 
 // Places tokens in the tree as they come, with the open nodes on a stack of
 // its own, so the depth of a file never reaches the call stack. A node ends
@@ -723,7 +693,8 @@ private:
             builder_.emplace(root, selfClosing);
         } else if (XMLNode* parent = route(name, kind)) {
             if (TreeBuilder::opensNode(name)) {
-                XMLNode* child = builder_->openChild(*parent, nodes_.make(), makeName(name), selfClosing);
+                XMLNode* child =
+                    builder_->openChild(*parent, makeReadObject<XMLNode>(objects_), makeName(name), selfClosing);
                 if (!child) {
                     tooDeep_ = true;
                     failedLine_ = lineAt(at);
@@ -759,7 +730,7 @@ private:
                     // unnamed tag) doubles its room, as a vector would.
                     owner->attributes.reserve(held < shape.equals ? shape.equals : held * 2);
                 }
-                auto attribute = attributes_.make();
+                auto attribute = makeReadObject<XMLAttribute>(objects_);
                 attribute->name = makeName(View(p + nameStart, nameEnd - nameStart));
                 attribute->value = makeText(View(p + valueStart, quote2 - valueStart));
                 owner->attributes.push_back(std::move(attribute));
@@ -817,7 +788,7 @@ private:
         if (!builder_) {
             noRoot_ = true;  // a value before any tag
         } else if (XMLNode* owner = route(text, XML_TOKEN_VALUE)) {
-            owner->values.push_back(values_.make());
+            owner->values.push_back(makeReadObject<XMLProperty>(objects_));
             owner->values.back()->value = makeText(text);
         }
     }
@@ -834,9 +805,7 @@ private:
     std::optional<TreeBuilder> builder_;
     std::basic_string<Char> valueText_;
     XMLTextWriter text_writer_;
-    XMLObjectStock<XMLNode> nodes_;
-    XMLObjectStock<XMLAttribute> attributes_;
-    XMLObjectStock<XMLProperty> values_;
+    XMLReadingArena objects_;
     std::size_t linePos_ = 0;
     uint32_t line_ = 1;
     std::size_t nextCut_ = 0;
