@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -368,7 +370,7 @@ std::size_t configFirstLane(ConfigLanes hits) {
 // The first c in p[from, to), or to. The runs searched this way are a few
 // characters long, where a plain loop is faster than lanes.
 template <class Char>
-std::size_t configFind(const Char* p, std::size_t from, std::size_t to, Char c) {
+[[gnu::always_inline]] inline std::size_t configFind(const Char* p, std::size_t from, std::size_t to, Char c) {
     if constexpr (std::is_same_v<Char, char> && std::endian::native == std::endian::little) {
         // UTF-8 goes eight bytes a step: the byte equal to c becomes zero,
         // and the lowest zero byte of the word is marked exactly (marks
@@ -518,6 +520,10 @@ public:
     }
 
     bool done() const { return open_.empty(); }
+
+    // The innermost open node, which takes an attribute token that closes
+    // nothing (one not starting with '/'), self-closing or not.
+    XMLNode* innermost() const { return open_.back().node; }
 
 private:
     struct Open {
@@ -716,7 +722,11 @@ private:
             // The name starts after the first blank before the '=', if any.
             const std::size_t space = configFind(p, rest, equals, Char(' '));
             const std::size_t from = space == equals ? rest : space + 1;
-            if (XMLNode* owner = route(View(p + from, quote2 + 1 - from), XML_TOKEN_ATTRIBUTE)) {
+            // Only a token starting with '/' can close a node; any other
+            // goes to the innermost open node without the route.
+            XMLNode* owner = p[from] != Char('/') ? builder_->innermost()
+                                                  : route(View(p + from, quote2 + 1 - from), XML_TOKEN_ATTRIBUTE);
+            if (owner) {
                 std::size_t nameStart = from;
                 std::size_t nameEnd = equals;
                 while (nameStart < nameEnd && p[nameStart] == Char(' ')) ++nameStart;
@@ -769,6 +779,40 @@ private:
     }
 
     XMLText makeName(View name) {
+        // A name of up to NAME_KEY_BYTES bytes is looked up by its raw
+        // bytes first: the names of a file repeat, and most of them are
+        // found here without being decoded, hashed as characters or
+        // compared character by character.
+        const std::size_t bytes = name.size() * sizeof(Char);
+        if (bytes == 0 || bytes > NAME_KEY_BYTES) return makeNewName(name);
+        NameKey key;
+        key.bytes = static_cast<uint32_t>(bytes);
+        const char* from = reinterpret_cast<const char*>(name.data());
+        const char* textEnd = reinterpret_cast<const char*>(text_.data() + text_.size());
+        if (textEnd - from >= static_cast<std::ptrdiff_t>(NAME_KEY_BYTES)) {
+            // Whole words, the bytes past the name masked off.
+            std::memcpy(key.words, from, NAME_KEY_BYTES);
+            for (std::size_t k = 0; k < NAME_KEY_WORDS; ++k) {
+                const std::size_t start = 8 * k;
+                const std::size_t valid = bytes <= start ? 0 : std::min<std::size_t>(bytes - start, 8);
+                key.words[k] &= valid == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * valid)) - 1;
+            }
+        } else {
+            std::memcpy(key.words, from, bytes);
+        }
+        const uint64_t mixed = (key.words[0] * 0x9E37'79B9'7F4A'7C15ull) ^ (key.words[1] * 0xC2B2'AE3D'27D4'EB4Full) ^
+                               (key.words[2] * 0x1656'67B1'9E37'79F9ull) ^ bytes;
+        NameSlot& slot = names_[static_cast<std::size_t>((mixed * 0x9E37'79B9'7F4A'7C15ull) >> 57)];
+        if (slot.key.bytes == key.bytes && slot.key.words[0] == key.words[0] && slot.key.words[1] == key.words[1] &&
+            slot.key.words[2] == key.words[2]) {
+            return slot.text;
+        }
+        slot.key = key;
+        slot.text = makeNewName(name);
+        return slot.text;
+    }
+
+    XMLText makeNewName(View name) {
         if constexpr (std::is_same_v<Char, char>) {
             return text_writer_.makeUtf8Name(name);
         } else {
@@ -793,6 +837,18 @@ private:
         }
     }
 
+    static constexpr std::size_t NAME_KEY_WORDS = 3;
+    static constexpr std::size_t NAME_KEY_BYTES = 8 * NAME_KEY_WORDS;
+    static constexpr std::size_t NAME_SLOTS = 128;  // the hash's top 7 bits pick one
+    struct NameKey {
+        uint64_t words[NAME_KEY_WORDS] = {};
+        uint32_t bytes = 0;  // 0: an empty slot
+    };
+    struct NameSlot {
+        NameKey key;
+        XMLText text;
+    };
+
     View text_;
     const std::vector<CutLines>* cuts_;
     uint32_t fileId_;
@@ -806,6 +862,7 @@ private:
     std::basic_string<Char> valueText_;
     XMLTextWriter text_writer_;
     XMLReadingArena objects_;
+    NameSlot names_[NAME_SLOTS];
     std::size_t linePos_ = 0;
     uint32_t line_ = 1;
     std::size_t nextCut_ = 0;
