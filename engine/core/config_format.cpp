@@ -14,6 +14,10 @@
 
 #include <sys/mman.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/core/file.h"
 #include "engine/core/file_system.h"
 #include "engine/core/logger.h"
@@ -439,6 +443,68 @@ std::size_t configFindTagEnd(const char* p, std::size_t from, std::size_t to, st
     return from;
 }
 
+// Where a tag's '=', '"' and ' ' stand, as bits (bit k for the k-th
+// character from the tag's first blank), for tags of UTF-8 whose
+// attributes take at most 64 bytes; wide text and longer tags are searched
+// mark by mark.
+class ConfigTagMarks {
+public:
+    template <class Char>
+    bool take(const Char* p, std::size_t from, std::size_t to) {
+#if defined(__SSE2__)
+        if constexpr (std::is_same_v<Char, char>) {
+            const std::size_t length = to - from;
+            if (length > 64) return false;
+            alignas(16) char bytes[64] = {};
+            std::memcpy(bytes, p + from, length);
+            uint64_t equals = 0;
+            uint64_t quotes = 0;
+            uint64_t blanks = 0;
+            for (std::size_t k = 0; k < 4; ++k) {
+                const __m128i chunk = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes + 16 * k));
+                auto bitsOf = [&](char c) {
+                    return static_cast<uint64_t>(
+                               static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)))))
+                           << (16 * k);
+                };
+                equals |= bitsOf('=');
+                quotes |= bitsOf('"');
+                blanks |= bitsOf(' ');
+            }
+            // Nothing past the tag counts.
+            const uint64_t inside = length == 64 ? ~uint64_t(0) : (uint64_t(1) << length) - 1;
+            equals_ = equals & inside;
+            quotes_ = quotes & inside;
+            blanks_ = blanks & inside;
+            base_ = from;
+            return true;
+        }
+#endif
+        (void)p;
+        (void)from;
+        (void)to;
+        return false;
+    }
+
+    // The first c (one of the three) in [from, to), or to; from >= the
+    // tag's first blank.
+    template <class Char>
+    std::size_t find(Char c, std::size_t from, std::size_t to) const {
+        const uint64_t mask = c == Char('=') ? equals_ : c == Char('"') ? quotes_ : blanks_;
+        const std::size_t offset = from - base_;
+        const uint64_t ahead = offset >= 64 ? 0 : mask >> offset;
+        if (ahead == 0) return to;
+        const std::size_t at = from + static_cast<std::size_t>(std::countr_zero(ahead));
+        return at < to ? at : to;
+    }
+
+private:
+    uint64_t equals_ = 0;
+    uint64_t quotes_ = 0;
+    uint64_t blanks_ = 0;
+    std::size_t base_ = 0;
+};
+
 // Whether a token closes the node of this name ("/" and the name). A
 // UTF-8 token is compared as it decodes.
 bool isCloserOf(std::wstring_view text, std::wstring_view name) {
@@ -711,16 +777,23 @@ private:
         }
         if (blank == NONE || finished_) return;
 
+        // The marks of a short tag's attributes are found in one pass over
+        // it, as bits; a long one is searched mark by mark.
+        ConfigTagMarks marks;
+        const bool marked = marks.take(p, blank, close);
+        auto find = [&](Char c, std::size_t from, std::size_t to) {
+            return marked ? marks.find(c, from, to) : configFind(p, from, to, c);
+        };
         std::size_t rest = blank;
         while (rest < close && !finished_) {
-            const std::size_t equals = configFind(p, rest, close, Char('='));
+            const std::size_t equals = find(Char('='), rest, close);
             if (equals == close) break;
-            const std::size_t quote1 = configFind(p, equals + 1, close, Char('"'));
+            const std::size_t quote1 = find(Char('"'), equals + 1, close);
             if (quote1 == close) break;
-            const std::size_t quote2 = configFind(p, quote1 + 1, close, Char('"'));
+            const std::size_t quote2 = find(Char('"'), quote1 + 1, close);
             if (quote2 == close) break;
             // The name starts after the first blank before the '=', if any.
-            const std::size_t space = configFind(p, rest, equals, Char(' '));
+            const std::size_t space = find(Char(' '), rest, equals);
             const std::size_t from = space == equals ? rest : space + 1;
             // Only a token starting with '/' can close a node; any other
             // goes to the innermost open node without the route.
