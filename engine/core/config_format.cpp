@@ -14,10 +14,6 @@
 
 #include <sys/mman.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "engine/core/file.h"
 #include "engine/core/file_system.h"
 #include "engine/core/logger.h"
@@ -451,25 +447,32 @@ class ConfigTagMarks {
 public:
     template <class Char>
     bool take(const Char* p, std::size_t from, std::size_t to) {
-#if defined(__SSE2__)
-        if constexpr (std::is_same_v<Char, char>) {
+        if constexpr (std::is_same_v<Char, char> && std::endian::native == std::endian::little) {
             const std::size_t length = to - from;
             if (length > 64) return false;
+            using Bytes = signed char __attribute__((vector_size(16)));
             alignas(16) char bytes[64] = {};
             std::memcpy(bytes, p + from, length);
+            // The top bit of each byte of a comparison's half, gathered
+            // into the low byte by one multiplication.
+            auto gather = [](uint64_t half) {
+                return ((half & 0x8080'8080'8080'8080ull) * 0x0002'0408'1020'4081ull) >> 56;
+            };
+            auto bitsOf = [&](Bytes chunk, char c, std::size_t k) {
+                uint64_t halves[2];
+                const Bytes hits = chunk == static_cast<signed char>(c);
+                std::memcpy(halves, &hits, sizeof(halves));
+                return (gather(halves[0]) | gather(halves[1]) << 8) << (16 * k);
+            };
             uint64_t equals = 0;
             uint64_t quotes = 0;
             uint64_t blanks = 0;
             for (std::size_t k = 0; k < 4; ++k) {
-                const __m128i chunk = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes + 16 * k));
-                auto bitsOf = [&](char c) {
-                    return static_cast<uint64_t>(
-                               static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)))))
-                           << (16 * k);
-                };
-                equals |= bitsOf('=');
-                quotes |= bitsOf('"');
-                blanks |= bitsOf(' ');
+                Bytes chunk;
+                std::memcpy(&chunk, bytes + 16 * k, sizeof(chunk));
+                equals |= bitsOf(chunk, '=', k);
+                quotes |= bitsOf(chunk, '"', k);
+                blanks |= bitsOf(chunk, ' ', k);
             }
             // Nothing past the tag counts.
             const uint64_t inside = length == 64 ? ~uint64_t(0) : (uint64_t(1) << length) - 1;
@@ -479,7 +482,6 @@ public:
             base_ = from;
             return true;
         }
-#endif
         (void)p;
         (void)from;
         (void)to;

@@ -27,8 +27,8 @@ std::string readingArenaSample(int groups, const std::string& tag = "ITEM") {
     std::string text = "<ROOT V=\"1\">\n";
     for (int i = 0; i < groups; ++i) {
         const std::string n = std::to_string(i);
-        text += "\t<" + tag + " NAME=\"item" + n + "\" ID=\"" + n + "\">\"|value " + n + "|\"<POS X=\"" + n +
-                "\"/></" + tag + ">\n";
+        text += "\t<" + tag + " NAME=\"item" + n + "\" ID=\"" + n + "\">\"|value " + n + "|\"<POS X=\"" + n + "\"/></" +
+                tag + ">\n";
     }
     return text + "</ROOT>\n";
 }
@@ -135,8 +135,8 @@ TEST(ReadingArena, EditedTreesWriteBackAsTheyStand) {
 
     std::wstring text;
     for (std::size_t i = 0; i + 1 < written.size(); i += 2) {
-        text += static_cast<wchar_t>(static_cast<unsigned char>(written[i]) |
-                                     static_cast<unsigned char>(written[i + 1]) << 8);
+        text += static_cast<wchar_t>(static_cast<unsigned char>(written[i]) | static_cast<unsigned char>(written[i + 1])
+                                                                                  << 8);
     }
     XMLNode reread;
     ASSERT_TRUE(Orvo::loadConfigText(reread, text));
