@@ -26,6 +26,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -54,6 +55,17 @@ void* countedMalloc(std::size_t size) {
     return p;
 }
 
+// Aligned blocks (the configuration pool's pages) count like the others.
+void* countedAlignedMalloc(std::size_t size, std::size_t alignment) {
+    const std::size_t rounded = (size == 0 ? alignment : (size + alignment - 1) / alignment * alignment);
+    void* p = std::aligned_alloc(alignment, rounded);
+    if (p && gCounting.load(std::memory_order_relaxed)) {
+        gLive += static_cast<int64_t>(malloc_usable_size(p));
+        if (gLive > gPeak) gPeak = gLive;
+    }
+    return p;
+}
+
 void countedFree(void* p) {
     if (p && gCounting.load(std::memory_order_relaxed)) gLive -= static_cast<int64_t>(malloc_usable_size(p));
     std::free(p);
@@ -72,6 +84,15 @@ void operator delete(void* p) noexcept { countedFree(p); }
 void operator delete[](void* p) noexcept { countedFree(p); }
 void operator delete(void* p, std::size_t) noexcept { countedFree(p); }
 void operator delete[](void* p, std::size_t) noexcept { countedFree(p); }
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    if (void* p = countedAlignedMalloc(size, static_cast<std::size_t>(alignment))) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) { return operator new(size, alignment); }
+void operator delete(void* p, std::align_val_t) noexcept { countedFree(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { countedFree(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { countedFree(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { countedFree(p); }
 
 namespace {
 
@@ -282,14 +303,28 @@ void compare(benchmark::State& state, const Corpus& c, const std::function<void(
     int64_t passes = 0;
     double ourSeconds = 0;
     double referenceSeconds = 0;
+    // The thread's own processor time too: on a shared machine the time
+    // the thread waits for a core moves the clock's figures, not these.
+    auto threadSeconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    };
+    double ourCpuSeconds = 0;
+    double referenceCpuSeconds = 0;
     for (auto _ : state) {
+        const double cpuStart = threadSeconds();
         const auto start = std::chrono::steady_clock::now();
         ours();
         const auto middle = std::chrono::steady_clock::now();
+        const double cpuMiddle = threadSeconds();
         reference();
         const auto end = std::chrono::steady_clock::now();
+        const double cpuEnd = threadSeconds();
         ourSeconds += std::chrono::duration<double>(middle - start).count();
         referenceSeconds += std::chrono::duration<double>(end - middle).count();
+        ourCpuSeconds += cpuMiddle - cpuStart;
+        referenceCpuSeconds += cpuEnd - cpuMiddle;
         ++passes;
     }
     const double megabytes = static_cast<double>(c.ourBytes) * static_cast<double>(passes) / 1e6;
@@ -299,6 +334,7 @@ void compare(benchmark::State& state, const Corpus& c, const std::function<void(
     state.counters["MB/s"] = ourRate;
     state.counters["pugixml_MB/s"] = referenceRate;
     state.counters["vs_pugixml"] = ourRate / referenceRate;
+    state.counters["vs_pugixml_cpu"] = referenceCpuSeconds / ourCpuSeconds;
 }
 
 // From memory: the same UTF-8 bytes; ours decodes them first.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -368,7 +370,7 @@ std::size_t configFirstLane(ConfigLanes hits) {
 // The first c in p[from, to), or to. The runs searched this way are a few
 // characters long, where a plain loop is faster than lanes.
 template <class Char>
-std::size_t configFind(const Char* p, std::size_t from, std::size_t to, Char c) {
+[[gnu::always_inline]] inline std::size_t configFind(const Char* p, std::size_t from, std::size_t to, Char c) {
     if constexpr (std::is_same_v<Char, char> && std::endian::native == std::endian::little) {
         // UTF-8 goes eight bytes a step: the byte equal to c becomes zero,
         // and the lowest zero byte of the word is marked exactly (marks
@@ -437,6 +439,74 @@ std::size_t configFindTagEnd(const char* p, std::size_t from, std::size_t to, st
     return from;
 }
 
+// Where a tag's '=', '"' and ' ' stand, as bits (bit k for the k-th
+// character from the tag's first blank), for tags of UTF-8 whose
+// attributes take at most 64 bytes; wide text and longer tags are searched
+// mark by mark.
+class ConfigTagMarks {
+public:
+    template <class Char>
+    bool take(const Char* p, std::size_t from, std::size_t to) {
+        if constexpr (std::is_same_v<Char, char> && std::endian::native == std::endian::little) {
+            const std::size_t length = to - from;
+            if (length > 64) return false;
+            using Bytes = signed char __attribute__((vector_size(16)));
+            alignas(16) char bytes[64] = {};
+            std::memcpy(bytes, p + from, length);
+            // The top bit of each byte of a comparison's half, gathered
+            // into the low byte by one multiplication.
+            auto gather = [](uint64_t half) {
+                return ((half & 0x8080'8080'8080'8080ull) * 0x0002'0408'1020'4081ull) >> 56;
+            };
+            auto bitsOf = [&](Bytes chunk, char c, std::size_t k) {
+                uint64_t halves[2];
+                const Bytes hits = chunk == static_cast<signed char>(c);
+                std::memcpy(halves, &hits, sizeof(halves));
+                return (gather(halves[0]) | gather(halves[1]) << 8) << (16 * k);
+            };
+            uint64_t equals = 0;
+            uint64_t quotes = 0;
+            uint64_t blanks = 0;
+            for (std::size_t k = 0; k < 4; ++k) {
+                Bytes chunk;
+                std::memcpy(&chunk, bytes + 16 * k, sizeof(chunk));
+                equals |= bitsOf(chunk, '=', k);
+                quotes |= bitsOf(chunk, '"', k);
+                blanks |= bitsOf(chunk, ' ', k);
+            }
+            // Nothing past the tag counts.
+            const uint64_t inside = length == 64 ? ~uint64_t(0) : (uint64_t(1) << length) - 1;
+            equals_ = equals & inside;
+            quotes_ = quotes & inside;
+            blanks_ = blanks & inside;
+            base_ = from;
+            return true;
+        }
+        (void)p;
+        (void)from;
+        (void)to;
+        return false;
+    }
+
+    // The first c (one of the three) in [from, to), or to; from >= the
+    // tag's first blank.
+    template <class Char>
+    std::size_t find(Char c, std::size_t from, std::size_t to) const {
+        const uint64_t mask = c == Char('=') ? equals_ : c == Char('"') ? quotes_ : blanks_;
+        const std::size_t offset = from - base_;
+        const uint64_t ahead = offset >= 64 ? 0 : mask >> offset;
+        if (ahead == 0) return to;
+        const std::size_t at = from + static_cast<std::size_t>(std::countr_zero(ahead));
+        return at < to ? at : to;
+    }
+
+private:
+    uint64_t equals_ = 0;
+    uint64_t quotes_ = 0;
+    uint64_t blanks_ = 0;
+    std::size_t base_ = 0;
+};
+
 // Whether a token closes the node of this name ("/" and the name). A
 // UTF-8 token is compared as it decodes.
 bool isCloserOf(std::wstring_view text, std::wstring_view name) {
@@ -458,44 +528,14 @@ bool isCloserOf(std::string_view text, std::wstring_view name) {
     return platform::os::utf8ToWide(text) == name;
 }
 
-// Blocks for the reader's objects of type T, taken from the pool a batch
-// at a time rather than one by one under its lock. Each object made in one
-// goes back through T's own operator delete like any other; blocks left
-// unused go back when the stock is gone.
+// A new object of the reading, placed in its arena. It goes back through
+// T's own operator delete like any other.
 template <class T>
-class XMLObjectStock {
-public:
-    XMLObjectStock() = default;
-    XMLObjectStock(const XMLObjectStock&) = delete;
-    XMLObjectStock& operator=(const XMLObjectStock&) = delete;
-    ~XMLObjectStock() {
-        XMLObjectReleaser releaser;
-        while (count_ > 0) releaser.release(blocks_[--count_], sizeof(T));
-    }
-
-    std::unique_ptr<T> make() {
-        if (count_ == 0) {
-            // Small texts take small batches; larger ones grow them.
-            count_ = allocateXMLObjects(sizeof(T), blocks_, batch_);
-            batch_ = std::min(batch_ * 2, BATCH);
-            if (count_ == 0) return std::make_unique<T>();
-            // Handed out from the back: the first block of the batch first.
-            std::reverse(blocks_, blocks_ + count_);
-        }
-        void* block = blocks_[count_ - 1];
-        // Default-initialised: every member of the tree's objects has its own
-        // initialiser, so zero-filling the block first would be wasted.
-        std::unique_ptr<T> object(::new (block) T);
-        --count_;
-        return object;
-    }
-
-private:
-    static constexpr std::size_t BATCH = 64;
-    void* blocks_[BATCH];
-    std::size_t count_ = 0;
-    std::size_t batch_ = 4;
-};
+std::unique_ptr<T> makeReadObject(XMLReadingArena& arena) {
+    // Default-initialised: every member of the tree's objects has its own
+    // initialiser, so zero-filling the block first would be wasted.
+    return std::unique_ptr<T>(::new (arena.allocate(sizeof(T))) T);
+}
 
 // Places tokens in the tree as they come, with the open nodes on a stack of
 // its own, so the depth of a file never reaches the call stack. A node ends
@@ -548,6 +588,10 @@ public:
     }
 
     bool done() const { return open_.empty(); }
+
+    // The innermost open node, which takes an attribute token that closes
+    // nothing (one not starting with '/'), self-closing or not.
+    XMLNode* innermost() const { return open_.back().node; }
 
 private:
     struct Open {
@@ -723,7 +767,8 @@ private:
             builder_.emplace(root, selfClosing);
         } else if (XMLNode* parent = route(name, kind)) {
             if (TreeBuilder::opensNode(name)) {
-                XMLNode* child = builder_->openChild(*parent, nodes_.make(), makeName(name), selfClosing);
+                XMLNode* child =
+                    builder_->openChild(*parent, makeReadObject<XMLNode>(objects_), makeName(name), selfClosing);
                 if (!child) {
                     tooDeep_ = true;
                     failedLine_ = lineAt(at);
@@ -734,18 +779,29 @@ private:
         }
         if (blank == NONE || finished_) return;
 
+        // The marks of a short tag's attributes are found in one pass over
+        // it, as bits; a long one is searched mark by mark.
+        ConfigTagMarks marks;
+        const bool marked = marks.take(p, blank, close);
+        auto find = [&](Char c, std::size_t from, std::size_t to) {
+            return marked ? marks.find(c, from, to) : configFind(p, from, to, c);
+        };
         std::size_t rest = blank;
         while (rest < close && !finished_) {
-            const std::size_t equals = configFind(p, rest, close, Char('='));
+            const std::size_t equals = find(Char('='), rest, close);
             if (equals == close) break;
-            const std::size_t quote1 = configFind(p, equals + 1, close, Char('"'));
+            const std::size_t quote1 = find(Char('"'), equals + 1, close);
             if (quote1 == close) break;
-            const std::size_t quote2 = configFind(p, quote1 + 1, close, Char('"'));
+            const std::size_t quote2 = find(Char('"'), quote1 + 1, close);
             if (quote2 == close) break;
             // The name starts after the first blank before the '=', if any.
-            const std::size_t space = configFind(p, rest, equals, Char(' '));
+            const std::size_t space = find(Char(' '), rest, equals);
             const std::size_t from = space == equals ? rest : space + 1;
-            if (XMLNode* owner = route(View(p + from, quote2 + 1 - from), XML_TOKEN_ATTRIBUTE)) {
+            // Only a token starting with '/' can close a node; any other
+            // goes to the innermost open node without the route.
+            XMLNode* owner = p[from] != Char('/') ? builder_->innermost()
+                                                  : route(View(p + from, quote2 + 1 - from), XML_TOKEN_ATTRIBUTE);
+            if (owner) {
                 std::size_t nameStart = from;
                 std::size_t nameEnd = equals;
                 while (nameStart < nameEnd && p[nameStart] == Char(' ')) ++nameStart;
@@ -759,7 +815,7 @@ private:
                     // unnamed tag) doubles its room, as a vector would.
                     owner->attributes.reserve(held < shape.equals ? shape.equals : held * 2);
                 }
-                auto attribute = attributes_.make();
+                auto attribute = makeReadObject<XMLAttribute>(objects_);
                 attribute->name = makeName(View(p + nameStart, nameEnd - nameStart));
                 attribute->value = makeText(View(p + valueStart, quote2 - valueStart));
                 owner->attributes.push_back(std::move(attribute));
@@ -798,6 +854,40 @@ private:
     }
 
     XMLText makeName(View name) {
+        // A name of up to NAME_KEY_BYTES bytes is looked up by its raw
+        // bytes first: the names of a file repeat, and most of them are
+        // found here without being decoded, hashed as characters or
+        // compared character by character.
+        const std::size_t bytes = name.size() * sizeof(Char);
+        if (bytes == 0 || bytes > NAME_KEY_BYTES) return makeNewName(name);
+        NameKey key;
+        key.bytes = static_cast<uint32_t>(bytes);
+        const char* from = reinterpret_cast<const char*>(name.data());
+        const char* textEnd = reinterpret_cast<const char*>(text_.data() + text_.size());
+        if (textEnd - from >= static_cast<std::ptrdiff_t>(NAME_KEY_BYTES)) {
+            // Whole words, the bytes past the name masked off.
+            std::memcpy(key.words, from, NAME_KEY_BYTES);
+            for (std::size_t k = 0; k < NAME_KEY_WORDS; ++k) {
+                const std::size_t start = 8 * k;
+                const std::size_t valid = bytes <= start ? 0 : std::min<std::size_t>(bytes - start, 8);
+                key.words[k] &= valid == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * valid)) - 1;
+            }
+        } else {
+            std::memcpy(key.words, from, bytes);
+        }
+        const uint64_t mixed = (key.words[0] * 0x9E37'79B9'7F4A'7C15ull) ^ (key.words[1] * 0xC2B2'AE3D'27D4'EB4Full) ^
+                               (key.words[2] * 0x1656'67B1'9E37'79F9ull) ^ bytes;
+        NameSlot& slot = names_[static_cast<std::size_t>((mixed * 0x9E37'79B9'7F4A'7C15ull) >> 57)];
+        if (slot.key.bytes == key.bytes && slot.key.words[0] == key.words[0] && slot.key.words[1] == key.words[1] &&
+            slot.key.words[2] == key.words[2]) {
+            return slot.text;
+        }
+        slot.key = key;
+        slot.text = makeNewName(name);
+        return slot.text;
+    }
+
+    XMLText makeNewName(View name) {
         if constexpr (std::is_same_v<Char, char>) {
             return text_writer_.makeUtf8Name(name);
         } else {
@@ -817,10 +907,22 @@ private:
         if (!builder_) {
             noRoot_ = true;  // a value before any tag
         } else if (XMLNode* owner = route(text, XML_TOKEN_VALUE)) {
-            owner->values.push_back(values_.make());
+            owner->values.push_back(makeReadObject<XMLProperty>(objects_));
             owner->values.back()->value = makeText(text);
         }
     }
+
+    static constexpr std::size_t NAME_KEY_WORDS = 3;
+    static constexpr std::size_t NAME_KEY_BYTES = 8 * NAME_KEY_WORDS;
+    static constexpr std::size_t NAME_SLOTS = 128;  // the hash's top 7 bits pick one
+    struct NameKey {
+        uint64_t words[NAME_KEY_WORDS] = {};
+        uint32_t bytes = 0;  // 0: an empty slot
+    };
+    struct NameSlot {
+        NameKey key;
+        XMLText text;
+    };
 
     View text_;
     const std::vector<CutLines>* cuts_;
@@ -834,9 +936,8 @@ private:
     std::optional<TreeBuilder> builder_;
     std::basic_string<Char> valueText_;
     XMLTextWriter text_writer_;
-    XMLObjectStock<XMLNode> nodes_;
-    XMLObjectStock<XMLAttribute> attributes_;
-    XMLObjectStock<XMLProperty> values_;
+    XMLReadingArena objects_;
+    NameSlot names_[NAME_SLOTS];
     std::size_t linePos_ = 0;
     uint32_t line_ = 1;
     std::size_t nextCut_ = 0;

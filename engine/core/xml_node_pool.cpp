@@ -1,11 +1,10 @@
 #include "engine/core/xml_node_pool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <new>
-#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ORVO_XML_POOL_BYPASS 1
@@ -22,41 +21,53 @@ namespace Orvo {
 
 namespace {
 
-// A page a little under 64 KiB, so that with the heap's own header it still
-// fits a round size.
-constexpr std::size_t XML_POOL_PAGE_BYTES = 64 * 1024 - 64;
+// Every page starts at a multiple of its own size, so the page of any
+// block is its address with the low bits cleared: no search, no table.
+constexpr std::size_t XML_POOL_PAGE_BYTES = 32 * 1024;
+constexpr uintptr_t XML_POOL_PAGE_MASK = ~static_cast<uintptr_t>(XML_POOL_PAGE_BYTES - 1);
 constexpr std::size_t XML_POOL_GRAIN = 8;
 constexpr std::size_t XML_POOL_CLASSES = XML_POOL_MAX_BLOCK / XML_POOL_GRAIN + 1;
-constexpr std::size_t XML_POOL_RECENT_PAGES = 4;
 constexpr std::size_t XML_POOL_SPARE_PAGES = 4;
+// The size class of a reading's page, whose blocks are of any size.
+constexpr uint32_t XML_POOL_READING = 0;
+// The smallest object of the tree: every block of a reading's page takes
+// at least this much, which bounds how many a page can hold.
+constexpr std::size_t XML_POOL_SMALLEST_OBJECT = 16;
 
 struct XMLPoolFreeBlock {
     XMLPoolFreeBlock* next;
 };
 
-// Page header; the blocks follow it. A page is on its size's list of pages
-// with room while it has a free block or untouched space.
+// Page header; the blocks follow it. A page of one size class is on its
+// class's list of pages with room while it has a free block or untouched
+// space; its fields change under the pool's lock. A reading's page is
+// filled by one reader at a time and never reuses a block: it counts its
+// live blocks (plus one while a reader or the reading slot holds it) and
+// goes when the count reaches zero.
 struct XMLPoolPage {
+    std::atomic<uint32_t> live{0};
+    uint32_t sizeClass = XML_POOL_READING;
     XMLPoolFreeBlock* free = nullptr;
     char* bump = nullptr;
     char* end = nullptr;
     XMLPoolPage* prev = nullptr;
     XMLPoolPage* next = nullptr;
-    uint32_t live = 0;
     bool listed = false;
 };
 
 constexpr std::size_t XML_POOL_HEADER_BYTES =
     (sizeof(XMLPoolPage) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+constexpr uint32_t XML_POOL_READING_MAX_BLOCKS =
+    static_cast<uint32_t>((XML_POOL_PAGE_BYTES - XML_POOL_HEADER_BYTES) / XML_POOL_SMALLEST_OBJECT);
+
+XMLPoolPage* xmlPoolPageOf(const void* block) {
+    return reinterpret_cast<XMLPoolPage*>(reinterpret_cast<uintptr_t>(block) & XML_POOL_PAGE_MASK);
+}
 
 class XMLObjectPool {
 public:
     void* allocate(std::size_t size) {
         std::lock_guard lock(mutex_);
-        return allocateLocked(size);
-    }
-
-    void* allocateLocked(std::size_t size) {
         const std::size_t sizeClass = (size + XML_POOL_GRAIN - 1) / XML_POOL_GRAIN;
         const std::size_t blockBytes = sizeClass * XML_POOL_GRAIN;
         XMLPoolPage* page = withRoom_[sizeClass];
@@ -69,7 +80,7 @@ public:
             block = page->bump;
             page->bump += blockBytes;
         }
-        ++page->live;
+        page->live.fetch_add(1, std::memory_order_relaxed);
         if (!page->free && page->bump + blockBytes > page->end) unlist(page, sizeClass);
         return block;
     }
@@ -94,52 +105,76 @@ public:
                 for (std::size_t i = 0; i < run; ++i) blocks[made + i] = page->bump + i * blockBytes;
                 page->bump += run * blockBytes;
                 made += run;
-                page->live += static_cast<uint32_t>(made - before);
+                page->live.fetch_add(static_cast<uint32_t>(made - before), std::memory_order_relaxed);
                 if (!page->free && page->bump + blockBytes > page->end) unlist(page, sizeClass);
             }
         } catch (...) {  // no heap for a new page: what was taken goes back
-            while (made > 0) releaseLocked(blocks[--made], size);
+            while (made > 0) releaseLocked(blocks[--made]);
             throw;
         }
     }
 
-    void release(void* block, std::size_t size) {
+    void release(void* block) {
+        XMLPoolPage* page = xmlPoolPageOf(block);
+        if (page->sizeClass == XML_POOL_READING) {
+            dropReading(page, 1);
+            return;
+        }
         std::lock_guard lock(mutex_);
-        releaseLocked(block, size);
+        releaseLocked(block);
     }
 
-    // Many at once under one hold of the lock. Blocks of one page that
-    // come one after another go together: the page is looked up once, and
-    // when they are its last ones it goes back to the heap without its
-    // free list being built first.
+    // Many at once. Blocks of one page that come one after another go
+    // together: a reading's page counts them down in one step, and a page
+    // of a size class whose last ones they are goes back without its free
+    // list being built first.
     template <class Item>
     void releaseAll(const Item* items, std::size_t count) {
-        std::lock_guard lock(mutex_);
-        const std::less<const void*> before;
+        std::unique_lock lock(mutex_, std::defer_lock);
         for (std::size_t i = 0; i < count;) {
-            XMLPoolPage* page = pageOf(items[i].block);
-            const char* pageEnd = reinterpret_cast<const char*>(page) + XML_POOL_PAGE_BYTES;
+            XMLPoolPage* page = xmlPoolPageOf(items[i].block);
             std::size_t j = i + 1;
-            while (j < count && !before(items[j].block, page) && before(items[j].block, pageEnd)) ++j;
-            const std::size_t sizeClass = (items[i].size + XML_POOL_GRAIN - 1) / XML_POOL_GRAIN;
-            if (page->live == j - i) {
-                dropPage(page, sizeClass);
+            while (j < count && xmlPoolPageOf(items[j].block) == page) ++j;
+            const uint32_t run = static_cast<uint32_t>(j - i);
+            if (page->sizeClass == XML_POOL_READING) {
+                if (lock.owns_lock()) lock.unlock();
+                dropReading(page, run);
             } else {
-                for (std::size_t k = i; k < j; ++k) {
-                    auto* freed = static_cast<XMLPoolFreeBlock*>(items[k].block);
-                    freed->next = page->free;
-                    page->free = freed;
+                if (!lock.owns_lock()) lock.lock();
+                if (page->live.load(std::memory_order_relaxed) == run) {
+                    dropPage(page);
+                } else {
+                    for (std::size_t k = i; k < j; ++k) {
+                        auto* freed = static_cast<XMLPoolFreeBlock*>(items[k].block);
+                        freed->next = page->free;
+                        page->free = freed;
+                    }
+                    page->live.fetch_sub(run, std::memory_order_relaxed);
+                    if (!page->listed) list(page, page->sizeClass);
                 }
-                page->live -= static_cast<uint32_t>(j - i);
-                if (!page->listed) list(page, sizeClass);
             }
             i = j;
         }
     }
 
+    // A fresh page for a reading, counting `holds` references.
+    XMLPoolPage* takeReadingPage(uint32_t holds) {
+        std::lock_guard lock(mutex_);
+        XMLPoolPage* page = newPage(XML_POOL_READING);
+        page->live.store(holds, std::memory_order_relaxed);
+        return page;
+    }
+
+    // Drops `count` references of a reading's page; the last one frees it.
+    void dropReading(XMLPoolPage* page, uint32_t count) noexcept {
+        if (page->live.fetch_sub(count, std::memory_order_acq_rel) != count) return;
+        std::lock_guard lock(mutex_);
+        dropPage(page);
+    }
+
     std::size_t pageCount() {
         std::lock_guard lock(mutex_);
-        return pages_.size();
+        return pages_;
     }
 
     std::size_t spareCount() {
@@ -149,71 +184,50 @@ public:
 
     void releaseSpares() {
         std::lock_guard lock(mutex_);
-        while (spareCount_ > 0) ::operator delete(spares_[--spareCount_]);
+        while (spareCount_ > 0) freePage(spares_[--spareCount_]);
     }
 
 private:
-    // The page holding the block: the last one starting at or before it.
-    // Objects of a tree are mostly released in the order they were made,
-    // so the pages of the last few releases are tried first.
-    XMLPoolPage* pageOf(void* block) {
-        const std::less<const void*> before;
-        for (XMLPoolPage* recent : recentPages_) {
-            if (recent && !before(block, recent) &&
-                before(block, reinterpret_cast<const char*>(recent) + XML_POOL_PAGE_BYTES)) {
-                return recent;
-            }
-        }
-        auto it = std::upper_bound(pages_.begin(), pages_.end(), static_cast<const void*>(block),
-                                   [](const void* a, const XMLPoolPage* b) {
-                                       return std::less<const void*>()(a, static_cast<const void*>(b));
-                                   });
-        XMLPoolPage* page = *(it - 1);
-        recentPages_[nextRecent_] = page;
-        nextRecent_ = (nextRecent_ + 1) % XML_POOL_RECENT_PAGES;
-        return page;
-    }
+    static void freePage(void* page) { ::operator delete(page, std::align_val_t(XML_POOL_PAGE_BYTES)); }
 
-    void releaseLocked(void* block, std::size_t size) {
-        const std::size_t sizeClass = (size + XML_POOL_GRAIN - 1) / XML_POOL_GRAIN;
-        XMLPoolPage* page = pageOf(block);
-        if (--page->live == 0) {
-            dropPage(page, sizeClass);
+    void releaseLocked(void* block) {
+        XMLPoolPage* page = xmlPoolPageOf(block);
+        if (page->live.fetch_sub(1, std::memory_order_relaxed) == 1) {
+            dropPage(page);
             return;
         }
         auto* freed = static_cast<XMLPoolFreeBlock*>(block);
         freed->next = page->free;
         page->free = freed;
-        if (!page->listed) list(page, sizeClass);
+        if (!page->listed) list(page, page->sizeClass);
     }
 
     // Emptied by its last block: kept as a spare while there is room for
     // one, else back to the heap.
-    void dropPage(XMLPoolPage* page, std::size_t sizeClass) {
-        if (page->listed) unlist(page, sizeClass);
-        pages_.erase(std::lower_bound(pages_.begin(), pages_.end(), page, std::less<const XMLPoolPage*>()));
-        for (XMLPoolPage*& recent : recentPages_) {
-            if (recent == page) recent = nullptr;
-        }
+    void dropPage(XMLPoolPage* page) {
+        if (page->listed) unlist(page, page->sizeClass);
+        --pages_;
         page->~XMLPoolPage();
         if (spareCount_ < XML_POOL_SPARE_PAGES) {
             spares_[spareCount_++] = page;
         } else {
-            ::operator delete(static_cast<void*>(page));
+            freePage(page);
         }
     }
 
-    XMLPoolPage* addPage(std::size_t sizeClass) {
-        void* raw = spareCount_ > 0 ? spares_[--spareCount_] : ::operator new(XML_POOL_PAGE_BYTES);
+    XMLPoolPage* newPage(uint32_t sizeClass) {
+        void* raw = spareCount_ > 0 ? spares_[--spareCount_]
+                                    : ::operator new(XML_POOL_PAGE_BYTES, std::align_val_t(XML_POOL_PAGE_BYTES));
         auto* page = new (raw) XMLPoolPage();
+        page->sizeClass = sizeClass;
         page->bump = static_cast<char*>(raw) + XML_POOL_HEADER_BYTES;
         page->end = static_cast<char*>(raw) + XML_POOL_PAGE_BYTES;
-        try {
-            pages_.insert(std::upper_bound(pages_.begin(), pages_.end(), page, std::less<const XMLPoolPage*>()), page);
-        } catch (...) {
-            ::operator delete(raw);
-            throw;
-        }
+        ++pages_;
+        return page;
+    }
+
+    XMLPoolPage* addPage(std::size_t sizeClass) {
+        XMLPoolPage* page = newPage(static_cast<uint32_t>(sizeClass));
         list(page, sizeClass);
         return page;
     }
@@ -239,14 +253,10 @@ private:
 
     std::mutex mutex_;
     XMLPoolPage* withRoom_[XML_POOL_CLASSES] = {};
-    std::vector<XMLPoolPage*> pages_;  // by address
-    // Pages of the last few releases (one per kind of object, mostly),
-    // while held.
-    XMLPoolPage* recentPages_[XML_POOL_RECENT_PAGES] = {};
-    std::size_t nextRecent_ = 0;
-    // Empty pages kept for the next tree (a page of each kind of object),
-    // so that reading many small texts one after another does not hand
-    // pages to the heap and take them back for each.
+    std::size_t pages_ = 0;
+    // Empty pages kept for the next tree, so that reading many small texts
+    // one after another does not hand pages to the heap and take them back
+    // for each.
     void* spares_[XML_POOL_SPARE_PAGES] = {};
     std::size_t spareCount_ = 0;
 };
@@ -257,6 +267,21 @@ XMLObjectPool& xmlObjectPool() {
     static XMLObjectPool* pool = new XMLObjectPool();
     return *pool;
 }
+
+// The partly filled page the last reading left, held (one reference) for
+// the next one, so that many small trees share pages.
+struct XMLReadingSlot {
+    std::mutex mutex;
+    XMLPoolPage* page = nullptr;
+};
+
+XMLReadingSlot& xmlReadingSlot() {
+    static XMLReadingSlot* slot = new XMLReadingSlot();  // never destroyed, like the pool
+    return *slot;
+}
+
+// A page with less room than this is not kept for the next reading.
+constexpr std::size_t XML_POOL_SLOT_MIN_ROOM = 1024;
 
 }  // namespace
 
@@ -273,7 +298,7 @@ void releaseXMLObject(void* block, std::size_t size) noexcept {
         ::operator delete(block);
         return;
     }
-    xmlObjectPool().release(block, size == 0 ? 1 : size);
+    xmlObjectPool().release(block);
 }
 
 std::size_t allocateXMLObjects(std::size_t size, void** blocks, std::size_t count) {
@@ -304,7 +329,7 @@ void XMLObjectReleaser::flush() noexcept {
             if (items_[i].size > XML_POOL_MAX_BLOCK) {
                 ::operator delete(items_[i].block);
             } else {
-                items_[pooled++] = {items_[i].block, items_[i].size == 0 ? 1 : items_[i].size};
+                items_[pooled++] = items_[i];
             }
         }
         xmlObjectPool().releaseAll(items_, pooled);
@@ -312,12 +337,93 @@ void XMLObjectReleaser::flush() noexcept {
     count_ = 0;
 }
 
-std::size_t xmlPoolPageCount() { return xmlObjectPool().pageCount(); }
+// ----------------------------------------------------------- XMLReadingArena
+
+XMLReadingArena::XMLReadingArena() {
+    if (ORVO_XML_POOL_BYPASS) return;
+    XMLReadingSlot& slot = xmlReadingSlot();
+    {
+        std::lock_guard lock(slot.mutex);
+        page_ = slot.page;  // the slot's hold becomes this arena's
+        slot.page = nullptr;
+    }
+    if (page_) reserve();
+}
+
+XMLReadingArena::~XMLReadingArena() {
+    if (!page_) return;
+    auto* page = static_cast<XMLPoolPage*>(page_);
+    leave();
+    if (static_cast<std::size_t>(page->end - page->bump) >= XML_POOL_SLOT_MIN_ROOM) {
+        XMLReadingSlot& slot = xmlReadingSlot();
+        std::lock_guard lock(slot.mutex);
+        auto* held = static_cast<XMLPoolPage*>(slot.page);
+        if (!held || held->end - held->bump < page->end - page->bump) {
+            slot.page = page;
+            page = held;
+        }
+    }
+    if (page) xmlObjectPool().dropReading(page, 1);
+}
+
+// The page counts every block it may still hand out at once, and gives
+// back what it did not hand out when it is left, rather than counting each
+// block as it is made.
+void XMLReadingArena::reserve() {
+    static_cast<XMLPoolPage*>(page_)->live.fetch_add(XML_POOL_READING_MAX_BLOCKS, std::memory_order_relaxed);
+    reserved_ = XML_POOL_READING_MAX_BLOCKS;
+}
+
+// Gives back the unused reservation; the arena's own hold remains.
+void XMLReadingArena::leave() {
+    if (reserved_ > 0) xmlObjectPool().dropReading(static_cast<XMLPoolPage*>(page_), reserved_);
+    reserved_ = 0;
+}
+
+void* XMLReadingArena::allocate(std::size_t size) {
+    if (ORVO_XML_POOL_BYPASS || size > XML_POOL_MAX_BLOCK) return allocateXMLObject(size);
+    const std::size_t bytes =
+        (std::max(size, XML_POOL_SMALLEST_OBJECT) + XML_POOL_GRAIN - 1) / XML_POOL_GRAIN * XML_POOL_GRAIN;
+    auto* page = static_cast<XMLPoolPage*>(page_);
+    if (!page || page->bump + bytes > page->end) {
+        if (page) {
+            leave();
+            xmlObjectPool().dropReading(page, 1);
+            page_ = nullptr;
+        }
+        page = xmlObjectPool().takeReadingPage(1);
+        page_ = page;
+        reserve();
+    }
+    void* block = page->bump;
+    page->bump += bytes;
+    --reserved_;  // every block takes at least the smallest object's room, so the reservation lasts
+    return block;
+}
+
+std::size_t xmlPoolPageCount() {
+    if (ORVO_XML_POOL_BYPASS) return 0;
+    std::size_t count = xmlObjectPool().pageCount();
+    // The slot's page counts only while it holds objects.
+    XMLReadingSlot& slot = xmlReadingSlot();
+    std::lock_guard lock(slot.mutex);
+    if (slot.page && static_cast<XMLPoolPage*>(slot.page)->live.load(std::memory_order_acquire) == 1) --count;
+    return count;
+}
 
 std::size_t xmlPoolSparePageCount() { return ORVO_XML_POOL_BYPASS ? 0 : xmlObjectPool().spareCount(); }
 
 void releaseSpareXMLObjectPages() {
-    if (!ORVO_XML_POOL_BYPASS) xmlObjectPool().releaseSpares();
+    if (ORVO_XML_POOL_BYPASS) return;
+    XMLPoolPage* page = nullptr;
+    {
+        XMLReadingSlot& slot = xmlReadingSlot();
+        std::lock_guard lock(slot.mutex);
+        page = static_cast<XMLPoolPage*>(slot.page);
+        slot.page = nullptr;
+    }
+    if (page) xmlObjectPool().dropReading(page, 1);
+    xmlObjectPool().releaseSpares();
 }
 
 }  // namespace Orvo

@@ -2,13 +2,17 @@
 // Storage of the configuration tree's own objects (nodes, attributes, free
 // values). A large file is read into tens of thousands of them, and the
 // general heap spends more time on their bookkeeping than the reader spends
-// reading; here they come from pages of equal-sized blocks instead. A page
-// goes back to the heap as soon as its last block is released, but for a
-// few (four at most) kept empty for the next reading, so a freed tree
-// leaves no more than those held. Safe to use from any thread. Under the address
-// sanitizer every object goes to the general heap, so that a use after
-// release is still caught.
+// reading. Objects made in code come from pages of equal-sized blocks; a
+// reading places all of its objects one after another in pages of its own
+// (XMLReadingArena), which go back whole once their last object is gone.
+// Every page starts at a multiple of its size, so a block finds its page
+// from its address alone. A page goes back to the heap as soon as its last
+// block is released, but for a few (four at most) kept empty for the next
+// reading, so a freed tree leaves no more than those held. Safe to use from
+// any thread. Under the address sanitizer every object goes to the general
+// heap, so that a use after release is still caught.
 #include <cstddef>
+#include <cstdint>
 
 namespace Orvo {
 
@@ -49,6 +53,33 @@ private:
     };
     Item items_[CAPACITY];
     std::size_t count_ = 0;
+};
+
+// Blocks for the objects of one reading (nodes, attributes, values), of
+// any size up to XML_POOL_MAX_BLOCK: each takes the next bytes of the
+// reading's page, with no lock and no count of its own. A page counts the
+// live blocks in it and goes back as one when the last of them is
+// released, through the objects' usual operator delete; a block in it is
+// never handed out again. What is left of the last page is taken up by the
+// next reading, so that many small trees share pages. Used by one thread
+// at a time; the blocks it made stay valid after it is gone and may be
+// released on any thread.
+class XMLReadingArena {
+public:
+    XMLReadingArena();
+    XMLReadingArena(const XMLReadingArena&) = delete;
+    XMLReadingArena& operator=(const XMLReadingArena&) = delete;
+    ~XMLReadingArena();
+
+    // Aligned to 8 bytes; released through releaseXMLObject.
+    void* allocate(std::size_t size);
+
+private:
+    void reserve();
+    void leave();
+
+    void* page_ = nullptr;
+    uint32_t reserved_ = 0;
 };
 
 // Pages currently holding objects, the spare ones not counted (for tests

@@ -79,10 +79,11 @@ TEST(XMLNodePool, EmptiedPagesAreKeptForTheNextReadingAndCanBeHandedBack) {
     EXPECT_GT(kept, 0u);
     EXPECT_LE(kept, 4u);
     {
-        XMLNode small;
-        ASSERT_TRUE(Orvo::loadConfigText(small, nodePoolSampleText(2, 3)));
+        // Larger than what the last reading left of its page.
+        XMLNode next;
+        ASSERT_TRUE(Orvo::loadConfigText(next, nodePoolSampleText(300, 3)));
         EXPECT_LT(Orvo::xmlPoolSparePageCount(), kept);
-        EXPECT_EQ(dumpTree(small), nodePoolExpectedDump(2, 3));
+        EXPECT_EQ(dumpTree(next), nodePoolExpectedDump(300, 3));
     }
     Orvo::releaseSpareXMLObjectPages();
     EXPECT_EQ(Orvo::xmlPoolSparePageCount(), 0u);

@@ -1,0 +1,241 @@
+// Trees read into a reading's own pages: what outlives the reading, nodes
+// taken out of or deleted from a read tree, edits written back, damaged
+// text; and the reader's look-up of names by their bytes and its one-pass
+// search of a tag's attribute marks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "config_tree_util.h"
+#include "engine/core/config_format.h"
+#include "engine/core/xml_node.h"
+#include "engine/core/xml_node_pool.h"
+#include "platform/os/text.h"
+
+using config_test::dumpTree;
+using Orvo::XMLNode;
+
+namespace {
+
+// `groups` items, each a node with attributes, values and a child: a few
+// hundred objects fill a page.
+std::string readingArenaSample(int groups, const std::string& tag = "ITEM") {
+    std::string text = "<ROOT V=\"1\">\n";
+    for (int i = 0; i < groups; ++i) {
+        const std::string n = std::to_string(i);
+        text += "\t<" + tag + " NAME=\"item" + n + "\" ID=\"" + n + "\">\"|value " + n + "|\"<POS X=\"" + n + "\"/></" +
+                tag + ">\n";
+    }
+    return text + "</ROOT>\n";
+}
+
+std::wstring readingArenaItemDump(int i, const std::wstring& tag = L"ITEM") {
+    const std::wstring n = std::to_wstring(i);
+    return tag + L"{@NAME=item" + n + L" @ID=" + n + L" 'value " + n + L"' POS{@X=" + n + L"}}";
+}
+
+// Pages of objects in use and kept, once the pages kept for the next
+// reading (objects and text) are handed back.
+std::size_t readingArenaPagesInUse() {
+    Orvo::releaseSpareXMLObjectPages();
+    Orvo::releaseSpareXMLTextPage();
+    return Orvo::xmlPoolPageCount();
+}
+
+TEST(ReadingArena, ATreeOutlivesItsReadingAndLaterReadingsShareItsPage) {
+    const std::size_t before = readingArenaPagesInUse();
+    auto first = std::make_unique<XMLNode>();
+    ASSERT_TRUE(Orvo::loadConfigUtf8Text(*first, readingArenaSample(3)));
+    // Small readings after it go on in the page the first one left.
+    std::vector<XMLNode> later(50);
+    for (std::size_t i = 0; i < later.size(); ++i) {
+        ASSERT_TRUE(Orvo::loadConfigUtf8Text(later[i], readingArenaSample(2, "T" + std::to_string(i))));
+    }
+    if (Orvo::xmlPoolInUse()) {
+        EXPECT_LE(Orvo::xmlPoolPageCount(), before + 3);
+    }
+    first.reset();
+    for (std::size_t i = 0; i < later.size(); ++i) {
+        const std::wstring tag = L"T" + std::to_wstring(i);
+        ASSERT_EQ(dumpTree(later[i]),
+                  L"ROOT{@V=1 " + readingArenaItemDump(0, tag) + L" " + readingArenaItemDump(1, tag) + L"}");
+    }
+    later.clear();
+    EXPECT_EQ(readingArenaPagesInUse(), before);
+}
+
+// Nodes taken out of a read tree (one from each stretch of its pages) live
+// on after the tree, while other readings take pages; deleting nodes and
+// attributes from the middle leaves the rest as it was.
+TEST(ReadingArena, NodesTakenOutOrDeletedFromTheMiddleLeaveTheRestIntact) {
+    const std::size_t before = readingArenaPagesInUse();
+    constexpr int groups = 3000;
+    std::vector<std::pair<int, std::unique_ptr<XMLNode>>> taken;
+    {
+        XMLNode tree;
+        ASSERT_TRUE(Orvo::loadConfigUtf8Text(tree, readingArenaSample(groups)));
+        ASSERT_EQ(tree.children.size(), std::size_t(groups));
+        for (int i = 0; i < groups; i += 251) taken.emplace_back(i, std::move(tree.children[std::size_t(i)]));
+        // From the middle: every third remaining item, and an attribute.
+        int kept = 0;
+        std::vector<int> left;
+        for (int i = 0; i < groups; ++i) {
+            if (i % 251 != 0 && i % 3 != 0) left.push_back(i);
+        }
+        tree.children.erase(std::remove_if(tree.children.begin(), tree.children.end(),
+                                           [](const std::unique_ptr<XMLNode>& child) {
+                                               return !child || child->findAttribute(L"ID")->getInt() % 3 == 0;
+                                           }),
+                            tree.children.end());
+        ASSERT_EQ(tree.children.size(), left.size());
+        for (const int i : left) ASSERT_EQ(dumpTree(*tree.children[std::size_t(kept++)]), readingArenaItemDump(i));
+        XMLNode& middle = *tree.children[left.size() / 2];
+        const std::wstring n = std::to_wstring(left[left.size() / 2]);
+        middle.attributes.erase(middle.attributes.begin());
+        EXPECT_EQ(dumpTree(middle), L"ITEM{@ID=" + n + L" 'value " + n + L"' POS{@X=" + n + L"}}");
+    }
+    // Other readings take the freed pages; the taken nodes keep theirs.
+    for (int round = 0; round < 3; ++round) {
+        XMLNode other;
+        ASSERT_TRUE(Orvo::loadConfigUtf8Text(other, readingArenaSample(groups, "OTHER")));
+    }
+    for (const auto& [i, node] : taken) ASSERT_EQ(dumpTree(*node), readingArenaItemDump(i));
+    if (Orvo::xmlPoolInUse()) {
+        EXPECT_GT(readingArenaPagesInUse(), before);
+    }
+    // Released on another thread, as a loader's tree may be.
+    std::thread([&] { taken.clear(); }).join();
+    EXPECT_EQ(readingArenaPagesInUse(), before);
+}
+
+// A read tree edited in code (items deleted, moved between nodes, added,
+// renamed) writes the same bytes as a copy of it made node by node, and
+// reads back as the edited tree.
+TEST(ReadingArena, EditedTreesWriteBackAsTheyStand) {
+    XMLNode tree;
+    ASSERT_TRUE(Orvo::loadConfigUtf8Text(tree, readingArenaSample(400)));
+    tree.children.erase(tree.children.begin() + 100, tree.children.begin() + 150);
+    tree.children[0]->children.push_back(std::move(tree.children[1]));
+    tree.children.erase(tree.children.begin() + 1);
+    tree.children[2]->addChild(L"NEW").addAttribute(L"K", 5);
+    tree.children[3]->name = L"RENAMED";
+    tree.children[4]->values.clear();
+    tree.children[5]->findAttribute(L"NAME")->setValue(L"changed");
+
+    XMLNode copy(tree);
+    std::string written;
+    std::string copyWritten;
+    Orvo::appendConfigUTF16(tree, written, 0);
+    Orvo::appendConfigUTF16(copy, copyWritten, 0);
+    EXPECT_EQ(written, copyWritten);
+
+    std::wstring text;
+    for (std::size_t i = 0; i + 1 < written.size(); i += 2) {
+        text += static_cast<wchar_t>(static_cast<unsigned char>(written[i]) | static_cast<unsigned char>(written[i + 1])
+                                                                                  << 8);
+    }
+    XMLNode reread;
+    ASSERT_TRUE(Orvo::loadConfigText(reread, text));
+    EXPECT_EQ(dumpTree(reread), dumpTree(tree));
+    EXPECT_EQ(dumpTree(*tree.children[0]->children.back()), readingArenaItemDump(1));
+}
+
+// Every cut of a text (an unfinished tag, value or attribute, or a tree
+// cut off in the middle), read as UTF-8 and as wide text: both agree, and
+// whatever was read goes back whole.
+TEST(ReadingArena, DamagedTextReadsLikeItsWideFormAndLeavesNothingBehind) {
+    const std::size_t before = readingArenaPagesInUse();
+    const std::string sample = readingArenaSample(6) + "<!-- after -->";
+    for (std::size_t cut = 0; cut <= sample.size(); ++cut) {
+        const std::string part = sample.substr(0, cut);
+        XMLNode fromUtf8;
+        XMLNode fromWide;
+        const bool read = Orvo::loadConfigText(fromWide, platform::os::utf8ToWide(part));
+        ASSERT_EQ(Orvo::loadConfigUtf8Text(fromUtf8, part), read) << cut;
+        ASSERT_EQ(dumpTree(fromUtf8), dumpTree(fromWide)) << cut;
+    }
+    // Text nested past the depth cap is refused, and what was made of it
+    // goes back too.
+    std::string deep;
+    for (uint32_t i = 0; i <= Orvo::CONFIG_MAX_DEPTH; ++i) deep += "<D A=\"1\">";
+    XMLNode refused(L"KEEP");
+    EXPECT_FALSE(Orvo::loadConfigUtf8Text(refused, deep));
+    EXPECT_EQ(dumpTree(refused), L"KEEP{}");
+    EXPECT_EQ(readingArenaPagesInUse(), before);
+}
+
+// Names are looked up by their first bytes (up to 24) and their size:
+// names of every size around that, names that differ only past it or only
+// in one byte of a word, multi-byte names across it, and a name that ends
+// the text, all read as their wide forms do.
+TEST(ConfigNameLookUp, NamesOfEverySizeReadAsTheirWideForm) {
+    std::vector<std::string> names;
+    for (std::size_t size = 1; size <= 30; ++size) {
+        names.push_back(std::string(size, 'N'));
+        names.push_back(std::string(size - 1, 'N') + "M");  // differs in its last byte only
+        names.push_back("M" + std::string(size - 1, 'N'));
+    }
+    names.push_back(std::string(24, 'S') + "A");
+    names.push_back(std::string(24, 'S') + "B");  // the same first 24 bytes
+    names.push_back(std::string(22, 'S') + "\xC3\xA4");
+    names.push_back(std::string(23, 'S') + "\xC3\xA4");  // a character across the 24th byte
+    names.push_back(std::string(7, 'S') + "\xE2\x82\xAC");
+    // More names of one size and one first word than the look-up has
+    // places, so that some of them meet in one: they differ in the second
+    // or third word only.
+    for (int i = 0; i < 300; ++i) {
+        const std::string n = std::to_string(1000 + i);
+        names.push_back("SAMEHEAD" + n + "xxxx");               // 16 bytes
+        names.push_back("SAMEHEADSAMEHEAD" + n + "xxxx");       // 24 bytes
+        names.push_back("SAMEHEADSAMEHEADSAMEHEAD" + n + "x");  // past the key
+    }
+    std::string text = "<R>";
+    for (std::size_t round = 0; round < 2; ++round) {  // the second round finds them all known
+        for (const std::string& name : names) text += "<" + name + " " + name + "=\"" + name + "\"/>";
+    }
+    text += "</R>";
+    for (const std::string& sample : {text, std::string("<ABCDEFGHIJKL/>"), std::string("<A B=\"1\"/>")}) {
+        XMLNode fromUtf8;
+        XMLNode fromWide;
+        ASSERT_TRUE(Orvo::loadConfigUtf8Text(fromUtf8, sample));
+        ASSERT_TRUE(Orvo::loadConfigText(fromWide, platform::os::utf8ToWide(sample)));
+        EXPECT_EQ(dumpTree(fromUtf8), dumpTree(fromWide));
+    }
+    XMLNode tree;
+    ASSERT_TRUE(Orvo::loadConfigUtf8Text(tree, text));
+    ASSERT_EQ(tree.children.size(), 2 * names.size());
+    for (std::size_t i = 0; i < tree.children.size(); ++i) {
+        const std::wstring name = platform::os::utf8ToWide(names[i % names.size()]);
+        ASSERT_EQ(tree.children[i]->name, name) << i;
+        ASSERT_EQ(tree.children[i]->attributes[0]->name, name) << i;
+    }
+}
+
+// A tag's attribute marks are found as bits while its attributes take at
+// most 64 bytes: tags on both sides of that size, with an attribute across
+// the 64th byte and marks just past it, read as their wide forms do.
+TEST(ConfigTagMarks, TagsAroundTheSixtyFourthByteReadAsTheirWideForm) {
+    std::vector<std::string> samples;
+    for (std::size_t pad = 40; pad <= 72; ++pad) {
+        const std::string filler(pad, 'x');
+        samples.push_back("<R " + filler + "=\"1\" B=\"2\"/>");
+        samples.push_back("<R A=\"" + filler + "\" B=\"2\" C=\"3\"/>");
+        samples.push_back("<R A=\"1\" " + filler + " B=\"2\"/>");
+        samples.push_back("<R A=\"" + filler + "\"=\"2\"/>");
+        samples.push_back("<R A=\"1\" /" + filler + "=\"2\"></R>");
+        samples.push_back("<R><" + filler + " /" + filler + "=\"1\"></R>");
+    }
+    for (const std::string& sample : samples) {
+        XMLNode fromUtf8;
+        XMLNode fromWide;
+        const bool read = Orvo::loadConfigText(fromWide, platform::os::utf8ToWide(sample));
+        ASSERT_EQ(Orvo::loadConfigUtf8Text(fromUtf8, sample), read) << sample;
+        EXPECT_EQ(dumpTree(fromUtf8), dumpTree(fromWide)) << sample;
+    }
+}
+
+}  // namespace
