@@ -222,6 +222,54 @@ set_property(CACHE ORVO_TEST_PROCESSES PROPERTY STRINGS mixed case program)
 # (-DORVO_TEST_REPEAT=3) also show state one run leaves for the next.
 set(ORVO_TEST_REPEAT 1 CACHE STRING "Times a GL test program runs whole in one process")
 
+# Every test program compiles against one precompiled header of GoogleTest
+# and the standard headers most test files include (made once, by the
+# object library orvo_test_pch): each batch parsed them anew, about a fifth
+# of a test batch's compile work. The test files still include what they
+# use; the libraries' headers are checked on their own without it
+# (orvo_headers_alone). -DORVO_TEST_PCH=OFF parses them in every batch.
+option(ORVO_TEST_PCH "Compile the test programs with a shared precompiled header" ON)
+set(ORVO_TEST_PCH_HEADERS <gtest/gtest.h> <algorithm> <array> <atomic> <chrono> <cmath> <cstdint>
+  <cstring> <filesystem> <fstream> <functional> <iterator> <limits> <map> <memory> <optional>
+  <random> <set> <sstream> <string> <utility> <vector>)
+
+# The test programs' compile options (orvo_tests), shared with the donor of
+# their precompiled header, whose options must be the same.
+function(orvo_test_compile_options target)
+  # Test programs are compiled without optimisation: they spend their time
+  # in the libraries, and optimising every test file costs more build time
+  # than it would save. (On CI every target carries line tables only, see
+  # the top CMakeLists.txt.)
+  target_compile_options(${target} PRIVATE ${ORVO_WARNINGS} -O0)
+  if(ORVO_UNITY_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # In a batch every test file but the first counts as an included file,
+    # so each TEST_F of a fixture in an anonymous namespace would warn
+    # about a type of internal linkage in a header; in a batch that is
+    # by construction, not a fault.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
+# Adds the shared precompiled header to the test program <exe>, making its
+# donor on the first call.
+function(orvo_test_pch exe)
+  if(NOT ORVO_TEST_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC only: it reads the header anew where a program's definitions
+    # differ from the donor's (SDL's -D_REENTRANT), where clang would stop.
+    return()
+  endif()
+  if(NOT TARGET orvo_test_pch)
+    set(donor_source ${PROJECT_BINARY_DIR}/generated/test_pch.cpp)
+    file(CONFIGURE OUTPUT ${donor_source}
+      CONTENT "// Makes the precompiled header the test programs share.\n")
+    add_library(orvo_test_pch OBJECT ${donor_source})
+    orvo_test_compile_options(orvo_test_pch)
+    target_link_libraries(orvo_test_pch PRIVATE GTest::gtest)
+    target_precompile_headers(orvo_test_pch PRIVATE ${ORVO_TEST_PCH_HEADERS})
+  endif()
+  target_precompile_headers(${exe} REUSE_FROM orvo_test_pch)
+endfunction()
+
 # orvo_tests(<library> <extra libraries> <extra sources> [FRESH_PROCESS <Suite.Case...>]
 #            [OWN_ENTRIES <Suite.Case...>])
 # The tests/*_test.cpp files of a folder become up to three executables, one
@@ -280,18 +328,8 @@ function(orvo_tests library extra_libraries extra_sources)
       orvo_unity_sources(${exe} sources ${sources})
     endif()
     add_executable(${exe} ${sources} ${ORVO_TEST_ENVIRONMENT_SOURCE} ${extra_sources})
-    # Test programs are compiled without optimisation: they spend their time
-    # in the libraries, and optimising every test file costs more build time
-    # than it would save. (On CI every target carries line tables only, see
-    # the top CMakeLists.txt.)
-    target_compile_options(${exe} PRIVATE ${ORVO_WARNINGS} -O0)
-    if(ORVO_UNITY_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      # In a batch every test file but the first counts as an included file,
-      # so each TEST_F of a fixture in an anonymous namespace would warn
-      # about a type of internal linkage in a header; in a batch that is
-      # by construction, not a fault.
-      target_compile_options(${exe} PRIVATE -Wno-subobject-linkage)
-    endif()
+    orvo_test_compile_options(${exe})
+    orvo_test_pch(${exe})
     target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_link_libraries(${exe} PRIVATE ${library} ${extra_libraries} orvo_test_support)
     orvo_register_tests(${exe} ${library} ${label} ${kind} "${ARG_FRESH_PROCESS}" "${ARG_OWN_ENTRIES}")
