@@ -250,25 +250,75 @@ function(orvo_test_compile_options target)
   endif()
 endfunction()
 
-# Adds the shared precompiled header to the test program <exe>, making its
-# donor on the first call.
-function(orvo_test_pch exe)
+# Sets <out> to TRUE when a target in the usage closure of <target> (what
+# its links pass on to its compile) adds compile options or definitions of
+# its own, as SDL's pkg-config target adds -D_REENTRANT.
+function(orvo_usage_adds_options target out)
+  set(seen)
+  set(todo ${target})
+  set(found FALSE)
+  while(todo)
+    list(POP_FRONT todo current)
+    if(current IN_LIST seen OR NOT TARGET ${current})
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(options ${current} INTERFACE_COMPILE_OPTIONS)
+    get_target_property(definitions ${current} INTERFACE_COMPILE_DEFINITIONS)
+    if(options OR definitions)
+      if(NOT current MATCHES "^GTest::")
+        set(found TRUE)
+        break()
+      endif()
+    endif()
+    get_target_property(links ${current} INTERFACE_LINK_LIBRARIES)
+    if(current STREQUAL target)
+      get_target_property(links ${current} LINK_LIBRARIES)
+    endif()
+    foreach(link IN LISTS links)
+      # $<LINK_ONLY:...> passes no compile options on.
+      if(NOT link MATCHES "^\\$<" AND NOT link STREQUAL "links-NOTFOUND")
+        list(APPEND todo ${link})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# Once every target is known, each test program compiles with the shared
+# precompiled header when it has the donor's options: GCC refuses a header
+# made without a definition the program has (SDL's -D_REENTRANT), and the
+# build treats that as an error, so a program whose links add options goes
+# without. GCC only: clang stops on such a difference instead.
+function(orvo_test_pch_all)
   if(NOT ORVO_TEST_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # GCC only: it reads the header anew where a program's definitions
-    # differ from the donor's (SDL's -D_REENTRANT), where clang would stop.
     return()
   endif()
-  if(NOT TARGET orvo_test_pch)
-    set(donor_source ${PROJECT_BINARY_DIR}/generated/test_pch.cpp)
-    file(CONFIGURE OUTPUT ${donor_source}
-      CONTENT "// Makes the precompiled header the test programs share.\n")
-    add_library(orvo_test_pch OBJECT ${donor_source})
-    orvo_test_compile_options(orvo_test_pch)
-    target_link_libraries(orvo_test_pch PRIVATE GTest::gtest)
-    target_precompile_headers(orvo_test_pch PRIVATE ${ORVO_TEST_PCH_HEADERS})
+  get_property(test_executables GLOBAL PROPERTY ORVO_TEST_EXECUTABLES)
+  if(NOT test_executables)
+    return()
   endif()
-  target_precompile_headers(${exe} REUSE_FROM orvo_test_pch)
+  set(donor_source ${PROJECT_BINARY_DIR}/generated/test_pch.cpp)
+  file(CONFIGURE OUTPUT ${donor_source}
+    CONTENT "// Makes the precompiled header the test programs share.\n")
+  foreach(exe IN LISTS test_executables)
+    orvo_usage_adds_options(${exe} adds)
+    if(adds)
+      # Its links bring options the shared donor lacks (the few platform
+      # programs of one or two batches each): a header of its own would
+      # cost more than it saves, so it parses them as before.
+      continue()
+    endif()
+    if(NOT TARGET orvo_test_pch)
+      add_library(orvo_test_pch OBJECT ${donor_source})
+      orvo_test_compile_options(orvo_test_pch)
+      target_link_libraries(orvo_test_pch PRIVATE GTest::gtest)
+      target_precompile_headers(orvo_test_pch PRIVATE ${ORVO_TEST_PCH_HEADERS})
+    endif()
+    target_precompile_headers(${exe} REUSE_FROM orvo_test_pch)
+  endforeach()
 endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL orvo_test_pch_all)
 
 # orvo_tests(<library> <extra libraries> <extra sources> [FRESH_PROCESS <Suite.Case...>]
 #            [OWN_ENTRIES <Suite.Case...>])
@@ -329,7 +379,6 @@ function(orvo_tests library extra_libraries extra_sources)
     endif()
     add_executable(${exe} ${sources} ${ORVO_TEST_ENVIRONMENT_SOURCE} ${extra_sources})
     orvo_test_compile_options(${exe})
-    orvo_test_pch(${exe})
     target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_link_libraries(${exe} PRIVATE ${library} ${extra_libraries} orvo_test_support)
     orvo_register_tests(${exe} ${library} ${label} ${kind} "${ARG_FRESH_PROCESS}" "${ARG_OWN_ENTRIES}")
