@@ -222,6 +222,104 @@ set_property(CACHE ORVO_TEST_PROCESSES PROPERTY STRINGS mixed case program)
 # (-DORVO_TEST_REPEAT=3) also show state one run leaves for the next.
 set(ORVO_TEST_REPEAT 1 CACHE STRING "Times a GL test program runs whole in one process")
 
+# Every test program compiles against one precompiled header of GoogleTest
+# and the standard headers most test files include (made once, by the
+# object library orvo_test_pch): each batch parsed them anew, about a fifth
+# of a test batch's compile work. The test files still include what they
+# use; the libraries' headers are checked on their own without it
+# (orvo_headers_alone). -DORVO_TEST_PCH=OFF parses them in every batch.
+option(ORVO_TEST_PCH "Compile the test programs with a shared precompiled header" ON)
+set(ORVO_TEST_PCH_HEADERS <gtest/gtest.h> <algorithm> <array> <atomic> <chrono> <cmath> <cstdint>
+  <cstring> <filesystem> <fstream> <functional> <iterator> <limits> <map> <memory> <optional>
+  <random> <set> <sstream> <string> <utility> <vector>)
+
+# The test programs' compile options (orvo_tests), shared with the donor of
+# their precompiled header, whose options must be the same.
+function(orvo_test_compile_options target)
+  # Test programs are compiled without optimisation: they spend their time
+  # in the libraries, and optimising every test file costs more build time
+  # than it would save. (On CI every target carries line tables only, see
+  # the top CMakeLists.txt.)
+  target_compile_options(${target} PRIVATE ${ORVO_WARNINGS} -O0)
+  if(ORVO_UNITY_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # In a batch every test file but the first counts as an included file,
+    # so each TEST_F of a fixture in an anonymous namespace would warn
+    # about a type of internal linkage in a header; in a batch that is
+    # by construction, not a fault.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
+# Sets <out> to TRUE when a target in the usage closure of <target> (what
+# its links pass on to its compile) adds compile options or definitions of
+# its own, as SDL's pkg-config target adds -D_REENTRANT.
+function(orvo_usage_adds_options target out)
+  set(seen)
+  set(todo ${target})
+  set(found FALSE)
+  while(todo)
+    list(POP_FRONT todo current)
+    if(current IN_LIST seen OR NOT TARGET ${current})
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(options ${current} INTERFACE_COMPILE_OPTIONS)
+    get_target_property(definitions ${current} INTERFACE_COMPILE_DEFINITIONS)
+    if(options OR definitions)
+      if(NOT current MATCHES "^GTest::")
+        set(found TRUE)
+        break()
+      endif()
+    endif()
+    get_target_property(links ${current} INTERFACE_LINK_LIBRARIES)
+    if(current STREQUAL target)
+      get_target_property(links ${current} LINK_LIBRARIES)
+    endif()
+    foreach(link IN LISTS links)
+      # $<LINK_ONLY:...> passes no compile options on.
+      if(NOT link MATCHES "^\\$<" AND NOT link STREQUAL "links-NOTFOUND")
+        list(APPEND todo ${link})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# Once every target is known, each test program compiles with the shared
+# precompiled header when it has the donor's options: GCC refuses a header
+# made without a definition the program has (SDL's -D_REENTRANT), and the
+# build treats that as an error, so a program whose links add options goes
+# without. GCC only: clang stops on such a difference instead.
+function(orvo_test_pch_all)
+  if(NOT ORVO_TEST_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
+  get_property(test_executables GLOBAL PROPERTY ORVO_TEST_EXECUTABLES)
+  if(NOT test_executables)
+    return()
+  endif()
+  set(donor_source ${PROJECT_BINARY_DIR}/generated/test_pch.cpp)
+  file(CONFIGURE OUTPUT ${donor_source}
+    CONTENT "// Makes the precompiled header the test programs share.\n")
+  foreach(exe IN LISTS test_executables)
+    orvo_usage_adds_options(${exe} adds)
+    if(adds)
+      # Its links bring options the shared donor lacks (the few platform
+      # programs of one or two batches each): a header of its own would
+      # cost more than it saves, so it parses them as before.
+      continue()
+    endif()
+    if(NOT TARGET orvo_test_pch)
+      add_library(orvo_test_pch OBJECT ${donor_source})
+      orvo_test_compile_options(orvo_test_pch)
+      target_link_libraries(orvo_test_pch PRIVATE GTest::gtest)
+      target_precompile_headers(orvo_test_pch PRIVATE ${ORVO_TEST_PCH_HEADERS})
+    endif()
+    target_precompile_headers(${exe} REUSE_FROM orvo_test_pch)
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL orvo_test_pch_all)
+
 # orvo_tests(<library> <extra libraries> <extra sources> [FRESH_PROCESS <Suite.Case...>]
 #            [OWN_ENTRIES <Suite.Case...>])
 # The tests/*_test.cpp files of a folder become up to three executables, one
@@ -280,18 +378,7 @@ function(orvo_tests library extra_libraries extra_sources)
       orvo_unity_sources(${exe} sources ${sources})
     endif()
     add_executable(${exe} ${sources} ${ORVO_TEST_ENVIRONMENT_SOURCE} ${extra_sources})
-    # Test programs are compiled without optimisation: they spend their time
-    # in the libraries, and optimising every test file costs more build time
-    # than it would save. (On CI every target carries line tables only, see
-    # the top CMakeLists.txt.)
-    target_compile_options(${exe} PRIVATE ${ORVO_WARNINGS} -O0)
-    if(ORVO_UNITY_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      # In a batch every test file but the first counts as an included file,
-      # so each TEST_F of a fixture in an anonymous namespace would warn
-      # about a type of internal linkage in a header; in a batch that is
-      # by construction, not a fault.
-      target_compile_options(${exe} PRIVATE -Wno-subobject-linkage)
-    endif()
+    orvo_test_compile_options(${exe})
     target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_link_libraries(${exe} PRIVATE ${library} ${extra_libraries} orvo_test_support)
     orvo_register_tests(${exe} ${library} ${label} ${kind} "${ARG_FRESH_PROCESS}" "${ARG_OWN_ENTRIES}")

@@ -16,6 +16,8 @@
 
 cmake_minimum_required(VERSION 3.25)
 
+include(${CMAKE_CURRENT_LIST_DIR}/tree_files.cmake)
+
 set(ORVO_DOC_LINE_DOCUMENTS docs/architecture.md engine/README.md game/README.md
   platform/README.md)
 set(ORVO_DOC_LINE_TOPS engine game platform testing cmake tools bench fuzz scripts data docs)
@@ -76,14 +78,8 @@ function(orvo_doc_line_resolve root ref base all_files out)
 endfunction()
 
 function(orvo_check_doc_lines root documents out)
-  set(all_files "")
-  foreach(top IN LISTS ORVO_DOC_LINE_TOPS)
-    if(IS_DIRECTORY "${root}/${top}")
-      file(GLOB_RECURSE found RELATIVE "${root}" "${root}/${top}/*.cpp" "${root}/${top}/*.h"
-        "${root}/${top}/*.cmake" "${root}/${top}/CMakeLists.txt")
-      list(APPEND all_files ${found})
-    endif()
-  endforeach()
+  orvo_tree_files(all_files "${root}" FOLDERS ${ORVO_DOC_LINE_TOPS}
+    PATTERNS *.cpp *.h *.cmake CMakeLists.txt RELATIVE)
   set(problems "")
   foreach(document IN LISTS documents)
     if(NOT EXISTS "${root}/${document}")

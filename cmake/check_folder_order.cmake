@@ -15,6 +15,7 @@
 cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/include_lines.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/tree_files.cmake)
 
 set(ORVO_FOLDER_ORDERS
   # Rules, undo records and the render primitives know no card; cards know
@@ -64,12 +65,9 @@ function(orvo_check_folder_order root orders exceptions out)
     string(REPLACE "=" ";" fields "${entry}")
     list(GET fields 0 library)
     list(GET fields 1 order)
-    file(GLOB_RECURSE files "${root}/${library}/*.h" "${root}/${library}/*.cpp")
+    orvo_tree_files(files "${root}" FOLDERS "${library}" NO_TESTS)
     foreach(file IN LISTS files)
       file(RELATIVE_PATH inside "${root}/${library}" "${file}")
-      if(inside MATCHES "(^|/)tests/")
-        continue()
-      endif()
       orvo_folder_of("${inside}" folder)
       orvo_folder_rank("${order}" "${folder}" rank)
       if(rank STREQUAL "")

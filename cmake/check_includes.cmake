@@ -12,6 +12,7 @@
 #       runs the table of cases below through the same checks.
 
 include(${CMAKE_CURRENT_LIST_DIR}/include_lines.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/tree_files.cmake)
 
 set(ORVO_STANDARD_HEADERS
   algorithm any array atomic barrier bit bitset charconv chrono codecvt compare complex
@@ -149,7 +150,7 @@ endif()
 if(NOT ROOT)
   message(FATAL_ERROR "usage: cmake -DROOT=<source folder> -P check_includes.cmake")
 endif()
-file(GLOB_RECURSE files "${ROOT}/engine/*.h" "${ROOT}/engine/*.cpp" "${ROOT}/game/*.h" "${ROOT}/game/*.cpp")
+orvo_tree_files(files "${ROOT}" FOLDERS engine game)
 if(NOT files)
   message(FATAL_ERROR "no sources under ${ROOT}/engine and ${ROOT}/game")
 endif()
