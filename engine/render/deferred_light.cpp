@@ -25,7 +25,7 @@ int32_t& lightQualitySlot() {
 
 }  // namespace
 
-ORVO_REGISTER_TEST_RESET(EngineState, [] { lightQualitySlot() = 3; });
+ORVO_REGISTER_TEST_RESET(EngineState, [] { lightQualitySlot() = 3; })
 
 namespace {
 

@@ -58,7 +58,7 @@ gfx::Device* deferredDevice() {
 ORVO_REGISTER_TEST_RESET(EngineState, [] {
     deferredAllowedSlot() = false;
     deferredTargetLimitSlot() = 0;
-});
+})
 
 namespace {
 
