@@ -205,16 +205,8 @@ protected:
               <TOOLTIP TEXT="hello"/></WINDOW_PARAMS></WINDOW>
             <WINDOW NAME="PLAIN"><WINDOW_PARAMS>
               <GUIRECT><POS_TL X_OFF="200" Y_OFF="0"/><SIZE X_OFF="100" Y_OFF="100"/></GUIRECT></WINDOW_PARAMS></WINDOW>
-          <WINDOW NAME="TIP" TYPE="TOOLTIP"><WINDOW_PARAMS>
-              <OPTIONS INPUT_IGNORE="3"/>
-              <GUIRECT><POS_TL X_OFF="500" Y_OFF="400"/><SIZE X_OFF="10" Y_OFF="10"/></GUIRECT>
-              <ANIMATION_GOAL NAME="AN" SPEED="0" INTERPOLATE_GUIRECTS="0">
-                <DRAWOPTIONS ALPHA="1"/><OPTIONS VISIBLE="1" INPUT_IGNORE="3"/></ANIMATION_GOAL>
-              <ANIMATION_GOAL NAME="AUS" SPEED="0" INTERPOLATE_GUIRECTS="0">
-                <DRAWOPTIONS ALPHA="0"/><OPTIONS VISIBLE="0" INPUT_IGNORE="3"/></ANIMATION_GOAL>
-            </WINDOW_PARAMS>
-            <WINDOW NAME="TIP_LABEL" TYPE="LABEL"><WINDOW_PARAMS><MAX_SIZE X_REL="-1" Y_REL="-1"/></WINDOW_PARAMS></WINDOW>
-            <TOOLTIP_PARAMS LABEL="TIP_LABEL" TIMER="1"></TOOLTIP_PARAMS></WINDOW></GUI>)"));
+          )" + guitest::tooltipWindow(L"TIP", LR"(TIMER="1">)") +
+                                             L"</GUI>"));
         gui().load(root);
         tipMe = gui().findWindow(L"TIP_ME");
         plain = gui().findWindow(L"PLAIN");

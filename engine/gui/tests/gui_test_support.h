@@ -31,6 +31,27 @@ inline Ref<GUIWindow> makeWindow(const std::wstring& name, float x = 0, float y 
     return window;
 }
 
+// A tooltip window "name" at (400, 400) that shows and hides at once, with
+// its label "<name>Label"; params closes the TOOLTIP_PARAMS tag (">" or
+// attributes and ">").
+inline std::wstring tooltipWindow(const std::wstring& name, const std::wstring& params) {
+    return L"<WINDOW NAME=\"" + name +
+           LR"(" TYPE="TOOLTIP"><WINDOW_PARAMS>
+            <OPTIONS INPUT_IGNORE="3"/>
+            <GUIRECT><POS_TL X_OFF="400" Y_OFF="400"/><SIZE X_OFF="10" Y_OFF="10"/></GUIRECT>
+            <ANIMATION_GOAL NAME="AN" SPEED="0" INTERPOLATE_GUIRECTS="0">
+              <DRAWOPTIONS ALPHA="1"/><OPTIONS VISIBLE="1" INPUT_IGNORE="3"/></ANIMATION_GOAL>
+            <ANIMATION_GOAL NAME="AUS" SPEED="0" INTERPOLATE_GUIRECTS="0">
+              <DRAWOPTIONS ALPHA="0"/><OPTIONS VISIBLE="0" INPUT_IGNORE="3"/></ANIMATION_GOAL>
+          </WINDOW_PARAMS>
+          <WINDOW NAME=")" +
+           name +
+           LR"(Label" TYPE="LABEL"><WINDOW_PARAMS>
+            <MAX_SIZE X_REL="-1" Y_REL="-1"/></WINDOW_PARAMS></WINDOW>
+          <TOOLTIP_PARAMS LABEL=")" +
+           name + L"Label\" " + params + L"</TOOLTIP_PARAMS></WINDOW>";
+}
+
 // A top-level window owned by the GUI system.
 inline GUIWindow* addTop(const std::wstring& name, float x, float y, float w, float h) {
     Ref<GUIWindow> window = makeWindow(name, x, y, w, h);

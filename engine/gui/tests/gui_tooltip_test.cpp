@@ -16,6 +16,7 @@
 namespace {
 
 using namespace Orvo;
+using guitest::tooltipWindow;
 
 // An 800 x 600 screen with window "W" at (50, 50) of 200 x 200 pixels
 // carrying the given tooltip sets, window "V" beside it at (300, 50) with
@@ -26,24 +27,6 @@ protected:
     void TearDown() override { GUISystem::resetForTests(); }
 
     GUISystem& gui() { return *GUISystem::getInstance(); }
-
-    static std::wstring tooltipWindow(const std::wstring& name, const std::wstring& params) {
-        return L"<WINDOW NAME=\"" + name +
-               LR"(" TYPE="TOOLTIP"><WINDOW_PARAMS>
-                <OPTIONS INPUT_IGNORE="3"/>
-                <GUIRECT><POS_TL X_OFF="400" Y_OFF="400"/><SIZE X_OFF="10" Y_OFF="10"/></GUIRECT>
-                <ANIMATION_GOAL NAME="AN" SPEED="0" INTERPOLATE_GUIRECTS="0">
-                  <DRAWOPTIONS ALPHA="1"/><OPTIONS VISIBLE="1" INPUT_IGNORE="3"/></ANIMATION_GOAL>
-                <ANIMATION_GOAL NAME="AUS" SPEED="0" INTERPOLATE_GUIRECTS="0">
-                  <DRAWOPTIONS ALPHA="0"/><OPTIONS VISIBLE="0" INPUT_IGNORE="3"/></ANIMATION_GOAL>
-              </WINDOW_PARAMS>
-              <WINDOW NAME=")" +
-               name +
-               LR"(Label" TYPE="LABEL"><WINDOW_PARAMS>
-                <MAX_SIZE X_REL="-1" Y_REL="-1"/></WINDOW_PARAMS></WINDOW>
-              <TOOLTIP_PARAMS LABEL=")" +
-               name + L"Label\" " + params + L"</TOOLTIP_PARAMS></WINDOW>";
-    }
 
     void load(const std::wstring& sets, const std::wstring& tooltips, const std::wstring& otherSets = L"",
               const std::wstring& rect = LR"(X_OFF="50" Y_OFF="50"/><SIZE X_OFF="200" Y_OFF="200")") {
