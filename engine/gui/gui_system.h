@@ -60,7 +60,13 @@ public:
     static constexpr uint32_t PICTURE_WALK_INTERVAL = 15;
     // Updates that stamped the visible windows (for tests).
     uint64_t pictureWalkCount() const { return pictureWalks; }
-    void draw();
+    // Draws every tree. With a changed area (a frame that redraws only that
+    // part of the screen, the rest clipped away), windows that paint only
+    // inside their rectangles and lie outside the area are left out, and so
+    // are those clipped to such a window.
+    void draw(const FRect* changedArea = nullptr);
+    // Windows whose drawSelf ran, since the start (for tests and counts).
+    static uint64_t windowsPaintedCount();
     // Sums up what the visible windows are drawn from.
     uint64_t pictureStamp() const;
     // A window of the picture, in drawing order: what it drew from and where,
