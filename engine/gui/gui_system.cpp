@@ -275,9 +275,31 @@ void GUISystem::update(double dt) {
     }
     const bool treesAwake = !windows.empty();
     for (auto& w : windows) w->update(dt);
-    if (!pressedWindow) testHover(lastMouseX, lastMouseY);
+    if (hoverTestDue(treesAwake) && !pressedWindow) {
+        ++hoverTests;
+        testHover(lastMouseX, lastMouseY);
+        hoverTestHover = hoverWindow;
+    }
     // A GUI that looks as after the previous update needs no new frame.
     if (pictureWalkDue(treesAwake)) notePictureEntries();
+}
+
+bool GUISystem::hoverTestDue(bool treesAwake) {
+    // A stepped tree may have moved, shown or hidden a window; anything else
+    // that does so changes the picture (or is caught by the interval).
+    const uint64_t changes = pictureChangeCount();
+    bool due = treesAwake || ++updatesSinceHoverTest >= PICTURE_WALK_INTERVAL;
+    due = due || lastMouseX != hoverTestX || lastMouseY != hoverTestY || changes != hoverTestChanges;
+    due = due || hoverWindow != hoverTestHover || pressedWindow != hoverTestPressed;
+    due = due || !std::equal(topLevel.begin(), topLevel.end(), hoverTestTopLevel.begin(), hoverTestTopLevel.end());
+    if (!due) return false;
+    updatesSinceHoverTest = 0;
+    hoverTestX = lastMouseX;
+    hoverTestY = lastMouseY;
+    hoverTestChanges = changes;
+    hoverTestPressed = pressedWindow;
+    hoverTestTopLevel.assign(topLevel.begin(), topLevel.end());
+    return true;
 }
 
 bool GUISystem::pictureWalkDue(bool treesAwake) {

@@ -5,6 +5,7 @@
 // by name. Mouse positions arrive in back-buffer pixels, the windows'
 // unit.
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -60,7 +61,19 @@ public:
     static constexpr uint32_t PICTURE_WALK_INTERVAL = 15;
     // Updates that stamped the visible windows (for tests).
     uint64_t pictureWalkCount() const { return pictureWalks; }
-    void draw();
+    // Hover tests (a look for the window under the pointer) the updates ran.
+    // An update looks only when the pointer moved, the press ended, a tree
+    // was stepped, the top-level windows or the hover changed, or the
+    // picture changed since the last look; and at least once every
+    // PICTURE_WALK_INTERVAL updates, for a window moved without a word.
+    uint64_t hoverTestCount() const { return hoverTests; }
+    // Draws every tree. With a changed area (a frame that redraws only that
+    // part of the screen, the rest clipped away), windows that paint only
+    // inside their rectangles and lie outside the area are left out, and so
+    // are those clipped to such a window.
+    void draw(const FRect* changedArea = nullptr);
+    // Windows whose drawSelf ran, since the start (for tests and counts).
+    static uint64_t windowsPaintedCount();
     // Sums up what the visible windows are drawn from.
     uint64_t pictureStamp() const;
     // A window of the picture, in drawing order: what it drew from and where,
@@ -131,6 +144,18 @@ private:
 
     // Whether the visible windows may look different from the last stamp.
     bool pictureWalkDue(bool treesAwake);
+    // Whether the window under the pointer may have changed since the last
+    // hover test of an update.
+    bool hoverTestDue(bool treesAwake);
+
+    uint64_t hoverTests = 0;
+    uint32_t updatesSinceHoverTest = 0;
+    float hoverTestX = std::nanf("");
+    float hoverTestY = std::nanf("");
+    uint64_t hoverTestChanges = 0;
+    std::vector<const GUIWindow*> hoverTestTopLevel;
+    const GUIWindow* hoverTestHover = nullptr;
+    const GUIWindow* hoverTestPressed = nullptr;
 
     uint64_t lastPictureStamp = 0;
     uint64_t lastFocusStamp = 0;

@@ -166,6 +166,13 @@ public:
     // that part of the screen drawn again. No by default: frames, drawers
     // and the windows others draw into may reach outside.
     virtual bool drawsInsideRect() const { return false; }
+    // Whether drawSelf paints nothing outside the screen rectangle and no
+    // one draws on the window's draw signals, so that a frame redrawing only
+    // another part of the screen may leave the window out. A plain window's
+    // drawer stays inside unless it turns, wanders or draws an image
+    // unscaled (which may be larger than the window); controls that paint
+    // more than the drawer say no.
+    virtual bool paintsOnlyInsideRect() const;
     // Whether drawShape draws anything at all. A clipping window
     // (DRAW_IN_CLIENT_ONLY) without a shape leaves its children nowhere to
     // show; the stencil pass warns once per window about it.

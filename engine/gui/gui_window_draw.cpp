@@ -12,11 +12,13 @@
 #include <optional>
 
 #include "engine/core/logger.h"
+#include "engine/gui/gui_animations_goal.h"
 #include "engine/gui/gui_stencil_bits.h"
 #include "engine/gui/gui_system.h"
 #include "engine/gui/gui_window.h"
 #include "engine/gui/gui_window_drawer.h"
 #include "engine/resources/sprites/base_sprite.h"
+#include "engine/resources/sprites/sprite_draw_params.h"
 #include "engine/runtime/d3d_interface.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/state_block.h"
@@ -43,6 +45,13 @@ struct GUIClipState {
 };
 
 GUIClipState clipState;
+
+// The part of the screen a frame redraws, while it draws the GUI: unset for
+// a whole frame. guiRepaintNothing is set within a window clipped to a
+// rectangle outside it.
+std::optional<FRect> guiRepaintArea;
+bool guiRepaintNothing = false;
+uint64_t guiWindowsPainted = 0;
 
 // Windows that clip by rectangle because no stencil bit was left, with their
 // rectangle; rebuilt by every root's stencil pass.
@@ -131,7 +140,26 @@ gfx::Rect pixelRect(const FRect& r) {
     return gfx::Rect{edge(r.x_min), edge(r.y_min), edge(r.x_max), edge(r.y_max)};
 }
 
+// A window's rectangle grown by the pixels its drawing may round onto.
+FRect guiPaintBounds(const FRect& r) {
+    return FRect(std::floor(r.x_min) - 2.0f, std::floor(r.y_min) - 2.0f, std::ceil(r.x_max) + 2.0f,
+                 std::ceil(r.y_max) + 2.0f);
+}
+
+bool guiUnscaled(uint32_t mode) { return (mode & SDP_CLAMP) != 0; }
+
 }  // namespace
+
+bool GUIWindow::paintsOnlyInsideRect() const {
+    if (preDraw.connection_count() != 0 || drawnSelf.connection_count() != 0 || drawnSubWindows.connection_count() != 0)
+        return false;
+    if (!drawer) return true;
+    if (drawer->rotation != 0.0f || drawer->moves()) return false;
+    const GUIDrawOptions& d = drawOptions;
+    for (uint32_t mode : {d.drawTypeX, d.drawTypeY, d.foreDrawTypeX, d.foreDrawTypeY, d.backDrawTypeX, d.backDrawTypeY})
+        if (guiUnscaled(mode)) return false;
+    return true;
+}
 
 void GUIWindow::render(bool ownBatch) {
     BaseSprite* sprite = getGUISprite();
@@ -238,25 +266,40 @@ void GUIWindow::draw(const FRect& clip) {
         flushInto(inside);
     }
 
+    // In a frame that redraws only a part of the screen, a window that
+    // paints only inside its rectangle and lies outside that part would
+    // queue quads the frame's clip throws away.
+    const bool outside =
+        guiRepaintArea.has_value() && (guiRepaintNothing || !overlaps(*guiRepaintArea, guiPaintBounds(screenRect)));
+    const bool leftOut = outside && paintsOnlyInsideRect();
+
     bool drawChildren = options.drawSubWindows;
     bool drawn = false;
-    if (overlaps(clip, screenRect) && hasArea(screenRect)) {
+    if (overlaps(clip, screenRect) && hasArea(screenRect) && !leftOut) {
         drawn = true;
         Event selfEvent(0xff008000, L"drawSelf()");
         bool self = true;
         bool unread = false;
         preDraw.emit(*this, self, unread, drawChildren);
-        if (self) drawSelf();
+        if (self) {
+            ++guiWindowsPainted;
+            drawSelf();
+        }
     }
     drawnSelf.emit(*this, drawn);
     {
         Event childrenEvent(0xff000080, L"drawSubWindows");
         if (options.drawSubWindows && drawChildren) {
             const FRect childClip = options.drawInClientOnly ? clipRect(clip, screenRect) : clip;
+            // Children clipped to a window outside the part redrawn show
+            // nothing there either.
+            const bool nothingBefore = guiRepaintNothing;
+            if (outside && clips && options.drawInClientOnly) guiRepaintNothing = true;
             for (unsigned i = 0; i < childList.size(); ++i) {
                 GUIWindow* child = childList[i];
                 if (shouldDrawChild(i, child)) child->draw(childClip);
             }
+            guiRepaintNothing = nothingBefore;
         }
     }
     drawnSubWindows.emit(*this, drawn);
@@ -296,17 +339,22 @@ void GUIWindow::releasePixelState() {
     pixelState = nullptr;
 }
 
-void GUISystem::draw() {
+void GUISystem::draw(const FRect* changedArea) {
     Event event(0xffffffff, L"GUISystem::draw()");
     BaseSprite* sprite = getGUISprite();
     if (!sprite) return;
     clipState = GUIClipState();
+    if (changedArea) guiRepaintArea = *changedArea;
+    guiRepaintNothing = false;
     sprite->Begin(SPRITE_ALPHABLEND);
     GUIWindowList windows;
     getTopLevelWindows(windows);
     for (GUIWindow* window : windows) window->render(false);
     sprite->End();
+    guiRepaintArea.reset();
     clipState = GUIClipState();
 }
+
+uint64_t GUISystem::windowsPaintedCount() { return guiWindowsPainted; }
 
 }  // namespace Orvo

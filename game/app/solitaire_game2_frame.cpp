@@ -391,7 +391,8 @@ void SolitaireGame2::render() {
     // table's windows draw the table in their place among the windows, with
     // the GUI's sprite), the pause overlay and the cursor over everything.
     drawTableWithoutTableWindow();
-    guiSystem->draw();
+    const Orvo::FRect changedRect(float(changed.left), float(changed.top), float(changed.right), float(changed.bottom));
+    guiSystem->draw(partial ? &changedRect : nullptr);
     if (gameSprite != nullptr) {
         gameSprite->Begin(Orvo::D3DXSPRITE_ALPHABLEND);
         if (!windowActive) drawPauseOverlay();

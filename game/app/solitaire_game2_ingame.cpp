@@ -4,9 +4,11 @@
 // statistics panel, tip button, tooltips, end-game button, combos).
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "engine/core/logger.h"
 #include "engine/core/math_helpers.h"
+#include "engine/core/picture_changes.h"
 #include "engine/gui/controls/gui_button.h"
 #include "engine/gui/controls/gui_label.h"
 #include "engine/gui/controls/gui_progress_bar.h"
@@ -74,14 +76,53 @@ std::wstring ingameTextString(const std::wstring& id) {
     return text != nullptr ? text->getString() : std::wstring();
 }
 
+// What a display label was last filled from, and the text it got: the
+// displays are filled at every update, mostly with the values they show.
+struct IngameFillMemo {
+    std::wstring textId;
+    const Orvo::Language* language = nullptr;
+    uint64_t values = 0;
+    std::wstring shown;
+};
+
+std::unordered_map<const Orvo::GUILabel*, IngameFillMemo>& ingameFillMemos() {
+    static std::unordered_map<const Orvo::GUILabel*, IngameFillMemo> memos;
+    return memos;
+}
+
+void ingameStampValue(Orvo::PictureStamp& stamp, const std::wstring& value) {
+    stamp.add(value.size()).addBytes(value.data(), value.size() * sizeof(wchar_t));
+}
+template <class T>
+void ingameStampValue(Orvo::PictureStamp& stamp, const T& value) {
+    stamp.add(value);
+}
+
 // Sets the label to the language text of textId formatted with the values;
-// a missing text leaves the label as it is.
+// a missing text leaves the label as it is. The text is looked up and
+// formatted again only when the id, the language or a value changed, or
+// the label shows something else than it was given.
 template <class... Args>
 void ingameFill(Orvo::GUILabel* label, const std::wstring& textId, const Args&... args) {
     if (label == nullptr) return;
+    Orvo::LanguageManager* texts = ingameTexts();
+    const Orvo::Language* language = texts != nullptr ? texts->getCurrentLanguage() : nullptr;
+    Orvo::PictureStamp stamp;
+    (ingameStampValue(stamp, args), ...);
+    IngameFillMemo& memo = ingameFillMemos()[label];
+    if (language != nullptr && memo.language == language && memo.values == stamp.value() && memo.textId == textId &&
+        label->getText() == memo.shown)
+        return;
     const Orvo::Text* text = ingameText(textId);
-    if (text == nullptr) return;
+    if (text == nullptr) {
+        memo = IngameFillMemo();
+        return;
+    }
     label->setText(text->format(static_cast<int>(sizeof...(Args)), args...));
+    memo.textId = textId;
+    memo.language = language;
+    memo.values = stamp.value();
+    memo.shown = label->getText();
 }
 
 platform::math::Vector2 ingameCentre(const Orvo::GUIWindow& window) {

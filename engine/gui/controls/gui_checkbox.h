@@ -32,6 +32,8 @@ public:
     void update(double dt) override;
     void drawShape() override;
     void drawSelf() override;
+    // Paints its parts (or its own layers) beyond what the drawer knows of.
+    bool paintsOnlyInsideRect() const override { return false; }
     bool addChild(GUIWindow* child, const bool& adoptReference = false, const bool& append = true) override;
     bool removeChild(GUIWindow* child) override;
     // Resolves the group names to peers.

@@ -27,6 +27,8 @@ public:
     void drawShape() override;
     bool hasShape() const override;
     void drawSelf() override;
+    // Paints its parts (or its own layers) beyond what the drawer knows of.
+    bool paintsOnlyInsideRect() const override { return false; }
     void removeAllChildren() override;
     void copyFromVorlage(GUIWindow* vorlage, const unsigned& mask) override;
     bool shouldDrawChild(unsigned index, GUIWindow* child) override;

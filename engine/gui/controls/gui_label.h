@@ -44,6 +44,7 @@ public:
     GUIWindow* clone() const override;
     void addToPictureStamp(PictureStamp& stamp) const override;
     bool drawsInsideRect() const override;
+    bool paintsOnlyInsideRect() const override { return GUIWindow::paintsOnlyInsideRect() && drawsInsideRect(); }
     void drawSelf() override;
     void copyFromVorlage(GUIWindow* vorlage, const unsigned& mask) override;
 

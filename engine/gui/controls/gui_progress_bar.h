@@ -39,6 +39,8 @@ public:
     void setUserId(const std::wstring& id) override;
     void drawShape() override;
     void drawSelf() override;
+    // Paints its parts (or its own layers) beyond what the drawer knows of.
+    bool paintsOnlyInsideRect() const override { return false; }
     bool addChild(GUIWindow* child, const bool& adoptReference = false, const bool& append = true) override;
     bool removeChild(GUIWindow* child) override;
     void removeAllChildren() override;

@@ -10,6 +10,7 @@
 #include "engine/gui/gui_stencil_bits.h"
 #include "engine/gui/gui_system.h"
 #include "engine/gui/gui_window.h"
+#include "engine/resources/sprites/sprite_draw_params.h"
 #include "engine/resources/textures/texture_2d.h"
 #include "testing/gl_engine_device.h"
 
@@ -144,6 +145,80 @@ TEST_F(GuiDrawGlTest, OneToOneBlitLandsOnExactPixels) {
     EXPECT_EQ(at(14, 23), BLACK);
     EXPECT_EQ(at(10, 19), BLACK);
     EXPECT_EQ(at(13, 24), BLACK);
+}
+
+// A frame that redraws only a changed area leaves out the windows that
+// paint only inside their rectangles outside it, and the windows clipped to
+// such a window, yet shows the very picture a whole frame shows. The area is
+// x 200..300, y 100..200. Around it: a window across its edge, a clipping
+// panel beside it whose child reaches into it (cut away by the panel), a
+// plain panel beside it whose child lies inside it, a window whose image is
+// drawn unscaled and larger than itself, and one drawn on by a listener.
+TEST_F(GuiDrawGlTest, APartialFrameLeavesOutWindowsBesideTheChangedAreaAndShowsTheSamePicture) {
+    struct Listener : sigslot::has_slots<sigslot::single_threaded> {
+        int calls = 0;
+        void drawn(GUIWindow&, const bool&) { ++calls; }
+    } listener;
+    GUISystem& gui = *GUISystem::getInstance();
+    const auto top = [&](const std::wstring& name, float x, float y, float w, float h, uint32_t argb) {
+        Ref<GUIWindow> win = window(name, x, y, w, h);
+        win->getDrawOptions().texNormal = solid(argb);
+        gui.addTopLevelWindow(win.get());
+        return win.get();
+    };
+    top(L"backdrop", 0, 0, 640, 480, 0xFF202040u);
+    top(L"across", 150, 150, 100, 20, 0xFFFF8000u);
+    top(L"farAway", 400, 300, 100, 100, 0xFF00FF00u);
+    GUIWindow* clipping = top(L"clipping", 20, 20, 170, 170, 0xFF0000FFu);
+    clipping->getOptions().drawInClientOnly = true;
+    clipping->getDrawOptions().texShape = solid(0xFFFFFFFFu);
+    child(*clipping, L"cutAway", 150, 150, 100, 100)->getDrawOptions().texNormal = solid(0xFFFFFF00u);
+    GUIWindow* plain = top(L"plain", 20, 300, 60, 60, 0xFF808080u);
+    child(*plain, L"inside", 200, -180, 40, 40)->getDrawOptions().texNormal = solid(0xFF00FFFFu);
+    GUIWindow* unscaled = top(L"unscaled", 310, 140, 4, 4, 0u);
+    unscaled->getDrawOptions().texNormal = texture(40, 40, [](uint32_t, uint32_t) { return 0xFFFF00FFu; });
+    unscaled->getDrawOptions().drawTypeX = unscaled->getDrawOptions().drawTypeY = SDP_CLAMP;
+    GUIWindow* listened = top(L"listened", 500, 20, 40, 40, 0xFFFFFFFFu);
+    listened->drawnSelf.connect(&listener, &Listener::drawn);
+
+    std::vector<uint32_t> whole;
+    const uint64_t beforeWhole = GUISystem::windowsPaintedCount();
+    gui.draw();
+    const uint64_t paintedWhole = GUISystem::windowsPaintedCount() - beforeWhole;
+    ASSERT_EQ(device->readPixels(*device->getBackBuffer(), whole), 0);
+    EXPECT_EQ(paintedWhole, 9u);
+
+    // The changed area drawn over with something else first, then redrawn
+    // the way the game's partial frame does it.
+    const gfx::Rect area{200, 100, 300, 200};
+    device->setFrameClip(&area);
+    device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_STENCIL, RED, 1.0f, 0);
+    const FRect changed(200, 100, 300, 200);
+    const uint64_t beforePartial = GUISystem::windowsPaintedCount();
+    const int listenedBefore = listener.calls;
+    gui.draw(&changed);
+    const uint64_t paintedPartial = GUISystem::windowsPaintedCount() - beforePartial;
+    device->setFrameClip(nullptr);
+    ASSERT_EQ(device->readPixels(*device->getBackBuffer(), back), 0);
+
+    // backdrop, across, inside, unscaled and listened; not farAway,
+    // clipping, cutAway or plain.
+    EXPECT_EQ(paintedPartial, 5u);
+    EXPECT_EQ(listener.calls, listenedBefore + 1);
+    ASSERT_EQ(back.size(), whole.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < back.size(); ++i) differing += (back[i] | 0xFF000000u) != (whole[i] | 0xFF000000u);
+    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(at(220, 130), 0xFF00FFFFu);  // the plain panel's child
+    EXPECT_EQ(at(210, 160), 0xFFFF8000u);  // the window across the edge
+    EXPECT_EQ(at(280, 190), 0xFF202040u);  // the backdrop
+
+    // A whole frame after it draws every window again.
+    const uint64_t beforeAgain = GUISystem::windowsPaintedCount();
+    gui.draw();
+    EXPECT_EQ(GUISystem::windowsPaintedCount() - beforeAgain, paintedWhole);
+    listened->drawnSelf.disconnect(&listener);
+    GUISystem::resetForTests();
 }
 
 }  // namespace

@@ -310,3 +310,49 @@ TEST_F(GuiHoverRest, AShownTipAtRestStillShowsItsSetsNewText) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hover test looks for the window under the pointer only when that may
+// have changed: a still pointer over a resting GUI is not looked up again at
+// every update (it was, over every window), yet a move, a change of the
+// windows and even a window shown without a word are still followed.
+TEST_F(GuiRest, TheHoverTestRunsOnlyWhenTheWindowUnderThePointerMayHaveChanged) {
+    GUIWindow* below = addTop(L"BELOW", 0, 0, 200, 200);
+    GUIWindow* above = addTop(L"ABOVE", 0, 0, 100, 100);
+    above->getOptions().visible = false;
+    Orvo::MouseState at = mouseAt(50, 50);
+    gui().mouseMove(at, 0);
+    for (int i = 0; i < 120 && !(below->isAtRest() && above->isAtRest()); ++i) gui().update(1.0 / 60.0);
+    ASSERT_EQ(gui().getHoverWindow(), below);
+    for (int i = 0; i < 5; ++i) gui().update(1.0 / 60.0);
+
+    const uint32_t updates = 2 * Orvo::GUISystem::PICTURE_WALK_INTERVAL;
+    uint64_t tests = gui().hoverTestCount();
+    for (uint32_t i = 0; i < updates; ++i) gui().update(1.0 / 60.0);
+    EXPECT_LE(gui().hoverTestCount() - tests, 3u) << "a still pointer is looked up at every update";
+    EXPECT_EQ(gui().getHoverWindow(), below);
+
+    // A window shown under the pointer by a plain write of its flag wakes
+    // nothing; the interval still finds it.
+    above->getOptions().visible = true;
+    for (uint32_t i = 0; i < Orvo::GUISystem::PICTURE_WALK_INTERVAL; ++i) gui().update(1.0 / 60.0);
+    EXPECT_EQ(gui().getHoverWindow(), above);
+
+    // Hidden and the picture told: found at the next update.
+    for (int i = 0; i < 120 && !(below->isAtRest() && above->isAtRest()); ++i) gui().update(1.0 / 60.0);
+    above->getOptions().visible = false;
+    Orvo::markPictureChanged();
+    tests = gui().hoverTestCount();
+    gui().update(1.0 / 60.0);
+    EXPECT_EQ(gui().hoverTestCount() - tests, 1u);
+    EXPECT_EQ(gui().getHoverWindow(), below);
+
+    // The pointer left the windows: the hover goes.
+    Orvo::MouseState away = mouseAt(500, 400);
+    gui().mouseMove(away, 0);
+    gui().update(1.0 / 60.0);
+    EXPECT_EQ(gui().getHoverWindow(), nullptr);
+}
+
+}  // namespace

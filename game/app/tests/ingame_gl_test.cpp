@@ -12,7 +12,9 @@
 #include "engine/gui/controls/gui_label.h"
 #include "engine/gui/controls/gui_progress_bar.h"
 #include "engine/gui/gui_tooltip_param.h"
+#include "engine/resources/language_manager.h"
 #include "engine/resources/textures/render_to_texture.h"
+#include "engine/runtime/orvo_engine.h"
 #include "engine/runtime/sound/music_player.h"
 #include "engine/runtime/sound/sound_interface.h"
 #include "engine/runtime/sound/sound_variables.h"
@@ -409,6 +411,40 @@ TEST_F(IngameStartGlTest, TheGoalDisplaysShowTheNextMedalThresholdOrTheBestValue
     EXPECT_EQ(ingametestGoal(L"I_ComboANI"), L"WEG");
     EXPECT_EQ(ingametestGoal(L"I_ItemANI"), L"WEG");
     EXPECT_EQ(ingametestText(L"I_Item"), L"items 0 of 0");
+}
+
+// The displays are filled at every update but look their texts up again
+// only when something they show from changed: a new value, another
+// language, or a label that was given something else meanwhile.
+TEST_F(IngameStartGlTest, TheValueDisplaysFollowTheirValuesAndTheLanguage) {
+    Solitaire::SolitaireGame2& game = startGameObject();
+    Solitaire::Kartenmanager::getInstance()->gameFinished.disconnect(&game);
+    Solitaire::SolitaireManager& catalogue = Solitaire::SolitaireManager::getInstance();
+    ASSERT_TRUE(catalogue.selectVariant(L"KAMPAGNE", L"KAPITEL_0", L"LEVEL_0"));
+    ASSERT_EQ(game.startGame(false, true, L"", false, false), 1);
+    Solitaire::Statistik* stats = catalogue.getGameStatistik();
+    ASSERT_NE(stats, nullptr);
+    Orvo::LanguageManager& texts = *Orvo::OrvoEngine::getInstance()->getLanguageManager();
+
+    stats->maxCombo = 0;
+    for (int i = 0; i < 3; ++i) game.updateGameDisplay();
+    EXPECT_EQ(ingametestText(L"I_Combo"), L"combo 0 next 2");
+    stats->maxCombo = 3;
+    game.updateGameDisplay();
+    EXPECT_EQ(ingametestText(L"I_Combo"), L"combo 0 next 4");
+
+    ASSERT_TRUE(texts.setLanguage(L"EN"));
+    game.updateGameDisplay();
+    EXPECT_EQ(ingametestText(L"I_Combo"), L"EN combo 0 next 4");
+    ASSERT_TRUE(texts.setLanguage(L"DE"));
+    game.updateGameDisplay();
+    EXPECT_EQ(ingametestText(L"I_Combo"), L"combo 0 next 4");
+
+    auto* combo = dynamic_cast<Orvo::GUILabel*>(Orvo::GUISystem::getInstance()->findWindow(L"I_Combo"));
+    ASSERT_NE(combo, nullptr);
+    combo->setText(L"something else");
+    game.updateGameDisplay();
+    EXPECT_EQ(ingametestText(L"I_Combo"), L"combo 0 next 4");
 }
 
 // The value displays tell the table where their particles fly: the score,

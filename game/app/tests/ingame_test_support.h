@@ -171,6 +171,7 @@ inline const char INGAME_TEXTS[] = R"(<TEXTE DEF_LANGUAGE="DE">
     <TEXT NAME="T_POINTS2" LANG="DE">"|%s|"</TEXT>
     <TEXT NAME="T_COMBO" LANG="DE">"|combo %u best %u|"</TEXT>
     <TEXT NAME="T_COMBO_GOAL" LANG="DE">"|combo %u next %u|"</TEXT>
+    <TEXT NAME="T_COMBO_GOAL" LANG="EN">"|EN combo %u next %u|"</TEXT>
     <TEXT NAME="T_ITEM" LANG="DE">"|items %u of %u|"</TEXT>
     <TEXT NAME="T_ITEM_GOAL" LANG="DE">"|items %u next %u|"</TEXT>
     <TEXT NAME="T_SEED" LANG="DE">"|Spielnummer eingeben|"</TEXT>
