@@ -261,7 +261,9 @@ TEST_F(SceneSavingTest, EveryKindReadsBackAsItself) {
         Ptr back = makeByType(first);
         ASSERT_TRUE(back) << what;
         back->build(0);
-        EXPECT_EQ(typeid(*back), typeid(*original)) << what;
+        const auto& backObject = *back;
+        const auto& originalObject = *original;
+        EXPECT_EQ(typeid(backObject), typeid(originalObject)) << what;
         EXPECT_EQ(text(saved(*back)), text(first)) << what;
         EXPECT_EQ(*back->getPosition(), *original->getPosition()) << what;
         EXPECT_EQ(*back->getScale(), *original->getScale()) << what;

@@ -39,6 +39,8 @@ class StoryPosition {
 public:
     StoryPosition() = default;
     explicit StoryPosition(const platform::math::Vector4& rect) : rect_(rect) {}
+    StoryPosition(const StoryPosition&) = default;
+    StoryPosition& operator=(const StoryPosition&) = default;
     virtual ~StoryPosition() = default;
 
     virtual std::unique_ptr<StoryPosition> clone() const;
@@ -92,6 +94,8 @@ class StoryColor {
 public:
     StoryColor() = default;
     explicit StoryColor(const platform::math::Color& color) : color_(color) {}
+    StoryColor(const StoryColor&) = default;
+    StoryColor& operator=(const StoryColor&) = default;
     virtual ~StoryColor() = default;
 
     virtual std::unique_ptr<StoryColor> clone() const;
