@@ -224,10 +224,13 @@ TEST_F(DrawerTest, FactoryPicksTheKindAndAlwaysReadsTheBaseKeys) {
         drawer->getColor(color);
         EXPECT_FLOAT_EQ(color.r, 1.0f);
         std::unique_ptr<GUIWindowDrawer> copy(drawer->clone());
-        EXPECT_EQ(typeid(*copy), typeid(*drawer));
+        const auto& copyObject = *copy;
+        const auto& drawerObject = *drawer;
+        EXPECT_EQ(typeid(copyObject), typeid(drawerObject));
     }
     std::unique_ptr<GUIWindowDrawer> plain(createWindowDrawer(parse(L"<DRAWER/>")));
-    EXPECT_EQ(typeid(*plain), typeid(GUIWindowDrawer));
+    const auto& plainObject = *plain;
+    EXPECT_EQ(typeid(plainObject), typeid(GUIWindowDrawer));
 }
 
 TEST_F(DrawerTest, ColourDrawerAlternatesMaximumThenMinimum) {

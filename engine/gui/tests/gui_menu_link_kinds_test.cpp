@@ -380,7 +380,8 @@ TEST_F(MenuCombinationTest, SubLinksBelongToTheCombinationAlone) {
     EXPECT_EQ(menus().getLinks().size(), 1u);
     const auto& subs = linkOf<GUIMenuCombinationN>(L"ALL").getSubLinks();
     ASSERT_EQ(subs.size(), 3u);
-    EXPECT_EQ(typeid(*subs[2]), typeid(GUIMenuCombinationN));
+    const auto& lastSub = *subs[2];
+    EXPECT_EQ(typeid(lastSub), typeid(GUIMenuCombinationN));
     for (GUIMenuLinkN* candidate : menus().getCandidateLinks()) EXPECT_EQ(candidate->getName(), L"ALL");
 }
 
