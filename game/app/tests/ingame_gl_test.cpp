@@ -248,7 +248,27 @@ TEST_F(IngameInputGlTest, F8WritesTheTablesPictureIntoTheUserFolderUnderAPlainNa
 
 // ---------------------------------------------------------------- game start
 
-using IngameStartGlTest = IngameGlTest;
+class IngameStartGlTest : public IngameGlTest {
+protected:
+    struct StoryLevel {
+        Solitaire::SolitaireGame2& game;
+        Solitaire::Statistik* stats;  // null when the level did not start
+    };
+
+    // The game object dealing the campaign's first level. The tiny table
+    // ends at once; these tests look at the running game, so the game-end
+    // settlement stays out.
+    StoryLevel startFirstStoryLevel() {
+        Solitaire::SolitaireGame2& game = startGameObject();
+        Solitaire::Kartenmanager::getInstance()->gameFinished.disconnect(&game);
+        Solitaire::SolitaireManager& catalogue = Solitaire::SolitaireManager::getInstance();
+        const bool selected = catalogue.selectVariant(L"KAMPAGNE", L"KAPITEL_0", L"LEVEL_0");
+        EXPECT_TRUE(selected);
+        const int32_t started = selected ? game.startGame(false, true, L"", false, false) : 0;
+        EXPECT_EQ(started, 1);
+        return {game, started == 1 ? catalogue.getGameStatistik() : nullptr};
+    }
+};
 
 TEST_F(IngameStartGlTest, StartGameDealsAFreeGameRefusesWithoutAVariantAndDefersToAStory) {
     Solitaire::SolitaireGame2& game = startGameObject();
@@ -370,15 +390,9 @@ TEST_F(IngameStartGlTest, TheHelpPanelComesUpOnlyForANewStartTextAndGivesWayToTh
 }
 
 TEST_F(IngameStartGlTest, TheGoalDisplaysShowTheNextMedalThresholdOrTheBestValue) {
-    Solitaire::SolitaireGame2& game = startGameObject();
-    // The tiny table ends at once; this test looks at the running game, so
-    // the game-end settlement stays out.
-    Solitaire::Kartenmanager::getInstance()->gameFinished.disconnect(&game);
-    Solitaire::SolitaireManager& catalogue = Solitaire::SolitaireManager::getInstance();
-    ASSERT_TRUE(catalogue.selectVariant(L"KAMPAGNE", L"KAPITEL_0", L"LEVEL_0"));
-    ASSERT_EQ(game.startGame(false, true, L"", false, false), 1);
-    Solitaire::Statistik* stats = catalogue.getGameStatistik();
+    const auto [game, stats] = startFirstStoryLevel();
     ASSERT_NE(stats, nullptr);
+    Solitaire::SolitaireManager& catalogue = Solitaire::SolitaireManager::getInstance();
 
     // Combo goals bronze 2, silver 4, gold 6 against the best combo.
     struct Case {
@@ -417,12 +431,7 @@ TEST_F(IngameStartGlTest, TheGoalDisplaysShowTheNextMedalThresholdOrTheBestValue
 // only when something they show from changed: a new value, another
 // language, or a label that was given something else meanwhile.
 TEST_F(IngameStartGlTest, TheValueDisplaysFollowTheirValuesAndTheLanguage) {
-    Solitaire::SolitaireGame2& game = startGameObject();
-    Solitaire::Kartenmanager::getInstance()->gameFinished.disconnect(&game);
-    Solitaire::SolitaireManager& catalogue = Solitaire::SolitaireManager::getInstance();
-    ASSERT_TRUE(catalogue.selectVariant(L"KAMPAGNE", L"KAPITEL_0", L"LEVEL_0"));
-    ASSERT_EQ(game.startGame(false, true, L"", false, false), 1);
-    Solitaire::Statistik* stats = catalogue.getGameStatistik();
+    const auto [game, stats] = startFirstStoryLevel();
     ASSERT_NE(stats, nullptr);
     Orvo::LanguageManager& texts = *Orvo::OrvoEngine::getInstance()->getLanguageManager();
 
