@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -239,6 +240,49 @@ TEST(SpritePieces, StretchNumberFitsOneAxisAndRepeatsTheOther) {
 TEST(SpritePieces, ClampSticksOutOfTheRectangle) {
     // 64 x 64 into 100 x 50: offsets 18 and -7.
     expectPieces(pieces({0, 0, 64, 64}, 100, 50, SDP_CLAMP, 0, 5, 5), {{{0, 0, 64, 64}, 1, 1, 23, -2}});
+}
+
+// A GUI window whose drawing stays inside its rectangle may be left out of
+// a frame that redraws another part of the screen; it counts a margin of
+// two pixels for rounding. Every mode but CLAMP keeps its pieces inside the
+// target, the one-texel remainder of an exact repeat at most one pixel out.
+TEST(SpritePieces, EveryModeButClampStaysWithinAPixelOfTheTarget) {
+    const uint32_t modes[] = {SDP_SCALE,
+                              SDP_REPEAT,
+                              SDP_REPEAT_INT,
+                              SDP_STRETCH,
+                              SDP_STRETCH | SDP_ALIGN_FRONT,
+                              SDP_STRETCH | SDP_ALIGN_BACK,
+                              SDP_STRETCH_NUMBER,
+                              SDP_SCALE | SDP_REPEAT};
+    const struct Target {
+        float x, y, w, h;
+    } targets[] = {{0, 0, 150, 80},     {10.5f, 3.25f, 128, 64}, {7, 9, 30, 20},
+                   {0.75f, 0, 1000, 7}, {2, 2, 64.4f, 31.6f},    {5, 5, 3, 200}};
+    const Rect source{4, 8, 68, 40};  // 64 x 32
+    for (const uint32_t mx : modes) {
+        for (const uint32_t my : modes) {
+            for (const Target& t : targets) {
+                SCOPED_TRACE(testing::Message() << "modes " << mx << "/" << my << " target " << t.x << "," << t.y << " "
+                                                << t.w << "x" << t.h);
+                std::vector<SpritePiece> all = pieces(source, t.w, t.h, mx, my, t.x, t.y);
+                bool single = false;
+                buildSpritePiecesFillRect(all, source, FRect(t.x, t.y, t.x + t.w, t.y + t.h), mx, my, single);
+                for (const SpritePiece& p : all) {
+                    const float w = float(p.source.right - p.source.left) * p.scale.x;
+                    const float h = float(p.source.bottom - p.source.top) * p.scale.y;
+                    const float left = std::min(p.translation.x, p.translation.x + w);
+                    const float right = std::max(p.translation.x, p.translation.x + w);
+                    const float top = std::min(p.translation.y, p.translation.y + h);
+                    const float bottom = std::max(p.translation.y, p.translation.y + h);
+                    EXPECT_GE(left, t.x - 1e-3f);
+                    EXPECT_GE(top, t.y - 1e-3f);
+                    EXPECT_LE(right, t.x + t.w + 1.0f + 1e-3f);
+                    EXPECT_LE(bottom, t.y + t.h + 1.0f + 1e-3f);
+                }
+            }
+        }
+    }
 }
 
 TEST(SpritePieces, RotatedRecordLaysTilesAlongTheTurnedAxis) {
