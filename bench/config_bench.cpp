@@ -11,18 +11,15 @@
 // report the heap a parsed tree holds per MB of input ("held_per_MB") and
 // the peak while parsing ("peak_per_MB").
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <new>
 #include <random>
 #include <sstream>
 #include <string>
@@ -33,66 +30,8 @@
 #include "engine/core/config_format.h"
 #include "engine/core/xml_node.h"
 #include "engine/core/xml_node_pool.h"
+#include "heap_counter.h"
 #include "platform/os/text.h"
-
-// ------------------------------------------------------------ heap counting
-
-namespace {
-
-// Net bytes allocated while a measurement counts, and their high-water
-// mark, by usable size so frees match allocations exactly. Off otherwise,
-// so other benchmarks of the program pay one flag test per allocation.
-std::atomic<bool> gCounting{false};
-int64_t gLive = 0;
-int64_t gPeak = 0;
-
-void* countedMalloc(std::size_t size) {
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (p && gCounting.load(std::memory_order_relaxed)) {
-        gLive += static_cast<int64_t>(malloc_usable_size(p));
-        if (gLive > gPeak) gPeak = gLive;
-    }
-    return p;
-}
-
-// Aligned blocks (the configuration pool's pages) count like the others.
-void* countedAlignedMalloc(std::size_t size, std::size_t alignment) {
-    const std::size_t rounded = (size == 0 ? alignment : (size + alignment - 1) / alignment * alignment);
-    void* p = std::aligned_alloc(alignment, rounded);
-    if (p && gCounting.load(std::memory_order_relaxed)) {
-        gLive += static_cast<int64_t>(malloc_usable_size(p));
-        if (gLive > gPeak) gPeak = gLive;
-    }
-    return p;
-}
-
-void countedFree(void* p) {
-    if (p && gCounting.load(std::memory_order_relaxed)) gLive -= static_cast<int64_t>(malloc_usable_size(p));
-    std::free(p);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = countedMalloc(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return countedMalloc(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return countedMalloc(size); }
-void operator delete(void* p) noexcept { countedFree(p); }
-void operator delete[](void* p) noexcept { countedFree(p); }
-void operator delete(void* p, std::size_t) noexcept { countedFree(p); }
-void operator delete[](void* p, std::size_t) noexcept { countedFree(p); }
-void* operator new(std::size_t size, std::align_val_t alignment) {
-    if (void* p = countedAlignedMalloc(size, static_cast<std::size_t>(alignment))) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t alignment) { return operator new(size, alignment); }
-void operator delete(void* p, std::align_val_t) noexcept { countedFree(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { countedFree(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { countedFree(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { countedFree(p); }
 
 namespace {
 
@@ -414,7 +353,7 @@ void BM_ConfigWriteMemory(benchmark::State& state) {
 BENCHMARK(BM_ConfigWriteMemory)->Arg(0)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 // pugixml allocates through its own hooks; they count into the same tally.
-void* pugiAllocate(std::size_t size) { return countedMalloc(size); }
+void* pugiAllocate(std::size_t size) { return benchheap::countedMalloc(size); }
 
 struct Footprint {
     double held = 0;  // bytes the parsed result holds
@@ -422,12 +361,10 @@ struct Footprint {
 };
 
 Footprint footprint(const std::function<void()>& parseAndHold, const std::function<void()>& drop) {
-    gLive = 0;
-    gPeak = 0;
-    gCounting = true;
+    benchheap::startCounting();
     parseAndHold();
-    gCounting = false;
-    Footprint f{static_cast<double>(gLive), static_cast<double>(gPeak)};
+    benchheap::stopCounting();
+    Footprint f{static_cast<double>(benchheap::liveBytes()), static_cast<double>(benchheap::peakBytes())};
     drop();
     return f;
 }
@@ -437,7 +374,7 @@ Footprint footprint(const std::function<void()>& parseAndHold, const std::functi
 // given to each is not counted, only what parsing allocates.
 void BM_ConfigMemory(benchmark::State& state) {
     const Corpus& c = corpusOf(state);
-    pugi::set_memory_management_functions(pugiAllocate, countedFree);
+    pugi::set_memory_management_functions(pugiAllocate, benchheap::countedFree);
     std::vector<Orvo::XMLNode> ours;
     std::vector<std::unique_ptr<pugi::xml_document>> theirs;
     Footprint our;
