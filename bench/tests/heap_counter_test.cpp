@@ -27,8 +27,8 @@ TEST(HeapCounter, EveryAllocationFormCountsAndItsFreeTakesItBack) {
         {"plain", [] { return ::operator new(100); }, [](void* p) { ::operator delete(p); }, 100},
         {"array", [] { return ::operator new[](300); }, [](void* p) { ::operator delete[](p); }, 300},
         {"nothrow", [] { return ::operator new(50, std::nothrow); }, [](void* p) { ::operator delete(p); }, 50},
-        {"aligned", [] { return ::operator new(1000, std::align_val_t{256}); },
-         [](void* p) { ::operator delete(p, std::align_val_t{256}); }, 1000},
+        {"aligned", [] { return ::operator new (1000, std::align_val_t{256}); },
+         [](void* p) { ::operator delete (p, std::align_val_t{256}); }, 1000},
         {"aligned array", [] { return ::operator new[](600, std::align_val_t{64}); },
          [](void* p) { ::operator delete[](p, std::align_val_t{64}); }, 600},
     };
