@@ -35,6 +35,7 @@ LanguageManager::~LanguageManager() {
 }
 
 void LanguageManager::loadTexts(XMLNode& root) {
+    ++loadCount;
     for (const auto& child : root.children) {
         if (!child || child->name != L"TEXT") continue;
         auto* text = new Text(*child);

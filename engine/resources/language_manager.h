@@ -1,6 +1,7 @@
 #pragma once
 // The texts of every loaded language, the current language and the list of
 // characters that any loaded text uses (for generated bitmap fonts).
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -78,6 +79,9 @@ public:
     const std::wstring& getCurrentLanguageCode() const { return currentLanguageCode; }
     const Language* getCurrentLanguage() const { return currentLanguage; }
     const std::map<std::wstring, Language>& getLanguages() const { return languages; }
+    // How often texts were loaded: whoever keeps texts it formatted looks
+    // them up again once this changed.
+    uint64_t getLoadCount() const { return loadCount; }
 
     sigslot::signal1<const std::wstring&>& languageChanged;
 
@@ -91,6 +95,7 @@ private:
     Text* fallbackText;
     std::wstring currentLanguageCode;
     bool localeChosen = false;
+    uint64_t loadCount = 0;
 };
 
 }  // namespace Orvo

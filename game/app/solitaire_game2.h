@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,7 @@ class GUIButton;
 class GUICheckbox;
 class GUICheckboxButton;
 class GUILabel;
+class Language;
 class GUIMenuManagerN;
 class GUIMenuN;
 class GUIProgressBar;
@@ -100,6 +102,25 @@ struct BounceRecord {
     float duration = 0.0f;
     float amplitude = 0.0f;
     float speed = 1.0f;
+};
+
+// What each in-game display label was last filled from and the text it got
+// (solitaire_game2_ingame.cpp): the displays are filled at every update,
+// mostly with the values they show, so a label looks its text up again
+// only when something it shows from changed. The labels' game object owns
+// it; it is emptied when the GUI is wired anew or texts are loaded.
+struct IngameDisplayMemo {
+    struct Entry {
+        std::wstring textId;
+        const Orvo::Language* language = nullptr;
+        uint64_t values = 0;
+        std::wstring shown;
+    };
+    std::unordered_map<const Orvo::GUILabel*, Entry> labels;
+    // The language manager's load count the entries were made under.
+    uint64_t textsLoadCount = 0;
+    // Texts looked up and formatted for a label (the work the memo saves).
+    uint64_t lookups = 0;
 };
 
 class SolitaireGame2 : public sigslot::has_slots<sigslot::single_threaded> {
@@ -528,6 +549,7 @@ private:
     double stepLength = 1.0 / 60.0;
     int32_t edgeScrollFlags = 0;  // bit 1 left, 2 top, 4 right, 8 bottom
     SolitaireCamera camera;
+    IngameDisplayMemo ingameDisplayMemo;
     StyleManager* styleManager = nullptr;
     Kartenmanager* kartenmanager = nullptr;
     SolitaireRenderer renderer;

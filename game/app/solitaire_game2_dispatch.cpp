@@ -698,7 +698,9 @@ void SolitaireGame2::connectGuiControls() {
         button->checkedChanged.connect(this, &SolitaireGame2::onShowTutorialsChanged);
     }
 
-    // In-game displays.
+    // In-game displays; what their labels were filled with before belongs
+    // to the windows found before.
+    ingameDisplayMemo.labels.clear();
     pointsWindow = dispatchFind(gui, L"I_Points");
     points2Window = dispatchFind(gui, L"I_Points2");
     timeWindow = dispatchFind(gui, L"I_Time");

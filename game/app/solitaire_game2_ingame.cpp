@@ -4,7 +4,6 @@
 // statistics panel, tip button, tooltips, end-game button, combos).
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 
 #include "engine/core/logger.h"
 #include "engine/core/math_helpers.h"
@@ -76,20 +75,6 @@ std::wstring ingameTextString(const std::wstring& id) {
     return text != nullptr ? text->getString() : std::wstring();
 }
 
-// What a display label was last filled from, and the text it got: the
-// displays are filled at every update, mostly with the values they show.
-struct IngameFillMemo {
-    std::wstring textId;
-    const Orvo::Language* language = nullptr;
-    uint64_t values = 0;
-    std::wstring shown;
-};
-
-std::unordered_map<const Orvo::GUILabel*, IngameFillMemo>& ingameFillMemos() {
-    static std::unordered_map<const Orvo::GUILabel*, IngameFillMemo> memos;
-    return memos;
-}
-
 void ingameStampValue(Orvo::PictureStamp& stamp, const std::wstring& value) {
     stamp.add(value.size()).addBytes(value.data(), value.size() * sizeof(wchar_t));
 }
@@ -100,25 +85,29 @@ void ingameStampValue(Orvo::PictureStamp& stamp, const T& value) {
 
 // Sets the label to the language text of textId formatted with the values;
 // a missing text leaves the label as it is. The text is looked up and
-// formatted again only when the id, the language or a value changed, or
-// the label shows something else than it was given.
+// formatted again only when the id, the language or a value changed, texts
+// were loaded meanwhile, or the label shows something else than it was
+// given.
 template <class... Args>
-void ingameFill(Orvo::GUILabel* label, const std::wstring& textId, const Args&... args) {
+void ingameFill(IngameDisplayMemo& memos, Orvo::GUILabel* label, const std::wstring& textId, const Args&... args) {
     if (label == nullptr) return;
     Orvo::LanguageManager* texts = ingameTexts();
     const Orvo::Language* language = texts != nullptr ? texts->getCurrentLanguage() : nullptr;
+    const uint64_t loadCount = texts != nullptr ? texts->getLoadCount() : 0u;
+    if (memos.textsLoadCount != loadCount) {
+        memos.labels.clear();
+        memos.textsLoadCount = loadCount;
+    }
     Orvo::PictureStamp stamp;
     (ingameStampValue(stamp, args), ...);
-    IngameFillMemo& memo = ingameFillMemos()[label];
+    IngameDisplayMemo::Entry& memo = memos.labels[label];
     if (language != nullptr && memo.language == language && memo.values == stamp.value() && memo.textId == textId &&
         label->getText() == memo.shown)
         return;
-    const Orvo::Text* text = ingameText(textId);
-    if (text == nullptr) {
-        memo = IngameFillMemo();
-        return;
-    }
-    label->setText(text->format(static_cast<int>(sizeof...(Args)), args...));
+    ++memos.lookups;
+    // A missing text is remembered too: only loaded texts can bring it.
+    if (const Orvo::Text* text = ingameText(textId))
+        label->setText(text->format(static_cast<int>(sizeof...(Args)), args...));
     memo.textId = textId;
     memo.language = language;
     memo.values = stamp.value();
@@ -377,17 +366,18 @@ void SolitaireGame2::updateGameDisplay() {
     if (itemWindow != nullptr)
         displays.starCardPoint = camera.tableToView(renderer.windowToTarget(ingameDisplayCentre(*itemWindow)), false);
     if (Orvo::GUILabel* label = ingameLabelOf(pointsWindow)) {
-        ingameFill(label, label->getTextId(), kartenmanager->getShownScorePlus());
+        ingameFill(ingameDisplayMemo, label, label->getTextId(), kartenmanager->getShownScorePlus());
     }
     if (Orvo::GUILabel* label = ingameLabelOf(points2Window)) {
-        ingameFill(label, label->getTextId(), groupedNumber(static_cast<int64_t>(kartenmanager->getShownMoney())));
+        ingameFill(ingameDisplayMemo, label, label->getTextId(),
+                   groupedNumber(static_cast<int64_t>(kartenmanager->getShownMoney())));
     }
     if (Orvo::GUILabel* label = ingameLabelOf(multiplierWindow)) {
         const GameStyle* style = styleManager->getGameStyle();
-        ingameFill(label, label->getTextId(), style != nullptr ? style->getMultiplier() : 1.0f);
+        ingameFill(ingameDisplayMemo, label, label->getTextId(), style != nullptr ? style->getMultiplier() : 1.0f);
     }
     if (Orvo::GUILabel* label = ingameLabelOf(timeWindow); label != nullptr && stats != nullptr) {
-        ingameFill(label, label->getTextId(), stats->getTime());
+        ingameFill(ingameDisplayMemo, label, label->getTextId(), stats->getTime());
     }
     const medals::GoalKinds kinds = variant != nullptr ? variant->getGoalKinds() : medals::GoalKinds{};
     if (Orvo::GUILabel* label = ingameLabelOf(comboWindow); label != nullptr && stats != nullptr) {
@@ -397,7 +387,8 @@ void SolitaireGame2::updateGameDisplay() {
         ingameShowGoal(comboGoalWindow, step.goal);
         const GameStyle* style = styleManager->getGameStyle();
         const uint32_t combo = style != nullptr ? style->getCombo() : 0u;
-        ingameFill(label, step.nextGoalText ? label->getTextId() + L"_GOAL" : label->getTextId(), combo, step.second);
+        ingameFill(ingameDisplayMemo, label, step.nextGoalText ? label->getTextId() + L"_GOAL" : label->getTextId(),
+                   combo, step.second);
     }
     if (Orvo::GUILabel* label = ingameLabelOf(itemWindow)) {
         const uint32_t found = kartenmanager->getExtraCardsFound();
@@ -405,7 +396,8 @@ void SolitaireGame2::updateGameDisplay() {
         const GoalDisplayStep step = goalDisplayStep(
             found, variant != nullptr ? variant->extraCards : GoalList{0, 0, 0}, kinds.extraCards, total);
         ingameShowGoal(itemGoalWindow, step.goal);
-        ingameFill(label, step.nextGoalText ? label->getTextId() + L"_GOAL" : label->getTextId(), found, step.second);
+        ingameFill(ingameDisplayMemo, label, step.nextGoalText ? label->getTextId() + L"_GOAL" : label->getTextId(),
+                   found, step.second);
     }
     if (medalTotalWindow != nullptr && stats != nullptr && variant != nullptr) {
         const int32_t medal = variant->calcMedal(
@@ -449,9 +441,9 @@ void SolitaireGame2::onStatisticsPreDraw(Orvo::GUIWindow& window, bool&, bool&, 
     if (const Statistik* stats = solitaireManager->getGameStatistik()) {
         Orvo::GUILabel* label = ingameLabelOf(&window);
         if (label != nullptr) {
-            ingameFill(label, label->getTextId(), mouseTravelMetres(stats->getMouseKm()), stats->getClicks(),
-                       stats->getDblClicks(), stats->getFailDblClicks(), stats->getUndos(), stats->getTime(),
-                       stats->getTipps(), stats->getMoved());
+            ingameFill(ingameDisplayMemo, label, label->getTextId(), mouseTravelMetres(stats->getMouseKm()),
+                       stats->getClicks(), stats->getDblClicks(), stats->getFailDblClicks(), stats->getUndos(),
+                       stats->getTime(), stats->getTipps(), stats->getMoved());
         }
     }
     const double alpha = window.getAbsoluteAlpha();

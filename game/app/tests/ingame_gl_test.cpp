@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/config_format.h"
 #include "engine/core/file_system.h"
 #include "engine/gui/controls/gui_label.h"
 #include "engine/gui/controls/gui_progress_bar.h"
@@ -27,6 +28,7 @@
 #include "game/table/stats/achivement_manager.h"
 #include "game/table/stats/statistik.h"
 #include "platform/gfx/image.h"
+#include "platform/os/text.h"
 #include "testing/media_fixtures.h"
 
 namespace {
@@ -429,18 +431,24 @@ TEST_F(IngameStartGlTest, TheGoalDisplaysShowTheNextMedalThresholdOrTheBestValue
 
 // The displays are filled at every update but look their texts up again
 // only when something they show from changed: a new value, another
-// language, or a label that was given something else meanwhile.
+// language, a label that was given something else meanwhile, texts loaded
+// anew or the GUI wired anew.
 TEST_F(IngameStartGlTest, TheValueDisplaysFollowTheirValuesAndTheLanguage) {
     const auto [game, stats] = startFirstStoryLevel();
     ASSERT_NE(stats, nullptr);
     Orvo::LanguageManager& texts = *Orvo::OrvoEngine::getInstance()->getLanguageManager();
+    const Solitaire::SolitaireGame2TestAccess state{game};
 
     stats->maxCombo = 0;
+    game.updateGameDisplay();
+    const uint64_t settled = state.ingameTextLookups();
     for (int i = 0; i < 3; ++i) game.updateGameDisplay();
     EXPECT_EQ(ingametestText(L"I_Combo"), L"combo 0 next 2");
+    EXPECT_EQ(state.ingameTextLookups(), settled) << "unchanged values look nothing up";
     stats->maxCombo = 3;
     game.updateGameDisplay();
     EXPECT_EQ(ingametestText(L"I_Combo"), L"combo 0 next 4");
+    EXPECT_EQ(state.ingameTextLookups(), settled + 1) << "only the combo display changed";
 
     ASSERT_TRUE(texts.setLanguage(L"EN"));
     game.updateGameDisplay();
@@ -454,6 +462,29 @@ TEST_F(IngameStartGlTest, TheValueDisplaysFollowTheirValuesAndTheLanguage) {
     combo->setText(L"something else");
     game.updateGameDisplay();
     EXPECT_EQ(ingametestText(L"I_Combo"), L"combo 0 next 4");
+
+    // Wiring the GUI anew forgets every label: each display looks its text
+    // up once, then rests again.
+    game.connectGuiControls();
+    const uint64_t beforeFirstFill = state.ingameTextLookups();
+    game.updateGameDisplay();
+    const uint64_t displays = state.ingameTextLookups() - beforeFirstFill;
+    EXPECT_GE(displays, 5u) << "points, second points, multiplier, combo and item displays";
+    game.updateGameDisplay();
+    EXPECT_EQ(state.ingameTextLookups(), beforeFirstFill + displays);
+
+    // Loading texts again (the same language stays current) makes every
+    // display look its text up again.
+    Orvo::XMLNode again;
+    ASSERT_TRUE(Orvo::loadConfigText(again, platform::os::utf8ToWide(ingametest::INGAME_TEXTS)));
+    const uint64_t beforeReload = state.ingameTextLookups();
+    texts.loadTexts(again);
+    ASSERT_EQ(texts.getCurrentLanguageCode(), L"DE");
+    game.updateGameDisplay();
+    EXPECT_EQ(state.ingameTextLookups(), beforeReload + displays);
+    EXPECT_EQ(ingametestText(L"I_Combo"), L"combo 0 next 4");
+    game.updateGameDisplay();
+    EXPECT_EQ(state.ingameTextLookups(), beforeReload + displays);
 }
 
 // The value displays tell the table where their particles fly: the score,

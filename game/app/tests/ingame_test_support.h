@@ -85,6 +85,8 @@ struct SolitaireGame2TestAccess {
     Profil::Kapitel*& currentKapitel() { return g.currentKapitel; }
     SolitaireRenderer& renderer() { return g.renderer; }
     SolitaireCamera& camera() { return g.camera; }
+    // Texts the in-game displays looked up and formatted so far.
+    uint64_t ingameTextLookups() const { return g.ingameDisplayMemo.lookups; }
 };
 
 }  // namespace Solitaire
