@@ -260,6 +260,9 @@ TEST_F(RestGlTest, AClockLabelTickingOnASettledScreenRedrawsOnlyItsOwnPart) {
     script.actions[680] = [&] { centreAfterPointer = restCentrePixel(); };
     // A blend of a panel (no label) is drawn whole.
     script.actions[690] = [] { Orvo::GUISystem::getInstance()->findWindow(L"StartPanel")->blendToGoal(L"HALB"); };
+    // Read while the game object lives: it is gone once the run returns.
+    uint64_t partialAtEnd = 0;
+    script.actions[759] = [&] { partialAtEnd = script.game->getPartialFramesDrawn(); };
     run(script, 760);
 
     ASSERT_GE(script.framesAt.size(), 759u);
@@ -272,7 +275,7 @@ TEST_F(RestGlTest, AClockLabelTickingOnASettledScreenRedrawsOnlyItsOwnPart) {
     EXPECT_EQ(clockAfterTicks, restGreen) << "the clock's frames did not draw its label's part";
     EXPECT_EQ(centreAfterPointer, restGreen) << "moving the pointer did not draw the whole screen";
     EXPECT_GE(script.framesBetween(690, 750), 30u);
-    EXPECT_EQ(script.game->getPartialFramesDrawn(), partialAfterTicks) << "a blending panel was drawn in part only";
+    EXPECT_EQ(partialAtEnd, partialAfterTicks) << "a blending panel was drawn in part only";
 }
 
 // A particle over the game (the ready signs of the bars) is drawn where it
