@@ -273,16 +273,22 @@ TEST_F(RenderManagerTest, UnknownTypesAreLoggedAndMakeThePlainKindAndEveryKnownO
         L"<POSTEFFECT NAME=\"Odd\" TYPE=\"BLOOMY\"/><POSTEFFECT NAME=\"Mask\" TYPE=\"MASK\"/>"
         L"<POSTEFFECT NAME=\"Group\" TYPE=\"COMBINATION\"><POSTEFFECT NAME=\"Inner\"/></POSTEFFECT>");
     ASSERT_NE(rm.findPass(L"Typo"), nullptr);
-    EXPECT_EQ(typeid(*rm.findPass(L"Typo")), typeid(Orvo::RenderPass));
+    const auto& typo = *rm.findPass(L"Typo");
+    EXPECT_EQ(typeid(typo), typeid(Orvo::RenderPass));
     EXPECT_TRUE(capture.contains(L"SHADOWS"));
     ASSERT_NE(rm.findPostEffect(L"Odd"), nullptr);
-    EXPECT_EQ(typeid(*rm.findPostEffect(L"Odd")), typeid(Orvo::PostEffect));
+    const auto& odd = *rm.findPostEffect(L"Odd");
+    EXPECT_EQ(typeid(odd), typeid(Orvo::PostEffect));
     EXPECT_TRUE(capture.contains(L"BLOOMY"));
     EXPECT_EQ(rm.getRenderPasses().size(), 9u);
-    EXPECT_EQ(typeid(*rm.findPass(L"Plain")), typeid(Orvo::RenderPass));
+    ASSERT_NE(rm.findPass(L"Plain"), nullptr);
+    const auto& plain = *rm.findPass(L"Plain");
+    EXPECT_EQ(typeid(plain), typeid(Orvo::RenderPass));
     EXPECT_NE(dynamic_cast<Orvo::RenderPassWater*>(rm.findPass(L"W")), nullptr);
     EXPECT_EQ(rm.findPass(L"S")->getTechnique(), Orvo::RenderPass::T_SHADOW);
-    EXPECT_EQ(typeid(*rm.findPostEffect(L"Mask")), typeid(Orvo::PE_Mask));
+    ASSERT_NE(rm.findPostEffect(L"Mask"), nullptr);
+    const auto& mask = *rm.findPostEffect(L"Mask");
+    EXPECT_EQ(typeid(mask), typeid(Orvo::PE_Mask));
     // A part of a combination is found through it.
     ASSERT_NE(rm.findPostEffect(L"Inner"), nullptr);
     EXPECT_EQ(rm.getPostEffects().size(), 3u);
