@@ -3,6 +3,7 @@
 
 #include "platform/os/clock.h"
 #include "platform/window/window.h"
+#include "platform/window/sdl/sdl_events.h"
 #include "platform/window/sdl/window_state.h"
 
 namespace platform::window {
@@ -30,9 +31,32 @@ LResult sendMessage(WindowHandle window, uint32_t message, WParam wParam, LParam
     return proc(window, message, wParam, lParam);
 }
 
+namespace {
+
+// SDL reads the game controllers and looks for plugged and pulled ones only
+// when asked (its own look at every pump is switched off): at every pump
+// while one is present, so their sticks and buttons come as fast as
+// before, and otherwise every JOYSTICK_HOTPLUG_CHECK_MS, so a pad plugged
+// into a resting game is found without system calls at every pump.
+void pumpReadJoysticks(detail::State& s) {
+    if (SDL_WasInit(SDL_INIT_JOYSTICK) == 0) return;
+    const uint32_t now = os::tickCount();
+    const bool present = SDL_NumJoysticks() > 0;
+    if (!present && s.joysticksLookedAt && now - s.joysticksLookedAtTick < detail::JOYSTICK_HOTPLUG_CHECK_MS) return;
+    s.joysticksLookedAt = true;
+    s.joysticksLookedAtTick = now;
+    ++s.joystickUpdates;
+    SDL_JoystickUpdate();
+}
+
+}  // namespace
+
+uint64_t detail::joystickUpdateCount() { return state().joystickUpdates; }
+
 void pumpEvents() {
     auto& s = state();
     if (!s.sdlVideo) return;
+    pumpReadJoysticks(s);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (!s.observers.empty()) {

@@ -37,6 +37,10 @@ bool detail::ensureSdlVideo() {
     // Closing the window must reach the engine as a close message, not as
     // SDL's own quit event.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // SDL would look for new game controllers at each of its pumps, a few
+    // system calls each time even with none plugged in; the window layer's
+    // pump has them read itself (pumpEvents).
+    SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "SDL video could not start: %s\n", SDL_GetError());
         s.sdlFailed = true;
@@ -351,6 +355,7 @@ void resetForTests() {
     s.fallback.reset();
     s.desktopOverride.reset();
     s.observers.clear();
+    s.joysticksLookedAt = false;
     if (s.sdlVideo) {
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);

@@ -1,10 +1,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/input/input_system.h"
 #include "platform/input/key_codes.h"
+#include "platform/os/clock.h"
 #include "platform/window/sdl/sdl_events.h"
 
 namespace platform::input {
@@ -185,6 +187,67 @@ TEST(SdlSource, ASystemThatGoesLeavesTheControllersOfAnotherOpen) {
     SDL_JoystickClose(pad);
     SDL_JoystickDetachVirtual(index);
     window::pumpEvents();
+}
+
+// The pump has SDL look for plugged game controllers only every few hundred
+// milliseconds while none is present (SDL's own look costs system calls at
+// every pump), and reads a present one at every pump, so its input is as
+// quick as before.
+TEST(SdlSource, ControllersAreLookedForNowAndThenAtRestAndReadAtEveryPumpWhenPresent) {
+    InputSystem system;
+    if (!system.connectSdl()) GTEST_SKIP() << "no SDL video here";
+    if (SDL_NumJoysticks() > 0) GTEST_SKIP() << "a game controller is plugged in here";
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    uint32_t now = 1000;
+    os::setTickSource([&now] { return now; });
+    auto looks = [] { return window::detail::joystickUpdateCount(); };
+
+    window::pumpEvents();
+    const uint64_t first = looks();
+    for (int i = 0; i < 20; ++i) window::pumpEvents();
+    now += window::detail::JOYSTICK_HOTPLUG_CHECK_MS - 1;
+    window::pumpEvents();
+    EXPECT_EQ(looks(), first) << "no look before the interval is up";
+    now += 1;
+    window::pumpEvents();
+    window::pumpEvents();
+    EXPECT_EQ(looks(), first + 1) << "one look once it is up";
+
+    // A pad plugged in while resting: read at every pump from then on.
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = 2;
+    desc.nbuttons = 2;
+    desc.name = "Plugged pad";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* pad = SDL_JoystickOpen(index);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    const auto id = static_cast<uint32_t>(SDL_JoystickInstanceID(pad));
+    window::pumpEvents();
+    ASSERT_TRUE(system.isJoystickAttached(id));
+    JoystickDevice* device = system.openJoystick(id);
+    ASSERT_NE(device, nullptr);
+    ASSERT_EQ(device->acquire(), INPUT_OK);
+    for (int i = 0; i < 2; ++i) {
+        const uint64_t before = looks();
+        SDL_JoystickSetVirtualButton(pad, 1, i == 0 ? SDL_PRESSED : SDL_RELEASED);
+        window::pumpEvents();
+        EXPECT_EQ(looks(), before + 1);
+        JoystickData data;
+        ASSERT_EQ(device->getState(data), INPUT_OK);
+        EXPECT_EQ(data.buttons[1], i == 0 ? 0x80 : 0x00) << "the button's change came with the first pump";
+    }
+
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(index);
+    window::pumpEvents();
+    EXPECT_FALSE(system.isJoystickAttached(id));
+    const uint64_t pulled = looks();
+    for (int i = 0; i < 5; ++i) window::pumpEvents();
+    EXPECT_EQ(looks(), pulled) << "back to a look now and then";
+    os::setTickSource({});
 }
 
 }  // namespace

@@ -28,5 +28,13 @@ WindowHandle windowFromSdlId(uint32_t sdlWindowId);
 // SDL video (and events) started on first use; false when SDL cannot start.
 bool ensureSdlVideo();
 
+// How often the pump looks for game controllers plugged in or pulled out
+// while none is present (with one present it reads them at every pump).
+inline constexpr uint32_t JOYSTICK_HOTPLUG_CHECK_MS = 250;
+
+// The times the pump had SDL read the game controllers (and look for new
+// ones) since the process started.
+uint64_t joystickUpdateCount();
+
 }  // namespace detail
 }  // namespace platform::window

@@ -51,6 +51,10 @@ struct State {
     std::optional<Size> desktopOverride;
     std::map<int32_t, SdlEventObserver> observers;
     int32_t nextObserver = 1;
+    // The pump's own look at the game controllers (message_queue.cpp).
+    bool joysticksLookedAt = false;
+    uint32_t joysticksLookedAtTick = 0;
+    uint64_t joystickUpdates = 0;
 };
 
 State& state();
