@@ -28,6 +28,7 @@
 #include "game/progress/tutorial/extended_tutorial.h"
 #include "platform/input/key_codes.h"
 #include "platform/os/clock.h"
+#include "platform/os/heap.h"
 #include "platform/os/text.h"
 
 namespace {
@@ -188,6 +189,8 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the shipped program does.
+    platform::os::keepLargeBlocksReturnable();
     Orvo::installEngineParts();
 
     std::error_code error;

@@ -8,6 +8,7 @@
 #include "engine/runtime/orvo_engine.h"
 #include "engine/runtime/start_log.h"
 #include "engine/runtime/input/virtual_key_codes.h"
+#include "platform/media/media_reader.h"
 #include "platform/media/media_result.h"
 #include "platform/media/video_playback.h"
 #include "platform/os/clock.h"
@@ -25,7 +26,12 @@ constexpr double LONGEST_NAP = 0.1;
 VideoPlayer::VideoPlayer(const std::wstring& fileName, std::shared_ptr<platform::media::AudioOutput> output)
     : engine_(OrvoEngine::getInstance()), output_(std::move(output)), fileName_(fileName) {}
 
-VideoPlayer::~VideoPlayer() = default;
+VideoPlayer::~VideoPlayer() {
+    playback_.reset();
+    // The video's decoder libraries are not kept mapped for the rest of the
+    // run (the intro plays once at start); a music file playing keeps them.
+    platform::media::unloadMediaLibrariesIfUnused();
+}
 
 bool VideoPlayer::pumpMessages(bool& escapePressed) {
     namespace win = platform::window;

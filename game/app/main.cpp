@@ -8,8 +8,12 @@
 #include "engine/runtime/orvo_engine.h"
 #include "engine/setup/engine_setup.h"
 #include "game/app/program_start.h"
+#include "platform/os/heap.h"
 
 int main(int argc, char** argv) {
+    // Big transient blocks of the start (the intro, decoded pictures) must
+    // not leave the heap holding their size for the rest of the run.
+    platform::os::keepLargeBlocksReturnable();
     Orvo::installEngineParts();
 
     std::error_code error;

@@ -16,7 +16,8 @@ constexpr int IO_BUFFER_SIZE = 32768;
 }  // namespace
 
 struct MediaReader::Impl {
-    // Set once the libraries are there; nothing of FFmpeg's is held before.
+    // Set once the libraries are there, and held (acquireFfmpeg) until this
+    // ends; nothing of FFmpeg's is held before.
     const detail::FfmpegApi* ff = nullptr;
     std::unique_ptr<MediaSource> source;
     int64_t position = 0;
@@ -62,6 +63,7 @@ struct MediaReader::Impl {
             ff->av_freep(&io->buffer);
             ff->avio_context_free(&io);
         }
+        detail::releaseFfmpeg(ff);
     }
 
     static int readCallback(void* opaque, uint8_t* buffer, int size) {
@@ -202,6 +204,8 @@ struct MediaReader::Impl {
     }
 };
 
+bool unloadMediaLibrariesIfUnused() { return detail::unloadFfmpegIfUnused(); }
+
 MediaReader::MediaReader() : impl_(std::make_unique<Impl>()) {}
 
 MediaReader::~MediaReader() = default;
@@ -218,7 +222,7 @@ int32_t MediaReader::openStreams(std::unique_ptr<MediaSource> source, bool wantV
     if (!source) return MEDIA_E_NOT_FOUND;
     Impl& d = *impl_;
     // Without FFmpeg nothing can be decoded (the reason is logged once).
-    d.ff = detail::ffmpeg();
+    d.ff = detail::acquireFfmpeg();
     if (d.ff == nullptr) return MEDIA_E_DECODER;
     d.source = std::move(source);
     d.source->seek(0);

@@ -45,4 +45,9 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// Gives FFmpeg's libraries back to the system when no reader or writer is
+// open (a video has ended and no music file plays); the next file opened
+// loads them again. True when they were let go.
+bool unloadMediaLibrariesIfUnused();
+
 }  // namespace platform::media

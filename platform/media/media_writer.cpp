@@ -23,7 +23,15 @@ struct Track {
     }
 };
 
+// Lets the table go (acquireFfmpeg) when destroyed.
+struct WriterFfmpegRelease {
+    const detail::FfmpegApi* api;
+    ~WriterFfmpegRelease() { detail::releaseFfmpeg(api); }
+};
+
 struct Writer {
+    // First, so the tracks below are freed before the table is let go.
+    WriterFfmpegRelease hold;
     const detail::FfmpegApi* ff;
     AVFormatContext* format = nullptr;
     Track video;
@@ -33,7 +41,7 @@ struct Writer {
     AVPacket* packet = nullptr;
     std::string error;
 
-    explicit Writer(const detail::FfmpegApi& api) : ff(&api) {
+    explicit Writer(const detail::FfmpegApi& api) : hold{&api}, ff(&api) {
         video.ff = &api;
         audio.ff = &api;
     }
@@ -109,7 +117,8 @@ std::vector<int16_t> sineTone(int32_t sampleRate, int32_t channels, double secon
 }
 
 bool writeClip(const std::string& path, const ClipDescription& clip, std::string& error) {
-    const detail::FfmpegApi* ff = detail::ffmpeg();
+    // Held by the writer until it ends.
+    const detail::FfmpegApi* ff = detail::acquireFfmpeg();
     if (ff == nullptr) {
         error = "FFmpeg is not available";
         return false;

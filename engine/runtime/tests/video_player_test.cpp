@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -89,6 +91,13 @@ protected:
     int32_t cursorBefore = 0;
 };
 
+// Whether FFmpeg's container library is mapped into this process.
+bool videoLibrariesMapped() {
+    std::ifstream maps("/proc/self/maps");
+    const std::string text((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    return text.find("libavformat") != std::string::npos;
+}
+
 TEST_F(VideoPlayerTest, PlaysToTheEndAndTheStartUpContinues) {
     for (const wchar_t* name : {L"intro.wmv", L"silent.wmv"}) {
         SCOPED_TRACE(std::wstring(name).size());
@@ -102,6 +111,9 @@ TEST_F(VideoPlayerTest, PlaysToTheEndAndTheStartUpContinues) {
         EXPECT_EQ(pw::cursorShowCount(), cursorBefore) << "the cursor is shown again";
         EXPECT_EQ(engine->getState(), 0) << "no quit";
         EXPECT_TRUE(pw::isWindow(window));
+        // The intro plays once: its decoder libraries are not kept mapped
+        // for the rest of the run.
+        EXPECT_FALSE(videoLibrariesMapped());
     }
 }
 

@@ -19,7 +19,71 @@ struct FfmpegLibraryState {
     std::vector<std::string> libraries;  // empty: the default sonames
     // Every table ever handed out; readers keep pointers into it.
     std::deque<FfmpegApi> tables;
+    // The handles of the current table's libraries, in load order.
+    std::vector<void*> handles;
+    int holders = 0;
 };
+
+}  // namespace
+
+void unloadFfmpeg(std::vector<void*>& handles) {
+    // Dependents first.
+    for (auto handle = handles.rbegin(); handle != handles.rend(); ++handle) ::dlclose(*handle);
+    handles.clear();
+}
+
+bool loadFfmpeg(const std::vector<std::string>& libraries, FfmpegApi& api, std::vector<void*>& handles,
+                std::string& error) {
+    handles.clear();
+    for (const std::string& library : libraries) {
+        void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            const char* why = ::dlerror();
+            error = why != nullptr ? why : library + ": cannot be opened";
+            unloadFfmpeg(handles);
+            return false;
+        }
+        handles.push_back(handle);
+    }
+    const auto find = [&handles](const char* name) -> void* {
+        for (void* handle : handles) {
+            if (void* symbol = ::dlsym(handle, name)) return symbol;
+        }
+        return nullptr;
+    };
+    std::string missing;
+#define ORVO_FFMPEG_RESOLVE(name)                                 \
+    api.name = reinterpret_cast<decltype(api.name)>(find(#name)); \
+    if (api.name == nullptr) missing += missing.empty() ? #name : ", " #name;
+    ORVO_FFMPEG_FUNCTIONS(ORVO_FFMPEG_RESOLVE)
+#undef ORVO_FFMPEG_RESOLVE
+    if (!missing.empty()) {
+        error = "missing functions: " + missing;
+        unloadFfmpeg(handles);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// ffmpeg() with the state's mutex held.
+const FfmpegApi* ffmpegLocked(FfmpegLibraryState& state) {
+    if (state.tried) return state.api;
+    state.tried = true;
+    const std::vector<std::string> libraries = state.libraries.empty() ? defaultFfmpegLibraries() : state.libraries;
+    FfmpegApi loaded;
+    std::string error;
+    if (!loadFfmpeg(libraries, loaded, state.handles, error)) {
+        std::fprintf(stderr, "FFmpeg is not available, video and music are off: %s\n", error.c_str());
+        return nullptr;
+    }
+    // A file that will not play is skipped without a word; FFmpeg would
+    // otherwise explain every probe it tried on stderr.
+    loaded.av_log_set_level(AV_LOG_FATAL);
+    state.api = &state.tables.emplace_back(loaded);
+    return state.api;
+}
 
 FfmpegLibraryState& ffmpegLibraryState() {
     static FfmpegLibraryState state;
@@ -40,55 +104,35 @@ std::vector<std::string> defaultFfmpegLibraries() {
     };
 }
 
-bool loadFfmpeg(const std::vector<std::string>& libraries, FfmpegApi& api, std::string& error) {
-    // Handles stay open for the life of the process: tables keep pointers
-    // into the libraries.
-    std::vector<void*> handles;
-    for (const std::string& library : libraries) {
-        void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr) {
-            const char* why = ::dlerror();
-            error = why != nullptr ? why : library + ": cannot be opened";
-            return false;
-        }
-        handles.push_back(handle);
-    }
-    const auto find = [&handles](const char* name) -> void* {
-        for (void* handle : handles) {
-            if (void* symbol = ::dlsym(handle, name)) return symbol;
-        }
-        return nullptr;
-    };
-    std::string missing;
-#define ORVO_FFMPEG_RESOLVE(name)                                 \
-    api.name = reinterpret_cast<decltype(api.name)>(find(#name)); \
-    if (api.name == nullptr) missing += missing.empty() ? #name : ", " #name;
-    ORVO_FFMPEG_FUNCTIONS(ORVO_FFMPEG_RESOLVE)
-#undef ORVO_FFMPEG_RESOLVE
-    if (!missing.empty()) {
-        error = "missing functions: " + missing;
-        return false;
-    }
-    return true;
-}
-
 const FfmpegApi* ffmpeg() {
     FfmpegLibraryState& state = ffmpegLibraryState();
     const std::lock_guard lock(state.mutex);
-    if (state.tried) return state.api;
-    state.tried = true;
-    const std::vector<std::string> libraries = state.libraries.empty() ? defaultFfmpegLibraries() : state.libraries;
-    FfmpegApi loaded;
-    std::string error;
-    if (!loadFfmpeg(libraries, loaded, error)) {
-        std::fprintf(stderr, "FFmpeg is not available, video and music are off: %s\n", error.c_str());
-        return nullptr;
-    }
-    // A file that will not play is skipped without a word; FFmpeg would
-    // otherwise explain every probe it tried on stderr.
-    loaded.av_log_set_level(AV_LOG_FATAL);
-    state.api = &state.tables.emplace_back(loaded);
-    return state.api;
+    return ffmpegLocked(state);
+}
+
+const FfmpegApi* acquireFfmpeg() {
+    FfmpegLibraryState& state = ffmpegLibraryState();
+    const std::lock_guard lock(state.mutex);
+    const FfmpegApi* api = ffmpegLocked(state);
+    if (api != nullptr) ++state.holders;
+    return api;
+}
+
+void releaseFfmpeg(const FfmpegApi* api) {
+    FfmpegLibraryState& state = ffmpegLibraryState();
+    const std::lock_guard lock(state.mutex);
+    // A table the tests made the process forget counts no longer.
+    if (api != nullptr && api == state.api && state.holders > 0) --state.holders;
+}
+
+bool unloadFfmpegIfUnused() {
+    FfmpegLibraryState& state = ffmpegLibraryState();
+    const std::lock_guard lock(state.mutex);
+    if (state.holders > 0 || state.handles.empty()) return false;
+    unloadFfmpeg(state.handles);
+    state.tried = false;
+    state.api = nullptr;
+    return true;
 }
 
 void setFfmpegLibrariesForTests(std::vector<std::string> libraries) {
@@ -97,6 +141,10 @@ void setFfmpegLibrariesForTests(std::vector<std::string> libraries) {
     state.libraries = std::move(libraries);
     state.tried = false;
     state.api = nullptr;
+    // A table still held stays valid: its libraries are then left open.
+    if (state.holders == 0) unloadFfmpeg(state.handles);
+    state.handles.clear();
+    state.holders = 0;
 }
 
 }  // namespace platform::media::detail

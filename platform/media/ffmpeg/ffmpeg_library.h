@@ -84,8 +84,9 @@ extern "C" {
 namespace platform::media::detail {
 
 // One pointer per function, named like the function, so a call reads
-// `ff.avcodec_open2(...)`. A table handed out is complete and lives as long
-// as the process.
+// `ff.avcodec_open2(...)`. A table handed out is complete; its functions stay
+// loaded until unloadFfmpegIfUnused() lets the libraries go, which it does
+// only while no one holds the table (acquireFfmpeg).
 struct FfmpegApi {
 #define ORVO_FFMPEG_MEMBER(name) decltype(&::name) name = nullptr;
     ORVO_FFMPEG_FUNCTIONS(ORVO_FFMPEG_MEMBER)
@@ -97,15 +98,32 @@ struct FfmpegApi {
 // headers.
 std::vector<std::string> defaultFfmpegLibraries();
 
-// Opens the libraries and resolves every function of the table. False, with
-// what is missing in error, when a library cannot be opened or a function
-// is in none of them; api is then left incomplete and must not be used.
-bool loadFfmpeg(const std::vector<std::string>& libraries, FfmpegApi& api, std::string& error);
+// Opens the libraries and resolves every function of the table; handles get
+// what was opened, to be closed with unloadFfmpeg() once the table is no
+// longer used. False, with what is missing in error, when a library cannot
+// be opened or a function is in none of them; api is then left incomplete
+// and must not be used, and nothing stays open.
+bool loadFfmpeg(const std::vector<std::string>& libraries, FfmpegApi& api, std::vector<void*>& handles,
+                std::string& error);
+void unloadFfmpeg(std::vector<void*>& handles);
 
 // The process's table, loaded on the first call (safe from any thread).
 // nullptr when FFmpeg is missing: that is logged once, and later calls
 // answer nullptr again without trying anew.
 const FfmpegApi* ffmpeg();
+
+// ffmpeg(), and the table held until the matching releaseFfmpeg(): the
+// libraries are not unloaded under a holder. Nothing is held when it answers
+// nullptr (no release then).
+const FfmpegApi* acquireFfmpeg();
+void releaseFfmpeg(const FfmpegApi* api);
+
+// Closes the libraries the process's table was loaded from when nothing
+// holds the table; the next ffmpeg() loads them again. True when they were
+// closed. Libraries that others loaded too, or that forbid unloading, stay
+// mapped; the rest of FFmpeg's closure (about 25 MiB of mapped code and
+// data with its codec libraries) is given back.
+bool unloadFfmpegIfUnused();
 
 // For tests: the next ffmpeg() loads from these sonames instead (an empty
 // list: the default ones again) and forgets the table it had. Tables handed

@@ -1,5 +1,6 @@
 #include "platform/media/ffmpeg/ffmpeg_library.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -29,8 +30,10 @@ int ffmpegLibraryCount(const std::string& text, const std::string& word) {
 
 TEST_F(FfmpegLibraryTest, TheShippedLibrariesGiveACompleteTable) {
     detail::FfmpegApi api;
+    std::vector<void*> handles;
     std::string error;
-    ASSERT_TRUE(detail::loadFfmpeg(detail::defaultFfmpegLibraries(), api, error)) << error;
+    ASSERT_TRUE(detail::loadFfmpeg(detail::defaultFfmpegLibraries(), api, handles, error)) << error;
+    EXPECT_EQ(handles.size(), detail::defaultFfmpegLibraries().size());
     std::vector<std::string> unresolved;
 #define ORVO_FFMPEG_TEST_CHECK(name) \
     if (api.name == nullptr) unresolved.push_back(#name);
@@ -42,6 +45,8 @@ TEST_F(FfmpegLibraryTest, TheShippedLibrariesGiveACompleteTable) {
     ASSERT_NE(shared, nullptr);
     EXPECT_EQ(shared->avformat_open_input, api.avformat_open_input);
     EXPECT_EQ(shared->sws_scale, api.sws_scale);
+    detail::unloadFfmpeg(handles);
+    EXPECT_TRUE(handles.empty());
 }
 
 TEST_F(FfmpegLibraryTest, AMissingLibraryOrFunctionIsAFailureThatSaysWhat) {
@@ -62,9 +67,11 @@ TEST_F(FfmpegLibraryTest, AMissingLibraryOrFunctionIsAFailureThatSaysWhat) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         detail::FfmpegApi api;
+        std::vector<void*> handles;
         std::string error;
-        EXPECT_FALSE(detail::loadFfmpeg(c.libraries, api, error));
+        EXPECT_FALSE(detail::loadFfmpeg(c.libraries, api, handles, error));
         EXPECT_NE(error.find(c.named), std::string::npos) << error;
+        EXPECT_TRUE(handles.empty());
     }
 }
 
@@ -100,6 +107,47 @@ TEST_F(FfmpegLibraryTest, WithoutFfmpegReadingAndWritingFailOnceLoggedAndTheRese
     ASSERT_EQ(reader.open(openFileSource(path), false), MEDIA_OK);
     std::vector<int16_t> samples;
     EXPECT_GT(reader.readAudio(samples, 1024), 0u);
+}
+
+// Whether the process has the library mapped, without loading it.
+bool ffmpegLibraryMapped(const std::string& soname) {
+    void* handle = ::dlopen(soname.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle != nullptr) ::dlclose(handle);
+    return handle != nullptr;
+}
+
+TEST_F(FfmpegLibraryTest, TheLibrariesAreLetGoOnlyWhenNoReaderHoldsThemAndComeBackForTheNextFile) {
+    const std::string path = media_test::makeTone(folder, "ogg", 0.5);
+    const std::string format = detail::defaultFfmpegLibraries().back();
+    {
+        MediaReader reader;
+        ASSERT_EQ(reader.open(openFileSource(path), false), MEDIA_OK);
+        std::vector<int16_t> samples;
+        ASSERT_GT(reader.readAudio(samples, 256), 0u);
+        // An open reader keeps them: letting them go now would pull its
+        // decoder's code from under it.
+        EXPECT_FALSE(unloadMediaLibrariesIfUnused());
+        EXPECT_TRUE(ffmpegLibraryMapped(format));
+        samples.clear();
+        EXPECT_GT(reader.readAudio(samples, 4096), 0u);
+    }
+    EXPECT_TRUE(unloadMediaLibrariesIfUnused());
+    EXPECT_FALSE(ffmpegLibraryMapped(format)) << format << " is still mapped";
+    EXPECT_FALSE(unloadMediaLibrariesIfUnused()) << "nothing left to let go";
+
+    // The next file loads them again; a writer that ends gives back its own
+    // hold only.
+    MediaReader reader;
+    ASSERT_EQ(reader.open(openFileSource(path), false), MEDIA_OK);
+    std::vector<int16_t> samples;
+    EXPECT_GT(reader.readAudio(samples, 4096), 0u);
+    ClipDescription clip;
+    clip.container = "ogg";
+    clip.audioCodec = "libvorbis";
+    clip.samples = sineTone(44100, 2, 0.1, 440.0, 0.5);
+    std::string error;
+    EXPECT_TRUE(writeClip(folder.file("again.ogg"), clip, error)) << error;
+    EXPECT_FALSE(unloadMediaLibrariesIfUnused()) << "a writer's end let go of the reader's hold";
 }
 
 TEST_F(FfmpegLibraryTest, ThreadsAskingAtOnceShareOneTable) {

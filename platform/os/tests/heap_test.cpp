@@ -1,0 +1,44 @@
+#include "platform/os/heap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kHeapTestReplacedMalloc = true;
+#else
+constexpr bool kHeapTestReplacedMalloc = false;
+#endif
+
+TEST(HeapTest, ABlockAfterABiggerOneFreedStillGetsItsOwnMemoryAndGivesItBack) {
+#if !defined(__GLIBC__)
+    GTEST_SKIP() << "the C library's heap is not glibc's";
+#else
+    if (kHeapTestReplacedMalloc) GTEST_SKIP() << "a sanitizer replaces malloc";
+    platform::os::keepLargeBlocksReturnable();
+    constexpr std::size_t big = 16u << 20;
+    constexpr std::size_t later = 2u << 20;
+    // Freed, this would raise glibc's threshold to 16 MiB.
+    void* first = std::malloc(big);
+    ASSERT_NE(first, nullptr);
+    std::memset(first, 1, big);
+    std::free(first);
+
+    const std::size_t mappedBefore = ::mallinfo2().hblkhd;
+    void* second = std::malloc(later);
+    ASSERT_NE(second, nullptr);
+    std::memset(second, 2, later);
+    EXPECT_GE(::mallinfo2().hblkhd, mappedBefore + later) << "the 2 MiB block came out of the heap";
+    std::free(second);
+    EXPECT_LT(::mallinfo2().hblkhd, mappedBefore + later) << "the block was not given back";
+#endif
+}
+
+}  // namespace
