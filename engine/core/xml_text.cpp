@@ -1,6 +1,7 @@
 #include "engine/core/xml_text.h"
 
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -99,17 +100,19 @@ bool xmlTextWidenAscii(const char* from, std::size_t n, wchar_t* to) {
         }
         return true;
     }
-    if constexpr (sizeof(wchar_t) == 4) {
-        using Narrow = unsigned char __attribute__((vector_size(8)));
-        using Wide = int32_t __attribute__((vector_size(32)));
+    if constexpr (sizeof(wchar_t) == 4 && std::endian::native == std::endian::little) {
+        // Two characters a 64-bit store, spread from the word in registers:
+        // the compiler's vector conversions went through the stack a byte
+        // at a time.
         auto widen = [&](std::size_t at) {
             uint64_t word;
             std::memcpy(&word, from + at, 8);
             if ((word & TOPS) != 0) return false;
-            Narrow narrow;
-            std::memcpy(&narrow, &word, 8);
-            const Wide wide = __builtin_convertvector(narrow, Wide);
-            std::memcpy(to + at, &wide, sizeof(wide));
+            for (std::size_t k = 0; k < 4; ++k) {
+                const uint64_t pair = word >> (16 * k);
+                const uint64_t chars = (pair & 0xFF) | ((pair & 0xFF00) << 24);
+                std::memcpy(to + at + 2 * k, &chars, sizeof(chars));
+            }
             return true;
         };
         std::size_t i = 0;
