@@ -329,13 +329,34 @@ std::size_t configSetBytes(uint64_t hits) {
     return static_cast<std::size_t>(((hits >> 7) & 0x0101'0101'0101'0101ull) * 0x0101'0101'0101'0101ull >> 56);
 }
 
-// The same in UTF-8, eight bytes at a time: a byte of the word equal to
-// the line break becomes zero, and the zero bytes are marked exactly.
+// The same in UTF-8: sixteen bytes a step in the compiler's vector form,
+// each lane counting its hits (up to 127 steps, then the lanes are added
+// up), then eight bytes a step: a byte of the word equal to the line break
+// becomes zero, and the zero bytes are marked exactly.
 uint32_t countLineBreaks(const char* text, std::size_t n) {
     constexpr uint64_t LOW7 = 0x7F7F'7F7F'7F7F'7F7Full;
     constexpr uint64_t BREAKS = 0x0A0A'0A0A'0A0A'0A0Aull;
     std::size_t i = 0;
     std::size_t count = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        using Bytes = signed char __attribute__((vector_size(16)));
+        while (i + 16 <= n) {
+            Bytes lanes = {};
+            const std::size_t stop = std::min(n - 15, i + 16 * 127);
+            for (; i < stop; i += 16) {
+                Bytes chars;
+                std::memcpy(&chars, text + i, sizeof(chars));
+                lanes -= chars == static_cast<signed char>('\n');
+            }
+            // Each lane holds 0 to 127: the two halves added bytewise, then
+            // pairs of bytes, then the four 16-bit sums by one multiplication.
+            uint64_t halves[2];
+            std::memcpy(halves, &lanes, sizeof(halves));
+            const uint64_t bytes = halves[0] + halves[1];
+            const uint64_t pairs = (bytes & 0x00FF'00FF'00FF'00FFull) + ((bytes >> 8) & 0x00FF'00FF'00FF'00FFull);
+            count += static_cast<std::size_t>((pairs * 0x0001'0001'0001'0001ull) >> 48);
+        }
+    }
     for (; i + 8 <= n; i += 8) {
         uint64_t word;
         std::memcpy(&word, text + i, 8);

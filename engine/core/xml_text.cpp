@@ -221,8 +221,8 @@ XMLText::XMLText(std::wstring_view text) {
 
 XMLText::XMLText(const wchar_t* text) : XMLText(text ? std::wstring_view(text) : std::wstring_view()) {}
 
-XMLText::XMLText(const XMLText& other) noexcept : block_(other.block_) {
-    if (!block_ || (block_->size & XML_TEXT_KEPT)) return;
+void XMLText::addReference() const noexcept {
+    static_assert(IN_PAGE_FLAG == XML_TEXT_IN_PAGE && KEPT_FLAG == XML_TEXT_KEPT && SIZE_MASK == ~XML_TEXT_FLAGS);
     if (block_->size & XML_TEXT_IN_PAGE) {
         xmlTextPageOf(block_)->live.fetch_add(1, std::memory_order_relaxed);
     } else {
@@ -284,22 +284,6 @@ std::wostream& operator<<(std::wostream& out, const XMLText& text) { return out 
 void PrintTo(const XMLText& text, std::ostream* out) { *out << '"' << platform::os::wideToUtf8(text.view()) << '"'; }
 
 // ----------------------------------------------------------- XMLTextReleaser
-
-void XMLTextReleaser::release(XMLText& text) noexcept {
-    static_assert(XMLText::SIZE_MASK == ~XML_TEXT_FLAGS);
-    XMLTextBlock* block = text.block_;
-    if (!block || (block->size & XML_TEXT_FLAGS) != XML_TEXT_IN_PAGE) {
-        text.release();
-        return;
-    }
-    text.block_ = nullptr;
-    XMLTextPage* page = xmlTextPageOf(block);
-    if (page != page_) {
-        flush();
-        page_ = page;
-    }
-    ++count_;
-}
 
 void XMLTextReleaser::flush() noexcept {
     if (count_ == 0) return;
