@@ -329,13 +329,34 @@ std::size_t configSetBytes(uint64_t hits) {
     return static_cast<std::size_t>(((hits >> 7) & 0x0101'0101'0101'0101ull) * 0x0101'0101'0101'0101ull >> 56);
 }
 
-// The same in UTF-8, eight bytes at a time: a byte of the word equal to
-// the line break becomes zero, and the zero bytes are marked exactly.
+// The same in UTF-8: sixteen bytes a step in the compiler's vector form,
+// each lane counting its hits (up to 127 steps, then the lanes are added
+// up), then eight bytes a step: a byte of the word equal to the line break
+// becomes zero, and the zero bytes are marked exactly.
 uint32_t countLineBreaks(const char* text, std::size_t n) {
     constexpr uint64_t LOW7 = 0x7F7F'7F7F'7F7F'7F7Full;
     constexpr uint64_t BREAKS = 0x0A0A'0A0A'0A0A'0A0Aull;
     std::size_t i = 0;
     std::size_t count = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        using Bytes = signed char __attribute__((vector_size(16)));
+        while (i + 16 <= n) {
+            Bytes lanes = {};
+            const std::size_t stop = std::min(n - 15, i + 16 * 127);
+            for (; i < stop; i += 16) {
+                Bytes chars;
+                std::memcpy(&chars, text + i, sizeof(chars));
+                lanes -= chars == static_cast<signed char>('\n');
+            }
+            // Each lane holds 0 to 127: the two halves added bytewise, then
+            // pairs of bytes, then the four 16-bit sums by one multiplication.
+            uint64_t halves[2];
+            std::memcpy(halves, &lanes, sizeof(halves));
+            const uint64_t bytes = halves[0] + halves[1];
+            const uint64_t pairs = (bytes & 0x00FF'00FF'00FF'00FFull) + ((bytes >> 8) & 0x00FF'00FF'00FF'00FFull);
+            count += static_cast<std::size_t>((pairs * 0x0001'0001'0001'0001ull) >> 48);
+        }
+    }
     for (; i + 8 <= n; i += 8) {
         uint64_t word;
         std::memcpy(&word, text + i, 8);
@@ -385,6 +406,27 @@ template <class Char>
         }
     }
     while (from < to && p[from] != c) ++from;
+    return from;
+}
+
+// The first '<' or '"' in p[from, to), or to: where the next tag or value
+// starts. UTF-8 goes eight bytes a step, as in configFind.
+template <class Char>
+[[gnu::always_inline]] inline std::size_t configFindTagOrQuote(const Char* p, std::size_t from, std::size_t to) {
+    if constexpr (std::is_same_v<Char, char> && std::endian::native == std::endian::little) {
+        constexpr uint64_t ONES = 0x0101'0101'0101'0101ull;
+        constexpr uint64_t TOPS = 0x8080'8080'8080'8080ull;
+        for (; from + 8 <= to; from += 8) {
+            uint64_t word;
+            std::memcpy(&word, p + from, 8);
+            const uint64_t lt = word ^ (ONES * '<');
+            const uint64_t quote = word ^ (ONES * '"');
+            // The lowest zero byte of either is marked exactly.
+            const uint64_t zero = ((lt - ONES) & ~lt & TOPS) | ((quote - ONES) & ~quote & TOPS);
+            if (zero != 0) return from + static_cast<std::size_t>(std::countr_zero(zero)) / 8;
+        }
+    }
+    while (from < to && p[from] != Char('<') && p[from] != Char('"')) ++from;
     return from;
 }
 
@@ -445,14 +487,22 @@ std::size_t configFindTagEnd(const char* p, std::size_t from, std::size_t to, st
 // mark by mark.
 class ConfigTagMarks {
 public:
+    // n is the size of the text at p: where 64 bytes from `from` lie inside
+    // it, they are read where they lie (the bytes past the tag are masked
+    // off below) rather than copied out first.
     template <class Char>
-    bool take(const Char* p, std::size_t from, std::size_t to) {
+    bool take(const Char* p, std::size_t from, std::size_t to, std::size_t n) {
         if constexpr (std::is_same_v<Char, char> && std::endian::native == std::endian::little) {
             const std::size_t length = to - from;
             if (length > 64) return false;
             using Bytes = signed char __attribute__((vector_size(16)));
-            alignas(16) char bytes[64] = {};
-            std::memcpy(bytes, p + from, length);
+            alignas(16) char copied[64];
+            const char* bytes = p + from;
+            if (from + 64 > n) {
+                std::memset(copied, 0, sizeof(copied));
+                std::memcpy(copied, p + from, length);
+                bytes = copied;
+            }
             // The top bit of each byte of a comparison's half, gathered
             // into the low byte by one multiplication.
             auto gather = [](uint64_t half) {
@@ -467,7 +517,9 @@ public:
             uint64_t equals = 0;
             uint64_t quotes = 0;
             uint64_t blanks = 0;
-            for (std::size_t k = 0; k < 4; ++k) {
+            // Only the chunks the tag reaches into.
+            const std::size_t chunks = (length + 15) / 16;
+            for (std::size_t k = 0; k < chunks; ++k) {
                 Bytes chunk;
                 std::memcpy(&chunk, bytes + 16 * k, sizeof(chunk));
                 equals |= bitsOf(chunk, '=', k);
@@ -485,6 +537,7 @@ public:
         (void)p;
         (void)from;
         (void)to;
+        (void)n;
         return false;
     }
 
@@ -660,7 +713,7 @@ private:
         const std::size_t n = text_.size();
         std::size_t i = 0;
         while (i < n && !finished_) {
-            while (i < n && p[i] != Char('<') && p[i] != Char('"')) ++i;
+            i = configFindTagOrQuote(p, i, n);
             if (i == n) break;
             if (p[i] == Char('<')) {
                 // One pass to the tag's end, counting its '='; its name and
@@ -782,7 +835,7 @@ private:
         // The marks of a short tag's attributes are found in one pass over
         // it, as bits; a long one is searched mark by mark.
         ConfigTagMarks marks;
-        const bool marked = marks.take(p, blank, close);
+        const bool marked = marks.take(p, blank, close, text_.size());
         auto find = [&](Char c, std::size_t from, std::size_t to) {
             return marked ? marks.find(c, from, to) : configFind(p, from, to, c);
         };
@@ -860,28 +913,47 @@ private:
         // compared character by character.
         const std::size_t bytes = name.size() * sizeof(Char);
         if (bytes == 0 || bytes > NAME_KEY_BYTES) return makeNewName(name);
-        NameKey key;
-        key.bytes = static_cast<uint32_t>(bytes);
+        // The key is built in registers, word by word: going through
+        // memory (a copy of all three words, then each masked) stalls on
+        // the stores it just made.
         const char* from = reinterpret_cast<const char*>(name.data());
         const char* textEnd = reinterpret_cast<const char*>(text_.data() + text_.size());
+        // The bytes of word k that belong to the name, the rest masked off.
+        auto maskOf = [bytes](std::size_t k) {
+            const std::size_t start = 8 * k;
+            const std::size_t valid = bytes <= start ? 0 : std::min<std::size_t>(bytes - start, 8);
+            return valid == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * valid)) - 1;
+        };
+        uint64_t w0 = 0;
+        uint64_t w1 = 0;
+        uint64_t w2 = 0;
         if (textEnd - from >= static_cast<std::ptrdiff_t>(NAME_KEY_BYTES)) {
-            // Whole words, the bytes past the name masked off.
-            std::memcpy(key.words, from, NAME_KEY_BYTES);
-            for (std::size_t k = 0; k < NAME_KEY_WORDS; ++k) {
-                const std::size_t start = 8 * k;
-                const std::size_t valid = bytes <= start ? 0 : std::min<std::size_t>(bytes - start, 8);
-                key.words[k] &= valid == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * valid)) - 1;
+            std::memcpy(&w0, from, 8);
+            w0 &= maskOf(0);
+            if (bytes > 8) {
+                std::memcpy(&w1, from + 8, 8);
+                std::memcpy(&w2, from + 16, 8);
+                w1 &= maskOf(1);
+                w2 &= maskOf(2);
             }
         } else {
-            std::memcpy(key.words, from, bytes);
+            uint64_t words[NAME_KEY_WORDS] = {};
+            std::memcpy(words, from, bytes);
+            w0 = words[0];
+            w1 = words[1];
+            w2 = words[2];
         }
-        const uint64_t mixed = (key.words[0] * 0x9E37'79B9'7F4A'7C15ull) ^ (key.words[1] * 0xC2B2'AE3D'27D4'EB4Full) ^
-                               (key.words[2] * 0x1656'67B1'9E37'79F9ull) ^ bytes;
+        const uint64_t mixed =
+            (w0 * 0x9E37'79B9'7F4A'7C15ull) ^ (w1 * 0xC2B2'AE3D'27D4'EB4Full) ^ (w2 * 0x1656'67B1'9E37'79F9ull) ^ bytes;
         NameSlot& slot = names_[static_cast<std::size_t>((mixed * 0x9E37'79B9'7F4A'7C15ull) >> 57)];
-        if (slot.key.bytes == key.bytes && slot.key.words[0] == key.words[0] && slot.key.words[1] == key.words[1] &&
-            slot.key.words[2] == key.words[2]) {
+        if (slot.key.bytes == bytes && slot.key.words[0] == w0 && slot.key.words[1] == w1 && slot.key.words[2] == w2) {
             return slot.text;
         }
+        NameKey key;
+        key.bytes = static_cast<uint32_t>(bytes);
+        key.words[0] = w0;
+        key.words[1] = w1;
+        key.words[2] = w2;
         slot.key = key;
         slot.text = makeNewName(name);
         return slot.text;

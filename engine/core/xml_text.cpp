@@ -1,6 +1,8 @@
 #include "engine/core/xml_text.h"
 
 #include <atomic>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -82,6 +84,49 @@ void xmlTextCopy(wchar_t* to, const wchar_t* from, std::size_t n) {
         to[0] = from[0];
     } else {
         std::memcpy(to, from, n * sizeof(wchar_t));
+    }
+}
+
+// Widens n bytes of ASCII into characters, eight a step (the last step
+// overlapping the one before when n is not a multiple of eight). False,
+// with `to` partly written, when a byte is not ASCII.
+bool xmlTextWidenAscii(const char* from, std::size_t n, wchar_t* to) {
+    constexpr uint64_t TOPS = 0x8080'8080'8080'8080ull;
+    if (n < 8) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto byte = static_cast<unsigned char>(from[i]);
+            if (byte >= 0x80) return false;
+            to[i] = static_cast<wchar_t>(byte);
+        }
+        return true;
+    }
+    if constexpr (sizeof(wchar_t) == 4 && std::endian::native == std::endian::little) {
+        // Two characters a 64-bit store, spread from the word in registers:
+        // the compiler's vector conversions went through the stack a byte
+        // at a time.
+        auto widen = [&](std::size_t at) {
+            uint64_t word;
+            std::memcpy(&word, from + at, 8);
+            if ((word & TOPS) != 0) return false;
+            for (std::size_t k = 0; k < 4; ++k) {
+                const uint64_t pair = word >> (16 * k);
+                const uint64_t chars = (pair & 0xFF) | ((pair & 0xFF00) << 24);
+                std::memcpy(to + at + 2 * k, &chars, sizeof(chars));
+            }
+            return true;
+        };
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            if (!widen(i)) return false;
+        }
+        return i == n || widen(n - 8);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto byte = static_cast<unsigned char>(from[i]);
+            if (byte >= 0x80) return false;
+            to[i] = static_cast<wchar_t>(byte);
+        }
+        return true;
     }
 }
 
@@ -176,8 +221,8 @@ XMLText::XMLText(std::wstring_view text) {
 
 XMLText::XMLText(const wchar_t* text) : XMLText(text ? std::wstring_view(text) : std::wstring_view()) {}
 
-XMLText::XMLText(const XMLText& other) noexcept : block_(other.block_) {
-    if (!block_ || (block_->size & XML_TEXT_KEPT)) return;
+void XMLText::addReference() const noexcept {
+    static_assert(IN_PAGE_FLAG == XML_TEXT_IN_PAGE && KEPT_FLAG == XML_TEXT_KEPT && SIZE_MASK == ~XML_TEXT_FLAGS);
     if (block_->size & XML_TEXT_IN_PAGE) {
         xmlTextPageOf(block_)->live.fetch_add(1, std::memory_order_relaxed);
     } else {
@@ -239,22 +284,6 @@ std::wostream& operator<<(std::wostream& out, const XMLText& text) { return out 
 void PrintTo(const XMLText& text, std::ostream* out) { *out << '"' << platform::os::wideToUtf8(text.view()) << '"'; }
 
 // ----------------------------------------------------------- XMLTextReleaser
-
-void XMLTextReleaser::release(XMLText& text) noexcept {
-    static_assert(XMLText::SIZE_MASK == ~XML_TEXT_FLAGS);
-    XMLTextBlock* block = text.block_;
-    if (!block || (block->size & XML_TEXT_FLAGS) != XML_TEXT_IN_PAGE) {
-        text.release();
-        return;
-    }
-    text.block_ = nullptr;
-    XMLTextPage* page = xmlTextPageOf(block);
-    if (page != page_) {
-        flush();
-        page_ = page;
-    }
-    ++count_;
-}
 
 void XMLTextReleaser::flush() noexcept {
     if (count_ == 0) return;
@@ -334,16 +363,10 @@ XMLText XMLTextWriter::makeUtf8(std::string_view text) {
     }
     char* room = roomFor(most);
     auto* block = new (room) XMLTextBlock{XML_TEXT_IN_PAGE, {page_->used}};
-    std::size_t size = 0;
-    if (text.size() <= 16) {
-        // Short ASCII texts (most names and values) without the decoder's
-        // call.
-        wchar_t* to = xmlTextChars(block);
-        for (; size < text.size() && static_cast<unsigned char>(text[size]) < 0x80; ++size) {
-            to[size] = static_cast<wchar_t>(text[size]);
-        }
-        if (size < text.size()) size = platform::os::utf8ToWideInto(text, to);
-    } else {
+    // ASCII texts (nearly all names and values) are widened without the
+    // decoder's call; any other goes through the decoder from its start.
+    std::size_t size = text.size();
+    if (!xmlTextWidenAscii(text.data(), text.size(), xmlTextChars(block))) {
         size = platform::os::utf8ToWideInto(text, xmlTextChars(block));
     }
     block->size = static_cast<uint32_t>(size) | XML_TEXT_IN_PAGE;
@@ -359,11 +382,8 @@ XMLText XMLTextWriter::makeUtf8Name(std::string_view name) {
     constexpr std::size_t SHORT_NAME = 64;
     if (name.size() <= SHORT_NAME) {
         wchar_t wide[SHORT_NAME];
-        std::size_t size = 0;
-        for (; size < name.size() && static_cast<unsigned char>(name[size]) < 0x80; ++size) {
-            wide[size] = static_cast<wchar_t>(name[size]);
-        }
-        if (size < name.size()) size = platform::os::utf8ToWideInto(name, wide);
+        std::size_t size = name.size();
+        if (!xmlTextWidenAscii(name.data(), name.size(), wide)) size = platform::os::utf8ToWideInto(name, wide);
         return makeName(std::wstring_view(wide, size));
     }
     const std::wstring wide = platform::os::utf8ToWide(name);

@@ -48,7 +48,11 @@ public:
     explicit XMLText(const std::wstring& text) : XMLText(std::wstring_view(text)) {}
     // Null reads as empty.
     explicit XMLText(const wchar_t* text);
-    XMLText(const XMLText& other) noexcept;
+    // Copies of a name kept for good count nothing; the test is here so a
+    // copy of one costs no call.
+    XMLText(const XMLText& other) noexcept : block_(other.block_) {
+        if (block_ && (block_->size & KEPT_FLAG) == 0) addReference();
+    }
     XMLText(XMLText&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
     XMLText& operator=(const XMLText& other) noexcept;
     XMLText& operator=(XMLText&& other) noexcept {
@@ -152,6 +156,13 @@ private:
     friend class XMLTextReleaser;
     friend class XMLTextWriter;
     static constexpr uint32_t SIZE_MASK = 0x3FFF'FFFFu;
+    // The flags above the size: a block inside a page, a name kept for the
+    // life of the process.
+    static constexpr uint32_t IN_PAGE_FLAG = 0x8000'0000u;
+    static constexpr uint32_t KEPT_FLAG = 0x4000'0000u;
+
+    // Counts one more reference to a block that is not a kept name.
+    void addReference() const noexcept;
 
     static std::wstring join(std::wstring_view a, std::wstring_view b);
     void release() noexcept;
@@ -173,8 +184,32 @@ public:
     XMLTextReleaser& operator=(const XMLTextReleaser&) = delete;
     ~XMLTextReleaser() { flush(); }
 
-    // Empties text, as clear() would.
-    void release(XMLText& text) noexcept;
+    // Empties text, as clear() would. Inline: a tree's teardown calls it
+    // for every name and value.
+    void release(XMLText& text) noexcept {
+        XMLTextBlock* block = text.block_;
+        if (!block) return;
+        const uint32_t flags = block->size & ~XMLText::SIZE_MASK;
+        if (flags != XMLText::IN_PAGE_FLAG) {
+            // A kept name counts nothing; a heap block of its own goes the
+            // usual way.
+            if (flags == XMLText::KEPT_FLAG) {
+                text.block_ = nullptr;
+            } else {
+                text.release();
+            }
+            return;
+        }
+        text.block_ = nullptr;
+        // A block in a page keeps its distance from the page's start.
+        auto* page = reinterpret_cast<XMLTextPage*>(reinterpret_cast<char*>(block) -
+                                                    block->word.load(std::memory_order_relaxed));
+        if (page != page_) {
+            flush();
+            page_ = page;
+        }
+        ++count_;
+    }
     void flush() noexcept;
 
 private:

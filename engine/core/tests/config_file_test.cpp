@@ -223,6 +223,9 @@ TEST(ConfigUtf8, ReadsLikeItsDecodedText) {
             utf8Repeat("=", 37) + "\"x\"/></R>",
         "<R>" + utf8Repeat("\n", 7) + "<A/>" + utf8Repeat("\n", 9) + "<B/>\n\n\n<C\n\n D=\"\n\"/>" +
             utf8Repeat("\n\xC3\xA4", 13) + "<E/></R>",
+        // Runs of line breaks past the counter's 2032-byte steps.
+        "<R>" + utf8Repeat("\n", 2032) + "<A/>" + utf8Repeat("\n x", 1500) + "<B/>" + utf8Repeat("\n", 4071) +
+            "<C/></R>",
         "\"|v|\"<R/>",
         "",
         "<R",
@@ -234,6 +237,27 @@ TEST(ConfigUtf8, ReadsLikeItsDecodedText) {
         const bool read = loadConfigText(fromWide, wide);
         ASSERT_EQ(loadConfigUtf8Text(fromUtf8, utf8), read) << utf8;
         EXPECT_EQ(configFileDumpWithLines(fromUtf8), configFileDumpWithLines(fromWide)) << utf8;
+    }
+}
+
+// Names, attribute values and free values of every length around the
+// steps in which ASCII is widened, plain and with a two-byte character at
+// every place, read as their decoded text reads.
+TEST(ConfigUtf8, TextsOfEveryLengthReadLikeTheirDecodedText) {
+    for (std::size_t length = 1; length <= 34; ++length) {
+        for (std::size_t wideAt = 0; wideAt <= length; ++wideAt) {
+            std::string piece(length, 'a');
+            for (std::size_t k = 0; k < length; ++k) piece[k] = static_cast<char>('a' + k % 26);
+            if (wideAt < length) piece.replace(wideAt, 1, "\xC3\xA4");
+            const std::string utf8 = "<R><" + piece + " N=\"" + piece + "\">\"|" + piece + "|\"</" + piece + "></R>";
+            XMLNode fromUtf8;
+            XMLNode fromWide;
+            ASSERT_TRUE(loadConfigText(fromWide, platform::os::utf8ToWide(utf8)));
+            ASSERT_TRUE(loadConfigUtf8Text(fromUtf8, utf8)) << utf8;
+            ASSERT_EQ(fromUtf8.children.size(), 1u) << utf8;
+            EXPECT_EQ(configFileDumpWithLines(fromUtf8), configFileDumpWithLines(fromWide)) << utf8;
+            EXPECT_EQ(fromUtf8.children[0]->values[0]->value, platform::os::utf8ToWide(piece)) << utf8;
+        }
     }
 }
 
