@@ -51,7 +51,10 @@ if [ "${SKIP_ASAN:-0}" != "1" ]; then
   asan=${build}-asan
   cmake -S . -B "$asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DORVO_SANITIZE=ON -DORVO_TEST_PROCESSES=program >/dev/null
-  available=$(cmake --build "$asan" --target help)
+  # The target list in one form whatever the generator: Make prints
+  # "... name", Ninja "name: phony" (a build folder made with Ninja once
+  # matched nothing here and skipped the whole pass in silence).
+  available=$(cmake --build "$asan" --target help | sed -E 's/^([A-Za-z0-9_.]+): .*/... \1/')
   targets=()
   labels=()
   for library in platform_os platform_math orvo_core orvo_resources orvo_runtime orvo_scene orvo_gui solitaire_table \
@@ -75,6 +78,10 @@ if [ "${SKIP_ASAN:-0}" != "1" ]; then
   if grep -qx "\.\.\. fuzzers" <<<"$available"; then
     targets+=(--target fuzzers)
     labels+=(fuzz)
+  fi
+  if [ ${#targets[@]} -eq 0 ]; then
+    echo "test.sh: no test program of the sanitizer build found in $asan" >&2
+    exit 1
   fi
   if [ ${#targets[@]} -gt 0 ]; then
     # The data the tests read comes with the programs (they depend on it).

@@ -113,7 +113,7 @@ function(orvo_library target)
   endif()
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
-  target_compile_options(${target} PRIVATE ${ORVO_WARNINGS})
+  target_compile_options(${target} PRIVATE ${ORVO_WARNINGS} ${ORVO_LIBRARY_OPTIONS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   if(ORVO_HEADERS_ALONE)
     orvo_headers_alone(${target} "${ARG_PRIVATE_DEPS}")
@@ -123,7 +123,14 @@ function(orvo_library target)
     set(test_sources)
     if(ARG_ENGINE_PARTS)
       list(APPEND test_deps orvo_setup)
-      list(APPEND test_sources ${ORVO_TEST_ENGINE_PARTS_SOURCE})
+      # Compiled once for every such program (each used to compile its own
+      # copy, under the test programs' precompiled header at that).
+      if(NOT TARGET orvo_test_engine_parts)
+        add_library(orvo_test_engine_parts OBJECT ${ORVO_TEST_ENGINE_PARTS_SOURCE})
+        orvo_test_compile_options(orvo_test_engine_parts)
+        target_link_libraries(orvo_test_engine_parts PRIVATE orvo_setup)
+      endif()
+      list(APPEND test_sources $<TARGET_OBJECTS:orvo_test_engine_parts>)
     endif()
     orvo_tests(${target} "${test_deps}" "${test_sources}" FRESH_PROCESS ${ARG_FRESH_PROCESS}
       OWN_ENTRIES ${ARG_OWN_ENTRIES})
@@ -289,9 +296,10 @@ endfunction()
 # precompiled header when it has the donor's options: GCC refuses a header
 # made without a definition the program has (SDL's -D_REENTRANT), and the
 # build treats that as an error, so a program whose links add options goes
-# without. GCC only: clang stops on such a difference instead.
+# without. Clang (the sanitizer build) stops on such a difference as well,
+# so it shares the header on the same terms.
 function(orvo_test_pch_all)
-  if(NOT ORVO_TEST_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  if(NOT ORVO_TEST_PCH OR NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
     return()
   endif()
   get_property(test_executables GLOBAL PROPERTY ORVO_TEST_EXECUTABLES)
@@ -377,7 +385,13 @@ function(orvo_tests library extra_libraries extra_sources)
       # unique within a program.
       orvo_unity_sources(${exe} sources ${sources})
     endif()
-    add_executable(${exe} ${sources} ${ORVO_TEST_ENVIRONMENT_SOURCE} ${extra_sources})
+    if(NOT TARGET orvo_test_environment)
+      # One object for every test program: compiled per program, under the
+      # precompiled header, it cost 3 s of CPU each time.
+      add_library(orvo_test_environment OBJECT ${ORVO_TEST_ENVIRONMENT_SOURCE})
+      orvo_test_compile_options(orvo_test_environment)
+    endif()
+    add_executable(${exe} ${sources} $<TARGET_OBJECTS:orvo_test_environment> ${extra_sources})
     orvo_test_compile_options(${exe})
     target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_link_libraries(${exe} PRIVATE ${library} ${extra_libraries} orvo_test_support)
