@@ -74,6 +74,19 @@ TEST(SdlSource, ResetSystemsStayAwayFromSdl) {
 namespace platform::input {
 namespace {
 
+// Attaches a game controller to SDL's own virtual joystick driver; its
+// device index, or a negative number (SDL_GetError says why).
+int attachVirtualPad(const char* name, Uint16 axes, Uint16 buttons, Uint16 hats = 0) {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = axes;
+    desc.nbuttons = buttons;
+    desc.nhats = hats;
+    desc.name = name;
+    return SDL_JoystickAttachVirtualEx(&desc);
+}
+
 // A virtual game pad (SDL's own virtual joystick driver) sends real SDL
 // joystick events through the window layer's pump: sticks rest in the
 // middle, and so do triggers, which SDL reports from -32768 at rest.
@@ -82,14 +95,7 @@ TEST(SdlSource, VirtualPadSticksTriggersButtonsAndHatsReachTheDevice) {
     if (!system.connectSdl()) GTEST_SKIP() << "no SDL video here";
     // No window has the focus in a headless run; SDL would drop the events.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = 6;
-    desc.nbuttons = 8;
-    desc.nhats = 1;
-    desc.name = "Virtual pad";
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    const int index = attachVirtualPad("Virtual pad", 6, 8, 1);
     ASSERT_GE(index, 0) << SDL_GetError();
     SDL_Joystick* pad = SDL_JoystickOpen(index);
     ASSERT_NE(pad, nullptr) << SDL_GetError();
@@ -157,13 +163,7 @@ TEST(SdlSource, ASystemThatGoesLeavesTheControllersOfAnotherOpen) {
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     auto goes = std::make_unique<InputSystem>();
     ASSERT_TRUE(goes->connectSdl());
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = 6;
-    desc.nbuttons = 2;
-    desc.name = "Shared pad";
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    const int index = attachVirtualPad("Shared pad", 6, 2);
     ASSERT_GE(index, 0) << SDL_GetError();
     SDL_Joystick* pad = SDL_JoystickOpen(index);
     ASSERT_NE(pad, nullptr) << SDL_GetError();
@@ -214,13 +214,7 @@ TEST(SdlSource, ControllersAreLookedForNowAndThenAtRestAndReadAtEveryPumpWhenPre
     EXPECT_EQ(looks(), first + 1) << "one look once it is up";
 
     // A pad plugged in while resting: read at every pump from then on.
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = 2;
-    desc.nbuttons = 2;
-    desc.name = "Plugged pad";
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    const int index = attachVirtualPad("Plugged pad", 2, 2);
     ASSERT_GE(index, 0) << SDL_GetError();
     SDL_Joystick* pad = SDL_JoystickOpen(index);
     ASSERT_NE(pad, nullptr) << SDL_GetError();
