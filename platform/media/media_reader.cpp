@@ -206,6 +206,8 @@ struct MediaReader::Impl {
 
 bool unloadMediaLibrariesIfUnused() { return detail::unloadFfmpegIfUnused(); }
 
+bool mediaLibrariesCanUnload() { return detail::FFMPEG_CAN_UNLOAD; }
+
 MediaReader::MediaReader() : impl_(std::make_unique<Impl>()) {}
 
 MediaReader::~MediaReader() = default;

@@ -50,4 +50,9 @@ private:
 // loads them again. True when they were let go.
 bool unloadMediaLibrariesIfUnused();
 
+// Whether unloadMediaLibrariesIfUnused can let the libraries go at all: not
+// in a build under AddressSanitizer, whose leak check takes what an unloaded
+// library still pointed to for lost, and there they stay loaded.
+bool mediaLibrariesCanUnload();
+
 }  // namespace platform::media

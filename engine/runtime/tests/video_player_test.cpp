@@ -17,6 +17,7 @@
 #include "engine/runtime/app_window.h"
 #include "engine/runtime/orvo_engine.h"
 #include "platform/media/audio_output.h"
+#include "platform/media/media_reader.h"
 #include "platform/media/media_result.h"
 #include "platform/os/folders.h"
 #include "testing/media_fixtures.h"
@@ -113,7 +114,9 @@ TEST_F(VideoPlayerTest, PlaysToTheEndAndTheStartUpContinues) {
         EXPECT_TRUE(pw::isWindow(window));
         // The intro plays once: its decoder libraries are not kept mapped
         // for the rest of the run.
-        EXPECT_FALSE(videoLibrariesMapped());
+        if (platform::media::mediaLibrariesCanUnload()) {
+            EXPECT_FALSE(videoLibrariesMapped());
+        }
     }
 }
 

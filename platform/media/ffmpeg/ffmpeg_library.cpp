@@ -128,7 +128,7 @@ void releaseFfmpeg(const FfmpegApi* api) {
 bool unloadFfmpegIfUnused() {
     FfmpegLibraryState& state = ffmpegLibraryState();
     const std::lock_guard lock(state.mutex);
-    if (state.holders > 0 || state.handles.empty()) return false;
+    if (!FFMPEG_CAN_UNLOAD || state.holders > 0 || state.handles.empty()) return false;
     unloadFfmpeg(state.handles);
     state.tried = false;
     state.api = nullptr;

@@ -125,6 +125,21 @@ void releaseFfmpeg(const FfmpegApi* api);
 // data with its codec libraries) is given back.
 bool unloadFfmpegIfUnused();
 
+// False under AddressSanitizer: its leak check cannot follow the pointers an
+// unloaded library's data held (FFmpeg's and its codecs' own start-up
+// allocations) and reports them as leaks, so there the libraries stay.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool FFMPEG_CAN_UNLOAD = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool FFMPEG_CAN_UNLOAD = false;
+#else
+inline constexpr bool FFMPEG_CAN_UNLOAD = true;
+#endif
+#else
+inline constexpr bool FFMPEG_CAN_UNLOAD = true;
+#endif
+
 // For tests: the next ffmpeg() loads from these sonames instead (an empty
 // list: the default ones again) and forgets the table it had. Tables handed
 // out before stay valid. The test reset goes back to the defaults.

@@ -117,6 +117,7 @@ bool ffmpegLibraryMapped(const std::string& soname) {
 }
 
 TEST_F(FfmpegLibraryTest, TheLibrariesAreLetGoOnlyWhenNoReaderHoldsThemAndComeBackForTheNextFile) {
+    if (!mediaLibrariesCanUnload()) GTEST_SKIP() << "the libraries stay loaded under AddressSanitizer";
     const std::string path = media_test::makeTone(folder, "ogg", 0.5);
     const std::string format = detail::defaultFfmpegLibraries().back();
     {

@@ -14,6 +14,12 @@ namespace {
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kHeapTestReplacedMalloc = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kHeapTestReplacedMalloc = true;
+#else
+constexpr bool kHeapTestReplacedMalloc = false;
+#endif
 #else
 constexpr bool kHeapTestReplacedMalloc = false;
 #endif
