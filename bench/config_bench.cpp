@@ -228,27 +228,47 @@ void corpusArgs(benchmark::internal::Benchmark* b) {
 
 // ------------------------------------------------------------ runs
 
+// The thread's own processor time: on a shared machine the time the thread
+// waits for a core moves the clock's figures, not these.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Takes a tree apart, as its destruction would, and adds the processor
+// time that took: the share of our time that goes to taking trees apart
+// ("teardown_share") is reported beside the rates. Only for the generated
+// files, one tree a pass: reading the clock twice for each of the shipped
+// data's many small trees costs a tenth of their reading on this machine.
+struct TeardownClock {
+    explicit TeardownClock(const benchmark::State& state) : timed(state.range(0) != 0) {}
+    const bool timed;
+    double seconds = 0;
+    void clear(Orvo::XMLNode& tree) {
+        if (!timed) return;  // the destructor takes it apart
+        const double start = threadSeconds();
+        tree.clear();
+        seconds += threadSeconds() - start;
+    }
+};
+
 // Runs ours and the reference one after the other in every repetition of
 // the benchmark's loop, each timed on its own, and reports both rates over
 // the same bytes and their ratio.
 void compare(benchmark::State& state, const Corpus& c, const std::function<void()>& ours,
-             const std::function<void()>& reference) {
+             const std::function<void()>& reference, const TeardownClock* teardown = nullptr) {
     labelOf(state, c);
     // One pass of each first, untimed: the first reading of a large text
     // maps and faults in memory that the later ones find ready, on both
     // sides.
     ours();
     reference();
+    const double teardownBefore = teardown ? teardown->seconds : 0;
     int64_t passes = 0;
     double ourSeconds = 0;
     double referenceSeconds = 0;
-    // The thread's own processor time too: on a shared machine the time
-    // the thread waits for a core moves the clock's figures, not these.
-    auto threadSeconds = [] {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-    };
+    // The thread's own processor time too (threadSeconds).
     double ourCpuSeconds = 0;
     double referenceCpuSeconds = 0;
     for (auto _ : state) {
@@ -274,17 +294,21 @@ void compare(benchmark::State& state, const Corpus& c, const std::function<void(
     state.counters["pugixml_MB/s"] = referenceRate;
     state.counters["vs_pugixml"] = ourRate / referenceRate;
     state.counters["vs_pugixml_cpu"] = referenceCpuSeconds / ourCpuSeconds;
+    if (teardown && teardown->timed)
+        state.counters["teardown_share"] = (teardown->seconds - teardownBefore) / ourCpuSeconds;
 }
 
 // From memory: the same UTF-8 bytes; ours decodes them first.
 void BM_ConfigParseMemory(benchmark::State& state) {
     const Corpus& c = corpusOf(state);
+    TeardownClock teardown(state);
     compare(
         state, c,
         [&] {
             for (const Sample& s : c.samples) {
                 Orvo::XMLNode node;
                 benchmark::DoNotOptimize(Orvo::loadConfigUtf8Text(node, s.utf8));
+                teardown.clear(node);
             }
         },
         [&] {
@@ -293,7 +317,8 @@ void BM_ConfigParseMemory(benchmark::State& state) {
                 benchmark::DoNotOptimize(
                     doc.load_buffer(s.xml.data(), s.xml.size(), pugi::parse_default, pugi::encoding_utf8));
             }
-        });
+        },
+        &teardown);
 }
 BENCHMARK(BM_ConfigParseMemory)->Apply(corpusArgs)->Unit(benchmark::kMicrosecond);
 
@@ -306,12 +331,14 @@ void BM_ConfigParseFile(benchmark::State& state) {
     std::filesystem::current_path(c.folder);
     std::vector<std::wstring> names;
     for (const std::string& f : c.ourFiles) names.push_back(platform::os::utf8ToWide(f));
+    TeardownClock teardown(state);
     compare(
         state, c,
         [&] {
             for (const std::wstring& name : names) {
                 Orvo::XMLNode node;
                 if (!Orvo::loadConfig(node, name, Orvo::CONFIG_SOURCE_FILE)) state.SkipWithError("file not read");
+                teardown.clear(node);
             }
         },
         [&] {
@@ -319,7 +346,8 @@ void BM_ConfigParseFile(benchmark::State& state) {
                 pugi::xml_document doc;
                 benchmark::DoNotOptimize(doc.load_file(path.c_str(), pugi::parse_default, pugi::encoding_utf8));
             }
-        });
+        },
+        &teardown);
     std::filesystem::current_path(previous);
 }
 BENCHMARK(BM_ConfigParseFile)->Apply(corpusArgs)->Unit(benchmark::kMicrosecond);
