@@ -62,12 +62,16 @@ inline double loggedShownSeconds(const std::string& log) {
 
 // Starts the program in `work` with `work`/data as its data folder and
 // `work`/home as its home, notices in its log and no intro video; -1 when
-// no process could be made.
+// no process could be made. The caches go below that home too: Mesa finds
+// its shader cache through XDG_CACHE_HOME or else the user's entry in the
+// password file, never through HOME, so without it every start would share
+// the machine user's cache and no start would be a first one.
 inline pid_t startGame(const std::filesystem::path& program, const std::filesystem::path& work) {
     const pid_t child = ::fork();
     if (child == 0) {
         ::setenv("XDG_DATA_HOME", (work / "data").c_str(), 1);
         ::setenv("HOME", (work / "home").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (work / "home" / ".cache").c_str(), 1);
         if (::chdir(work.c_str()) != 0) ::_exit(126);
         ::execl(program.c_str(), program.c_str(), "-LOG_MISC", "100", "-SHOW_VIDEO", "0", static_cast<char*>(nullptr));
         ::_exit(127);

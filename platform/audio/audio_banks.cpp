@@ -154,12 +154,14 @@ uint16_t WaveBank::getWaveIndex(const std::string& name) const {
 }
 
 std::shared_ptr<WaveBank> Engine::createWaveBank(const uint8_t* data, std::size_t size, std::string* error) {
-    auto bytes = std::make_shared<std::vector<uint8_t>>();
-    if (data && size > 0) bytes->assign(data, data + size);
-    return createWaveBank(std::move(bytes), error);
+    auto copy = std::make_shared<std::vector<uint8_t>>();
+    if (data && size > 0) copy->assign(data, data + size);
+    const uint8_t* start = copy->data();
+    const std::size_t copied = copy->size();
+    return createWaveBank(std::shared_ptr<const uint8_t>(std::move(copy), start), copied, error);
 }
 
-std::shared_ptr<WaveBank> Engine::createWaveBank(std::shared_ptr<const std::vector<uint8_t>> bytes,
+std::shared_ptr<WaveBank> Engine::createWaveBank(std::shared_ptr<const uint8_t> bytes, std::size_t size,
                                                  std::string* error) {
     std::string problem;
     auto fail = [&](const std::string& text) -> std::shared_ptr<WaveBank> {
@@ -167,8 +169,7 @@ std::shared_ptr<WaveBank> Engine::createWaveBank(std::shared_ptr<const std::vect
         return nullptr;
     };
     if (!state_ || !state_->alive) return fail("the sound engine is shut down");
-    const uint8_t* data = bytes ? bytes->data() : nullptr;
-    const std::size_t size = bytes ? bytes->size() : 0;
+    const uint8_t* data = bytes.get();
     if (!data || size < sizeof(WAVE_BANK_MAGIC) || std::memcmp(data, WAVE_BANK_MAGIC, sizeof(WAVE_BANK_MAGIC)) != 0)
         return fail("not a wave bank (no ORVOWAVB mark)");
     Reader reader(data + sizeof(WAVE_BANK_MAGIC), size - sizeof(WAVE_BANK_MAGIC));

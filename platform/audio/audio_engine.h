@@ -193,7 +193,10 @@ public:
     // threshold is decoded piece by piece by each cue that plays it. The
     // first form copies the bytes.
     std::shared_ptr<WaveBank> createWaveBank(const uint8_t* data, std::size_t size, std::string* error = nullptr);
-    std::shared_ptr<WaveBank> createWaveBank(std::shared_ptr<const std::vector<uint8_t>> bytes,
+    // The second keeps `size` bytes at `bytes` alive through the pointer's
+    // owner while a wave needs them (a mapped file's pages are read only as
+    // the waves are decoded).
+    std::shared_ptr<WaveBank> createWaveBank(std::shared_ptr<const uint8_t> bytes, std::size_t size,
                                              std::string* error = nullptr);
     std::shared_ptr<SoundBank> createSoundBank(const SoundBankDesc& desc, std::string* error = nullptr);
 

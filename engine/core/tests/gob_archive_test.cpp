@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "engine/core/file.h"
@@ -206,6 +212,85 @@ TEST_F(GobArchiveTest, TwoThreadsReadTheirOwnEntriesAtOnce) {
     reader(L"a.bin", first);
     music.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+// The path of the mapping of this process that holds the address ("" when
+// none or when it is anonymous, as the heap is).
+std::string mappedFileAt(const void* address) {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    const auto at = reinterpret_cast<uintptr_t>(address);
+    while (std::getline(maps, line)) {
+        uintptr_t from = 0;
+        uintptr_t to = 0;
+        char dash = 0;
+        std::istringstream fields(line);
+        fields >> std::hex >> from >> dash >> to;
+        if (at < from || at >= to) continue;
+        const std::size_t slash = line.find('/');
+        return slash == std::string::npos ? std::string() : line.substr(slash);
+    }
+    return {};
+}
+
+// Music banks are mapped, not read into the heap: the bytes must be the
+// file's wherever the entry lies in its archive (never at a page's start),
+// stay valid after the File and the archive are gone, and a file that
+// shrank since it was opened must be refused, not mapped past its end.
+TEST_F(GobArchiveTest, AFileMappedWholeReadsLikeItsBytesFromTheFileItselfAndOutlivesIt) {
+    std::string large(70000, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 131 % 251);
+    const std::wstring path =
+        writeArchive(archiveOf({{L"small.bin", "abc"}, {L"large.bin", large}, {L"empty.bin", ""}}));
+    folder.write("plain.bin", large);
+    std::shared_ptr<const uint8_t> kept;
+    {
+        GOBFile archive(L"A", path, 0);
+        ASSERT_TRUE(archive.isOpen());
+        GOBOrder order(L"ARCHIVE");
+        order.setSources({&archive});
+        struct Case {
+            std::wstring name;
+            GOBOrder* order;
+            std::string bytes;
+            std::string mappedFrom;  // "" for the empty file: nothing to map
+        };
+        const Case cases[] = {{L"small.bin", &order, "abc", "test.gob"},
+                              {L"large.bin", &order, large, "test.gob"},
+                              {L"empty.bin", &order, "", ""},
+                              {folder.engine("plain.bin"), nullptr, large, "plain.bin"}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));
+            File file(L"f");
+            ASSERT_TRUE(file.open(c.name, c.order));
+            std::size_t size = 99;
+            const std::shared_ptr<const uint8_t> bytes = file.mapAll(size);
+            ASSERT_NE(bytes, nullptr);
+            ASSERT_EQ(size, c.bytes.size());
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.get()), size), c.bytes);
+            const std::string mapping = mappedFileAt(bytes.get());
+            if (c.mappedFrom.empty()) continue;
+            EXPECT_TRUE(mapping.ends_with("/" + c.mappedFrom)) << "in \"" << mapping << "\"";
+            if (c.bytes == large && c.order != nullptr) kept = bytes;
+        }
+    }
+    // File and archive closed: the mapping is still the archive's bytes.
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(kept.get()), large.size()), large);
+    kept.reset();
+
+    File closed(L"f");
+    std::size_t size = 99;
+    EXPECT_EQ(closed.mapAll(size), nullptr);
+    EXPECT_EQ(size, 0u);
+
+    File shrinking(L"f");
+    ASSERT_TRUE(shrinking.open(folder.engine("plain.bin"), nullptr));
+    std::filesystem::resize_file(folder.path() / "plain.bin", 100);
+    size = 99;
+    EXPECT_EQ(shrinking.mapAll(size), nullptr);
+    EXPECT_EQ(size, 0u);
+    EXPECT_NE(log().find("Could not read all 70000 bytes"), std::string::npos) << log();
 }
 
 TEST(GobWriter, RefusesWhatTheReaderCouldNotFind) {

@@ -20,6 +20,13 @@ void logBank(int32_t kind, const std::wstring& bank, const std::string& text) {
     logMessage(SOUND_LOG_PRIORITY, kind, L"Sound: bank \"" + bank + L"\": " + platform::os::ansiToWide(text) + L"\n");
 }
 
+void logUnreadable(XMLNode& fileNode, const std::wstring& bank) {
+    const XMLAttribute* name = fileNode.findAttribute(L"FILENAME");
+    logBank(
+        LOG_KIND_ERROR, bank,
+        "cannot read \"" + (name ? platform::os::wideToAnsi(name->getValue()) : std::string()) + "\"; bank left empty");
+}
+
 // The whole file of the node's FILE child; false (logged) when missing or
 // unreadable.
 bool readBankFile(XMLNode& node, const std::wstring& bank, std::vector<uint8_t>& bytes) {
@@ -30,11 +37,26 @@ bool readBankFile(XMLNode& node, const std::wstring& bank, std::vector<uint8_t>&
     }
     File file(*fileNode);
     if (!file.isOpen() || !file.readAll(bytes)) {
-        const XMLAttribute* name = fileNode->findAttribute(L"FILENAME");
-        logBank(LOG_KIND_ERROR, bank,
-                "cannot read \"" + (name ? platform::os::wideToAnsi(name->getValue()) : std::string()) +
-                    "\"; bank left empty");
+        logUnreadable(*fileNode, bank);
         bytes.clear();
+        return false;
+    }
+    return true;
+}
+
+// The same file mapped (see File::mapAll); false (logged) when missing or
+// unreadable.
+bool mapBankFile(XMLNode& node, const std::wstring& bank, std::shared_ptr<const uint8_t>& bytes, std::size_t& size) {
+    XMLNode* fileNode = node.getChild(L"FILE");
+    if (!fileNode) {
+        logBank(LOG_KIND_ERROR, bank, "no FILE entry; bank left empty");
+        return false;
+    }
+    File file(*fileNode);
+    if (file.isOpen()) bytes = file.mapAll(size);
+    if (!bytes) {
+        logUnreadable(*fileNode, bank);
+        size = 0;
         return false;
     }
     return true;
@@ -43,9 +65,9 @@ bool readBankFile(XMLNode& node, const std::wstring& bank, std::vector<uint8_t>&
 }  // namespace
 
 Wavebank::Wavebank(XMLNode& node, platform::audio::Engine* engine) : NamedObject(node) {
-    if (!engine || !readBankFile(node, getName(), *bytes_)) return;
+    if (!engine || !mapBankFile(node, getName(), bytes_, size_)) return;
     std::string error;
-    bank_ = engine->createWaveBank(std::shared_ptr<const std::vector<uint8_t>>(bytes_), &error);
+    bank_ = engine->createWaveBank(bytes_, size_, &error);
     if (!bank_) logBank(LOG_KIND_ERROR, getName(), error + "; bank left empty");
 }
 

@@ -30,15 +30,16 @@ public:
     Wavebank(XMLNode& node, platform::audio::Engine* engine);
     ~Wavebank() override;
 
-    const std::vector<uint8_t>& getBytes() const { return *bytes_; }
-    uint32_t getSize() const { return static_cast<uint32_t>(bytes_->size()); }
+    uint32_t getSize() const { return static_cast<uint32_t>(size_); }
     platform::audio::WaveBank* getPlatformBank() const { return bank_.get(); }
     void detachEngine() { bank_.reset(); }
 
 private:
-    // Shared with the sound engine's bank, which decodes a wave from them
-    // when a cue first plays it.
-    std::shared_ptr<std::vector<uint8_t>> bytes_ = std::make_shared<std::vector<uint8_t>>();
+    // The bank file mapped, shared with the sound engine's bank, which
+    // decodes a wave from them when a cue first plays it (music a piece at
+    // a time): only the pages of the waves played so far are read.
+    std::shared_ptr<const uint8_t> bytes_;
+    std::size_t size_ = 0;
     std::shared_ptr<platform::audio::WaveBank> bank_;
 };
 

@@ -31,7 +31,7 @@ struct WaveData {
     uint32_t frames = 0;
     bool streamed = false;
     // Until decoded; a streamed wave keeps them while its bank lives.
-    std::shared_ptr<const std::vector<uint8_t>> bankBytes;
+    std::shared_ptr<const uint8_t> bankBytes;  // owns the bank's bytes that encoded points into
     const uint8_t* encoded = nullptr;
     std::size_t encodedSize = 0;
     ~WaveData();
