@@ -467,6 +467,16 @@ std::vector<Karte*> Anordnung::getFreeCards() const {
     return free;
 }
 
+bool Anordnung::hasFreeCard(bool (*test)(const Karte&)) const {
+    const auto inArrangement = [test](const Anordnung* a) {
+        return std::any_of(a->cards_.begin(), a->cards_.end(),
+                           [test](const Karte* card) { return card->getCoveringCards().empty() && test(*card); });
+    };
+    if (successors_.empty()) return inArrangement(this);
+    const std::vector<const Anordnung*> chain = chainOf(this);
+    return std::any_of(chain.begin(), chain.end(), inArrangement);
+}
+
 Karte* Anordnung::getTopCard() const {
     std::set<const Anordnung*> seen;
     const Anordnung* a = this;
