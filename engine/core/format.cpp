@@ -1,4 +1,5 @@
 #include "engine/core/format.h"
+#include "engine/core/format_decimals.h"
 
 #include <algorithm>
 #include <cmath>
@@ -427,6 +428,29 @@ std::wstring formatImpl(std::wstring_view format, std::span<const FormatArg> arg
 }
 
 }  // namespace
+
+std::vector<int> fixedDecimalsOfArgs(std::wstring_view format, std::size_t argCount) {
+    std::vector<int> decimals(argCount, -1);
+    // The arguments are handed out as formatImpl hands them out.
+    std::size_t nextArg = 0;
+    std::size_t pos = 0;
+    while (pos < format.size() && nextArg < argCount) {
+        const std::size_t percent = format.find(L'%', pos);
+        if (percent == std::wstring_view::npos) break;
+        pos = percent + 1;
+        Conversion conv;
+        if (!parseConversion(format, pos, conv)) break;
+        const ArgNeed need = needOf(conv.conversion);
+        if (need == ArgNeed::Unknown || need == ArgNeed::None) continue;
+        const std::size_t wanted = 1 + (conv.widthFromArg ? 1 : 0) + (conv.precisionFromArg ? 1 : 0);
+        if (argCount - nextArg < wanted) break;
+        nextArg += wanted - 1;
+        const bool fixed = conv.conversion == L'f' || conv.conversion == L'F';
+        if (fixed && !conv.precisionFromArg) decimals[nextArg] = conv.precision.value_or(6);
+        ++nextArg;
+    }
+    return decimals;
+}
 
 std::wstring vformatWide(std::wstring_view format, std::span<const FormatArg> args, std::size_t maxLength) {
     return formatImpl(format, args, maxLength, true);

@@ -95,10 +95,12 @@ uint32_t bitMask(int32_t bit) { return bit >= 0 && bit < 32 ? (1u << bit) : 0u; 
 // Profiling marker pair, only while the device records markers.
 class Event {
 public:
-    Event(uint32_t argb, const std::wstring& name) {
+    // The suffix is joined to the name only when markers are recorded: the
+    // walk opens one for each window in every frame.
+    Event(uint32_t argb, const std::wstring& name, const wchar_t* suffix = nullptr) {
         gfx::Device* d = device();
         if (d && d->markersEnabled()) {
-            d->beginEvent(argb, name);
+            d->beginEvent(argb, suffix != nullptr ? name + suffix : name);
             open_ = true;
         }
     }
@@ -186,7 +188,7 @@ void GUIWindow::createStencilBuffer(int32_t& counter, int32_t parentBit, const F
             if (open) sprite->Begin(SPRITE_ALPHABLEND);
             applyClipState(clipState);
         }
-        Event windowEvent(0xff804000, getName() + L"_STENCIL");
+        Event windowEvent(0xff804000, getName(), L"_STENCIL");
         int32_t childBit = parentBit;
         if (overlaps(clip, screenRect) && hasArea(screenRect) && options.drawInClientOnly) {
             int32_t trial = counter;

@@ -48,6 +48,7 @@ class GUITooltipParam;
 class GUIWindow;
 class KeyState;
 class MouseState;
+class Text;
 class OrvoEngine;
 class PlayingSoundCue;
 class Texture2D;
@@ -113,6 +114,10 @@ struct IngameDisplayMemo {
     struct Entry {
         std::wstring textId;
         const Orvo::Language* language = nullptr;
+        // The text of the id in that language (null: none), and the
+        // decimals it shows of each value (-1: as given).
+        const Orvo::Text* text = nullptr;
+        std::vector<int> decimals;
         uint64_t values = 0;
         std::wstring shown;
     };

@@ -2,9 +2,13 @@
 // request to a dealt table, and the handlers that keep the display alive
 // while the game runs (level name, help panel and game-name banner,
 // statistics panel, tip button, tooltips, end-game button, combos).
+#include <cmath>
 #include <cstdint>
 #include <string>
+#include <type_traits>
+#include <vector>
 
+#include "engine/core/format_decimals.h"
 #include "engine/core/logger.h"
 #include "engine/core/math_helpers.h"
 #include "engine/core/picture_changes.h"
@@ -75,19 +79,27 @@ std::wstring ingameTextString(const std::wstring& id) {
     return text != nullptr ? text->getString() : std::wstring();
 }
 
-void ingameStampValue(Orvo::PictureStamp& stamp, const std::wstring& value) {
+void ingameStampValue(Orvo::PictureStamp& stamp, const std::wstring& value, int) {
     stamp.add(value.size()).addBytes(value.data(), value.size() * sizeof(wchar_t));
 }
+// A number shown without decimals is stamped as shown: the running time
+// then formats its text once a second, not at every update.
 template <class T>
-void ingameStampValue(Orvo::PictureStamp& stamp, const T& value) {
+void ingameStampValue(Orvo::PictureStamp& stamp, const T& value, int decimals) {
+    if constexpr (std::is_floating_point_v<T>) {
+        if (decimals == 0) {
+            stamp.add(std::nearbyint(static_cast<double>(value)));
+            return;
+        }
+    }
     stamp.add(value);
 }
 
 // Sets the label to the language text of textId formatted with the values;
-// a missing text leaves the label as it is. The text is looked up and
-// formatted again only when the id, the language or a value changed, texts
-// were loaded meanwhile, or the label shows something else than it was
-// given.
+// a missing text leaves the label as it is. The text is looked up again only
+// when the id or the language changed or texts were loaded meanwhile, and
+// formatted again only then, when a value changed as the text shows it, or
+// when the label shows something else than it was given.
 template <class... Args>
 void ingameFill(IngameDisplayMemo& memos, Orvo::GUILabel* label, const std::wstring& textId, const Args&... args) {
     if (label == nullptr) return;
@@ -98,18 +110,22 @@ void ingameFill(IngameDisplayMemo& memos, Orvo::GUILabel* label, const std::wstr
         memos.labels.clear();
         memos.textsLoadCount = loadCount;
     }
-    Orvo::PictureStamp stamp;
-    (ingameStampValue(stamp, args), ...);
     IngameDisplayMemo::Entry& memo = memos.labels[label];
-    if (language != nullptr && memo.language == language && memo.values == stamp.value() && memo.textId == textId &&
-        label->getText() == memo.shown)
-        return;
+    const bool sameText = language != nullptr && memo.language == language && memo.textId == textId;
+    if (!sameText) {
+        // A missing text is remembered too: only loaded texts can bring it.
+        memo.text = ingameText(textId);
+        memo.decimals = memo.text != nullptr ? Orvo::fixedDecimalsOfArgs(memo.text->getString(), sizeof...(Args))
+                                             : std::vector<int>(sizeof...(Args), -1);
+        memo.textId = textId;
+        memo.language = language;
+    }
+    Orvo::PictureStamp stamp;
+    std::size_t index = 0;
+    (ingameStampValue(stamp, args, memo.decimals[index++]), ...);
+    if (sameText && memo.values == stamp.value() && label->getText() == memo.shown) return;
     ++memos.lookups;
-    // A missing text is remembered too: only loaded texts can bring it.
-    if (const Orvo::Text* text = ingameText(textId))
-        label->setText(text->format(static_cast<int>(sizeof...(Args)), args...));
-    memo.textId = textId;
-    memo.language = language;
+    if (memo.text != nullptr) label->setText(memo.text->format(static_cast<int>(sizeof...(Args)), args...));
     memo.values = stamp.value();
     memo.shown = label->getText();
 }

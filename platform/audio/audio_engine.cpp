@@ -166,6 +166,9 @@ OpenedOutput openOutputNow(const std::string* deviceName) {
     // The engine takes its voices from a pool of its own: the context makes
     // room for those (and a few more) instead of OpenAL Soft's 256, which
     // held about 8 MB of mixing buffers.
+    // No ALC_REFRESH: OpenAL Soft 1.19 kept its own period when asked for
+    // 25 or 30 a second (its null output reported 43 at 44.1 kHz either
+    // way), so its mixing thread's wake-ups are not made fewer from here.
     const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS,
                                  0,
                                  ALC_MONO_SOURCES,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/format.h"
+#include "engine/core/format_decimals.h"
 
 namespace Orvo {
 namespace {
@@ -253,5 +254,42 @@ TEST(FormatTest, NumbersMatchTheCLibrary) {
     }
 }
 
+// Which arguments a fixed-point conversion shows and with how many decimals,
+// the arguments handed out as the formatting hands them out.
+TEST(FormatTest, FixedDecimalsFollowTheConversionThatReadsEachArgument) {
+    struct DecimalsCase {
+        const wchar_t* format;
+        std::size_t argCount;
+        std::vector<int> expected;
+    };
+    const DecimalsCase cases[] = {
+        {L"|Time: %.0f s|", 1, {0}},
+        {L"%.0f %.2F %f %e %g %d", 6, {0, 2, 6, -1, -1, -1}},
+        {L"%% %5.1f %y %.3f", 2, {1, 3}},     // "%%" and an unknown letter read nothing
+        {L"%*.0f %.*f", 4, {-1, 0, -1, -1}},  // widths and precisions from arguments
+        {L"%.0f", 3, {0, -1, -1}},            // arguments past the format are never shown
+        {L"%.0f %*.1f", 2, {0, -1}},          // too few left: the rest are not read as numbers
+        {L"%.0f %.", 1, {0}},                 // a cut conversion at the end
+        {L"", 0, {}},
+    };
+    for (const DecimalsCase& c : cases)
+        EXPECT_EQ(fixedDecimalsOfArgs(c.format, c.argCount), c.expected)
+            << testing::PrintToString(std::wstring(c.format));
+
+    // A value rounded half to even to those decimals prints the same text:
+    // what a display keyed on whole seconds relies on.
+    for (const wchar_t* format : {L"%.0f", L"%+05.0f", L"%#.0F"}) {
+        ASSERT_EQ(fixedDecimalsOfArgs(format, 1), std::vector<int>{0});
+        for (double value : {0.0, -0.0, 0.49999999, 0.5, 1.5, 2.5, -0.5, -2.5, 3.0000001, 59.99, 1e9 + 0.5}) {
+            EXPECT_EQ(formatWide(format, value), formatWide(format, std::nearbyint(value)))
+                << testing::PrintToString(std::wstring(format)) << " " << value;
+        }
+        for (int step = 0; step < 400; ++step) {
+            const double value = step * 0.0125 - 2.5;
+            EXPECT_EQ(formatWide(format, value), formatWide(format, std::nearbyint(value)))
+                << testing::PrintToString(std::wstring(format)) << " " << value;
+        }
+    }
+}
 }  // namespace
 }  // namespace Orvo

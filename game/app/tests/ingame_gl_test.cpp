@@ -487,6 +487,42 @@ TEST_F(IngameStartGlTest, TheValueDisplaysFollowTheirValuesAndTheLanguage) {
     EXPECT_EQ(state.ingameTextLookups(), beforeReload + displays);
 }
 
+// The running time changes at every update but its display shows whole
+// seconds: the text is formatted again only when the second shown changes
+// (rounded as the format rounds, half to even), and follows a language whose
+// text shows tenths at every tenth.
+TEST_F(IngameStartGlTest, TheTimeDisplayFormatsItsTextOnlyWhenTheShownValueChanges) {
+    const auto [game, stats] = startFirstStoryLevel();
+    ASSERT_NE(stats, nullptr);
+    Orvo::LanguageManager& texts = *Orvo::OrvoEngine::getInstance()->getLanguageManager();
+    const Solitaire::SolitaireGame2TestAccess state{game};
+
+    stats->time = 9.6;
+    game.updateGameDisplay();
+    EXPECT_EQ(ingametestText(L"I_Time"), L"Zeit: 10 s");
+    const uint64_t settled = state.ingameTextLookups();
+    for (const double time : {9.7, 10.0, 10.25, 10.49, 10.5}) {
+        stats->time = time;
+        game.updateGameDisplay();
+        EXPECT_EQ(ingametestText(L"I_Time"), L"Zeit: 10 s") << time;
+    }
+    EXPECT_EQ(state.ingameTextLookups(), settled) << "the second shown stayed 10";
+    stats->time = 10.51;
+    game.updateGameDisplay();
+    EXPECT_EQ(ingametestText(L"I_Time"), L"Zeit: 11 s");
+    EXPECT_EQ(state.ingameTextLookups(), settled + 1);
+
+    ASSERT_TRUE(texts.setLanguage(L"EN"));
+    game.updateGameDisplay();
+    EXPECT_EQ(ingametestText(L"I_Time"), L"Time: 10.5 s");
+    stats->time = 10.58;
+    game.updateGameDisplay();
+    EXPECT_EQ(ingametestText(L"I_Time"), L"Time: 10.6 s");
+    ASSERT_TRUE(texts.setLanguage(L"DE"));
+    game.updateGameDisplay();
+    EXPECT_EQ(ingametestText(L"I_Time"), L"Zeit: 11 s");
+}
+
 // The value displays tell the table where their particles fly: the score,
 // multiplier and combo points are the displays' centres on the screen (the
 // second points display wins), the star-card point is the item display's

@@ -130,6 +130,7 @@ inline std::string ingameGui() {
     gui += label("I_Combo", "T_COMBO", 300, 320);
     gui += label("I_Item", "T_ITEM", 300, 360);
     gui += label("I_Multiplier", "T_MULTIPLIER", 560, 240);
+    gui += label("I_Time", "T_TIME", 560, 280);
     gui += window("I_ComboANI", "", 520, 320, 20, 20, "", "", {"NIX", "BRONZE", "SILBER", "GOLD", "WEG"});
     gui += window("I_ItemANI", "", 520, 360, 20, 20, "", "", {"NIX", "BRONZE", "SILBER", "GOLD", "WEG"});
     gui += window("I_END_GAME", "BUTTON", 300, 400, 80, 30, "", "", {"AN", "AUS"});
@@ -175,6 +176,8 @@ inline const char INGAME_TEXTS[] = R"(<TEXTE DEF_LANGUAGE="DE">
     <TEXT NAME="T_COMBO_GOAL" LANG="DE">"|combo %u next %u|"</TEXT>
     <TEXT NAME="T_COMBO_GOAL" LANG="EN">"|EN combo %u next %u|"</TEXT>
     <TEXT NAME="T_ITEM" LANG="DE">"|items %u of %u|"</TEXT>
+    <TEXT NAME="T_TIME" LANG="DE">"|Zeit: %.0f s|"</TEXT>
+    <TEXT NAME="T_TIME" LANG="EN">"|Time: %.1f s|"</TEXT>
     <TEXT NAME="T_ITEM_GOAL" LANG="DE">"|items %u next %u|"</TEXT>
     <TEXT NAME="T_SEED" LANG="DE">"|Spielnummer eingeben|"</TEXT>
     <TEXT NAME="CAT_FREI" LANG="DE">"|Frei|"</TEXT>

@@ -25,12 +25,13 @@ namespace {
 // depth first in list order.
 std::vector<const Anordnung*> chainOf(const Anordnung* start) {
     std::vector<const Anordnung*> order;
-    std::set<const Anordnung*> seen;
     std::vector<const Anordnung*> stack{start};
     while (!stack.empty()) {
         const Anordnung* a = stack.back();
         stack.pop_back();
-        if (!seen.insert(a).second) continue;
+        // A pile has a handful of arrangements: a look through those already
+        // taken is cheaper than a set built at every walk (once per update).
+        if (std::find(order.begin(), order.end(), a) != order.end()) continue;
         order.push_back(a);
         const auto& next = a->getSuccessors();
         for (auto it = next.rbegin(); it != next.rend(); ++it) stack.push_back(*it);
@@ -464,6 +465,16 @@ std::vector<Karte*> Anordnung::getFreeCards() const {
         }
     }
     return free;
+}
+
+bool Anordnung::hasFreeCard(bool (*test)(const Karte&)) const {
+    const auto inArrangement = [test](const Anordnung* a) {
+        return std::any_of(a->cards_.begin(), a->cards_.end(),
+                           [test](const Karte* card) { return card->getCoveringCards().empty() && test(*card); });
+    };
+    if (successors_.empty()) return inArrangement(this);
+    const std::vector<const Anordnung*> chain = chainOf(this);
+    return std::any_of(chain.begin(), chain.end(), inArrangement);
 }
 
 Karte* Anordnung::getTopCard() const {

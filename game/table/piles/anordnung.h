@@ -81,6 +81,10 @@ public:
     uint32_t countCards() const;
     uint32_t getFreeCapacity(bool subtractHeld) const;
     std::vector<Karte*> getFreeCards() const;
+    // Whether a free card of the chain passes the test; a chain of one
+    // arrangement is looked through without building a list (each pile asks
+    // at every update).
+    bool hasFreeCard(bool (*test)(const Karte&)) const;
     Karte* getTopCard() const;
     Karte* getFirstCard() const;
 

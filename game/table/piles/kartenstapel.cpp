@@ -417,7 +417,9 @@ void Kartenstapel::update(float step) {
             mouseState = 0;
         }
     }
-    if (deckeTopkarteAuf && clickOnVerdeckt == 0x01) {
+    // Listed only when a free card is down and at rest: most updates find none.
+    if (deckeTopkarteAuf && clickOnVerdeckt == 0x01 && root_ &&
+        root_->hasFreeCard([](const Karte& card) { return !card.isFaceUp() && cardAtRest(card); })) {
         for (Karte* card : getFreeCards()) {
             if (!card->isFaceUp() && cardAtRest(*card))
                 card->setFaceUp(true, styleSpeed(&Style::makeVisibleSpeed), 0.0f);

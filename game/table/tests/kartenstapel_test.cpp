@@ -1,6 +1,7 @@
 // Piles: the reader with templates, insertion, dropped runs, layout, pairs,
 // the shuffle selection, moves and scale, style and card-set reactions, and
 // undo of piles and arrangements in lock step with the cards.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -266,6 +267,23 @@ TEST_F(KartenstapelTest, UpdateFadesTheMarkRevealsTheTopCardAndRefillsEmptyPiles
     EXPECT_TRUE(top->isFaceUp());
     EXPECT_FALSE(below->isFaceUp());
     column->relayout(&speed, nullptr);
+
+    // In a chain of arrangements the free card may lie past the first one.
+    Kartenstapel* chained = readPile(
+        LR"(<STAPEL NAME="CHAINED"> <ANORDNUNG NAME="A" MAX_CARDS="1"> <NEXT> "|B|" </NEXT> </ANORDNUNG>
+        <ANORDNUNG NAME="B"/> </STAPEL>)");
+    registerPile(chained);
+    Karte* inFirst = card(4, 0, false);
+    Karte* inSecond = card(5, 0, false);
+    chained->addCard(inFirst, nullptr, true, false);
+    chained->addCard(inSecond, nullptr, true, false);
+    ASSERT_EQ(chained->getRootAnordnung()->getCards(), std::vector<Karte*>{inFirst});
+    inFirst->update(10.0f);
+    inSecond->update(10.0f);
+    const std::vector<Karte*> free = chained->getFreeCards();
+    ASSERT_TRUE(std::find(free.begin(), free.end(), inSecond) != free.end());
+    chained->update(0.0f);
+    for (Karte* c : {inFirst, inSecond}) EXPECT_EQ(c->isFaceUp(), std::find(free.begin(), free.end(), c) != free.end());
 
     // The empty pile named in AUTO_FILL takes the stock's top card, face up;
     // a second name of the same pile finds it filled.
