@@ -70,19 +70,6 @@ static bool createSdlWindow(detail::WindowRecord& record, const WindowParams& pa
     // buffer only receives the finished picture.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-    // SDL unloads the GL library when its last GL window goes, and with it
-    // the driver (its display is terminated, its module unloaded), to load
-    // them again for the next window. The driver is not made to be torn
-    // down and started again and again in one process, as a test program
-    // does with a window per case: one load is kept for the process.
-    auto& s = state();
-    if (!s.glLibraryKept) {
-        if (SDL_GL_LoadLibrary(nullptr) == 0) {
-            s.glLibraryKept = true;
-        } else {
-            std::fprintf(stderr, "SDL_GL_LoadLibrary failed: %s\n", SDL_GetError());
-        }
-    }
     uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= (params.style & WS_VISIBLE) ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
     if ((params.style & WS_CAPTION) != WS_CAPTION) flags |= SDL_WINDOW_BORDERLESS;

@@ -43,8 +43,6 @@ struct State {
     bool headless = false;
     bool sdlVideo = false;
     bool sdlFailed = false;
-    // The GL library loaded once for the process (see createSdlWindow).
-    bool glLibraryKept = false;
     int32_t cursorCount = 0;
     Point cursor;
     uint32_t mouseButtons = 0;  // MK_ flags of the buttons held

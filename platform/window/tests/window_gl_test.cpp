@@ -4,10 +4,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
-#include <link.h>
 
-#include <set>
-#include <string>
 #include <vector>
 
 #include "platform/window/sdl/sdl_events.h"
@@ -105,39 +102,6 @@ TEST_F(WindowGlTest, WindowComesWithACurrentCoreContext) {
     EXPECT_EQ(pw::getClientSize(window), (pw::Size{640, 480}));
     EXPECT_EQ(pw::getWindowTitle(window), L"Fenster \u00e4");
     EXPECT_STREQ(SDL_GetWindowTitle(static_cast<SDL_Window*>(pw::nativeWindow(window))), "Fenster \xc3\xa4");
-}
-
-// The shared objects in the process, each with the address it was loaded at.
-std::set<std::pair<std::string, uintptr_t>> loadedObjects() {
-    std::set<std::pair<std::string, uintptr_t>> objects;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) {
-            if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
-                static_cast<std::set<std::pair<std::string, uintptr_t>>*>(data)->emplace(info->dlpi_name,
-                                                                                         info->dlpi_addr);
-            }
-            return 0;
-        },
-        &objects);
-    return objects;
-}
-
-// Every case opens and closes a window. The GL driver loaded for the first
-// window stays, at the same place, when the last window has gone and while
-// the next ones come and go: it is not unloaded and loaded again per case.
-TEST_F(WindowGlTest, TheGlDriverStaysLoadedWhenTheLastWindowGoes) {
-    const auto withWindow = loadedObjects();
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        pw::resetForTests();
-        const auto withoutWindow = loadedObjects();
-        for (const auto& object : withWindow) EXPECT_TRUE(withoutWindow.count(object)) << object.first << " unloaded";
-        pw::WindowParams params;
-        params.rect = pw::Rect{0, 0, 64, 64};
-        ASSERT_NE(pw::createWindow(params), nullptr);
-        ASSERT_NE(SDL_GL_GetCurrentContext(), nullptr);
-        EXPECT_EQ(loadedObjects(), withWindow);
-    }
 }
 
 TEST_F(WindowGlTest, DoubleClickFollowsDownUpDoubleUp) {
