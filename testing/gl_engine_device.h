@@ -48,6 +48,11 @@ class EngineDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetTextureState();
+        // As in the program, whose start switches the compiled-effect cache
+        // off: with it on (its start value) every effect loaded would write
+        // an entry below the user folder, which is the current folder until
+        // a test sets one.
+        Orvo::EffectManager::setCacheUse(false);
         platform::window::setHeadlessMode(false);
         platform::window::setMessageBoxHandler([this](const platform::window::MessageBoxRequest& request) {
             messageBoxes.push_back(request.text);

@@ -5,10 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <system_error>
 
+#include <unistd.h>
+
+#include "engine/core/app_info.h"
 #include "engine/core/config_format.h"
+#include "engine/core/file_system.h"
+#include "engine/core/gob_file.h"
 #include "engine/core/xml_node.h"
 #include "engine/render/deferred_renderer.h"
 #include "engine/render/forward_renderer.h"
@@ -17,6 +25,7 @@
 #include "engine/render/post_effect_chain.h"
 #include "engine/render/render_manager.h"
 #include "platform/gfx/texture.h"
+#include "platform/os/folders.h"
 #include "testing/config_test_helpers.h"
 #include "testing/console_test_helpers.h"
 #include "testing/gl_engine_device.h"
@@ -192,6 +201,36 @@ TEST_F(RenderManagerGlTest, TheTestDescriptionTurnsTheWholePipelineOnWithoutACom
     EXPECT_EQ(consoletest::run(L"RP_HDR 5"), L"gesetzt");
     EXPECT_TRUE(rm.getHdrRenderer().isChainReady());
     EXPECT_EQ(rm.getPostEffectRenderer().getSourceTexture()->format(), gfx::FMT_A16B16G16R16F);
+}
+
+// The device fixture runs with the compiled-effect cache off, as the program
+// does. The user folder is the current folder until a test sets one, so with
+// the cache on each effect the chain loads would leave an entry there (in the
+// source tree when the tests are started from it).
+TEST_F(RenderManagerGlTest, TheChainsEffectsLeaveNoCacheInTheCurrentFolder) {
+    const std::optional<std::string> run = platform::os::getEnvironment("ORVO_TEST_DATA");
+    if (!run) GTEST_SKIP() << "ORVO_TEST_DATA is not set";
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("orvo-render-cwd-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    Orvo::resetAppInfo();
+    Orvo::getFileSystem().addGOB(new Orvo::GOBFile(L"BASEGOB", platform::os::fromNativePath(*run + "/brannik.gob"), 0));
+    Orvo::getFileSystem().buildDefaultOrder(0);
+
+    Orvo::XMLNode description;
+    ASSERT_TRUE(Orvo::loadConfig(description, L"data\\test\\renderpass_full.rp", Orvo::CONFIG_SOURCE_FILE));
+    manager = std::make_unique<RenderManager>(-1, -1);
+    manager->load(description);
+    EXPECT_EQ(consoletest::run(L"RP_HDR 5"), L"gesetzt");
+    EXPECT_NE(manager->getHdrRenderer().getHdrEffect(), nullptr) << "the shipped HDR effect was not loaded";
+    ASSERT_NE(manager->findPostEffect(L"Blur"), nullptr);
+    EXPECT_TRUE(manager->findPostEffect(L"Blur")->isLoaded());
+    std::filesystem::current_path(previous);
+    EXPECT_FALSE(std::filesystem::exists(folder / "FXCache"));
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 }  // namespace

@@ -142,8 +142,11 @@ void Effect::unload() {
 
 std::wstring Effect::cachePathFor(const std::wstring& effectName, const std::wstring& sourcePath,
                                   const EffectMacroList& macros) {
-    std::wstring path =
-        getAppInfo().getUserPath() + L"\\" + kCacheFolder + L"\\" + effectName + L"_" + getFileName(sourcePath, true);
+    const std::wstring user = getAppInfo().getUserPath();
+    // Without a user folder there is no cache: the path would hang off the
+    // file-system root.
+    if (user.empty()) return std::wstring();
+    std::wstring path = user + L"\\" + kCacheFolder + L"\\" + effectName + L"_" + getFileName(sourcePath, true);
     if (!macros.empty()) {
         std::string joined;
         for (size_t i = 0; i < macros.size(); ++i) {
@@ -156,7 +159,9 @@ std::wstring Effect::cachePathFor(const std::wstring& effectName, const std::wst
 }
 
 void Effect::writeCache() {
-    platform::os::createFolders(getAppInfo().getUserPath() + L"\\" + kCacheFolder);
+    // The folder of the entry's own path: the user folder may have moved
+    // since the effect was loaded.
+    platform::os::createFolders(getDirectoryPart(cachePath_));
     platform::os::writeFileAtomically(cachePath_, cacheFileText(cacheKey_, cacheIncludes_, programStore_));
     programStore_.added = false;
 }
@@ -235,7 +240,12 @@ bool Effect::load(XMLNode& node) {
     onLoading(*this);
 
     cachePath_ = cachePathFor(getName(), path, macros_);
-    const bool useCache = EffectManager::getCacheUse() && preCompile_;
+    bool useCache = EffectManager::getCacheUse() && preCompile_;
+    if (useCache && cachePath_.empty()) {
+        logMessage(200, LOG_KIND_WARNING,
+                   L"Effect \"" + getName() + L"\": no user folder, the compiled effect is not cached\n");
+        useCache = false;
+    }
     programStore_ = platform::gfx::EffectProgramStore{};
     bool fresh = false;
     if (useCache && platform::os::fileExists(cachePath_)) {

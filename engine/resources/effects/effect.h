@@ -80,6 +80,7 @@ public:
 
     // The cache file of an effect: user folder, "\FXCache\", the effect's name,
     // "_", the source's base name, "_(" macros ")" when there are any, ".fxo".
+    // Empty without a user folder: no cache is then read or written.
     static std::wstring cachePathFor(const std::wstring& effectName, const std::wstring& sourcePath,
                                      const EffectMacroList& macros);
 

@@ -9,6 +9,7 @@
 
 #include "effect_test_support.h"
 #include "platform/os/text.h"
+#include "testing/log_capture.h"
 
 namespace effecttest {
 namespace {
@@ -356,6 +357,31 @@ TEST_F(EffectManagerTest, CachePathsNameTheEffectTheSourceAndTheMacros) {
     run(L"FX_reloadAllEffects 1 1");
     EXPECT_FALSE(std::filesystem::exists(cacheFile));
     EXPECT_FALSE(sprite->isLoaded());
+}
+
+// A user path mode that names no folder leaves the effects uncached: the
+// cache path would otherwise start at the file-system root ("\FXCache\...").
+// The effect still loads, and the log says why nothing was cached.
+TEST_F(EffectManagerTest, WithoutAUserFolderNothingIsCached) {
+    constexpr int32_t noFolder = 9;
+    Orvo::getAppInfo().setUserPathMode(noFolder);
+    ASSERT_EQ(Orvo::getAppInfo().getUserPath(), L"");
+    EXPECT_EQ(Effect::cachePathFor(L"Sprite", L"data\\FX\\sprite.fx", {}), L"");
+    const std::filesystem::path rootCache = "/FXCache";
+    const bool rootCacheBefore = std::filesystem::exists(rootCache);
+    Orvo::test::LogCapture log;
+    Orvo::EffectManager::setCacheUse(true);
+    load(LR"(<EFFECTS><EFFECT NAME="Sprite"><FILE FILENAME="fx\base.fx"/></EFFECT></EFFECTS>)");
+    Effect* sprite = manager().getEffect(L"Sprite");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_TRUE(sprite->isLoaded());
+    EXPECT_EQ(sprite->getCachePath(), L"");
+    EXPECT_TRUE(log.contains(L"Effect \"Sprite\": no user folder")) << platform::os::wideToUtf8(log.text());
+    if (!rootCacheBefore) {
+        EXPECT_FALSE(std::filesystem::exists(rootCache)) << "the cache went to the file-system root";
+        std::error_code ignored;
+        std::filesystem::remove_all(rootCache, ignored);
+    }
 }
 
 // A cache entry holds for the source and the files it included as they were

@@ -12,8 +12,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "engine/core/app_info.h"
 #include "engine/core/config_format.h"
 #include "engine/core/xml_node.h"
 #include "engine/resources/effects/effect_manager.h"
@@ -207,6 +209,23 @@ protected:
 };
 
 // --- techniques ---------------------------------------------------------------
+
+// The fixture runs with the compiled-effect cache off, as the program does:
+// the bundle's effects leave nothing in the current folder (the user folder
+// until a test sets one).
+TEST_F(ObjektEffectTest, TheBundleLeavesNoCacheInTheCurrentFolder) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("orvo-scene-cwd-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    Orvo::resetAppInfo();
+    loadRecordingBundle();
+    std::filesystem::current_path(previous);
+    EXPECT_FALSE(std::filesystem::exists(folder / "FXCache"));
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
 
 TEST_F(ObjektEffectTest, EachKindChoosesItsPermutationForThePassAndQuality) {
     loadRecordingBundle();

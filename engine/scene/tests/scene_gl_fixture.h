@@ -46,6 +46,11 @@ protected:
         Orvo::OrvoEngine::resetForTests();
         Orvo::D3DInterface::resetForTests();
         Orvo::EffectManager::resetForTests();
+        // As in the program, whose start switches the compiled-effect cache
+        // off: with it on (its start value) each effect loaded would write
+        // an entry below the user folder, the current folder until a test
+        // sets one.
+        Orvo::EffectManager::setCacheUse(false);
         platform::window::resetForTests();
         platform::os::setTickSource({});
         platform::window::setHeadlessMode(false);

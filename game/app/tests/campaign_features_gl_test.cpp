@@ -357,6 +357,8 @@ TEST_F(CampaignFeaturesGlTest, ALaidWildcardLeavesTheForestPathWinnable) {
         },
         "a deal the search can win with an ace free on a column");
     ASSERT_NE(ace, nullptr);
+    jokerPile = table().findPile(L"JOKER");
+    ASSERT_NE(jokerPile, nullptr);
     Kartenstapel* aceColumn = ace->getPile();
 
     // The shop's choice starts at the ace of hearts; each suit further on
@@ -415,6 +417,8 @@ TEST_F(CampaignFeaturesGlTest, ALaidJokerCarriesACardAndThenGoesBack) {
         },
         "a deal the search can win with an ace free on a column other than the first");
     ASSERT_NE(ace, nullptr);
+    jokerPile = table().findPile(L"JOKER");
+    ASSERT_NE(jokerPile, nullptr);
 
     clickThrough(L"I_Shop", 30);
     ASSERT_EQ(activeMenu(), "SHOPMENU");
@@ -560,6 +564,9 @@ TEST_F(CampaignFeaturesGlTest, TwoCardsOfARankLaidOnThePairPileLeaveForTheDiscar
         },
         "deal with two free cards of a rank");
     ASSERT_NE(first, nullptr);
+    pairPile = table().findPile(L"PAAR");
+    discard = table().findPile(L"ABLAGE");
+    ASSERT_TRUE(pairPile != nullptr && discard != nullptr);
     const Kartenmanager::Tipp* onPile = moveOnto(first, Solitaire::STAPELTYP_ABLAGE);
     ASSERT_NE(onPile, nullptr);
     playByMouse(*onPile, false);
@@ -592,8 +599,12 @@ TEST_F(CampaignFeaturesGlTest, TheReserveFillsAColumnThatBecomesEmpty) {
         },
         "deal where a column can be emptied");
     ASSERT_NE(emptying, nullptr);
+    reserve = table().findPile(L"RESERVE");
+    ASSERT_NE(reserve, nullptr);
     Kartenstapel* column = emptying->pile;
-    Karte* next = reserve->getCards(false, true).back();
+    const std::vector<Karte*> reserveUp = reserve->getCards(false, true);
+    ASSERT_FALSE(reserveUp.empty()) << "a new deal's reserve shows no card";
+    Karte* next = reserveUp.back();
     const size_t reserveBefore = reserve->getCards(true, true).size();
     const Kartenmanager::Tipp move = *emptying;
     playByMouse(move, false);

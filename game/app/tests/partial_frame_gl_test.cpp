@@ -3,37 +3,46 @@
 // windows that paint only outside that part. On a dealt table of the real
 // program on the shipped archive, such a frame (the game clock's label
 // moving on, a reminder sparkling) must look exactly like a full redraw of
-// the same state.
+// the same state; and an update that changed nothing brings no frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "engine/core/picture_changes.h"
 #include "engine/gui/tutorial/tutorial_manager.h"
+#include "engine/runtime/d3d_interface.h"
 #include "game/app/tests/shipped_run_support.h"
+#include "platform/gfx/device.h"
 
 namespace {
 
-using PartialFrameGlTest = shippedrun::ShippedRunGlTest;
-
-TEST_F(PartialFrameGlTest, APartialFrameOfADealtTableIsPixelForPixelAFullRedraw) {
-    startAsNewPlayer();
-    clickThrough(L"HM_FreiesSpiel");
-    ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
-    clickThrough(L"FG_StartButton", 100);
-    ASSERT_EQ(activeMenu(), "INGAMEMENU");
-    settle(100);
-    // The pointer leaves the window, and the first game's hints over the
-    // table end, as for a player who has followed them.
-    mouseAt(-1.0f, -1.0f);
-    for (int i = 0; i < 20 && Orvo::TutorialManager::getInstance()->getActiveStrip() != nullptr; ++i) {
-        Orvo::TutorialManager::getInstance()->stopStrip();
+class PartialFrameGlTest : public shippedrun::ShippedRunGlTest {
+protected:
+    // A dealt table of a free game left alone: the pointer out of the
+    // window, and the first game's hints over the table ended, as for a
+    // player who has followed them.
+    void restingDealtTable() {
+        startAsNewPlayer();
+        clickThrough(L"HM_FreiesSpiel");
+        ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
+        clickThrough(L"FG_StartButton", 100);
+        ASSERT_EQ(activeMenu(), "INGAMEMENU");
+        settle(100);
+        mouseAt(-1.0f, -1.0f);
+        for (int i = 0; i < 20 && Orvo::TutorialManager::getInstance()->getActiveStrip() != nullptr; ++i) {
+            Orvo::TutorialManager::getInstance()->stopStrip();
+            settle(40);
+        }
+        ASSERT_EQ(Orvo::TutorialManager::getInstance()->getActiveStrip(), nullptr);
+        mouseAt(-1.0f, -1.0f);
         settle(40);
     }
-    ASSERT_EQ(Orvo::TutorialManager::getInstance()->getActiveStrip(), nullptr);
-    mouseAt(-1.0f, -1.0f);
-    settle(40);
+};
+
+TEST_F(PartialFrameGlTest, APartialFrameOfADealtTableIsPixelForPixelAFullRedraw) {
+    ASSERT_NO_FATAL_FAILURE(restingDealtTable());
     // One full frame, so the back buffer holds the whole dealt table.
     Orvo::markPictureChanged();
     drawn();
@@ -63,6 +72,48 @@ TEST_F(PartialFrameGlTest, APartialFrameOfADealtTableIsPixelForPixelAFullRedraw)
     }
     EXPECT_EQ(differing, 0u) << "first at (" << first % width << ", " << first / width << "): partial " << std::hex
                              << partial[first] << ", full " << full[first];
+}
+
+// The rule behind those frames, on the same table: an update in which
+// nothing on it changed marks no change, so the main loop draws and
+// presents nothing for it; an update that changed a part (the clock's label
+// moving on) brings a frame that draws that part only. The back buffer,
+// painted one colour behind the game's back, keeps that colour everywhere
+// else.
+TEST_F(PartialFrameGlTest, OnARestingTableOnlyChangedPartsAreDrawn) {
+    ASSERT_NO_FATAL_FAILURE(restingDealtTable());
+    Orvo::markPictureChanged();
+    drawn();
+    platform::gfx::Device* device = Orvo::D3DInterface::getInstance().getDevice();
+    ASSERT_NE(device, nullptr);
+    constexpr uint32_t marker = 0xFFFF00FFu;
+    device->clear(0, nullptr, platform::gfx::CLEAR_TARGET, marker, 1.0f, 0);
+
+    // Two seconds of updates, each followed by a frame only when it marked
+    // a change, as the main loop does.
+    const uint64_t presentedBefore = program().getFramesPresented();
+    const uint64_t partialBefore = program().getPartialFramesDrawn();
+    int still = 0, changed = 0;
+    std::vector<uint32_t> pixels;
+    for (int i = 0; i < 40; ++i) {
+        const uint64_t changes = Orvo::pictureChangeCount();
+        frame();
+        if (Orvo::pictureChangeCount() == changes) {
+            ++still;
+            continue;
+        }
+        ++changed;
+        pixels = drawn();
+    }
+    EXPECT_GT(still, 30) << "the resting table marked changes in most updates";
+    ASSERT_GE(changed, 1) << "the clock brought no change in two seconds";
+    EXPECT_EQ(program().getFramesPresented() - presentedBefore, uint64_t(changed));
+    EXPECT_EQ(program().getPartialFramesDrawn() - partialBefore, uint64_t(changed))
+        << "a change on the resting table drew the whole screen";
+    ASSERT_FALSE(pixels.empty());
+    const size_t kept = size_t(std::count(pixels.begin(), pixels.end(), marker));
+    EXPECT_LT(kept, pixels.size()) << "the changed part was not drawn";
+    EXPECT_GT(kept, pixels.size() * 9 / 10) << "a partial frame drew far outside the part that changed";
 }
 
 }  // namespace

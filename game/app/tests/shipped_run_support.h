@@ -399,7 +399,8 @@ protected:
     // A deal the search cannot win (or without what the run looks for) is
     // dealt anew from the pause menu, as a player restarts a hopeless game
     // (the campaign deals from the clock, so other data may bring another
-    // deal).
+    // deal). A new deal lays the table out anew: piles looked up before it
+    // are gone, and are looked up again on the deal that is played.
     void dealUntilWinnable() {
         dealUntil([this] { return !findWinningLine().empty(); }, "a deal the search can win");
     }
