@@ -28,6 +28,7 @@
 #include "platform/os/folders.h"
 #include "testing/config_test_helpers.h"
 #include "testing/console_test_helpers.h"
+#include "testing/file_test_helpers.h"
 #include "testing/gl_engine_device.h"
 #include "testing/log_capture.h"
 
@@ -210,27 +211,23 @@ TEST_F(RenderManagerGlTest, TheTestDescriptionTurnsTheWholePipelineOnWithoutACom
 TEST_F(RenderManagerGlTest, TheChainsEffectsLeaveNoCacheInTheCurrentFolder) {
     const std::optional<std::string> run = platform::os::getEnvironment("ORVO_TEST_DATA");
     if (!run) GTEST_SKIP() << "ORVO_TEST_DATA is not set";
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("orvo-render-cwd-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(folder);
-    Orvo::resetAppInfo();
-    Orvo::getFileSystem().addGOB(new Orvo::GOBFile(L"BASEGOB", platform::os::fromNativePath(*run + "/brannik.gob"), 0));
-    Orvo::getFileSystem().buildDefaultOrder(0);
+    const Orvo::test::TempFolder folder;
+    {
+        const Orvo::test::CurrentFolderGuard inFolder(folder.path());
+        Orvo::getFileSystem().addGOB(
+            new Orvo::GOBFile(L"BASEGOB", platform::os::fromNativePath(*run + "/brannik.gob"), 0));
+        Orvo::getFileSystem().buildDefaultOrder(0);
 
-    Orvo::XMLNode description;
-    ASSERT_TRUE(Orvo::loadConfig(description, L"data\\test\\renderpass_full.rp", Orvo::CONFIG_SOURCE_FILE));
-    manager = std::make_unique<RenderManager>(-1, -1);
-    manager->load(description);
-    EXPECT_EQ(consoletest::run(L"RP_HDR 5"), L"gesetzt");
-    EXPECT_NE(manager->getHdrRenderer().getHdrEffect(), nullptr) << "the shipped HDR effect was not loaded";
-    ASSERT_NE(manager->findPostEffect(L"Blur"), nullptr);
-    EXPECT_TRUE(manager->findPostEffect(L"Blur")->isLoaded());
-    std::filesystem::current_path(previous);
-    EXPECT_FALSE(std::filesystem::exists(folder / "FXCache"));
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+        Orvo::XMLNode description;
+        ASSERT_TRUE(Orvo::loadConfig(description, L"data\\test\\renderpass_full.rp", Orvo::CONFIG_SOURCE_FILE));
+        manager = std::make_unique<RenderManager>(-1, -1);
+        manager->load(description);
+        EXPECT_EQ(consoletest::run(L"RP_HDR 5"), L"gesetzt");
+        EXPECT_NE(manager->getHdrRenderer().getHdrEffect(), nullptr) << "the shipped HDR effect was not loaded";
+        ASSERT_NE(manager->findPostEffect(L"Blur"), nullptr);
+        EXPECT_TRUE(manager->findPostEffect(L"Blur")->isLoaded());
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "FXCache"));
 }
 
 }  // namespace

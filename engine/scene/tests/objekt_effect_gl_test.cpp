@@ -33,6 +33,7 @@
 #include "engine/scene/scene_meshes.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/effect/effect.h"
+#include "testing/file_test_helpers.h"
 #include "scene_gl_fixture.h"
 
 namespace {
@@ -214,17 +215,12 @@ protected:
 // the bundle's effects leave nothing in the current folder (the user folder
 // until a test sets one).
 TEST_F(ObjektEffectTest, TheBundleLeavesNoCacheInTheCurrentFolder) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("orvo-scene-cwd-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(folder);
-    Orvo::resetAppInfo();
-    loadRecordingBundle();
-    std::filesystem::current_path(previous);
-    EXPECT_FALSE(std::filesystem::exists(folder / "FXCache"));
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+    const Orvo::test::TempFolder folder;
+    {
+        const Orvo::test::CurrentFolderGuard inFolder(folder.path());
+        loadRecordingBundle();
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "FXCache"));
 }
 
 TEST_F(ObjektEffectTest, EachKindChoosesItsPermutationForThePassAndQuality) {
