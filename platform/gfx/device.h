@@ -121,6 +121,10 @@ public:
     // targets are not limited.
     void setFrameClip(const Rect* rect);
     bool hasFrameClip() const { return frameClip_.has_value(); }
+    // The scissor a draw or clear into the bound targets meets: the scissor
+    // state's when enabled, cut to the frame clip when the back buffer is
+    // bound. False when nothing limits it.
+    bool effectiveScissor(Rect& out) const;
 
     // State blocks.
     StateBlock createStateBlock(StateBlockType type = SBT_ALL) const;
@@ -271,10 +275,6 @@ private:
     bool multisampleDirty_ = false;
     Rect presentRect_;
     std::optional<Rect> frameClip_;
-    // The scissor a draw or clear into the bound targets meets: the scissor
-    // state's when enabled, cut to the frame clip when the back buffer is
-    // bound. False when nothing limits it.
-    bool effectiveScissor(Rect& out) const;
     std::vector<std::pair<ListenerId, std::function<void(DeviceEvent)>>> listeners_;
     ListenerId nextListener_ = 1;
 };

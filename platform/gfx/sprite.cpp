@@ -143,13 +143,30 @@ Result Sprite::flush() {
                          [](const Queued& a, const Queued& b) { return a.depth < b.depth; });
     }
 
+    // Quads in pixels that lie wholly outside the scissor in force (a frame
+    // that redraws only the changed part of the back buffer) would be thrown
+    // away by it: they are left out, after the sorts, so the rest keep their
+    // order. A pixel's margin covers any rounding of the edges.
+    const bool objectSpace = (flags_ & (SPRITE_OBJECTSPACE | SPRITE_BILLBOARD)) != 0;
+    if (Rect clip; !objectSpace && device_.effectiveScissor(clip)) {
+        const float left = float(clip.left) - 1.0f, top = float(clip.top) - 1.0f;
+        const float right = float(clip.right) + 1.0f, bottom = float(clip.bottom) + 1.0f;
+        std::erase_if(queue_, [&](const Queued& q) {
+            const auto& c = q.corners;
+            return (c[0].x <= left && c[1].x <= left && c[2].x <= left && c[3].x <= left) ||
+                   (c[0].x >= right && c[1].x >= right && c[2].x >= right && c[3].x >= right) ||
+                   (c[0].y <= top && c[1].y <= top && c[2].y <= top && c[3].y <= top) ||
+                   (c[0].y >= bottom && c[1].y >= bottom && c[2].y >= bottom && c[3].y >= bottom);
+        });
+        if (queue_.empty()) return RESULT_OK;
+    }
+
     Result result = RESULT_OK;
     if (!ring_) result = createRing();
     if (failed(result)) {
         queue_.clear();
         return result;
     }
-    const bool objectSpace = (flags_ & (SPRITE_OBJECTSPACE | SPRITE_BILLBOARD)) != 0;
     const uint32_t previousProgram = device_.getProgram();
     const Matrix previousWorld = device_.getTransform(TS_WORLD);
     const std::shared_ptr<Texture> previousTexture = device_.getTexture(0);

@@ -1,5 +1,6 @@
 // The D3DX-style sprite renderer: the 1:1 blit, the alpha-0 discard and
-// blending, transforms, batch rules, state restoring and stable sorting.
+// blending, transforms, batch rules, state restoring, stable sorting and
+// clipped batches.
 
 #include <cmath>
 #include <cstring>
@@ -224,6 +225,58 @@ TEST_F(SpriteTest, SortsKeepTheDrawingOrderOfEqualKeys) {
         ASSERT_EQ(sprite->end(), RESULT_OK);
         EXPECT_EQ(pixel(8, 8) & 0xFFFFFF, flags == SPRITE_SORT_DEPTH_BACKTOFRONT ? 0x00FF00u : 0xFF0000u);
         EXPECT_EQ(pixel(9, 9) & 0xFFFFFF, 0x0000FFu);
+    }
+}
+
+// Under a frame clip or a scissor, a batch paints inside it exactly what
+// the same batch paints there unclipped (quads wholly outside are left out),
+// and nothing outside. The quads' edges step across each side of the clip
+// by fractions of a pixel, the most marginal drawn last so that it shows;
+// with the texture sort, the first quad of a texture lies outside.
+TEST_F(SpriteTest, AClippedBatchPaintsInsideTheClipWhatAWholeOnePaints) {
+    auto a = solid(0xFFFFFFFFu, 3, 3), b = solid(0xFFFFFFFFu, 3, 3);
+    const Rect clip{10, 4, 20, 11};
+    auto drawBatch = [&](uint32_t flags) {
+        ASSERT_EQ(sprite->begin(flags), RESULT_OK);
+        drawAt(a, 0, 0, 0xFFFF0000u);
+        drawAt(b, 12, 6, 0xFF00FF00u);
+        drawAt(a, 12, 6, 0xFF0000FFu);
+        uint32_t colour = 0x102030u;
+        for (float d : {1.0f, 0.6f, 0.5f, 0.4f, 0.0f, -0.4f, -0.5f, -0.6f, -1.0f, -1.5f}) {
+            colour = colour * 2654435761u + 77u;
+            const uint32_t argb = 0xFF000000u | (colour & 0xFFFFFFu);
+            drawAt(a, float(clip.left) + d - 3.0f, 6.5f, argb);        // right edge at the left side
+            drawAt(b, float(clip.right) - d, 7.0f, argb ^ 0x5A5A5Au);  // left edge at the right side
+            drawAt(a, 14.0f, float(clip.top) + d - 3.0f, argb ^ 0x0F0F0Fu);
+            drawAt(b, 16.5f, float(clip.bottom) - d, argb ^ 0xF0F0F0u);
+        }
+        ASSERT_EQ(sprite->end(), RESULT_OK);
+    };
+    const uint32_t width = device->getBackBuffer()->width();
+    for (uint32_t flags : {0u, uint32_t(SPRITE_SORT_TEXTURE)}) {
+        for (bool scissorState : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "flags " << flags << (scissorState ? ", scissor" : ", frame clip"));
+            ASSERT_EQ(device->clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0), RESULT_OK);
+            drawBatch(flags);
+            const std::vector<uint32_t> whole = backBufferPixels();
+            ASSERT_EQ(device->clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0), RESULT_OK);
+            if (scissorState) {
+                device->setRenderState(RS_SCISSORTESTENABLE, 1);
+                device->setScissorRect(clip);
+            } else {
+                device->setFrameClip(&clip);
+            }
+            drawBatch(flags);
+            device->setRenderState(RS_SCISSORTESTENABLE, 0);
+            device->setFrameClip(nullptr);
+            const std::vector<uint32_t> clipped = backBufferPixels();
+            ASSERT_EQ(clipped.size(), whole.size());
+            for (size_t i = 0; i < clipped.size(); ++i) {
+                const int32_t x = int32_t(i % width), y = int32_t(i / width);
+                const bool inside = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+                ASSERT_EQ(clipped[i], inside ? whole[i] : 0xFF000000u) << "at " << x << ", " << y;
+            }
+        }
     }
 }
 
