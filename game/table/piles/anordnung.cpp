@@ -21,6 +21,9 @@ using Anordnung = Kartenstapel::Anordnung;
 
 namespace {
 
+// A card no other card covers.
+bool isFree(const Karte& card) { return card.getCoveringCards().empty(); }
+
 // Every arrangement reachable from start through the successors, each once,
 // depth first in list order.
 std::vector<const Anordnung*> chainOf(const Anordnung* start) {
@@ -461,7 +464,7 @@ std::vector<Karte*> Anordnung::getFreeCards() const {
     std::vector<Karte*> free;
     for (const Anordnung* a : chainOf(this)) {
         for (Karte* card : a->cards_) {
-            if (card->getCoveringCards().empty()) free.push_back(card);
+            if (isFree(*card)) free.push_back(card);
         }
     }
     return free;
@@ -470,7 +473,7 @@ std::vector<Karte*> Anordnung::getFreeCards() const {
 bool Anordnung::hasFreeCard(bool (*test)(const Karte&)) const {
     const auto inArrangement = [test](const Anordnung* a) {
         return std::any_of(a->cards_.begin(), a->cards_.end(),
-                           [test](const Karte* card) { return card->getCoveringCards().empty() && test(*card); });
+                           [test](const Karte* card) { return isFree(*card) && test(*card); });
     };
     if (successors_.empty()) return inArrangement(this);
     const std::vector<const Anordnung*> chain = chainOf(this);

@@ -418,11 +418,10 @@ void Kartenstapel::update(float step) {
         }
     }
     // Listed only when a free card is down and at rest: most updates find none.
-    if (deckeTopkarteAuf && clickOnVerdeckt == 0x01 && root_ &&
-        root_->hasFreeCard([](const Karte& card) { return !card.isFaceUp() && cardAtRest(card); })) {
+    const auto downAndAtRest = [](const Karte& card) { return !card.isFaceUp() && cardAtRest(card); };
+    if (deckeTopkarteAuf && clickOnVerdeckt == 0x01 && root_ && root_->hasFreeCard(downAndAtRest)) {
         for (Karte* card : getFreeCards()) {
-            if (!card->isFaceUp() && cardAtRest(*card))
-                card->setFaceUp(true, styleSpeed(&Style::makeVisibleSpeed), 0.0f);
+            if (downAndAtRest(*card)) card->setFaceUp(true, styleSpeed(&Style::makeVisibleSpeed), 0.0f);
         }
     }
     for (const std::wstring& name : autoFill) {
