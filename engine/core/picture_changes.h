@@ -5,9 +5,11 @@
 // whatever changes the picture outside the loop's own messages marks it.
 // A change that touches only a part of the screen may say which part; the
 // frame that shows it can then redraw only that part.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 namespace Orvo {
 
@@ -25,11 +27,20 @@ void markPictureChanged();
 void markPictureChangedIn(const PictureArea& area);
 // Changes since the start of the process (or the last test reset).
 uint64_t pictureChangeCount();
+// A frame redraws each changed area as a pass of its own, which costs
+// about as much as drawing this many more pixels: two areas whose union
+// adds no more than that are drawn as one.
+constexpr int64_t PICTURE_PASS_PIXELS = 128 * 128;
+// At most this many areas are kept apart; past it, the two whose union adds
+// the fewest pixels are joined.
+constexpr size_t MAX_CHANGED_AREAS = 6;
+
 // Where the picture changed since the last call, which starts the count of
-// places over: true with the smallest area holding every change when all of
-// them told their area; false when one of them did not, or when nothing
-// changed (a frame drawn anyway is drawn whole).
-bool takeChangedArea(PictureArea& area);
+// places over: true with a few areas (at most MAX_CHANGED_AREAS) holding
+// every change when all of them told their area; false, and no areas, when
+// one of them did not, or when nothing changed (a frame drawn anyway is
+// drawn whole).
+bool takeChangedAreas(std::vector<PictureArea>& areas);
 
 // A running hash of the values a picture is drawn from; two equal stamps
 // mean nothing that went into them changed. The GUI stamps every visible

@@ -486,6 +486,8 @@ private:
     platform::math::Vector2 mousePosition() const;
     platform::math::Vector2 mappedMousePosition() const;
     void drawTableWithoutTableWindow();
+    // Everything a frame shows, once; clipped to changedRect when given.
+    void drawPass(const Orvo::MouseState& mouse, const Orvo::FRect* changedRect);
     void drawPauseOverlay();
     void drawCursor(const platform::math::Vector2& at);
 
@@ -673,6 +675,8 @@ private:
     bool quitSeen = false;
     uint64_t framesPresented = 0;
     uint64_t partialFramesDrawn = 0;
+    // The areas the frame being drawn redraws (kept for its capacity).
+    std::vector<Orvo::PictureArea> changedAreas;
     uint64_t lastPictureStamp = 0;
     // Where the screen-layer particles were drawn last (their old places are
     // drawn again when they move or end); unused while there were none.

@@ -372,36 +372,42 @@ void SolitaireGame2::render() {
     if (device == nullptr) return;
     // The frame's input state, taken once.
     const Orvo::MouseState mouse = Orvo::DirectInputInterface::getDirectInputState().mouseState;
-    // A change that told where it lies (a label's new text) is drawn there
-    // only: the rest of the back buffer still holds the last frame. The
-    // frame draws everything as always, clipped.
-    Orvo::PictureArea changed;
-    const bool partial = Orvo::takeChangedArea(changed);
-    if (partial) {
-        const platform::gfx::Rect clip{changed.left, changed.top, changed.right, changed.bottom};
-        device->setFrameClip(&clip);
-    }
+    // Changes that told where they lie (a label's new text, a sparkle) are
+    // drawn there only: the rest of the back buffer still holds the last
+    // frame. Each such area is a pass that draws everything as always,
+    // clipped to it; one present shows them all.
+    const bool partial = Orvo::takeChangedAreas(changedAreas);
     if (partial) ++partialFramesDrawn;
     animationsDrawn.clear();
     partikelManager->forgetDrawnLayers();
-    device->clear(0, nullptr, SOLFRAME_TARGET_AND_DEPTH, SOLFRAME_GREY, 1.0f, 0);
     renderer.setRenderFlags(SOLFRAME_ALL_RENDER_FLAGS);
     device->beginScene();
+    if (!partial) drawPass(mouse, nullptr);
+    for (const Orvo::PictureArea& area : changedAreas) {
+        const platform::gfx::Rect clip{area.left, area.top, area.right, area.bottom};
+        device->setFrameClip(&clip);
+        const Orvo::FRect rect(float(area.left), float(area.top), float(area.right), float(area.bottom));
+        drawPass(mouse, &rect);
+    }
+    if (partial) device->setFrameClip(nullptr);
+    device->endScene();
+    if (device->present() >= 0) ++framesPresented;
+}
+
+void SolitaireGame2::drawPass(const Orvo::MouseState& mouse, const Orvo::FRect* changedRect) {
+    platform::gfx::Device* device = d3dInterface->getDevice();
+    device->clear(0, nullptr, SOLFRAME_TARGET_AND_DEPTH, SOLFRAME_GREY, 1.0f, 0);
     // In this order, each finished before the next: the table, the GUI (the
     // table's windows draw the table in their place among the windows, with
     // the GUI's sprite), the pause overlay and the cursor over everything.
     drawTableWithoutTableWindow();
-    const Orvo::FRect changedRect(float(changed.left), float(changed.top), float(changed.right), float(changed.bottom));
-    guiSystem->draw(partial ? &changedRect : nullptr);
+    guiSystem->draw(changedRect);
     if (gameSprite != nullptr) {
         gameSprite->Begin(Orvo::D3DXSPRITE_ALPHABLEND);
         if (!windowActive) drawPauseOverlay();
         drawCursor({mouse.pixelX, mouse.pixelY});
         gameSprite->End();
     }
-    device->endScene();
-    if (partial) device->setFrameClip(nullptr);
-    if (device->present() >= 0) ++framesPresented;
 }
 
 void SolitaireGame2::drawTableWithoutTableWindow() {

@@ -74,6 +74,48 @@ TEST_F(PartialFrameGlTest, APartialFrameOfADealtTableIsPixelForPixelAFullRedraw)
                              << partial[first] << ", full " << full[first];
 }
 
+// Two changes far apart in one frame (the clock top right, a sign at the
+// bottom) are two clipped passes: each shows exactly what a whole frame
+// shows there, and the screen between them is left as it was.
+TEST_F(PartialFrameGlTest, TwoFarApartChangesRedrawBothAndNothingBetween) {
+    ASSERT_NO_FATAL_FAILURE(restingDealtTable());
+    Orvo::markPictureChanged();
+    const std::vector<uint32_t> full = drawn();
+    const uint32_t width = backBufferWidth();
+    ASSERT_GT(width, 0u);
+    ASSERT_FALSE(full.empty());
+    const int32_t height = int32_t(full.size() / width);
+
+    platform::gfx::Device* device = Orvo::D3DInterface::getInstance().getDevice();
+    ASSERT_NE(device, nullptr);
+    constexpr uint32_t marker = 0xFFFF00FFu;
+    device->clear(0, nullptr, platform::gfx::CLEAR_TARGET, marker, 1.0f, 0);
+    const Orvo::PictureArea topRight{int32_t(width) - 130, 8, int32_t(width) - 10, 48};
+    const Orvo::PictureArea bottom{int32_t(width) / 2 - 90, height - 70, int32_t(width) / 2 + 60, height - 10};
+    const uint64_t partialBefore = program().getPartialFramesDrawn();
+    Orvo::markPictureChangedIn(topRight);
+    Orvo::markPictureChangedIn(bottom);
+    const std::vector<uint32_t> partial = drawn();
+    EXPECT_EQ(program().getPartialFramesDrawn(), partialBefore + 1);
+    ASSERT_EQ(partial.size(), full.size());
+
+    auto in = [](const Orvo::PictureArea& a, int32_t x, int32_t y) {
+        return x >= a.left && x < a.right && y >= a.top && y < a.bottom;
+    };
+    size_t wrongInside = 0, repaintedOutside = 0, firstWrong = 0, firstRepainted = 0;
+    for (size_t i = 0; i < full.size(); ++i) {
+        const int32_t x = int32_t(i % width), y = int32_t(i / width);
+        if (in(topRight, x, y) || in(bottom, x, y)) {
+            if (partial[i] != full[i] && wrongInside++ == 0) firstWrong = i;
+        } else if (partial[i] != marker && repaintedOutside++ == 0) {
+            firstRepainted = i;
+        }
+    }
+    EXPECT_EQ(wrongInside, 0u) << "first at (" << firstWrong % width << ", " << firstWrong / width << "): partial "
+                               << std::hex << partial[firstWrong] << ", full " << full[firstWrong];
+    EXPECT_EQ(repaintedOutside, 0u) << "first at (" << firstRepainted % width << ", " << firstRepainted / width << ")";
+}
+
 // The rule behind those frames, on the same table: an update in which
 // nothing on it changed marks no change, so the main loop draws and
 // presents nothing for it; an update that changed a part (the clock's label
