@@ -181,11 +181,17 @@ void GUIWindow::createStencilBuffer(int32_t& counter, int32_t parentBit, const F
         if (root) {
             rootEvent.emplace(0xff800000, L"createStencilBuffer");
             scissorWindows().clear();
-            BaseSprite* sprite = getGUISprite();
-            const bool open = sprite && sprite->isInBegin();
-            if (open) sprite->End();
-            if (gfx::Device* d = device()) d->clear(0, nullptr, gfx::CLEAR_STENCIL, 0xff646464, 1.0f, 1);
-            if (open) sprite->Begin(SPRITE_ALPHABLEND);
+            // A stencil still all 1 where this root draws (no earlier root's
+            // stencil pass wrote a bit there) needs no clear; the quads
+            // queued do not write the stencil.
+            gfx::Device* d = device();
+            if (d && !d->stencilClearedTo(1)) {
+                BaseSprite* sprite = getGUISprite();
+                const bool open = sprite && sprite->isInBegin();
+                if (open) sprite->End();
+                d->clear(0, nullptr, gfx::CLEAR_STENCIL, 0xff646464, 1.0f, 1);
+                if (open) sprite->Begin(SPRITE_ALPHABLEND);
+            }
             applyClipState(clipState);
         }
         Event windowEvent(0xff804000, getName(), L"_STENCIL");

@@ -170,6 +170,7 @@ void Device::releaseMultisampleBuffers() {
 }
 
 Result Device::createMultisampleBuffers(uint32_t width, uint32_t height) {
+    stencilClear_.reset();
     detail::GlFormat color, depth;
     if (!detail::glFormatOf(params_.backBufferFormat, color)) return RESULT_INVALID_CALL;
     GLint maxSamples = 0;
@@ -233,6 +234,7 @@ Result Device::reset(const DeviceParams& params) {
     for (auto& [id, listener] : std::vector(listeners_)) listener(DeviceEvent::Lost);
     target_->makeCurrent();
     params_ = params;
+    stencilClear_.reset();
     Result r = createBackBuffer();
     if (failed(r)) return r;
     needsReset_ = false;
@@ -338,13 +340,28 @@ Result Device::bindFramebuffer() {
     return RESULT_OK;
 }
 
-Result Device::clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
+Rect Device::clearArea() const {
     const Viewport& vp = state_.viewport;
     Rect area{int32_t(vp.x), int32_t(vp.y), int32_t(vp.x + vp.width), int32_t(vp.y + vp.height)};
     if (Rect s; effectiveScissor(s)) {
         area = Rect{std::max(area.left, s.left), std::max(area.top, s.top), std::min(area.right, s.right),
                     std::min(area.bottom, s.bottom)};
     }
+    return area;
+}
+
+bool Device::stencilClearedTo(uint32_t value) const {
+    if (!stencilClear_ || !depthStencil_ || stencilClear_->value != (value & 0xFF)) return false;
+    if (stencilClear_->surface.lock() != depthStencil_ || stencilClear_->multisampled != drawsMultisampled())
+        return false;
+    const Rect now = clearArea();
+    if (now.width() <= 0 || now.height() <= 0) return true;
+    const Rect& was = stencilClear_->area;
+    return was.left <= now.left && was.top <= now.top && now.right <= was.right && now.bottom <= was.bottom;
+}
+
+Result Device::clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
+    const Rect area = clearArea();
     GLbitfield mask = 0;
     if ((flags & CLEAR_TARGET) && renderTargets_[0]) mask |= GL_COLOR_BUFFER_BIT;
     if ((flags & CLEAR_ZBUFFER) && depthStencil_) mask |= GL_DEPTH_BUFFER_BIT;
@@ -400,6 +417,11 @@ Result Device::clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint
     else
         for (uint32_t i = 0; i < rectCount; ++i) clearRect(rects[i]);
     statesDirty_ = true;
+    if (mask & GL_STENCIL_BUFFER_BIT) {
+        stencilClear_.reset();
+        if (rectCount == 0 || !rects)
+            stencilClear_ = StencilClear{depthStencil_, drawsMultisampled(), stencil & 0xFF, area};
+    }
     for (const auto& rt : renderTargets_)
         if (rt) rt->texture()->markGpuNewer(rt->level(), rt->face());
     if (depthStencil_) depthStencil_->texture()->markGpuNewer(0);

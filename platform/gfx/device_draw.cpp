@@ -151,6 +151,18 @@ Result Device::setIndices(std::shared_ptr<IndexBuffer> indices) {
 
 void Device::setProgram(uint32_t glProgram) { program_ = glProgram; }
 
+bool Device::drawMayWriteStencil() const {
+    const auto& rs = state_.renderStates;
+    if (!rs[RS_STENCILENABLE] || (rs[RS_STENCILWRITEMASK] & 0xFF) == 0) return false;
+    const bool two = rs[RS_TWOSIDEDSTENCILMODE] != 0;
+    for (RenderState op : {RS_STENCILFAIL, RS_STENCILZFAIL, RS_STENCILPASS})
+        if (rs[op] != STENCILOP_KEEP) return true;
+    if (two)
+        for (RenderState op : {RS_CCW_STENCILFAIL, RS_CCW_STENCILZFAIL, RS_CCW_STENCILPASS})
+            if (rs[op] != STENCILOP_KEEP) return true;
+    return false;
+}
+
 Result Device::prepareDraw() {
     if (recording_) return RESULT_INVALID_CALL;
     const VertexLayout* layout = state_.layout.get();
@@ -159,6 +171,7 @@ Result Device::prepareDraw() {
     if (failed(r)) return r;
     if (drawsMultisampled()) multisampleDirty_ = true;
     applyStates();
+    if (stencilClear_ && drawMayWriteStencil()) stencilClear_.reset();
     glBindVertexArray(impl_->vao);
 
     // Attributes.

@@ -272,6 +272,77 @@ TEST_F(DrawTest, StencilMasksLaterDraws) {
     EXPECT_EQ(pixel(6, 2), 0xFF000000u);
 }
 
+// Whether a stencil clear would change nothing: only after a whole clear to
+// that value, over an area holding the one a clear reaches now, with no draw
+// since that could write a stencil bit (whatever its colour does).
+TEST_F(DrawTest, TheStencilIsKnownClearedUntilADrawMayWriteIt) {
+    EXPECT_FALSE(device->stencilClearedTo(1)) << "nothing cleared yet";
+    const Rect clip{4, 2, 20, 12};
+    device->setFrameClip(&clip);
+    ASSERT_EQ(device->clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 1), RESULT_OK);
+    EXPECT_FALSE(device->stencilClearedTo(1)) << "a clear without the stencil";
+    ASSERT_EQ(device->clear(0, nullptr, CLEAR_STENCIL, 0xFF000000u, 1.0f, 1), RESULT_OK);
+    EXPECT_TRUE(device->stencilClearedTo(1));
+    EXPECT_FALSE(device->stencilClearedTo(0)) << "another value";
+
+    // Draws that cannot write it: stencil off, ops that keep, no write mask.
+    device->setRenderState(RS_STENCILPASS, STENCILOP_REPLACE);
+    draw(quad(0, 0, 32, 16, 0xFF00FF00u));
+    device->setRenderState(RS_STENCILENABLE, 1);
+    device->setRenderState(RS_STENCILPASS, STENCILOP_KEEP);
+    draw(quad(0, 0, 32, 16, 0xFF00FF00u));
+    device->setRenderState(RS_STENCILPASS, STENCILOP_REPLACE);
+    device->setRenderState(RS_STENCILWRITEMASK, 0);
+    draw(quad(0, 0, 32, 16, 0xFF00FF00u));
+    EXPECT_TRUE(device->stencilClearedTo(1));
+
+    // Inside the area cleared, yes; beyond it, no.
+    const Rect inner{6, 4, 10, 8};
+    device->setFrameClip(&inner);
+    EXPECT_TRUE(device->stencilClearedTo(1));
+    const Rect wider{0, 0, 20, 12};
+    device->setFrameClip(&wider);
+    EXPECT_FALSE(device->stencilClearedTo(1));
+    device->setFrameClip(&clip);
+
+    // Each op that may write, on either side, ends it.
+    struct Case {
+        RenderState state;
+        bool twoSided;
+    };
+    for (const Case& c : {Case{RS_STENCILPASS, false}, Case{RS_STENCILFAIL, false}, Case{RS_STENCILZFAIL, false},
+                          Case{RS_CCW_STENCILPASS, true}}) {
+        SCOPED_TRACE(int(c.state));
+        device->setRenderState(RS_STENCILWRITEMASK, 0xFFFFFFFFu);
+        for (RenderState op : {RS_STENCILPASS, RS_STENCILFAIL, RS_STENCILZFAIL, RS_CCW_STENCILPASS, RS_CCW_STENCILFAIL,
+                               RS_CCW_STENCILZFAIL})
+            device->setRenderState(op, STENCILOP_KEEP);
+        device->setRenderState(RS_TWOSIDEDSTENCILMODE, c.twoSided ? 1 : 0);
+        ASSERT_EQ(device->clear(0, nullptr, CLEAR_STENCIL, 0xFF000000u, 1.0f, 1), RESULT_OK);
+        device->setRenderState(c.state, STENCILOP_INCR);
+        draw(quad(0, 0, 2, 2, 0xFF00FF00u));
+        EXPECT_FALSE(device->stencilClearedTo(1));
+    }
+    device->setRenderState(RS_TWOSIDEDSTENCILMODE, 0);
+    device->setRenderState(RS_STENCILENABLE, 0);
+
+    // A clear of listed rectangles is not a whole clear; another
+    // depth-stencil surface holds its own stencil.
+    const Rect part{4, 2, 8, 6};
+    ASSERT_EQ(device->clear(0, nullptr, CLEAR_STENCIL, 0xFF000000u, 1.0f, 1), RESULT_OK);
+    ASSERT_EQ(device->clear(1, &part, CLEAR_STENCIL, 0xFF000000u, 1.0f, 1), RESULT_OK);
+    EXPECT_FALSE(device->stencilClearedTo(1));
+    ASSERT_EQ(device->clear(0, nullptr, CLEAR_STENCIL, 0xFF000000u, 1.0f, 1), RESULT_OK);
+    std::shared_ptr<Surface> depth = device->getDepthStencilSurface();
+    std::shared_ptr<Surface> other;
+    ASSERT_EQ(device->createDepthStencilSurface(32, 16, FMT_D24S8, other), RESULT_OK);
+    ASSERT_EQ(device->setDepthStencilSurface(other), RESULT_OK);
+    EXPECT_FALSE(device->stencilClearedTo(1));
+    ASSERT_EQ(device->setDepthStencilSurface(depth), RESULT_OK);
+    EXPECT_TRUE(device->stencilClearedTo(1));
+    device->setFrameClip(nullptr);
+}
+
 TEST_F(DrawTest, IndexedDrawsFromBuffersAndUserMemory) {
     TlVertex corners[4] = {{2, 2, 0, 1, 0xFFFFFF00u, 0, 0},
                            {6, 2, 0, 1, 0xFFFFFF00u, 0, 0},
