@@ -45,7 +45,6 @@ void registerGUIWindowType(const std::wstring& type, GUIWindowFactory factory) {
 GUIWindow::GUIWindow(XMLNode& node) : NamedObject(node) {
     maxSize.x_rel = 1.0f;
     maxSize.y_rel = 1.0f;
-    connectBlend();
 
     if (const XMLAttribute* a = node.findAttribute(L"IS_VORLAGE_FOR"))
         vorlageMask = parseVorlageMask(splitAtBlanks(a->getValue()));

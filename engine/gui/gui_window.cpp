@@ -21,7 +21,6 @@ GUIWindow::GUIWindow(const std::wstring& name) : NamedObject(name), userId(name)
     maxSize.x_rel = 1.0f;
     maxSize.y_rel = 1.0f;
     makePlainDrawer();
-    connectBlend();
 }
 
 GUIWindow::GUIWindow(const GUIWindow& other)
@@ -33,7 +32,7 @@ GUIWindow::GUIWindow(const GUIWindow& other)
       options(other.options),
       startGoal(other.startGoal),
       currentGoal(other.currentGoal),
-      blend(other.blend),
+      blendUnstepped(other.blendUnstepped),
       vorlagePre(other.vorlagePre),
       vorlagePost(other.vorlagePost),
       vorlageMask(other.vorlageMask),
@@ -41,7 +40,10 @@ GUIWindow::GUIWindow(const GUIWindow& other)
     goals.reserve(other.goals.size());
     for (const GUIAnimationsGoal* goal : other.goals) goals.push_back(new GUIAnimationsGoal(*goal));
     copyPartsFrom(other);
-    connectBlend();
+    if (other.blend) {
+        blend = std::make_unique<GUIGoalBlend>(*other.blend);
+        blend->interpolate.connect(this, &GUIWindow::onGoalInterpolate);
+    }
 }
 
 GUIWindow::~GUIWindow() {
@@ -61,7 +63,14 @@ GUIWindow* GUIWindow::clone() const { return new GUIWindow(*this); }
 
 void GUIWindow::setUserId(const std::wstring& id) { userId = id; }
 
-void GUIWindow::connectBlend() { blend.interpolate.connect(this, &GUIWindow::onGoalInterpolate); }
+GUIGoalBlend& GUIWindow::ensureBlend() {
+    if (!blend) {
+        blend = std::make_unique<GUIGoalBlend>();
+        blend->dirty = blendUnstepped;
+        blend->interpolate.connect(this, &GUIWindow::onGoalInterpolate);
+    }
+    return *blend;
+}
 
 // --- tree ---------------------------------------------------------------
 
@@ -210,8 +219,8 @@ bool GUIWindow::hasAnimationGoal(const std::wstring& name) const {
 }
 
 GUIAnimationsGoal GUIWindow::getTargetGoal() const {
-    if (blend.keys.empty()) return currentGoal;
-    return blend.keys.back().value;
+    if (!blend || blend->keys.empty()) return currentGoal;
+    return blend->keys.back().value;
 }
 
 GUIAnimationsGoal GUIWindow::liveGoal() const {
@@ -248,9 +257,11 @@ void GUIWindow::resetInterpolatedGoal() {
 void GUIWindow::setGoal(const std::wstring& name) {
     wake();
     const GUIAnimationsGoal target = getAnimationGoal(name);
-    blend.keys.clear();
-    blend.calcTotalTime();
-    blend.time = 0.0f;
+    if (blend) {
+        blend->keys.clear();
+        blend->calcTotalTime();
+        blend->time = 0.0f;
+    }
     currentGoal = interpolateGoals(currentGoal, target, currentGoal, liveGoal(), 1.0);
     applyGoal(currentGoal);
     Ref<GUIWindow> hold(this);
@@ -267,27 +278,28 @@ void GUIWindow::blendToGoal(const std::wstring& name, const double& speedFactor,
         setGoal(name);
         return;
     }
-    blend.keys.clear();
-    blend.addKey(currentGoal, 1.0f, true);
-    blend.addKey(target, 1.0f, true);
+    GUIGoalBlend& made = ensureBlend();
+    made.keys.clear();
+    made.addKey(currentGoal, 1.0f, true);
+    made.addKey(target, 1.0f, true);
     if (target.overshootPerc != 0.0f && target.overshootTime > 0.0f) {
         const float half = target.overshootTime * 0.5f;
-        blend.addKey(makeOvershootGoal(currentGoal, target, target.overshootPerc), half, true);
-        blend.addKey(target, half, true);
+        made.addKey(makeOvershootGoal(currentGoal, target, target.overshootPerc), half, true);
+        made.addKey(target, half, true);
     }
-    blend.time = 0.0f;
-    blend.dirty = true;
-    blend.speed = static_cast<float>(speed);
+    made.time = 0.0f;
+    made.dirty = true;
+    made.speed = static_cast<float>(speed);
     Ref<GUIWindow> hold(this);
     GUIAnimationsGoal announced = target;
     goalChanged.emit(*this, announced);
 }
 
-bool GUIWindow::isBlending() const { return blend.totalTime > blend.time; }
+bool GUIWindow::isBlending() const { return blend && blend->totalTime > blend->time; }
 
 void GUIWindow::retargetBlend(const GUIAnimationsGoal& goal) {
     wake();
-    auto keys = blend.getKeys();
+    auto keys = blend ? blend->getKeys() : std::vector<GUIGoalBlend::Key>{};
     if (keys.empty()) {
         currentGoal = goal;
         applyGoal(currentGoal);
@@ -299,8 +311,8 @@ void GUIWindow::retargetBlend(const GUIAnimationsGoal& goal) {
         keys[2].value = makeOvershootGoal(keys[0].value, goal, goal.overshootPerc);
         keys[3].value = goal;
     }
-    blend.keys = std::move(keys);
-    blend.calcTotalTime();
+    blend->keys = std::move(keys);
+    blend->calcTotalTime();
 }
 
 void GUIWindow::onGoalInterpolate(GUIGoalBlend&, const GUIAnimationsGoal& a, const GUIAnimationsGoal& b, const float& t,
@@ -323,9 +335,14 @@ void GUIWindow::update(double dt) {
     Ref<GUIWindow> hold(this);
     // The end is reported after the last step's value is applied, and only
     // by the step that arrives there (a step at the start evaluates too).
-    const bool beforeEnd = blend.time < blend.totalTime;
-    if (blend.step(static_cast<float>(dt * blend.speed)) != 0 && beforeEnd && blend.time >= blend.totalTime)
-        onBlendEnd(blend);
+    if (blend) {
+        const bool beforeEnd = blend->time < blend->totalTime;
+        if (blend->step(static_cast<float>(dt * blend->speed)) != 0 && beforeEnd && blend->time >= blend->totalTime)
+            onBlendEnd(*blend);
+    } else {
+        // A blend without keys: its step only clears the first-step mark.
+        blendUnstepped = false;
+    }
     updateParts(dt);
     GUIInputState& in = inputState;
     if (in.pressCounting) {
@@ -352,8 +369,10 @@ void GUIWindow::update(double dt) {
 }
 
 bool GUIWindow::isStill() const {
-    const bool blendStill = !blend.dirty && (blend.speed == 0.0f ||
-                                             (blend.speed > 0.0f ? blend.time >= blend.totalTime : blend.time <= 0.0f));
+    const bool blendStill =
+        blend ? !blend->dirty && (blend->speed == 0.0f ||
+                                  (blend->speed > 0.0f ? blend->time >= blend->totalTime : blend->time <= 0.0f))
+              : !blendUnstepped;
     const GUIInputState& in = inputState;
     return blendStill && movers.empty() && (drawer == nullptr || !drawer->moves()) && !drawOptions.aniNormal &&
            !drawOptions.aniMark && !drawOptions.aniBackground && !drawOptions.aniForeground && !in.pressCounting &&
@@ -381,7 +400,7 @@ bool GUIWindow::isEnabledUpwards() const {
 void GUIWindow::addToPictureStamp(PictureStamp& stamp) const {
     stamp.add(screenRect.x_min).add(screenRect.y_min).add(screenRect.x_max).add(screenRect.y_max);
     stamp.add(drawOptions.alpha).add(drawOptions.modulateColor).add(options.enabled).add(options.drawSubWindows);
-    stamp.add(inputState.focused).add(inputState.hovered).add(inputState.hoverBlend).add(blend.time);
+    stamp.add(inputState.focused).add(inputState.hovered).add(inputState.hoverBlend).add(blend ? blend->time : 0.0f);
     stamp.add(drawOptions.texNormal.get()).add(drawOptions.texPress.get()).add(drawOptions.texMark.get());
     stamp.add(drawOptions.texPressMark.get()).add(drawOptions.texDisable.get()).add(drawOptions.texBackground.get());
     stamp.add(drawOptions.texForeground.get());

@@ -9,6 +9,7 @@
 // and the mouse positions handed in by the GUI system.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -251,8 +252,11 @@ public:
     void retargetBlend(const GUIAnimationsGoal& goal);
     GUIGoalBlend& getBlend() {
         wake();
-        return blend;
+        return ensureBlend();
     }
+    // Whether the window holds the state of a blend: it gets one at its
+    // first blend (or the first call of getBlend), not before.
+    bool holdsBlend() const { return blend != nullptr; }
     void calcScreenRect();
 
     // Input queries and the drag.
@@ -336,7 +340,9 @@ protected:
     // move climbs to this window when it may move.
     void moveChildInLayer(GUIWindow* child, bool toFront);
     void moveInLayer(bool toFront);
-    void connectBlend();
+    // The blend, made (and connected) at its first use: most windows never
+    // blend, and a blend's keys and segment are some 2 KB a window.
+    GUIGoalBlend& ensureBlend();
     // The live parts as a goal (the base of a blend step).
     GUIAnimationsGoal liveGoal() const;
     void pressDown(MouseState& state, bool left);
@@ -365,7 +371,10 @@ protected:
     std::vector<GUIAnimationsGoal*> goals;
     GUIAnimationsGoal startGoal;
     GUIAnimationsGoal currentGoal;
-    GUIGoalBlend blend;
+    std::unique_ptr<GUIGoalBlend> blend;
+    // Without a blend: whether one made now would still need its first step
+    // (a new blend is dirty until a step evaluates it).
+    bool blendUnstepped = true;
     GUIWindowList childList;
     GUIWindow* parent = nullptr;
     void* userData = nullptr;

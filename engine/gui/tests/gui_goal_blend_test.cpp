@@ -238,6 +238,33 @@ TEST_F(GuiBlend, CloneKeepsStateButNoTreeOrConnections) {
     EXPECT_FLOAT_EQ(w->getScreenRect().x_min, 50.0f);
 }
 
+// Most windows never blend: a window holds a blend's state only from its
+// first blend on, and behaves without one as with an empty blend.
+TEST_F(GuiBlend, AWindowHoldsABlendOnlyFromItsFirstBlendOn) {
+    Ref<GUIWindow> w = windowWithGoals(goalAt(L"B", 100.0f));
+    w->setGoal(L"B");
+    w->update(0.5);
+    w->update(0.5);
+    EXPECT_FLOAT_EQ(w->getScreenRect().x_min, 100.0f);
+    EXPECT_FALSE(w->isBlending());
+    EXPECT_TRUE(w->isAtRest());
+    EXPECT_EQ(w->getTargetGoal().name, L"B");
+    auto copy = Ref<GUIWindow>::adopt(w->clone());
+    EXPECT_FALSE(w->holdsBlend()) << "a jump to a goal, steps and rest need no blend";
+    EXPECT_FALSE(copy->holdsBlend()) << "nor does a copy of such a window";
+
+    w->blendToGoal(L"A", 1.0, false);
+    EXPECT_TRUE(w->holdsBlend());
+    EXPECT_EQ(w->getTargetGoal().name, L"A");
+    w->update(0.5);
+    EXPECT_FLOAT_EQ(w->getScreenRect().x_min, 50.0f);
+    EXPECT_FALSE(w->isAtRest());
+    w->update(0.5);
+    w->update(0.0);
+    EXPECT_FLOAT_EQ(w->getScreenRect().x_min, 0.0f);
+    EXPECT_TRUE(w->isAtRest());
+}
+
 TEST_F(GuiBlend, NonFiniteSpeedsAndFactorsNeverReachAnInteger) {
     Ref<GUIWindow> w = windowWithGoals(goalAt(L"B", 100.0f));
     w->blendToGoal(L"B", std::numeric_limits<double>::infinity(), false);
