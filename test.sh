@@ -75,10 +75,12 @@ done
 programs+=(fuzzers)
 labels+=(fuzz)
 
-# The sanitizer build is made while the normal build's tests run, at a lower
-# priority: the tests keep the cores they need and the build takes what they
-# leave (on two cores the application's GL program runs alone for the last
-# minute or more, and the GL and audio programs wait on their devices). Its
+# The sanitizer build is made while the normal build's tests run, as idle
+# work (SCHED_IDLE; nice 19 where that is refused): the tests keep the cores
+# they need and the build takes what they leave (on two cores the
+# application's GL program runs alone for the last minute or more, and the
+# GL and audio programs wait on their devices). At nice 10 that program ran
+# a tenth longer beside the build, as idle work as long as alone. Its
 # output follows the tests' once it is done. It runs as a process group of
 # its own (job control on while it starts), so a failed or stopped run
 # stops the whole build with it; not a session of its own, where the
@@ -93,8 +95,10 @@ if [ "${SKIP_ASAN:-0}" != "1" ]; then
   trap stop_sanitizer_build EXIT
   trap 'exit 130' INT
   trap 'exit 143' TERM
+  idle=(chrt --idle 0)
+  if ! chrt --idle 0 true 2>/dev/null; then idle=(nice -n 19); fi
   set -m
-  nice -n 10 ./scripts/sanitizer_build.sh "$asan" "$jobs" "${programs[@]}" >"$asan.log" 2>&1 &
+  "${idle[@]}" ./scripts/sanitizer_build.sh "$asan" "$jobs" "${programs[@]}" >"$asan.log" 2>&1 &
   asan_pid=$!
   set +m
 fi
