@@ -33,11 +33,17 @@ fi
 if [ "$jobs" -le 2 ]; then processes=program; else processes=mixed; fi
 processes=${TEST_PROCESSES:-$processes}
 
+# A new build folder is made with Ninja where it is installed: it schedules
+# the whole graph at once (objects of a target do not wait for the links of
+# the libraries below it) and has no recursive make to pay for. A folder
+# made before keeps its generator (CMake refuses a change).
+generator=()
+if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
+
 # Warnings in our code fail the build here, so none can land.
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_WERROR=ON \
+cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_WERROR=ON \
   -DORVO_TEST_PROCESSES="$processes" >/dev/null
 cmake --build "$build" -j"$jobs"
-ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300
 
 # The foundation, the resources, the engine runtime, the GUI, the card
 # table, the player's progress and the application (GL tests included:
@@ -47,49 +53,70 @@ ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300
 # mistakes hide. This build uses clang, the compiler of the fuzzers
 # (fuzz/run.sh), so code that only gcc takes fails here, and it links and
 # briefly runs every harness as a libFuzzer program (fuzz/CMakeLists.txt).
+asan=${build}-asan
+programs=()
+labels=()
+for library in platform_os platform_math orvo_core orvo_resources orvo_runtime orvo_scene orvo_gui solitaire_table \
+  solitaire_progress solitaire_app; do
+  # The progress program's plain cases (whole games and catalogues played
+  # through) ran past 15 minutes under the sanitizers on a loaded machine,
+  # and the application's GL program (the real program driven through
+  # whole games) past 10 minutes of a core: they run in the normal pass
+  # only, the other program of each library here.
+  plain=("$library")
+  gl=("$library")
+  if [ "$library" = solitaire_progress ]; then plain=(); fi
+  if [ "$library" = solitaire_app ]; then gl=(); fi
+  programs+=("${plain[@]/%/_test}" "${gl[@]/%/_gl_test}")
+  labels+=("${plain[@]}" "${gl[@]/%/_gl}")
+done
+# The fuzz replays too: a kept input that once wrote past a buffer fails
+# only where the sanitizers watch.
+programs+=(fuzzers)
+labels+=(fuzz)
+
+# The sanitizer build is made while the normal build's tests run, as idle
+# work (SCHED_IDLE; nice 19 where that is refused): the tests keep the cores
+# they need and the build takes what they leave (on two cores the
+# application's GL program runs alone for the last minute or more, and the
+# GL and audio programs wait on their devices). At nice 10 that program ran
+# a tenth longer beside the build, as idle work as long as alone. Its
+# output follows the tests' once it is done. It runs as a process group of
+# its own (job control on while it starts), so a failed or stopped run
+# stops the whole build with it; not a session of its own, where the
+# kernel's per-session scheduling groups would give it half of the cores
+# whatever its priority.
+asan_pid=
+stop_sanitizer_build() {
+  if [ -n "$asan_pid" ]; then kill -- -"$asan_pid" 2>/dev/null || true; fi
+}
 if [ "${SKIP_ASAN:-0}" != "1" ]; then
-  asan=${build}-asan
-  cmake -S . -B "$asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DORVO_SANITIZE=ON -DORVO_TEST_PROCESSES=program >/dev/null
-  # The target list in one form whatever the generator: Make prints
-  # "... name", Ninja "name: phony" (a build folder made with Ninja once
-  # matched nothing here and skipped the whole pass in silence).
-  available=$(cmake --build "$asan" --target help | sed -E 's/^([A-Za-z0-9_.]+): .*/... \1/')
-  targets=()
-  labels=()
-  for library in platform_os platform_math orvo_core orvo_resources orvo_runtime orvo_scene orvo_gui solitaire_table \
-    solitaire_progress solitaire_app; do
-    # The progress program's plain cases (whole games and catalogues played
-    # through) ran past 15 minutes under the sanitizers on a loaded machine,
-    # and the application's GL program (the real program driven through
-    # whole games) past 10 minutes of a core: they run in the normal pass
-    # only, the other program of each library here.
-    plain=("$library")
-    gl=("$library")
-    if [ "$library" = solitaire_progress ]; then plain=(); fi
-    if [ "$library" = solitaire_app ]; then gl=(); fi
-    for t in "${plain[@]/%/_test}" "${gl[@]/%/_gl_test}"; do
-      if grep -qx "\.\.\. $t" <<<"$available"; then targets+=(--target "$t"); fi
-    done
-    labels+=("${plain[@]}" "${gl[@]/%/_gl}")
-  done
-  # The fuzz replays too: a kept input that once wrote past a buffer fails
-  # only where the sanitizers watch.
-  if grep -qx "\.\.\. fuzzers" <<<"$available"; then
-    targets+=(--target fuzzers)
-    labels+=(fuzz)
+  mkdir -p "$asan"
+  trap stop_sanitizer_build EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  idle=(chrt --idle 0)
+  if ! chrt --idle 0 true 2>/dev/null; then idle=(nice -n 19); fi
+  set -m
+  "${idle[@]}" ./scripts/sanitizer_build.sh "$asan" "$jobs" "${programs[@]}" >"$asan.log" 2>&1 &
+  asan_pid=$!
+  set +m
+fi
+
+ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300
+
+if [ -n "$asan_pid" ]; then
+  status=0
+  wait "$asan_pid" || status=$?
+  asan_pid=
+  cat "$asan.log"
+  if [ "$status" -ne 0 ]; then
+    echo "test.sh: the sanitizer build failed (its output is above and in $asan.log)" >&2
+    exit "$status"
   fi
-  if [ ${#targets[@]} -eq 0 ]; then
-    echo "test.sh: no test program of the sanitizer build found in $asan" >&2
-    exit 1
-  fi
-  if [ ${#targets[@]} -gt 0 ]; then
-    # The data the tests read comes with the programs (they depend on it).
-    cmake --build "$asan" -j"$jobs" "${targets[@]}"
-    label_regex="^($(IFS='|'; echo "${labels[*]}"))\$"
-    # Leak checking is on by default; GL programs turn it off in their own
-    # options (Mesa), so it is not forced here.
-    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-      ctest --test-dir "$asan" --output-on-failure -j"$jobs" --timeout 900 -L "$label_regex"
-  fi
+  label_regex="^($(IFS='|'; echo "${labels[*]}"))\$"
+  # Leak checking is on by default; GL programs turn it off in their own
+  # options (Mesa), so it is not forced here.
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    ctest --test-dir "$asan" --output-on-failure -j"$jobs" --timeout 900 -L "$label_regex"
 fi

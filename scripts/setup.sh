@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # toolchain (lld: the linker of every build, CMakeLists.txt)
   build-essential cmake pkg-config ccache git lld
+  # the build tool of new build folders (./test.sh, ./play.sh)
+  ninja-build
   # formatting check (scripts/format.sh)
   clang-format
   # the fuzzers (fuzz/run.sh) and the sanitizer pass of ./test.sh: clang with
