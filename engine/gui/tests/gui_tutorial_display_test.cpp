@@ -122,6 +122,42 @@ TEST_F(TutorialDisplayTest, StripShowsItsPagesInTurnAndSwitchesItsWindows) {
     EXPECT_EQ(goalEvents(), (std::vector<std::string>{"Box AUS", "Bar AUS", "Menu AN"}));
 }
 
+// The tutorials' update steps no strip while none shows a page; every way
+// a strip comes to show a page (a start, a page added to a finished strip)
+// or stops (run out, stopped, gone) is counted.
+TEST_F(TutorialDisplayTest, OnlyStripsShowingAPageAreCountedForTheUpdate) {
+    loadGui(window(L"Box", 0, 0, 10, 10, TUT_ON_OFF));
+    loadTut(
+        LR"(<STRIP NAME="S"><PAGE NAME="P1" GUIWINDOW="Box" MAX_TIME_SHOWN="1"/></STRIP>
+        <STRIP NAME="T"><PAGE NAME="Q1" GUIWINDOW="Box" MAX_TIME_SHOWN="1"/></STRIP>)");
+    const size_t before = TutorialStrip::countShowingAPage();
+    TutorialStrip* strip = tutorials().startStrip(L"S");
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(TutorialStrip::countShowingAPage(), before + 1);
+    tutorials().update(1.0);  // run out
+    EXPECT_TRUE(strip->isFinished());
+    EXPECT_EQ(TutorialStrip::countShowingAPage(), before);
+
+    // The finished strip's index now lies on a new page: it shows it, and
+    // the update runs that page out again.
+    strip->addPage(new TutorialPage(*strip->getPages().front(), strip));
+    ASSERT_NE(strip->getCurrentPage(), nullptr);
+    EXPECT_EQ(TutorialStrip::countShowingAPage(), before + 1);
+    tutorials().update(1.0);
+    EXPECT_TRUE(strip->isFinished());
+    EXPECT_EQ(TutorialStrip::countShowingAPage(), before);
+
+    tutorials().startStrip(L"T");
+    tutorials().stopStrip();
+    EXPECT_EQ(TutorialStrip::countShowingAPage(), before);
+    {
+        auto alone = Ref<TutorialStrip>::adopt(new TutorialStrip(*strip));
+        alone->start();
+        EXPECT_EQ(TutorialStrip::countShowingAPage(), before + 1);
+    }
+    EXPECT_EQ(TutorialStrip::countShowingAPage(), before);
+}
+
 struct TutTextRewriter : sigslot::has_slots<> {
     void on(TutorialPage&, const std::wstring& id, std::wstring& text, bool& useId) {
         seen.push_back(id + L"|" + text);

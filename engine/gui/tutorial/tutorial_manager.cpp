@@ -93,7 +93,8 @@ void TutorialManager::stopStrip() {
 void TutorialManager::update(double dt) {
     // By index: a page that moves its strip on may make receivers add strips.
     // Only strips showing a page are held for their step: most strips of a
-    // game show nothing most of the time.
+    // game show nothing most of the time, and mostly none does.
+    if (TutorialStrip::countShowingAPage() == 0) return;
     for (size_t i = 0; i < strips.size(); ++i) {
         if (strips[i]->getCurrentPage() == nullptr) continue;
         Ref<TutorialStrip> strip = strips[i];

@@ -8,6 +8,8 @@ namespace Orvo {
 
 namespace {
 
+size_t stripsShowingAPage = 0;
+
 constexpr const wchar_t* STRIP_GOAL_ON = L"AN";
 constexpr const wchar_t* STRIP_GOAL_OFF = L"AUS";
 
@@ -51,7 +53,21 @@ TutorialStrip::TutorialStrip(const TutorialStrip& vorlage)
     for (const Ref<TutorialPage>& page : vorlage.pages) addPage(new TutorialPage(*page, this));
 }
 
-TutorialStrip::~TutorialStrip() = default;
+TutorialStrip::~TutorialStrip() {
+    if (countedShowing) --stripsShowingAPage;
+}
+
+size_t TutorialStrip::countShowingAPage() { return stripsShowingAPage; }
+
+void TutorialStrip::noteShowing() {
+    const bool showing = getCurrentPage() != nullptr;
+    if (showing == countedShowing) return;
+    countedShowing = showing;
+    if (showing)
+        ++stripsShowingAPage;
+    else
+        --stripsShowingAPage;
+}
 
 void TutorialStrip::readStrip(XMLNode& node) {
     for (const auto& child : node.children)
@@ -66,6 +82,8 @@ void TutorialStrip::readStrip(XMLNode& node) {
 
 void TutorialStrip::addPage(TutorialPage* page) {
     if (page) pages.push_back(Ref<TutorialPage>::adopt(page));
+    // A finished strip's index lies on the new page.
+    noteShowing();
 }
 
 TutorialPage* TutorialStrip::getCurrentPage() const {
@@ -79,6 +97,7 @@ void TutorialStrip::start() {
     tutStripBlendAll(showBlends, blendSpeedShow);
     if (TutorialPage* page = getCurrentPage()) page->show(false);
     currentPage = 0;
+    noteShowing();
     if (TutorialPage* page = getCurrentPage()) page->show(true);
     tutStripJumpAll(windowNames, STRIP_GOAL_ON);
 }
@@ -87,6 +106,7 @@ void TutorialStrip::nextPage() {
     if (TutorialPage* page = getCurrentPage()) page->show(false);
     // Past the end the index stays put, so a finished strip stays finished.
     if (static_cast<size_t>(currentPage + 1) <= pages.size()) ++currentPage;
+    noteShowing();
     if (TutorialPage* page = getCurrentPage())
         page->show(true);
     else
@@ -96,6 +116,7 @@ void TutorialStrip::nextPage() {
 void TutorialStrip::stop() {
     if (TutorialPage* page = getCurrentPage()) page->show(false);
     currentPage = NO_PAGE;
+    noteShowing();
     switchOff();
 }
 

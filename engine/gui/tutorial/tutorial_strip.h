@@ -3,6 +3,7 @@
 // A tutorial strip: pages shown one after the other, and the windows and
 // blends that go on and off with the strip.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -45,6 +46,9 @@ public:
 
     // The page shown, or null.
     TutorialPage* getCurrentPage() const;
+    // How many strips of the process show a page now: with none, the
+    // tutorials' update has nothing to step.
+    static size_t countShowingAPage();
     int32_t getCurrentPageIndex() const { return currentPage; }
     const std::vector<Ref<TutorialPage>>& getPages() const { return pages; }
     const std::vector<std::wstring>& getWindowNames() const { return windowNames; }
@@ -57,6 +61,9 @@ public:
 private:
     void readStrip(XMLNode& node);
     void switchOff();
+    // Keeps this strip's share of countShowingAPage() in step with its
+    // current page (after every change of the index or the pages).
+    void noteShowing();
 
     std::vector<Ref<TutorialPage>> pages;
     int32_t currentPage = NO_PAGE;
@@ -66,6 +73,7 @@ private:
     float blendSpeedShow = 0.0f;
     float blendSpeedHide = 0.0f;
     bool canReset = true;  // kept and copied; nothing reads it
+    bool countedShowing = false;
 };
 
 }  // namespace Orvo
