@@ -126,6 +126,13 @@ struct IngameDisplayMemo {
     uint64_t textsLoadCount = 0;
     // Texts looked up and formatted for a label (the work the memo saves).
     uint64_t lookups = 0;
+    // The money display's number with its digits grouped, made again only
+    // when the whole number changes.
+    int64_t groupedValue = 0;
+    std::wstring groupedText;
+    bool groupedMade = false;
+    // A goal display's text id with "_GOAL" added, built in place.
+    std::wstring goalTextId;
 };
 
 class SolitaireGame2 : public sigslot::has_slots<sigslot::single_threaded> {

@@ -130,6 +130,14 @@ void ingameFill(IngameDisplayMemo& memos, Orvo::GUILabel* label, const std::wstr
     memo.shown = label->getText();
 }
 
+// The label's text id, or with "_GOAL" added (the next goal shown), built
+// in the memo's string: no new string at every update.
+const std::wstring& ingameGoalId(IngameDisplayMemo& memos, const Orvo::GUILabel& label, bool nextGoal) {
+    if (!nextGoal) return label.getTextId();
+    memos.goalTextId.assign(label.getTextId()).append(L"_GOAL");
+    return memos.goalTextId;
+}
+
 platform::math::Vector2 ingameCentre(const Orvo::GUIWindow& window) {
     const Orvo::FRect rect = window.getScreenRect();
     return {(rect.x_min + rect.x_max) * 0.5f, (rect.y_min + rect.y_max) * 0.5f};
@@ -385,8 +393,13 @@ void SolitaireGame2::updateGameDisplay() {
         ingameFill(ingameDisplayMemo, label, label->getTextId(), kartenmanager->getShownScorePlus());
     }
     if (Orvo::GUILabel* label = ingameLabelOf(points2Window)) {
-        ingameFill(ingameDisplayMemo, label, label->getTextId(),
-                   groupedNumber(static_cast<int64_t>(kartenmanager->getShownMoney())));
+        const auto money = static_cast<int64_t>(kartenmanager->getShownMoney());
+        if (!ingameDisplayMemo.groupedMade || ingameDisplayMemo.groupedValue != money) {
+            ingameDisplayMemo.groupedText = groupedNumber(money);
+            ingameDisplayMemo.groupedValue = money;
+            ingameDisplayMemo.groupedMade = true;
+        }
+        ingameFill(ingameDisplayMemo, label, label->getTextId(), ingameDisplayMemo.groupedText);
     }
     if (Orvo::GUILabel* label = ingameLabelOf(multiplierWindow)) {
         const GameStyle* style = styleManager->getGameStyle();
@@ -403,8 +416,8 @@ void SolitaireGame2::updateGameDisplay() {
         ingameShowGoal(comboGoalWindow, step.goal);
         const GameStyle* style = styleManager->getGameStyle();
         const uint32_t combo = style != nullptr ? style->getCombo() : 0u;
-        ingameFill(ingameDisplayMemo, label, step.nextGoalText ? label->getTextId() + L"_GOAL" : label->getTextId(),
-                   combo, step.second);
+        ingameFill(ingameDisplayMemo, label, ingameGoalId(ingameDisplayMemo, *label, step.nextGoalText), combo,
+                   step.second);
     }
     if (Orvo::GUILabel* label = ingameLabelOf(itemWindow)) {
         const uint32_t found = kartenmanager->getExtraCardsFound();
@@ -412,8 +425,8 @@ void SolitaireGame2::updateGameDisplay() {
         const GoalDisplayStep step = goalDisplayStep(
             found, variant != nullptr ? variant->extraCards : GoalList{0, 0, 0}, kinds.extraCards, total);
         ingameShowGoal(itemGoalWindow, step.goal);
-        ingameFill(ingameDisplayMemo, label, step.nextGoalText ? label->getTextId() + L"_GOAL" : label->getTextId(),
-                   found, step.second);
+        ingameFill(ingameDisplayMemo, label, ingameGoalId(ingameDisplayMemo, *label, step.nextGoalText), found,
+                   step.second);
     }
     if (medalTotalWindow != nullptr && stats != nullptr && variant != nullptr) {
         const int32_t medal = variant->calcMedal(

@@ -51,7 +51,7 @@ public:
     // In text-id mode the language text of the id, else the literal text;
     // never with the cursor.
     std::wstring getText() const;
-    std::wstring getTextId() const { return textId; }
+    const std::wstring& getTextId() const { return textId; }
     bool isTextIdMode() const { return useTextId; }
     // Both emit textChanged, also when nothing changed.
     void setText(const std::wstring& newText);
