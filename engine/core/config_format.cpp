@@ -959,9 +959,19 @@ private:
         return slot.text;
     }
 
+    // The bytes that may be read from the start of `piece`: to the end of
+    // the text being read when it lies there, else its own (a value with
+    // bars inside is put together apart).
+    std::size_t readableOf(View piece) const {
+        const uintptr_t offset = reinterpret_cast<uintptr_t>(piece.data()) - reinterpret_cast<uintptr_t>(text_.data());
+        const std::size_t bytes = text_.size() * sizeof(Char);
+        if (offset > bytes) return piece.size();
+        return (bytes - offset) / sizeof(Char);
+    }
+
     XMLText makeNewName(View name) {
         if constexpr (std::is_same_v<Char, char>) {
-            return text_writer_.makeUtf8Name(name);
+            return text_writer_.makeUtf8Name(name, readableOf(name));
         } else {
             return text_writer_.makeName(name);
         }
@@ -969,7 +979,7 @@ private:
 
     XMLText makeText(View text) {
         if constexpr (std::is_same_v<Char, char>) {
-            return text_writer_.makeUtf8(text);
+            return text_writer_.makeUtf8(text, readableOf(text));
         } else {
             return text_writer_.make(text);
         }

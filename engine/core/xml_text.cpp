@@ -44,7 +44,7 @@ constexpr uint32_t XML_TEXT_FLAGS = XML_TEXT_IN_PAGE | XML_TEXT_KEPT;
 // characters in all; the rest get blocks like any other text.
 constexpr std::size_t XML_TEXT_KEPT_NAME_MAX = 64;
 constexpr std::size_t XML_TEXT_KEPT_CHARS_MAX = 256 * 1024;
-constexpr std::size_t XML_TEXT_PAGE_BYTES = 32 * 1024 - 64;
+constexpr std::size_t XML_TEXT_PAGE_BYTES = XMLTextReleaser::PAGE_BYTES;
 constexpr std::size_t XML_TEXT_HEADER_BYTES = (sizeof(XMLTextPage) + 7) / 8 * 8;
 // Longer texts get a heap block of their own rather than most of a page.
 constexpr std::size_t XML_TEXT_LARGEST_IN_PAGE = XML_TEXT_PAGE_BYTES / 8;
@@ -129,6 +129,54 @@ bool xmlTextWidenAscii(const char* from, std::size_t n, wchar_t* to) {
         return true;
     }
 }
+
+// Widens n bytes of ASCII sixteen a step, in the compiler's vector form
+// (bytes interleaved with zeros twice). Whole steps are read and written:
+// the caller lets it read up to n rounded up to 16 bytes from `from`, and
+// write as many characters at `to`; what lies past n is read but not
+// checked, and written but not counted. False, with `to` partly written,
+// when one of the n bytes is not ASCII.
+bool xmlTextWidenAsciiSteps(const char* from, std::size_t n, wchar_t* to) {
+    if constexpr (sizeof(wchar_t) == 4 && std::endian::native == std::endian::little) {
+        using Bytes = unsigned char __attribute__((vector_size(16)));
+        using Halves = uint16_t __attribute__((vector_size(16)));
+        constexpr uint64_t TOPS = 0x8080'8080'8080'8080ull;
+        const Bytes zero = {};
+        const Halves zeroHalves = {};
+        for (std::size_t i = 0; i < n; i += 16) {
+            uint64_t words[2];
+            std::memcpy(words, from + i, 16);
+            // Only the bytes up to n are checked.
+            const std::size_t left = n - i;
+            const uint64_t low = left >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * left)) - 1;
+            const uint64_t high = left >= 16 ? ~uint64_t(0) : left <= 8 ? 0 : (uint64_t(1) << (8 * (left - 8))) - 1;
+            if (((words[0] & low) | (words[1] & high)) & TOPS) return false;
+            Bytes bytes;
+            std::memcpy(&bytes, words, 16);
+            const Bytes lowPairs =
+                __builtin_shufflevector(bytes, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+            const Bytes highPairs =
+                __builtin_shufflevector(bytes, zero, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+            Halves lowHalves;
+            Halves highHalves;
+            std::memcpy(&lowHalves, &lowPairs, 16);
+            std::memcpy(&highHalves, &highPairs, 16);
+            const Halves chars[4] = {
+                __builtin_shufflevector(lowHalves, zeroHalves, 0, 8, 1, 9, 2, 10, 3, 11),
+                __builtin_shufflevector(lowHalves, zeroHalves, 4, 12, 5, 13, 6, 14, 7, 15),
+                __builtin_shufflevector(highHalves, zeroHalves, 0, 8, 1, 9, 2, 10, 3, 11),
+                __builtin_shufflevector(highHalves, zeroHalves, 4, 12, 5, 13, 6, 14, 7, 15),
+            };
+            std::memcpy(to + i, chars, sizeof(chars));
+        }
+        return true;
+    } else {
+        return xmlTextWidenAscii(from, n, to);
+    }
+}
+
+// Characters that xmlTextWidenAsciiSteps may write for n bytes.
+constexpr std::size_t xmlTextStepChars(std::size_t n) { return (n + 15) / 16 * 16; }
 
 // Whether n characters are equal, compared the same way.
 bool xmlTextSame(const wchar_t* a, const wchar_t* b, std::size_t n) {
@@ -352,7 +400,9 @@ char* XMLTextWriter::roomFor(std::size_t bytes) {
     return reinterpret_cast<char*>(page_) + page_->used;
 }
 
-XMLText XMLTextWriter::makeUtf8(std::string_view text) {
+XMLText XMLTextWriter::makeUtf8(std::string_view text) { return makeUtf8(text, text.size()); }
+
+XMLText XMLTextWriter::makeUtf8(std::string_view text, std::size_t readable) {
     if (text.empty()) return XMLText();
     // No character takes fewer bytes than the units it yields, so the room
     // for as many characters as bytes is enough; what the decoding leaves
@@ -361,14 +411,19 @@ XMLText XMLTextWriter::makeUtf8(std::string_view text) {
     if (ORVO_XML_TEXT_BYPASS || most > XML_TEXT_LARGEST_IN_PAGE) {
         return XMLText(platform::os::utf8ToWide(text));
     }
-    char* room = roomFor(most);
+    // Where the bytes can be read in whole steps of sixteen, the block's
+    // room takes whole steps of characters too; the next block starts
+    // where this one's characters end, over what the steps wrote past them.
+    const std::size_t steps = xmlTextStepChars(text.size());
+    const bool stepped = readable >= steps;
+    char* room = roomFor(stepped ? xmlTextBlockBytes(steps) : most);
     auto* block = new (room) XMLTextBlock{XML_TEXT_IN_PAGE, {page_->used}};
     // ASCII texts (nearly all names and values) are widened without the
     // decoder's call; any other goes through the decoder from its start.
     std::size_t size = text.size();
-    if (!xmlTextWidenAscii(text.data(), text.size(), xmlTextChars(block))) {
-        size = platform::os::utf8ToWideInto(text, xmlTextChars(block));
-    }
+    const bool ascii = stepped ? xmlTextWidenAsciiSteps(text.data(), text.size(), xmlTextChars(block))
+                               : xmlTextWidenAscii(text.data(), text.size(), xmlTextChars(block));
+    if (!ascii) size = platform::os::utf8ToWideInto(text, xmlTextChars(block));
     block->size = static_cast<uint32_t>(size) | XML_TEXT_IN_PAGE;
     xmlTextChars(block)[size] = L'\0';
     page_->used += static_cast<uint32_t>(xmlTextBlockBytes(size));
@@ -376,14 +431,19 @@ XMLText XMLTextWriter::makeUtf8(std::string_view text) {
     return XMLText::adopt(block);
 }
 
-XMLText XMLTextWriter::makeUtf8Name(std::string_view name) {
+XMLText XMLTextWriter::makeUtf8Name(std::string_view name) { return makeUtf8Name(name, name.size()); }
+
+XMLText XMLTextWriter::makeUtf8Name(std::string_view name, std::size_t readable) {
     // Decoded on the stack first: the name is then usually found among the
     // kept ones and needs no block.
     constexpr std::size_t SHORT_NAME = 64;
     if (name.size() <= SHORT_NAME) {
         wchar_t wide[SHORT_NAME];
         std::size_t size = name.size();
-        if (!xmlTextWidenAscii(name.data(), name.size(), wide)) size = platform::os::utf8ToWideInto(name, wide);
+        const bool ascii = readable >= xmlTextStepChars(name.size())
+                               ? xmlTextWidenAsciiSteps(name.data(), name.size(), wide)
+                               : xmlTextWidenAscii(name.data(), name.size(), wide);
+        if (!ascii) size = platform::os::utf8ToWideInto(name, wide);
         return makeName(std::wstring_view(wide, size));
     }
     const std::wstring wide = platform::os::utf8ToWide(name);

@@ -189,6 +189,16 @@ public:
     void release(XMLText& text) noexcept {
         XMLTextBlock* block = text.block_;
         if (!block) return;
+        // A block that lies inside the page counted last is one of that
+        // page's blocks (no other block can lie there): it is counted
+        // without being read. A tree's values lie one after another in few
+        // pages, and reading each block's header would cost the teardown a
+        // load from memory it does not touch otherwise.
+        if (page_ && reinterpret_cast<uintptr_t>(block) - reinterpret_cast<uintptr_t>(page_) < PAGE_BYTES) {
+            text.block_ = nullptr;
+            ++count_;
+            return;
+        }
         const uint32_t flags = block->size & ~XMLText::SIZE_MASK;
         if (flags != XMLText::IN_PAGE_FLAG) {
             // A kept name counts nothing; a heap block of its own goes the
@@ -211,6 +221,9 @@ public:
         ++count_;
     }
     void flush() noexcept;
+
+    // The size of a page of text, its header included.
+    static constexpr std::size_t PAGE_BYTES = 32 * 1024 - 64;
 
 private:
     XMLTextPage* page_ = nullptr;
@@ -236,9 +249,13 @@ public:
     // The same from UTF-8, decoded straight into the block (a broken
     // sequence reads as U+FFFD, a character above U+FFFF as a pair).
     XMLText makeUtf8(std::string_view text);
+    // The same where `readable` bytes (at least the text's) may be read
+    // from the text's start: ASCII is then widened in whole steps.
+    XMLText makeUtf8(std::string_view text, std::size_t readable);
     // Like make, giving every equal name the same block.
     XMLText makeName(std::wstring_view name);
     XMLText makeUtf8Name(std::string_view name);
+    XMLText makeUtf8Name(std::string_view name, std::size_t readable);
 
 private:
     static constexpr std::size_t NAME_SLOTS = 64;
