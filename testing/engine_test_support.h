@@ -4,6 +4,7 @@
 // records its calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -102,9 +103,12 @@ protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("ALSOFT_DRIVERS", "null", 0);
+        // A parameterised case's name holds a '/': the folder must lie
+        // directly in the temporary folder, or its parent stays behind.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
         tempDir_ =
-            std::filesystem::temp_directory_path() / ("orvo_engine_test_" + std::to_string(::getpid()) + "_" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            std::filesystem::temp_directory_path() / ("orvo_engine_test_" + std::to_string(::getpid()) + "_" + name);
         std::filesystem::create_directories(tempDir_);
         resetProcessState();
         Orvo::MyLogger_buff::resetForTests(tempDir_ / "logfile.log");

@@ -1,6 +1,6 @@
 #include "engine/core/file.h"
 
-#include <sys/mman.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -198,37 +198,10 @@ bool File::readAll(std::unique_ptr<uint8_t[]>& data, uint32_t& size) {
     return true;
 }
 
-std::shared_ptr<const uint8_t> File::mapAll(std::size_t& size) {
-    size = 0;
-    if (!isOpen()) return nullptr;
-    const std::size_t length = getSize();
-    if (length == 0) {
-        // Nothing to map; a pointer that is not null says the file was read.
-        static const uint8_t nothing = 0;
-        return std::shared_ptr<const uint8_t>(std::shared_ptr<const uint8_t>(), &nothing);
-    }
+int File::duplicateDescriptor() const {
+    if (!isOpen()) return -1;
     const int descriptor = archive_ != nullptr ? archive_->getDescriptor() : descriptor_;
-    struct stat info {};
-    // A file that shrank since it was opened is read (and refused) below:
-    // pages mapped past its end could not be touched.
-    if (descriptor >= 0 && ::fstat(descriptor, &info) == 0 && info.st_size >= end_) {
-        const long page = ::sysconf(_SC_PAGESIZE);
-        const off_t base = page > 0 ? start_ - start_ % page : 0;
-        const std::size_t mapped = length + static_cast<std::size_t>(start_ - base);
-        void* map = ::mmap(nullptr, mapped, PROT_READ, MAP_PRIVATE, descriptor, base);
-        if (map != MAP_FAILED) {
-            const std::shared_ptr<const uint8_t> whole(static_cast<const uint8_t*>(map), [mapped](const uint8_t* p) {
-                ::munmap(const_cast<uint8_t*>(p), mapped);
-            });
-            size = length;
-            return std::shared_ptr<const uint8_t>(whole, whole.get() + (start_ - base));
-        }
-    }
-    auto bytes = std::make_shared<std::vector<uint8_t>>();
-    if (!readAll(*bytes)) return nullptr;
-    size = bytes->size();
-    const uint8_t* start = bytes->data();
-    return std::shared_ptr<const uint8_t>(std::move(bytes), start);
+    return descriptor >= 0 ? ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0) : -1;
 }
 
 std::size_t File::textRoom() const {

@@ -40,15 +40,13 @@ public:
     bool readAll(std::vector<uint8_t>& data);
     // The same as a new array that the caller owns.
     bool readAll(std::unique_ptr<uint8_t[]>& data, uint32_t& size);
-    // The whole file mapped read-only: its pages are read from the disk (or
-    // the system's file cache) when first touched, and the system may drop
-    // them again, so a large file used a little at a time (streamed music)
-    // does not sit whole in the heap. The bytes stay valid for as long as
-    // the pointer or a copy of it lives, whether or not the File or its
-    // archive is still open. Where the file cannot be mapped it is read
-    // into memory. Null with size 0 when not open or unreadable (logged as
-    // by readAll).
-    std::shared_ptr<const uint8_t> mapAll(std::size_t& size);
+    // A descriptor of its own, for reading the file a little at a time
+    // where it lies (pread from getStart(), getSize() bytes), so that a large
+    // file used in pieces (streamed music) sits neither in the heap nor
+    // mapped. It is the archive's file for an archive entry, and stays
+    // usable whether or not the File or its archive is still open; the
+    // caller closes it. -1 when not open.
+    int duplicateDescriptor() const;
     // The whole file as text: UTF-16LE units when the file starts with FF FE
     // (the mark stays as the first character, an odd last byte is dropped),
     // otherwise one character per byte with the byte's code. Empty when not

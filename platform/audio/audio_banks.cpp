@@ -1,5 +1,8 @@
 #include <sndfile.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 
 #include "platform/audio/openal/audio_state.h"
@@ -16,34 +19,42 @@ constexpr uint32_t WAVE_BANK_VERSION = 1;
 constexpr uint32_t MAX_NAME_LENGTH = 255;
 constexpr uint32_t MAX_WAVES = 4096;
 
+// Reads the bank's layout from its start; the waves' bytes are passed over
+// (their place noted), so a bank in a file reads little more than its names.
 class Reader {
 public:
-    Reader(const uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    explicit Reader(const detail::WaveBankBytes& bytes) : bytes_(bytes) {}
     bool u32(uint32_t& value) {
-        if (size_ - pos_ < 4) return false;
-        value = uint32_t(data_[pos_]) | uint32_t(data_[pos_ + 1]) << 8 | uint32_t(data_[pos_ + 2]) << 16 |
-                uint32_t(data_[pos_ + 3]) << 24;
+        uint8_t b[4];
+        if (bytes_.read(pos_, b, 4) != 4) return false;
+        value = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
         pos_ += 4;
         return true;
     }
-    bool bytes(std::size_t count, const uint8_t*& out) {
-        if (size_ - pos_ < count) return false;
-        out = data_ + pos_;
+    bool skip(std::size_t count, std::size_t& at) {
+        if (bytes_.size() - pos_ < count) return false;
+        at = pos_;
         pos_ += count;
         return true;
     }
     bool name(std::string& out) {
         uint32_t length = 0;
-        const uint8_t* text = nullptr;
-        if (!u32(length) || length > MAX_NAME_LENGTH || !bytes(length, text)) return false;
-        out.assign(reinterpret_cast<const char*>(text), length);
+        if (!u32(length) || length > MAX_NAME_LENGTH) return false;
+        out.resize(length);
+        if (bytes_.read(pos_, out.data(), length) != length) return false;
+        pos_ += length;
         return true;
     }
-    std::size_t position() const { return pos_; }
+    bool magic() {
+        char mark[sizeof(WAVE_BANK_MAGIC)];
+        if (bytes_.read(0, mark, sizeof mark) != sizeof mark) return false;
+        if (std::memcmp(mark, WAVE_BANK_MAGIC, sizeof mark) != 0) return false;
+        pos_ = sizeof mark;
+        return true;
+    }
 
 private:
-    const uint8_t* data_;
-    std::size_t size_;
+    const detail::WaveBankBytes& bytes_;
     std::size_t pos_ = 0;
 };
 
@@ -63,14 +74,43 @@ sf_count_t memoryRead(void* buffer, sf_count_t count, void* user) {
     auto* file = static_cast<MemoryFile*>(user);
     const sf_count_t available = std::min(count, file->size - file->pos);
     if (available <= 0) return 0;
-    std::memcpy(buffer, file->data + file->pos, static_cast<std::size_t>(available));
-    file->pos += available;
-    return available;
+    const std::size_t got = file->bytes->read(file->start + static_cast<std::size_t>(file->pos), buffer,
+                                              static_cast<std::size_t>(available));
+    file->pos += static_cast<sf_count_t>(got);
+    return static_cast<sf_count_t>(got);
 }
 sf_count_t memoryWrite(const void*, sf_count_t, void*) { return 0; }
 sf_count_t memoryTell(void* user) { return static_cast<MemoryFile*>(user)->pos; }
 
 }  // namespace
+
+detail::WaveBankBytes::WaveBankBytes(std::shared_ptr<const uint8_t> memory, std::size_t size)
+    : memory_(std::move(memory)), size_(memory_ ? size : 0) {}
+
+detail::WaveBankBytes::WaveBankBytes(int descriptor, int64_t offset, std::size_t size)
+    : descriptor_(descriptor), offset_(offset), size_(descriptor >= 0 && offset >= 0 ? size : 0) {}
+
+detail::WaveBankBytes::~WaveBankBytes() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+std::size_t detail::WaveBankBytes::read(std::size_t at, void* out, std::size_t count) const {
+    if (at >= size_) return 0;
+    count = std::min(count, size_ - at);
+    if (memory_) {
+        std::memcpy(out, memory_.get() + at, count);
+        return count;
+    }
+    std::size_t got = 0;
+    while (got < count) {
+        const ssize_t read = ::pread(descriptor_, static_cast<uint8_t*>(out) + got, count - got,
+                                     static_cast<off_t>(offset_ + static_cast<int64_t>(at + got)));
+        if (read < 0 && errno == EINTR) continue;
+        if (read <= 0) break;  // the file's end (cut short), or an error
+        got += static_cast<std::size_t>(read);
+    }
+    return got;
+}
 
 detail::WaveData::~WaveData() {
     if (buffer != 0 && engine && engine->makeCurrent()) alDeleteBuffers(1, &buffer);
@@ -103,7 +143,7 @@ bool detail::decodeWaveSamples(WaveData& wave, std::string& error) {
     }
     // Decoded piece by piece by each cue that plays it.
     if (wave.streamed) return true;
-    MemoryFile file{wave.encoded, static_cast<sf_count_t>(wave.encodedSize), 0};
+    MemoryFile file{wave.bankBytes.get(), wave.encodedAt, static_cast<sf_count_t>(wave.encodedSize), 0};
     SF_INFO info{};
     SNDFILE* sound = openWaveFile(file, info, error);
     if (!sound) return false;
@@ -112,6 +152,11 @@ bool detail::decodeWaveSamples(WaveData& wave, std::string& error) {
     sf_close(sound);
     if (frames <= 0) {
         error = "sound data without samples";
+        return false;
+    }
+    if (frames + static_cast<sf_count_t>(shortfallAllowed(uint64_t(info.frames))) < info.frames) {
+        error =
+            "the sound data ends after " + std::to_string(frames) + " of " + std::to_string(info.frames) + " frames";
         return false;
     }
     alGetError();
@@ -129,7 +174,7 @@ bool detail::decodeWaveSamples(WaveData& wave, std::string& error) {
     wave.sampleRate = info.samplerate;
     wave.frames = static_cast<uint32_t>(frames);
     // The samples are the engine's now; the file's bytes are not needed.
-    wave.encoded = nullptr;
+    wave.encodedAt = 0;
     wave.encodedSize = 0;
     wave.bankBytes.reset();
     return true;
@@ -163,16 +208,24 @@ std::shared_ptr<WaveBank> Engine::createWaveBank(const uint8_t* data, std::size_
 
 std::shared_ptr<WaveBank> Engine::createWaveBank(std::shared_ptr<const uint8_t> bytes, std::size_t size,
                                                  std::string* error) {
+    return makeWaveBank(std::make_shared<const detail::WaveBankBytes>(std::move(bytes), size), error);
+}
+
+std::shared_ptr<WaveBank> Engine::createWaveBankFromFile(int descriptor, int64_t offset, std::size_t size,
+                                                         std::string* error) {
+    return makeWaveBank(std::make_shared<const detail::WaveBankBytes>(descriptor, offset, size), error);
+}
+
+std::shared_ptr<WaveBank> Engine::makeWaveBank(const std::shared_ptr<const detail::WaveBankBytes>& bytes,
+                                               std::string* error) {
     std::string problem;
     auto fail = [&](const std::string& text) -> std::shared_ptr<WaveBank> {
         if (error) *error = text;
         return nullptr;
     };
     if (!state_ || !state_->alive) return fail("the sound engine is shut down");
-    const uint8_t* data = bytes.get();
-    if (!data || size < sizeof(WAVE_BANK_MAGIC) || std::memcmp(data, WAVE_BANK_MAGIC, sizeof(WAVE_BANK_MAGIC)) != 0)
-        return fail("not a wave bank (no ORVOWAVB mark)");
-    Reader reader(data + sizeof(WAVE_BANK_MAGIC), size - sizeof(WAVE_BANK_MAGIC));
+    Reader reader(*bytes);
+    if (!reader.magic()) return fail("not a wave bank (no ORVOWAVB mark)");
     uint32_t version = 0;
     uint32_t count = 0;
     std::shared_ptr<WaveBank> bank(new WaveBank());
@@ -182,11 +235,11 @@ std::shared_ptr<WaveBank> Engine::createWaveBank(std::shared_ptr<const uint8_t> 
     for (uint32_t i = 0; i < count; ++i) {
         std::string name;
         uint32_t length = 0;
-        const uint8_t* encoded = nullptr;
-        if (!reader.name(name) || !reader.u32(length) || !reader.bytes(length, encoded))
+        std::size_t encodedAt = 0;
+        if (!reader.name(name) || !reader.u32(length) || !reader.skip(length, encodedAt))
             return fail("wave " + std::to_string(i) + " cut off");
         // Only the header is read here; the samples when a cue uses the wave.
-        MemoryFile file{encoded, static_cast<sf_count_t>(length), 0};
+        MemoryFile file{bytes.get(), encodedAt, static_cast<sf_count_t>(length), 0};
         SF_INFO info{};
         SNDFILE* sound = detail::openWaveFile(file, info, problem);
         if (!sound) return fail("wave \"" + name + "\": " + problem);
@@ -198,7 +251,7 @@ std::shared_ptr<WaveBank> Engine::createWaveBank(std::shared_ptr<const uint8_t> 
         const uint64_t decodedBytes = uint64_t(info.frames) * uint64_t(info.channels) * sizeof(int16_t);
         wave->streamed = decodedBytes > state_->streamingThreshold;
         wave->bankBytes = bytes;
-        wave->encoded = encoded;
+        wave->encodedAt = encodedAt;
         wave->encodedSize = length;
         wave->engine = state_;
         bank->names_.push_back(name);

@@ -22,6 +22,7 @@ namespace platform::audio {
 namespace detail {
 struct EngineState;
 struct WaveData;
+class WaveBankBytes;
 struct SoundBankData;
 class WaveStream;
 }  // namespace detail
@@ -194,10 +195,17 @@ public:
     // first form copies the bytes.
     std::shared_ptr<WaveBank> createWaveBank(const uint8_t* data, std::size_t size, std::string* error = nullptr);
     // The second keeps `size` bytes at `bytes` alive through the pointer's
-    // owner while a wave needs them (a mapped file's pages are read only as
-    // the waves are decoded).
+    // owner while a wave needs them.
     std::shared_ptr<WaveBank> createWaveBank(std::shared_ptr<const uint8_t> bytes, std::size_t size,
                                              std::string* error = nullptr);
+    // The third leaves the bytes in the file: `size` bytes from `offset` of
+    // the open `descriptor`, which the bank takes over (closed when no wave
+    // needs it any more, and on failure). Only what a wave decodes is read,
+    // when it is decoded, so a large bank of music sits neither in the heap
+    // nor in the process's mapped memory. A file cut short meanwhile reads
+    // short: its waves end early or are refused, with a problem told.
+    std::shared_ptr<WaveBank> createWaveBankFromFile(int descriptor, int64_t offset, std::size_t size,
+                                                     std::string* error = nullptr);
     std::shared_ptr<SoundBank> createSoundBank(const SoundBankDesc& desc, std::string* error = nullptr);
 
     uint16_t getGlobalVariableIndex(const std::string& name) const;
@@ -230,6 +238,8 @@ public:
 
 private:
     Engine() = default;
+    std::shared_ptr<WaveBank> makeWaveBank(const std::shared_ptr<const detail::WaveBankBytes>& bytes,
+                                           std::string* error);
     std::shared_ptr<detail::EngineState> state_;
 };
 

@@ -12,11 +12,6 @@ namespace {
 constexpr std::size_t STREAM_BUFFER_COUNT = 4;
 constexpr std::size_t STREAM_CHUNK_FRAMES = 16384;
 
-// A file whose samples end this far before the length its header gives is
-// damaged (a cut or broken Ogg stream); a few frames less is an encoder's
-// rounding and plays as it is.
-uint64_t streamShortfallAllowed(uint64_t frames) { return std::max<uint64_t>(frames / 64, 64); }
-
 }  // namespace
 
 std::unique_ptr<detail::WaveStream> detail::WaveStream::open(const std::shared_ptr<WaveData>& wave, bool loop,
@@ -28,7 +23,8 @@ std::unique_ptr<detail::WaveStream> detail::WaveStream::open(const std::shared_p
     std::unique_ptr<WaveStream> stream(new WaveStream());
     stream->wave_ = wave;
     stream->loop_ = loop;
-    stream->file_ = MemorySoundFile{wave->encoded, static_cast<sf_count_t>(wave->encodedSize), 0};
+    stream->file_ =
+        MemorySoundFile{wave->bankBytes.get(), wave->encodedAt, static_cast<sf_count_t>(wave->encodedSize), 0};
     SF_INFO info{};
     stream->sound_ = openWaveFile(stream->file_, info, error);
     if (!stream->sound_) return nullptr;
@@ -66,7 +62,7 @@ std::size_t detail::WaveStream::decodeChunk() {
         }
         if (sf_error(sound_) != SF_ERR_NO_ERROR) {
             problem_ = std::string("the sound data cannot be decoded (") + sf_strerror(sound_) + ")";
-        } else if (position_ + streamShortfallAllowed(wave_->frames) < wave_->frames) {
+        } else if (position_ + shortfallAllowed(wave_->frames) < wave_->frames) {
             problem_ = "the sound data ends after " + std::to_string(position_) + " of " +
                        std::to_string(wave_->frames) + " frames";
         } else if (loop_ && !restarted && sf_seek(sound_, 0, SEEK_SET) == 0) {

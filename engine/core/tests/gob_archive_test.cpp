@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -7,7 +9,6 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -216,34 +217,32 @@ TEST_F(GobArchiveTest, TwoThreadsReadTheirOwnEntriesAtOnce) {
 
 // The path of the mapping of this process that holds the address ("" when
 // none or when it is anonymous, as the heap is).
-std::string mappedFileAt(const void* address) {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    const auto at = reinterpret_cast<uintptr_t>(address);
-    while (std::getline(maps, line)) {
-        uintptr_t from = 0;
-        uintptr_t to = 0;
-        char dash = 0;
-        std::istringstream fields(line);
-        fields >> std::hex >> from >> dash >> to;
-        if (at < from || at >= to) continue;
-        const std::size_t slash = line.find('/');
-        return slash == std::string::npos ? std::string() : line.substr(slash);
+// The bytes read through a descriptor as a reader of it does: pread at the
+// file's place, as much as there is.
+std::string readThrough(int descriptor, int64_t offset, std::size_t size) {
+    std::string bytes(size, '\0');
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t read = ::pread(descriptor, bytes.data() + got, size - got, offset + int64_t(got));
+        if (read <= 0) break;
+        got += std::size_t(read);
     }
-    return {};
+    bytes.resize(got);
+    return bytes;
 }
 
-// Music banks are mapped, not read into the heap: the bytes must be the
-// file's wherever the entry lies in its archive (never at a page's start),
-// stay valid after the File and the archive are gone, and a file that
-// shrank since it was opened must be refused, not mapped past its end.
-TEST_F(GobArchiveTest, AFileMappedWholeReadsLikeItsBytesFromTheFileItselfAndOutlivesIt) {
+// Music banks are read where they lie, a piece at a time: the descriptor
+// must read the file's bytes wherever the entry lies in its archive, stay
+// usable after the File and the archive are gone, and a file cut short
+// afterwards must read short (not fault as a mapping past its end would).
+TEST_F(GobArchiveTest, AFileReadWhereItLiesReadsLikeItsBytesAndOutlivesIt) {
     std::string large(70000, '\0');
     for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 131 % 251);
     const std::wstring path =
         writeArchive(archiveOf({{L"small.bin", "abc"}, {L"large.bin", large}, {L"empty.bin", ""}}));
     folder.write("plain.bin", large);
-    std::shared_ptr<const uint8_t> kept;
+    int kept = -1;
+    int64_t keptAt = 0;
     {
         GOBFile archive(L"A", path, 0);
         ASSERT_TRUE(archive.isOpen());
@@ -253,44 +252,42 @@ TEST_F(GobArchiveTest, AFileMappedWholeReadsLikeItsBytesFromTheFileItselfAndOutl
             std::wstring name;
             GOBOrder* order;
             std::string bytes;
-            std::string mappedFrom;  // "" for the empty file: nothing to map
         };
-        const Case cases[] = {{L"small.bin", &order, "abc", "test.gob"},
-                              {L"large.bin", &order, large, "test.gob"},
-                              {L"empty.bin", &order, "", ""},
-                              {folder.engine("plain.bin"), nullptr, large, "plain.bin"}};
+        const Case cases[] = {{L"small.bin", &order, "abc"},
+                              {L"large.bin", &order, large},
+                              {L"empty.bin", &order, ""},
+                              {folder.engine("plain.bin"), nullptr, large}};
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));
             File file(L"f");
             ASSERT_TRUE(file.open(c.name, c.order));
-            std::size_t size = 99;
-            const std::shared_ptr<const uint8_t> bytes = file.mapAll(size);
-            ASSERT_NE(bytes, nullptr);
-            ASSERT_EQ(size, c.bytes.size());
-            EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.get()), size), c.bytes);
-            const std::string mapping = mappedFileAt(bytes.get());
-            if (c.mappedFrom.empty()) continue;
-            EXPECT_TRUE(mapping.ends_with("/" + c.mappedFrom)) << "in \"" << mapping << "\"";
-            if (c.bytes == large && c.order != nullptr) kept = bytes;
+            const int descriptor = file.duplicateDescriptor();
+            ASSERT_GE(descriptor, 0);
+            EXPECT_EQ(file.getSize(), c.bytes.size());
+            EXPECT_EQ(readThrough(descriptor, file.getStart(), file.getSize()), c.bytes);
+            if (c.bytes == large && c.order != nullptr && kept < 0) {
+                kept = descriptor;
+                keptAt = file.getStart();
+            } else {
+                ::close(descriptor);
+            }
         }
     }
-    // File and archive closed: the mapping is still the archive's bytes.
-    ASSERT_NE(kept, nullptr);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(kept.get()), large.size()), large);
-    kept.reset();
+    // File and archive closed: the descriptor still reads the archive.
+    ASSERT_GE(kept, 0);
+    EXPECT_EQ(readThrough(kept, keptAt, large.size()), large);
+    ::close(kept);
 
     File closed(L"f");
-    std::size_t size = 99;
-    EXPECT_EQ(closed.mapAll(size), nullptr);
-    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(closed.duplicateDescriptor(), -1);
 
     File shrinking(L"f");
     ASSERT_TRUE(shrinking.open(folder.engine("plain.bin"), nullptr));
+    const int descriptor = shrinking.duplicateDescriptor();
+    ASSERT_GE(descriptor, 0);
     std::filesystem::resize_file(folder.path() / "plain.bin", 100);
-    size = 99;
-    EXPECT_EQ(shrinking.mapAll(size), nullptr);
-    EXPECT_EQ(size, 0u);
-    EXPECT_NE(log().find("Could not read all 70000 bytes"), std::string::npos) << log();
+    EXPECT_EQ(readThrough(descriptor, 0, large.size()), large.substr(0, 100));
+    ::close(descriptor);
 }
 
 TEST(GobWriter, RefusesWhatTheReaderCouldNotFind) {

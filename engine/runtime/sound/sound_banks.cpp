@@ -44,30 +44,34 @@ bool readBankFile(XMLNode& node, const std::wstring& bank, std::vector<uint8_t>&
     return true;
 }
 
-// The same file mapped (see File::mapAll); false (logged) when missing or
-// unreadable.
-bool mapBankFile(XMLNode& node, const std::wstring& bank, std::shared_ptr<const uint8_t>& bytes, std::size_t& size) {
+// The same file left where it lies: a descriptor of its own and the file's
+// place in it (see File::duplicateDescriptor); false (logged) when missing
+// or unreadable.
+bool openBankFile(XMLNode& node, const std::wstring& bank, int& descriptor, int64_t& offset, std::size_t& size) {
     XMLNode* fileNode = node.getChild(L"FILE");
     if (!fileNode) {
         logBank(LOG_KIND_ERROR, bank, "no FILE entry; bank left empty");
         return false;
     }
     File file(*fileNode);
-    if (file.isOpen()) bytes = file.mapAll(size);
-    if (!bytes) {
+    descriptor = file.duplicateDescriptor();
+    if (descriptor < 0) {
         logUnreadable(*fileNode, bank);
-        size = 0;
         return false;
     }
+    offset = file.getStart();
+    size = file.getSize();
     return true;
 }
 
 }  // namespace
 
 Wavebank::Wavebank(XMLNode& node, platform::audio::Engine* engine) : NamedObject(node) {
-    if (!engine || !mapBankFile(node, getName(), bytes_, size_)) return;
+    int descriptor = -1;
+    int64_t offset = 0;
+    if (!engine || !openBankFile(node, getName(), descriptor, offset, size_)) return;
     std::string error;
-    bank_ = engine->createWaveBank(bytes_, size_, &error);
+    bank_ = engine->createWaveBankFromFile(descriptor, offset, size_, &error);
     if (!bank_) logBank(LOG_KIND_ERROR, getName(), error + "; bank left empty");
 }
 

@@ -35,10 +35,9 @@ public:
     void detachEngine() { bank_.reset(); }
 
 private:
-    // The bank file mapped, shared with the sound engine's bank, which
-    // decodes a wave from them when a cue first plays it (music a piece at
-    // a time): only the pages of the waves played so far are read.
-    std::shared_ptr<const uint8_t> bytes_;
+    // The bank file's length. Its bytes stay in the file: the sound
+    // engine's bank reads a wave from there when a cue first plays it
+    // (music a piece at a time).
     std::size_t size_ = 0;
     std::shared_ptr<platform::audio::WaveBank> bank_;
 };

@@ -2,6 +2,8 @@
 // temporary folder, cues rendered into memory.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/core/config_format.h"
 #include "engine/core/logger.h"
 #include "engine/core/xml_node.h"
@@ -300,6 +302,41 @@ TEST_F(SoundInterfaceTest, AMusicTrackThatBreaksOffStopsAndIsLogged) {
     const std::size_t first = text.find("Sound: cue \"LOOP\": the sound data ends after");
     EXPECT_NE(first, std::string::npos) << text;
     EXPECT_EQ(text.find("Sound: cue \"LOOP\"", first + 1), std::string::npos) << "logged more than once";
+    cue->release();
+}
+
+// The bank file cut short by another program while its music plays (the
+// bytes stay in the file, read as they are used): the track plays what it
+// got, then stops like one whose data breaks off, logged; an effect whose
+// bytes are gone is refused and logged. Nothing faults.
+TEST_F(SoundInterfaceTest, AWaveBankFileCutShortWhileItsMusicPlaysStopsTheTrackAndIsLogged) {
+    const std::vector<uint8_t> track = audio_test::noisyToneOgg(12.0f);  // 1.1 MB decoded: streamed
+    ASSERT_FALSE(track.empty());
+    const std::vector<uint8_t> waves =
+        audio_test::waveBank("Waves", {{"tone", track}, {"blip", audio_test::sineWav(880.0f, 0.05f)}});
+    write("waves.swb", waves);
+    MyLogger_buff::getInstance().setOutputPriority(200, LOG_MASK_ALL);
+    start();
+    PlayingSoundCue* cue = bank->playCue(L"LOOP", true);
+    ASSERT_NE(cue, nullptr);
+    int stops = 0;
+    Counter counter(stops);
+    cue->stopped.connect(&counter, &Counter::on);
+    EXPECT_GT(level(0.5), 0.05);
+
+    // A third of the track is left; the effect after it is gone.
+    std::filesystem::resize_file(folder / "waves.swb", waves.size() / 3);
+    for (int update = 0; update < 12 * 50 && stops == 0; ++update) {
+        render(0.02);
+        sound->update();
+    }
+    EXPECT_EQ(stops, 1);
+    EXPECT_TRUE(cue->isStopped());
+    EXPECT_EQ(bank->playCue(L"BLIP", true), nullptr);
+    sound->update();
+    const std::string text = log();
+    EXPECT_NE(text.find("Sound: cue \"LOOP\": the sound data ends after"), std::string::npos) << text;
+    EXPECT_NE(text.find("undecodable sound data"), std::string::npos) << text;
     cue->release();
 }
 

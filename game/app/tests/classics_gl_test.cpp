@@ -126,8 +126,7 @@ TEST_F(ClassicsGlTest, EveryClassicIsChosenInTheFreeGameMenuAndDealsItsWholeDeck
         {L"Burg", L"Faecher", L"Faecher"},
     };
     startAsNewPlayer();
-    clickThrough(L"HM_FreiesSpiel");
-    ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
+    ASSERT_NO_FATAL_FAILURE(openFreeGames());
     for (const Classic& classic : classics) {
         SCOPED_TRACE(platform::os::wideToUtf8(classic.variant));
         Solitaire::SolCategorie* category = catalogue().findKategorie(classic.category);

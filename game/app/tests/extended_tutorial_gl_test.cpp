@@ -146,8 +146,7 @@ TEST_F(ExtendedTutorialGlTest, EveryFreeCategoryStartsALesson) {
 // third waiting for the stock, and the lesson done for the profile.
 TEST_F(ExtendedTutorialGlTest, TheGolfLessonFromItsCategoryToItsLastPage) {
     startAsNewPlayer();
-    clickThrough(L"HM_FreiesSpiel");
-    ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
+    ASSERT_NO_FATAL_FAILURE(openFreeGames());
     Orvo::GUIWindow* golf = categoryButton(category(L"Golf"));
     ASSERT_NE(golf, nullptr);
     const Orvo::FRect rect = golf->getScreenRect();

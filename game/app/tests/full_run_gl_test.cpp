@@ -201,15 +201,7 @@ TEST_F(FullRunGlTest, TheCampaignMapsInfoLineNamesTheChapterAndLevel) {
 TEST_F(FullRunGlTest, APlayerFromTheFirstStartToTheReloadedProfile) {
     start();
     ASSERT_EQ(activeMenu(), "STARTMENU");
-    clickOn(L"S_StartScreen");
-    ASSERT_EQ(activeMenu(), "NEUESPROFIL");
-    frames(40);
-    for (const uint8_t key :
-         {platform::input::DIK_L, platform::input::DIK_E, platform::input::DIK_N, platform::input::DIK_A}) {
-        typeKey(key);
-    }
-    readOverlays();
-    clickOn(L"NP_OKButton");
+    ASSERT_NO_FATAL_FAILURE(makeNewProfile());
     readOverlays();
     Solitaire::ProfilManager& profiles = Solitaire::ProfilManager::getInstance();
     ASSERT_NE(profiles.getActiveProfil(), nullptr);
@@ -278,8 +270,7 @@ TEST_F(FullRunGlTest, APlayerFromTheFirstStartToTheReloadedProfile) {
     ASSERT_EQ(activeMenu(), "HAUPTMENU");
 
     // A free game with a typed game number.
-    clickThrough(L"HM_FreiesSpiel");
-    ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
+    ASSERT_NO_FATAL_FAILURE(openFreeGames());
     Solitaire::SolVariant* freeVariant = Solitaire::SolitaireManager::getInstance().getCurrentVariant();
     ASSERT_NE(freeVariant, nullptr) << "a variant is preselected";
     const std::wstring freeVariantName = freeVariant->getName();
@@ -287,13 +278,10 @@ TEST_F(FullRunGlTest, APlayerFromTheFirstStartToTheReloadedProfile) {
     const std::vector<Solitaire::SolVariant*> allVariants = Solitaire::SolitaireManager::getInstance().getAllVariants();
     const size_t freeVariantIndex =
         static_cast<size_t>(std::find(allVariants.begin(), allVariants.end(), freeVariant) - allVariants.begin());
-    clickOn(L"FG_SEED");
     // Game 12 of the preselected variant: the search finds its win.
-    for (const uint8_t key : {platform::input::DIK_1, platform::input::DIK_2}) typeKey(key);
+    chooseGameNumber({platform::input::DIK_1, platform::input::DIK_2});
     EXPECT_EQ(labelText(L"FG_SEED"), L"12");
-    clickThrough(L"FG_StartButton", 60);
-    ASSERT_EQ(activeMenu(), "INGAMEMENU");
-    settle(100);
+    ASSERT_NO_FATAL_FAILURE(dealChosenFreeGame());
     ASSERT_EQ(table().getStatus(), Solitaire::GAME_RUNNING);
     dealUntilWinnable();
     // The money comes along into the game (the free game's clock takes a
@@ -453,12 +441,9 @@ TEST_F(FullRunGlTest, APlayerFromTheFirstStartToTheReloadedProfile) {
 // menu it returns to and the variant's statistics say so alike.
 TEST_F(FullRunGlTest, AFreeGameLeftEarlyCountsAsPlayedOnEveryScreen) {
     startAsNewPlayer();
-    clickThrough(L"HM_FreiesSpiel");
-    ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
+    ASSERT_NO_FATAL_FAILURE(openFreeGames());
     const std::wstring playedNone = labelText(L"FG_STATISTIKEN_STARTED");
-    clickThrough(L"FG_StartButton", 60);
-    ASSERT_EQ(activeMenu(), "INGAMEMENU");
-    settle(100);
+    ASSERT_NO_FATAL_FAILURE(dealChosenFreeGame());
     ASSERT_NO_FATAL_FAILURE(endGameFromPauseMenu());
     ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
     const std::wstring playedOne = labelText(L"FG_STATISTIKEN_STARTED");
@@ -573,8 +558,7 @@ TEST_F(FullRunGlTest, TheStorysSkipButtonLiesClearOfTheMapsButtons) {
 // free game's list of two games has none, its longer list of variants one.
 TEST_F(FullRunGlTest, AScrollBarShowsAKnobOnlyWithSomethingToScroll) {
     startAsNewPlayer();
-    clickThrough(L"HM_FreiesSpiel");
-    ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
+    ASSERT_NO_FATAL_FAILURE(openFreeGames());
     const std::vector<uint32_t> shown = drawn();
     const uint32_t width = backBufferWidth();
     // The knob's gold in the bar of a panel.

@@ -24,12 +24,7 @@ protected:
     // window, and the first game's hints over the table ended, as for a
     // player who has followed them.
     void restingDealtTable() {
-        startAsNewPlayer();
-        clickThrough(L"HM_FreiesSpiel");
-        ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
-        clickThrough(L"FG_StartButton", 100);
-        ASSERT_EQ(activeMenu(), "INGAMEMENU");
-        settle(100);
+        ASSERT_NO_FATAL_FAILURE(startAsNewPlayerInAFreeGame(100));
         mouseAt(-1.0f, -1.0f);
         for (int i = 0; i < 20 && Orvo::TutorialManager::getInstance()->getActiveStrip() != nullptr; ++i) {
             Orvo::TutorialManager::getInstance()->stopStrip();

@@ -21,7 +21,6 @@
 #include "game/progress/profil.h"
 #include "game/progress/profil_file.h"
 #include "game/progress/profil_manager.h"
-#include "platform/input/key_codes.h"
 #include "platform/os/text.h"
 
 namespace {
@@ -133,15 +132,7 @@ TEST_F(ProfileNoticeGlTest, AFailingSaveIsToldOnce) {
     ASSERT_EQ(activeMenu(), "STARTMENU");
     frames(40);
     EXPECT_EQ(activeMenu(), "STARTMENU") << "nothing to tell at start";
-    clickOn(L"S_StartScreen");
-    frames(40);
-    ASSERT_EQ(activeMenu(), "NEUESPROFIL");
-    for (const uint8_t key :
-         {platform::input::DIK_L, platform::input::DIK_E, platform::input::DIK_N, platform::input::DIK_A}) {
-        typeKey(key);
-    }
-    readOverlays();
-    clickOn(L"NP_OKButton");
+    ASSERT_NO_FATAL_FAILURE(makeNewProfile());
     // The main menu's tutorials come first; the notice waits for them.
     for (int step = 0; step < 10 && activeMenu() != "PROFILE_NOTICE_MENU"; ++step) {
         readOverlays();
@@ -153,11 +144,8 @@ TEST_F(ProfileNoticeGlTest, AFailingSaveIsToldOnce) {
 
     // A quick save the player asks for is never reported as saved when
     // the file could not be written: the notice tells it again.
-    clickThrough(L"HM_FreiesSpiel");
-    ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
-    clickThrough(L"FG_StartButton", 60);
-    settle(100);
-    ASSERT_EQ(activeMenu(), "INGAMEMENU");
+    ASSERT_NO_FATAL_FAILURE(openFreeGames());
+    ASSERT_NO_FATAL_FAILURE(dealChosenFreeGame());
     clickOn(L"I_Save");
     frames(40);
     EXPECT_FALSE(menuActive(L"GAME_SAVED_MENU"));

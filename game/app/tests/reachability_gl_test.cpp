@@ -191,19 +191,16 @@ TEST_F(ReachabilityGlTest, AFreeGameShowsItsTutorialsAndMovesAnAchievement) {
     EXPECT_FALSE(player.needsTutorial(L"TUTORIALMENU")) << "the first tutorial box";
     EXPECT_FALSE(player.needsTutorial(L"HAUPTMENU"));
     EXPECT_TRUE(player.needsTutorial(L"FREIESSPIELMENU"));
-    clickThrough(L"HM_FreiesSpiel");
-    ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
+    ASSERT_NO_FATAL_FAILURE(openFreeGames());
     EXPECT_FALSE(player.needsTutorial(L"FREIESSPIELMENU"));
     const Solitaire::SolVariant* variant = Solitaire::SolitaireManager::getInstance().getCurrentVariant();
     ASSERT_NE(variant, nullptr);
     ASSERT_EQ(variant->startTutorial, L"KLONDIKE");
     EXPECT_TRUE(player.needsTutorial(L"KLONDIKE"));
-    clickThrough(L"FG_StartButton", 60);
-    ASSERT_EQ(activeMenu(), "INGAMEMENU");
+    ASSERT_NO_FATAL_FAILURE(dealChosenFreeGame());
     EXPECT_FALSE(player.needsTutorial(L"KLONDIKE"));
     EXPECT_FALSE(player.needsTutorial(L"INGAMEMENU_FG"));
 
-    settle(100);
     const double tips = achievement(L"TIPP_USED");
     // The tip button is free once its cooldown has run.
     Orvo::GUIWindow* tip = find(L"I_TIPP");
@@ -286,12 +283,7 @@ TEST_F(ReachabilityGlTest, EveryCampaignLevelOpenedFromTheMapShowsItsGameTutoria
 // clicked once, move their achievements. The game played to its end then
 // shows its evaluation.
 TEST_F(ReachabilityGlTest, TheUndoRedoAndShuffleButtonsMoveTheirAchievements) {
-    startAsNewPlayer();
-    clickThrough(L"HM_FreiesSpiel");
-    ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
-    clickThrough(L"FG_StartButton", 60);
-    ASSERT_EQ(activeMenu(), "INGAMEMENU");
-    settle(100);
+    ASSERT_NO_FATAL_FAILURE(startAsNewPlayerInAFreeGame());
     const char* const names[] = {"UNDO_USED", "UNDOSTART_USED", "REDO_USED", "REDOEND_USED", "SHUFFLE_USED"};
     std::vector<double> before;
     for (const char* name : names) before.push_back(achievement(platform::os::utf8ToWide(name)));

@@ -69,10 +69,8 @@ protected:
     // The free-game screen's preselected variant, game 12, dealt; the
     // tutorial that opens the game is left open over the table.
     void dealFreeGame() {
-        clickThrough(L"HM_FreiesSpiel");
-        ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
-        clickOn(L"FG_SEED");
-        for (const uint8_t key : {platform::input::DIK_1, platform::input::DIK_2}) typeKey(key);
+        ASSERT_NO_FATAL_FAILURE(openFreeGames());
+        chooseGameNumber({platform::input::DIK_1, platform::input::DIK_2});
         clickOn(L"FG_StartButton");
         frames(100);
     }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
@@ -209,18 +210,51 @@ protected:
             ASSERT_TRUE(texts->setLanguage(platform::os::utf8ToWide(language))) << language;
         }
         ASSERT_EQ(activeMenu(), "STARTMENU");
-        clickOn(L"S_StartScreen");
-        frames(40);
-        ASSERT_EQ(activeMenu(), "NEUESPROFIL");
-        for (const uint8_t key :
-             {platform::input::DIK_L, platform::input::DIK_E, platform::input::DIK_N, platform::input::DIK_A}) {
-            typeKey(key);
-        }
-        readOverlays();
-        clickOn(L"NP_OKButton");
+        ASSERT_NO_FATAL_FAILURE(makeNewProfile());
         readOverlays();
         ASSERT_NE(Solitaire::ProfilManager::getInstance().getActiveProfil(), nullptr);
         ASSERT_EQ(activeMenu(), "HAUPTMENU");
+    }
+
+    // From the start screen of a first start: the new-profile screen, the
+    // name "lena" typed and the pages over it read, its OK button clicked.
+    void makeNewProfile() {
+        clickOn(L"S_StartScreen");
+        frames(40);
+        ASSERT_EQ(activeMenu(), "NEUESPROFIL");
+        typeText({platform::input::DIK_L, platform::input::DIK_E, platform::input::DIK_N, platform::input::DIK_A});
+        readOverlays();
+        clickOn(L"NP_OKButton");
+    }
+    // The keys pressed and let go one after the other.
+    void typeText(std::initializer_list<uint8_t> keys) {
+        for (const uint8_t key : keys) typeKey(key);
+    }
+
+    // The free-game screen opened from the main menu.
+    void openFreeGames() {
+        clickThrough(L"HM_FreiesSpiel");
+        ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
+    }
+    // The game number typed into the free-game screen's number field.
+    void chooseGameNumber(std::initializer_list<uint8_t> digits) {
+        clickOn(L"FG_SEED");
+        typeText(digits);
+    }
+    // The free-game screen's chosen game dealt with its start button (given
+    // the frames to answer), and the table settled with the pages that come
+    // up over it read.
+    void dealChosenFreeGame(int startFrames = 60) {
+        clickThrough(L"FG_StartButton", startFrames);
+        ASSERT_EQ(activeMenu(), "INGAMEMENU");
+        settle(100);
+    }
+    // A new player's first free game: the preselected game of the
+    // free-game screen dealt and settled.
+    void startAsNewPlayerInAFreeGame(int startFrames = 60) {
+        ASSERT_NO_FATAL_FAILURE(startAsNewPlayer());
+        ASSERT_NO_FATAL_FAILURE(openFreeGames());
+        ASSERT_NO_FATAL_FAILURE(dealChosenFreeGame(startFrames));
     }
 
     // The campaign map opened from the main menu with the first chapter's

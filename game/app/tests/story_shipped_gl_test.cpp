@@ -87,6 +87,7 @@ protected:
         platform::os::setTickSource([this] { return ticks; });
         ASSERT_EQ(activeMenu(), "STARTMENU");
         clickOn(L"S_StartScreen");
+        ASSERT_EQ(activeMenu(), "NEUESPROFIL");
         frames(30);
         clickOn(L"NP_OKButton");
         clickOn(L"NP_OKButton");
@@ -144,17 +145,7 @@ protected:
 };
 
 TEST_F(StoryShippedGlTest, TheStoryPlaysOverTheMapFromTheFirstVisitToTheEndOfTheCampaign) {
-    startProgram();
-    // From here the program's clock runs with the frames.
-    platform::os::setTickSource([this] { return ticks; });
-    ASSERT_EQ(activeMenu(), "STARTMENU");
-    clickOn(L"S_StartScreen");
-    ASSERT_EQ(activeMenu(), "NEUESPROFIL");
-    frames(30);
-    clickOn(L"NP_OKButton");
-    clickOn(L"NP_OKButton");
-    readTutorials();
-    ASSERT_EQ(activeMenu(), "HAUPTMENU");
+    ASSERT_NO_FATAL_FAILURE(startAsNewPlayer());
     EXPECT_FALSE(unlocked(L"STORY_KAPITEL_0_START"));
 
     // The map opens; the first sequence starts with it and waits behind the

@@ -60,7 +60,7 @@ protected:
     // game number 7; the tutorial that opens it read.
     void deal(const std::wstring& kategorie, const std::wstring& game) {
         if (activeMenu() == "HAUPTMENU") {
-            clickThrough(L"HM_FreiesSpiel");
+            ASSERT_NO_FATAL_FAILURE(openFreeGames());
         }
         ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
         Solitaire::SolitaireManager& catalogue = Solitaire::SolitaireManager::getInstance();
@@ -68,8 +68,7 @@ protected:
         clickEntry(catalogue.getGameButtons(), game);
         ASSERT_NE(catalogue.getHighlightedGame(), nullptr);
         ASSERT_EQ(catalogue.getHighlightedGame()->getName(), game);
-        clickOn(L"FG_SEED");
-        typeKey(platform::input::DIK_7);
+        chooseGameNumber({platform::input::DIK_7});
         clickThrough(L"FG_StartButton", 100);
         ASSERT_EQ(activeMenu(), "INGAMEMENU");
         frames(60);

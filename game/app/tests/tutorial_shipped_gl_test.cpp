@@ -72,8 +72,7 @@ TEST_F(TutorialShippedGlTest, OneClickTooManyOnWeiterReachesNoWindowBelow) {
 // over the table; the table never hears it.
 TEST_F(TutorialShippedGlTest, ADoubleClickOnWeiterNeverReachesTheTableBelow) {
     startAsNewPlayer();
-    clickThrough(L"HM_FreiesSpiel");
-    ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
+    ASSERT_NO_FATAL_FAILURE(openFreeGames());
     clickOn(L"FG_StartButton");
     frames(10);
     ASSERT_EQ(activeMenu(), "TUTORIALMENU");

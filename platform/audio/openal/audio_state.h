@@ -6,6 +6,7 @@
 #include <AL/alc.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -19,6 +20,32 @@
 namespace platform::audio {
 namespace detail {
 
+// The bytes of a wave bank: held in memory, or left in the bank's file and
+// read from there as they are used. Read from the file, not mapped: a file
+// cut short while the game runs (another program writing it) then reads
+// short, and the wave ends early or is refused with a problem, where a
+// mapping's page past the new end would kill the program (SIGBUS).
+class WaveBankBytes {
+public:
+    WaveBankBytes(std::shared_ptr<const uint8_t> memory, std::size_t size);
+    // Takes the descriptor over; it is closed with the bytes.
+    WaveBankBytes(int descriptor, int64_t offset, std::size_t size);
+    ~WaveBankBytes();
+    WaveBankBytes(const WaveBankBytes&) = delete;
+    WaveBankBytes& operator=(const WaveBankBytes&) = delete;
+
+    std::size_t size() const { return size_; }
+    // Up to count bytes from position at into out; fewer past the end, or
+    // where the file has been cut short since.
+    std::size_t read(std::size_t at, void* out, std::size_t count) const;
+
+private:
+    std::shared_ptr<const uint8_t> memory_;
+    int descriptor_ = -1;
+    int64_t offset_ = 0;
+    std::size_t size_ = 0;
+};
+
 // A wave of a bank: its sound file's bytes within the bank's, and the OpenAL
 // buffer of its samples once a cue has used it. A long wave (music) is
 // streamed instead: it never gets a buffer of its own, and each cue playing
@@ -31,8 +58,8 @@ struct WaveData {
     uint32_t frames = 0;
     bool streamed = false;
     // Until decoded; a streamed wave keeps them while its bank lives.
-    std::shared_ptr<const uint8_t> bankBytes;  // owns the bank's bytes that encoded points into
-    const uint8_t* encoded = nullptr;
+    std::shared_ptr<const WaveBankBytes> bankBytes;
+    std::size_t encodedAt = 0;  // the sound file's place within the bank's bytes
     std::size_t encodedSize = 0;
     ~WaveData();
 };
@@ -43,9 +70,15 @@ struct WaveData {
 // there.
 bool decodeWaveSamples(WaveData& wave, std::string& error);
 
-// A wave's sound file read through libsndfile from memory.
+// A sound file whose samples end this far before the length its header
+// gives is damaged (cut short, or a broken Ogg stream); a few frames less
+// is an encoder's rounding and plays as it is.
+inline uint64_t shortfallAllowed(uint64_t frames) { return std::max<uint64_t>(frames / 64, 64); }
+
+// A wave's sound file read through libsndfile from its bank's bytes.
 struct MemorySoundFile {
-    const uint8_t* data = nullptr;
+    const WaveBankBytes* bytes = nullptr;
+    std::size_t start = 0;  // within the bank's bytes
     sf_count_t size = 0;
     sf_count_t pos = 0;
 };
