@@ -106,6 +106,13 @@ GUIWindow* GUISystem::findWindow(const std::wstring& name) const {
     return nullptr;
 }
 
+bool GUISystem::holdsWindow(const GUIWindow* window) const {
+    if (window == nullptr) return false;
+    const GUIWindow* root = window;
+    while (root->getParent() != nullptr) root = root->getParent();
+    return std::find(topLevel.begin(), topLevel.end(), root) != topLevel.end();
+}
+
 GUIWindow* GUISystem::findVorlage(const std::wstring& name) const {
     for (GUIWindow* w : vorlagen)
         if (GUIWindow* hit = w->findWindow(name)) return hit;

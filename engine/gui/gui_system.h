@@ -87,6 +87,10 @@ public:
     };
 
     GUIWindow* findWindow(const std::wstring& name) const;
+    // Whether the window belongs to one of the top-level trees (so that
+    // findWindow may find it): a window found once and kept is checked with
+    // this instead of a search of every tree by name.
+    bool holdsWindow(const GUIWindow* window) const;
     GUIWindow* findVorlage(const std::wstring& name) const;
     void getTopLevelWindows(GUIWindowList& out) const;
     void getAllWindows(GUIWindowList& out) const;

@@ -437,6 +437,8 @@ public:
     uint64_t getFramesPresented() const { return framesPresented; }
     // Frames that redrew only the part of the screen that changed.
     uint64_t getPartialFramesDrawn() const { return partialFramesDrawn; }
+    // Passes that drew the table themselves, no GUI window showing it.
+    uint64_t getTablesDrawnWithoutWindow() const { return tablesDrawnWithoutWindow; }
 
 private:
     // The engine's signals reach the virtual slots through these.
@@ -493,6 +495,8 @@ private:
     platform::math::Vector2 mousePosition() const;
     platform::math::Vector2 mappedMousePosition() const;
     void drawTableWithoutTableWindow();
+    // Whether a window of the GUI shows the table ("I_DRAW").
+    bool guiShowsTable();
     // Everything a frame shows, once; clipped to changedRect when given.
     void drawPass(const Orvo::MouseState& mouse, const Orvo::FRect* changedRect);
     void drawPauseOverlay();
@@ -676,12 +680,16 @@ private:
     Orvo::BaseSprite* gameSprite = nullptr;
     // Handed to the table renderer when no GUI window shows the table.
     Orvo::Ref<Orvo::GUIWindow> tableStandIn;
+    // The GUI window that shows the table, as last found: checked at each
+    // pass to be still in the GUI under its name, else looked up again.
+    Orvo::Ref<Orvo::GUIWindow> tableWindowFound;
     Orvo::XMLNode loadNode;
     // A quit message taken from the queue while no progress step looked:
     // the next progress step ends the loading.
     bool quitSeen = false;
     uint64_t framesPresented = 0;
     uint64_t partialFramesDrawn = 0;
+    uint64_t tablesDrawnWithoutWindow = 0;
     // The areas the frame being drawn redraws (kept for its capacity).
     std::vector<Orvo::PictureArea> changedAreas;
     uint64_t lastPictureStamp = 0;

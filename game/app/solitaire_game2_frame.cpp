@@ -413,13 +413,24 @@ void SolitaireGame2::drawPass(const Orvo::MouseState& mouse, const Orvo::FRect* 
 void SolitaireGame2::drawTableWithoutTableWindow() {
     // The table is drawn by its GUI window ("I_DRAW") once the controls are
     // wired; a GUI without that window still shows the running game.
-    if (!isMenuActive(L"INGAMEMENU") || guiSystem->findWindow(L"I_DRAW") != nullptr) return;
+    if (!isMenuActive(L"INGAMEMENU") || guiShowsTable()) return;
     if (!tableStandIn) tableStandIn = Orvo::Ref<Orvo::GUIWindow>::adopt(new Orvo::GUIWindow(std::wstring(L"TABLE")));
     Orvo::BaseSprite* sprite = Orvo::getGUISprite();
     if (sprite == nullptr) return;
+    ++tablesDrawnWithoutWindow;
     sprite->Begin(Orvo::D3DXSPRITE_ALPHABLEND);
     renderer.onTableWindowDrawn(*tableStandIn, true);
     sprite->End();
+}
+
+bool SolitaireGame2::guiShowsTable() {
+    static const std::wstring tableWindowName(L"I_DRAW");
+    // A window taken out of the GUI, renamed or replaced is noticed here:
+    // the one kept must still be in a tree under that name.
+    const Orvo::GUIWindow* kept = tableWindowFound.get();
+    if (kept != nullptr && kept->getName() == tableWindowName && guiSystem->holdsWindow(kept)) return true;
+    tableWindowFound = Orvo::Ref<Orvo::GUIWindow>(guiSystem->findWindow(tableWindowName));
+    return tableWindowFound != nullptr;
 }
 
 void SolitaireGame2::drawPauseOverlay() {

@@ -194,6 +194,23 @@ TEST_F(GuiTree, LookupsWalkDepthFirstAndFilterByName) {
     EXPECT_EQ(gui().findWindow(L"MENU_OK_LABEL"), ok->findWindow(L"MENU_OK_LABEL"));
     EXPECT_EQ(gui().findWindow(L"MENU_VORLAGE"), nullptr);
     EXPECT_EQ(gui().findVorlage(L"MENU_VORLAGE"), vorlage.get());
+
+    // What findWindow searches is what holdsWindow says is held.
+    GUIWindow* label = ok->findWindow(L"MENU_OK_LABEL");
+    Ref<GUIWindow> loose = makeWindow(L"LOOSE");
+    EXPECT_TRUE(gui().holdsWindow(menu));
+    EXPECT_TRUE(gui().holdsWindow(label)) << "a window deep in a tree";
+    EXPECT_FALSE(gui().holdsWindow(vorlage.get())) << "templates are not held";
+    EXPECT_FALSE(gui().holdsWindow(loose.get()));
+    EXPECT_FALSE(gui().holdsWindow(nullptr));
+    Ref<GUIWindow> kept(ok);
+    menu->removeChild(ok);
+    EXPECT_FALSE(gui().holdsWindow(ok)) << "a subtree taken out";
+    EXPECT_FALSE(gui().holdsWindow(label));
+    loose->addChild(ok);
+    EXPECT_FALSE(gui().holdsWindow(label)) << "a subtree under a window outside the GUI";
+    menu->addChild(ok);
+    EXPECT_TRUE(gui().holdsWindow(label)) << "put back";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/core/picture_changes.h"
@@ -153,4 +154,55 @@ TEST_F(PartialFrameGlTest, OnARestingTableOnlyChangedPartsAreDrawn) {
     EXPECT_GT(kept, pixels.size() * 9 / 10) << "a partial frame drew far outside the part that changed";
 }
 
+// The table is drawn by its GUI window; a GUI without that window still
+// shows the table, drawn by the frame itself. The frame keeps the window it
+// found, so a window taken out of the GUI, renamed or replaced must be
+// noticed at the next frame, and one put back must take over again.
+TEST_F(PartialFrameGlTest, TheFrameDrawsTheTableItselfExactlyWhileNoWindowShowsIt) {
+    ASSERT_NO_FATAL_FAILURE(restingDealtTable());
+    const Orvo::Ref<Orvo::GUIWindow> table(find(L"I_DRAW"));
+    ASSERT_NE(table, nullptr);
+    Orvo::GUIWindow* parent = table->getParent();
+    ASSERT_NE(parent, nullptr);
+    // Whether a whole frame drew the table without a window.
+    auto drawnWithoutWindow = [this] {
+        const uint64_t before = program().getTablesDrawnWithoutWindow();
+        Orvo::markPictureChanged();
+        drawn();
+        return program().getTablesDrawnWithoutWindow() != before;
+    };
+    EXPECT_FALSE(drawnWithoutWindow());
+    table->getOptions().visible = false;
+    EXPECT_FALSE(drawnWithoutWindow()) << "a hidden window still shows the table";
+    table->getOptions().visible = true;
+
+    const Orvo::Ref<Orvo::GUIWindow> stranger = Orvo::Ref<Orvo::GUIWindow>::adopt(new Orvo::GUIWindow(L"I_DRAW"));
+    struct Away {
+        const char* what;
+        std::function<void()> leave, comeBack;
+    };
+    const Away aways[] = {
+        {"taken out of the GUI", [&] { parent->removeChild(table.get()); }, [&] { parent->addChild(table.get()); }},
+        {"renamed", [&] { table->setName(L"I_DRAW_AWAY"); }, [&] { table->setName(L"I_DRAW"); }},
+        {"replaced by another window of that name",
+         [&] {
+             parent->removeChild(table.get());
+             parent->addChild(stranger.get());
+         },
+         [&] {
+             parent->removeChild(stranger.get());
+             parent->addChild(table.get());
+         }},
+    };
+    for (const Away& away : aways) {
+        SCOPED_TRACE(away.what);
+        away.leave();
+        const bool replaced = find(L"I_DRAW") != nullptr;
+        EXPECT_NE(drawnWithoutWindow(), replaced);
+        EXPECT_NE(drawnWithoutWindow(), replaced) << "at the second frame";
+        away.comeBack();
+        EXPECT_EQ(find(L"I_DRAW"), table.get());
+        EXPECT_FALSE(drawnWithoutWindow()) << "the window put back shows the table again";
+    }
+}
 }  // namespace
