@@ -52,7 +52,11 @@ namespace {
 constexpr uint32_t SOLFRAME_GREY = 0xFF808080u;
 constexpr uint32_t SOLFRAME_WHITE = 0xFFFFFFFFu;
 constexpr uint32_t SOLFRAME_PAUSE_SHADE = 0xA0000000u;
-constexpr uint32_t SOLFRAME_TARGET_AND_DEPTH = platform::gfx::CLEAR_TARGET | platform::gfx::CLEAR_ZBUFFER;
+constexpr uint32_t SOLFRAME_TARGET_DEPTH_STENCIL =
+    platform::gfx::CLEAR_TARGET | platform::gfx::CLEAR_ZBUFFER | platform::gfx::CLEAR_STENCIL;
+// The value a GUI tree clears the stencil to before its clipping windows
+// write their bits.
+constexpr uint32_t SOLFRAME_GUI_STENCIL = 1;
 constexpr int32_t SOLFRAME_ALL_RENDER_FLAGS = -1;
 constexpr uint32_t SOLFRAME_CENTRED_TEXT = 5;  // horizontally and vertically centred
 constexpr uint32_t SOLFRAME_CURSOR_FLAGS = 5;
@@ -396,7 +400,10 @@ void SolitaireGame2::render() {
 
 void SolitaireGame2::drawPass(const Orvo::MouseState& mouse, const Orvo::FRect* changedRect) {
     platform::gfx::Device* device = d3dInterface->getDevice();
-    device->clear(0, nullptr, SOLFRAME_TARGET_AND_DEPTH, SOLFRAME_GREY, 1.0f, 0);
+    // The stencil is cleared with the rest, to the value the GUI's trees
+    // start from: the first tree then finds it clean and leaves out a clear
+    // of its own, unless the table wrote a stencil bit in between.
+    device->clear(0, nullptr, SOLFRAME_TARGET_DEPTH_STENCIL, SOLFRAME_GREY, 1.0f, SOLFRAME_GUI_STENCIL);
     // In this order, each finished before the next: the table, the GUI (the
     // table's windows draw the table in their place among the windows, with
     // the GUI's sprite), the pause overlay and the cursor over everything.
