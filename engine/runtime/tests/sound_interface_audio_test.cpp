@@ -82,7 +82,28 @@ protected:
 
     double level(double seconds = 0.05) { return audio_test::levels(render(seconds)).both(); }
 
+    // Plays "LOOP" with its stops counted in loopStops, and checks that it
+    // is heard.
+    PlayingSoundCue* playCountedLoop() {
+        PlayingSoundCue* cue = bank->playCue(L"LOOP", true);
+        if (!cue) return nullptr;
+        cue->stopped.connect(&loopStopCounter, &Counter::on);
+        EXPECT_GT(level(0.5), 0.05);
+        return cue;
+    }
+
+    // Renders and updates for up to the track's twelve seconds, until the
+    // loop's stop is counted.
+    void updateUntilStopped() {
+        for (int update = 0; update < 12 * 50 && loopStops == 0; ++update) {
+            render(0.02);
+            sound->update();
+        }
+    }
+
     Soundbank* bank = nullptr;
+    int loopStops = 0;
+    Counter loopStopCounter{loopStops};
 };
 
 TEST_F(SoundInterfaceTest, LoadsTheDescriptionKindByKind) {
@@ -284,17 +305,10 @@ TEST_F(SoundInterfaceTest, AMusicTrackThatBreaksOffStopsAndIsLogged) {
     write("waves.swb", audio_test::waveBank("Waves", {{"tone", track}, {"blip", audio_test::sineWav(880.0f, 0.05f)}}));
     MyLogger_buff::getInstance().setOutputPriority(200, LOG_MASK_ALL);
     start();
-    PlayingSoundCue* cue = bank->playCue(L"LOOP", true);
+    PlayingSoundCue* cue = playCountedLoop();
     ASSERT_NE(cue, nullptr);
-    int stops = 0;
-    Counter counter(stops);
-    cue->stopped.connect(&counter, &Counter::on);
-    EXPECT_GT(level(0.5), 0.05);
-    for (int update = 0; update < 12 * 50 && stops == 0; ++update) {
-        render(0.02);
-        sound->update();
-    }
-    EXPECT_EQ(stops, 1);
+    updateUntilStopped();
+    EXPECT_EQ(loopStops, 1);
     EXPECT_TRUE(cue->isStopped());
     EXPECT_EQ(sound->getEngine()->getFreeVoiceCount(), sound->getEngine()->getVoiceCount());
     sound->update();
@@ -317,20 +331,13 @@ TEST_F(SoundInterfaceTest, AWaveBankFileCutShortWhileItsMusicPlaysStopsTheTrackA
     write("waves.swb", waves);
     MyLogger_buff::getInstance().setOutputPriority(200, LOG_MASK_ALL);
     start();
-    PlayingSoundCue* cue = bank->playCue(L"LOOP", true);
+    PlayingSoundCue* cue = playCountedLoop();
     ASSERT_NE(cue, nullptr);
-    int stops = 0;
-    Counter counter(stops);
-    cue->stopped.connect(&counter, &Counter::on);
-    EXPECT_GT(level(0.5), 0.05);
 
     // A third of the track is left; the effect after it is gone.
     std::filesystem::resize_file(folder / "waves.swb", waves.size() / 3);
-    for (int update = 0; update < 12 * 50 && stops == 0; ++update) {
-        render(0.02);
-        sound->update();
-    }
-    EXPECT_EQ(stops, 1);
+    updateUntilStopped();
+    EXPECT_EQ(loopStops, 1);
     EXPECT_TRUE(cue->isStopped());
     EXPECT_EQ(bank->playCue(L"BLIP", true), nullptr);
     sound->update();
