@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -128,9 +129,8 @@ struct IngameDisplayMemo {
     uint64_t lookups = 0;
     // The money display's number with its digits grouped, made again only
     // when the whole number changes.
-    int64_t groupedValue = 0;
+    std::optional<int64_t> groupedValue;
     std::wstring groupedText;
-    bool groupedMade = false;
     // A goal display's text id with "_GOAL" added, built in place.
     std::wstring goalTextId;
 };

@@ -394,10 +394,9 @@ void SolitaireGame2::updateGameDisplay() {
     }
     if (Orvo::GUILabel* label = ingameLabelOf(points2Window)) {
         const auto money = static_cast<int64_t>(kartenmanager->getShownMoney());
-        if (!ingameDisplayMemo.groupedMade || ingameDisplayMemo.groupedValue != money) {
+        if (ingameDisplayMemo.groupedValue != money) {
             ingameDisplayMemo.groupedText = groupedNumber(money);
             ingameDisplayMemo.groupedValue = money;
-            ingameDisplayMemo.groupedMade = true;
         }
         ingameFill(ingameDisplayMemo, label, label->getTextId(), ingameDisplayMemo.groupedText);
     }

@@ -84,8 +84,7 @@ sf_count_t memoryTell(void* user) { return static_cast<MemoryFile*>(user)->pos; 
 
 }  // namespace
 
-detail::WaveBankBytes::WaveBankBytes(std::shared_ptr<const uint8_t> memory, std::size_t size)
-    : memory_(std::move(memory)), size_(memory_ ? size : 0) {}
+detail::WaveBankBytes::WaveBankBytes(std::vector<uint8_t> memory) : memory_(std::move(memory)), size_(memory_.size()) {}
 
 detail::WaveBankBytes::WaveBankBytes(int descriptor, int64_t offset, std::size_t size)
     : descriptor_(descriptor), offset_(offset), size_(descriptor >= 0 && offset >= 0 ? size : 0) {}
@@ -97,8 +96,8 @@ detail::WaveBankBytes::~WaveBankBytes() {
 std::size_t detail::WaveBankBytes::read(std::size_t at, void* out, std::size_t count) const {
     if (at >= size_) return 0;
     count = std::min(count, size_ - at);
-    if (memory_) {
-        std::memcpy(out, memory_.get() + at, count);
+    if (descriptor_ < 0) {
+        std::memcpy(out, memory_.data() + at, count);
         return count;
     }
     std::size_t got = 0;
@@ -199,16 +198,9 @@ uint16_t WaveBank::getWaveIndex(const std::string& name) const {
 }
 
 std::shared_ptr<WaveBank> Engine::createWaveBank(const uint8_t* data, std::size_t size, std::string* error) {
-    auto copy = std::make_shared<std::vector<uint8_t>>();
-    if (data && size > 0) copy->assign(data, data + size);
-    const uint8_t* start = copy->data();
-    const std::size_t copied = copy->size();
-    return createWaveBank(std::shared_ptr<const uint8_t>(std::move(copy), start), copied, error);
-}
-
-std::shared_ptr<WaveBank> Engine::createWaveBank(std::shared_ptr<const uint8_t> bytes, std::size_t size,
-                                                 std::string* error) {
-    return makeWaveBank(std::make_shared<const detail::WaveBankBytes>(std::move(bytes), size), error);
+    std::vector<uint8_t> copy;
+    if (data && size > 0) copy.assign(data, data + size);
+    return makeWaveBank(std::make_shared<const detail::WaveBankBytes>(std::move(copy)), error);
 }
 
 std::shared_ptr<WaveBank> Engine::createWaveBankFromFile(int descriptor, int64_t offset, std::size_t size,

@@ -191,14 +191,10 @@ public:
     // damaged input. Its name becomes known to sound banks. The bank keeps
     // the bytes and decodes a wave's samples when a cue first uses it, so
     // waves nobody plays hold no samples; a wave longer than the streaming
-    // threshold is decoded piece by piece by each cue that plays it. The
-    // first form copies the bytes.
+    // threshold is decoded piece by piece by each cue that plays it. This
+    // form copies the bytes.
     std::shared_ptr<WaveBank> createWaveBank(const uint8_t* data, std::size_t size, std::string* error = nullptr);
-    // The second keeps `size` bytes at `bytes` alive through the pointer's
-    // owner while a wave needs them.
-    std::shared_ptr<WaveBank> createWaveBank(std::shared_ptr<const uint8_t> bytes, std::size_t size,
-                                             std::string* error = nullptr);
-    // The third leaves the bytes in the file: `size` bytes from `offset` of
+    // This one leaves the bytes in the file: `size` bytes from `offset` of
     // the open `descriptor`, which the bank takes over (closed when no wave
     // needs it any more, and on failure). Only what a wave decodes is read,
     // when it is decoded, so a large bank of music sits neither in the heap

@@ -27,7 +27,7 @@ namespace detail {
 // mapping's page past the new end would kill the program (SIGBUS).
 class WaveBankBytes {
 public:
-    WaveBankBytes(std::shared_ptr<const uint8_t> memory, std::size_t size);
+    explicit WaveBankBytes(std::vector<uint8_t> memory);
     // Takes the descriptor over; it is closed with the bytes.
     WaveBankBytes(int descriptor, int64_t offset, std::size_t size);
     ~WaveBankBytes();
@@ -40,7 +40,7 @@ public:
     std::size_t read(std::size_t at, void* out, std::size_t count) const;
 
 private:
-    std::shared_ptr<const uint8_t> memory_;
+    std::vector<uint8_t> memory_;  // when there is no descriptor
     int descriptor_ = -1;
     int64_t offset_ = 0;
     std::size_t size_ = 0;
