@@ -947,15 +947,18 @@ private:
             (w0 * 0x9E37'79B9'7F4A'7C15ull) ^ (w1 * 0xC2B2'AE3D'27D4'EB4Full) ^ (w2 * 0x1656'67B1'9E37'79F9ull) ^ bytes;
         NameSlot& slot = names_[static_cast<std::size_t>((mixed * 0x9E37'79B9'7F4A'7C15ull) >> 57)];
         if (slot.key.bytes == bytes && slot.key.words[0] == w0 && slot.key.words[1] == w1 && slot.key.words[2] == w2) {
-            return slot.text;
+            // Most names are kept ones: their copy needs no look at the
+            // block's flags, which the slot already knows.
+            return slot.kept ? XMLText::shareKept(slot.text) : slot.text;
         }
         NameKey key;
         key.bytes = static_cast<uint32_t>(bytes);
         key.words[0] = w0;
         key.words[1] = w1;
         key.words[2] = w2;
-        slot.key = key;
         slot.text = makeNewName(name);
+        slot.kept = slot.text.isKept();
+        slot.key = key;
         return slot.text;
     }
 
@@ -1004,6 +1007,7 @@ private:
     struct NameSlot {
         NameKey key;
         XMLText text;
+        bool kept = false;
     };
 
     View text_;

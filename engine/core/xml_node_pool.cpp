@@ -340,14 +340,16 @@ void XMLObjectReleaser::flush() noexcept {
 // ----------------------------------------------------------- XMLReadingArena
 
 XMLReadingArena::XMLReadingArena() {
+    static_assert(GRAIN == XML_POOL_GRAIN && SMALLEST == XML_POOL_SMALLEST_OBJECT);
     if (ORVO_XML_POOL_BYPASS) return;
     XMLReadingSlot& slot = xmlReadingSlot();
+    void* page = nullptr;
     {
         std::lock_guard lock(slot.mutex);
-        page_ = slot.page;  // the slot's hold becomes this arena's
+        page = slot.page;  // the slot's hold becomes this arena's
         slot.page = nullptr;
     }
-    if (page_) reserve();
+    if (page) take(page);
 }
 
 XMLReadingArena::~XMLReadingArena() {
@@ -366,6 +368,15 @@ XMLReadingArena::~XMLReadingArena() {
     if (page) xmlObjectPool().dropReading(page, 1);
 }
 
+// Makes a page, whose hold the arena has, its current one.
+void XMLReadingArena::take(void* page) {
+    auto* held = static_cast<XMLPoolPage*>(page);
+    page_ = held;
+    bump_ = held->bump;
+    end_ = held->end;
+    reserve();
+}
+
 // The page counts every block it may still hand out at once, and gives
 // back what it did not hand out when it is left, rather than counting each
 // block as it is made.
@@ -374,31 +385,26 @@ void XMLReadingArena::reserve() {
     reserved_ = XML_POOL_READING_MAX_BLOCKS;
 }
 
-// Gives back the unused reservation; the arena's own hold remains.
+// Gives back the unused reservation and brings the page's mark up to date;
+// the arena's own hold remains.
 void XMLReadingArena::leave() {
-    if (reserved_ > 0) xmlObjectPool().dropReading(static_cast<XMLPoolPage*>(page_), reserved_);
+    auto* page = static_cast<XMLPoolPage*>(page_);
+    page->bump = bump_;
+    bump_ = end_ = nullptr;
+    if (reserved_ > 0) xmlObjectPool().dropReading(page, reserved_);
     reserved_ = 0;
 }
 
-void* XMLReadingArena::allocate(std::size_t size) {
+void* XMLReadingArena::allocateOnNewPage(std::size_t size) {
     if (ORVO_XML_POOL_BYPASS || size > XML_POOL_MAX_BLOCK) return allocateXMLObject(size);
-    const std::size_t bytes =
-        (std::max(size, XML_POOL_SMALLEST_OBJECT) + XML_POOL_GRAIN - 1) / XML_POOL_GRAIN * XML_POOL_GRAIN;
-    auto* page = static_cast<XMLPoolPage*>(page_);
-    if (!page || page->bump + bytes > page->end) {
-        if (page) {
-            leave();
-            xmlObjectPool().dropReading(page, 1);
-            page_ = nullptr;
-        }
-        page = xmlObjectPool().takeReadingPage(1);
-        page_ = page;
-        reserve();
+    if (page_) {
+        auto* page = static_cast<XMLPoolPage*>(page_);
+        leave();
+        page_ = nullptr;
+        xmlObjectPool().dropReading(page, 1);
     }
-    void* block = page->bump;
-    page->bump += bytes;
-    --reserved_;  // every block takes at least the smallest object's room, so the reservation lasts
-    return block;
+    take(xmlObjectPool().takeReadingPage(1));
+    return allocate(size);
 }
 
 std::size_t xmlPoolPageCount() {

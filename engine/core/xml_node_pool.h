@@ -71,14 +71,37 @@ public:
     XMLReadingArena& operator=(const XMLReadingArena&) = delete;
     ~XMLReadingArena();
 
-    // Aligned to 8 bytes; released through releaseXMLObject.
-    void* allocate(std::size_t size);
+    // Aligned to 8 bytes; released through releaseXMLObject. Inline: a
+    // reading asks for one block per node, attribute and value, and most
+    // of them are the next bytes of the current page.
+    void* allocate(std::size_t size) {
+        const std::size_t bytes = (size < SMALLEST ? SMALLEST : size + (GRAIN - 1)) & ~(GRAIN - 1);
+        if (size <= XML_POOL_MAX_BLOCK && bytes <= static_cast<std::size_t>(end_ - bump_)) {
+            void* block = bump_;
+            bump_ += bytes;
+            // Every block takes at least the smallest object's room, so the
+            // reservation lasts to the page's end.
+            --reserved_;
+            return block;
+        }
+        return allocateOnNewPage(size);
+    }
 
 private:
+    static constexpr std::size_t GRAIN = 8;
+    static constexpr std::size_t SMALLEST = 16;
+
+    void* allocateOnNewPage(std::size_t size);
+    void take(void* page);
     void reserve();
     void leave();
 
     void* page_ = nullptr;
+    // The current page's free bytes while the arena holds it (the page's
+    // own mark is brought up to date when the arena lets go of it); both
+    // null without a page, and always under the address sanitizer.
+    char* bump_ = nullptr;
+    char* end_ = nullptr;
     uint32_t reserved_ = 0;
 };
 

@@ -149,6 +149,11 @@ public:
         text.block_ = block;
         return text;
     }
+    // A name kept for the life of the process: its copies count nothing.
+    bool isKept() const noexcept { return block_ && (block_->size & KEPT_FLAG) != 0; }
+    // A copy of a text isKept() said true of, made without reading its
+    // block again.
+    static XMLText shareKept(const XMLText& kept) noexcept { return adopt(kept.block_); }
     // True when both share one block (for tests).
     bool sharesBlockWith(const XMLText& other) const noexcept { return block_ && block_ == other.block_; }
 
