@@ -651,5 +651,79 @@ TEST_F(SpriteBatchTest, QueuedSpritesKeepTheirTexturesAliveUntilDrawn) {
         for (uint32_t i = 0; i < 12; ++i) EXPECT_EQ(p[row * WIDTH + i] & 0xFFFFFFu, colours[i]) << i << "," << row;
 }
 
+// A picture whose lower levels the device builds (as every picture loaded
+// from a file) holds level 0 alone while it is drawn at its size or larger,
+// and gets its levels when a quad first draws it smaller: the pixels are
+// those of the same picture with its levels made at once.
+TEST_F(SpriteBatchTest, APictureGetsItsLowerLevelsWhenFirstDrawnSmaller) {
+    // A checkerboard: level 0 is red and blue texels, level 1 their blend.
+    std::vector<uint32_t> texels(16 * 16);
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 0; x < 16; ++x) texels[y * 16 + x] = (x + y) % 2 ? 0xFFFF0000u : 0xFF0000FFu;
+    auto picture = [&](bool levelsAtOnce) {
+        DeviceTexturePtr t;
+        EXPECT_EQ(device->createTexture(16, 16, 1, gfx::USAGE_AUTOGENMIPMAP, gfx::FMT_A8R8G8B8, gfx::POOL_MANAGED, t),
+                  0);
+        gfx::LockedRect locked;
+        EXPECT_EQ(t->lockRect(0, locked, nullptr, 0), 0);
+        for (uint32_t y = 0; y < 16; ++y)
+            std::memcpy(static_cast<uint8_t*>(locked.bits) + y * locked.pitch, &texels[size_t(y) * 16], 16 * 4);
+        EXPECT_EQ(t->unlockRect(0), 0);
+        if (levelsAtOnce) t->generateMipSubLevels();
+        return t;
+    };
+    const Rect source{0, 0, 16, 16};
+    struct Step {
+        const char* what;
+        std::vector<Vector2> scales;  // one quad each, all in one batch
+        float rotation;
+        bool levels;
+    };
+    const Step steps[] = {
+        {"at its size", {{1, 1}}, 0.0f, false},
+        {"larger, and mirrored", {{2, 3}, {-1, 1}}, 0.0f, false},
+        {"turned", {{1, 1}}, std::numbers::pi_v<float> / 2, true},
+        {"narrower only", {{0.75f, 1}}, 0.0f, true},
+        {"at its size beside a smaller quad", {{1, 1}, {0.5f, 0.5f}}, 0.0f, true},
+        {"smaller", {{0.5f, 0.5f}}, 0.0f, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        std::vector<uint32_t> drawn[2];
+        for (bool levelsAtOnce : {false, true}) {
+            DeviceTexturePtr t = picture(levelsAtOnce);
+            clear();
+            ASSERT_TRUE(batcher->Begin(0));
+            float x = 40;
+            for (const Vector2& scale : step.scales) {
+                const Vector2 at{x, 40}, centre{0, 0};
+                ASSERT_TRUE(batcher->DrawSprite2D(t, &source, &scale, &centre, step.rotation, &at, nullptr));
+                x += 60;
+            }
+            batcher->End();
+            if (!levelsAtOnce) {
+                EXPECT_EQ(t->lowerLevelsMade(), step.levels);
+            }
+            drawn[levelsAtOnce] = pixels();
+        }
+        EXPECT_TRUE(drawn[0] == drawn[1]);
+    }
+
+    // Level 0 drawn larger first, smaller later: the levels come then and
+    // hold the blend.
+    DeviceTexturePtr t = picture(false);
+    for (float scale : {4.0f, 0.125f}) {
+        clear();
+        ASSERT_TRUE(batcher->Begin(0));
+        const Vector2 scaling{scale, scale}, at{0, 0};
+        ASSERT_TRUE(batcher->DrawSprite2D(t, &source, &scaling, nullptr, 0.0f, &at, nullptr));
+        batcher->End();
+        EXPECT_EQ(t->lowerLevelsMade(), scale < 1.0f);
+    }
+    const uint32_t blend = pixel(0, 0);
+    EXPECT_NEAR(int(blend >> 16 & 255), 128, 2);
+    EXPECT_NEAR(int(blend & 255), 128, 2);
+}
+
 }  // namespace
 }  // namespace resourcetest
