@@ -90,8 +90,7 @@ Result Texture::create(const std::shared_ptr<detail::GlContextState>& context, R
     glActiveTexture(detail::SCRATCH_TEXTURE_UNIT);
     glBindTexture(target, texture->name_);
     glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
-    texture->storedLevels_ = texture->lowerLevelsOnDemand() ? 1 : texture->allocatedLevels_;
-    glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, GLint(texture->storedLevels_ - 1));
+    glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, GLint(texture->allocatedLevels_ - 1));
     if (!info->depth) glTexParameteriv(target, GL_TEXTURE_SWIZZLE_RGBA, gl.swizzle);
     glBindTexture(target, 0);
     if (usage & (USAGE_RENDERTARGET | USAGE_DEPTHSTENCIL)) {
@@ -109,35 +108,9 @@ Result Texture::create(const std::shared_ptr<detail::GlContextState>& context, R
     return RESULT_OK;
 }
 
-bool Texture::lowerLevelsOnDemand() const {
-    return type_ == RTYPE_TEXTURE && (usage_ & USAGE_AUTOGENMIPMAP) &&
-           !(usage_ & (USAGE_RENDERTARGET | USAGE_DEPTHSTENCIL)) && !formatInfo(format_)->compressed &&
-           allocatedLevels_ > 1;
-}
-
 void Texture::makeStorage() {
     if (storageMade_ || context_.expired()) return;
     storageMade_ = true;
-    makeLevelStorage(0, storedLevels_);
-}
-
-void Texture::makeLowerLevels() {
-    if (storedLevels_ >= allocatedLevels_ || context_.expired()) return;
-    makeStorage();
-    const uint32_t first = storedLevels_;
-    storedLevels_ = allocatedLevels_;
-    makeLevelStorage(first, allocatedLevels_);
-    GLenum target = glTarget();
-    glActiveTexture(detail::SCRATCH_TEXTURE_UNIT);
-    glBindTexture(target, name_);
-    glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, GLint(allocatedLevels_ - 1));
-    glBindTexture(target, 0);
-    // The new levels are built from level 0 before they are sampled.
-    mipsDirty_ = true;
-    allGpuDefined_ = false;
-}
-
-void Texture::makeLevelStorage(uint32_t first, uint32_t end) {
     detail::GlFormat gl;
     detail::glFormatOf(format_, gl);
     const FormatInfo* info = formatInfo(format_);
@@ -147,7 +120,7 @@ void Texture::makeLevelStorage(uint32_t first, uint32_t end) {
     // Storage without content: each level gets its texels at its first use.
     PixelStore store(0, 0);
     for (uint32_t face = 0; face < faces_; ++face)
-        for (uint32_t l = first; l < end; ++l) {
+        for (uint32_t l = 0; l < allocatedLevels_; ++l) {
             const Level& lv = *level(l, face);
             GLenum ft = faceTarget(type_, face);
             if (info->compressed)
@@ -166,7 +139,7 @@ void Texture::makeLevelStorage(uint32_t first, uint32_t end) {
         uint8_t texel[16];
         std::fill(std::begin(texel), std::end(texel), context->storageFill);
         for (uint32_t face = 0; face < faces_; ++face)
-            for (uint32_t l = first; l < end; ++l) {
+            for (uint32_t l = 0; l < allocatedLevels_; ++l) {
                 const Level& lv = *level(l, face);
                 glClearTexSubImage(name_, GLint(l), 0, 0, GLint(type_ == RTYPE_CUBETEXTURE ? face : 0),
                                    GLsizei(lv.width), GLsizei(lv.height), GLsizei(lv.depth), gl.format, gl.type, texel);
@@ -202,7 +175,7 @@ void Texture::markGpuLevelWholeWritten(uint32_t l, CubeFace face, bool whole) {
 
 void Texture::prepareGpuLevel(uint32_t l, CubeFace face) {
     makeStorage();
-    Level* lv = l < storedLevels_ ? level(l, face) : nullptr;
+    Level* lv = level(l, face);
     if (!lv || lv->gpuDefined || context_.expired()) return;
     if (lv->bytes.empty()) {
         zeroGpuLevel(face, l);
@@ -433,7 +406,6 @@ void Texture::markGpuNewer(uint32_t l, CubeFace face) {
 
 void Texture::generateMipSubLevels() {
     if (allocatedLevels_ <= 1 || context_.expired() || formatInfo(format_)->compressed) return;
-    makeLowerLevels();
     for (uint32_t face = 0; face < faces_; ++face) prepareGpuLevel(0, CubeFace(face));
     GLenum target = glTarget();
     glActiveTexture(detail::SCRATCH_TEXTURE_UNIT);
@@ -452,19 +424,16 @@ void Texture::generateMipSubLevels() {
 
 void Texture::prepareForSampling() {
     makeStorage();
-    // Sampled smaller than its texels (or maybe so): the lower levels are
-    // needed from now on.
-    if (!sampledUnminified_) makeLowerLevels();
     if (!allGpuDefined_) {
         for (uint32_t face = 0; face < faces_; ++face)
-            for (uint32_t l = 0; l < storedLevels_; ++l) {
+            for (uint32_t l = 0; l < allocatedLevels_; ++l) {
                 // Lower levels that the device builds come from level 0.
                 if (l > 0 && mipsDirty_) continue;
                 prepareGpuLevel(l, CubeFace(face));
             }
-        allGpuDefined_ = !mipsDirty_ && storedLevels_ == allocatedLevels_;
+        allGpuDefined_ = !mipsDirty_;
     }
-    if (mipsDirty_ && storedLevels_ > 1) generateMipSubLevels();
+    if (mipsDirty_) generateMipSubLevels();
 }
 
 std::shared_ptr<Surface> Texture::getSurfaceLevel(uint32_t l) {

@@ -71,15 +71,6 @@ public:
     uint32_t glTarget() const;
     // Called before the texture is sampled: regenerates pending mip levels.
     void prepareForSampling();
-    // A texture whose lower levels the device builds (AUTOGENMIPMAP, not a
-    // target) gets their storage only when first sampled while it may be
-    // drawn smaller than its texels: until then it holds level 0 alone, and
-    // sampling reads level 0 as it would with the levels there. Whoever
-    // knows that the coming draws map each texel onto at least a pixel in
-    // both directions (a 2D sprite not scaled down) says so around them.
-    void setSampledUnminified(bool unminified) { sampledUnminified_ = unminified; }
-    // Whether the lower levels have storage (for tests and diagnostics).
-    bool lowerLevelsMade() const { return storedLevels_ == allocatedLevels_; }
     // The GPU copy of a level changed (rendered to, copied into).
     void markGpuNewer(uint32_t level, CubeFace face = FACE_POSITIVE_X);
     // Before the GPU reads a level or draws into part of it: a level never
@@ -121,13 +112,8 @@ private:
     void readBack(uint32_t face, uint32_t level);
     void upload(uint32_t face, uint32_t level, const Box& box);
     size_t levelBytes(const Level& lv) const;
-    // Makes the GL storage (without content) when not yet made: of every
-    // level, or of level 0 alone while the lower levels wait for their use.
+    // Makes the GL storage of every level (without content) when not yet made.
     void makeStorage();
-    bool lowerLevelsOnDemand() const;
-    // Storage of the lower levels not made yet; they are built before use.
-    void makeLowerLevels();
-    void makeLevelStorage(uint32_t first, uint32_t end);
     // Makes the CPU copy of a level (zeros) when it has none yet.
     void makeCpuCopy(Level& lv);
     void zeroGpuLevel(uint32_t face, uint32_t level);
@@ -140,13 +126,10 @@ private:
     uint32_t width_ = 0, height_ = 0, depth_ = 1;
     uint32_t levelCount_ = 1;
     uint32_t allocatedLevels_ = 1;
-    // Levels with GL storage (from level 0 on).
-    uint32_t storedLevels_ = 1;
     uint32_t faces_ = 1;
     uint32_t name_ = 0;
     bool mipsDirty_ = false;
     bool storageMade_ = false;
-    bool sampledUnminified_ = false;
     // Every level has content on the GPU (sampling need not look at each).
     bool allGpuDefined_ = false;
     std::vector<Level> levels_;  // face-major: face * allocatedLevels_ + level

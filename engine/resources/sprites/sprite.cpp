@@ -1,7 +1,6 @@
 #include "engine/resources/sprites/sprite.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
@@ -267,9 +266,6 @@ bool Sprite::DrawSprite2D(const DeviceTexturePtr& texture, const Rect* source, c
     }
     quad.texture = texture.get();
     quad.held = hold(texture);
-    // Kept straight and each texel at least a pixel wide and high: only
-    // level 0 is sampled.
-    quad.minified = !(m.b == 0.0f && m.c == 0.0f && std::abs(m.a) >= 1.0f && std::abs(m.d) >= 1.0f);
     if (batchFlags_ & SPRITE_IMMEDIATE) {
         flush(true);
         list2D_.clear();
@@ -448,16 +444,6 @@ void Sprite::drawQuadList(std::vector<SpriteQuad>& list, const std::string& tech
         for (uint32_t k = 0; k < slots.size() && k < MAX_TEXTURE_SLOTS; ++k)
             e->setTexture(textureParameters[k], held_[slotHolders[k]]);
         e->commitChanges();
-        // A texture none of whose quads here is drawn smaller needs no lower
-        // levels for this draw.
-        bool unminified[MAX_TEXTURE_SLOTS] = {};
-        for (uint32_t k = 0; k < slots.size() && k < MAX_TEXTURE_SLOTS; ++k) unminified[k] = true;
-        for (uint32_t q = 0; q < length; ++q) {
-            const SpriteQuad& quad = list[groupStart + q];
-            if (quad.minified && quad.slot < MAX_TEXTURE_SLOTS) unminified[quad.slot] = false;
-        }
-        for (uint32_t k = 0; k < slots.size() && k < MAX_TEXTURE_SLOTS; ++k)
-            if (unminified[k]) slots[k]->setSampledUnminified(true);
         for (uint32_t p = 0; p < passes; ++p) {
             e->beginPass(p);
             d->drawIndexedPrimitive(gfx::PT_TRIANGLELIST, 0, writePosition_ * 4, length * 4, writePosition_ * 6,
@@ -465,7 +451,6 @@ void Sprite::drawQuadList(std::vector<SpriteQuad>& list, const std::string& tech
             ++drawCount_;
             e->endPass();
         }
-        for (uint32_t k = 0; k < slots.size() && k < MAX_TEXTURE_SLOTS; ++k) slots[k]->setSampledUnminified(false);
         const uint32_t next = writePosition_ + length + 4;
         writePosition_ = next % RING_QUADS;
         lockMode = next >= RING_QUADS ? gfx::LOCK_DISCARD : gfx::LOCK_NOOVERWRITE;

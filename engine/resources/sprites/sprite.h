@@ -46,9 +46,6 @@ struct SpriteQuad {
     platform::gfx::Texture* texture = nullptr;
     uint32_t held = 0;
     uint8_t slot = 0;
-    // Drawn smaller than its texels in some direction, or maybe so (turned,
-    // or a 3D quad): the texture's lower levels are sampled.
-    bool minified = true;
     float sortKey = 0.0f;
 };
 
