@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -270,6 +271,10 @@ const aiScene* readScene(SceneHolder& holder, const void* data, std::size_t size
                          std::string& error) {
     if (!data || size == 0) {
         error = "no data";
+        return nullptr;
+    }
+    if (size > std::numeric_limits<unsigned>::max()) {
+        error = "the file is too large";
         return nullptr;
     }
     const AssimpApi* api = assimp(error);
