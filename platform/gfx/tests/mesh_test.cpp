@@ -190,6 +190,31 @@ TEST(MeshLoading, TwoSubsetsKeepTheirMaterialsAndRanges) {
     EXPECT_LT(platform::math::vec3Cross(b - a, c - a).z, 0.0f);
 }
 
+bool assimpMapped() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("libassimp") != std::string::npos) return true;
+    return false;
+}
+
+// The mesh library is opened by the first mesh read, not with the program:
+// a program that reads no mesh maps none of it. In a process of its own
+// (the test program started anew), so no earlier test has read a mesh.
+TEST(MeshLoadingDeathTest, TheMeshLibraryIsOpenedByTheFirstReadOnly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::vector<char> file = readTestFile("two_subsets.gltf");
+    ASSERT_FALSE(file.empty());
+    EXPECT_EXIT(
+        {
+            const bool before = assimpMapped();
+            LoadedMesh loaded;
+            const bool read = loadMesh(file.data(), file.size(), "gltf", loaded, nullptr) == RESULT_OK;
+            std::_Exit(!before && read && assimpMapped() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(MeshLoading, BrokenFilesFailWithAReason) {
     struct Case {
         const char* name;

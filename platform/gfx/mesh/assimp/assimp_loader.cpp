@@ -1,14 +1,23 @@
 // Mesh files through Assimp, turned into our meshes, frames, skins and
 // animation sets.
+//
+// Assimp (and what it brings: Draco, minizip) is opened at the first mesh
+// read, through its C interface: a program that reads no mesh, as the game
+// in its menus, maps none of it, nor pays for its relocations.
 
-#include <assimp/Importer.hpp>
+#include <assimp/cimport.h>
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <map>
+#include <mutex>
+#include <optional>
+#include <string>
 
 #include "platform/gfx/mesh/mesh_loader.h"
 
@@ -19,6 +28,70 @@ using platform::math::Quaternion;
 using platform::math::Vector3;
 
 namespace {
+
+#define ORVO_ASSIMP_FUNCTIONS(X)            \
+    X(aiCreatePropertyStore)                \
+    X(aiReleasePropertyStore)               \
+    X(aiSetImportPropertyInteger)           \
+    X(aiImportFileFromMemoryWithProperties) \
+    X(aiReleaseImport)                      \
+    X(aiGetErrorString)                     \
+    X(aiGetMaterialColor)                   \
+    X(aiGetMaterialFloatArray)              \
+    X(aiGetMaterialTextureCount)            \
+    X(aiGetMaterialTexture)
+
+struct AssimpApi {
+#define ORVO_ASSIMP_MEMBER(name) decltype(&::name) name = nullptr;
+    ORVO_ASSIMP_FUNCTIONS(ORVO_ASSIMP_MEMBER)
+#undef ORVO_ASSIMP_MEMBER
+};
+
+// The library's calls, opened once and kept; null (with the reason) when it
+// cannot be opened.
+const AssimpApi* assimp(std::string& error) {
+    static std::mutex mutex;
+    static std::optional<AssimpApi> api;
+    static std::string failure;
+    static bool tried = false;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!tried) {
+        tried = true;
+        void* handle = ::dlopen("libassimp.so.5", RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            const char* why = ::dlerror();
+            failure = why != nullptr ? why : "libassimp.so.5 cannot be opened";
+        } else {
+            AssimpApi loaded;
+            std::string missing;
+#define ORVO_ASSIMP_RESOLVE(name)                                                  \
+    loaded.name = reinterpret_cast<decltype(loaded.name)>(::dlsym(handle, #name)); \
+    if (loaded.name == nullptr) missing += missing.empty() ? #name : ", " #name;
+            ORVO_ASSIMP_FUNCTIONS(ORVO_ASSIMP_RESOLVE)
+#undef ORVO_ASSIMP_RESOLVE
+            if (missing.empty()) {
+                api = loaded;
+            } else {
+                failure = "libassimp.so.5 lacks " + missing;
+                ::dlclose(handle);
+            }
+        }
+    }
+    if (!api) error = "mesh files cannot be read: " + failure;
+    return api ? &*api : nullptr;
+}
+
+// A read scene, given back to the library when done.
+struct SceneHolder {
+    const AssimpApi* api = nullptr;
+    const aiScene* scene = nullptr;
+    SceneHolder() = default;
+    SceneHolder(const SceneHolder&) = delete;
+    SceneHolder& operator=(const SceneHolder&) = delete;
+    ~SceneHolder() {
+        if (scene) api->aiReleaseImport(scene);
+    }
+};
 
 struct LoadedVertex {
     Vector3 position;
@@ -48,33 +121,42 @@ Vector3 toVector(const aiVector3D& v) { return {v.x, v.y, v.z}; }
 // The same (x, y, z, w) turns row vectors the way Assimp's turns column vectors.
 Quaternion toQuaternion(const aiQuaternion& q) { return {q.x, q.y, q.z, q.w}; }
 
-ColorValue colorOf(const aiMaterial& m, const char* key, unsigned type, unsigned index, ColorValue fallback) {
+ColorValue colorOf(const AssimpApi& api, const aiMaterial& m, const char* key, unsigned type, unsigned index,
+                   ColorValue fallback) {
     aiColor4D c;
-    if (aiGetMaterialColor(&m, key, type, index, &c) != AI_SUCCESS) return fallback;
+    if (api.aiGetMaterialColor(&m, key, type, index, &c) != AI_SUCCESS) return fallback;
     return {c.r, c.g, c.b, c.a};
 }
 
-std::string textureOf(const aiMaterial& m, aiTextureType type) {
+bool floatOf(const AssimpApi& api, const aiMaterial& m, const char* key, unsigned type, unsigned index, float& out) {
+    unsigned count = 1;
+    return api.aiGetMaterialFloatArray(&m, key, type, index, &out, &count) == AI_SUCCESS;
+}
+
+std::string textureOf(const AssimpApi& api, const aiMaterial& m, aiTextureType type) {
     aiString path;
-    if (m.GetTextureCount(type) == 0 || m.GetTexture(type, 0, &path) != AI_SUCCESS) return {};
+    if (api.aiGetMaterialTextureCount(&m, type) == 0 ||
+        api.aiGetMaterialTexture(&m, type, 0, &path, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) !=
+            AI_SUCCESS)
+        return {};
     return path.C_Str();
 }
 
-MeshMaterial materialOf(const aiMaterial& m) {
+MeshMaterial materialOf(const AssimpApi& api, const aiMaterial& m) {
     MeshMaterial out;
     Material& d = out.material;
-    d.diffuse = colorOf(m, AI_MATKEY_COLOR_DIFFUSE, {1, 1, 1, 1});
+    d.diffuse = colorOf(api, m, AI_MATKEY_COLOR_DIFFUSE, {1, 1, 1, 1});
     float opacity = 1.0f;
-    if (aiGetMaterialFloat(&m, AI_MATKEY_OPACITY, &opacity) == AI_SUCCESS) d.diffuse.a = std::min(d.diffuse.a, opacity);
-    d.ambient = colorOf(m, AI_MATKEY_COLOR_AMBIENT, {0, 0, 0, 1});
-    d.specular = colorOf(m, AI_MATKEY_COLOR_SPECULAR, {0, 0, 0, 1});
-    d.emissive = colorOf(m, AI_MATKEY_COLOR_EMISSIVE, {0, 0, 0, 1});
+    if (floatOf(api, m, AI_MATKEY_OPACITY, opacity)) d.diffuse.a = std::min(d.diffuse.a, opacity);
+    d.ambient = colorOf(api, m, AI_MATKEY_COLOR_AMBIENT, {0, 0, 0, 1});
+    d.specular = colorOf(api, m, AI_MATKEY_COLOR_SPECULAR, {0, 0, 0, 1});
+    d.emissive = colorOf(api, m, AI_MATKEY_COLOR_EMISSIVE, {0, 0, 0, 1});
     float shininess = 0.0f;
-    if (aiGetMaterialFloat(&m, AI_MATKEY_SHININESS, &shininess) == AI_SUCCESS) d.power = shininess;
-    out.textureFile = textureOf(m, aiTextureType_DIFFUSE);
-    out.bumpFile = textureOf(m, aiTextureType_NORMALS);
-    if (out.bumpFile.empty()) out.bumpFile = textureOf(m, aiTextureType_HEIGHT);
-    out.reflectionFile = textureOf(m, aiTextureType_REFLECTION);
+    if (floatOf(api, m, AI_MATKEY_SHININESS, shininess)) d.power = shininess;
+    out.textureFile = textureOf(api, m, aiTextureType_DIFFUSE);
+    out.bumpFile = textureOf(api, m, aiTextureType_NORMALS);
+    if (out.bumpFile.empty()) out.bumpFile = textureOf(api, m, aiTextureType_HEIGHT);
+    out.reflectionFile = textureOf(api, m, aiTextureType_REFLECTION);
     return out;
 }
 
@@ -185,20 +267,31 @@ std::shared_ptr<Mesh> mergeParts(const std::vector<Part>& parts, std::unique_ptr
 
 bool isTriangleMesh(const aiMesh& m) { return (m.mPrimitiveTypes & aiPrimitiveType_TRIANGLE) != 0; }
 
-const aiScene* readScene(Assimp::Importer& importer, const void* data, std::size_t size, const std::string& hint,
+const aiScene* readScene(SceneHolder& holder, const void* data, std::size_t size, const std::string& hint,
                          std::string& error) {
     if (!data || size == 0) {
         error = "no data";
         return nullptr;
     }
-    importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
-    importer.SetPropertyInteger(AI_CONFIG_PP_LBW_MAX_WEIGHTS, 4);
+    if (size > std::numeric_limits<unsigned>::max()) {
+        error = "the file is too large";
+        return nullptr;
+    }
+    const AssimpApi* api = assimp(error);
+    if (!api) return nullptr;
+    holder.api = api;
+    aiPropertyStore* properties = api->aiCreatePropertyStore();
+    api->aiSetImportPropertyInteger(properties, AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
+    api->aiSetImportPropertyInteger(properties, AI_CONFIG_PP_LBW_MAX_WEIGHTS, 4);
     const unsigned flags = aiProcess_Triangulate | aiProcess_JoinIdenticalVertices | aiProcess_GenSmoothNormals |
                            aiProcess_CalcTangentSpace | aiProcess_ConvertToLeftHanded | aiProcess_LimitBoneWeights |
                            aiProcess_SortByPType | aiProcess_ValidateDataStructure;
-    const aiScene* scene = importer.ReadFileFromMemory(data, size, flags, hint.c_str());
+    holder.scene = api->aiImportFileFromMemoryWithProperties(static_cast<const char*>(data), unsigned(size), flags,
+                                                             hint.c_str(), properties);
+    api->aiReleasePropertyStore(properties);
+    const aiScene* scene = holder.scene;
     if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
-        error = importer.GetErrorString();
+        error = scene ? "" : api->aiGetErrorString();
         if (error.empty()) error = "the file holds no scene";
         return nullptr;
     }
@@ -219,7 +312,7 @@ void collectParts(const aiScene& scene, const aiNode& node, const Matrix& parent
         collectParts(scene, *node.mChildren[c], world, parts, materialOrder);
 }
 
-std::unique_ptr<Frame> buildFrame(const aiScene& scene, const aiNode& node, std::string& error) {
+std::unique_ptr<Frame> buildFrame(const AssimpApi& api, const aiScene& scene, const aiNode& node, std::string& error) {
     auto frame = std::make_unique<Frame>();
     frame->name = node.mName.C_Str();
     frame->transformation = toMatrix(node.mTransformation);
@@ -229,7 +322,7 @@ std::unique_ptr<Frame> buildFrame(const aiScene& scene, const aiNode& node, std:
         const aiMesh* mesh = scene.mMeshes[node.mMeshes[i]];
         if (!isTriangleMesh(*mesh)) continue;
         parts.push_back({mesh, Matrix(), uint32_t(parts.size())});
-        materials.push_back(materialOf(*scene.mMaterials[mesh->mMaterialIndex]));
+        materials.push_back(materialOf(api, *scene.mMaterials[mesh->mMaterialIndex]));
     }
     if (!parts.empty()) {
         auto container = std::make_unique<MeshContainer>();
@@ -243,7 +336,7 @@ std::unique_ptr<Frame> buildFrame(const aiScene& scene, const aiNode& node, std:
     // Children chained first to last.
     std::unique_ptr<Frame> next;
     for (unsigned c = node.mNumChildren; c-- > 0;) {
-        auto child = buildFrame(scene, *node.mChildren[c], error);
+        auto child = buildFrame(api, scene, *node.mChildren[c], error);
         if (!child) return nullptr;
         child->sibling = std::move(next);
         next = std::move(child);
@@ -284,8 +377,8 @@ uint32_t countFrames(const Frame* frame) {
 Result loadMesh(const void* data, std::size_t size, const std::string& formatHint, LoadedMesh& out,
                 std::string* error) {
     std::string why;
-    Assimp::Importer importer;
-    const aiScene* scene = readScene(importer, data, size, formatHint, why);
+    SceneHolder holder;
+    const aiScene* scene = readScene(holder, data, size, formatHint, why);
     std::vector<Part> parts;
     std::vector<unsigned> materialOrder;
     if (scene) collectParts(*scene, *scene->mRootNode, Matrix(), parts, materialOrder);
@@ -298,7 +391,7 @@ Result loadMesh(const void* data, std::size_t size, const std::string& formatHin
     }
     out.mesh = std::move(mesh);
     out.materials.clear();
-    for (unsigned index : materialOrder) out.materials.push_back(materialOf(*scene->mMaterials[index]));
+    for (unsigned index : materialOrder) out.materials.push_back(materialOf(*holder.api, *scene->mMaterials[index]));
     out.adjacency = out.mesh->generateAdjacency(0.0f);
     return RESULT_OK;
 }
@@ -306,9 +399,9 @@ Result loadMesh(const void* data, std::size_t size, const std::string& formatHin
 Result loadMeshHierarchy(const void* data, std::size_t size, const std::string& formatHint, LoadedHierarchy& out,
                          std::string* error) {
     std::string why;
-    Assimp::Importer importer;
-    const aiScene* scene = readScene(importer, data, size, formatHint, why);
-    std::unique_ptr<Frame> root = scene ? buildFrame(*scene, *scene->mRootNode, why) : nullptr;
+    SceneHolder holder;
+    const aiScene* scene = readScene(holder, data, size, formatHint, why);
+    std::unique_ptr<Frame> root = scene ? buildFrame(*holder.api, *scene, *scene->mRootNode, why) : nullptr;
     if (!root) {
         if (error) *error = why;
         return RESULT_FAIL;
