@@ -44,13 +44,6 @@ public:
         return step(speed * dt);
     }
 
-    // True when update() with any step of 0 or more changes nothing: not
-    // active, or standing at the end its speed runs toward.
-    bool restsForAnyStep() const {
-        if (!active) return true;
-        return (progress == TIME(1) && speed >= TIME(0)) || (progress == TIME(0) && speed <= TIME(0));
-    }
-
     // Returns 0 when nothing moved, 1 inside the range, 3 on arriving at an end.
     int step(const TIME& dt) {
         if (dt == TIME(0)) return 0;

@@ -46,9 +46,8 @@ void Kartenmanager::update(double gameStep, double animationStep, const Vec2& po
 
     for (Kartenstapel* pile : piles)
         if (pile) pile->update(animation);
-    // Most cards rest most of the time: their step would change nothing.
     for (Karte* card : cards)
-        if (card && !card->restsForAnyStep()) card->update(animation);
+        if (card) card->update(animation);
 
     shownScorePlus += (scorePlus - shownScorePlus) * animation * 5.0f;
     shownScoreMinus += (scoreMinus - shownScoreMinus) * animation * 5.0f;

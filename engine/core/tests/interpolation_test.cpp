@@ -104,41 +104,6 @@ TEST(InterpolationUpdate, StepsWithSpeedOnlyWhileActive) {
     EXPECT_FLOAT_EQ(i.value, 5.0f);
 }
 
-// restsForAnyStep promises that an update of any step of 0 or more changes
-// nothing (no value, no progress, no signal); a state it calls moving must
-// move at some step.
-TEST(InterpolationUpdate, RestsForAnyStepOnlyWhereNoStepChangesAnything) {
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    struct Case {
-        bool active;
-        float progress, speed;
-        bool rests;
-    };
-    const Case cases[] = {
-        {false, 0.5f, 1.0f, true},  {true, 1.0f, 1.0f, true},  {true, 1.0f, 0.0f, true},    {true, 0.0f, -1.0f, true},
-        {true, 0.0f, 0.0f, true},   {true, 0.0f, 1.0f, false}, {true, 1.0f, -1.0f, false},  {true, 0.5f, 1.0f, false},
-        {true, 0.5f, -1.0f, false}, {true, 1.5f, 1.0f, false}, {true, -0.5f, -1.0f, false}, {true, nan, 1.0f, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "active " << c.active << " progress " << c.progress << " speed " << c.speed);
-        FloatInterpolation probe = make(c.progress);
-        probe.setActive(c.active);
-        probe.setSpeed(c.speed);
-        EXPECT_EQ(probe.restsForAnyStep(), c.rests);
-        bool changedAtSomeStep = false;
-        for (float dt : {0.0f, 0.1f, 5.0f}) {
-            FloatInterpolation i = probe;
-            SignalLog<FloatInterpolation> log;
-            log.watch(i);
-            i.update(dt);
-            const bool same = log.events.empty() && i.value == -1.0f &&
-                              (i.progress == c.progress || (std::isnan(i.progress) && std::isnan(c.progress)));
-            changedAtSomeStep = changedAtSomeStep || !same;
-        }
-        EXPECT_EQ(changedAtSomeStep, !c.rests);
-    }
-}
-
 struct EaseCase {
     float exponent;
     float progress;

@@ -82,9 +82,6 @@ public:
 
     // The card's per-frame work.
     void update(float dt);
-    // True when update() with any step of 0 or more would change nothing:
-    // no flight, every animated value at rest, no timed mark or delay left.
-    bool restsForAnyStep() const;
     // Starts a flight; the card owns the record from then on.
     void setFlight(std::unique_ptr<CardFlight> flight);
     const CardFlight* getFlight() const { return flight.get(); }

@@ -51,17 +51,6 @@ void Karte::update(float dt) {
     if (depthHoldTime > 0.0f) depthHoldTime -= dt;
 }
 
-bool Karte::restsForAnyStep() const {
-    if (flight) return false;
-    if (!(position.restsForAnyStep() && alpha.restsForAnyStep() && rotation.restsForAnyStep() &&
-          scale.restsForAnyStep() && offset.restsForAnyStep() && rotationOffset.restsForAnyStep() &&
-          faceUp.restsForAnyStep() && locks.restsForAnyStep() && keys.restsForAnyStep()))
-        return false;
-    // The same tests as update() makes.
-    if (mouseState != SELECT_NONE && mouseStateTime > MOUSE_STATE_FOREVER) return false;
-    return !(animationDelay > 0.0f) && !(visibleDelay > 0.0f) && !(depthHoldTime > 0.0f);
-}
-
 void Karte::setFlight(std::unique_ptr<CardFlight> newFlight) {
     flight = std::move(newFlight);
     if (!flight) return;
