@@ -123,7 +123,7 @@ void ingameFill(IngameDisplayMemo& memos, Orvo::GUILabel* label, const std::wstr
     Orvo::PictureStamp stamp;
     std::size_t index = 0;
     (ingameStampValue(stamp, args, memo.decimals[index++]), ...);
-    if (sameText && memo.values == stamp.value() && label->getText() == memo.shown) return;
+    if (sameText && memo.values == stamp.value() && label->showsText(memo.shown)) return;
     ++memos.lookups;
     if (memo.text != nullptr) label->setText(memo.text->format(static_cast<int>(sizeof...(Args)), args...));
     memo.values = stamp.value();

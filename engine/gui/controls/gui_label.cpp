@@ -91,6 +91,10 @@ GUIWindow* GUILabel::clone() const { return new GUILabel(*this); }
 
 std::wstring GUILabel::getText() const { return useTextId ? labelLanguageText(textId) : text; }
 
+bool GUILabel::showsText(const std::wstring& shown) const {
+    return useTextId ? labelLanguageText(textId) == shown : text == shown;
+}
+
 void GUILabel::setText(const std::wstring& newText) {
     // The GUI stamps resting windows only now and then: a new text wakes.
     if (useTextId || text != newText) wake();

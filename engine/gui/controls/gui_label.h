@@ -51,6 +51,8 @@ public:
     // In text-id mode the language text of the id, else the literal text;
     // never with the cursor.
     std::wstring getText() const;
+    // Whether getText() gives this text, without a copy of it.
+    bool showsText(const std::wstring& shown) const;
     const std::wstring& getTextId() const { return textId; }
     bool isTextIdMode() const { return useTextId; }
     // Both emit textChanged, also when nothing changed.

@@ -61,8 +61,15 @@ TEST_F(LabelTest, StyleNamesAndTextModeFromParams) {
     both->setText(L"plain");
     EXPECT_FALSE(both->isTextIdMode());
     EXPECT_EQ(both->getText(), L"plain");
+    EXPECT_TRUE(both->showsText(L"plain"));
+    EXPECT_FALSE(both->showsText(L"SOME_ID"));
     both->setTextId(L"OTHER");
     EXPECT_TRUE(both->isTextIdMode());
+    // Without loaded texts an id shows nothing, not the id itself.
+    EXPECT_EQ(both->getText(), L"");
+    EXPECT_TRUE(both->showsText(L""));
+    EXPECT_FALSE(both->showsText(L"OTHER"));
+    EXPECT_FALSE(both->showsText(L"plain"));
 
     EXPECT_TRUE(labelAt(0, 0, 1, 1)->getOptions().activateParent);
     EXPECT_FALSE(labelFrom(L"ACTIVATE_PARENT=\"0\">")->getOptions().activateParent);
