@@ -51,7 +51,8 @@ public:
     // In text-id mode the language text of the id, else the literal text;
     // never with the cursor.
     std::wstring getText() const;
-    // Whether getText() gives this text, without a copy of it.
+    // Whether getText() gives this text; a literal text is compared in
+    // place, without a copy.
     bool showsText(const std::wstring& shown) const;
     const std::wstring& getTextId() const { return textId; }
     bool isTextIdMode() const { return useTextId; }

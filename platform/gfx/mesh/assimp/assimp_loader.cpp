@@ -47,6 +47,8 @@ struct AssimpApi {
 #undef ORVO_ASSIMP_MEMBER
 };
 
+constexpr char ASSIMP_LIBRARY[] = "libassimp.so.5";
+
 // The library's calls, opened once and kept; null (with the reason) when it
 // cannot be opened.
 const AssimpApi* assimp(std::string& error) {
@@ -57,10 +59,10 @@ const AssimpApi* assimp(std::string& error) {
     std::lock_guard<std::mutex> lock(mutex);
     if (!tried) {
         tried = true;
-        void* handle = ::dlopen("libassimp.so.5", RTLD_NOW | RTLD_LOCAL);
+        void* handle = ::dlopen(ASSIMP_LIBRARY, RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr) {
             const char* why = ::dlerror();
-            failure = why != nullptr ? why : "libassimp.so.5 cannot be opened";
+            failure = why != nullptr ? why : std::string(ASSIMP_LIBRARY) + " cannot be opened";
         } else {
             AssimpApi loaded;
             std::string missing;
@@ -72,7 +74,7 @@ const AssimpApi* assimp(std::string& error) {
             if (missing.empty()) {
                 api = loaded;
             } else {
-                failure = "libassimp.so.5 lacks " + missing;
+                failure = std::string(ASSIMP_LIBRARY) + " lacks " + missing;
                 ::dlclose(handle);
             }
         }
