@@ -8,7 +8,9 @@
 // benchmark process's own memory does not count). The rest on a dealt table
 // runs the game's program with a new player's steps to a dealt free game
 // played before its main loop (orvo_bench_game_table, the log's "Table
-// dealt"), in a process of its own as well.
+// dealt"), in a process of its own as well; the rests beside a bare
+// program's with a window, GL context and a playing sound
+// (orvo_bench_rest_raw).
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -199,6 +201,14 @@ void GameRestOnADealtTable(benchmark::State& state) {
 
 BENCHMARK(GameFirstStartToMainMenu)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(GameStartToMainMenu)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+// The bare program beside them (rest_raw_main.cpp): what a window, a GL
+// context, a playing OpenAL source and 60 passes a second take on this
+// machine before any work of a game.
+void GameRestBareProgram(benchmark::State& state) {
+    gameBenchMeasure(state, 10.0, "orvo_bench_rest_raw", gamebench::kBareReady, "the bare program did not start");
+}
+
+BENCHMARK(GameRestBareProgram)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(GameRestInMainMenu)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(GameRestOnADealtTable)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 

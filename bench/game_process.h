@@ -25,6 +25,7 @@ namespace gamebench {
 // orvo_bench_game_table has dealt its table.
 inline constexpr const char* kMenuReady = "Game loaded";
 inline constexpr const char* kTableReady = "Table dealt";
+inline constexpr const char* kBareReady = "Bare program at rest";
 
 // The text of the log files below the user's data folder.
 inline std::string logText(const std::filesystem::path& dataHome) {
