@@ -6,7 +6,8 @@
 // demand skips the render step while nothing marked the picture changed
 // (engine/core/picture_changes.h); a window message counts as a change. At
 // such a rest the loop waits for the next update (or the next message)
-// instead of waking for every frame step.
+// instead of waking for every frame step; a change that waits for the
+// refresh is waited for the same way.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -175,13 +176,27 @@ void OrvoEngine::runPass(LoopState& loop) {
         getMeasureManager().update(2);
     }
 
-    if (renderOnDemand_ && loop.drawnOnce && pictureChangeCount() == loop.drawnChanges) {
+    const bool changeWaits = renderOnDemand_ && loop.drawnOnce && pictureChangeCount() != loop.drawnChanges;
+    if (renderOnDemand_ && loop.drawnOnce && !changeWaits) {
         // At rest: nothing to draw until an update (or a message) changes
         // the picture, so the frame steps in between are not waited for.
         // Rounded up: a wake-up before the update is due would only spin.
         const double untilUpdate = std::ceil((updateInterval_ - loop.accUpdate) * 1000.0);
         sleepTime = static_cast<int32_t>(std::clamp(untilUpdate, 1.0, static_cast<double>(MAX_SLEEP_MS)));
         loop.accFrame = 0.0;
+    } else if (changeWaits && renderCapInterval_ > 0.0 && loop.sinceRender < renderCapInterval_) {
+        // A change waits for the display's refresh: nothing can draw it
+        // before then, so the loop sleeps until the frame may be drawn, or
+        // until the next update if that comes first, rounded up, and takes
+        // its frame step when it wakes. Frame steps of a fraction of a
+        // millisecond in between would only pass through the loop again and
+        // again.
+        const double untilFrame =
+            std::ceil(std::max(renderCapInterval_ - loop.sinceRender, renderInterval_ - loop.accRender) * 1000.0);
+        const double untilUpdate = std::ceil((updateInterval_ - loop.accUpdate) * 1000.0);
+        sleepTime =
+            static_cast<int32_t>(std::clamp(std::min(untilFrame, untilUpdate), 1.0, static_cast<double>(MAX_SLEEP_MS)));
+        loop.accFrame = std::max(loop.accFrame, frameInterval_);
     } else {
         sleepTime = std::min({sleepTime, millisecondsUntilDue(frameInterval_, loop.accFrame), MAX_SLEEP_MS});
     }

@@ -381,6 +381,60 @@ TEST_F(RenderOnDemandTest, ChangesInEveryUpdateAreDrawnAtMostAtTheDisplaysRefres
     EXPECT_DOUBLE_EQ(engine->getRenderCapInterval(), 0.02);
 }
 
+// A change made by an update just before the display's refresh is due waits
+// for the refresh: the loop sleeps until then (or until the next update)
+// instead of passing again and again through frame steps of a fraction of a
+// millisecond that cannot draw it yet. A burst of changes, one in each
+// update, comes after a rest of some updates: the rest leaves the refresh's
+// timing out of step with the updates' by a different fraction for each
+// length.
+class RefreshWaitTest : public RenderOnDemandTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RefreshWaitTest, AChangeWaitingForTheRefreshSleepsUntilThenWithoutPassingInBetween) {
+    steps->refreshRate = 60;
+    maxPasses = 3000;
+    // After the first frame passes take no time of their own: only sleeps
+    // move the clock, and a pass that does not sleep is seen as it is.
+    steps->onReadyCheck = [this] {
+        if (probe->count("render") == 0) now += 1;
+        ++passes;
+        probe->events.push_back("pass");
+        if (maxPasses && passes >= maxPasses) engine->quit(0);
+        return true;
+    };
+    const int restingUpdates = GetParam();
+    int updates = 0;
+    probe->onUpdateAction = [&updates, restingUpdates] {
+        if (++updates > restingUpdates) Orvo::markPictureChanged();
+    };
+    engine->run();
+    // Only sleeps move the clock: a loop that passes without sleeping stays
+    // at the moment the burst began.
+    const double seconds = (now - 1000) / 1000.0;
+    ASSERT_GT(seconds, 5.0);
+    // Every change is drawn, at most once a refresh.
+    const int renders = probe->count("render");
+    EXPECT_LE(renders, static_cast<int>(seconds * 60.0) + 2);
+    EXPECT_GE(renders, static_cast<int>((seconds - 0.6) * 60.0 * 0.9));
+    // No pass without a frame step or a sleep: the loop never spins.
+    int idlePasses = 0, seen = 0;
+    bool stepped = true, slept = true;
+    for (const std::string& event : probe->events) {
+        if (event == "pass" || event == "quit") {
+            if (++seen > 2 && !stepped && !slept) ++idlePasses;
+            stepped = slept = false;
+        }
+        stepped = stepped || event == "frame";
+        slept = slept || event.rfind("sleep ", 0) == 0;
+    }
+    EXPECT_EQ(idlePasses, 0);
+    // About one pass for each update and each frame drawn, not one for each
+    // of the engine's 600 frame steps a second.
+    EXPECT_LE(passes, probe->count("update") + renders + 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(RestLengths, RefreshWaitTest, ::testing::Values(30, 31, 32, 33));
+
 TEST_F(RenderOnDemandTest, WithoutDrawingOnDemandEveryDueRenderStepRuns) {
     engine->setRenderOnDemand(false);
     steps->refreshRate = 0;  // no cap known
