@@ -18,7 +18,11 @@
 
 #include "game_process.h"
 
+#include "engine/core/config_format.h"
 #include "engine/core/gob_file.h"
+#include "engine/core/xml_node.h"
+#include "engine/resources/language_manager.h"
+#include "heap_counter.h"
 #include "platform/os/text.h"
 
 #include <chrono>
@@ -175,6 +179,8 @@ struct CatalogueMade {
     uint64_t addedTextBytes = 0;       // the added language file (UTF-16)
     uint64_t addedCatalogueBytes = 0;  // what the catalogue file grew by
     uint64_t addedPreviewBytes = 0;    // the copied pictures on disk
+    std::wstring shippedTexts;         // the catalogue's language file
+    std::wstring addedTexts;           // the added one
 };
 
 // Archive text (UTF-16LE after a byte-order mark) as one wide character per
@@ -288,7 +294,8 @@ CatalogueMade makeEnlargedCatalogue(const fs::path& archivePath, const fs::path&
         made.error = "the archive has no catalogue texts";
         return made;
     }
-    const auto texts = textBlocks(archiveText(textBytes));
+    made.shippedTexts = archiveText(textBytes);
+    const auto texts = textBlocks(made.shippedTexts);
     const std::vector<std::wstring> lines = splitLines(catalogue);
 
     // The free game's variants: those outside the campaign's category.
@@ -363,7 +370,26 @@ CatalogueMade makeEnlargedCatalogue(const fs::path& archivePath, const fs::path&
     made.variants += made.added;
     made.addedTextBytes = addedTextBytes.size();
     made.addedCatalogueBytes = grownBytes.size() - catalogueBytes.size();
+    made.addedTexts = std::move(addedTexts);
     return made;
+}
+
+// The heap a language manager holds once it has read the language files
+// (their read trees gone): the share of the texts in the program's memory.
+int64_t languageHeapBytes(const std::vector<const std::wstring*>& files) {
+    benchheap::startCounting();
+    int64_t held = 0;
+    {
+        Orvo::LanguageManager languages;
+        for (const std::wstring* file : files) {
+            Orvo::XMLNode texts;
+            Orvo::loadConfigText(texts, *file);
+            languages.loadTexts(texts);
+        }
+        held = benchheap::liveBytes();
+    }
+    benchheap::stopCounting();
+    return held;
 }
 
 // A data root that is the build's: links to the files of its run folder.
@@ -410,6 +436,11 @@ void GamePeakMemoryCatalogueGrowth(benchmark::State& state) {
         return;
     }
     const size_t shippedVariants = made.variants - made.added;
+    // The first reading also makes what the process keeps once (the
+    // parser's and the text's tables): not counted.
+    languageHeapBytes({&made.shippedTexts});
+    const int64_t shippedTextHeap = languageHeapBytes({&made.shippedTexts});
+    const int64_t textHeapGrowth = languageHeapBytes({&made.shippedTexts, &made.addedTexts}) - shippedTextHeap;
 
     double shippedPeak = 0, enlargedPeak = 0, shippedAnon = 0, enlargedAnon = 0;
     long count = 0;
@@ -447,6 +478,7 @@ void GamePeakMemoryCatalogueGrowth(benchmark::State& state) {
     state.counters["variants_added"] = double(made.added);
     state.counters["texts_per_100_KiB"] =
         double(made.addedTextBytes + made.addedCatalogueBytes) / 1024.0 * 100.0 / double(made.added);
+    state.counters["text_heap_per_100_MiB"] = double(textHeapGrowth) / 1048576.0 * 100.0 / double(made.added);
     state.counters["previews_per_100_MiB"] = double(made.addedPreviewBytes) / 1048576.0 * 100.0 / double(made.added);
 }
 
