@@ -9,6 +9,10 @@
 // program is ready, what the resident memory is made of: anonymous memory
 // (the heap, the GL driver's textures and buffers, the sound mixer) and file
 // pages (the program, its libraries, above all the GL driver's LLVM).
+// GamePeakMemoryCatalogueGrowth starts the same programs with the shipped
+// catalogue and with one enlarged to 540 free-game variants (made at run
+// time in a temporary folder, see below) and reports the growth per 100
+// variants beside the size of the added texts and the heap they take.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
