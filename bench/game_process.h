@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "engine/runtime/start_log.h"
 #include "platform/os/text.h"
@@ -22,10 +24,14 @@
 namespace gamebench {
 
 // The log lines the benchmarks wait for: the game's main menu is up, and
-// orvo_bench_game_table has dealt its table.
+// orvo_bench_game_table has dealt its table or shows the free-game panel.
 inline constexpr const char* kMenuReady = "Game loaded";
 inline constexpr const char* kTableReady = "Table dealt";
 inline constexpr const char* kBareReady = "Bare program at rest";
+// orvo_bench_game_table stops at the free-game menu when this variable is
+// set, and logs this line followed by " (<n> variants)".
+inline constexpr const char* kStopAtPanelVariable = "ORVO_BENCH_STOP_AT_PANEL";
+inline constexpr const char* kPanelReady = "Free-game panel shown";
 
 // The text of the log files below the user's data folder.
 inline std::string logText(const std::filesystem::path& dataHome) {
@@ -66,14 +72,21 @@ inline double loggedShownSeconds(const std::string& log) {
 // no process could be made. The caches go below that home too: Mesa finds
 // its shader cache through XDG_CACHE_HOME or else the user's entry in the
 // password file, never through HOME, so without it every start would share
-// the machine user's cache and no start would be a first one.
-inline pid_t startGame(const std::filesystem::path& program, const std::filesystem::path& work) {
+// the machine user's cache and no start would be a first one. With a
+// `dataRoot` the program starts there instead: a folder holding the archive
+// (brannik.gob) is its data root, and files beside the archive replace the
+// archive's. `environment` is set for the program alone.
+inline pid_t startGame(const std::filesystem::path& program, const std::filesystem::path& work,
+                       const std::filesystem::path& dataRoot = {},
+                       const std::vector<std::pair<std::string, std::string>>& environment = {}) {
     const pid_t child = ::fork();
     if (child == 0) {
         ::setenv("XDG_DATA_HOME", (work / "data").c_str(), 1);
         ::setenv("HOME", (work / "home").c_str(), 1);
         ::setenv("XDG_CACHE_HOME", (work / "home" / ".cache").c_str(), 1);
-        if (::chdir(work.c_str()) != 0) ::_exit(126);
+        for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
+        const std::filesystem::path folder = dataRoot.empty() ? work : dataRoot;
+        if (::chdir(folder.c_str()) != 0) ::_exit(126);
         ::execl(program.c_str(), program.c_str(), "-LOG_MISC", "100", "-SHOW_VIDEO", "0", static_cast<char*>(nullptr));
         ::_exit(127);
     }

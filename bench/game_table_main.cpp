@@ -3,9 +3,12 @@
 // a game dealt, through the program's own mouse and key handlers. Then the
 // main loop runs as in the shipped program, left alone on the dealt table;
 // the game benchmark measures it from outside. The log says "Table dealt"
-// once the table is dealt (or why not).
+// once the table is dealt (or why not). With ORVO_BENCH_STOP_AT_PANEL set
+// in the environment the steps end with the free-game menu shown, and the
+// log says "Free-game panel shown (<n> variants)".
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -25,6 +28,7 @@
 #include "engine/setup/engine_setup.h"
 #include "game/app/program_start.h"
 #include "game/app/solitaire_game2.h"
+#include "game/progress/catalogue/solitaire_manager.h"
 #include "game/progress/tutorial/extended_tutorial.h"
 #include "platform/input/key_codes.h"
 #include "platform/os/clock.h"
@@ -47,7 +51,9 @@ public:
         });
     }
 
-    bool dealTable() {
+    // The steps up to the free-game menu with its panel of categories,
+    // games and variants.
+    bool openFreeGamePanel() {
         // The splash screens come first.
         for (int i = 0; i < 400 && activeMenu() != "STARTMENU"; ++i) frame();
         if (activeMenu() != "STARTMENU") return fail("not at the start screen");
@@ -65,6 +71,11 @@ public:
         frames(40);
         readOverlays();
         if (activeMenu() != "FREIESSPIELMENU") return fail("no free-game menu");
+        return true;
+    }
+
+    bool dealTable() {
+        if (!openFreeGamePanel()) return false;
         if (!clickOn(L"FG_StartButton")) return false;
         frames(60);
         readOverlays();
@@ -204,13 +215,27 @@ int main(int argc, char** argv) {
         if (!start.commandLine.empty()) start.commandLine += ' ';
         start.commandLine += argv[i];
     }
-    start.beforeLoop = [](Solitaire::SolitaireGame2& game) {
+    // With ORVO_BENCH_STOP_AT_PANEL set the steps end at the free-game
+    // panel, which stays shown.
+    const char* stopAtPanelValue = std::getenv(gamebench::kStopAtPanelVariable);
+    const bool stopAtPanel = stopAtPanelValue != nullptr && *stopAtPanelValue != '\0';
+    start.beforeLoop = [stopAtPanel](Solitaire::SolitaireGame2& game) {
         // Kept to the end: the program's clock reads it.
         static std::unique_ptr<TableDriver> driver;
         driver = std::make_unique<TableDriver>(game);
-        if (driver->dealTable()) {
-            Orvo::MyLogger_buff::getInstance().log(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_INFO,
-                                                   platform::os::utf8ToWide(gamebench::kTableReady) + L"\n");
+        Orvo::MyLogger_buff& log = Orvo::MyLogger_buff::getInstance();
+        if (stopAtPanel) {
+            if (driver->openFreeGamePanel()) {
+                // The catalogue's size, so the memory benchmark sees which
+                // catalogue was read.
+                const size_t variants = Solitaire::SolitaireManager::getInstance().getAllVariants().size();
+                log.log(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_INFO,
+                        platform::os::utf8ToWide(gamebench::kPanelReady) + L" (" + std::to_wstring(variants) +
+                            L" variants)\n");
+            }
+        } else if (driver->dealTable()) {
+            log.log(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_INFO,
+                    platform::os::utf8ToWide(gamebench::kTableReady) + L"\n");
         }
         Orvo::MyLogger_buff::getInstance().flush();
     };
