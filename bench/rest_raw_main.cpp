@@ -9,7 +9,6 @@
 // game's own log. SIGTERM ends it with exit code 0.
 #include <AL/al.h>
 #include <AL/alc.h>
-#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <chrono>
@@ -21,6 +20,8 @@
 #include <fstream>
 #include <thread>
 #include <vector>
+
+#include "bare_gl_window.h"
 
 namespace {
 
@@ -43,15 +44,9 @@ bool writeReady() {
 
 int main() {
     std::signal(SIGTERM, onTerm);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1024, 768,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-    if (window == nullptr) return 1;
-    SDL_GLContext context = SDL_GL_CreateContext(window);
-    if (context == nullptr) return 1;
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    if (!openBareGlWindow("bare", 1024, 768, window, context)) return 1;
     glClearColor(0.0f, 0.3f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     SDL_GL_SwapWindow(window);
