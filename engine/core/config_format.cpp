@@ -596,33 +596,38 @@ std::unique_ptr<T> makeReadObject(XMLReadingArena& arena, XMLReadRecord* record)
     return made;
 }
 
-// The list's room as the record counts it, after `change` (which may move
-// the items to new heap room).
-template <class List, class Change>
-auto changeRoom(List& list, XMLReadRecord* record, Change&& change) {
-    if (!record) return change();
+// Makes room in a list for `wanted` items (the reading's record follows
+// its heap room), marking nothing.
+template <class T, uint32_t N>
+void reserveIn(XMLList<T, N>& list, std::size_t wanted, XMLReadRecord* record) {
     void* const before = XMLTreeAccess::heapRoom(list);
-    auto result = change();
-    void* const after = XMLTreeAccess::heapRoom(list);
-    if (after != before) record->moveRoom(before, after);
-    return result;
+    XMLTreeAccess::reserve(list, wanted);
+    if (record) record->moveRoom(before, XMLTreeAccess::heapRoom(list));
 }
 
 // Appends an item the reading made, marking nothing.
 template <class T, uint32_t N>
-T* appendTo(XMLList<T, N>& list, std::unique_ptr<T> item, XMLReadRecord* record) {
-    return changeRoom(list, record, [&] { return XMLTreeAccess::append(list, std::move(item)); });
+T* appendGrowing(XMLList<T, N>& list, std::unique_ptr<T>&& item, XMLReadRecord* record) {
+    void* const before = XMLTreeAccess::heapRoom(list);
+    T* added = XMLTreeAccess::append(list, std::move(item));
+    if (record) record->moveRoom(before, XMLTreeAccess::heapRoom(list));
+    return added;
+}
+
+template <class T, uint32_t N>
+inline T* appendTo(XMLList<T, N>& list, std::unique_ptr<T>&& item, XMLReadRecord* record) {
+    if (list.size() < list.capacity()) return XMLTreeAccess::appendInRoom(list, std::move(item));
+    return appendGrowing(list, std::move(item), record);
 }
 
 // A text of an object the reading made; with a record, counted, and a
 // mark of its page at its change.
-void placeText(XMLText& field, XMLText&& text, XMLReadRecord* record) {
+inline void placeText(XMLText& field, XMLText&& text, XMLReadRecord* record) {
     if (!record) {
         field = std::move(text);
         return;
     }
-    XMLTreeAccess::placeText(field, std::move(text));
-    record->texts.add(field);
+    record->texts.add(XMLTreeAccess::placeText(field, std::move(text)));
 }
 
 // Places tokens in the tree as they come, with the open nodes on a stack of
@@ -910,10 +915,7 @@ private:
                     // a node taking the attributes of later tags (a closing or
                     // unnamed tag) doubles its room, as a vector would.
                     const std::size_t wanted = held < shape.equals ? shape.equals : held * 2;
-                    changeRoom(owner->attributes, record_, [&] {
-                        XMLTreeAccess::reserve(owner->attributes, wanted);
-                        return 0;
-                    });
+                    reserveIn(owner->attributes, wanted, record_);
                 }
                 auto attribute = makeReadObject<XMLAttribute>(objects_, record_);
                 placeText(attribute->name, makeName(View(p + nameStart, nameEnd - nameStart)), record_);

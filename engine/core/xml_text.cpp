@@ -343,9 +343,22 @@ void XMLTextReleaser::flush() noexcept {
 
 // -------------------------------------------------------------- XMLTextTally
 
+void XMLTextTally::addOther(XMLTextBlock* block) {
+    if ((block->size & XML_TEXT_IN_PAGE) == 0) {
+        blocks_.push_back(block);
+        return;
+    }
+    if (count_ > 0) pages_.push_back({page_, count_});
+    page_ = xmlTextPageOf(block);
+    count_ = 1;
+}
+
 void XMLTextTally::releaseAll() noexcept {
     for (const PageCount& counted : pages_) xmlTextDropPage(counted.page, counted.count);
     pages_.clear();
+    if (count_ > 0) xmlTextDropPage(page_, count_);
+    page_ = nullptr;
+    count_ = 0;
     for (XMLTextBlock* block : blocks_) XMLText::adopt(block).release();
     blocks_.clear();
 }

@@ -275,31 +275,31 @@ public:
     XMLTextTally(const XMLTextTally&) = delete;
     XMLTextTally& operator=(const XMLTextTally&) = delete;
 
-    void add(const XMLText& text) {
-        XMLTextBlock* block = text.block();
+    // Counts the reference a text holds to block. Inline: the reader
+    // counts every text it places.
+    void add(XMLTextBlock* block) {
         if (!block) return;
-        const uint32_t flags = block->size & ~XMLText::SIZE_MASK;
-        if (flags == XMLText::KEPT_FLAG) return;
-        if (flags == XMLText::IN_PAGE_FLAG) {
-            auto* page = reinterpret_cast<XMLTextPage*>(reinterpret_cast<char*>(block) -
-                                                        block->word.load(std::memory_order_relaxed));
-            if (!pages_.empty() && pages_.back().page == page) {
-                ++pages_.back().count;
-            } else {
-                pages_.push_back({page, 1});
-            }
+        // Only the blocks of the page counted last lie there: most texts
+        // are counted without a look at their block.
+        if (reinterpret_cast<uintptr_t>(block) - reinterpret_cast<uintptr_t>(page_) < XMLTextReleaser::PAGE_BYTES) {
+            ++count_;
             return;
         }
-        blocks_.push_back(block);
+        if (block->size & XMLText::KEPT_FLAG) return;
+        addOther(block);
     }
     // Drops every reference counted, once.
     void releaseAll() noexcept;
 
 private:
+    void addOther(XMLTextBlock* block);
+
     struct PageCount {
         XMLTextPage* page;
         uint32_t count;
     };
+    XMLTextPage* page_ = nullptr;
+    uint32_t count_ = 0;
     std::vector<PageCount> pages_;
     std::vector<XMLTextBlock*> blocks_;
 };

@@ -34,6 +34,14 @@ public:
     static T* append(XMLList<T, N>& list, std::unique_ptr<T> item) {
         return list.append(std::move(item)).get();
     }
+    // The same where the list has room for one more.
+    template <class T, uint32_t N>
+    static T* appendInRoom(XMLList<T, N>& list, std::unique_ptr<T>&& item) noexcept {
+        T* added = item.get();
+        ::new (static_cast<void*>(list.items() + list.size_)) std::unique_ptr<T>(std::move(item));
+        ++list.size_;
+        return added;
+    }
     template <class T, uint32_t N>
     static void reserve(XMLList<T, N>& list, std::size_t count) {
         if (count > list.room()) list.reallocate(count);
@@ -66,9 +74,12 @@ public:
 
     // An empty text of an object in a reading's page takes text; it marks
     // the page when it changes from then on.
-    static void placeText(XMLText& field, XMLText&& text) noexcept {
-        field.bits_ = (text.bits_ & ~XMLText::PLACED) | XMLText::PLACED;
+    // Returns the text's block.
+    static XMLTextBlock* placeText(XMLText& field, XMLText&& text) noexcept {
+        XMLTextBlock* block = text.block();
+        field.bits_ = reinterpret_cast<uintptr_t>(block) | XMLText::PLACED;
         text.bits_ &= XMLText::PLACED;
+        return block;
     }
     // Empties a text with its usual release.
     static void release(XMLText& text) noexcept { text.release(); }
