@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "config_tree_util.h"
@@ -179,30 +180,32 @@ std::string changedTreeSample(const std::string& group) {
 // any object or text left behind or released twice.
 TEST(ReadingArena, ReadTreesChangedInAnyWayGoWhole) {
     using Change = std::function<void(XMLNode & tree, TakenFromReadTree & taken)>;
-    auto group = [](XMLNode& tree) { return tree.children[0].get(); };
-    auto item = [&](XMLNode& tree, std::size_t i) { return group(tree)->children[i].get(); };
+    // Items are reached through the look-ups, which change nothing: a
+    // change to a text is then all the tree sees of it.
+    auto group = [](XMLNode& tree) { return tree.getChild(L"GROUP"); };
+    auto item = [&](XMLNode& tree, int i) { return group(tree)->getChild(L"", i); };
     const std::vector<std::pair<const char*, Change>> changes = {
         {"nothing changed, copies of its texts and nodes kept",
          [&](XMLNode& tree, TakenFromReadTree& taken) {
-             taken.texts.push_back(item(tree, 3)->values[0]->value);
+             taken.texts.push_back(item(tree, 3)->getValue(0)->value);
              taken.texts.push_back(item(tree, 3)->name);
              const XMLNode& read = *item(tree, 4);
              taken.nodes.push_back(std::make_unique<XMLNode>(read));
          }},
-        {"a value replaced", [&](XMLNode& tree, TakenFromReadTree&) { item(tree, 3)->values[0]->setValue(L"new"); }},
+        {"a value replaced", [&](XMLNode& tree, TakenFromReadTree&) { item(tree, 3)->getValue(0)->setValue(L"new"); }},
         {"an attribute's name replaced",
-         [&](XMLNode& tree, TakenFromReadTree&) { item(tree, 3)->attributes[0]->name = L"RENAMED"; }},
+         [&](XMLNode& tree, TakenFromReadTree&) { item(tree, 3)->findAttribute(L"NAME")->name = L"RENAMED"; }},
         {"an empty value set",
          [&](XMLNode& tree, TakenFromReadTree&) { tree.children[1]->findAttribute(L"A")->setValue(L"set"); }},
         {"a node's name cleared", [&](XMLNode& tree, TakenFromReadTree&) { item(tree, 3)->name.clear(); }},
         {"a value split and joined",
          [&](XMLNode& tree, TakenFromReadTree&) {
-             Orvo::XMLValueList words = item(tree, 3)->values[0]->getList(L' ');
+             Orvo::XMLValueList words = item(tree, 3)->getValue(0)->getList(L' ');
              words.insertItem(new Orvo::XMLProperty(L"more"), 0);
          }},
         {"a text moved out",
          [&](XMLNode& tree, TakenFromReadTree& taken) {
-             taken.texts.push_back(std::move(item(tree, 3)->attributes[0]->value));
+             taken.texts.push_back(std::move(item(tree, 3)->findAttribute(L"NAME")->value));
          }},
         {"a node moved out",
          [&](XMLNode& tree, TakenFromReadTree& taken) { taken.nodes.push_back(std::move(group(tree)->children[5])); }},
@@ -261,9 +264,14 @@ TEST(ReadingArena, ReadTreesChangedInAnyWayGoWhole) {
         SCOPED_TRACE(what);
         TakenFromReadTree taken;
         std::wstring takenDump;
+        Orvo::XMLText probe;
         {
             XMLNode tree;
             ASSERT_TRUE(Orvo::loadConfigUtf8Text(tree, changedTreeSample("GROUP")));
+            // A copy of a text the changes touch, held to the end: the
+            // page it shares with the tree's other texts then goes with it,
+            // not before.
+            probe = item(tree, 3)->getValue(0)->value;
             change(tree, taken);
             takenDump = taken.dump();
             tree.clear();
@@ -276,6 +284,9 @@ TEST(ReadingArena, ReadTreesChangedInAnyWayGoWhole) {
         EXPECT_EQ(taken.dump(), takenDump);
         taken = {};
         EXPECT_EQ(readingArenaPagesInUse(), before);
+        EXPECT_EQ(Orvo::xmlTextPageCount(), textPagesBefore + (Orvo::xmlPoolInUse() ? 1 : 0));
+        EXPECT_EQ(probe, L"value 3");
+        probe.clear();
         EXPECT_EQ(Orvo::xmlTextPageCount(), textPagesBefore);
     }
 }
