@@ -638,7 +638,7 @@ inline void placeText(XMLText& field, XMLText&& text, XMLReadRecord* record) {
 class TreeBuilder {
 public:
     TreeBuilder(XMLNode& root, bool rootSelfClosing, XMLReadRecord* record = nullptr) : record_(record) {
-        open_.push_back({&root, rootSelfClosing});
+        open_.push_back({&root, root.name.view(), rootSelfClosing});
     }
 
     // The node that takes a token, after ending the nodes the token ends.
@@ -648,7 +648,7 @@ public:
     XMLNode* route(ConfigView<Char> text, int32_t kind, bool& consumed) {
         while (!open_.empty()) {
             const Open top = open_.back();
-            if (isCloserOf(text, top.node->name)) {
+            if (isCloserOf(text, top.name)) {
                 open_.pop_back();
                 if (top.selfClosing) continue;
                 consumed = true;
@@ -676,8 +676,9 @@ public:
     XMLNode* openChild(XMLNode& parent, std::unique_ptr<XMLNode> child, XMLText name, bool selfClosing) {
         if (open_.size() >= CONFIG_MAX_DEPTH) return nullptr;
         XMLNode* added = appendTo(parent.children, std::move(child), record_);
+        const std::wstring_view view = name.view();
         placeText(added->name, std::move(name), record_);
-        open_.push_back({added, selfClosing});
+        open_.push_back({added, view, selfClosing});
         return added;
     }
 
@@ -688,8 +689,12 @@ public:
     XMLNode* innermost() const { return open_.back().node; }
 
 private:
+    // The node's name is kept beside it: a token is compared with the
+    // innermost open node's name, and the node itself is rarely in the
+    // cache by then.
     struct Open {
         XMLNode* node;
+        std::wstring_view name;
         bool selfClosing;
     };
     std::vector<Open> open_;
