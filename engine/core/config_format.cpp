@@ -18,6 +18,7 @@
 #include "engine/core/file_system.h"
 #include "engine/core/logger.h"
 #include "engine/core/xml_node_pool.h"
+#include "engine/core/xml_tree_access.h"
 #include "platform/os/folders.h"
 #include "platform/os/text.h"
 
@@ -582,12 +583,51 @@ bool isCloserOf(std::string_view text, std::wstring_view name) {
 }
 
 // A new object of the reading, placed in its arena. It goes back through
-// T's own operator delete like any other.
+// T's own operator delete like any other. With a record, the reading keeps
+// count of it, and a node's lists mark their page when they change.
 template <class T>
-std::unique_ptr<T> makeReadObject(XMLReadingArena& arena) {
+std::unique_ptr<T> makeReadObject(XMLReadingArena& arena, XMLReadRecord* record) {
     // Default-initialised: every member of the tree's objects has its own
     // initialiser, so zero-filling the block first would be wasted.
-    return std::unique_ptr<T>(::new (arena.allocate(sizeof(T))) T);
+    std::unique_ptr<T> made(::new (arena.allocate(sizeof(T))) T);
+    if constexpr (std::is_same_v<T, XMLNode>) {
+        if (record) XMLTreeAccess::place(*made);
+    }
+    return made;
+}
+
+// Makes room in a list for `wanted` items (the reading's record follows
+// its heap room), marking nothing.
+template <class T, uint32_t N>
+void reserveIn(XMLList<T, N>& list, std::size_t wanted, XMLReadRecord* record) {
+    void* const before = XMLTreeAccess::heapRoom(list);
+    XMLTreeAccess::reserve(list, wanted);
+    if (record) record->moveRoom(before, XMLTreeAccess::heapRoom(list));
+}
+
+// Appends an item the reading made, marking nothing.
+template <class T, uint32_t N>
+T* appendGrowing(XMLList<T, N>& list, std::unique_ptr<T>&& item, XMLReadRecord* record) {
+    void* const before = XMLTreeAccess::heapRoom(list);
+    T* added = XMLTreeAccess::append(list, std::move(item));
+    if (record) record->moveRoom(before, XMLTreeAccess::heapRoom(list));
+    return added;
+}
+
+template <class T, uint32_t N>
+inline T* appendTo(XMLList<T, N>& list, std::unique_ptr<T>&& item, XMLReadRecord* record) {
+    if (list.size() < list.capacity()) return XMLTreeAccess::appendInRoom(list, std::move(item));
+    return appendGrowing(list, std::move(item), record);
+}
+
+// A text of an object the reading made; with a record, counted, and a
+// mark of its page at its change.
+inline void placeText(XMLText& field, XMLText&& text, XMLReadRecord* record) {
+    if (!record) {
+        field = std::move(text);
+        return;
+    }
+    record->texts.add(XMLTreeAccess::placeText(field, std::move(text)));
 }
 
 // Places tokens in the tree as they come, with the open nodes on a stack of
@@ -597,7 +637,9 @@ std::unique_ptr<T> makeReadObject(XMLReadingArena& arena) {
 // the node around it.
 class TreeBuilder {
 public:
-    TreeBuilder(XMLNode& root, bool rootSelfClosing) { open_.push_back({&root, rootSelfClosing}); }
+    TreeBuilder(XMLNode& root, bool rootSelfClosing, XMLReadRecord* record = nullptr) : record_(record) {
+        open_.push_back({&root, root.name.view(), rootSelfClosing});
+    }
 
     // The node that takes a token, after ending the nodes the token ends.
     // Null when the token ended a node itself (consumed is then true) or
@@ -606,7 +648,7 @@ public:
     XMLNode* route(ConfigView<Char> text, int32_t kind, bool& consumed) {
         while (!open_.empty()) {
             const Open top = open_.back();
-            if (isCloserOf(text, top.node->name)) {
+            if (isCloserOf(text, top.name)) {
                 open_.pop_back();
                 if (top.selfClosing) continue;
                 consumed = true;
@@ -633,10 +675,10 @@ public:
     // would nest deeper than CONFIG_MAX_DEPTH.
     XMLNode* openChild(XMLNode& parent, std::unique_ptr<XMLNode> child, XMLText name, bool selfClosing) {
         if (open_.size() >= CONFIG_MAX_DEPTH) return nullptr;
-        parent.children.push_back(std::move(child));
-        XMLNode* added = parent.children.back().get();
-        added->name = std::move(name);
-        open_.push_back({added, selfClosing});
+        XMLNode* added = appendTo(parent.children, std::move(child), record_);
+        const std::wstring_view view = name.view();
+        placeText(added->name, std::move(name), record_);
+        open_.push_back({added, view, selfClosing});
         return added;
     }
 
@@ -647,11 +689,16 @@ public:
     XMLNode* innermost() const { return open_.back().node; }
 
 private:
+    // The node's name is kept beside it: a token is compared with the
+    // innermost open node's name, and the node itself is rarely in the
+    // cache by then.
     struct Open {
         XMLNode* node;
+        std::wstring_view name;
         bool selfClosing;
     };
     std::vector<Open> open_;
+    XMLReadRecord* record_;
 };
 
 void logTooDeep(const std::wstring& file, uint32_t line) {
@@ -671,12 +718,16 @@ class ConfigReader {
     static constexpr std::size_t NONE = View::npos;
 
 public:
-    ConfigReader(const CutText<Char>& cut, uint32_t fileId)
+    // With a record, the reading keeps count in it of what it places.
+    ConfigReader(const CutText<Char>& cut, uint32_t fileId, XMLReadRecord* record)
         : text_(cut.text),
           cuts_(&cut.cuts),
           fileId_(fileId),
           ranges_(cut.ranges),
-          linePtr_(cut.ranges.empty() ? nullptr : cut.original.data()) {}
+          linePtr_(cut.ranges.empty() ? nullptr : cut.original.data()),
+          record_(record) {
+        objects_.recordInto(record);
+    }
 
     enum class Outcome { Read, NoRoot, TooDeep };
 
@@ -699,7 +750,9 @@ public:
         }
         if (tooDeep_) return Outcome::TooDeep;
         if (noRoot_) return Outcome::NoRoot;
-        return builder_ ? Outcome::Read : Outcome::NoRoot;
+        if (!builder_) return Outcome::NoRoot;
+        if (record_) keepRoot(root);
+        return Outcome::Read;
     }
 
     uint32_t failedLine() const { return failedLine_; }
@@ -817,11 +870,11 @@ private:
         if (!builder_) {
             root.name = makeName(name);
             root.setSource(fileId_, lineAt(at));
-            builder_.emplace(root, selfClosing);
+            builder_.emplace(root, selfClosing, record_);
         } else if (XMLNode* parent = route(name, kind)) {
             if (TreeBuilder::opensNode(name)) {
-                XMLNode* child =
-                    builder_->openChild(*parent, makeReadObject<XMLNode>(objects_), makeName(name), selfClosing);
+                XMLNode* child = builder_->openChild(*parent, makeReadObject<XMLNode>(objects_, record_),
+                                                     makeName(name), selfClosing);
                 if (!child) {
                     tooDeep_ = true;
                     failedLine_ = lineAt(at);
@@ -866,12 +919,13 @@ private:
                     // count them, or a few more) when the node is the tag's own;
                     // a node taking the attributes of later tags (a closing or
                     // unnamed tag) doubles its room, as a vector would.
-                    owner->attributes.reserve(held < shape.equals ? shape.equals : held * 2);
+                    const std::size_t wanted = held < shape.equals ? shape.equals : held * 2;
+                    reserveIn(owner->attributes, wanted, record_);
                 }
-                auto attribute = makeReadObject<XMLAttribute>(objects_);
-                attribute->name = makeName(View(p + nameStart, nameEnd - nameStart));
-                attribute->value = makeText(View(p + valueStart, quote2 - valueStart));
-                owner->attributes.push_back(std::move(attribute));
+                auto attribute = makeReadObject<XMLAttribute>(objects_, record_);
+                placeText(attribute->name, makeName(View(p + nameStart, nameEnd - nameStart)), record_);
+                placeText(attribute->value, makeText(View(p + valueStart, quote2 - valueStart)), record_);
+                appendTo(owner->attributes, std::move(attribute), record_);
             }
             rest = quote2 + 1;
         }
@@ -992,8 +1046,8 @@ private:
         if (!builder_) {
             noRoot_ = true;  // a value before any tag
         } else if (XMLNode* owner = route(text, XML_TOKEN_VALUE)) {
-            owner->values.push_back(makeReadObject<XMLProperty>(objects_));
-            owner->values.back()->value = makeText(text);
+            XMLProperty* value = appendTo(owner->values, makeReadObject<XMLProperty>(objects_, record_), record_);
+            placeText(value->value, makeText(text), record_);
         }
     }
 
@@ -1021,6 +1075,27 @@ private:
     std::vector<CutLines> restCuts_;
     std::optional<TreeBuilder> builder_;
     std::basic_string<Char> valueText_;
+    // What the reading placed, for a teardown that visits no object: the
+    // record counts its objects and texts as they are made, and in the end
+    // the root's items, whose heap room the root itself keeps.
+    void keepRoot(XMLNode& root) {
+        objects_.finish();
+        record_->seal();
+        XMLReadRecord& record = *record_;
+        record.rootCounts[0] = static_cast<uint32_t>(root.attributes.size());
+        record.rootCounts[1] = static_cast<uint32_t>(root.values.size());
+        record.rootCounts[2] = static_cast<uint32_t>(root.children.size());
+        record.rootItems.reserve(root.attributes.size() + root.values.size() + root.children.size());
+        const XMLNode& items = root;
+        for (const auto& item : items.attributes) record.rootItems.push_back(item.get());
+        for (const auto& item : items.values) record.rootItems.push_back(item.get());
+        for (const auto& item : items.children) record.rootItems.push_back(item.get());
+        record.moveRoom(XMLTreeAccess::heapRoom(root.attributes), nullptr);
+        record.moveRoom(XMLTreeAccess::heapRoom(root.values), nullptr);
+        record.moveRoom(XMLTreeAccess::heapRoom(root.children), nullptr);
+    }
+
+    XMLReadRecord* record_;
     XMLTextWriter text_writer_;
     XMLReadingArena objects_;
     NameSlot names_[NAME_SLOTS];
@@ -1039,13 +1114,18 @@ template <class Char>
 bool readConfigTextOf(XMLNode& node, ConfigView<Char> text, const std::wstring& fileName, Char* writable) {
     CutText<Char> cut;
     cutConfig<Char>(text, cut, writable);
+    // Declared before the reader, which counts into it to its end.
+    auto record = std::make_unique<XMLReadRecord>();
     XMLNode read;
-    ConfigReader<Char> reader(cut, fileName.empty() ? 0 : internConfigFileName(fileName));
+    ConfigReader<Char> reader(cut, fileName.empty() ? 0 : internConfigFileName(fileName), record.get());
     switch (reader.read(read)) {
     case ConfigReader<Char>::Outcome::NoRoot: return false;
     case ConfigReader<Char>::Outcome::TooDeep: logTooDeep(fileName, reader.failedLine()); return false;
     case ConfigReader<Char>::Outcome::Read: break;
     }
+    // A node that held nothing takes the record with the items: the tree
+    // is then all of the reading's.
+    if (record && node.isEmpty()) XMLTreeAccess::record(node) = std::move(record);
     node.name = std::move(read.name);
     node.setSource(read.getFileId(), read.getLine());
     auto append = [](auto& to, auto& from) {

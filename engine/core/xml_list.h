@@ -10,6 +10,10 @@
 // vector, any growth moves the elements and invalidates iterators and
 // references to them (the objects they point to stay where they are).
 // Not copyable: XMLNode copies its items one by one.
+//
+// A list of a node in a reading's page marks that page at any change, and
+// at any access that hands out an item to change (xml_reading_page.h); a
+// list's const members never do.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +22,8 @@
 #include <new>
 #include <stdexcept>
 #include <utility>
+
+#include "engine/core/xml_reading_page.h"
 
 namespace Orvo {
 
@@ -41,9 +47,14 @@ public:
     static constexpr uint32_t INLINE_CAPACITY = N;
 
     XMLList() noexcept {}
-    XMLList(XMLList&& other) noexcept { takeFrom(other); }
+    XMLList(XMLList&& other) noexcept {
+        other.changing();
+        takeFrom(other);
+    }
     XMLList& operator=(XMLList&& other) noexcept {
         if (this != &other) {
+            changing();
+            other.changing();
             // The old items go last: other may belong to one of them.
             XMLList old(std::move(*this));
             takeFrom(other);
@@ -53,18 +64,21 @@ public:
     XMLList(const XMLList&) = delete;
     XMLList& operator=(const XMLList&) = delete;
     ~XMLList() {
-        destroyRange(data(), size_);
+        destroyRange(items(), size_);
         if (onHeap()) ::operator delete(storage_.heap);
     }
 
     size_type size() const noexcept { return size_; }
     bool empty() const noexcept { return size_ == 0; }
-    size_type capacity() const noexcept { return capacity_; }
-    size_type max_size() const noexcept { return UINT32_MAX; }
+    size_type capacity() const noexcept { return room(); }
+    size_type max_size() const noexcept { return MAX_ROOM; }
     // True while the items are kept inside the list.
     bool isInline() const noexcept { return !onHeap(); }
 
-    pointer data() noexcept { return onHeap() ? storage_.heap : storage_.local; }
+    pointer data() noexcept {
+        changing();
+        return items();
+    }
     const_pointer data() const noexcept { return onHeap() ? storage_.heap : storage_.local; }
 
     iterator begin() noexcept { return data(); }
@@ -99,17 +113,8 @@ public:
 
     template <class... Args>
     reference emplace_back(Args&&... args) {
-        if (size_ == capacity_) {
-            // The new item is made in the new room before the others move
-            // there: the arguments may refer to an item of this list, and a
-            // failed allocation leaves them untouched, as a vector would.
-            const size_type count = grownCapacity(size_ + 1);
-            auto* room = static_cast<pointer>(::operator new(count * sizeof(value_type)));
-            ::new (static_cast<void*>(room + size_)) value_type(std::forward<Args>(args)...);
-            moveTo(room, count);
-            return data()[size_++];
-        }
-        return *::new (static_cast<void*>(data() + size_++)) value_type(std::forward<Args>(args)...);
+        changing();
+        return append(std::forward<Args>(args)...);
     }
 
     iterator insert(const_iterator at, value_type&& item) { return emplace(at, std::move(item)); }
@@ -123,8 +128,9 @@ public:
     }
 
     void pop_back() noexcept {
+        changing();
         --size_;
-        data()[size_].~value_type();
+        items()[size_].~value_type();
     }
 
     // The erased items are deleted; the items after them move up.
@@ -143,38 +149,69 @@ public:
 
     // Deletes every item; the room stays, as with a vector.
     void clear() noexcept {
-        destroyRange(data(), size_);
+        changing();
+        destroyRange(items(), size_);
         size_ = 0;
     }
 
     void reserve(size_type count) {
-        if (count > capacity_) reallocate(count);
+        changing();
+        if (count > room()) reallocate(count);
     }
 
     // New places hold null.
     void resize(size_type count) {
+        changing();
         if (count <= size_) {
             erase(begin() + count, end());
             return;
         }
         reserve(count);
-        for (pointer p = data() + size_, stop = data() + count; p != stop; ++p)
+        for (pointer p = items() + size_, stop = items() + count; p != stop; ++p)
             ::new (static_cast<void*>(p)) value_type();
         size_ = static_cast<uint32_t>(count);
     }
 
     void swap(XMLList& other) noexcept {
+        changing();
+        other.changing();
         XMLList held(std::move(other));
         other.takeFrom(*this);
         takeFrom(held);
     }
 
 private:
-    bool onHeap() const noexcept { return capacity_ != N; }
+    friend class XMLTreeAccess;
+
+    // The top bit of capacity_: the list lies in a reading's page.
+    static constexpr uint32_t PLACED = 0x8000'0000u;
+    static constexpr uint32_t MAX_ROOM = PLACED - 1;
+
+    uint32_t room() const noexcept { return capacity_ & MAX_ROOM; }
+    bool onHeap() const noexcept { return room() != N; }
+    pointer items() noexcept { return onHeap() ? storage_.heap : storage_.local; }
+    void changing() const noexcept {
+        if (capacity_ & PLACED) markXMLReadingPage(this);
+    }
+
+    template <class... Args>
+    reference append(Args&&... args) {
+        if (size_ == room()) {
+            // The new item is made in the new room before the others move
+            // there: the arguments may refer to an item of this list, and a
+            // failed allocation leaves them untouched, as a vector would.
+            const size_type count = grownCapacity(size_ + 1);
+            auto* fresh = static_cast<pointer>(::operator new(count * sizeof(value_type)));
+            ::new (static_cast<void*>(fresh + size_)) value_type(std::forward<Args>(args)...);
+            moveTo(fresh, count);
+            return items()[size_++];
+        }
+        return *::new (static_cast<void*>(items() + size_++)) value_type(std::forward<Args>(args)...);
+    }
 
     size_type grownCapacity(size_type needed) const {
         if (needed > max_size()) throw std::length_error("XMLList");
-        const size_type doubled = std::min<size_type>(size_type(capacity_) * 2, max_size());
+        const size_type doubled = std::min<size_type>(size_type(room()) * 2, max_size());
         return std::max<size_type>({doubled, needed, 4});
     }
 
@@ -190,28 +227,29 @@ private:
 
     // Moves the items into room (from the heap, for count > N items) and
     // keeps it as the list's storage.
-    void moveTo(pointer room, size_type count) noexcept {
-        const pointer old = data();
+    void moveTo(pointer fresh, size_type count) noexcept {
+        const pointer old = items();
         for (uint32_t i = 0; i < size_; ++i) {
-            ::new (static_cast<void*>(room + i)) value_type(std::move(old[i]));
+            ::new (static_cast<void*>(fresh + i)) value_type(std::move(old[i]));
             old[i].~value_type();
         }
         if (onHeap()) ::operator delete(old);
-        storage_.heap = room;
-        capacity_ = static_cast<uint32_t>(count);
+        storage_.heap = fresh;
+        capacity_ = (capacity_ & PLACED) | static_cast<uint32_t>(count);
     }
 
     // This list is empty and holds no room of its own; other ends up empty.
+    // The PLACED bits stay with their lists.
     void takeFrom(XMLList& other) noexcept {
         if (other.onHeap()) {
             storage_.heap = other.storage_.heap;
-            capacity_ = other.capacity_;
+            capacity_ = (capacity_ & PLACED) | other.room();
             size_ = other.size_;
-            other.capacity_ = N;
+            other.capacity_ = (other.capacity_ & PLACED) | N;
             other.size_ = 0;
             return;
         }
-        capacity_ = N;
+        capacity_ = (capacity_ & PLACED) | N;
         for (uint32_t i = 0; i < other.size_; ++i) {
             ::new (static_cast<void*>(storage_.local + i)) value_type(std::move(other.storage_.local[i]));
             other.storage_.local[i].~value_type();
@@ -228,7 +266,7 @@ private:
     };
 
     uint32_t size_ = 0;
-    uint32_t capacity_ = N;  // N while inside; more once on the heap
+    uint32_t capacity_ = N;  // N while inside, more once on the heap; and PLACED
     Storage storage_;
 };
 

@@ -5,9 +5,11 @@
 #include <typeinfo>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <ostream>
 
 #include "engine/core/xml_node_pool.h"
+#include "engine/core/xml_tree_access.h"
 #include "platform/os/numbers.h"
 #include "platform/os/text.h"
 
@@ -192,7 +194,7 @@ XMLNode& XMLNode::operator=(const XMLNode& other) {
     return *this;
 }
 
-XMLNode::~XMLNode() { clear(); }
+XMLNode::~XMLNode() { takeApart(); }
 
 void XMLNode::copyContentFrom(const XMLNode& other) {
     children.reserve(other.children.size());
@@ -232,14 +234,16 @@ public:
 private:
     // Releases node's attributes and values, puts its children on the
     // pending list and empties its lists (so its destructor finds nothing
-    // left to take apart).
+    // left to take apart). Marks nothing: the lists go with their node.
     void strip(XMLNode& node) {
-        for (auto& attribute : node.attributes) property(attribute.release());
-        node.attributes.clear();
-        for (auto& value : node.values) property(value.release());
-        node.values.clear();
+        auto* attributes = XMLTreeAccess::items(node.attributes);
+        for (std::size_t i = 0, n = node.attributes.size(); i < n; ++i) property(attributes[i].release());
+        XMLTreeAccess::clear(node.attributes);
+        auto* values = XMLTreeAccess::items(node.values);
+        for (std::size_t i = 0, n = node.values.size(); i < n; ++i) property(values[i].release());
+        XMLTreeAccess::clear(node.values);
         pushChildren(node);
-        node.children.clear();
+        XMLTreeAccess::clear(node.children);
     }
 
     void destroy(XMLNode* node) {
@@ -254,9 +258,8 @@ private:
     // Last first, so that nodes go in the order they were made (the order
     // of their memory, too).
     void pushChildren(XMLNode& node) {
-        for (auto child = node.children.rbegin(); child != node.children.rend(); ++child) {
-            pending_.push_back(child->release());
-        }
+        auto* children = XMLTreeAccess::items(node.children);
+        for (std::size_t i = node.children.size(); i-- > 0;) pending_.push_back(children[i].release());
     }
 
     void property(XMLProperty* item) {
@@ -288,11 +291,44 @@ private:
 }  // namespace
 
 void XMLNode::clear() {
+    if (XMLTreeAccess::isPlaced(*this)) markXMLReadingPage(this);
+    takeApart();
+    name.clear();
+}
+
+void XMLNode::takeApart() {
+    if (record_) {
+        // Still as it was read: its objects go with their pages unvisited.
+        if (record_->untouched() && holdsItemsOf(*record_)) {
+            record_->releaseAll();
+            XMLTreeAccess::forget(attributes);
+            XMLTreeAccess::forget(values);
+            XMLTreeAccess::forget(children);
+        }
+        record_.reset();
+    }
     if (!children.empty() || !values.empty() || !attributes.empty()) {
         XMLTreeTeardown teardown;
         teardown.takeContent(*this);
     }
-    name.clear();
+}
+
+bool XMLNode::holdsItemsOf(const XMLReadRecord& record) const {
+    if (attributes.size() != record.rootCounts[0] || values.size() != record.rootCounts[1] ||
+        children.size() != record.rootCounts[2]) {
+        return false;
+    }
+    const void* const* expected = record.rootItems.data();
+    for (const auto& item : attributes) {
+        if (item.get() != *expected++) return false;
+    }
+    for (const auto& item : values) {
+        if (item.get() != *expected++) return false;
+    }
+    for (const auto& item : children) {
+        if (item.get() != *expected++) return false;
+    }
+    return true;
 }
 
 XMLNode& XMLNode::addChild(const std::wstring& childName) { return addChild(std::make_unique<XMLNode>(childName)); }
@@ -323,30 +359,32 @@ std::wstring XMLNode::describeSource() const {
     return fileId_ == 0 ? line : getFile() + L", " + line;
 }
 
+// The look-ups read the lists through their const members, which mark no
+// page: handing out an item changes no list.
 XMLAttribute* XMLNode::findAttribute(const std::wstring& attributeName) {
-    for (auto& a : attributes) {
+    return const_cast<XMLAttribute*>(std::as_const(*this).findAttribute(attributeName));
+}
+
+const XMLAttribute* XMLNode::findAttribute(const std::wstring& attributeName) const {
+    for (const auto& a : attributes) {
         if (a->name == attributeName) return a.get();
     }
     return nullptr;
 }
 
-const XMLAttribute* XMLNode::findAttribute(const std::wstring& attributeName) const {
-    return const_cast<XMLNode*>(this)->findAttribute(attributeName);
+XMLNode* XMLNode::getChild(const std::wstring& childName, int32_t n) {
+    return const_cast<XMLNode*>(std::as_const(*this).getChild(childName, n));
 }
 
-XMLNode* XMLNode::getChild(const std::wstring& childName, int32_t n) {
+const XMLNode* XMLNode::getChild(const std::wstring& childName, int32_t n) const {
     const std::size_t wanted = n < 0 ? 0 : static_cast<std::size_t>(n);
     if (childName.empty()) return wanted < children.size() ? children[wanted].get() : nullptr;
     std::size_t seen = 0;
-    for (auto& child : children) {
+    for (const auto& child : children) {
         if (child->name != childName) continue;
         if (seen++ == wanted) return child.get();
     }
     return nullptr;
-}
-
-const XMLNode* XMLNode::getChild(const std::wstring& childName, int32_t n) const {
-    return const_cast<XMLNode*>(this)->getChild(childName, n);
 }
 
 uint32_t XMLNode::countChildren(const std::wstring& childName) const {
@@ -358,7 +396,9 @@ uint32_t XMLNode::countChildren(const std::wstring& childName) const {
     return count;
 }
 
-XMLProperty* XMLNode::getValue(uint32_t index) { return index < values.size() ? values[index].get() : nullptr; }
+XMLProperty* XMLNode::getValue(uint32_t index) {
+    return const_cast<XMLProperty*>(std::as_const(*this).getValue(index));
+}
 
 const XMLProperty* XMLNode::getValue(uint32_t index) const {
     return index < values.size() ? values[index].get() : nullptr;

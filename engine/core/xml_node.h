@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/xml_list.h"
+#include "engine/core/xml_node_pool.h"
 #include "engine/core/xml_text.h"
 
 namespace Orvo {
@@ -128,7 +129,9 @@ public:
     static void* operator new(std::size_t size);
     static void operator delete(void* block, std::size_t size) noexcept;
 
-    // Deletes children, values and attributes and empties the name.
+    // Deletes children, values and attributes and empties the name. A tree
+    // still as it was read goes with its reading's pages, its objects
+    // unvisited (XMLReadRecord).
     void clear();
     void setName(std::wstring_view newName) { name = newName; }
 
@@ -186,10 +189,18 @@ public:
     XMLList<XMLNode, 1> children;
 
 private:
+    friend class XMLTreeAccess;
+
     void copyContentFrom(const XMLNode& other);
+    // Deletes children, values and attributes, marking nothing.
+    void takeApart();
+    // Whether the lists hold the items the record's reading left in them.
+    bool holdsItemsOf(const XMLReadRecord& record) const;
 
     uint32_t fileId_ = 0;
     uint32_t line_ = 0;
+    // Set on the node a reading filled, while that may still hold.
+    std::unique_ptr<XMLReadRecord> record_;
 };
 
 // A small number standing for a file name, the same for equal names for the

@@ -46,6 +46,8 @@ struct XMLPoolFreeBlock {
 // goes when the count reaches zero.
 struct XMLPoolPage {
     std::atomic<uint32_t> live{0};
+    // Set when something inside a reading's page changed (xml_reading_page.h).
+    std::atomic<uint8_t> marked{0};
     uint32_t sizeClass = XML_POOL_READING;
     XMLPoolFreeBlock* free = nullptr;
     char* bump = nullptr;
@@ -355,7 +357,7 @@ XMLReadingArena::XMLReadingArena() {
 XMLReadingArena::~XMLReadingArena() {
     if (!page_) return;
     auto* page = static_cast<XMLPoolPage*>(page_);
-    leave();
+    if (bump_) leave();
     if (static_cast<std::size_t>(page->end - page->bump) >= XML_POOL_SLOT_MIN_ROOM) {
         XMLReadingSlot& slot = xmlReadingSlot();
         std::lock_guard lock(slot.mutex);
@@ -389,6 +391,8 @@ void XMLReadingArena::reserve() {
 // the arena's own hold remains.
 void XMLReadingArena::leave() {
     auto* page = static_cast<XMLPoolPage*>(page_);
+    const uint32_t placed = XML_POOL_READING_MAX_BLOCKS - reserved_;
+    if (record_ && placed > 0) record_->countObjects(page, placed);
     page->bump = bump_;
     bump_ = end_ = nullptr;
     if (reserved_ > 0) xmlObjectPool().dropReading(page, reserved_);
@@ -396,15 +400,88 @@ void XMLReadingArena::leave() {
 }
 
 void* XMLReadingArena::allocateOnNewPage(std::size_t size) {
-    if (ORVO_XML_POOL_BYPASS || size > XML_POOL_MAX_BLOCK) return allocateXMLObject(size);
+    if (ORVO_XML_POOL_BYPASS || size > XML_POOL_MAX_BLOCK) {
+        void* block = allocateXMLObject(size);
+        if (record_) {
+            try {
+                record_->keepObject(block);
+            } catch (...) {
+                releaseXMLObject(block, size);
+                throw;
+            }
+        }
+        return block;
+    }
     if (page_) {
         auto* page = static_cast<XMLPoolPage*>(page_);
-        leave();
+        if (bump_) leave();
         page_ = nullptr;
         xmlObjectPool().dropReading(page, 1);
     }
     take(xmlObjectPool().takeReadingPage(1));
     return allocate(size);
+}
+
+// ------------------------------------------------------------- XMLReadRecord
+
+namespace {
+
+// Under the sanitizer the reading's objects lie on the general heap, with
+// no page to mark: every mark counts here, and a record finds any mark
+// made since its reading ended. It then takes its tree apart the usual way
+// after a change to any tree, and without a visit otherwise, so that the
+// sanitizer sees what that would leave or release twice.
+std::atomic<uint64_t> gXmlHeapMarks{0};
+
+}  // namespace
+
+void markXMLReadingPage(const void* inside) noexcept {
+    if (ORVO_XML_POOL_BYPASS) {
+        gXmlHeapMarks.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    xmlPoolPageOf(inside)->marked.store(1, std::memory_order_relaxed);
+}
+
+void XMLReadRecord::seal() noexcept { marks_ = gXmlHeapMarks.load(std::memory_order_relaxed); }
+
+void XMLReadRecord::moveRoom(void* old, void* now) {
+    if (old) {
+        // The room that moves is most often one of the last ones taken.
+        for (std::size_t i = rooms_.size(); i-- > 0;) {
+            if (rooms_[i] == old) {
+                if (now) {
+                    rooms_[i] = now;
+                } else {
+                    rooms_[i] = rooms_.back();
+                    rooms_.pop_back();
+                }
+                return;
+            }
+        }
+    }
+    if (now) rooms_.push_back(now);
+}
+
+bool XMLReadRecord::untouched() const noexcept {
+    if (ORVO_XML_POOL_BYPASS) return gXmlHeapMarks.load(std::memory_order_relaxed) == marks_;
+    for (const PageCount& counted : pages_) {
+        if (static_cast<XMLPoolPage*>(counted.page)->marked.load(std::memory_order_relaxed) != 0) return false;
+    }
+    return true;
+}
+
+void XMLReadRecord::releaseAll() noexcept {
+    for (const PageCount& counted : pages_) {
+        xmlObjectPool().dropReading(static_cast<XMLPoolPage*>(counted.page), counted.count);
+    }
+    pages_.clear();
+    for (void* block : blocks_) ::operator delete(block);
+    blocks_.clear();
+    texts.releaseAll();
+    for (void* room : rooms_) ::operator delete(room);
+    rooms_.clear();
+    rootItems.clear();
 }
 
 std::size_t xmlPoolPageCount() {

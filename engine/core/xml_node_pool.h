@@ -13,6 +13,10 @@
 // heap, so that a use after release is still caught.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "engine/core/xml_reading_page.h"
+#include "engine/core/xml_text.h"
 
 namespace Orvo {
 
@@ -55,6 +59,51 @@ private:
     std::size_t count_ = 0;
 };
 
+// What one reading placed, so that its tree can go with its pages, no
+// object visited: how many objects it put in each page of objects, the
+// references its objects hold to text, the heap room of its nodes' lists,
+// and the items of the root it filled. Valid only while the tree is as it
+// was read: no page of its objects marked (xml_reading_page.h), the
+// root's lists holding the same items.
+class XMLReadRecord {
+public:
+    XMLReadRecord() = default;
+    XMLReadRecord(const XMLReadRecord&) = delete;
+    XMLReadRecord& operator=(const XMLReadRecord&) = delete;
+
+    // `count` objects placed in the reading's page `page`.
+    void countObjects(void* page, uint32_t count) { pages_.push_back({page, count}); }
+    // An object placed on the general heap instead (sanitizer builds).
+    void keepObject(void* block) { blocks_.push_back(block); }
+    // The reading is done: changes count from here on.
+    void seal() noexcept;
+    // A list of the reading's moved its items from heap room `old` (null:
+    // from inside itself) to `now` (null: no heap room).
+    void moveRoom(void* old, void* now);
+    // True while no page of the reading's objects is marked.
+    bool untouched() const noexcept;
+    // Lets go of everything counted: the objects with their pages, the
+    // text, the lists' room. The objects are not visited and must not be
+    // released again.
+    void releaseAll() noexcept;
+
+    XMLTextTally texts;
+    // The root's attributes, values and children as the reading left them.
+    std::vector<const void*> rootItems;
+    uint32_t rootCounts[3] = {};
+
+private:
+    struct PageCount {
+        void* page;
+        uint32_t count;
+    };
+    std::vector<PageCount> pages_;
+    std::vector<void*> blocks_;
+    std::vector<void*> rooms_;
+    // Where objects have no pages to mark, any mark anywhere counts here.
+    uint64_t marks_ = 0;
+};
+
 // Blocks for the objects of one reading (nodes, attributes, values), of
 // any size up to XML_POOL_MAX_BLOCK: each takes the next bytes of the
 // reading's page, with no lock and no count of its own. A page counts the
@@ -87,6 +136,14 @@ public:
         return allocateOnNewPage(size);
     }
 
+    // Counts the objects of each page into record from now on.
+    void recordInto(XMLReadRecord* record) noexcept { record_ = record; }
+    // Counts the current page's objects so far into the record and lets
+    // go of the page's room (it is kept for the next reading all the same).
+    void finish() {
+        if (bump_) leave();
+    }
+
 private:
     static constexpr std::size_t GRAIN = 8;
     static constexpr std::size_t SMALLEST = 16;
@@ -103,6 +160,7 @@ private:
     char* bump_ = nullptr;
     char* end_ = nullptr;
     uint32_t reserved_ = 0;
+    XMLReadRecord* record_ = nullptr;
 };
 
 // Pages currently holding objects, the spare ones not counted (for tests

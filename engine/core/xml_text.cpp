@@ -264,22 +264,23 @@ XMLTextSpare& xmlTextSpare() {
 // ------------------------------------------------------------------ XMLText
 
 XMLText::XMLText(std::wstring_view text) {
-    if (!text.empty()) block_ = xmlTextHeapBlock(text);
+    if (!text.empty()) bits_ = reinterpret_cast<uintptr_t>(xmlTextHeapBlock(text));
 }
 
 XMLText::XMLText(const wchar_t* text) : XMLText(text ? std::wstring_view(text) : std::wstring_view()) {}
 
 void XMLText::addReference() const noexcept {
     static_assert(IN_PAGE_FLAG == XML_TEXT_IN_PAGE && KEPT_FLAG == XML_TEXT_KEPT && SIZE_MASK == ~XML_TEXT_FLAGS);
-    if (block_->size & XML_TEXT_IN_PAGE) {
-        xmlTextPageOf(block_)->live.fetch_add(1, std::memory_order_relaxed);
+    XMLTextBlock* b = block();
+    if (b->size & XML_TEXT_IN_PAGE) {
+        xmlTextPageOf(b)->live.fetch_add(1, std::memory_order_relaxed);
     } else {
-        block_->word.fetch_add(1, std::memory_order_relaxed);
+        b->word.fetch_add(1, std::memory_order_relaxed);
     }
 }
 
 XMLText& XMLText::operator=(const XMLText& other) noexcept {
-    if (block_ != other.block_) {
+    if (block() != other.block()) {
         XMLText copy(other);
         *this = std::move(copy);
     }
@@ -297,9 +298,9 @@ XMLText& XMLText::operator=(const wchar_t* text) {
 }
 
 void XMLText::release() noexcept {
-    XMLTextBlock* block = block_;
+    XMLTextBlock* block = this->block();
     if (!block) return;
-    block_ = nullptr;
+    bits_ &= PLACED;
     if (block->size & XML_TEXT_KEPT) return;
     if (block->size & XML_TEXT_IN_PAGE) {
         xmlTextDropPage(xmlTextPageOf(block));
@@ -338,6 +339,28 @@ void XMLTextReleaser::flush() noexcept {
     xmlTextDropPage(page_, count_);
     page_ = nullptr;
     count_ = 0;
+}
+
+// -------------------------------------------------------------- XMLTextTally
+
+void XMLTextTally::addOther(XMLTextBlock* block) {
+    if ((block->size & XML_TEXT_IN_PAGE) == 0) {
+        blocks_.push_back(block);
+        return;
+    }
+    if (count_ > 0) pages_.push_back({page_, count_});
+    page_ = xmlTextPageOf(block);
+    count_ = 1;
+}
+
+void XMLTextTally::releaseAll() noexcept {
+    for (const PageCount& counted : pages_) xmlTextDropPage(counted.page, counted.count);
+    pages_.clear();
+    if (count_ > 0) xmlTextDropPage(page_, count_);
+    page_ = nullptr;
+    count_ = 0;
+    for (XMLTextBlock* block : blocks_) XMLText::adopt(block).release();
+    blocks_.clear();
 }
 
 // ------------------------------------------------------------- XMLTextWriter
@@ -468,9 +491,9 @@ XMLText XMLTextWriter::makeName(std::wstring_view name) {
                xmlTextSame(reinterpret_cast<const wchar_t*>(block + 1), name.data(), name.size());
     };
     XMLText& known = names_[hash % NAME_SLOTS];
-    if (known.block_ && same(known.block_)) {
+    if (known.block() && same(known.block())) {
         // A kept name counts no references.
-        if (known.block_->size & XML_TEXT_KEPT) return XMLText::adopt(known.block_);
+        if (known.block()->size & XML_TEXT_KEPT) return XMLText::adopt(known.block());
         return known;
     }
     // Kept names this thread met in earlier readings too, so that a file

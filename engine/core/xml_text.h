@@ -21,6 +21,9 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "engine/core/xml_reading_page.h"
 
 namespace Orvo {
 
@@ -50,16 +53,21 @@ public:
     explicit XMLText(const wchar_t* text);
     // Copies of a name kept for good count nothing; the test is here so a
     // copy of one costs no call.
-    XMLText(const XMLText& other) noexcept : block_(other.block_) {
-        if (block_ && (block_->size & KEPT_FLAG) == 0) addReference();
+    XMLText(const XMLText& other) noexcept : bits_(other.bits_ & ~PLACED) {
+        if (bits_ && (block()->size & KEPT_FLAG) == 0) addReference();
     }
-    XMLText(XMLText&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
+    XMLText(XMLText&& other) noexcept : bits_(other.bits_ & ~PLACED) {
+        other.changing();
+        other.bits_ &= PLACED;
+    }
     XMLText& operator=(const XMLText& other) noexcept;
     XMLText& operator=(XMLText&& other) noexcept {
         if (this != &other) {
-            if (block_) release();
-            block_ = other.block_;
-            other.block_ = nullptr;
+            changing();
+            other.changing();
+            if (block()) release();
+            bits_ |= other.bits_ & ~PLACED;
+            other.bits_ &= PLACED;
         }
         return *this;
     }
@@ -68,14 +76,20 @@ public:
     XMLText& operator=(const wchar_t* text);
     XMLText& operator=(wchar_t c) { return *this = std::wstring_view(&c, 1); }
     ~XMLText() {
-        if (block_) release();
+        if (block()) release();
     }
 
-    const wchar_t* c_str() const noexcept { return block_ ? reinterpret_cast<const wchar_t*>(block_ + 1) : L""; }
+    const wchar_t* c_str() const noexcept {
+        XMLTextBlock* b = block();
+        return b ? reinterpret_cast<const wchar_t*>(b + 1) : L"";
+    }
     const wchar_t* data() const noexcept { return c_str(); }
-    size_type size() const noexcept { return block_ ? (block_->size & SIZE_MASK) : 0; }
+    size_type size() const noexcept {
+        XMLTextBlock* b = block();
+        return b ? (b->size & SIZE_MASK) : 0;
+    }
     size_type length() const noexcept { return size(); }
-    bool empty() const noexcept { return block_ == nullptr; }
+    bool empty() const noexcept { return block() == nullptr; }
     const wchar_t* begin() const noexcept { return c_str(); }
     const wchar_t* end() const noexcept { return c_str() + size(); }
     const wchar_t* cbegin() const noexcept { return begin(); }
@@ -121,13 +135,16 @@ public:
     // A copy, like std::wstring::substr (throws std::out_of_range past the end).
     std::wstring substr(size_type pos = 0, size_type count = npos) const;
 
-    void clear() noexcept { release(); }
+    void clear() noexcept {
+        changing();
+        release();
+    }
     void assign(std::wstring_view text) { *this = text; }
     XMLText& operator+=(std::wstring_view text);
     XMLText& operator+=(wchar_t c) { return *this += std::wstring_view(&c, 1); }
 
     friend bool operator==(const XMLText& a, const XMLText& b) noexcept {
-        return a.block_ == b.block_ || a.view() == b.view();
+        return a.block() == b.block() || a.view() == b.view();
     }
     friend bool operator==(const XMLText& a, std::wstring_view b) noexcept { return a.view() == b; }
     friend std::strong_ordering operator<=>(const XMLText& a, const XMLText& b) noexcept {
@@ -146,20 +163,22 @@ public:
     // For XMLTextWriter: adopts a block that already counts this reference.
     static XMLText adopt(XMLTextBlock* block) noexcept {
         XMLText text;
-        text.block_ = block;
+        text.bits_ = reinterpret_cast<uintptr_t>(block);
         return text;
     }
     // A name kept for the life of the process: its copies count nothing.
-    bool isKept() const noexcept { return block_ && (block_->size & KEPT_FLAG) != 0; }
+    bool isKept() const noexcept { return block() && (block()->size & KEPT_FLAG) != 0; }
     // A copy of a text isKept() said true of, made without reading its
     // block again.
-    static XMLText shareKept(const XMLText& kept) noexcept { return adopt(kept.block_); }
+    static XMLText shareKept(const XMLText& kept) noexcept { return adopt(kept.block()); }
     // True when both share one block (for tests).
-    bool sharesBlockWith(const XMLText& other) const noexcept { return block_ && block_ == other.block_; }
+    bool sharesBlockWith(const XMLText& other) const noexcept { return block() && block() == other.block(); }
 
 private:
     friend class XMLTextReleaser;
     friend class XMLTextWriter;
+    friend class XMLTextTally;
+    friend class XMLTreeAccess;
     static constexpr uint32_t SIZE_MASK = 0x3FFF'FFFFu;
     // The flags above the size: a block inside a page, a name kept for the
     // life of the process.
@@ -170,9 +189,19 @@ private:
     void addReference() const noexcept;
 
     static std::wstring join(std::wstring_view a, std::wstring_view b);
+    // Drops the block (the mark of the text's place stays).
     void release() noexcept;
 
-    XMLTextBlock* block_ = nullptr;
+    // A text of an object in a reading's page marks its page before it
+    // changes (xml_reading_page.h).
+    static constexpr uintptr_t PLACED = 1;
+    XMLTextBlock* block() const noexcept { return reinterpret_cast<XMLTextBlock*>(bits_ & ~PLACED); }
+    void changing() const noexcept {
+        if (bits_ & PLACED) markXMLReadingPage(this);
+    }
+
+    // The block's address; its lowest bit is PLACED (blocks lie on 8 bytes).
+    uintptr_t bits_ = 0;
 };
 
 struct XMLTextPage;
@@ -192,7 +221,7 @@ public:
     // Empties text, as clear() would. Inline: a tree's teardown calls it
     // for every name and value.
     void release(XMLText& text) noexcept {
-        XMLTextBlock* block = text.block_;
+        XMLTextBlock* block = text.block();
         if (!block) return;
         // A block that lies inside the page counted last is one of that
         // page's blocks (no other block can lie there): it is counted
@@ -200,7 +229,7 @@ public:
         // pages, and reading each block's header would cost the teardown a
         // load from memory it does not touch otherwise.
         if (page_ && reinterpret_cast<uintptr_t>(block) - reinterpret_cast<uintptr_t>(page_) < PAGE_BYTES) {
-            text.block_ = nullptr;
+            text.bits_ &= XMLText::PLACED;
             ++count_;
             return;
         }
@@ -209,13 +238,13 @@ public:
             // A kept name counts nothing; a heap block of its own goes the
             // usual way.
             if (flags == XMLText::KEPT_FLAG) {
-                text.block_ = nullptr;
+                text.bits_ &= XMLText::PLACED;
             } else {
                 text.release();
             }
             return;
         }
-        text.block_ = nullptr;
+        text.bits_ &= XMLText::PLACED;
         // A block in a page keeps its distance from the page's start.
         auto* page = reinterpret_cast<XMLTextPage*>(reinterpret_cast<char*>(block) -
                                                     block->word.load(std::memory_order_relaxed));
@@ -233,6 +262,46 @@ public:
 private:
     XMLTextPage* page_ = nullptr;
     uint32_t count_ = 0;
+};
+
+// The references to text that a reading's objects hold, counted as the
+// reader places each text, so that all of them can go at once: the
+// references to one page in one step, a text of its own block (a long one)
+// on its own. Kept names are not counted. The texts that hold them are then
+// never released themselves: their objects go unvisited.
+class XMLTextTally {
+public:
+    XMLTextTally() = default;
+    XMLTextTally(const XMLTextTally&) = delete;
+    XMLTextTally& operator=(const XMLTextTally&) = delete;
+
+    // Counts the reference a text holds to block. Inline: the reader
+    // counts every text it places.
+    void add(XMLTextBlock* block) {
+        if (!block) return;
+        // Only the blocks of the page counted last lie there: most texts
+        // are counted without a look at their block.
+        if (reinterpret_cast<uintptr_t>(block) - reinterpret_cast<uintptr_t>(page_) < XMLTextReleaser::PAGE_BYTES) {
+            ++count_;
+            return;
+        }
+        if (block->size & XMLText::KEPT_FLAG) return;
+        addOther(block);
+    }
+    // Drops every reference counted, once.
+    void releaseAll() noexcept;
+
+private:
+    void addOther(XMLTextBlock* block);
+
+    struct PageCount {
+        XMLTextPage* page;
+        uint32_t count;
+    };
+    XMLTextPage* page_ = nullptr;
+    uint32_t count_ = 0;
+    std::vector<PageCount> pages_;
+    std::vector<XMLTextBlock*> blocks_;
 };
 
 struct XMLTextPage;

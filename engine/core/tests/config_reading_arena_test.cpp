@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "config_tree_util.h"
@@ -142,6 +144,151 @@ TEST(ReadingArena, EditedTreesWriteBackAsTheyStand) {
     ASSERT_TRUE(Orvo::loadConfigText(reread, text));
     EXPECT_EQ(dumpTree(reread), dumpTree(tree));
     EXPECT_EQ(dumpTree(*tree.children[0]->children.back()), readingArenaItemDump(1));
+}
+
+// What a change to a read tree took out of it, to outlive the tree.
+struct TakenFromReadTree {
+    std::vector<std::unique_ptr<XMLNode>> nodes;
+    std::vector<Orvo::XMLText> texts;
+    std::vector<XMLNode> trees;
+    std::wstring dump() const {
+        std::wstring out;
+        for (const auto& node : nodes) out += dumpTree(*node) + L";";
+        for (const auto& text : texts) out += text.str() + L";";
+        for (const auto& tree : trees) out += dumpTree(tree) + L";";
+        return out;
+    }
+};
+
+// A root with an attribute and a value, a group whose children the reader
+// put on the heap, and a node with an empty attribute value.
+std::string changedTreeSample(const std::string& group) {
+    std::string text = "<ROOT V=\"1\">\"|root value|\"<" + group + ">\n";
+    for (int i = 0; i < 40; ++i) {
+        const std::string n = std::to_string(i);
+        text += "\t<ITEM NAME=\"item" + n + "\" ID=\"" + n + "\">\"|value " + n + "|\"<POS X=\"" + n + "\"/></ITEM>\n";
+    }
+    return text + "</" + group + "><E A=\"\"/></ROOT>\n";
+}
+
+// A read tree changed in one way (its texts replaced, items moved out, in
+// or between trees, lists grown past the room the reader gave them, the
+// root's own lists changed) and then taken apart, whether with its pages
+// or object by object: what was taken out of it reads as it did, after
+// later readings took the freed pages, and once that goes too every page of
+// objects and of text is back. Under the sanitizer the same changes show
+// any object or text left behind or released twice.
+TEST(ReadingArena, ReadTreesChangedInAnyWayGoWhole) {
+    using Change = std::function<void(XMLNode & tree, TakenFromReadTree & taken)>;
+    // Items are reached through the look-ups, which change nothing: a
+    // change to a text is then all the tree sees of it.
+    auto group = [](XMLNode& tree) { return tree.getChild(L"GROUP"); };
+    auto item = [&](XMLNode& tree, int i) { return group(tree)->getChild(L"", i); };
+    const std::vector<std::pair<const char*, Change>> changes = {
+        {"nothing changed, copies of its texts and nodes kept",
+         [&](XMLNode& tree, TakenFromReadTree& taken) {
+             taken.texts.push_back(item(tree, 3)->getValue(0)->value);
+             taken.texts.push_back(item(tree, 3)->name);
+             const XMLNode& read = *item(tree, 4);
+             taken.nodes.push_back(std::make_unique<XMLNode>(read));
+         }},
+        {"a value replaced", [&](XMLNode& tree, TakenFromReadTree&) { item(tree, 3)->getValue(0)->setValue(L"new"); }},
+        {"an attribute's name replaced",
+         [&](XMLNode& tree, TakenFromReadTree&) { item(tree, 3)->findAttribute(L"NAME")->name = L"RENAMED"; }},
+        {"an empty value set",
+         [&](XMLNode& tree, TakenFromReadTree&) { tree.children[1]->findAttribute(L"A")->setValue(L"set"); }},
+        {"a node's name cleared", [&](XMLNode& tree, TakenFromReadTree&) { item(tree, 3)->name.clear(); }},
+        {"a value split and joined",
+         [&](XMLNode& tree, TakenFromReadTree&) {
+             Orvo::XMLValueList words = item(tree, 3)->getValue(0)->getList(L' ');
+             words.insertItem(new Orvo::XMLProperty(L"more"), 0);
+         }},
+        {"a text moved out",
+         [&](XMLNode& tree, TakenFromReadTree& taken) {
+             taken.texts.push_back(std::move(item(tree, 3)->findAttribute(L"NAME")->value));
+         }},
+        {"a node moved out",
+         [&](XMLNode& tree, TakenFromReadTree& taken) { taken.nodes.push_back(std::move(group(tree)->children[5])); }},
+        {"a node's content moved out",
+         [&](XMLNode& tree, TakenFromReadTree& taken) {
+             taken.nodes.push_back(std::make_unique<XMLNode>(std::move(*item(tree, 5))));
+         }},
+        {"an attribute released from its list",
+         [&](XMLNode& tree, TakenFromReadTree& taken) {
+             std::unique_ptr<Orvo::XMLAttribute> attribute(item(tree, 3)->attributes[1].release());
+             taken.texts.push_back(attribute->value);
+         }},
+        {"a node made in code added",
+         [&](XMLNode& tree, TakenFromReadTree&) { item(tree, 3)->addChild(L"NEW").addAttribute(L"K", 5); }},
+        {"a list grown past the reader's room",
+         [&](XMLNode& tree, TakenFromReadTree&) {
+             for (int i = 0; i < 100; ++i) group(tree)->addChild(L"MORE");
+         }},
+        {"items erased",
+         [&](XMLNode& tree, TakenFromReadTree&) { group(tree)->children.erase(group(tree)->children.begin() + 2); }},
+        {"a node cleared", [&](XMLNode& tree, TakenFromReadTree&) { item(tree, 3)->clear(); }},
+        {"a node assigned over",
+         [&](XMLNode& tree, TakenFromReadTree&) {
+             *item(tree, 3) = *item(tree, 7);
+             *item(tree, 4) = XMLNode(L"MADE");
+         }},
+        {"two nodes swapped", [&](XMLNode& tree, TakenFromReadTree&) { std::swap(*item(tree, 3), *item(tree, 9)); }},
+        {"a node moved to another read tree",
+         [&](XMLNode& tree, TakenFromReadTree& taken) {
+             taken.trees.emplace_back();
+             ASSERT_TRUE(Orvo::loadConfigUtf8Text(taken.trees.back(), changedTreeSample("OTHER")));
+             auto& others = taken.trees.back().children[0]->children;
+             others[1]->children.push_back(std::move(group(tree)->children[6]));
+             group(tree)->children[6] = std::move(others[2]);
+             others.erase(others.begin() + 2);
+         }},
+        {"the root's item replaced",
+         [&](XMLNode& tree, TakenFromReadTree&) { tree.children[1] = std::make_unique<XMLNode>(L"MADE"); }},
+        {"the root's item erased", [&](XMLNode& tree, TakenFromReadTree&) { tree.values.clear(); }},
+        {"the root's item given back in its place",
+         [&](XMLNode& tree, TakenFromReadTree&) {
+             XMLNode* held = tree.children[1].release();
+             tree.children[1].reset(held);
+         }},
+        {"the root's item added", [&](XMLNode& tree, TakenFromReadTree&) { tree.addAttribute(L"W", 2); }},
+        {"the whole tree moved",
+         [&](XMLNode& tree, TakenFromReadTree& taken) { taken.trees.push_back(std::move(tree)); }},
+        {"read again into the same node",
+         [&](XMLNode& tree, TakenFromReadTree&) {
+             ASSERT_TRUE(Orvo::loadConfigUtf8Text(tree, changedTreeSample("AGAIN")));
+         }},
+    };
+    const std::size_t before = readingArenaPagesInUse();
+    const std::size_t textPagesBefore = Orvo::xmlTextPageCount();
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        TakenFromReadTree taken;
+        std::wstring takenDump;
+        Orvo::XMLText probe;
+        {
+            XMLNode tree;
+            ASSERT_TRUE(Orvo::loadConfigUtf8Text(tree, changedTreeSample("GROUP")));
+            // A copy of a text the changes touch, held to the end: the
+            // page it shares with the tree's other texts then goes with it,
+            // not before.
+            probe = item(tree, 3)->getValue(0)->value;
+            change(tree, taken);
+            takenDump = taken.dump();
+            tree.clear();
+            EXPECT_EQ(dumpTree(tree), L"{}");
+        }
+        for (int round = 0; round < 2; ++round) {
+            XMLNode other;
+            ASSERT_TRUE(Orvo::loadConfigUtf8Text(other, changedTreeSample("LATER")));
+        }
+        EXPECT_EQ(taken.dump(), takenDump);
+        taken = {};
+        EXPECT_EQ(readingArenaPagesInUse(), before);
+        EXPECT_EQ(Orvo::xmlTextPageCount(), textPagesBefore + (Orvo::xmlPoolInUse() ? 1 : 0));
+        EXPECT_EQ(probe, L"value 3");
+        probe.clear();
+        EXPECT_EQ(Orvo::xmlTextPageCount(), textPagesBefore);
+    }
 }
 
 // Every cut of a text (an unfinished tag, value or attribute, or a tree
