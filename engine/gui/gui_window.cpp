@@ -218,7 +218,7 @@ bool GUIWindow::hasAnimationGoal(const std::wstring& name) const {
     return std::any_of(goals.begin(), goals.end(), [&](const GUIAnimationsGoal* g) { return g->name == name; });
 }
 
-GUIAnimationsGoal GUIWindow::getTargetGoal() const {
+const GUIAnimationsGoal& GUIWindow::getTargetGoal() const {
     if (!blend || blend->keys.empty()) return currentGoal;
     return blend->keys.back().value;
 }
