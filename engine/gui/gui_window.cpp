@@ -13,7 +13,7 @@ namespace Orvo {
 
 void sortByEbene(GUIWindowList& list) {
     std::stable_sort(list.begin(), list.end(), [](const GUIWindow* a, const GUIWindow* b) {
-        return const_cast<GUIWindow*>(a)->getDrawOptions().ebene < const_cast<GUIWindow*>(b)->getDrawOptions().ebene;
+        return a->getDrawOptions().ebene < b->getDrawOptions().ebene;
     });
 }
 

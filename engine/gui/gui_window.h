@@ -277,6 +277,7 @@ public:
         wake();
         return drawOptions;
     }
+    const GUIDrawOptions& getDrawOptions() const { return drawOptions; }
     GUIWindowOptions& getOptions() {
         wake();
         return options;
@@ -294,6 +295,7 @@ public:
         wake();
         return inputState;
     }
+    const GUIInputState& getInputState() const { return inputState; }
     FRect getScreenRect() const { return screenRect; }
     const std::wstring& getUserId() const { return userId; }
     void* getUserData() const { return userData; }

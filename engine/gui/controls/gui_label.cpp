@@ -111,12 +111,14 @@ void GUILabel::setTextId(const std::wstring& newId) {
 }
 
 void GUILabel::setFont(const std::wstring& name) {
+    // A draw asks again for a font that is missing: that changes nothing.
+    Font* found = D3DXFontInterface::getInstance()->getFont(name);
+    if (found == font && name == fontName) return;
     wake();
+    if (found) found->NamedObject::addRef();
     if (font) font->NamedObject::release();
-    font = nullptr;
+    font = found;
     fontName = name;
-    font = D3DXFontInterface::getInstance()->getFont(name);
-    if (font) font->NamedObject::addRef();
 }
 
 void GUILabel::lookUpStyle(unsigned index) {
