@@ -142,7 +142,8 @@ void GUILabel::resolveMissingStyles() {
 FontStyle GUILabel::selectFontStyle() {
     resolveMissingStyles();
     if (!isEnabledUpwards()) return fontStyles[2];
-    GUIWindow* blendSource = options.activateParent && parent ? parent : this;
+    // Read without waking: the label is being drawn.
+    const GUIWindow* blendSource = options.activateParent && parent ? parent : this;
     const double h = blendSource->getInputState().hoverBlend;
     return lerpFontStyle(fontStyles[0], fontStyles[1], static_cast<float>(h));
 }
