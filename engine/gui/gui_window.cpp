@@ -13,7 +13,7 @@ namespace Orvo {
 
 void sortByEbene(GUIWindowList& list) {
     std::stable_sort(list.begin(), list.end(), [](const GUIWindow* a, const GUIWindow* b) {
-        return const_cast<GUIWindow*>(a)->getDrawOptions().ebene < const_cast<GUIWindow*>(b)->getDrawOptions().ebene;
+        return a->getDrawOptions().ebene < b->getDrawOptions().ebene;
     });
 }
 
@@ -218,7 +218,7 @@ bool GUIWindow::hasAnimationGoal(const std::wstring& name) const {
     return std::any_of(goals.begin(), goals.end(), [&](const GUIAnimationsGoal* g) { return g->name == name; });
 }
 
-GUIAnimationsGoal GUIWindow::getTargetGoal() const {
+const GUIAnimationsGoal& GUIWindow::getTargetGoal() const {
     if (!blend || blend->keys.empty()) return currentGoal;
     return blend->keys.back().value;
 }

@@ -242,7 +242,9 @@ public:
         wake();
         return goals;
     }
-    GUIAnimationsGoal getTargetGoal() const;
+    // The goal the window stands at or blends toward; valid until the
+    // window's goals or blend change.
+    const GUIAnimationsGoal& getTargetGoal() const;
     void blendToGoal(const std::wstring& name, const double& speedFactor = 1.0, const bool& force = false);
     void setGoal(const std::wstring& name);
     void applyGoal(const GUIAnimationsGoal& goal);
@@ -275,6 +277,7 @@ public:
         wake();
         return drawOptions;
     }
+    const GUIDrawOptions& getDrawOptions() const { return drawOptions; }
     GUIWindowOptions& getOptions() {
         wake();
         return options;
@@ -292,6 +295,7 @@ public:
         wake();
         return inputState;
     }
+    const GUIInputState& getInputState() const { return inputState; }
     FRect getScreenRect() const { return screenRect; }
     const std::wstring& getUserId() const { return userId; }
     void* getUserData() const { return userData; }

@@ -154,13 +154,14 @@ GUIWindowDrawer* GUIWindowDrawer::clone() const { return new GUIWindowDrawer(*th
 void GUIWindowDrawer::update(float) {}
 void GUIWindowDrawer::getColor(Color& out) const { out = color; }
 
-GUIDrawContext GUIWindowDrawer::contextOf(const GUIWindow& window) {
-    auto& w = const_cast<GUIWindow&>(window);
+// Read without waking the window: a drawn window starts nothing moving, and
+// a woken one has the GUI step and stamp its whole tree at the next update.
+GUIDrawContext GUIWindowDrawer::contextOf(const GUIWindow& w) {
     GUIDrawContext context;
     context.drawOptions = &w.getDrawOptions();
     context.parentAlpha = w.getParent() ? w.getParent()->getAbsoluteAlpha() : 1.0;
     context.enabled = w.isEnabledUpwards();
-    GUIWindow* hoverSource = (w.getOptions().activateParent && w.getParent()) ? w.getParent() : &w;
+    const GUIWindow* hoverSource = (w.getOptions().activateParent && w.getParent()) ? w.getParent() : &w;
     context.hoverFactor = static_cast<float>(hoverSource->getInputState().hoverBlend);
     return context;
 }

@@ -37,16 +37,26 @@ namespace {
 // when asked (its own look at every pump is switched off): at every pump
 // while one is present, so their sticks and buttons come as fast as
 // before, and otherwise every JOYSTICK_HOTPLUG_CHECK_MS, so a pad plugged
-// into a resting game is found without system calls at every pump.
+// into a resting game is found without system calls at every pump. SDL is
+// asked how many there are at the first look after its joysticks start and
+// after each device event (noteJoystickEvent), not at every pump.
 void pumpReadJoysticks(detail::State& s) {
-    if (SDL_WasInit(SDL_INIT_JOYSTICK) == 0) return;
+    if (SDL_WasInit(SDL_INIT_JOYSTICK) == 0) {
+        s.joysticksLookedAt = false;
+        return;
+    }
     const uint32_t now = os::tickCount();
-    const bool present = SDL_NumJoysticks() > 0;
-    if (!present && s.joysticksLookedAt && now - s.joysticksLookedAtTick < detail::JOYSTICK_HOTPLUG_CHECK_MS) return;
+    if (!s.joysticksLookedAt) s.joysticksPresent = SDL_NumJoysticks() > 0;
+    if (!s.joysticksPresent && s.joysticksLookedAt && now - s.joysticksLookedAtTick < detail::JOYSTICK_HOTPLUG_CHECK_MS)
+        return;
     s.joysticksLookedAt = true;
     s.joysticksLookedAtTick = now;
     ++s.joystickUpdates;
     SDL_JoystickUpdate();
+}
+
+void noteJoystickEvent(detail::State& s, uint32_t type) {
+    if (type == SDL_JOYDEVICEADDED || type == SDL_JOYDEVICEREMOVED) s.joysticksPresent = SDL_NumJoysticks() > 0;
 }
 
 }  // namespace
@@ -59,6 +69,7 @@ void pumpEvents() {
     pumpReadJoysticks(s);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        noteJoystickEvent(s, event.type);
         if (!s.observers.empty()) {
             WindowHandle window = nullptr;
             if (event.type == SDL_WINDOWEVENT)
@@ -114,7 +125,9 @@ int32_t getMessage(Message& out, WindowHandle filter, uint32_t minMessage, uint3
 
 void waitForMessage(uint32_t milliseconds) {
     if (milliseconds == 0) return;
-    pumpEvents();
+    // The loop's pass looked at SDL's events a moment ago; one that came
+    // since waits for the next pass (the desktop drivers' wait below ends
+    // for it), as one that comes during the sleep does.
     if (!state().queue.empty()) return;
     // SDL waits in the driver only on desktop drivers; elsewhere its wait
     // polls every millisecond, which costs more than a plain sleep.

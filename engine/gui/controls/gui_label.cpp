@@ -111,12 +111,14 @@ void GUILabel::setTextId(const std::wstring& newId) {
 }
 
 void GUILabel::setFont(const std::wstring& name) {
+    // A draw asks again for a font that is missing: that changes nothing.
+    Font* found = D3DXFontInterface::getInstance()->getFont(name);
+    if (found == font && name == fontName) return;
     wake();
+    if (found) found->NamedObject::addRef();
     if (font) font->NamedObject::release();
-    font = nullptr;
+    font = found;
     fontName = name;
-    font = D3DXFontInterface::getInstance()->getFont(name);
-    if (font) font->NamedObject::addRef();
 }
 
 void GUILabel::lookUpStyle(unsigned index) {
@@ -140,7 +142,8 @@ void GUILabel::resolveMissingStyles() {
 FontStyle GUILabel::selectFontStyle() {
     resolveMissingStyles();
     if (!isEnabledUpwards()) return fontStyles[2];
-    GUIWindow* blendSource = options.activateParent && parent ? parent : this;
+    // Read without waking: the label is being drawn.
+    const GUIWindow* blendSource = options.activateParent && parent ? parent : this;
     const double h = blendSource->getInputState().hoverBlend;
     return lerpFontStyle(fontStyles[0], fontStyles[1], static_cast<float>(h));
 }

@@ -252,12 +252,15 @@ void GUIProgressBar::drawCut() {
     if (drawer) drawer->getColor(color);
     color.a *= static_cast<float>(progressWindow->getAbsoluteAlpha());
 
+    // Read without waking: drawing the bar starts nothing moving, and a woken
+    // window has the GUI step and stamp its whole tree at the next update.
+    const GUIWindow& shown = *progressWindow;
     if (barType == MODULATE) {
-        progressWindow->getDrawOptions().modulateColor = color;
+        if (shown.getDrawOptions().modulateColor != color) progressWindow->getDrawOptions().modulateColor = color;
         progressWindow->draw(screenRect);
         return;
     }
-    GUIDrawOptions& d = progressWindow->getDrawOptions();
+    const GUIDrawOptions& d = shown.getDrawOptions();
     Texture2D* texture = nullptr;
     platform::gfx::Rect source;
     if (d.aniNormal) {

@@ -137,6 +137,7 @@ void GUIMenuN::activate(double blendSpeed) {
     addRef();
 
     GUIMenuManagerN* manager = GUIMenuManagerN::getInstance();
+    manager->noteMenusChanged();
     for (const GoalOverride& entry : activateOverrides) {
         if (GUIMenuN* menu = manager->findMenu(entry.first)) menu->overrideActivateGoal(entry.second);
     }
@@ -182,6 +183,7 @@ void GUIMenuN::deactivate(double blendSpeed) {
     if (busy) return;
     busy = true;
     active = false;
+    if (GUIMenuManagerN* manager = GUIMenuManagerN::peekInstance()) manager->noteMenusChanged();
     // The overlay lets the input go at once, while its windows still fade.
     if (modal) {
         for (GUIWindow* window : linkedWindows) window->setModal(false);

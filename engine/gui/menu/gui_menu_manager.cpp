@@ -121,6 +121,7 @@ void GUIMenuManagerN::load(XMLNode& node) {
             }
         }
     }
+    noteMenusChanged();
     connectWindowClicks();
 }
 
@@ -153,6 +154,7 @@ std::vector<GUIMenuN*> GUIMenuManagerN::getMenusByMask(uint32_t mask) const {
 void GUIMenuManagerN::setActiveMenu(GUIMenuN* menu) {
     if (menu != nullptr) menu->addRef();
     activeMenu = menu;
+    noteMenusChanged();
 }
 
 bool GUIMenuManagerN::activateMenu(GUIMenuN& menu, double speed) {
@@ -254,7 +256,19 @@ void GUIMenuManagerN::onRightClick(GUIWindow& window) {
 }
 
 void GUIMenuManagerN::update(double dt) {
-    for (GUIMenuLinkN* link : getCandidateLinks()) link->update(dt);
+    // A link's step may open or close menus: the rest of this step goes on
+    // with the list it started with, and a step run inside it lists its own.
+    if (updating) {
+        for (GUIMenuLinkN* link : getCandidateLinks()) link->update(dt);
+        return;
+    }
+    if (updateLinksGeneration != menusGeneration) {
+        updateLinks = getCandidateLinks();
+        updateLinksGeneration = menusGeneration;
+    }
+    updating = true;
+    for (GUIMenuLinkN* link : updateLinks) link->update(dt);
+    updating = false;
 }
 
 }  // namespace Orvo

@@ -88,8 +88,11 @@ public:
     void onLeftClick(GUIWindow& window);
     void onRightClick(GUIWindow& window);
 
-    // Advances the candidate links' wait timers.
+    // Advances the candidate links' wait timers. The candidates are listed
+    // again only after a menu opened or closed (noteMenusChanged) or a load.
     void update(double dt);
+    // A menu opened or closed: the candidates change.
+    void noteMenusChanged() { ++menusGeneration; }
 
     // A new link of the kind the node's TYPE names, already read.
     static GUIMenuLinkN* createLink(XMLNode& node);
@@ -114,6 +117,12 @@ private:
     int32_t historyIndex = -1;
     // Entries hold no reference: every menu lives as long as the manager.
     std::vector<GUIMenuN*> history;
+    // The candidates update steps, listed at the generation they were made
+    // for; every menu and link lives as long as the manager.
+    uint64_t menusGeneration = 0;
+    uint64_t updateLinksGeneration = UINT64_MAX;
+    std::vector<GUIMenuLinkN*> updateLinks;
+    bool updating = false;
 };
 
 }  // namespace Orvo

@@ -247,4 +247,26 @@ TEST_F(GuiControlsGlTest, TheTooltipShowsAfterItsDelayOverAWindowWithATip) {
     EXPECT_FALSE(tip->isShown());
 }
 
+// Drawing reads the windows without waking them: after a frame of every
+// control the trees at rest stay at rest, so the next update neither steps
+// nor stamps them.
+TEST_F(GuiControlsGlTest, DrawingLeavesTheRestingControlsAtRest) {
+    MouseState away = mouse(630.0f, 470.0f);
+    gui().mouseMove(away, OrvoAchse::X_PLUS);
+    const auto awake = [] {
+        std::vector<std::string> names;
+        GUIWindowList tops;
+        gui().getTopLevelWindows(tops);
+        for (const GUIWindow* w : tops)
+            if (!w->isAtRest()) names.push_back(platform::os::wideToUtf8(w->getName()));
+        return names;
+    };
+    drawControls();
+    for (int i = 0; i < 100 && !awake().empty(); ++i) gui().update(0.1);
+    ASSERT_EQ(awake(), std::vector<std::string>{});
+    drawControls();
+    drawControls();
+    EXPECT_EQ(awake(), std::vector<std::string>{});
+}
+
 }  // namespace

@@ -293,4 +293,30 @@ TEST_F(MenuManagerTest, UpdateAdvancesOnlyTheTimersOfCandidateLinks) {
     EXPECT_EQ(events.calls, std::vector<std::string>{"late"});
 }
 
+// The update keeps its list of candidates between steps: a menu opened or
+// closed by itself (not through the manager) changes the list all the same.
+TEST_F(MenuManagerTest, UpdateFollowsMenusOpenedAndClosedOutsideTheManager) {
+    loadMenus(
+        LR"(<GUIMENUS ACTIVE_MENU="A">
+        <GUIMENU NAME="A" MENU_ID="1"/>
+        <GUIMENU NAME="O" MENU_ID="2"><INVERT_STATE ID_MASK="0"/><GUIMENULINKS>"|late|"</GUIMENULINKS></GUIMENU>
+        <GUIMENULINK NAME="late" WAITTIMER="1"><CALL_EVENTS>"|E|"</CALL_EVENTS></GUIMENULINK>
+        <GUIEVENT NAME="E"/>
+    </GUIMENUS>)");
+    watchEvent(L"E");
+    GUIMenuN& overlay = *manager().findMenu(L"O");
+    manager().findLink(L"late")->fire();
+    manager().update(5.0);  // O is closed: the timer stands still
+    EXPECT_TRUE(events.calls.empty());
+    overlay.activate(0.0);
+    manager().update(0.5);
+    manager().update(0.25);
+    overlay.deactivate(0.0);
+    manager().update(5.0);  // closed again
+    EXPECT_TRUE(events.calls.empty());
+    overlay.activate(0.0);
+    manager().update(0.5);  // 1.25 s open in all
+    EXPECT_EQ(events.calls, std::vector<std::string>{"late"});
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // A cut progress bar drawn on the engine's device and read back: the image
 // is cut at the fraction, not squeezed into the filled part.
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,25 @@ TEST_F(GuiProgressBarGlTest, TheCutImageShowsOnlyTheFilledShare) {
     EXPECT_EQ(at(175, 110), 0xFF00FF00u);
     EXPECT_EQ(at(225, 110), 0xFF0000FFu);
     EXPECT_EQ(at(275, 110), 0xFFFFFFFFu);
+}
+
+// Drawing a bar leaves it and its filled part at rest, in each way of
+// drawing it: a woken window would have the GUI step and stamp its whole
+// tree at the next update, after every frame that shows the bar.
+TEST_F(GuiProgressBarGlTest, DrawingABarLeavesItAtRest) {
+    for (const wchar_t* type : {L"LEFT_RIGHT", L"MODULATE"}) {
+        GUIProgressBar* b = bar(type, 40);
+        ASSERT_NE(b, nullptr);
+        render(*b);
+        for (int i = 0; i < 30 && !b->isAtRest(); ++i) GUISystem::getInstance()->update(0.1);
+        ASSERT_TRUE(b->isAtRest());
+        // Frames as the game draws them, its windows placed already.
+        b->render(true);
+        b->render(true);
+        EXPECT_TRUE(b->isAtRest()) << "drawn as " << std::string(type, type + std::wcslen(type));
+        EXPECT_TRUE(b->getProgressWindow()->isAtRest());
+        GUISystem::resetForTests();
+    }
 }
 
 }  // namespace

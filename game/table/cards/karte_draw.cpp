@@ -134,10 +134,24 @@ float Karte::hitTest(const PickRecord& probe) {
     if (!visible) return 0.0f;
     Orvo::FRect rect;
     getScreenRect(rect, probe.camera, true);
+    // The card turns about its centre, so it lies within the circle through
+    // its corners: a probe clear of that circle's square (or, for a point, of
+    // the circle) misses it without the turned corners being worked out.
+    // The margin leaves the rounding of the exact test below its own.
+    const float centreX = (rect.x_min + rect.x_max) * 0.5f, centreY = (rect.y_min + rect.y_max) * 0.5f;
+    const float halfWidth = (rect.x_max - rect.x_min) * 0.5f, halfHeight = (rect.y_max - rect.y_min) * 0.5f;
+    const float reach = std::sqrt(halfWidth * halfWidth + halfHeight * halfHeight) * 1.001f + 1.0f;
+    const Vector2 point((probe.rect.x_min + probe.rect.x_max) * 0.5f, (probe.rect.y_min + probe.rect.y_max) * 0.5f);
+    if (probe.pointPick) {
+        const float dx = point.x - centreX, dy = point.y - centreY;
+        if (dx * dx + dy * dy > reach * reach) return 0.0f;
+    } else if (probe.rect.x_min > centreX + reach || probe.rect.x_max < centreX - reach ||
+               probe.rect.y_min > centreY + reach || probe.rect.y_max < centreY - reach) {
+        return 0.0f;
+    }
     const Orvo::SpriteDrawParams params = cardDrawParams(rect, rotationOffset.value + rotation.value);
     const Orvo::My2DQuad quad = Orvo::makeSpriteQuad(params);
     if (probe.pointPick) {
-        const Vector2 point((probe.rect.x_min + probe.rect.x_max) * 0.5f, (probe.rect.y_min + probe.rect.y_max) * 0.5f);
         if (kartenset && card_look::useTextureCheck(*kartenset)) {
             // Only the four suits' faces and the joker are looked at; EXTRA
             // cards have none there and are never hit this way.

@@ -144,4 +144,42 @@ TEST_F(KarteGlTest, PixelPickOnTheFaceTexels) {
     EXPECT_EQ(pick(25.0f, 30.0f), 0.0f);
 }
 
+// A turned card is hit where it lies, its corners reaching past the
+// rectangle it has unturned (and past half its height from its centre),
+// and missed beside it; by a point on its opaque face and by a rectangle on
+// its bounding box alike.
+TEST_F(KarteGlTest, PicksFindATurnedCardOutToItsCorners) {
+    auto c = card(3, Vector2(100.0f, 100.0f));  // opaque all over, 40 x 60
+    const auto pick = [&c](float x, float y, float size, bool point) {
+        Solitaire::PickRecord probe;
+        probe.rect = Orvo::FRect(x - size, y - size, x + size, y + size);
+        probe.pointPick = point;
+        return c->hitTest(probe);
+    };
+    struct Case {
+        float degrees, x, y, size;
+        bool point;
+        float hit;
+    };
+    const Case cases[] = {
+        // A quarter turn: it lies on 70..130 x 80..120.
+        {90.0f, 128.0f, 118.0f, 0.5f, true, 1.0f},
+        {90.0f, 72.0f, 82.0f, 0.5f, true, 1.0f},
+        {90.0f, 128.0f, 122.0f, 0.5f, true, 0.0f},
+        {90.0f, 100.0f, 125.0f, 0.5f, true, 0.0f},
+        {90.0f, 131.0f, 100.0f, 0.5f, true, 0.0f},
+        {0.0f, 100.0f, 125.0f, 0.5f, true, 1.0f},
+        // An eighth turn: its bounding box reaches 35.4 from its centre.
+        {45.0f, 134.5f, 100.0f, 0.5f, false, 1.0f},
+        {45.0f, 100.0f, 65.5f, 0.5f, false, 1.0f},
+        {45.0f, 136.5f, 100.0f, 0.5f, false, 0.0f},
+        {0.0f, 134.5f, 100.0f, 0.5f, false, 0.0f},
+    };
+    for (const Case& t : cases) {
+        c->setRotation(t.degrees, 0.0f, 0.0f, false);
+        EXPECT_FLOAT_EQ(pick(t.x, t.y, t.size, t.point), t.hit)
+            << t.degrees << " degrees, " << (t.point ? "point " : "box ") << t.x << ", " << t.y;
+    }
+}
+
 }  // namespace

@@ -53,6 +53,9 @@ struct State {
     int32_t nextObserver = 1;
     // The pump's own look at the game controllers (message_queue.cpp).
     bool joysticksLookedAt = false;
+    // Whether SDL lists a controller: counted at the first look and again
+    // when a device event says one came or went.
+    bool joysticksPresent = false;
     uint32_t joysticksLookedAtTick = 0;
     uint64_t joystickUpdates = 0;
 };
