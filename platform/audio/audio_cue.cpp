@@ -62,10 +62,15 @@ void Cue::startVoice() {
 }
 
 void Cue::serviceStream() {
+    // Held for a zero gain, the voice is paused and uses nothing up; startVoice
+    // refills it when it can be heard again. A voice that had run dry before
+    // it was held stays stopped, and a stopped voice counts its whole queue
+    // as played: refilled here, it would have the track decoded again at
+    // every update for as long as it is held.
+    if (silenced_) return;
     stream_->refill(source_);
     const std::string problem = stream_->takeProblem();
     if (!problem.empty()) engine_->problems.push_back("cue \"" + getName() + "\": " + problem);
-    if (silenced_) return;  // held, not mixed: nothing is used up
     ALint sourceState = AL_STOPPED;
     alGetSourcei(source_, AL_SOURCE_STATE, &sourceState);
     if (sourceState != AL_STOPPED) return;

@@ -695,6 +695,37 @@ TEST(AudioEngineStreaming, AStreamThatRanDryGoesOnAtTheNextUpdate) {
     EXPECT_TRUE(rig.stops.empty());
 }
 
+// A stream that ran dry during a long load and was then faded out (its
+// music channel no longer chosen) stays where it stopped while it is held,
+// however many updates pass, and goes on from there when it can be heard
+// again: the same samples after one update held as after a hundred.
+TEST(AudioEngineStreaming, AStreamHeldAfterRunningDryDecodesNothingUntilHeardAgain) {
+    const auto track = audio_test::sineWav(443.0f, 3.0f);
+    auto heldFor = [&](int updates) {
+        StreamRig rig(track, true);
+        EXPECT_TRUE(rig.ready());
+        if (!rig.ready()) return std::vector<float>{};
+        auto cue = rig.play("TRACK");
+        EXPECT_TRUE(cue);
+        std::vector<float> held(static_cast<std::size_t>(RATE) * 4 * 2);
+        rig.engine->render(held.data(), RATE * 4);  // ran dry: no update for four seconds
+        const uint16_t music = rig.engine->getGlobalVariableIndex("MusicVolume");
+        rig.engine->setGlobalVariable(music, 0.0f);
+        for (int i = 0; i < updates; ++i) rig.engine->doWork();
+        EXPECT_FALSE(cue->isVoiceMixing());
+        rig.engine->setGlobalVariable(music, 1.0f);
+        auto after = rig.run(1.0);
+        EXPECT_EQ(cue->getState(), CueState::Playing);
+        EXPECT_TRUE(rig.problems.empty());
+        return after;
+    };
+    const std::vector<float> once = heldFor(1);
+    const std::vector<float> many = heldFor(100);
+    ASSERT_FALSE(once.empty());
+    EXPECT_GT(levels(once).both(), 0.2) << "the stream did not go on";
+    EXPECT_LT(largestDifference(once, many), 1e-5f) << "the held stream was decoded on while it was held";
+}
+
 // A track whose data breaks off in its middle (header and first pages
 // sound): what was decoded plays, then the cue stops and the problem is told
 // once; nothing loops over the hole for ever.
