@@ -1125,7 +1125,7 @@ bool readConfigTextOf(XMLNode& node, ConfigView<Char> text, const std::wstring& 
     }
     // A node that held nothing takes the record with the items: the tree
     // is then all of the reading's.
-    if (record && node.isEmpty()) XMLTreeAccess::record(node) = std::move(record);
+    if (node.isEmpty()) XMLTreeAccess::record(node) = std::move(record);
     node.name = std::move(read.name);
     node.setSource(read.getFileId(), read.getLine());
     auto append = [](auto& to, auto& from) {

@@ -81,9 +81,6 @@ public:
         text.bits_ &= XMLText::PLACED;
         return block;
     }
-    // Empties a text with its usual release.
-    static void release(XMLText& text) noexcept { text.release(); }
-
     static std::unique_ptr<XMLReadRecord>& record(XMLNode& node) noexcept { return node.record_; }
 
 private:

@@ -177,11 +177,11 @@ void OrvoEngine::runPass(LoopState& loop) {
     }
 
     const bool changeWaits = renderOnDemand_ && loop.drawnOnce && pictureChangeCount() != loop.drawnChanges;
+    // Rounded up: a wake-up before the update is due would only spin.
+    const double untilUpdate = std::ceil((updateInterval_ - loop.accUpdate) * 1000.0);
     if (renderOnDemand_ && loop.drawnOnce && !changeWaits) {
         // At rest: nothing to draw until an update (or a message) changes
         // the picture, so the frame steps in between are not waited for.
-        // Rounded up: a wake-up before the update is due would only spin.
-        const double untilUpdate = std::ceil((updateInterval_ - loop.accUpdate) * 1000.0);
         sleepTime = static_cast<int32_t>(std::clamp(untilUpdate, 1.0, static_cast<double>(MAX_SLEEP_MS)));
         loop.accFrame = 0.0;
     } else if (changeWaits && renderCapInterval_ > 0.0 && loop.sinceRender < renderCapInterval_) {
@@ -193,7 +193,6 @@ void OrvoEngine::runPass(LoopState& loop) {
         // again.
         const double untilFrame =
             std::ceil(std::max(renderCapInterval_ - loop.sinceRender, renderInterval_ - loop.accRender) * 1000.0);
-        const double untilUpdate = std::ceil((updateInterval_ - loop.accUpdate) * 1000.0);
         sleepTime =
             static_cast<int32_t>(std::clamp(std::min(untilFrame, untilUpdate), 1.0, static_cast<double>(MAX_SLEEP_MS)));
         loop.accFrame = std::max(loop.accFrame, frameInterval_);
