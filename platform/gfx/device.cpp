@@ -350,10 +350,14 @@ Result Device::present() {
     return RESULT_OK;
 }
 
+bool Device::isBackBuffer(const Surface& surface) const {
+    // Any surface of the back buffer's texture, not only the one handed out.
+    return backBuffer_ && surface.texture() == backBuffer_->texture();
+}
+
 bool Device::backBufferBound() const {
-    if (!backBuffer_) return false;
     for (const auto& rt : renderTargets_)
-        if (rt == backBuffer_) return true;
+        if (rt && isBackBuffer(*rt)) return true;
     return false;
 }
 
@@ -663,7 +667,7 @@ Result Device::stretchRect(const Surface& source, const Rect* sourceRect, Surfac
         glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom, bits,
                           linear ? GL_LINEAR : GL_NEAREST);
         destination.texture()->markGpuNewer(destination.level(), destination.face());
-        if (&destination == backBuffer_.get()) backBufferChanges_.add(d);
+        if (isBackBuffer(destination)) backBufferChanges_.add(d);
     }
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     framebufferDirty_ = true;
@@ -702,7 +706,7 @@ Result Device::colorFill(Surface& surface, const Rect* rect, uint32_t argb) {
     glClearColor(float((argb >> 16) & 255) / 255.0f, float((argb >> 8) & 255) / 255.0f, float(argb & 255) / 255.0f,
                  float(argb >> 24) / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    if (&surface == backBuffer_.get()) backBufferChanges_.add(area);
+    if (isBackBuffer(surface)) backBufferChanges_.add(area);
     if (samples) {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
         multisampleDirty_ = true;

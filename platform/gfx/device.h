@@ -305,6 +305,7 @@ private:
     // Notes a write into the back buffer, when it is bound: a draw or clear
     // meets the effective scissor, or the whole without one.
     void noteBoundBackBufferWrite();
+    bool isBackBuffer(const Surface& surface) const;
     bool backBufferBound() const;
     // What changed in the back buffer since the last present, and what each
     // of the last presents changed in the window's picture (newest first),

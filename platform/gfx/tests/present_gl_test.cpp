@@ -256,6 +256,13 @@ TEST_F(PresentTest, EachWriteIntoTheBackBufferCountsWhereItReaches) {
              d.setRenderTarget(0, d.getBackBuffer());
          },
          {}},
+        {"a draw through another surface of the back buffer's texture",
+         [&](Device& d) {
+             d.setRenderTarget(0, d.getBackBuffer()->texture()->getSurfaceLevel(0));
+             drawQuad(0, 0, 2, 2, 0xFF00FF00u);
+             d.setRenderTarget(0, d.getBackBuffer());
+         },
+         {WHOLE}},
         {"a write through a lock",
          [](Device& d) {
              LockedRect locked;
