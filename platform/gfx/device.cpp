@@ -154,6 +154,7 @@ Result Device::createBackBuffer() {
     renderTargets_ = {};
     renderTargets_[0] = backBuffer_;
     depthStencil_ = autoDepth_;
+    backBufferChanges_.addAll();
     state_.viewport = Viewport{0, 0, w, h, 0.0f, 1.0f};
     state_.scissor = Rect{0, 0, int32_t(w), int32_t(h)};
     target_->setSwapInterval(params_.presentationInterval == PRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
@@ -284,33 +285,88 @@ Result Device::present() {
     resolveBackBuffer();
     uint32_t ww = 0, wh = 0;
     target_->drawableSize(ww, wh);
-    presentRect_ = letterBox(params_.backBufferWidth, params_.backBufferHeight, ww, wh);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    const Rect& d = presentRect_;
+    const Rect d = letterBox(params_.backBufferWidth, params_.backBufferHeight, ww, wh);
+    const int32_t bw = int32_t(params_.backBufferWidth), bh = int32_t(params_.backBufferHeight);
     // A back buffer never drawn into holds zeros: its picture is black, and
     // so are the bars where the picture leaves some of the window uncovered.
     const bool picture = backBuffer_->texture()->gpuLevelDefined(0);
-    if (!picture || d.left > 0 || d.top > 0 || uint32_t(d.right) < ww || uint32_t(d.bottom) < wh) {
+    const bool same = d.width() == bw && d.height() == bh;
+    const uint64_t uploads = backBuffer_->texture()->uploadCount();
+    // What differs between this picture in the window and the last one: the
+    // back buffer's changes, or all of it in a new view (a first present, a
+    // resize, a new letter box, a scaled copy, whose filter reaches past
+    // any rectangle) or after a write the device did not see the place of.
+    ChangedRegion changes = backBufferChanges_;
+    if (presentHistoryCount_ == 0 || !picture || !same || ww != presentedWidth_ || wh != presentedHeight_ ||
+        !(d == presentRect_) || uploads != presentedUploads_)
+        changes.addAll();
+    // The window's buffer holds the picture of `age` presents ago: it lacks
+    // what changed since. Unknown, and it lacks everything; and then the
+    // buffers after it cannot be trusted either.
+    const uint32_t age = target_->bufferAge();
+    if (age == 0) changes.addAll();
+    ChangedRegion copy = changes;
+    if (age == 0 || age - 1 > presentHistoryCount_)
+        copy.addAll();
+    else
+        for (uint32_t i = 0; i + 1 < age; ++i) copy.add(presentHistory_[i]);
+    lastPresentCopy_ = copy.within(bw, bh);
+    const bool whole = lastPresentCopy_.size() == 1 && lastPresentCopy_[0] == Rect{0, 0, bw, bh};
+
+    presentRect_ = d;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (whole && (!picture || d.left > 0 || d.top > 0 || uint32_t(d.right) < ww || uint32_t(d.bottom) < wh)) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
-    if (picture) {
+    if (picture && !lastPresentCopy_.empty()) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->readFbo);
         attachSurface(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, backBuffer_.get());
-        bool same = uint32_t(d.width()) == params_.backBufferWidth && uint32_t(d.height()) == params_.backBufferHeight;
-        // The window's framebuffer has its origin at the bottom: flip while
-        // copying. Same size and format, Mesa makes this a plain copy.
-        glBlitFramebuffer(0, 0, GLint(params_.backBufferWidth), GLint(params_.backBufferHeight), d.left,
-                          GLint(wh) - d.top, d.right, GLint(wh) - d.bottom, GL_COLOR_BUFFER_BIT,
-                          same ? GL_NEAREST : GL_LINEAR);
+        if (whole) {
+            // The window's framebuffer has its origin at the bottom: flip
+            // while copying. Same size and format, Mesa makes this a plain copy.
+            glBlitFramebuffer(0, 0, bw, bh, d.left, GLint(wh) - d.top, d.right, GLint(wh) - d.bottom,
+                              GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+        } else {
+            // Unscaled: each rectangle lands at its place in the letter box.
+            for (const Rect& r : lastPresentCopy_)
+                glBlitFramebuffer(r.left, r.top, r.right, r.bottom, d.left + r.left, GLint(wh) - d.top - r.top,
+                                  d.left + r.right, GLint(wh) - d.top - r.bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
     }
     target_->swapBuffers();
     target_->presented(params_.backBufferWidth, params_.backBufferHeight, d.left, d.top, d.right, d.bottom);
+    std::move_backward(presentHistory_.begin(), presentHistory_.end() - 1, presentHistory_.end());
+    presentHistory_[0] = std::move(changes);
+    presentHistoryCount_ = std::min(presentHistoryCount_ + 1, PRESENT_HISTORY);
+    backBufferChanges_.clear();
+    presentedWidth_ = ww;
+    presentedHeight_ = wh;
+    presentedUploads_ = uploads;
     framebufferDirty_ = true;
     statesDirty_ = true;
     return RESULT_OK;
+}
+
+bool Device::isBackBuffer(const Surface& surface) const {
+    // Any surface of the back buffer's texture, not only the one handed out.
+    return backBuffer_ && surface.texture() == backBuffer_->texture();
+}
+
+bool Device::backBufferBound() const {
+    for (const auto& rt : renderTargets_)
+        if (rt && isBackBuffer(*rt)) return true;
+    return false;
+}
+
+void Device::noteBoundBackBufferWrite() {
+    if (backBufferChanges_.all() || !backBufferBound()) return;
+    if (Rect s; effectiveScissor(s))
+        backBufferChanges_.add(s);
+    else
+        backBufferChanges_.addAll();
 }
 
 Result Device::bindFramebuffer() {
@@ -395,6 +451,7 @@ Result Device::clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint
         return r;
     }
     if (drawsMultisampled()) multisampleDirty_ = true;
+    const bool colorOfBackBuffer = (mask & GL_COLOR_BUFFER_BIT) && backBufferBound();
     glClearColor(float((argb >> 16) & 255) / 255.0f, float((argb >> 8) & 255) / 255.0f, float(argb & 255) / 255.0f,
                  float(argb >> 24) / 255.0f);
     glClearDepth(z);
@@ -411,6 +468,7 @@ Result Device::clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint
         // Row 0 of every target is its top row, so y is the rectangle's top.
         glScissor(c.left, c.top, c.width(), c.height());
         glClear(mask);
+        if (colorOfBackBuffer) backBufferChanges_.add(c);
     };
     if (rectCount == 0 || !rects)
         clearRect(area);
@@ -609,6 +667,7 @@ Result Device::stretchRect(const Surface& source, const Rect* sourceRect, Surfac
         glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom, bits,
                           linear ? GL_LINEAR : GL_NEAREST);
         destination.texture()->markGpuNewer(destination.level(), destination.face());
+        if (isBackBuffer(destination)) backBufferChanges_.add(d);
     }
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     framebufferDirty_ = true;
@@ -647,6 +706,7 @@ Result Device::colorFill(Surface& surface, const Rect* rect, uint32_t argb) {
     glClearColor(float((argb >> 16) & 255) / 255.0f, float((argb >> 8) & 255) / 255.0f, float(argb & 255) / 255.0f,
                  float(argb >> 24) / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT);
+    if (isBackBuffer(surface)) backBufferChanges_.add(area);
     if (samples) {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
         multisampleDirty_ = true;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/gfx/buffers.h"
+#include "platform/gfx/changed_region.h"
 #include "platform/gfx/present_target.h"
 #include "platform/gfx/state_block.h"
 #include "platform/gfx/texture.h"
@@ -83,7 +84,14 @@ public:
     Result endScene();
     bool inScene() const { return inScene_; }
     // Copies the back buffer to the window (scaled, letter-boxed) and swaps.
+    // Where the window's buffer is known to hold an earlier picture of the
+    // same view (the target tells its age), only what the back buffer
+    // changed since that picture is copied: draws and clears under a frame
+    // clip or scissor change their rectangle, anything else all of it.
     Result present();
+    // The rectangles of the back buffer (y down) the last present copied:
+    // all of it as one rectangle, some of it, or none when nothing changed.
+    const std::vector<Rect>& lastPresentCopy() const { return lastPresentCopy_; }
     // Where the back buffer landed in the window's drawable at the last
     // present (y down), for mapping the mouse.
     Rect presentRect() const { return presentRect_; }
@@ -294,6 +302,23 @@ private:
     // effective scissor.
     Rect clearArea() const;
     bool drawMayWriteStencil() const;
+    // Notes a write into the back buffer, when it is bound: a draw or clear
+    // meets the effective scissor, or the whole without one.
+    void noteBoundBackBufferWrite();
+    bool isBackBuffer(const Surface& surface) const;
+    bool backBufferBound() const;
+    // What changed in the back buffer since the last present, and what each
+    // of the last presents changed in the window's picture (newest first),
+    // for window buffers that come back holding an older picture.
+    static constexpr size_t PRESENT_HISTORY = 4;
+    ChangedRegion backBufferChanges_;
+    std::array<ChangedRegion, PRESENT_HISTORY> presentHistory_;
+    size_t presentHistoryCount_ = 0;
+    // The view of the last present: the drawable's size, and the back
+    // buffer's writes from the CPU then.
+    uint32_t presentedWidth_ = 0, presentedHeight_ = 0;
+    uint64_t presentedUploads_ = 0;
+    std::vector<Rect> lastPresentCopy_;
     std::vector<std::pair<ListenerId, std::function<void(DeviceEvent)>>> listeners_;
     ListenerId nextListener_ = 1;
 };

@@ -170,6 +170,7 @@ Result Device::prepareDraw() {
     Result r = bindFramebuffer();
     if (failed(r)) return r;
     if (drawsMultisampled()) multisampleDirty_ = true;
+    noteBoundBackBufferWrite();
     applyStates();
     if (stencilClear_ && drawMayWriteStencil()) stencilClear_.reset();
     glBindVertexArray(impl_->vao);

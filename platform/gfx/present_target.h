@@ -15,6 +15,11 @@ public:
     // Size of the window's drawable in pixels (HiDPI aware).
     virtual void drawableSize(uint32_t& width, uint32_t& height) const = 0;
     virtual void swapBuffers() = 0;
+    // Asked before each present: how many swaps ago the picture the window's
+    // buffer holds now was shown. 1 when it holds the last one, N for the
+    // one N swaps back, 0 when that is not known (or the buffer is new): a
+    // present then copies the whole picture. Targets that cannot tell keep 0.
+    virtual uint32_t bufferAge() { return 0; }
     // 0 immediate, 1 wait for the vertical retrace. False when refused.
     virtual bool setSwapInterval(int interval) = 0;
     // After each present: the back buffer's size and the rectangle of the

@@ -1,6 +1,7 @@
 #include <SDL.h>
 
 #include "platform/gfx/present_target.h"
+#include "platform/gfx/window_buffer_age.h"
 
 namespace platform::gfx {
 namespace {
@@ -16,11 +17,13 @@ public:
         height = uint32_t(h > 0 ? h : 0);
     }
     void swapBuffers() override { SDL_GL_SwapWindow(window_); }
+    uint32_t bufferAge() override { return age_.query(); }
     bool setSwapInterval(int interval) override { return SDL_GL_SetSwapInterval(interval) == 0; }
 
 private:
     SDL_Window* window_;
     SDL_GLContext context_;
+    WindowBufferAge age_;
 };
 
 }  // namespace

@@ -338,6 +338,7 @@ Result Texture::unlockBox(uint32_t l) {
 
 void Texture::upload(uint32_t face, uint32_t l, const Box& rect) {
     makeStorage();
+    ++uploads_;
     Level* lv = level(l, face);
     // The first upload of a level sends all of it: the rest of the storage
     // has no content yet.

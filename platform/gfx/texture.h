@@ -83,6 +83,9 @@ public:
     bool gpuLevelDefined(uint32_t level, CubeFace face = FACE_POSITIVE_X) const;
     // Bytes of the CPU copies the levels hold (for tests and diagnostics).
     size_t cpuCopyBytes() const;
+    // Writes from the CPU copies to the GPU so far (a lock's unlock): the
+    // device sees from it whether its back buffer was written that way.
+    uint64_t uploadCount() const { return uploads_; }
 
 private:
     friend class Device;
@@ -132,6 +135,7 @@ private:
     bool storageMade_ = false;
     // Every level has content on the GPU (sampling need not look at each).
     bool allGpuDefined_ = false;
+    uint64_t uploads_ = 0;
     std::vector<Level> levels_;  // face-major: face * allocatedLevels_ + level
 };
 

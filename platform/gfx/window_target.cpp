@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/gfx/window_buffer_age.h"
+
 namespace platform::gfx {
 namespace {
 
@@ -14,7 +16,17 @@ public:
         width = uint32_t(size.width > 0 ? size.width : 0);
         height = uint32_t(size.height > 0 ? size.height : 0);
     }
-    void swapBuffers() override { platform::window::swapWindow(window_); }
+    void swapBuffers() override {
+        platform::window::swapWindow(window_);
+        swapsSeen_ = platform::window::swapCount(window_);
+    }
+    uint32_t bufferAge() override {
+        // Someone else showed a picture in the window since our last swap
+        // (the intro video, a black first frame): what its buffers hold is
+        // not ours.
+        if (platform::window::swapCount(window_) != swapsSeen_) return 0;
+        return age_.query();
+    }
     bool setSwapInterval(int interval) override { return SDL_GL_SetSwapInterval(interval) == 0; }
     void presented(uint32_t backWidth, uint32_t backHeight, int32_t left, int32_t top, int32_t right,
                    int32_t bottom) override {
@@ -24,6 +36,8 @@ public:
 
 private:
     platform::window::WindowHandle window_;
+    WindowBufferAge age_;
+    uint64_t swapsSeen_ = 0;
 };
 
 }  // namespace

@@ -282,12 +282,18 @@ void swapWindow(WindowHandle window) {
     auto* record = find(window);
     if (!record || !record->sdl) return;
     SDL_GL_SwapWindow(record->sdl);
+    ++record->swaps;
     if (record->firstSwap) {
         // Taken out first: the handler may set another.
         std::function<void()> handler = std::move(record->firstSwap);
         record->firstSwap = nullptr;
         handler();
     }
+}
+
+uint64_t swapCount(WindowHandle window) {
+    auto* record = find(window);
+    return record ? record->swaps : 0;
 }
 
 void presentBlack(WindowHandle window) {

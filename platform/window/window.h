@@ -224,6 +224,9 @@ void* nativeWindow(WindowHandle window);
 void* glContext(WindowHandle window);
 bool makeContextCurrent(WindowHandle window);
 void swapWindow(WindowHandle window);
+// Swaps of the window's buffers so far: whoever shows pictures in the window
+// sees from it whether someone else swapped (drew) in between.
+uint64_t swapCount(WindowHandle window);
 // `handler` runs once, right after the window's next buffer swap (the first
 // picture the window shows when set before any drawing); a later call
 // replaces a handler that has not run yet.

@@ -32,6 +32,7 @@ public:
         glReadPixels(0, 0, GLsizei(w), GLsizei(h), GL_BGRA, GL_UNSIGNED_BYTE, captured.data());
         inner_->swapBuffers();
     }
+    uint32_t bufferAge() override { return inner_->bufferAge(); }
     bool setSwapInterval(int interval) override {
         lastInterval = interval;
         return inner_->setSwapInterval(interval);

@@ -47,5 +47,37 @@ TEST(WindowTarget, PresentMapsMouseIntoLetterBoxedBackBuffer) {
     pw::resetForTests();
 }
 
+TEST(WindowTarget, APictureShownByAnotherInBetweenIsCopiedOverWhole) {
+    pw::resetForTests();
+    pw::WindowParams params;
+    params.title = L"gfx";
+    params.rect = pw::Rect{0, 0, 64, 48};
+    pw::WindowHandle window = pw::createWindow(params);
+    ASSERT_NE(window, nullptr);
+    std::unique_ptr<Device> device;
+    ASSERT_EQ(Device::create(makeWindowPresentTarget(window), DeviceParams{}, device), RESULT_OK);
+    const Rect whole{0, 0, int32_t(device->params().backBufferWidth), int32_t(device->params().backBufferHeight)};
+    const Rect clip{4, 4, 12, 12};
+    auto partialFrame = [&] {
+        device->setFrameClip(&clip);
+        device->clear(0, nullptr, CLEAR_TARGET, 0xFF00FF00u, 1.0f, 0);
+        device->setFrameClip(nullptr);
+        ASSERT_EQ(device->present(), RESULT_OK);
+    };
+    device->clear(0, nullptr, CLEAR_TARGET, 0xFF000080u, 1.0f, 0);
+    ASSERT_EQ(device->present(), RESULT_OK);
+    partialFrame();
+    EXPECT_EQ(device->lastPresentCopy(), std::vector<Rect>{clip});
+    // Black shown in the window by someone else (as before the intro).
+    pw::presentBlack(window);
+    partialFrame();
+    EXPECT_EQ(device->lastPresentCopy(), std::vector<Rect>{whole});
+    partialFrame();
+    EXPECT_EQ(device->lastPresentCopy(), std::vector<Rect>{clip});
+    device.reset();
+    pw::destroyWindow(window);
+    pw::resetForTests();
+}
+
 }  // namespace
 }  // namespace platform::gfx

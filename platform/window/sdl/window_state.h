@@ -34,6 +34,8 @@ struct WindowRecord {
     std::optional<BackBufferMapping> mapping;
     // Called once, after the first buffer swap of the window.
     std::function<void()> firstSwap;
+    // Buffer swaps so far (swapWindow).
+    uint64_t swaps = 0;
 };
 
 struct State {
