@@ -92,6 +92,20 @@ void flushInto(const GUIClipState& next) {
 
 uint32_t bitMask(int32_t bit) { return bit >= 0 && bit < 32 ? (1u << bit) : 0u; }
 
+// Within a root's stencil pass: the stencil above bit 0 may still hold an
+// earlier root's shapes, to be cleared before this root writes a bit.
+bool stencilClearPending = false;
+
+// The stencil set to 1 (bit 0 only) where the GUI draws, after what is
+// queued was drawn.
+void clearGuiStencil(gfx::Device& d) {
+    BaseSprite* sprite = getGUISprite();
+    const bool open = sprite && sprite->isInBegin();
+    if (open) sprite->End();
+    d.clear(0, nullptr, gfx::CLEAR_STENCIL, 0xff646464, 1.0f, 1);
+    if (open) sprite->Begin(SPRITE_ALPHABLEND);
+}
+
 // Profiling marker pair, only while the device records markers.
 class Event {
 public:
@@ -181,17 +195,18 @@ void GUIWindow::createStencilBuffer(int32_t& counter, int32_t parentBit, const F
         if (root) {
             rootEvent.emplace(0xff800000, L"createStencilBuffer");
             scissorWindows().clear();
-            // A stencil still all 1 where this root draws (no earlier root's
-            // stencil pass wrote a bit there) needs no clear; the quads
+            // This root's windows draw where bit 0 is set, and its clipping
+            // windows' children where their own bits are: bit 0 must be 1
+            // all over where it draws, the bits above it 0 only once one
+            // of its windows writes its shape (an earlier root's shapes may
+            // still be there). A stencil still so needs no clear; the quads
             // queued do not write the stencil.
             gfx::Device* d = device();
-            if (d && !d->stencilClearedTo(1)) {
-                BaseSprite* sprite = getGUISprite();
-                const bool open = sprite && sprite->isInBegin();
-                if (open) sprite->End();
-                d->clear(0, nullptr, gfx::CLEAR_STENCIL, 0xff646464, 1.0f, 1);
-                if (open) sprite->Begin(SPRITE_ALPHABLEND);
-            }
+            stencilClearPending = false;
+            if (d && !d->stencilClearedTo(1, 1))
+                clearGuiStencil(*d);
+            else if (d && !d->stencilClearedTo(1))
+                stencilClearPending = true;
             applyClipState(clipState);
         }
         Event windowEvent(0xff804000, getName(), L"_STENCIL");
@@ -210,6 +225,11 @@ void GUIWindow::createStencilBuffer(int32_t& counter, int32_t parentBit, const F
                 write.pass = gfx::STENCILOP_REPLACE;
                 write.colorWrite = 0;
                 const GUIClipState before = clipState;
+                if (stencilClearPending) {
+                    stencilClearPending = false;
+                    if (gfx::Device* d = device()) clearGuiStencil(*d);
+                    applyClipState(clipState);
+                }
                 flushInto(write);
                 drawShape();
                 flushInto(before);

@@ -406,8 +406,10 @@ Rect Device::clearArea() const {
     return area;
 }
 
-bool Device::stencilClearedTo(uint32_t value) const {
-    if (!stencilClear_ || !depthStencil_ || stencilClear_->value != (value & 0xFF)) return false;
+bool Device::stencilClearedTo(uint32_t value, uint32_t bits) const {
+    bits &= 0xFF;
+    if (!stencilClear_ || !depthStencil_ || (stencilClear_->bitsWritten & bits) != 0) return false;
+    if ((stencilClear_->value & bits) != (value & bits)) return false;
     if (stencilClear_->surface.lock() != depthStencil_ || stencilClear_->multisampled != drawsMultisampled())
         return false;
     const Rect now = clearArea();
@@ -478,7 +480,7 @@ Result Device::clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint
     if (mask & GL_STENCIL_BUFFER_BIT) {
         stencilClear_.reset();
         if (rectCount == 0 || !rects)
-            stencilClear_ = StencilClear{depthStencil_, drawsMultisampled(), stencil & 0xFF, area};
+            stencilClear_ = StencilClear{depthStencil_, drawsMultisampled(), stencil & 0xFF, area, 0};
     }
     for (const auto& rt : renderTargets_)
         if (rt) rt->texture()->markGpuNewer(rt->level(), rt->face());

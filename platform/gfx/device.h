@@ -133,12 +133,13 @@ public:
     // state's when enabled, cut to the frame clip when the back buffer is
     // bound. False when nothing limits it.
     bool effectiveScissor(Rect& out) const;
-    // Whether the stencil a clear would reach now holds `value` all over:
-    // the last change to the bound depth-stencil surface's stencil was a
-    // clear to that value over an area holding the one a clear meets now,
-    // and no draw since could have written a stencil bit. Such a clear
-    // would change nothing.
-    bool stencilClearedTo(uint32_t value) const;
+    // Whether the stencil a clear would reach now holds `value` all over, in
+    // the bits of `bits`: the last clear of the bound depth-stencil surface's
+    // stencil was to that value over an area holding the one a clear meets
+    // now, and no draw since could have written one of those bits (a draw
+    // writes only the bits of its stencil write mask). Such a clear would
+    // change nothing there.
+    bool stencilClearedTo(uint32_t value, uint32_t bits = 0xFF) const;
 
     // State blocks.
     StateBlock createStateBlock(StateBlockType type = SBT_ALL) const;
@@ -289,19 +290,22 @@ private:
     bool multisampleDirty_ = false;
     Rect presentRect_;
     std::optional<Rect> frameClip_;
-    // The last whole clear of a stencil, while nothing may have written to
-    // that stencil since.
+    // The last whole clear of a stencil, and the bits draws may have
+    // written since.
     struct StencilClear {
         std::weak_ptr<Surface> surface;
         bool multisampled = false;
         uint32_t value = 0;
         Rect area;
+        uint32_t bitsWritten = 0;
     };
     std::optional<StencilClear> stencilClear_;
     // Where a clear of the bound targets reaches: the viewport cut to the
     // effective scissor.
     Rect clearArea() const;
-    bool drawMayWriteStencil() const;
+    // The stencil bits the next draw may write: none unless the stencil is
+    // on with an op that writes, else its write mask.
+    uint32_t stencilBitsDrawMayWrite() const;
     // Notes a write into the back buffer, when it is bound: a draw or clear
     // meets the effective scissor, or the whole without one.
     void noteBoundBackBufferWrite();

@@ -151,16 +151,18 @@ Result Device::setIndices(std::shared_ptr<IndexBuffer> indices) {
 
 void Device::setProgram(uint32_t glProgram) { program_ = glProgram; }
 
-bool Device::drawMayWriteStencil() const {
+uint32_t Device::stencilBitsDrawMayWrite() const {
     const auto& rs = state_.renderStates;
-    if (!rs[RS_STENCILENABLE] || (rs[RS_STENCILWRITEMASK] & 0xFF) == 0) return false;
+    const uint32_t mask = rs[RS_STENCILWRITEMASK] & 0xFF;
+    if (!rs[RS_STENCILENABLE] || mask == 0) return 0;
+    // The write mask holds for every op, on both sides.
     const bool two = rs[RS_TWOSIDEDSTENCILMODE] != 0;
     for (RenderState op : {RS_STENCILFAIL, RS_STENCILZFAIL, RS_STENCILPASS})
-        if (rs[op] != STENCILOP_KEEP) return true;
+        if (rs[op] != STENCILOP_KEEP) return mask;
     if (two)
         for (RenderState op : {RS_CCW_STENCILFAIL, RS_CCW_STENCILZFAIL, RS_CCW_STENCILPASS})
-            if (rs[op] != STENCILOP_KEEP) return true;
-    return false;
+            if (rs[op] != STENCILOP_KEEP) return mask;
+    return 0;
 }
 
 Result Device::prepareDraw() {
@@ -172,7 +174,7 @@ Result Device::prepareDraw() {
     if (drawsMultisampled()) multisampleDirty_ = true;
     noteBoundBackBufferWrite();
     applyStates();
-    if (stencilClear_ && drawMayWriteStencil()) stencilClear_.reset();
+    if (stencilClear_) stencilClear_->bitsWritten |= stencilBitsDrawMayWrite();
     glBindVertexArray(impl_->vao);
 
     // Attributes.

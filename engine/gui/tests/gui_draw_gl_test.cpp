@@ -147,6 +147,45 @@ TEST_F(GuiDrawGlTest, OneToOneBlitLandsOnExactPixels) {
     EXPECT_EQ(at(13, 24), BLACK);
 }
 
+// Each top-level window clips its own children with bits counted from 1
+// again. b's shape is opaque on its left quarter only; its child covers all of
+// b and must not show through a's shape, left in the stencil by a (the
+// stencil is cleared before b writes its shape). plain, which clips
+// nothing, draws where bit 0 still says "no clip" and leaves the stencil as
+// it found it.
+TEST_F(GuiDrawGlTest, ALaterRootClipsOnlyToItsOwnShapes) {
+    GUISystem& gui = *GUISystem::getInstance();
+    const auto top = [&](const std::wstring& name, float x, float y, float w, float h) {
+        Ref<GUIWindow> win = window(name, x, y, w, h);
+        gui.addTopLevelWindow(win.get());
+        return win.get();
+    };
+    GUIWindow* a = top(L"a", 400, 0, 200, 100);
+    a->getOptions().drawInClientOnly = true;
+    a->getDrawOptions().texShape = solid(0xFFFFFFFFu);
+    a->getDrawOptions().texNormal = solid(RED);
+    GUIWindow* b = top(L"b", 0, 0, 640, 100);
+    b->getOptions().drawInClientOnly = true;
+    b->getDrawOptions().texShape = texture(4, 1, [](uint32_t x, uint32_t) { return x == 0 ? 0xFFFFFFFFu : 0u; });
+    b->getDrawOptions().shapeDrawTypeX = b->getDrawOptions().shapeDrawTypeY = 1;
+    child(*b, L"wide", 0, 0, 640, 100)->getDrawOptions().texNormal = solid(GREEN);
+    top(L"plain", 0, 50, 640, 100)->getDrawOptions().texNormal = solid(0xFF0000FFu);
+
+    gui.draw();
+    ASSERT_EQ(device->readPixels(*device->getBackBuffer(), back), 0);
+    EXPECT_EQ(at(100, 20), GREEN);
+    EXPECT_EQ(at(350, 20), BLACK);
+    EXPECT_EQ(at(500, 20), RED) << "b's child through a's shape";
+    EXPECT_EQ(at(620, 20), BLACK);
+    for (uint32_t x : {100u, 350u, 500u}) {
+        EXPECT_EQ(at(x, 70), 0xFF0000FFu) << x;
+        EXPECT_EQ(at(x, 120), 0xFF0000FFu) << x;
+    }
+    EXPECT_TRUE(device->stencilClearedTo(1, 1));
+    EXPECT_FALSE(device->stencilClearedTo(1)) << "b's shape is still there: plain cleared nothing";
+    GUISystem::resetForTests();
+}
+
 // A frame that redraws only a changed area leaves out the windows that
 // paint only inside their rectangles outside it, and the windows clipped to
 // such a window, yet shows the very picture a whole frame shows. The area is

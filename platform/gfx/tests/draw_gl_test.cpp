@@ -274,7 +274,8 @@ TEST_F(DrawTest, StencilMasksLaterDraws) {
 
 // Whether a stencil clear would change nothing: only after a whole clear to
 // that value, over an area holding the one a clear reaches now, with no draw
-// since that could write a stencil bit (whatever its colour does).
+// since that could write a stencil bit (whatever its colour does). Asked for
+// some bits only, a draw that may write others leaves it known.
 TEST_F(DrawTest, TheStencilIsKnownClearedUntilADrawMayWriteIt) {
     EXPECT_FALSE(device->stencilClearedTo(1)) << "nothing cleared yet";
     const Rect clip{4, 2, 20, 12};
@@ -294,6 +295,36 @@ TEST_F(DrawTest, TheStencilIsKnownClearedUntilADrawMayWriteIt) {
     device->setRenderState(RS_STENCILPASS, STENCILOP_REPLACE);
     device->setRenderState(RS_STENCILWRITEMASK, 0);
     draw(quad(0, 0, 32, 16, 0xFF00FF00u));
+    EXPECT_TRUE(device->stencilClearedTo(1));
+
+    // The write mask tells which bits a draw may write, whatever its op.
+    device->setRenderState(RS_STENCILWRITEMASK, 0x6);
+    device->setRenderState(RS_STENCILPASS, STENCILOP_INVERT);
+    draw(quad(0, 0, 32, 16, 0xFF00FF00u));
+    device->setRenderState(RS_STENCILWRITEMASK, 0xFFFFFFFFu);
+    device->setRenderState(RS_STENCILPASS, STENCILOP_KEEP);
+    struct Bits {
+        uint32_t value, bits;
+        bool cleared;
+    };
+    for (const Bits& b : {Bits{1, 0x1, true}, Bits{1, 0x9, true}, Bits{0x9, 0x1, true}, Bits{0x9, 0x9, false},
+                          Bits{1, 0x2, false}, Bits{1, 0x4, false}, Bits{1, 0xFF, false}, Bits{0, 0x1, false}}) {
+        SCOPED_TRACE(b.value * 256 + b.bits);
+        EXPECT_EQ(device->stencilClearedTo(b.value, b.bits), b.cleared);
+    }
+    // The picture agrees: bit 0 still 1, bit 1 now 1 (2 | 4 inverted from 0).
+    device->setRenderState(RS_STENCILFUNC, CMP_EQUAL);
+    device->setRenderState(RS_STENCILREF, 0x3);
+    device->setRenderState(RS_STENCILMASK, 0x3);
+    draw(quad(0, 0, 32, 16, 0xFFFF0000u));
+    EXPECT_EQ(pixel(10, 6), 0xFFFF0000u);
+    device->setRenderState(RS_STENCILFUNC, CMP_ALWAYS);
+    device->setRenderState(RS_STENCILREF, 0);
+    device->setRenderState(RS_STENCILMASK, 0xFFFFFFFFu);
+    // Bits written stay written until the next whole clear.
+    draw(quad(0, 0, 32, 16, 0xFF00FF00u));
+    EXPECT_FALSE(device->stencilClearedTo(1, 0x2));
+    ASSERT_EQ(device->clear(0, nullptr, CLEAR_STENCIL, 0xFF000000u, 1.0f, 1), RESULT_OK);
     EXPECT_TRUE(device->stencilClearedTo(1));
 
     // Inside the area cleared, yes; beyond it, no.
