@@ -13,11 +13,17 @@ namespace {
 
 namespace pw = platform::window;
 
-TEST(WindowTarget, PresentMapsMouseIntoLetterBoxedBackBuffer) {
+// A fresh 64x48 window, the only one.
+pw::WindowParams testWindowParams() {
     pw::resetForTests();
     pw::WindowParams params;
     params.title = L"gfx";
     params.rect = pw::Rect{0, 0, 64, 48};
+    return params;
+}
+
+TEST(WindowTarget, PresentMapsMouseIntoLetterBoxedBackBuffer) {
+    pw::WindowParams params = testWindowParams();
     pw::WindowHandle window = pw::createWindow(params);
     ASSERT_NE(window, nullptr);
     auto target = makeWindowPresentTarget(window);
@@ -48,10 +54,7 @@ TEST(WindowTarget, PresentMapsMouseIntoLetterBoxedBackBuffer) {
 }
 
 TEST(WindowTarget, APictureShownByAnotherInBetweenIsCopiedOverWhole) {
-    pw::resetForTests();
-    pw::WindowParams params;
-    params.title = L"gfx";
-    params.rect = pw::Rect{0, 0, 64, 48};
+    pw::WindowParams params = testWindowParams();
     pw::WindowHandle window = pw::createWindow(params);
     ASSERT_NE(window, nullptr);
     std::unique_ptr<Device> device;
