@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -75,14 +76,19 @@ public:
     SDL_GLContext context = nullptr;
 };
 
-// A device of the given back-buffer size on a window of the given size.
+// A device of the given back-buffer size on a window of the given size,
+// presenting through a capturing target (or one `makeTarget` makes).
 class DeviceTest : public ::testing::Test {
 protected:
-    void makeDevice(uint32_t backWidth, uint32_t backHeight, int windowWidth = 64, int windowHeight = 48) {
+    using TargetMaker = std::function<std::unique_ptr<CapturingTarget>(SDL_Window*, SDL_GLContext)>;
+    void makeDevice(uint32_t backWidth, uint32_t backHeight, int windowWidth = 64, int windowHeight = 48,
+                    const TargetMaker& makeTarget = {}) {
         device.reset();
         glWindow = std::make_unique<GlWindow>(windowWidth, windowHeight);
         ASSERT_TRUE(glWindow->ok()) << SDL_GetError();
-        auto t = std::make_unique<CapturingTarget>(glWindow->window, glWindow->context);
+        std::unique_ptr<CapturingTarget> t =
+            makeTarget ? makeTarget(glWindow->window, glWindow->context)
+                       : std::make_unique<CapturingTarget>(glWindow->window, glWindow->context);
         capture = t.get();
         DeviceParams params;
         params.backBufferWidth = backWidth;

@@ -76,33 +76,24 @@ std::vector<Rect> sorted(std::vector<Rect> rects) {
 
 // A 64x32 back buffer in a 64x48 window: shown unscaled at (0, 8), with
 // black bars above and below.
-class PresentTest : public ::testing::Test {
+class PresentTest : public DeviceTest {
 protected:
     static constexpr int32_t BW = 64, BH = 32, TOP = 8;
     static constexpr Rect WHOLE{0, 0, BW, BH};
 
+    // Each case makes its own device.
+    void SetUp() override {}
     // `buffers` as RotatingTarget takes them; nullopt for the test window
     // as it is (SDL's offscreen driver).
     void makeDevice(std::optional<size_t> buffers) {
-        device.reset();
-        glWindow = std::make_unique<GlWindow>(64, 48);
-        ASSERT_TRUE(glWindow->ok()) << SDL_GetError();
-        std::unique_ptr<CapturingTarget> t;
+        TargetMaker rotating;
         if (buffers)
-            t = std::make_unique<RotatingTarget>(glWindow->window, glWindow->context, *buffers);
-        else
-            t = std::make_unique<CapturingTarget>(glWindow->window, glWindow->context);
-        capture = t.get();
-        DeviceParams params;
-        params.backBufferWidth = BW;
-        params.backBufferHeight = BH;
-        std::string error;
-        ASSERT_EQ(Device::create(std::move(t), params, device, &error), RESULT_OK) << error;
+            rotating = [n = *buffers](SDL_Window* window, SDL_GLContext context) {
+                return std::make_unique<RotatingTarget>(window, context, n);
+            };
+        DeviceTest::makeDevice(BW, BH, 64, 48, rotating);
+        ASSERT_TRUE(device);
         ASSERT_EQ(device->setFvf(TL_FVF), RESULT_OK);
-    }
-    void TearDown() override {
-        device.reset();
-        glWindow.reset();
     }
 
     void drawQuad(float x0, float y0, float x1, float y1, uint32_t color) {
@@ -146,10 +137,6 @@ protected:
                 }
             }
     }
-
-    std::unique_ptr<GlWindow> glWindow;
-    CapturingTarget* capture = nullptr;
-    std::unique_ptr<Device> device;
 };
 
 TEST_F(PresentTest, TheOffscreenWindowKeepsItsPictureBetweenSwaps) {
