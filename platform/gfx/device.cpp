@@ -743,6 +743,26 @@ Result Device::readPixels(const Surface& surface, std::vector<uint32_t>& out) {
     return RESULT_OK;
 }
 
+Result Device::readPresentedPixels(std::vector<uint32_t>& out) {
+    const Rect& r = presentRect_;
+    const uint32_t w = params_.backBufferWidth, h = params_.backBufferHeight;
+    if (uint32_t(r.width()) != w || uint32_t(r.height()) != h) return RESULT_INVALID_CALL;
+    uint32_t ww = 0, wh = 0;
+    target_->drawableSize(ww, wh);
+    glFinish();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    std::vector<uint32_t> rows(size_t(w) * h);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(r.left, GLint(wh) - r.bottom, GLsizei(w), GLsizei(h), GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+    framebufferDirty_ = true;
+    // The window's rows run bottom up.
+    out.resize(rows.size());
+    for (uint32_t y = 0; y < h; ++y)
+        std::copy_n(rows.begin() + std::ptrdiff_t(size_t(h - 1 - y) * w), w,
+                    out.begin() + std::ptrdiff_t(size_t(y) * w));
+    return RESULT_OK;
+}
+
 void Device::beginEvent(uint32_t, const std::wstring& name) {
     if (!markersEnabled_ || !impl_->context->hasDebugGroups) return;
     std::string text = platform::os::wideToUtf8(name);

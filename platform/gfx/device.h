@@ -249,6 +249,10 @@ public:
     // Reads a render target or texture level into 0xAARRGGBB pixels, row 0 on
     // top (tests, screenshots).
     Result readPixels(const Surface& surface, std::vector<uint32_t>& out);
+    // Reads what the window's framebuffer holds where the last present put
+    // the picture, in the back buffer's layout (row 0 on top); refused when
+    // the picture was scaled into the window (tests).
+    Result readPresentedPixels(std::vector<uint32_t>& out);
 
 private:
     struct Impl;

@@ -50,6 +50,16 @@ TEST_F(PartialFrameGlTest, APartialFrameOfADealtTableIsPixelForPixelAFullRedraw)
         partial = drawn();
     }
     ASSERT_GT(program().getPartialFramesDrawn(), partialBefore) << "the resting table drew no partial frame";
+    // The window got only the changed part, and shows the whole picture.
+    platform::gfx::Device* device = Orvo::D3DInterface::getInstance().getDevice();
+    const std::vector<platform::gfx::Rect>& copied = device->lastPresentCopy();
+    ASSERT_FALSE(copied.empty());
+    EXPECT_FALSE(copied.size() == 1 && uint32_t(copied[0].width()) == device->getBackBuffer()->width() &&
+                 uint32_t(copied[0].height()) == device->getBackBuffer()->height())
+        << "the partial frame was copied to the window whole";
+    const std::vector<uint32_t> window = shown();
+    ASSERT_EQ(window.size(), partial.size()) << "the picture was scaled into the window";
+    EXPECT_TRUE(window == partial) << "the window does not show the partial frame's picture";
 
     // The same state drawn whole (no update in between).
     Orvo::markPictureChanged();

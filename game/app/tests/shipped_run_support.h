@@ -284,6 +284,14 @@ protected:
         }
         return pixels;
     }
+    // What the window shows after the last present, in the back buffer's
+    // layout; empty when the picture was scaled into the window.
+    static std::vector<uint32_t> shown() {
+        platform::gfx::Device* device = Orvo::D3DInterface::getInstance().getDevice();
+        std::vector<uint32_t> pixels;
+        if (device == nullptr || device->readPresentedPixels(pixels) != 0) pixels.clear();
+        return pixels;
+    }
     static uint32_t backBufferWidth() {
         platform::gfx::Device* device = Orvo::D3DInterface::getInstance().getDevice();
         return device != nullptr ? device->getBackBuffer()->width() : 0u;
