@@ -74,19 +74,25 @@ TEST(ConfigReader, AgreesWithTheStagedReadingOnGeneratedText) {
     EXPECT_GT(rooted, 1000);  // the trees, not only the failures, were compared
 }
 
-// The pass over a tag looks at four characters at a time: tags of every
-// length, after every number of characters before them, with the '>', the
-// '=', blanks, tabs and slashes at every place within the four, read as the
-// staged reading reads them; so do tags that the text's end cuts short.
+// The pass over a tag looks at four characters at a time (UTF-8: eight
+// and sixteen bytes): tags of every length, after every number of
+// characters before them, with the '>', the '=', blanks, tabs and slashes
+// at every place within the steps, read as the staged reading reads them,
+// from wide text and from UTF-8; so do tags that the text's end cuts short.
 TEST(ConfigReader, TagsOfEveryShapeAgreeWithTheStagedReading) {
     const wchar_t kTagChars[] = {L'a', L'=', L' ', L'\t', L'/', L'"', L'>', L'b'};
     std::mt19937 random(34u);
     for (int round = 0; round < 20000; ++round) {
         std::wstring text = L"<R>" + std::wstring(round % 4, L' ') + L"<";
-        for (uint32_t i = random() % 14; i > 0; --i) text += kTagChars[random() % std::size(kTagChars)];
+        for (uint32_t i = random() % (round % 2 == 0 ? 14 : 40); i > 0; --i)
+            text += kTagChars[random() % std::size(kTagChars)];
         if (round % 3 != 0) text += L">";
         if (round % 3 == 1) text += L" X</R>";
-        ASSERT_EQ(config_test::parseDump(text), stagedDump(text)) << text;
+        const std::wstring expected = stagedDump(text);
+        ASSERT_EQ(config_test::parseDump(text), expected) << text;
+        XMLNode fromUtf8;
+        const bool read = Orvo::loadConfigUtf8Text(fromUtf8, std::string(text.begin(), text.end()));
+        ASSERT_EQ(read ? dumpTree(fromUtf8) : std::wstring(L"FAILED"), expected) << text;
     }
 }
 
