@@ -525,7 +525,7 @@ bool isCloserOf(std::string_view text, std::wstring_view name) {
 // T's own operator delete like any other. With a record, the reading keeps
 // count of it, and a node's lists mark their page when they change.
 template <class T>
-std::unique_ptr<T> makeReadObject(XMLReadingArena& arena, XMLReadRecord* record) {
+[[gnu::always_inline]] inline std::unique_ptr<T> makeReadObject(XMLReadingArena& arena, XMLReadRecord* record) {
     // Default-initialised: every member of the tree's objects has its own
     // initialiser, so zero-filling the block first would be wasted.
     std::unique_ptr<T> made(::new (arena.allocate(sizeof(T))) T);
@@ -765,7 +765,7 @@ private:
     }
 
     // The line of text_[pos]; asked for positions that never go back.
-    uint32_t lineAt(std::size_t pos) {
+    [[gnu::always_inline]] uint32_t lineAt(std::size_t pos) {
         if (linePtr_) {
             // Reading the ranges in place: the line breaks of the original
             // text up to there, cut ones included.

@@ -374,6 +374,7 @@ public:
     // which takes one step into the current page.
     XMLText makeUtf8(std::string_view text, std::size_t readable) {
         if (XMLTextBlock* block = placeShortAscii(text, readable)) return XMLText::adopt(block);
+        if (XMLTextBlock* block = placeTwoStepAscii(text, readable)) return XMLText::adopt(block);
         return makeUtf8Placed(text, readable);
     }
     // Like make, giving every equal name the same block.
@@ -417,6 +418,31 @@ private:
         chars[n] = L'\0';
         page_->used = used + blockBytes(n);
         --reserved_;  // every block takes at least 8 bytes, so the reservation lasts
+        return block;
+    }
+    // The same for 17 to 2 * SHORT_BYTES bytes, in two steps.
+    XMLTextBlock* placeTwoStepAscii(std::string_view text, std::size_t readable) noexcept {
+        const std::size_t n = text.size();
+        if (!XML_TEXT_WIDE_STEPS || n - (SHORT_BYTES + 1) >= SHORT_BYTES || readable < 2 * SHORT_BYTES || !page_ ||
+            page_->used + blockBytes(2 * SHORT_BYTES) > PAGE_BYTES) {
+            return nullptr;
+        }
+        uint64_t words[4];
+        std::memcpy(words, text.data(), 32);
+        constexpr uint64_t TOPS = 0x8080'8080'8080'8080ull;
+        const std::size_t left = n - SHORT_BYTES;
+        const uint64_t low = ~uint64_t(0) >> (8 * (8 - (left < 8 ? left : 8)));
+        const uint64_t high = left > 8 ? ~uint64_t(0) >> (8 * (16 - left)) : 0;
+        if ((words[0] | words[1] | (words[2] & low) | (words[3] & high)) & TOPS) return nullptr;
+        const uint32_t used = page_->used;
+        auto* block = ::new (reinterpret_cast<char*>(page_) + used)
+            XMLTextBlock{static_cast<uint32_t>(n) | XMLText::IN_PAGE_FLAG, {used}};
+        auto* chars = reinterpret_cast<wchar_t*>(block + 1);
+        xmlTextWidenStep(words, chars);
+        xmlTextWidenStep(words + 2, chars + SHORT_BYTES);
+        chars[n] = L'\0';
+        page_->used = used + blockBytes(n);
+        --reserved_;
         return block;
     }
     XMLText makeUtf8Placed(std::string_view text, std::size_t readable);
