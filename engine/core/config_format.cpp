@@ -548,6 +548,10 @@ void reserveIn(XMLList<T, N>& list, std::size_t wanted, XMLReadRecord* record) {
 template <class T, uint32_t N>
 T* appendGrowing(XMLList<T, N>& list, std::unique_ptr<T>&& item, XMLReadRecord* record) {
     void* const before = XMLTreeAccess::heapRoom(list);
+    // A list that outgrows the room inside it is often a long one (a
+    // node's values, a group's children): it goes to room for eight at
+    // once, then doubles, rather than through room for four.
+    if (!before) XMLTreeAccess::reserve(list, std::max<std::size_t>(8, 2 * list.size()));
     T* added = XMLTreeAccess::append(list, std::move(item));
     if (record) record->moveRoom(before, XMLTreeAccess::heapRoom(list));
     return added;
@@ -972,8 +976,20 @@ private:
         key.words[0] = w0;
         key.words[1] = w1;
         key.words[2] = w2;
-        slot.text = makeNewName(name);
-        slot.kept = slot.text.isKept();
+        // Kept names met by this thread in earlier readings, by the same
+        // bytes: a small file meets most of its names there, undecoded.
+        KeptName& seen = keptNames()[static_cast<std::size_t>((mixed * NAME_HASH[1]) >> (64 - KEPT_NAME_BITS))];
+        if (seen.key.bytes == bytes && seen.key.words[0] == w0 && seen.key.words[1] == w1 && seen.key.words[2] == w2) {
+            slot.text = XMLText::shareKept(seen.text);
+            slot.kept = true;
+        } else {
+            slot.text = makeNewName(name);
+            slot.kept = slot.text.isKept();
+            if (slot.kept) {
+                seen.text = XMLText::shareKept(slot.text);
+                seen.key = key;
+            }
+        }
         slot.key = key;
         nameKept_ = slot.kept;
         return slot.text;
@@ -1026,6 +1042,19 @@ private:
         XMLText text;
         bool kept = false;
     };
+
+    // A name kept for the process (never freed) by the bytes it was read
+    // from; one table per thread and per kind of text read (the same bytes
+    // read as UTF-8 and as wide text are different names).
+    struct KeptName {
+        NameKey key;
+        XMLText text;
+    };
+    static constexpr unsigned KEPT_NAME_BITS = 9;
+    static KeptName* keptNames() {
+        static thread_local KeptName table[std::size_t(1) << KEPT_NAME_BITS];
+        return table;
+    }
 
     static constexpr uint64_t NAME_HASH[3] = {0x9E37'79B9'7F4A'7C15ull, 0xC2B2'AE3D'27D4'EB4Full,
                                               0x1656'67B1'9E37'79F9ull};
