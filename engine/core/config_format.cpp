@@ -341,13 +341,27 @@ uint32_t countLineBreaks(const char* text, std::size_t n) {
     std::size_t count = 0;
     if constexpr (std::endian::native == std::endian::little) {
         using Bytes = signed char __attribute__((vector_size(16)));
+        // Loaded from `k` on: the last k lanes set.
+        alignas(16) static constexpr signed char LAST_LANES[32] = {0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+                                                                   0,  0,  0,  0,  0,  -1, -1, -1, -1, -1, -1,
+                                                                   -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
         while (i + 16 <= n) {
             Bytes lanes = {};
-            const std::size_t stop = std::min(n - 15, i + 16 * 127);
+            const std::size_t stop = std::min(n - 15, i + 16 * 126);
             for (; i < stop; i += 16) {
                 Bytes chars;
                 std::memcpy(&chars, text + i, sizeof(chars));
                 lanes -= chars == static_cast<signed char>('\n');
+            }
+            if (i < n && n - i < 16) {
+                // The last sixteen bytes, less those already counted: the
+                // spans between tags are a few dozen bytes.
+                Bytes chars;
+                Bytes last;
+                std::memcpy(&chars, text + n - 16, sizeof(chars));
+                std::memcpy(&last, LAST_LANES + (n - i), sizeof(last));
+                lanes -= (chars == static_cast<signed char>('\n')) & last;
+                i = n;
             }
             // Each lane holds 0 to 127: the two halves added bytewise, then
             // pairs of bytes, then the four 16-bit sums by one multiplication.
@@ -590,14 +604,15 @@ public:
     template <class Char>
     XMLNode* route(ConfigView<Char> text, int32_t kind, bool& consumed) {
         while (!open_.empty()) {
-            const Open top = open_.back();
+            const Open& top = open_.back();
+            const bool selfClosing = top.selfClosing;
             if (isCloserOf(text, top.name)) {
                 open_.pop_back();
-                if (top.selfClosing) continue;
+                if (selfClosing) continue;
                 consumed = true;
                 return nullptr;
             }
-            if (top.selfClosing && kind != XML_TOKEN_ATTRIBUTE) {
+            if (selfClosing && kind != XML_TOKEN_ATTRIBUTE) {
                 open_.pop_back();
                 continue;
             }

@@ -144,20 +144,26 @@ TEST(ConfigReaderLines, NodesKnowTheLineOfTheirTag) {
     }
 }
 
-// Line breaks are counted several characters at a time: runs of every
-// length, with breaks at every place in them, before a node and inside
-// its parent's tag, from memory and with a comment in between.
+// Line breaks are counted several characters at a time (UTF-8: sixteen
+// bytes a step, the last step over the span's end): runs of every length,
+// with breaks at every place in them, before a node and inside its
+// parent's tag, from memory and with a comment in between, from wide text
+// and from UTF-8.
 TEST(ConfigReaderLines, BreaksAtEveryPlaceOfARunCount) {
-    for (std::size_t length = 0; length < 20; ++length) {
+    for (std::size_t length = 0; length < 40; ++length) {
         for (std::size_t breakAt = 0; breakAt <= length; ++breakAt) {
             std::wstring run(length, L' ');
             uint32_t breaks = 0;
             for (std::size_t k = breakAt; k < length; k += 3, ++breaks) run[k] = L'\n';
             for (const bool comment : {false, true}) {
                 const std::wstring text = L"<R" + run + L">" + (comment ? L"<!--\n-->" : L"") + run + L"<A/></R>";
+                const uint32_t line = 1 + 2 * breaks + (comment ? 1 : 0);
                 XMLNode root;
                 ASSERT_TRUE(Orvo::loadConfigText(root, text));
-                EXPECT_EQ(lineOf(root, {0}), 1 + 2 * breaks + (comment ? 1 : 0)) << length << " " << breakAt;
+                EXPECT_EQ(lineOf(root, {0}), line) << length << " " << breakAt;
+                XMLNode fromUtf8;
+                ASSERT_TRUE(Orvo::loadConfigUtf8Text(fromUtf8, std::string(text.begin(), text.end())));
+                EXPECT_EQ(lineOf(fromUtf8, {0}), line) << "UTF-8 " << length << " " << breakAt;
             }
         }
     }
