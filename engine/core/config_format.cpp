@@ -341,13 +341,27 @@ uint32_t countLineBreaks(const char* text, std::size_t n) {
     std::size_t count = 0;
     if constexpr (std::endian::native == std::endian::little) {
         using Bytes = signed char __attribute__((vector_size(16)));
+        // Loaded from `k` on: the last k lanes set.
+        alignas(16) static constexpr signed char LAST_LANES[32] = {0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+                                                                   0,  0,  0,  0,  0,  -1, -1, -1, -1, -1, -1,
+                                                                   -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
         while (i + 16 <= n) {
             Bytes lanes = {};
-            const std::size_t stop = std::min(n - 15, i + 16 * 127);
+            const std::size_t stop = std::min(n - 15, i + 16 * 126);
             for (; i < stop; i += 16) {
                 Bytes chars;
                 std::memcpy(&chars, text + i, sizeof(chars));
                 lanes -= chars == static_cast<signed char>('\n');
+            }
+            if (i < n && n - i < 16) {
+                // The last sixteen bytes, less those already counted: the
+                // spans between tags are a few dozen bytes.
+                Bytes chars;
+                Bytes last;
+                std::memcpy(&chars, text + n - 16, sizeof(chars));
+                std::memcpy(&last, LAST_LANES + (n - i), sizeof(last));
+                lanes -= (chars == static_cast<signed char>('\n')) & last;
+                i = n;
             }
             // Each lane holds 0 to 127: the two halves added bytewise, then
             // pairs of bytes, then the four 16-bit sums by one multiplication.
@@ -358,12 +372,24 @@ uint32_t countLineBreaks(const char* text, std::size_t n) {
             count += static_cast<std::size_t>((pairs * 0x0001'0001'0001'0001ull) >> 48);
         }
     }
+    // 0x80 in each byte of the word that is a line break.
+    auto breaksIn = [](uint64_t word) {
+        const uint64_t x = word ^ BREAKS;
+        return ~(((x & LOW7) + LOW7) | x | LOW7);
+    };
     for (; i + 8 <= n; i += 8) {
         uint64_t word;
         std::memcpy(&word, text + i, 8);
-        const uint64_t x = word ^ BREAKS;
-        const uint64_t zero = ~(((x & LOW7) + LOW7) | x | LOW7);  // 0x80 in each zero byte
-        count += configSetBytes(zero);
+        count += configSetBytes(breaksIn(word));
+    }
+    if (i < n && n >= 8 && std::endian::native == std::endian::little) {
+        // The last eight bytes, less those already counted: the spans
+        // between tags are a few dozen bytes, and a byte at a time was
+        // most of their count.
+        uint64_t word;
+        std::memcpy(&word, text + n - 8, 8);
+        count += configSetBytes(breaksIn(word) & (~uint64_t(0) << (8 * (8 - (n - i)))));
+        i = n;
     }
     for (; i < n; ++i) count += text[i] == '\n' ? 1 : 0;
     return static_cast<uint32_t>(count);
@@ -431,6 +457,9 @@ template <class Char>
     return from;
 }
 
+// A tag's count of '=' not taken yet.
+constexpr std::size_t CONFIG_EQUALS_UNCOUNTED = ~std::size_t(0);
+
 // The first '>' in p[from, to), or to; adds the '=' before it to equals.
 std::size_t configFindTagEnd(const wchar_t* p, std::size_t from, std::size_t to, std::size_t& equals) {
     if constexpr (CONFIG_LANES) {
@@ -454,112 +483,36 @@ std::size_t configFindTagEnd(const wchar_t* p, std::size_t from, std::size_t to,
 }
 
 // The same over UTF-8, sixteen bytes at a time in the compiler's vector
-// form.
+// form. The '=' are not counted here: only a tag with more attributes than
+// its node has room for needs their count (configCountEquals), and most
+// tags have fewer.
 std::size_t configFindTagEnd(const char* p, std::size_t from, std::size_t to, std::size_t& equals) {
+    equals = CONFIG_EQUALS_UNCOUNTED;
     if constexpr (std::endian::native == std::endian::little) {
         using Bytes = signed char __attribute__((vector_size(16)));
-        auto bits = [](Bytes hits, uint64_t halves[2]) { std::memcpy(halves, &hits, 16); };
         for (; from + 16 <= to; from += 16) {
             Bytes chars;
             std::memcpy(&chars, p + from, sizeof(chars));
             uint64_t ends[2];
-            uint64_t signs[2];
-            bits(chars == static_cast<signed char>('>'), ends);
-            bits(chars == static_cast<signed char>('='), signs);
+            const Bytes hits = chars == static_cast<signed char>('>');
+            std::memcpy(ends, &hits, sizeof(ends));
             if ((ends[0] | ends[1]) != 0) {
-                // The '=' before the first '>': the bytes below its own.
-                const std::size_t lane = ends[0] != 0 ? static_cast<std::size_t>(std::countr_zero(ends[0])) / 8
-                                                      : 8 + static_cast<std::size_t>(std::countr_zero(ends[1])) / 8;
-                const uint64_t low = lane >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * lane)) - 1;
-                const uint64_t high = lane <= 8 ? 0 : (uint64_t(1) << (8 * (lane - 8))) - 1;
-                equals += configSetBytes(signs[0] & low) + configSetBytes(signs[1] & high);
-                return from + lane;
+                return from + (ends[0] != 0 ? static_cast<std::size_t>(std::countr_zero(ends[0])) / 8
+                                            : 8 + static_cast<std::size_t>(std::countr_zero(ends[1])) / 8);
             }
-            equals += configSetBytes(signs[0]) + configSetBytes(signs[1]);
         }
     }
-    for (; from < to && p[from] != '>'; ++from) equals += p[from] == '=' ? 1 : 0;
+    while (from < to && p[from] != '>') ++from;
     return from;
 }
 
-// Where a tag's '=', '"' and ' ' stand, as bits (bit k for the k-th
-// character from the tag's first blank), for tags of UTF-8 whose
-// attributes take at most 64 bytes; wide text and longer tags are searched
-// mark by mark.
-class ConfigTagMarks {
-public:
-    // n is the size of the text at p: where 64 bytes from `from` lie inside
-    // it, they are read where they lie (the bytes past the tag are masked
-    // off below) rather than copied out first.
-    template <class Char>
-    bool take(const Char* p, std::size_t from, std::size_t to, std::size_t n) {
-        if constexpr (std::is_same_v<Char, char> && std::endian::native == std::endian::little) {
-            const std::size_t length = to - from;
-            if (length > 64) return false;
-            using Bytes = signed char __attribute__((vector_size(16)));
-            alignas(16) char copied[64];
-            const char* bytes = p + from;
-            if (from + 64 > n) {
-                std::memset(copied, 0, sizeof(copied));
-                std::memcpy(copied, p + from, length);
-                bytes = copied;
-            }
-            // The top bit of each byte of a comparison's half, gathered
-            // into the low byte by one multiplication.
-            auto gather = [](uint64_t half) {
-                return ((half & 0x8080'8080'8080'8080ull) * 0x0002'0408'1020'4081ull) >> 56;
-            };
-            auto bitsOf = [&](Bytes chunk, char c, std::size_t k) {
-                uint64_t halves[2];
-                const Bytes hits = chunk == static_cast<signed char>(c);
-                std::memcpy(halves, &hits, sizeof(halves));
-                return (gather(halves[0]) | gather(halves[1]) << 8) << (16 * k);
-            };
-            uint64_t equals = 0;
-            uint64_t quotes = 0;
-            uint64_t blanks = 0;
-            // Only the chunks the tag reaches into.
-            const std::size_t chunks = (length + 15) / 16;
-            for (std::size_t k = 0; k < chunks; ++k) {
-                Bytes chunk;
-                std::memcpy(&chunk, bytes + 16 * k, sizeof(chunk));
-                equals |= bitsOf(chunk, '=', k);
-                quotes |= bitsOf(chunk, '"', k);
-                blanks |= bitsOf(chunk, ' ', k);
-            }
-            // Nothing past the tag counts.
-            const uint64_t inside = length == 64 ? ~uint64_t(0) : (uint64_t(1) << length) - 1;
-            equals_ = equals & inside;
-            quotes_ = quotes & inside;
-            blanks_ = blanks & inside;
-            base_ = from;
-            return true;
-        }
-        (void)p;
-        (void)from;
-        (void)to;
-        (void)n;
-        return false;
-    }
-
-    // The first c (one of the three) in [from, to), or to; from >= the
-    // tag's first blank.
-    template <class Char>
-    std::size_t find(Char c, std::size_t from, std::size_t to) const {
-        const uint64_t mask = c == Char('=') ? equals_ : c == Char('"') ? quotes_ : blanks_;
-        const std::size_t offset = from - base_;
-        const uint64_t ahead = offset >= 64 ? 0 : mask >> offset;
-        if (ahead == 0) return to;
-        const std::size_t at = from + static_cast<std::size_t>(std::countr_zero(ahead));
-        return at < to ? at : to;
-    }
-
-private:
-    uint64_t equals_ = 0;
-    uint64_t quotes_ = 0;
-    uint64_t blanks_ = 0;
-    std::size_t base_ = 0;
-};
+// The '=' in p[from, to).
+template <class Char>
+std::size_t configCountEquals(const Char* p, std::size_t from, std::size_t to) {
+    std::size_t count = 0;
+    for (; from < to; ++from) count += p[from] == Char('=') ? 1 : 0;
+    return count;
+}
 
 // Whether a token closes the node of this name ("/" and the name). A
 // UTF-8 token is compared as it decodes.
@@ -586,7 +539,7 @@ bool isCloserOf(std::string_view text, std::wstring_view name) {
 // T's own operator delete like any other. With a record, the reading keeps
 // count of it, and a node's lists mark their page when they change.
 template <class T>
-std::unique_ptr<T> makeReadObject(XMLReadingArena& arena, XMLReadRecord* record) {
+[[gnu::always_inline]] inline std::unique_ptr<T> makeReadObject(XMLReadingArena& arena, XMLReadRecord* record) {
     // Default-initialised: every member of the tree's objects has its own
     // initialiser, so zero-filling the block first would be wasted.
     std::unique_ptr<T> made(::new (arena.allocate(sizeof(T))) T);
@@ -609,6 +562,10 @@ void reserveIn(XMLList<T, N>& list, std::size_t wanted, XMLReadRecord* record) {
 template <class T, uint32_t N>
 T* appendGrowing(XMLList<T, N>& list, std::unique_ptr<T>&& item, XMLReadRecord* record) {
     void* const before = XMLTreeAccess::heapRoom(list);
+    // A list that outgrows the room inside it is often a long one (a
+    // node's values, a group's children): it goes to room for eight at
+    // once, then doubles, rather than through room for four.
+    if (!before) XMLTreeAccess::reserve(list, std::max<std::size_t>(8, 2 * list.size()));
     T* added = XMLTreeAccess::append(list, std::move(item));
     if (record) record->moveRoom(before, XMLTreeAccess::heapRoom(list));
     return added;
@@ -647,14 +604,15 @@ public:
     template <class Char>
     XMLNode* route(ConfigView<Char> text, int32_t kind, bool& consumed) {
         while (!open_.empty()) {
-            const Open top = open_.back();
+            const Open& top = open_.back();
+            const bool selfClosing = top.selfClosing;
             if (isCloserOf(text, top.name)) {
                 open_.pop_back();
-                if (top.selfClosing) continue;
+                if (selfClosing) continue;
                 consumed = true;
                 return nullptr;
             }
-            if (top.selfClosing && kind != XML_TOKEN_ATTRIBUTE) {
+            if (selfClosing && kind != XML_TOKEN_ATTRIBUTE) {
                 open_.pop_back();
                 continue;
             }
@@ -673,11 +631,18 @@ public:
 
     // A new last child of parent, now the innermost open node. Null when it
     // would nest deeper than CONFIG_MAX_DEPTH.
-    XMLNode* openChild(XMLNode& parent, std::unique_ptr<XMLNode> child, XMLText name, bool selfClosing) {
+    // A name kept for the process (nameKept) counts no reference, so the
+    // record does not count it either.
+    XMLNode* openChild(XMLNode& parent, std::unique_ptr<XMLNode> child, XMLText name, bool selfClosing,
+                       bool nameKept = false) {
         if (open_.size() >= CONFIG_MAX_DEPTH) return nullptr;
         XMLNode* added = appendTo(parent.children, std::move(child), record_);
         const std::wstring_view view = name.view();
-        placeText(added->name, std::move(name), record_);
+        if (record_ && nameKept) {
+            XMLTreeAccess::placeText(added->name, std::move(name));
+        } else {
+            placeText(added->name, std::move(name), record_);
+        }
         open_.push_back({added, view, selfClosing});
         return added;
     }
@@ -819,7 +784,7 @@ private:
     }
 
     // The line of text_[pos]; asked for positions that never go back.
-    uint32_t lineAt(std::size_t pos) {
+    [[gnu::always_inline]] uint32_t lineAt(std::size_t pos) {
         if (linePtr_) {
             // Reading the ranges in place: the line breaks of the original
             // text up to there, cut ones included.
@@ -873,8 +838,9 @@ private:
             builder_.emplace(root, selfClosing, record_);
         } else if (XMLNode* parent = route(name, kind)) {
             if (TreeBuilder::opensNode(name)) {
+                XMLText childName = makeName(name);
                 XMLNode* child = builder_->openChild(*parent, makeReadObject<XMLNode>(objects_, record_),
-                                                     makeName(name), selfClosing);
+                                                     std::move(childName), selfClosing, nameKept_);
                 if (!child) {
                     tooDeep_ = true;
                     failedLine_ = lineAt(at);
@@ -885,23 +851,21 @@ private:
         }
         if (blank == NONE || finished_) return;
 
-        // The marks of a short tag's attributes are found in one pass over
-        // it, as bits; a long one is searched mark by mark.
-        ConfigTagMarks marks;
-        const bool marked = marks.take(p, blank, close, text_.size());
-        auto find = [&](Char c, std::size_t from, std::size_t to) {
-            return marked ? marks.find(c, from, to) : configFind(p, from, to, c);
-        };
+        // Each mark is searched in the few bytes up to it; where attributes
+        // are written the usual way (a blank before the name, the value's
+        // quote right after the '='), the blank and the first quote are
+        // where they are looked for first.
         std::size_t rest = blank;
         while (rest < close && !finished_) {
-            const std::size_t equals = find(Char('='), rest, close);
+            const std::size_t equals = configFind(p, rest, close, Char('='));
             if (equals == close) break;
-            const std::size_t quote1 = find(Char('"'), equals + 1, close);
+            const std::size_t quote1 =
+                p[equals + 1] == Char('"') ? equals + 1 : configFind(p, equals + 1, close, Char('"'));
             if (quote1 == close) break;
-            const std::size_t quote2 = find(Char('"'), quote1 + 1, close);
+            const std::size_t quote2 = configFind(p, quote1 + 1, close, Char('"'));
             if (quote2 == close) break;
             // The name starts after the first blank before the '=', if any.
-            const std::size_t space = find(Char(' '), rest, equals);
+            const std::size_t space = p[rest] == Char(' ') ? rest : configFind(p, rest, equals, Char(' '));
             const std::size_t from = space == equals ? rest : space + 1;
             // Only a token starting with '/' can close a node; any other
             // goes to the innermost open node without the route.
@@ -919,11 +883,13 @@ private:
                     // count them, or a few more) when the node is the tag's own;
                     // a node taking the attributes of later tags (a closing or
                     // unnamed tag) doubles its room, as a vector would.
-                    const std::size_t wanted = held < shape.equals ? shape.equals : held * 2;
+                    const std::size_t equalsInTag =
+                        shape.equals != CONFIG_EQUALS_UNCOUNTED ? shape.equals : configCountEquals(p, at + 1, close);
+                    const std::size_t wanted = held < equalsInTag ? equalsInTag : held * 2;
                     reserveIn(owner->attributes, wanted, record_);
                 }
                 auto attribute = makeReadObject<XMLAttribute>(objects_, record_);
-                placeText(attribute->name, makeName(View(p + nameStart, nameEnd - nameStart)), record_);
+                placeName(attribute->name, makeName(View(p + nameStart, nameEnd - nameStart)));
                 placeText(attribute->value, makeText(View(p + valueStart, quote2 - valueStart)), record_);
                 appendTo(owner->attributes, std::move(attribute), record_);
             }
@@ -960,12 +926,30 @@ private:
         }
     }
 
-    XMLText makeName(View name) {
+    [[gnu::always_inline]] XMLText makeName(View name) {
+        // Most names take one word, and were met before: they are found
+        // here, inline. The other two words of the key are zero, in the
+        // key and in every slot holding a name of this size.
+        const std::size_t bytes = name.size() * sizeof(Char);
+        const char* from = reinterpret_cast<const char*>(name.data());
+        const char* textEnd = reinterpret_cast<const char*>(text_.data() + text_.size());
+        if (bytes - 1 < 8 && textEnd - from >= 8) {
+            uint64_t w0;
+            std::memcpy(&w0, from, 8);
+            w0 &= ~uint64_t(0) >> (8 * (8 - bytes));
+            const NameSlot& slot = names_[slotOf(w0 * NAME_HASH[0] ^ bytes)];
+            if (slot.key.bytes == bytes && slot.key.words[0] == w0) return foundName(slot);
+        }
+        return findName(name);
+    }
+
+    [[gnu::noinline]] XMLText findName(View name) {
         // A name of up to NAME_KEY_BYTES bytes is looked up by its raw
         // bytes first: the names of a file repeat, and most of them are
         // found here without being decoded, hashed as characters or
         // compared character by character.
         const std::size_t bytes = name.size() * sizeof(Char);
+        nameKept_ = false;
         if (bytes == 0 || bytes > NAME_KEY_BYTES) return makeNewName(name);
         // The key is built in registers, word by word: going through
         // memory (a copy of all three words, then each masked) stalls on
@@ -997,22 +981,32 @@ private:
             w1 = words[1];
             w2 = words[2];
         }
-        const uint64_t mixed =
-            (w0 * 0x9E37'79B9'7F4A'7C15ull) ^ (w1 * 0xC2B2'AE3D'27D4'EB4Full) ^ (w2 * 0x1656'67B1'9E37'79F9ull) ^ bytes;
-        NameSlot& slot = names_[static_cast<std::size_t>((mixed * 0x9E37'79B9'7F4A'7C15ull) >> 57)];
+        const uint64_t mixed = (w0 * NAME_HASH[0]) ^ (w1 * NAME_HASH[1]) ^ (w2 * NAME_HASH[2]) ^ bytes;
+        NameSlot& slot = names_[slotOf(mixed)];
         if (slot.key.bytes == bytes && slot.key.words[0] == w0 && slot.key.words[1] == w1 && slot.key.words[2] == w2) {
-            // Most names are kept ones: their copy needs no look at the
-            // block's flags, which the slot already knows.
-            return slot.kept ? XMLText::shareKept(slot.text) : slot.text;
+            return foundName(slot);
         }
         NameKey key;
         key.bytes = static_cast<uint32_t>(bytes);
         key.words[0] = w0;
         key.words[1] = w1;
         key.words[2] = w2;
-        slot.text = makeNewName(name);
-        slot.kept = slot.text.isKept();
+        // Kept names met by this thread in earlier readings, by the same
+        // bytes: a small file meets most of its names there, undecoded.
+        KeptName& seen = keptNames()[static_cast<std::size_t>((mixed * NAME_HASH[1]) >> (64 - KEPT_NAME_BITS))];
+        if (seen.key.bytes == bytes && seen.key.words[0] == w0 && seen.key.words[1] == w1 && seen.key.words[2] == w2) {
+            slot.text = XMLText::shareKept(seen.text);
+            slot.kept = true;
+        } else {
+            slot.text = makeNewName(name);
+            slot.kept = slot.text.isKept();
+            if (slot.kept) {
+                seen.text = XMLText::shareKept(slot.text);
+                seen.key = key;
+            }
+        }
         slot.key = key;
+        nameKept_ = slot.kept;
         return slot.text;
     }
 
@@ -1064,6 +1058,43 @@ private:
         bool kept = false;
     };
 
+    // A name kept for the process (never freed) by the bytes it was read
+    // from; one table per thread and per kind of text read (the same bytes
+    // read as UTF-8 and as wide text are different names).
+    struct KeptName {
+        NameKey key;
+        XMLText text;
+    };
+    static constexpr unsigned KEPT_NAME_BITS = 9;
+    static KeptName* keptNames() {
+        static thread_local KeptName table[std::size_t(1) << KEPT_NAME_BITS];
+        return table;
+    }
+
+    static constexpr uint64_t NAME_HASH[3] = {0x9E37'79B9'7F4A'7C15ull, 0xC2B2'AE3D'27D4'EB4Full,
+                                              0x1656'67B1'9E37'79F9ull};
+    static std::size_t slotOf(uint64_t mixed) {
+        return static_cast<std::size_t>((mixed * 0x9E37'79B9'7F4A'7C15ull) >> 57);
+    }
+
+    [[gnu::always_inline]] XMLText foundName(const NameSlot& slot) {
+        // Most names are kept ones: their copy needs no look at the
+        // block's flags, which the slot already knows.
+        nameKept_ = slot.kept;
+        return slot.kept ? XMLText::shareKept(slot.text) : slot.text;
+    }
+
+    // A name the reading made goes into its object: a kept one counts no
+    // reference, so the record does not count it either (nor reads its
+    // block to find that out).
+    void placeName(XMLText& field, XMLText&& name) {
+        if (record_ && nameKept_) {
+            XMLTreeAccess::placeText(field, std::move(name));
+        } else {
+            placeText(field, std::move(name), record_);
+        }
+    }
+
     View text_;
     const std::vector<CutLines>* cuts_;
     uint32_t fileId_;
@@ -1096,6 +1127,8 @@ private:
     }
 
     XMLReadRecord* record_;
+    // Whether the last name made is one kept for the process.
+    bool nameKept_ = false;
     XMLTextWriter text_writer_;
     XMLReadingArena objects_;
     NameSlot names_[NAME_SLOTS];

@@ -25,14 +25,6 @@
 
 namespace Orvo {
 
-// A page's header; blocks follow it, each on an 8-byte boundary. `live`
-// counts the references to its blocks plus one while a writer (or the
-// spare slot) may still add to it.
-struct XMLTextPage {
-    std::atomic<uint32_t> live;
-    uint32_t used;  // bytes from the page's start, the header included
-};
-
 namespace {
 
 constexpr uint32_t XML_TEXT_IN_PAGE = 0x8000'0000u;
@@ -137,12 +129,8 @@ bool xmlTextWidenAscii(const char* from, std::size_t n, wchar_t* to) {
 // checked, and written but not counted. False, with `to` partly written,
 // when one of the n bytes is not ASCII.
 bool xmlTextWidenAsciiSteps(const char* from, std::size_t n, wchar_t* to) {
-    if constexpr (sizeof(wchar_t) == 4 && std::endian::native == std::endian::little) {
-        using Bytes = unsigned char __attribute__((vector_size(16)));
-        using Halves = uint16_t __attribute__((vector_size(16)));
+    if constexpr (XML_TEXT_WIDE_STEPS) {
         constexpr uint64_t TOPS = 0x8080'8080'8080'8080ull;
-        const Bytes zero = {};
-        const Halves zeroHalves = {};
         for (std::size_t i = 0; i < n; i += 16) {
             uint64_t words[2];
             std::memcpy(words, from + i, 16);
@@ -151,23 +139,7 @@ bool xmlTextWidenAsciiSteps(const char* from, std::size_t n, wchar_t* to) {
             const uint64_t low = left >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * left)) - 1;
             const uint64_t high = left >= 16 ? ~uint64_t(0) : left <= 8 ? 0 : (uint64_t(1) << (8 * (left - 8))) - 1;
             if (((words[0] & low) | (words[1] & high)) & TOPS) return false;
-            Bytes bytes;
-            std::memcpy(&bytes, words, 16);
-            const Bytes lowPairs =
-                __builtin_shufflevector(bytes, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
-            const Bytes highPairs =
-                __builtin_shufflevector(bytes, zero, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
-            Halves lowHalves;
-            Halves highHalves;
-            std::memcpy(&lowHalves, &lowPairs, 16);
-            std::memcpy(&highHalves, &highPairs, 16);
-            const Halves chars[4] = {
-                __builtin_shufflevector(lowHalves, zeroHalves, 0, 8, 1, 9, 2, 10, 3, 11),
-                __builtin_shufflevector(lowHalves, zeroHalves, 4, 12, 5, 13, 6, 14, 7, 15),
-                __builtin_shufflevector(highHalves, zeroHalves, 0, 8, 1, 9, 2, 10, 3, 11),
-                __builtin_shufflevector(highHalves, zeroHalves, 4, 12, 5, 13, 6, 14, 7, 15),
-            };
-            std::memcpy(to + i, chars, sizeof(chars));
+            xmlTextWidenStep(words, to + i);
         }
         return true;
     } else {
@@ -425,7 +397,7 @@ char* XMLTextWriter::roomFor(std::size_t bytes) {
 
 XMLText XMLTextWriter::makeUtf8(std::string_view text) { return makeUtf8(text, text.size()); }
 
-XMLText XMLTextWriter::makeUtf8(std::string_view text, std::size_t readable) {
+XMLText XMLTextWriter::makeUtf8Placed(std::string_view text, std::size_t readable) {
     if (text.empty()) return XMLText();
     // No character takes fewer bytes than the units it yields, so the room
     // for as many characters as bytes is enough; what the decoding leaves

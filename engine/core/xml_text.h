@@ -15,10 +15,13 @@
 // copy) and std::wstring (a copy), compares with either, and offers the
 // usual read-only members. Text that must change is assigned anew.
 #include <atomic>
+#include <bit>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -304,7 +307,49 @@ private:
     std::vector<XMLTextBlock*> blocks_;
 };
 
-struct XMLTextPage;
+// A page of text's header; blocks follow it, each on an 8-byte boundary.
+// `live` counts the references to its blocks plus one while a writer (or
+// the spare slot) may still add to it.
+struct XMLTextPage {
+    std::atomic<uint32_t> live;
+    uint32_t used;  // bytes from the page's start, the header included
+};
+
+// Widens sixteen bytes of ASCII (the two words hold them in memory order)
+// into sixteen characters at `to`, in the compiler's vector form: the
+// bytes interleaved with zeros twice, which compilers turn into unpack
+// instructions and four stores. Only where wchar_t is four bytes of a
+// little-endian processor (XML_TEXT_WIDE_STEPS).
+constexpr bool XML_TEXT_WIDE_STEPS = sizeof(wchar_t) == 4 && std::endian::native == std::endian::little;
+inline void xmlTextWidenStep(const uint64_t words[2], wchar_t* to) noexcept {
+    if constexpr (XML_TEXT_WIDE_STEPS) {
+        using Bytes = unsigned char __attribute__((vector_size(16)));
+        using Halves = uint16_t __attribute__((vector_size(16)));
+        const Bytes zero = {};
+        const Halves zeroHalves = {};
+        Bytes bytes;
+        std::memcpy(&bytes, words, 16);
+        const Bytes lowPairs =
+            __builtin_shufflevector(bytes, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+        const Bytes highPairs =
+            __builtin_shufflevector(bytes, zero, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+        Halves lowHalves;
+        Halves highHalves;
+        std::memcpy(&lowHalves, &lowPairs, 16);
+        std::memcpy(&highHalves, &highPairs, 16);
+        const Halves chars[4] = {
+            __builtin_shufflevector(lowHalves, zeroHalves, 0, 8, 1, 9, 2, 10, 3, 11),
+            __builtin_shufflevector(lowHalves, zeroHalves, 4, 12, 5, 13, 6, 14, 7, 15),
+            __builtin_shufflevector(highHalves, zeroHalves, 0, 8, 1, 9, 2, 10, 3, 11),
+            __builtin_shufflevector(highHalves, zeroHalves, 4, 12, 5, 13, 6, 14, 7, 15),
+        };
+        std::memcpy(to, chars, sizeof(chars));
+    } else {
+        unsigned char bytes[16];
+        std::memcpy(bytes, words, 16);
+        for (std::size_t i = 0; i < 16; ++i) to[i] = static_cast<wchar_t>(bytes[i]);
+    }
+}
 
 // Places the text of one reading into shared pages: each text takes the
 // next bytes of the current page, and a name gets the block kept for it
@@ -324,8 +369,14 @@ public:
     // sequence reads as U+FFFD, a character above U+FFFF as a pair).
     XMLText makeUtf8(std::string_view text);
     // The same where `readable` bytes (at least the text's) may be read
-    // from the text's start: ASCII is then widened in whole steps.
-    XMLText makeUtf8(std::string_view text, std::size_t readable);
+    // from the text's start: ASCII is then widened in whole steps. Inline
+    // for the reader's most common text, up to sixteen bytes of ASCII,
+    // which takes one step into the current page.
+    XMLText makeUtf8(std::string_view text, std::size_t readable) {
+        if (XMLTextBlock* block = placeShortAscii(text, readable)) return XMLText::adopt(block);
+        if (XMLTextBlock* block = placeTwoStepAscii(text, readable)) return XMLText::adopt(block);
+        return makeUtf8Placed(text, readable);
+    }
     // Like make, giving every equal name the same block.
     XMLText makeName(std::wstring_view name);
     XMLText makeUtf8Name(std::string_view name);
@@ -334,7 +385,67 @@ public:
 private:
     static constexpr std::size_t NAME_SLOTS = 64;
     static constexpr std::size_t KEPT_SLOTS = 1024;
+    static constexpr std::size_t PAGE_BYTES = XMLTextReleaser::PAGE_BYTES;
 
+    static constexpr std::size_t SHORT_BYTES = 16;
+    // A block's bytes for `chars` characters, its header and closing zero
+    // included, on an 8-byte boundary.
+    static constexpr uint32_t blockBytes(std::size_t chars) {
+        return static_cast<uint32_t>((sizeof(XMLTextBlock) + (chars + 1) * sizeof(wchar_t) + 7) / 8 * 8);
+    }
+
+    // The block of a text of 1 to SHORT_BYTES bytes of ASCII, one step of
+    // which can be read, placed in the current page when it has room for
+    // the step's characters; null otherwise.
+    XMLTextBlock* placeShortAscii(std::string_view text, std::size_t readable) noexcept {
+        const std::size_t n = text.size();
+        if (!XML_TEXT_WIDE_STEPS || n - 1 >= SHORT_BYTES || readable < SHORT_BYTES || !page_ ||
+            page_->used + blockBytes(SHORT_BYTES) > PAGE_BYTES) {
+            return nullptr;
+        }
+        uint64_t words[2];
+        std::memcpy(words, text.data(), 16);
+        // Only the text's own bytes must be ASCII.
+        constexpr uint64_t TOPS = 0x8080'8080'8080'8080ull;
+        const uint64_t low = ~uint64_t(0) >> (8 * (8 - (n < 8 ? n : 8)));
+        const uint64_t high = n > 8 ? ~uint64_t(0) >> (8 * (16 - n)) : 0;
+        if (((words[0] & low) | (words[1] & high)) & TOPS) return nullptr;
+        const uint32_t used = page_->used;
+        auto* block = ::new (reinterpret_cast<char*>(page_) + used)
+            XMLTextBlock{static_cast<uint32_t>(n) | XMLText::IN_PAGE_FLAG, {used}};
+        auto* chars = reinterpret_cast<wchar_t*>(block + 1);
+        xmlTextWidenStep(words, chars);
+        chars[n] = L'\0';
+        page_->used = used + blockBytes(n);
+        --reserved_;  // every block takes at least 8 bytes, so the reservation lasts
+        return block;
+    }
+    // The same for 17 to 2 * SHORT_BYTES bytes, in two steps.
+    XMLTextBlock* placeTwoStepAscii(std::string_view text, std::size_t readable) noexcept {
+        const std::size_t n = text.size();
+        if (!XML_TEXT_WIDE_STEPS || n - (SHORT_BYTES + 1) >= SHORT_BYTES || readable < 2 * SHORT_BYTES || !page_ ||
+            page_->used + blockBytes(2 * SHORT_BYTES) > PAGE_BYTES) {
+            return nullptr;
+        }
+        uint64_t words[4];
+        std::memcpy(words, text.data(), 32);
+        constexpr uint64_t TOPS = 0x8080'8080'8080'8080ull;
+        const std::size_t left = n - SHORT_BYTES;
+        const uint64_t low = ~uint64_t(0) >> (8 * (8 - (left < 8 ? left : 8)));
+        const uint64_t high = left > 8 ? ~uint64_t(0) >> (8 * (16 - left)) : 0;
+        if ((words[0] | words[1] | (words[2] & low) | (words[3] & high)) & TOPS) return nullptr;
+        const uint32_t used = page_->used;
+        auto* block = ::new (reinterpret_cast<char*>(page_) + used)
+            XMLTextBlock{static_cast<uint32_t>(n) | XMLText::IN_PAGE_FLAG, {used}};
+        auto* chars = reinterpret_cast<wchar_t*>(block + 1);
+        xmlTextWidenStep(words, chars);
+        xmlTextWidenStep(words + 2, chars + SHORT_BYTES);
+        chars[n] = L'\0';
+        page_->used = used + blockBytes(n);
+        --reserved_;
+        return block;
+    }
+    XMLText makeUtf8Placed(std::string_view text, std::size_t readable);
     void reserveBlocks();
     void leavePage();
     // The place for a block of `bytes` bytes in the current page, taking a

@@ -223,7 +223,7 @@ TEST(ConfigUtf8, ReadsLikeItsDecodedText) {
             utf8Repeat("=", 37) + "\"x\"/></R>",
         "<R>" + utf8Repeat("\n", 7) + "<A/>" + utf8Repeat("\n", 9) + "<B/>\n\n\n<C\n\n D=\"\n\"/>" +
             utf8Repeat("\n\xC3\xA4", 13) + "<E/></R>",
-        // Runs of line breaks past the counter's 2032-byte steps.
+        // Runs of line breaks past the counter's 2016-byte steps.
         "<R>" + utf8Repeat("\n", 2032) + "<A/>" + utf8Repeat("\n x", 1500) + "<B/>" + utf8Repeat("\n", 4071) +
             "<C/></R>",
         "\"|v|\"<R/>",

@@ -74,19 +74,25 @@ TEST(ConfigReader, AgreesWithTheStagedReadingOnGeneratedText) {
     EXPECT_GT(rooted, 1000);  // the trees, not only the failures, were compared
 }
 
-// The pass over a tag looks at four characters at a time: tags of every
-// length, after every number of characters before them, with the '>', the
-// '=', blanks, tabs and slashes at every place within the four, read as the
-// staged reading reads them; so do tags that the text's end cuts short.
+// The pass over a tag looks at four characters at a time (UTF-8: eight
+// and sixteen bytes): tags of every length, after every number of
+// characters before them, with the '>', the '=', blanks, tabs and slashes
+// at every place within the steps, read as the staged reading reads them,
+// from wide text and from UTF-8; so do tags that the text's end cuts short.
 TEST(ConfigReader, TagsOfEveryShapeAgreeWithTheStagedReading) {
     const wchar_t kTagChars[] = {L'a', L'=', L' ', L'\t', L'/', L'"', L'>', L'b'};
     std::mt19937 random(34u);
     for (int round = 0; round < 20000; ++round) {
         std::wstring text = L"<R>" + std::wstring(round % 4, L' ') + L"<";
-        for (uint32_t i = random() % 14; i > 0; --i) text += kTagChars[random() % std::size(kTagChars)];
+        for (uint32_t i = random() % (round % 2 == 0 ? 14 : 40); i > 0; --i)
+            text += kTagChars[random() % std::size(kTagChars)];
         if (round % 3 != 0) text += L">";
         if (round % 3 == 1) text += L" X</R>";
-        ASSERT_EQ(config_test::parseDump(text), stagedDump(text)) << text;
+        const std::wstring expected = stagedDump(text);
+        ASSERT_EQ(config_test::parseDump(text), expected) << text;
+        XMLNode fromUtf8;
+        const bool read = Orvo::loadConfigUtf8Text(fromUtf8, std::string(text.begin(), text.end()));
+        ASSERT_EQ(read ? dumpTree(fromUtf8) : std::wstring(L"FAILED"), expected) << text;
     }
 }
 
@@ -138,20 +144,26 @@ TEST(ConfigReaderLines, NodesKnowTheLineOfTheirTag) {
     }
 }
 
-// Line breaks are counted several characters at a time: runs of every
-// length, with breaks at every place in them, before a node and inside
-// its parent's tag, from memory and with a comment in between.
+// Line breaks are counted several characters at a time (UTF-8: sixteen
+// bytes a step, the last step over the span's end): runs of every length,
+// with breaks at every place in them, before a node and inside its
+// parent's tag, from memory and with a comment in between, from wide text
+// and from UTF-8.
 TEST(ConfigReaderLines, BreaksAtEveryPlaceOfARunCount) {
-    for (std::size_t length = 0; length < 20; ++length) {
+    for (std::size_t length = 0; length < 40; ++length) {
         for (std::size_t breakAt = 0; breakAt <= length; ++breakAt) {
             std::wstring run(length, L' ');
             uint32_t breaks = 0;
             for (std::size_t k = breakAt; k < length; k += 3, ++breaks) run[k] = L'\n';
             for (const bool comment : {false, true}) {
                 const std::wstring text = L"<R" + run + L">" + (comment ? L"<!--\n-->" : L"") + run + L"<A/></R>";
+                const uint32_t line = 1 + 2 * breaks + (comment ? 1 : 0);
                 XMLNode root;
                 ASSERT_TRUE(Orvo::loadConfigText(root, text));
-                EXPECT_EQ(lineOf(root, {0}), 1 + 2 * breaks + (comment ? 1 : 0)) << length << " " << breakAt;
+                EXPECT_EQ(lineOf(root, {0}), line) << length << " " << breakAt;
+                XMLNode fromUtf8;
+                ASSERT_TRUE(Orvo::loadConfigUtf8Text(fromUtf8, std::string(text.begin(), text.end())));
+                EXPECT_EQ(lineOf(fromUtf8, {0}), line) << "UTF-8 " << length << " " << breakAt;
             }
         }
     }

@@ -362,10 +362,39 @@ TEST(ConfigNameLookUp, NamesOfEverySizeReadAsTheirWideForm) {
     }
 }
 
-// A tag's attribute marks are found as bits while its attributes take at
-// most 64 bytes: tags on both sides of that size, with an attribute across
-// the 64th byte and marks just past it, read as their wide forms do.
-TEST(ConfigTagMarks, TagsAroundTheSixtyFourthByteReadAsTheirWideForm) {
+// Names kept for the process are found again in later readings by the
+// bytes they were read from, apart for UTF-8 and for wide text: the bytes
+// of the wide "K" read as UTF-8 are a name of four characters.
+TEST(ConfigNameLookUp, LaterReadingsFindKeptNamesByTheBytesOfTheirOwnKindOfText) {
+    const std::string utf8Name("K\0\0\0", 4);
+    const std::wstring utf8Read(L"K\0\0\0", 4);
+    const std::string utf8Text = "<" + utf8Name + " " + utf8Name + "=\"1\"/>";
+    for (int round = 0; round < 3; ++round) {
+        XMLNode fromUtf8;
+        XMLNode fromWide;
+        // The first round reads the UTF-8 text first, the second the wide.
+        if (round != 1) {
+            ASSERT_TRUE(Orvo::loadConfigUtf8Text(fromUtf8, utf8Text));
+        }
+        ASSERT_TRUE(Orvo::loadConfigText(fromWide, L"<K K=\"1\"><K/></K>"));
+        if (round == 1) {
+            ASSERT_TRUE(Orvo::loadConfigUtf8Text(fromUtf8, utf8Text));
+        }
+        EXPECT_EQ(fromUtf8.name, utf8Read) << round;
+        ASSERT_EQ(fromUtf8.attributes.size(), 1u);
+        EXPECT_EQ(fromUtf8.attributes[0]->name, utf8Read) << round;
+        EXPECT_EQ(fromWide.name, L"K") << round;
+        ASSERT_EQ(fromWide.attributes.size(), 1u);
+        EXPECT_EQ(fromWide.attributes[0]->name, L"K") << round;
+        ASSERT_EQ(fromWide.children.size(), 1u);
+        EXPECT_EQ(fromWide.children[0]->name, L"K") << round;
+    }
+}
+
+// Tags on both sides of 64 bytes (the attributes' marks were once found
+// as bits within them), with an attribute across the 64th byte and marks
+// just past it, read as their wide forms do.
+TEST(ConfigTagAttributes, TagsAroundTheSixtyFourthByteReadAsTheirWideForm) {
     std::vector<std::string> samples;
     for (std::size_t pad = 40; pad <= 72; ++pad) {
         const std::string filler(pad, 'x');
