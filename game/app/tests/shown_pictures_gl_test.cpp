@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/gui/gui_window.h"
 #include "engine/resources/textures/texture_2d.h"
 #include "engine/resources/textures/texture_manager.h"
 #include "engine/runtime/d3d_interface.h"
@@ -50,8 +51,8 @@ protected:
             return pixels;
         pixels.resize(size_t(texture->width()) * texture->height());
         for (uint32_t y = 0; y < texture->height(); ++y)
-            std::memcpy(&pixels[size_t(y) * texture->width()], static_cast<const uint8_t*>(locked.bits) + y * locked.pitch,
-                        size_t(texture->width()) * 4);
+            std::memcpy(&pixels[size_t(y) * texture->width()],
+                        static_cast<const uint8_t*>(locked.bits) + y * locked.pitch, size_t(texture->width()) * 4);
         texture->unlockRect(0);
         return pixels;
     }
@@ -97,6 +98,33 @@ TEST_F(ShownPicturesGlTest, APictureStillShownIsKeptAndOneNoLongerShownIsLetGoAn
     // Wanted again, it is read again, pixel for pixel the same.
     EXPECT_EQ(pixelsOf(*splash), splashPixels);
     EXPECT_TRUE(held(*splash));
+}
+
+// The free-game screen is filled at start with the chosen game's preview,
+// though the start screen does not show it: the picture is not read until
+// the screen first draws it, and then it is the file's picture.
+TEST_F(ShownPicturesGlTest, TheFreeGamePreviewIsReadWhenItsScreenFirstDrawsIt) {
+    start();
+    ASSERT_EQ(activeMenu(), "STARTMENU");
+    drawn();
+    Orvo::GUIWindow* window = find(L"FG_Preview");
+    ASSERT_NE(window, nullptr);
+    Orvo::Texture2D* preview = window->getDrawOptions().texBackground.get();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->peekD3DTexture(), nullptr) << "the preview was read before its screen showed it";
+
+    ASSERT_NO_FATAL_FAILURE(makeNewProfile());
+    readOverlays();
+    ASSERT_EQ(activeMenu(), "HAUPTMENU");
+    ASSERT_NO_FATAL_FAILURE(openFreeGames());
+    drawn();
+    preview = window->getDrawOptions().texBackground.get();
+    ASSERT_NE(preview, nullptr);
+    ASSERT_NE(preview->peekD3DTexture(), nullptr) << "the shown preview was not drawn";
+    Orvo::Texture2D direct;
+    ASSERT_TRUE(direct.loadFromFile(preview->getFileName(), Orvo::TextureSizeLimits(), Orvo::Texture2DCreateParams()));
+    ASSERT_NE(direct.peekD3DTexture(), nullptr);
+    EXPECT_EQ(pixelsOf(*preview), pixelsOf(direct));
 }
 
 }  // namespace
