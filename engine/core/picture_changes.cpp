@@ -9,6 +9,7 @@ namespace Orvo {
 namespace {
 
 uint64_t changeCount = 0;
+uint32_t wholePictures = 0;
 // Since the last take: whether a change asked for the whole picture, and
 // the separate areas told (none while none was).
 bool changedWhole = true;
@@ -82,9 +83,16 @@ bool takeChangedAreas(std::vector<PictureArea>& areas) {
     if (limited) areas.assign(changedAreas, changedAreas + changedAreaCount);
     changedWhole = false;
     changedAreaCount = 0;
+    // 0 stays for "not known" when the count wraps.
+    if (!limited && ++wholePictures == 0) wholePictures = 1;
     return limited;
 }
 
+uint32_t wholePicturesBegun() { return wholePictures; }
+
 }  // namespace Orvo
 
-ORVO_REGISTER_TEST_RESET(EngineState, [] { Orvo::markPictureChanged(); })
+ORVO_REGISTER_TEST_RESET(EngineState, [] {
+    Orvo::markPictureChanged();
+    Orvo::wholePictures = 0;
+})

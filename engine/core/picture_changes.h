@@ -42,6 +42,12 @@ constexpr size_t MAX_CHANGED_AREAS = 6;
 // drawn whole).
 bool takeChangedAreas(std::vector<PictureArea>& areas);
 
+// Whole pictures begun so far: every take that answers false begins one,
+// since the frame then draws everything. 0 while no frame was drawn that
+// way, and so nothing tells what the screen shows. Whatever was drawn since
+// the last whole picture began may still be on the screen.
+uint32_t wholePicturesBegun();
+
 // A running hash of the values a picture is drawn from; two equal stamps
 // mean nothing that went into them changed. The GUI stamps every visible
 // window at every update, so the bytes go in eight at a time (a multiply and

@@ -119,38 +119,99 @@ enum class PngCheck { Fine, Cleaned, Refused };
 // stb_image grows its data buffer to a chunk's declared length before it
 // finds the file too short (a 100-byte file asked for 2 GB), and copies an
 // empty first IDAT chunk from a null buffer. So a PNG whose chunks run past
-// its end (or is cut inside a chunk header) is refused here, and empty data chunks, which carry nothing, are
-// dropped into <out> (Cleaned) before stb_image reads the file.
+// its end (or is cut inside a chunk header) is refused here, and empty data
+// chunks, which carry nothing, are dropped into <out> (Cleaned) before
+// stb_image reads the file. A file with nothing to drop is not copied.
 PngCheck checkPngChunks(const uint8_t* p, size_t size, std::vector<uint8_t>& out) {
     if (sniff(p, size) != IFF_PNG) return PngCheck::Fine;
-    bool dropped = false;
-    bool ended = false;
-    size_t pos = 8;
-    out.assign(p, p + 8);
-    while (pos + 12 <= size) {
-        const uint32_t length =
-            uint32_t(p[pos]) << 24 | uint32_t(p[pos + 1]) << 16 | uint32_t(p[pos + 2]) << 8 | p[pos + 3];
-        if (length > size - pos - 12) return PngCheck::Refused;
-        const size_t chunk = size_t(length) + 12;
-        const bool end = std::memcmp(p + pos + 4, "IEND", 4) == 0;
-        if (length == 0 && std::memcmp(p + pos + 4, "IDAT", 4) == 0) {
-            dropped = true;
-        } else {
-            out.insert(out.end(), p + pos, p + pos + chunk);
+    // The first pass only looks; the second, when something is dropped,
+    // copies the rest.
+    for (const bool copying : {false, true}) {
+        bool dropped = false;
+        bool ended = false;
+        size_t pos = 8;
+        if (copying) out.assign(p, p + 8);
+        while (pos + 12 <= size) {
+            const uint32_t length =
+                uint32_t(p[pos]) << 24 | uint32_t(p[pos + 1]) << 16 | uint32_t(p[pos + 2]) << 8 | p[pos + 3];
+            if (length > size - pos - 12) return PngCheck::Refused;
+            const size_t chunk = size_t(length) + 12;
+            const bool end = std::memcmp(p + pos + 4, "IEND", 4) == 0;
+            if (length == 0 && std::memcmp(p + pos + 4, "IDAT", 4) == 0) {
+                dropped = true;
+            } else if (copying) {
+                out.insert(out.end(), p + pos, p + pos + chunk);
+            }
+            pos += chunk;
+            if (end) {
+                ended = true;
+                break;
+            }
         }
-        pos += chunk;
-        if (end) {
-            ended = true;
-            break;
+        // A file cut inside a chunk header never decodes; stb would still read
+        // the cut header.
+        if (!ended && pos < size) return PngCheck::Refused;
+        if (!dropped) return PngCheck::Fine;
+        if (copying) {
+            out.insert(out.end(), p + pos, p + size);
+            return PngCheck::Cleaned;
         }
     }
-    // A file cut inside a chunk header never decodes; stb would still read
-    // the cut header.
-    if (!ended && pos < size) return PngCheck::Refused;
-    if (!dropped) return PngCheck::Fine;
-    out.insert(out.end(), p + pos, p + size);
     return PngCheck::Cleaned;
 }
+
+// The pixels of a plain image (not DDS) as A8R8G8B8 bytes (B, G, R, A in
+// memory): stb_image's own buffer turned around in place, or libjpeg's
+// output. One buffer of the picture's size, no second one.
+class BgraPixels {
+public:
+    BgraPixels() = default;
+    BgraPixels(const BgraPixels&) = delete;
+    BgraPixels& operator=(const BgraPixels&) = delete;
+    ~BgraPixels() {
+        if (stb_) stbi_image_free(stb_);
+    }
+    uint8_t* data() { return stb_ ? stb_ : bytes_.data(); }
+    size_t size() const { return size_; }
+    // The bytes as a vector of their own (a copy when stb_image holds them).
+    std::vector<uint8_t> release() {
+        std::vector<uint8_t> bytes = stb_ ? std::vector<uint8_t>(stb_, stb_ + size_) : std::move(bytes_);
+        if (stb_) stbi_image_free(stb_);
+        stb_ = nullptr;
+        size_ = 0;
+        return bytes;
+    }
+
+    // False for anything the readers refuse (info is then unspecified).
+    bool decode(const uint8_t* bytes, size_t size, ImageInfo& info) {
+        if (sniff(bytes, size) == IFF_JPG) {
+            if (!decodeJpeg(bytes, size, info, &bytes_)) return false;
+            size_ = bytes_.size();
+            return true;
+        }
+        if (failed(getImageInfo(bytes, size, info))) return false;
+        std::vector<uint8_t> cleaned;
+        switch (checkPngChunks(bytes, size, cleaned)) {
+        case PngCheck::Refused: return false;
+        case PngCheck::Cleaned:
+            bytes = cleaned.data();
+            size = cleaned.size();
+            break;
+        case PngCheck::Fine: break;
+        }
+        int w = 0, h = 0, channels = 0;
+        stb_ = stbi_load_from_memory(bytes, int(size), &w, &h, &channels, 4);
+        if (!stb_) return false;
+        size_ = size_t(w) * h * 4;
+        for (size_t i = 0; i < size_; i += 4) std::swap(stb_[i], stb_[i + 2]);
+        return true;
+    }
+
+private:
+    stbi_uc* stb_ = nullptr;
+    std::vector<uint8_t> bytes_;
+    size_t size_ = 0;
+};
 
 }  // namespace
 
@@ -175,72 +236,62 @@ Result decodeImage(const void* data, size_t size, Image& out) {
     out = Image{};
     if (!data || !fits(size)) return RESULT_INVALID_CALL;
     if (isDds(data, size)) return readDds(data, size, out);
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    if (sniff(bytes, size) == IFF_JPG) {
-        std::vector<uint8_t> bgra;
-        if (!decodeJpeg(bytes, size, out.info, &bgra)) {
-            out = Image{};
-            return RESULT_INVALID_CALL;
-        }
-        out.levels.push_back(std::move(bgra));
-        return RESULT_OK;
+    BgraPixels pixels;
+    if (!pixels.decode(static_cast<const uint8_t*>(data), size, out.info)) {
+        out = Image{};
+        return RESULT_INVALID_CALL;
     }
-    Result r = getImageInfo(data, size, out.info);
-    if (failed(r)) return r;
-    std::vector<uint8_t> cleaned;
-    switch (checkPngChunks(bytes, size, cleaned)) {
-    case PngCheck::Refused: out = Image{}; return RESULT_INVALID_CALL;
-    case PngCheck::Cleaned:
-        bytes = cleaned.data();
-        size = cleaned.size();
-        break;
-    case PngCheck::Fine: break;
-    }
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* rgba = stbi_load_from_memory(bytes, int(size), &w, &h, &channels, 4);
-    if (!rgba) return RESULT_INVALID_CALL;
-    std::vector<uint8_t> bgra(size_t(w) * h * 4);
-    for (size_t i = 0; i < bgra.size(); i += 4) {
-        bgra[i] = rgba[i + 2];
-        bgra[i + 1] = rgba[i + 1];
-        bgra[i + 2] = rgba[i];
-        bgra[i + 3] = rgba[i + 3];
-    }
-    stbi_image_free(rgba);
-    out.levels.push_back(std::move(bgra));
+    out.levels.push_back(pixels.release());
     return RESULT_OK;
 }
 
 Result createTextureFromMemory(Device& device, const void* data, size_t size, const TextureLoadOptions& options,
                                std::shared_ptr<Texture>& out, ImageInfo* info) {
     out.reset();
+    if (!data || !fits(size)) return RESULT_INVALID_CALL;
+    // DDS files decode to their levels; plain images to one buffer of
+    // A8R8G8B8 bytes whatever the file held, kept as the decoder made it.
+    const bool dds = isDds(data, size);
     Image image;
-    Result r = decodeImage(data, size, image);
-    if (failed(r)) return r;
+    BgraPixels plain;
+    if (dds) {
+        Result r = decodeImage(data, size, image);
+        if (failed(r)) return r;
+    } else if (!plain.decode(static_cast<const uint8_t*>(data), size, image.info)) {
+        return RESULT_INVALID_CALL;
+    }
     if (info) *info = image.info;
-    bool dds = image.info.fileFormat == IFF_DDS;
-    // Plain images decode to A8R8G8B8 bytes whatever the file held.
     Format sourceFormat = dds ? image.info.format : FMT_A8R8G8B8;
     uint32_t width = image.info.width, height = image.info.height, depth = image.info.depth;
+    uint32_t fileLevels = dds ? image.info.mipLevels : 1;
+    // The source bytes of a face's level; a plain image has one.
+    uint8_t* plainBytes = dds ? nullptr : plain.data();
+    std::vector<uint8_t> resized;
+    auto source = [&](uint32_t face, uint32_t level) -> uint8_t* {
+        return dds ? image.levels[size_t(face) * fileLevels + level].data() : plainBytes;
+    };
 
     if (options.width > int32_t(MAX_IMAGE_SIDE) || options.height > int32_t(MAX_IMAGE_SIDE)) return RESULT_INVALID_CALL;
     if (!dds && options.width > 0 && options.height > 0 &&
         (uint32_t(options.width) != width || uint32_t(options.height) != height)) {
-        std::vector<uint8_t> resized(size_t(options.width) * options.height * 4);
-        if (!stbir_resize_uint8(image.levels[0].data(), int(width), int(height), 0, resized.data(), options.width,
-                                options.height, 0, 4))
+        resized.resize(size_t(options.width) * options.height * 4);
+        if (!stbir_resize_uint8(plainBytes, int(width), int(height), 0, resized.data(), options.width, options.height,
+                                0, 4))
             return RESULT_INVALID_CALL;
         width = uint32_t(options.width);
         height = uint32_t(options.height);
-        image.levels[0] = std::move(resized);
+        plainBytes = resized.data();
     }
 
-    if (options.colorKey != 0 && sourceFormat == FMT_A8R8G8B8)
-        for (size_t i = 0; i + 4 <= image.levels[0].size(); i += 4) {
+    if (options.colorKey != 0 && sourceFormat == FMT_A8R8G8B8) {
+        uint8_t* bytes = source(0, 0);
+        const size_t count = dds ? image.levels[0].size() : size_t(width) * height * 4;
+        for (size_t i = 0; i + 4 <= count; i += 4) {
             uint32_t p;
-            std::memcpy(&p, &image.levels[0][i], 4);
-            if (p == options.colorKey) std::memset(&image.levels[0][i], 0, 4);
+            std::memcpy(&p, bytes + i, 4);
+            if (p == options.colorKey) std::memset(bytes + i, 0, 4);
         }
+    }
 
     Format format = options.format != FMT_UNKNOWN ? options.format : image.info.format;
     const FormatInfo* fi = formatInfo(format);
@@ -248,7 +299,6 @@ Result createTextureFromMemory(Device& device, const void* data, size_t size, co
     if (fi->compressed && format != sourceFormat) format = FMT_A8R8G8B8;
     if (formatInfo(sourceFormat)->compressed && format != sourceFormat) return RESULT_INVALID_CALL;
 
-    uint32_t fileLevels = image.info.mipLevels;
     uint32_t full = fullMipCount(width, height, image.info.resourceType == RTYPE_VOLUMETEXTURE ? depth : 1);
     uint32_t levels = options.mipLevels == 0 || options.mipLevels == -1 ? full
                       : options.mipLevels == -3                         ? fileLevels
@@ -256,6 +306,7 @@ Result createTextureFromMemory(Device& device, const void* data, size_t size, co
                                                                         : 1;
     if (options.usage & USAGE_AUTOGENMIPMAP) levels = 1;
     std::shared_ptr<Texture> texture;
+    Result r = RESULT_OK;
     switch (image.info.resourceType) {
     case RTYPE_CUBETEXTURE:
         r = device.createCubeTexture(width, levels, options.usage, format, options.pool, texture);
@@ -270,9 +321,18 @@ Result createTextureFromMemory(Device& device, const void* data, size_t size, co
     uint32_t uploadLevels = std::min(fileLevels, texture->levelCount());
     for (uint32_t face = 0; face < image.faces; ++face)
         for (uint32_t level = 0; level < uploadLevels; ++level) {
-            const std::vector<uint8_t>& src = image.levels[size_t(face) * fileLevels + level];
+            uint8_t* src = source(face, level);
             uint32_t w = mipSize(width, level), h = mipSize(height, level);
             uint32_t d = image.info.resourceType == RTYPE_VOLUMETEXTURE ? mipSize(depth, level) : 1;
+            // A plain picture in A8R8G8B8 or X8R8G8B8 goes from its decoded
+            // bytes to the texture: no lock, no copy of its size besides.
+            if (!dds && (format == FMT_A8R8G8B8 || format == FMT_X8R8G8B8)) {
+                if (format == FMT_X8R8G8B8)
+                    for (size_t i = 3; i < size_t(w) * h * 4; i += 4) src[i] = 0xFF;
+                r = texture->writeLevel(CubeFace(face), level, src);
+                if (failed(r)) return r;
+                continue;
+            }
             uint8_t* bits = nullptr;
             if (image.info.resourceType == RTYPE_VOLUMETEXTURE) {
                 LockedBox box;
@@ -285,8 +345,9 @@ Result createTextureFromMemory(Device& device, const void* data, size_t size, co
             }
             if (failed(r)) return r;
             // Each level's copy is contiguous in the format's own pitch.
-            bool ok = fi->compressed ? (std::memcpy(bits, src.data(), src.size()), true)
-                                     : convertPixels(src.data(), sourceFormat, bits, format, w * h * d);
+            const size_t bytes = dds ? image.levels[size_t(face) * fileLevels + level].size() : 0;
+            bool ok = fi->compressed ? (std::memcpy(bits, src, bytes), true)
+                                     : convertPixels(src, sourceFormat, bits, format, w * h * d);
             if (image.info.resourceType == RTYPE_VOLUMETEXTURE)
                 texture->unlockBox(level);
             else
@@ -300,8 +361,7 @@ Result createTextureFromMemory(Device& device, const void* data, size_t size, co
             for (uint32_t level = 1; level < uploadLevels; ++level) {
                 LockedRect rect;
                 if (succeeded(texture->lockRect(CubeFace(face), level, rect, nullptr, 0))) {
-                    const std::vector<uint8_t>& src = image.levels[size_t(face) * fileLevels + level];
-                    convertPixels(src.data(), sourceFormat, rect.bits, format,
+                    convertPixels(source(face, level), sourceFormat, rect.bits, format,
                                   mipSize(width, level) * mipSize(height, level));
                     texture->unlockRect(CubeFace(face), level);
                 }

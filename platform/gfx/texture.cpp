@@ -1,6 +1,7 @@
 #include "platform/gfx/texture.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/gfx/format.h"
 #include "platform/gfx/gl/gl_internal.h"
@@ -276,13 +277,52 @@ Result Texture::unlock(uint32_t face, uint32_t l) {
         const Box& box = lv->lockBox;
         const bool whole = box.left == 0 && box.top == 0 && box.front == 0 && box.right == lv->width &&
                            box.bottom == lv->height && box.back == lv->depth;
-        const bool kept = (usage_ & (USAGE_DYNAMIC | USAGE_RENDERTARGET | USAGE_DEPTHSTENCIL)) != 0 ||
-                          pool_ == POOL_SYSTEMMEM || pool_ == POOL_SCRATCH;
-        if (whole && !kept) {
+        if (whole && dropsCopyAfterWholeWrite()) {
             std::vector<uint8_t>().swap(lv->bytes);
             lv->gpuNewer = true;
         }
     }
+    return RESULT_OK;
+}
+
+bool Texture::dropsCopyAfterWholeWrite() const {
+    return (usage_ & (USAGE_DYNAMIC | USAGE_RENDERTARGET | USAGE_DEPTHSTENCIL)) == 0 && pool_ != POOL_SYSTEMMEM &&
+           pool_ != POOL_SCRATCH;
+}
+
+Result Texture::writeLevel(CubeFace face, uint32_t l, const void* texels) {
+    if (type_ == RTYPE_VOLUMETEXTURE || !texels) return RESULT_INVALID_CALL;
+    Level* lv = l < levelCount_ ? level(l, face) : nullptr;
+    if (!lv || lv->locked || context_.expired()) return RESULT_INVALID_CALL;
+    const FormatInfo* info = formatInfo(format_);
+    if (info->compressed || info->depth) return RESULT_INVALID_CALL;
+    if (!dropsCopyAfterWholeWrite()) {
+        // Textures that keep their copy go the way of a lock.
+        LockedRect rect;
+        Result r = lockRect(face, l, rect, nullptr, LOCK_DISCARD);
+        if (failed(r)) return r;
+        std::memcpy(rect.bits, texels, levelBytes(*lv));
+        return unlockRect(face, l);
+    }
+    makeStorage();
+    ++uploads_;
+    std::vector<uint8_t>().swap(lv->bytes);
+    detail::GlFormat gl;
+    detail::glFormatOf(format_, gl);
+    GLenum target = glTarget();
+    glActiveTexture(detail::SCRATCH_TEXTURE_UNIT);
+    glBindTexture(target, name_);
+    {
+        PixelStore store(0, 0);
+        glTexSubImage2D(faceTarget(type_, face), GLint(l), 0, 0, GLsizei(lv->width), GLsizei(lv->height), gl.format,
+                        gl.type, texels);
+    }
+    glBindTexture(target, 0);
+    // As after the unlock of a whole level: GL holds the texels, a later
+    // lock reads them back.
+    lv->gpuDefined = true;
+    lv->gpuNewer = true;
+    if (l == 0 && (usage_ & USAGE_AUTOGENMIPMAP)) mipsDirty_ = true;
     return RESULT_OK;
 }
 

@@ -62,6 +62,13 @@ public:
     std::shared_ptr<Surface> getSurfaceLevel(uint32_t level);
     std::shared_ptr<Surface> getCubeMapSurface(CubeFace face, uint32_t level);
 
+    // Writes all of a level (2D textures and cube faces, formats with a CPU
+    // layout) from `texels` in the format's own layout: what a lock of the
+    // whole level, a copy and the unlock would do. A texture that lets its
+    // CPU copy go after such a write (see unlock) never makes one: the
+    // texels go from the caller's bytes straight to GL.
+    Result writeLevel(CubeFace face, uint32_t level, const void* texels);
+
     // Rebuilds the lower levels from level 0 (AUTOGENMIPMAP textures do this
     // by themselves when they are next sampled).
     void generateMipSubLevels();
@@ -112,6 +119,8 @@ private:
     Result lock(uint32_t face, uint32_t level, const Box& box, uint32_t flags, uint8_t*& bits, int32_t& rowPitch,
                 int32_t& slicePitch);
     Result unlock(uint32_t face, uint32_t level);
+    // Whether the CPU copy of a level goes after the level was written whole.
+    bool dropsCopyAfterWholeWrite() const;
     void readBack(uint32_t face, uint32_t level);
     void upload(uint32_t face, uint32_t level, const Box& box);
     size_t levelBytes(const Level& lv) const;

@@ -2,6 +2,9 @@
 // a rebuild.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "engine/core/picture_changes.h"
 #include "engine/resources/textures/texture_2d.h"
 #include "engine/runtime/texture_params.h"
 #include "testing/engine_test_support.h"
@@ -111,6 +114,54 @@ TEST_F(TextureSecondTickTest, NewTexturesAndCopiesStartIdleOnTheTextureClock) {
     engine.onSecondTick();
     EXPECT_TRUE(original.isSuspended());
     EXPECT_TRUE(copy.isSuspended());
+}
+
+// A picture at rest on the screen is not drawn again, yet it is shown: a
+// texture drawn since the last whole picture began is kept however long it
+// rests; a whole picture drawn without it lets it go once it has been idle.
+// Partial frames draw only a part: what they leave out may still be shown.
+TEST_F(TextureSecondTickTest, ATextureOnTheScreenIsKeptWhileItRestsAndLetGoWhenAWholePictureLeavesItOut) {
+    OrvoEngine& engine = *OrvoEngine::getInstance();
+    std::vector<Orvo::PictureArea> areas;
+    Texture2D early, onScreen, leftOut;
+    for (Texture2D* texture : {&early, &onScreen, &leftOut}) texture->setAutoSuspend(true, 5000);
+
+    // No whole picture drawn yet: the idle time alone decides.
+    textureClock = 10000;
+    early.getD3DTexture();
+    textureClock = 15001;
+    engine.onSecondTick();
+    EXPECT_TRUE(early.isSuspended());
+
+    Orvo::markPictureChanged();
+    ASSERT_FALSE(Orvo::takeChangedAreas(areas));
+    onScreen.getD3DTexture();
+    leftOut.getD3DTexture();
+    textureClock = 60000;
+    engine.onSecondTick();
+    EXPECT_FALSE(onScreen.isSuspended());
+    EXPECT_FALSE(leftOut.isSuspended());
+
+    // The next whole picture shows only the first.
+    Orvo::markPictureChanged();
+    ASSERT_FALSE(Orvo::takeChangedAreas(areas));
+    onScreen.getD3DTexture();
+    engine.onSecondTick();
+    EXPECT_FALSE(onScreen.isSuspended());
+    EXPECT_TRUE(leftOut.isSuspended());
+
+    // A partial frame that does not draw it leaves it on the screen.
+    Orvo::markPictureChangedIn({0, 0, 10, 10});
+    ASSERT_TRUE(Orvo::takeChangedAreas(areas));
+    textureClock = 120000;
+    engine.onSecondTick();
+    EXPECT_FALSE(onScreen.isSuspended());
+
+    // A whole picture without it: let go at the next tick, idle as it is.
+    Orvo::markPictureChanged();
+    ASSERT_FALSE(Orvo::takeChangedAreas(areas));
+    engine.onSecondTick();
+    EXPECT_TRUE(onScreen.isSuspended());
 }
 
 }  // namespace

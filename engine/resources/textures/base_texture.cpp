@@ -1,6 +1,7 @@
 #include "engine/resources/textures/base_texture.h"
 
 #include "engine/core/file.h"
+#include "engine/core/picture_changes.h"
 #include "engine/resources/textures/texture_device.h"
 #include "engine/runtime/texture_params.h"
 #include "engine/runtime/d3d_interface.h"
@@ -115,8 +116,12 @@ void BaseTexture::setAutoSuspend(bool on, uint32_t time) {
     if (on) engine->onSecondTick.connect(this, &BaseTexture::checkAutoSuspend);
 }
 
+void BaseTexture::markShown() { shownInPicture_ = wholePicturesBegun(); }
+
+bool BaseTexture::mayBeOnScreen() const { return shownInPicture_ != 0 && shownInPicture_ == wholePicturesBegun(); }
+
 void BaseTexture::checkAutoSuspend() {
-    if (!autoSuspend_ || !canSuspend_ || suspended_) return;
+    if (!autoSuspend_ || !canSuspend_ || suspended_ || mayBeOnScreen()) return;
     if (textureClock - lastUse_ > autoSuspendTime_) suspend();
 }
 

@@ -76,8 +76,15 @@ public:
     // the flag (re)connects checkAutoSuspend to the engine's second tick.
     void setAutoSuspend(bool on, uint32_t time);
     // Second-tick handler: suspends an idle texture (textureClock - last use
-    // greater than the auto-suspend time, unsigned).
+    // greater than the auto-suspend time, unsigned) unless it may still be
+    // on the screen: drawn since the last whole picture began (see
+    // wholePicturesBegun). A picture at rest on the screen is not redrawn,
+    // but it is still shown, and the next partial frame over it must not
+    // wait for it to be read again.
     void checkAutoSuspend();
+    // Called when the texture is drawn (its device texture taken).
+    void markShown();
+    bool mayBeOnScreen() const;
 
     bool isSuspended() const { return suspended_; }
     bool canSuspend() const { return canSuspend_; }
@@ -153,6 +160,8 @@ protected:
     bool autoSuspend_ = false;
     uint32_t autoSuspendTime_ = 5000;
     uint32_t lastUse_ = 0;
+    // The whole picture it was last drawn in (wholePicturesBegun), 0 for none.
+    uint32_t shownInPicture_ = 0;
     std::wstring fileName_;
     bool loaded_ = false;
     bool reloading_ = false;

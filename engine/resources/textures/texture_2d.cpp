@@ -278,6 +278,7 @@ uint32_t Texture2D::getHeight() {
 std::shared_ptr<platform::gfx::Texture>* Texture2D::getD3DTexture() {
     if (suspended_ && !texture_) resumeOnUse();
     lastUse_ = textureClock;
+    markShown();
     return &texture_;
 }
 

@@ -34,11 +34,14 @@ void readCatalogueText(const Orvo::XMLNode& node, const wchar_t* key, std::wstri
 }  // namespace
 
 // A texture of its own loaded from the file. A picture that does not load
-// is handed out all the same: the texture decides what it shows.
+// is handed out all the same: the texture decides what it shows. Its pixels
+// are read when it is first drawn: the free-game panel is filled at start
+// and whenever a game is chosen, shown or not.
 Orvo::Ref<Orvo::Texture2D> acquireCataloguePreview(const std::wstring& file) {
     Orvo::Ref<Orvo::Texture2D>& held = cataloguePreviews()[file];
     if (!held) {
         held = Orvo::makeRef<Orvo::Texture2D>();
+        held->suspend();
         held->loadFromFile(file, Orvo::TextureSizeLimits(), Orvo::Texture2DCreateParams());
     }
     return held;

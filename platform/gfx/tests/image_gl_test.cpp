@@ -133,6 +133,9 @@ TEST_F(DeviceTest, ImageLoadsAtExactSizeWithColourKey) {
     EXPECT_EQ(t->height(), 5u);
     EXPECT_EQ(t->format(), FMT_A8R8G8B8);
     EXPECT_EQ(t->levelCount(), 1u);
+    // The decoded pixels went to GL without a copy kept.
+    EXPECT_EQ(t->cpuCopyBytes(), 0u);
+    EXPECT_EQ(t->uploadCount(), 1u);
     t->markGpuNewer(0);  // read what the GPU holds
     auto words = lockedWords(*t, 0, 15);
     EXPECT_EQ(words[0], 0u);

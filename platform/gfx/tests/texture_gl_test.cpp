@@ -143,6 +143,86 @@ TEST_F(TextureTest, WholeWritesLetTheCpuCopyGoAndLaterLocksReadTheLevelBack) {
     }
 }
 
+// A whole level written from the caller's bytes (a loaded picture) goes to
+// GL without a CPU copy of its own; a later lock reads it back. Textures
+// that keep their copies keep one this way too.
+TEST_F(TextureTest, AWholeLevelWrittenFromBytesGoesToGlWithoutACopy) {
+    const Format formats[] = {FMT_A8R8G8B8, FMT_X8R8G8B8, FMT_R5G6B5, FMT_L8, FMT_A8L8, FMT_R32F};
+    for (Format f : formats) {
+        SCOPED_TRACE(::testing::Message() << "format " << uint32_t(f));
+        std::shared_ptr<Texture> t;
+        ASSERT_EQ(device->createTexture(8, 4, 2, 0, f, POOL_MANAGED, t), RESULT_OK);
+        const size_t size = imageSize(f, 8, 4);
+        const std::vector<uint8_t> bytes = f == FMT_R32F ? floatPattern(f, size) : pattern(size, uint8_t(f));
+        const uint64_t uploads = t->uploadCount();
+        ASSERT_EQ(t->writeLevel(FACE_POSITIVE_X, 0, bytes.data()), RESULT_OK);
+        EXPECT_EQ(t->cpuCopyBytes(), 0u);
+        EXPECT_EQ(t->uploadCount(), uploads + 1);
+        LockedRect locked;
+        ASSERT_EQ(t->lockRect(0, locked, nullptr, LOCK_READONLY), RESULT_OK);
+        EXPECT_EQ(std::memcmp(locked.bits, bytes.data(), size), 0);
+        ASSERT_EQ(t->unlockRect(0), RESULT_OK);
+        // The level below, never written, still reads as zeros.
+        ASSERT_EQ(t->lockRect(1, locked, nullptr, LOCK_READONLY), RESULT_OK);
+        const std::vector<uint8_t> zeros(imageSize(f, 4, 2), 0);
+        EXPECT_EQ(std::memcmp(locked.bits, zeros.data(), zeros.size()), 0);
+        ASSERT_EQ(t->unlockRect(1), RESULT_OK);
+    }
+
+    // One face of a cube, one level below the first.
+    std::shared_ptr<Texture> cube;
+    ASSERT_EQ(device->createCubeTexture(4, 2, 0, FMT_A8R8G8B8, POOL_MANAGED, cube), RESULT_OK);
+    const std::vector<uint8_t> face = pattern(2 * 2 * 4, 3);
+    ASSERT_EQ(cube->writeLevel(FACE_NEGATIVE_Y, 1, face.data()), RESULT_OK);
+    EXPECT_EQ(cube->cpuCopyBytes(), 0u);
+    const std::vector<uint32_t> expected = [&] {
+        std::vector<uint32_t> words(4);
+        std::memcpy(words.data(), face.data(), face.size());
+        return words;
+    }();
+    LockedRect locked;
+    ASSERT_EQ(cube->lockRect(FACE_NEGATIVE_Y, 1, locked, nullptr, LOCK_READONLY), RESULT_OK);
+    EXPECT_EQ(std::memcmp(locked.bits, expected.data(), face.size()), 0);
+    ASSERT_EQ(cube->unlockRect(FACE_NEGATIVE_Y, 1), RESULT_OK);
+
+    // The device builds the lower levels from a level 0 written this way.
+    std::shared_ptr<Texture> mipped;
+    ASSERT_EQ(device->createTexture(8, 8, 1, USAGE_AUTOGENMIPMAP, FMT_A8R8G8B8, POOL_MANAGED, mipped), RESULT_OK);
+    const std::vector<uint32_t> green(64, 0xFF00C000u);
+    ASSERT_EQ(mipped->writeLevel(FACE_POSITIVE_X, 0, green.data()), RESULT_OK);
+    device->setSamplerState(0, SAMP_MINFILTER, TEXF_POINT);
+    device->setSamplerState(0, SAMP_MIPFILTER, TEXF_POINT);
+    device->clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    drawTexture(mipped, 0, 0, 1, 1);  // 8 texels onto one pixel: the 1x1 level
+    EXPECT_EQ(pixel(0, 0), 0xFF00C000u);
+
+    // A dynamic texture keeps its copy, as after a lock.
+    std::shared_ptr<Texture> dynamic;
+    ASSERT_EQ(device->createTexture(8, 8, 1, USAGE_DYNAMIC, FMT_A8R8G8B8, POOL_DEFAULT, dynamic), RESULT_OK);
+    ASSERT_EQ(dynamic->writeLevel(FACE_POSITIVE_X, 0, green.data()), RESULT_OK);
+    EXPECT_EQ(dynamic->cpuCopyBytes(), green.size() * 4);
+    dynamic->markGpuNewer(0);
+    ASSERT_EQ(dynamic->lockRect(0, locked, nullptr, LOCK_READONLY), RESULT_OK);
+    EXPECT_EQ(std::memcmp(locked.bits, green.data(), green.size() * 4), 0);
+    ASSERT_EQ(dynamic->unlockRect(0), RESULT_OK);
+
+    // What it refuses: no bytes, a level out of range, a locked level, block
+    // formats and volumes.
+    std::shared_ptr<Texture> t;
+    ASSERT_EQ(device->createTexture(8, 8, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, t), RESULT_OK);
+    EXPECT_EQ(t->writeLevel(FACE_POSITIVE_X, 0, nullptr), RESULT_INVALID_CALL);
+    EXPECT_EQ(t->writeLevel(FACE_POSITIVE_X, 1, green.data()), RESULT_INVALID_CALL);
+    ASSERT_EQ(t->lockRect(0, locked, nullptr, 0), RESULT_OK);
+    EXPECT_EQ(t->writeLevel(FACE_POSITIVE_X, 0, green.data()), RESULT_INVALID_CALL);
+    ASSERT_EQ(t->unlockRect(0), RESULT_OK);
+    std::shared_ptr<Texture> dxt;
+    ASSERT_EQ(device->createTexture(8, 8, 1, 0, FMT_DXT1, POOL_MANAGED, dxt), RESULT_OK);
+    EXPECT_EQ(dxt->writeLevel(FACE_POSITIVE_X, 0, green.data()), RESULT_INVALID_CALL);
+    std::shared_ptr<Texture> volume;
+    ASSERT_EQ(device->createVolumeTexture(2, 2, 2, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, volume), RESULT_OK);
+    EXPECT_EQ(volume->writeLevel(FACE_POSITIVE_X, 0, green.data()), RESULT_INVALID_CALL);
+}
+
 TEST_F(TextureTest, LockRulesAndErrors) {
     std::shared_ptr<Texture> t, dxt;
     ASSERT_EQ(device->createTexture(8, 8, 0, 0, FMT_A8R8G8B8, POOL_MANAGED, t), RESULT_OK);
