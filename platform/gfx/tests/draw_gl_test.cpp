@@ -612,7 +612,8 @@ TEST_F(DrawTest, EachFormOfTheBuiltInProgramDrawsAsTheGeneralForm) {
         uint32_t srgb;
     };
     std::vector<Case> cases;
-    // Every alpha test function, on and off, with and without the sRGB write.
+    // Every alpha test function and a value that is none, with and without
+    // the sRGB write; a function set with the test off.
     for (uint32_t func = CMP_NEVER; func <= CMP_ALWAYS + 1; ++func)
         for (uint32_t srgb : {0u, 1u}) cases.push_back({true, TOP_MODULATE, TOP_MODULATE, 1, func, 0x80, srgb});
     cases.push_back({true, TOP_MODULATE, TOP_MODULATE, 0, CMP_NEVER, 0x80, 0});
