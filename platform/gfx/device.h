@@ -214,16 +214,25 @@ public:
     // A program of the platform's effects in place of the built-in one (0
     // returns to it). Such a program takes its attributes at
     // attributeLocation() and may declare the uniforms the device fills on
-    // every draw: `int orvo_AlphaFunc` (0 off, else a CompareFunc),
+    // every draw: `int orvo_AlphaFunc` (0 off, also for CMP_ALWAYS; 1
+    // nothing passes; 2 to 7 the CompareFunc), `bool orvo_SrgbWrite`,
     // `float orvo_AlphaRef` (0..1), and for clip planes it writes
     // gl_ClipDistance itself from `vec4 orvo_ClipPlanes[6]` (disabled planes
     // arrive as (0, 0, 0, 1), so every distance may be written), and
     // `vec4 orvo_ViewportRect` (x, y, width, height) for pre-transformed positions.
     void setProgram(uint32_t glProgram);
     uint32_t getProgram() const { return program_; }
-    // GLSL of the alpha test, for effect shaders: declares the two uniforms and
-    // `void orvoAlphaTest(float alpha)`, which discards failing fragments.
+    // GLSL of the alpha test and the sRGB write, for effect shaders: declares
+    // the three uniforms, `void orvoAlphaTest(float alpha)`, which discards
+    // failing fragments, and `vec4 orvoSrgbWrite(vec4 colour)`.
     static const char* alphaTestGlsl();
+    // The built-in program is made in forms, one per combination of the
+    // states its fragment stage depends on (stage 0's texture and
+    // operations, the alpha test's function, the sRGB write), each with them
+    // written in; a draw uses the form of its states. On, draws use instead
+    // the general form, which reads them from uniforms: the same pixels at
+    // more work per pixel, to compare with.
+    void useGeneralForms(bool on);
     // The context record of the device's GL objects, expired once the device
     // is gone: effects skip their GL calls then (defined in effect_compiler.cpp).
     std::weak_ptr<detail::GlContextState> glContextState() const;

@@ -151,6 +151,8 @@ Result Device::setIndices(std::shared_ptr<IndexBuffer> indices) {
 
 void Device::setProgram(uint32_t glProgram) { program_ = glProgram; }
 
+void Device::useGeneralForms(bool on) { impl_->generalForms = on; }
+
 uint32_t Device::stencilBitsDrawMayWrite() const {
     const auto& rs = state_.renderStates;
     const uint32_t mask = rs[RS_STENCILWRITEMASK] & 0xFF;
@@ -221,36 +223,49 @@ Result Device::prepareDraw() {
     }
 
     // Program and uniforms.
-    GLuint program = program_ ? program_ : impl_->fixed.get();
-    if (!program) return RESULT_NOT_AVAILABLE;
-    glUseProgram(program);
     const auto& rs = state_.renderStates;
-    if (program != impl_->commonProgram) {
+    const detail::FragmentStates fragment = detail::FragmentStates::of(rs);
+    const detail::FixedFunctionForm* form = nullptr;
+    GLuint program = program_;
+    const detail::CommonUniforms* common = &impl_->common;
+    if (!program) {
+        detail::FixedFunctionKey key;
+        key.general = impl_->generalForms;
+        if (!key.general) {
+            const auto& t0 = state_.textures[0];
+            key.fragment = fragment;
+            key.hasTexture = t0 && t0->type() == RTYPE_TEXTURE;
+            if (key.hasTexture) {
+                key.colorOp = detail::FixedFunctionKey::opClass(state_.stageStates[0][TSS_COLOROP]);
+                key.alphaOp = detail::FixedFunctionKey::opClass(state_.stageStates[0][TSS_ALPHAOP]);
+            }
+        }
+        form = impl_->fixed.get(key);
+        if (!form) return RESULT_NOT_AVAILABLE;
+        program = form->program;
+        common = &form->common;
+    } else if (program != impl_->commonProgram) {
         impl_->commonProgram = program;
-        impl_->common.alphaFunc = glGetUniformLocation(program, "orvo_AlphaFunc");
-        impl_->common.alphaRef = glGetUniformLocation(program, "orvo_AlphaRef");
-        impl_->common.srgbWrite = glGetUniformLocation(program, "orvo_SrgbWrite");
-        impl_->common.clipPlanes = glGetUniformLocation(program, "orvo_ClipPlanes");
-        impl_->common.viewportRect = glGetUniformLocation(program, "orvo_ViewportRect");
+        impl_->common.lookUp(program);
     }
-    if (impl_->common.viewportRect >= 0) {
+    glUseProgram(program);
+    if (common->viewportRect >= 0) {
         const Viewport& vp = state_.viewport;
-        glUniform4f(impl_->common.viewportRect, float(vp.x), float(vp.y), float(vp.width), float(vp.height));
+        glUniform4f(common->viewportRect, float(vp.x), float(vp.y), float(vp.width), float(vp.height));
     }
-    if (impl_->common.alphaFunc >= 0)
-        glUniform1i(impl_->common.alphaFunc, rs[RS_ALPHATESTENABLE] ? GLint(rs[RS_ALPHAFUNC]) : 0);
-    if (impl_->common.alphaRef >= 0) glUniform1f(impl_->common.alphaRef, float(rs[RS_ALPHAREF] & 255) / 255.0f);
-    if (impl_->common.srgbWrite >= 0) glUniform1i(impl_->common.srgbWrite, rs[RS_SRGBWRITEENABLE] ? 1 : 0);
-    if (impl_->common.clipPlanes >= 0) {
+    if (common->alphaFunc >= 0) glUniform1i(common->alphaFunc, GLint(fragment.alphaFunc));
+    if (common->alphaRef >= 0) glUniform1f(common->alphaRef, float(rs[RS_ALPHAREF] & 255) / 255.0f);
+    if (common->srgbWrite >= 0) glUniform1i(common->srgbWrite, fragment.srgbWrite ? 1 : 0);
+    if (common->clipPlanes >= 0) {
         // Disabled planes go up as (0, 0, 0, 1), which keeps everything: some
         // drivers clip by a written distance even with its enable off.
         std::array<std::array<float, 4>, MAX_CLIP_PLANES> planes = state_.clipPlanes;
         for (uint32_t i = 0; i < MAX_CLIP_PLANES; ++i)
             if (!(rs[RS_CLIPPLANEENABLE] & (1u << i))) planes[i] = {0, 0, 0, 1};
-        glUniform4fv(impl_->common.clipPlanes, MAX_CLIP_PLANES, planes[0].data());
+        glUniform4fv(common->clipPlanes, MAX_CLIP_PLANES, planes[0].data());
     }
-    if (program == impl_->fixed.program) {
-        const detail::FixedFunctionProgram& f = impl_->fixed;
+    if (form) {
+        const detail::FixedFunctionForm& f = *form;
         const Viewport& vp = state_.viewport;
         glUniform1i(f.pretransformed, layout->isPretransformed());
         glUniform4f(f.viewportRect, float(vp.x), float(vp.y), float(vp.width), float(vp.height));
@@ -261,11 +276,12 @@ Result Device::prepareDraw() {
         glUniform1i(f.lighting, rs[RS_LIGHTING] && !layout->isPretransformed());
         const ColorValue& d = state_.material.diffuse;
         glUniform4f(f.materialDiffuse, d.r, d.g, d.b, d.a);
-        const auto& t0 = state_.textures[0];
-        glUniform1i(f.hasTexture, t0 && t0->type() == RTYPE_TEXTURE);
-        glUniform1i(f.texture0, 0);
-        glUniform1i(f.colorOp, GLint(state_.stageStates[0][TSS_COLOROP]));
-        glUniform1i(f.alphaOp, GLint(state_.stageStates[0][TSS_ALPHAOP]));
+        if (f.key.general) {
+            const auto& t0 = state_.textures[0];
+            glUniform1i(f.hasTexture, t0 && t0->type() == RTYPE_TEXTURE);
+            glUniform1i(f.colorOp, GLint(state_.stageStates[0][TSS_COLOROP]));
+            glUniform1i(f.alphaOp, GLint(state_.stageStates[0][TSS_ALPHAOP]));
+        }
     }
     return RESULT_OK;
 }

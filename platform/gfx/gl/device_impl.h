@@ -3,6 +3,8 @@
 
 #include <array>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/gfx/device.h"
 #include "platform/gfx/gl/gl_internal.h"
@@ -11,29 +13,75 @@ namespace platform::gfx {
 
 namespace detail {
 
-// Built at its first draw: a device that draws only with effects never
-// compiles it.
-struct FixedFunctionProgram {
-    GLuint program = 0;
-    GLint pretransformed = -1, viewportRect = -1, world = -1, viewProjection = -1;
-    GLint hasColor = -1, lighting = -1, materialDiffuse = -1, hasTexture = -1, texture0 = -1;
-    GLint colorOp = -1, alphaOp = -1;
-    // The build failed (once: it is not tried again).
-    bool failed = false;
-
-    // The program, built now when it was not yet; 0 when it does not build
-    // (its log goes to stderr).
-    GLuint get();
-    // False with the log in `error` when the program does not build.
-    bool build(std::string& error);
-    void destroy();
-};
-
 // The uniforms the device fills in any program that declares them.
 struct CommonUniforms {
     GLint alphaFunc = -1, alphaRef = -1, clipPlanes = -1, srgbWrite = -1;
     // Effect programs: the viewport (x, y, width, height) for pre-transformed positions.
     GLint viewportRect = -1;
+
+    void lookUp(GLuint program);
+};
+
+// The per-pixel states a fragment stage takes from the render states: the
+// alpha test's function (0 no test, also for CMP_ALWAYS; 1 nothing passes,
+// also for a value that is no function; 2 to 7 the CompareFunc) and the
+// sRGB write.
+struct FragmentStates {
+    uint8_t alphaFunc = 0;
+    bool srgbWrite = false;
+
+    static FragmentStates of(const std::array<uint32_t, RENDER_STATE_COUNT>& renderStates);
+};
+
+// The alpha test and the sRGB write with those states written in: declares
+// `float orvo_AlphaRef` (the test's reference, filled on every draw),
+// `void orvoAlphaTest(float alpha)` and `vec4 orvoSrgbWrite(vec4 colour)`,
+// as Device::alphaTestGlsl() does with uniforms.
+std::string fragmentStatesGlsl(const FragmentStates& states);
+
+// What a form of the built-in program's fragment stage is made for: the
+// fragment states, whether stage 0 has a texture, and its colour and alpha
+// operations as the stage tells them apart (2 the texture, 3 the diffuse
+// colour, 7 their sum, 4 every other: their product; 4 without a texture).
+struct FixedFunctionKey {
+    FragmentStates fragment;
+    bool hasTexture = false;
+    uint8_t colorOp = 4, alphaOp = 4;
+    // The general form reads all of them from uniforms.
+    bool general = false;
+
+    bool operator==(const FixedFunctionKey& o) const {
+        return fragment.alphaFunc == o.fragment.alphaFunc && fragment.srgbWrite == o.fragment.srgbWrite &&
+               hasTexture == o.hasTexture && colorOp == o.colorOp && alphaOp == o.alphaOp && general == o.general;
+    }
+    static uint8_t opClass(uint32_t op) { return op == 2 || op == 3 || op == 7 ? uint8_t(op) : uint8_t(4); }
+};
+
+// One form of the built-in program, built at its first draw: a device that
+// draws only with effects never compiles one.
+struct FixedFunctionForm {
+    FixedFunctionKey key;
+    GLuint program = 0;
+    GLint pretransformed = -1, viewportRect = -1, world = -1, viewProjection = -1;
+    GLint hasColor = -1, lighting = -1, materialDiffuse = -1, texture0 = -1;
+    // The general form's stage uniforms.
+    GLint hasTexture = -1, colorOp = -1, alphaOp = -1;
+    CommonUniforms common;
+    // The build failed (once: it is not tried again).
+    bool failed = false;
+};
+
+struct FixedFunctionProgram {
+    // The forms built so far (a handful: the states a game draws with).
+    std::vector<FixedFunctionForm> forms;
+    size_t last = 0;
+
+    // The form of those states, built now when it was not yet; null when it
+    // does not build (its log goes to stderr).
+    const FixedFunctionForm* get(const FixedFunctionKey& key);
+    // False with the log in `error` when the form does not build.
+    static bool build(FixedFunctionForm& form, std::string& error);
+    void destroy();
 };
 
 }  // namespace detail
@@ -52,6 +100,9 @@ struct Device::Impl {
     uint32_t userVerticesUsed = 0, userIndicesUsed = 0;
     std::array<GLuint, SAMPLER_COUNT> samplers{};
     detail::FixedFunctionProgram fixed;
+    // Draws with the built-in program use its general form (see
+    // Device::useGeneralForms).
+    bool generalForms = false;
     GLuint commonProgram = 0;
     detail::CommonUniforms common;
     uint32_t enabledAttributes = 0;

@@ -587,6 +587,92 @@ TEST_F(DrawTest, SrgbWriteEncodesTheColour) {
     }
 }
 
+// The built-in program is made in one form per combination of the states
+// its fragment stage depends on; each form must draw exactly what the general
+// form, which reads those states from uniforms, draws. A texture of varied
+// colours and alphas under varied vertex colours gives every pixel of the
+// back buffer its own values, so a form that folds a state wrongly (another
+// operation, a test that keeps what it should discard, an encoding missed)
+// changes some of them.
+TEST_F(DrawTest, EachFormOfTheBuiltInProgramDrawsAsTheGeneralForm) {
+    std::vector<uint32_t> texels(32 * 16);
+    for (uint32_t i = 0; i < texels.size(); ++i)
+        texels[i] = (i * 37 % 256) << 24 | (i * 11 % 256) << 16 | (255 - i % 256) << 8 | (i * 7 % 256);
+    auto texture = makeTexture(32, 16, texels);
+    // Each corner its own colour and alpha; and one colour for all, which
+    // llvmpipe may draw on a path of its own when the stage is simple.
+    std::vector<TlVertex> varied = quad(0, 0, 32, 16, 0), flat = quad(0, 0, 32, 16, 0xFF808080u);
+    const uint32_t corners[] = {0xFF8040C0u, 0x20FFFFFFu, 0xC0102030u, 0x80FF00FFu};
+    for (TlVertex& v : varied) v.color = corners[(v.x > 0 ? 1 : 0) + (v.y > 0 ? 2 : 0)];
+
+    struct Case {
+        bool texture;
+        uint32_t colorOp, alphaOp;
+        uint32_t alphaTest, alphaFunc, alphaRef;
+        uint32_t srgb;
+    };
+    std::vector<Case> cases;
+    // Every alpha test function and a value that is none, with and without
+    // the sRGB write; a function set with the test off.
+    for (uint32_t func = CMP_NEVER; func <= CMP_ALWAYS + 1; ++func)
+        for (uint32_t srgb : {0u, 1u}) cases.push_back({true, TOP_MODULATE, TOP_MODULATE, 1, func, 0x80, srgb});
+    cases.push_back({true, TOP_MODULATE, TOP_MODULATE, 0, CMP_NEVER, 0x80, 0});
+    cases.push_back({true, TOP_MODULATE, TOP_MODULATE, 1, CMP_GREATER, 0x00, 0});
+    // Every pair of stage operations the stage tells apart, and one it
+    // treats as a product (10, a subtraction elsewhere).
+    const uint32_t ops[] = {TOP_MODULATE, TOP_SELECTARG1, TOP_SELECTARG2, TOP_ADD, 10};
+    for (uint32_t colorOp : ops)
+        for (uint32_t alphaOp : ops)
+            for (uint32_t test : {0u, 1u}) cases.push_back({true, colorOp, alphaOp, test, CMP_GREATER, 0x40, 0});
+    // No texture: the diffuse colour alone, whatever the operations say.
+    cases.push_back({false, TOP_MODULATE, TOP_MODULATE, 0, CMP_ALWAYS, 0, 0});
+    cases.push_back({false, TOP_SELECTARG1, TOP_ADD, 1, CMP_LESSEQUAL, 0xA0, 1});
+
+    // Into the back buffer with its depth and stencil, and into a target of
+    // its own, blended and not.
+    std::shared_ptr<Surface> target;
+    ASSERT_EQ(device->createRenderTarget(32, 16, FMT_A8R8G8B8, target), RESULT_OK);
+    struct Into {
+        bool target;
+        uint32_t blend;
+    };
+    device->setFvf(TL_FVF);
+    for (const Into into : {Into{false, 0}, Into{true, 0}, Into{true, 1}})
+        for (const Case& c : cases)
+            for (const std::vector<TlVertex>* vertices : {&varied, &flat}) {
+                device->setRenderTarget(0, into.target ? target : device->getBackBuffer());
+                device->setDepthStencilSurface(into.target ? nullptr : device->getAutoDepthStencil());
+                device->setRenderState(RS_ZENABLE, into.target ? 0 : 1);
+                device->setRenderState(RS_ALPHABLENDENABLE, into.blend);
+                device->setRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+                device->setRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+                SCOPED_TRACE(::testing::Message()
+                             << "target " << into.target << " blend " << into.blend << " flat " << (vertices == &flat)
+                             << " texture " << c.texture << " ops " << c.colorOp << " " << c.alphaOp << " test "
+                             << c.alphaTest << " func " << c.alphaFunc << " ref " << c.alphaRef << " srgb " << c.srgb);
+                device->setTexture(0, c.texture ? texture : nullptr);
+                device->setTextureStageState(0, TSS_COLOROP, c.colorOp);
+                device->setTextureStageState(0, TSS_ALPHAOP, c.alphaOp);
+                device->setRenderState(RS_ALPHATESTENABLE, c.alphaTest);
+                device->setRenderState(RS_ALPHAFUNC, c.alphaFunc);
+                device->setRenderState(RS_ALPHAREF, c.alphaRef);
+                device->setRenderState(RS_SRGBWRITEENABLE, c.srgb);
+                std::vector<uint32_t> drawn[2];
+                for (bool general : {false, true}) {
+                    device->useGeneralForms(general);
+                    device->clear(0, nullptr, CLEAR_TARGET, 0x5A3C1E0Fu, 1.0f, 0);
+                    draw(*vertices);
+                    ASSERT_EQ(device->readPixels(into.target ? *target : *device->getBackBuffer(), drawn[general]),
+                              RESULT_OK);
+                }
+                device->useGeneralForms(false);
+                ASSERT_EQ(drawn[0].size(), drawn[1].size());
+                for (size_t i = 0; i < drawn[0].size(); ++i)
+                    ASSERT_EQ(drawn[0][i], drawn[1][i]) << "pixel " << i % 32 << "," << i / 32 << std::hex << ": form "
+                                                        << drawn[0][i] << ", general " << drawn[1][i];
+            }
+}
+
 // A multisampled back buffer smooths edges: a diagonal edge leaves pixels
 // partly covered, which a single-sampled one never does. The resolve happens
 // at present and before a read or copy of the back buffer.
