@@ -578,13 +578,16 @@ inline T* appendTo(XMLList<T, N>& list, std::unique_ptr<T>&& item, XMLReadRecord
 }
 
 // A text of an object the reading made; with a record, counted, and a
-// mark of its page at its change.
-inline void placeText(XMLText& field, XMLText&& text, XMLReadRecord* record) {
+// mark of its page at its change. A name kept for the process (`kept`)
+// counts no reference, so the record does not count it either (nor reads
+// its block to find that out).
+inline void placeText(XMLText& field, XMLText&& text, XMLReadRecord* record, bool kept = false) {
     if (!record) {
         field = std::move(text);
         return;
     }
-    record->texts.add(XMLTreeAccess::placeText(field, std::move(text)));
+    XMLTextBlock* const block = XMLTreeAccess::placeText(field, std::move(text));
+    if (!kept) record->texts.add(block);
 }
 
 // Places tokens in the tree as they come, with the open nodes on a stack of
@@ -631,18 +634,13 @@ public:
 
     // A new last child of parent, now the innermost open node. Null when it
     // would nest deeper than CONFIG_MAX_DEPTH.
-    // A name kept for the process (nameKept) counts no reference, so the
-    // record does not count it either.
+    // nameKept: the name is one kept for the process (see placeText).
     XMLNode* openChild(XMLNode& parent, std::unique_ptr<XMLNode> child, XMLText name, bool selfClosing,
                        bool nameKept = false) {
         if (open_.size() >= CONFIG_MAX_DEPTH) return nullptr;
         XMLNode* added = appendTo(parent.children, std::move(child), record_);
         const std::wstring_view view = name.view();
-        if (record_ && nameKept) {
-            XMLTreeAccess::placeText(added->name, std::move(name));
-        } else {
-            placeText(added->name, std::move(name), record_);
-        }
+        placeText(added->name, std::move(name), record_, nameKept);
         open_.push_back({added, view, selfClosing});
         return added;
     }
@@ -889,7 +887,9 @@ private:
                     reserveIn(owner->attributes, wanted, record_);
                 }
                 auto attribute = makeReadObject<XMLAttribute>(objects_, record_);
-                placeName(attribute->name, makeName(View(p + nameStart, nameEnd - nameStart)));
+                // Made first: makeName tells whether the name is kept.
+                XMLText attributeName = makeName(View(p + nameStart, nameEnd - nameStart));
+                placeText(attribute->name, std::move(attributeName), record_, nameKept_);
                 placeText(attribute->value, makeText(View(p + valueStart, quote2 - valueStart)), record_);
                 appendTo(owner->attributes, std::move(attribute), record_);
             }
@@ -1082,17 +1082,6 @@ private:
         // block's flags, which the slot already knows.
         nameKept_ = slot.kept;
         return slot.kept ? XMLText::shareKept(slot.text) : slot.text;
-    }
-
-    // A name the reading made goes into its object: a kept one counts no
-    // reference, so the record does not count it either (nor reads its
-    // block to find that out).
-    void placeName(XMLText& field, XMLText&& name) {
-        if (record_ && nameKept_) {
-            XMLTreeAccess::placeText(field, std::move(name));
-        } else {
-            placeText(field, std::move(name), record_);
-        }
     }
 
     View text_;

@@ -373,8 +373,8 @@ public:
     // for the reader's most common text, up to sixteen bytes of ASCII,
     // which takes one step into the current page.
     XMLText makeUtf8(std::string_view text, std::size_t readable) {
-        if (XMLTextBlock* block = placeShortAscii(text, readable)) return XMLText::adopt(block);
-        if (XMLTextBlock* block = placeTwoStepAscii(text, readable)) return XMLText::adopt(block);
+        if (XMLTextBlock* block = placeAsciiSteps<1>(text, readable)) return XMLText::adopt(block);
+        if (XMLTextBlock* block = placeAsciiSteps<2>(text, readable)) return XMLText::adopt(block);
         return makeUtf8Placed(text, readable);
     }
     // Like make, giving every equal name the same block.
@@ -394,55 +394,36 @@ private:
         return static_cast<uint32_t>((sizeof(XMLTextBlock) + (chars + 1) * sizeof(wchar_t) + 7) / 8 * 8);
     }
 
-    // The block of a text of 1 to SHORT_BYTES bytes of ASCII, one step of
-    // which can be read, placed in the current page when it has room for
-    // the step's characters; null otherwise.
-    XMLTextBlock* placeShortAscii(std::string_view text, std::size_t readable) noexcept {
+    // The block of a text of ASCII that takes STEPS steps of SHORT_BYTES
+    // bytes, and no fewer, all of which can be read, placed in the current
+    // page when it has room for the steps' characters; null otherwise.
+    template <std::size_t STEPS>
+    XMLTextBlock* placeAsciiSteps(std::string_view text, std::size_t readable) noexcept {
+        constexpr std::size_t BYTES = STEPS * SHORT_BYTES;
         const std::size_t n = text.size();
-        if (!XML_TEXT_WIDE_STEPS || n - 1 >= SHORT_BYTES || readable < SHORT_BYTES || !page_ ||
-            page_->used + blockBytes(SHORT_BYTES) > PAGE_BYTES) {
+        if (!XML_TEXT_WIDE_STEPS || n - (BYTES - SHORT_BYTES + 1) >= SHORT_BYTES || readable < BYTES || !page_ ||
+            page_->used + blockBytes(BYTES) > PAGE_BYTES) {
             return nullptr;
         }
-        uint64_t words[2];
-        std::memcpy(words, text.data(), 16);
-        // Only the text's own bytes must be ASCII.
+        uint64_t words[2 * STEPS];
+        std::memcpy(words, text.data(), BYTES);
+        // Only the text's own bytes must be ASCII: the steps before the last
+        // are all the text's, the last one in part.
         constexpr uint64_t TOPS = 0x8080'8080'8080'8080ull;
-        const uint64_t low = ~uint64_t(0) >> (8 * (8 - (n < 8 ? n : 8)));
-        const uint64_t high = n > 8 ? ~uint64_t(0) >> (8 * (16 - n)) : 0;
-        if (((words[0] & low) | (words[1] & high)) & TOPS) return nullptr;
+        const std::size_t left = n - (BYTES - SHORT_BYTES);
+        const uint64_t low = ~uint64_t(0) >> (8 * (8 - (left < 8 ? left : 8)));
+        const uint64_t high = left > 8 ? ~uint64_t(0) >> (8 * (16 - left)) : 0;
+        uint64_t whole = 0;
+        for (std::size_t i = 0; i + 2 < 2 * STEPS; ++i) whole |= words[i];
+        if ((whole | (words[2 * STEPS - 2] & low) | (words[2 * STEPS - 1] & high)) & TOPS) return nullptr;
         const uint32_t used = page_->used;
         auto* block = ::new (reinterpret_cast<char*>(page_) + used)
             XMLTextBlock{static_cast<uint32_t>(n) | XMLText::IN_PAGE_FLAG, {used}};
         auto* chars = reinterpret_cast<wchar_t*>(block + 1);
-        xmlTextWidenStep(words, chars);
+        for (std::size_t step = 0; step < STEPS; ++step) xmlTextWidenStep(words + 2 * step, chars + step * SHORT_BYTES);
         chars[n] = L'\0';
         page_->used = used + blockBytes(n);
         --reserved_;  // every block takes at least 8 bytes, so the reservation lasts
-        return block;
-    }
-    // The same for 17 to 2 * SHORT_BYTES bytes, in two steps.
-    XMLTextBlock* placeTwoStepAscii(std::string_view text, std::size_t readable) noexcept {
-        const std::size_t n = text.size();
-        if (!XML_TEXT_WIDE_STEPS || n - (SHORT_BYTES + 1) >= SHORT_BYTES || readable < 2 * SHORT_BYTES || !page_ ||
-            page_->used + blockBytes(2 * SHORT_BYTES) > PAGE_BYTES) {
-            return nullptr;
-        }
-        uint64_t words[4];
-        std::memcpy(words, text.data(), 32);
-        constexpr uint64_t TOPS = 0x8080'8080'8080'8080ull;
-        const std::size_t left = n - SHORT_BYTES;
-        const uint64_t low = ~uint64_t(0) >> (8 * (8 - (left < 8 ? left : 8)));
-        const uint64_t high = left > 8 ? ~uint64_t(0) >> (8 * (16 - left)) : 0;
-        if ((words[0] | words[1] | (words[2] & low) | (words[3] & high)) & TOPS) return nullptr;
-        const uint32_t used = page_->used;
-        auto* block = ::new (reinterpret_cast<char*>(page_) + used)
-            XMLTextBlock{static_cast<uint32_t>(n) | XMLText::IN_PAGE_FLAG, {used}};
-        auto* chars = reinterpret_cast<wchar_t*>(block + 1);
-        xmlTextWidenStep(words, chars);
-        xmlTextWidenStep(words + 2, chars + SHORT_BYTES);
-        chars[n] = L'\0';
-        page_->used = used + blockBytes(n);
-        --reserved_;
         return block;
     }
     XMLText makeUtf8Placed(std::string_view text, std::size_t readable);

@@ -232,9 +232,9 @@ bool detail::FixedFunctionProgram::build(FixedFunctionForm& form, std::string& e
 
 const detail::FixedFunctionForm* detail::FixedFunctionProgram::get(const FixedFunctionKey& key) {
     size_t at = last;
-    if (at >= forms.size() || !(forms[at].key == key)) {
+    if (at >= forms.size() || forms[at].key != key) {
         at = 0;
-        while (at < forms.size() && !(forms[at].key == key)) ++at;
+        while (at < forms.size() && forms[at].key != key) ++at;
         if (at == forms.size()) {
             FixedFunctionForm form;
             form.key = key;

@@ -30,6 +30,7 @@ struct FragmentStates {
     uint8_t alphaFunc = 0;
     bool srgbWrite = false;
 
+    bool operator==(const FragmentStates&) const = default;
     static FragmentStates of(const std::array<uint32_t, RENDER_STATE_COUNT>& renderStates);
 };
 
@@ -50,10 +51,7 @@ struct FixedFunctionKey {
     // The general form reads all of them from uniforms.
     bool general = false;
 
-    bool operator==(const FixedFunctionKey& o) const {
-        return fragment.alphaFunc == o.fragment.alphaFunc && fragment.srgbWrite == o.fragment.srgbWrite &&
-               hasTexture == o.hasTexture && colorOp == o.colorOp && alphaOp == o.alphaOp && general == o.general;
-    }
+    bool operator==(const FixedFunctionKey&) const = default;
     static uint8_t opClass(uint32_t op) { return op == 2 || op == 3 || op == 7 ? uint8_t(op) : uint8_t(4); }
 };
 
