@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -549,32 +550,49 @@ template <class T>
     return made;
 }
 
-// Makes room in a list for `wanted` items (the reading's record follows
-// its heap room), marking nothing.
+// Moves a list the reading fills to room for `count` items (the reading's
+// record follows its heap room), marking nothing. A list of a node in the
+// reading's pages takes its room from the reading's arena while that
+// room is small enough for the arena's blocks; room of the arena it
+// outgrew goes back to the arena.
 template <class T, uint32_t N>
-void reserveIn(XMLList<T, N>& list, std::size_t wanted, XMLReadRecord* record) {
+void growRoom(XMLList<T, N>& list, std::size_t count, XMLReadRecord* record, XMLReadingArena* arena) {
+    if (count > list.max_size()) throw std::length_error("XMLList");
     void* const before = XMLTreeAccess::heapRoom(list);
-    XMLTreeAccess::reserve(list, wanted);
+    const std::size_t bytes = count * sizeof(std::unique_ptr<T>);
+    const bool inPage = arena && bytes <= XML_POOL_MAX_BLOCK && XMLTreeAccess::isPlaced(list);
+    void* const fresh = inPage ? arena->allocate(bytes) : ::operator new(bytes);
+    if (void* const left = XMLTreeAccess::moveToRoom(list, fresh, count, inPage)) {
+        if (arena) {
+            arena->giveBack(left);
+        } else {
+            releaseXMLPageRoom(left);
+        }
+    }
     if (record) record->moveRoom(before, XMLTreeAccess::heapRoom(list));
+}
+
+// Makes room in a list for `wanted` items, marking nothing.
+template <class T, uint32_t N>
+void reserveIn(XMLList<T, N>& list, std::size_t wanted, XMLReadRecord* record, XMLReadingArena* arena) {
+    if (wanted > list.capacity()) growRoom(list, wanted, record, arena);
 }
 
 // Appends an item the reading made, marking nothing.
 template <class T, uint32_t N>
-T* appendGrowing(XMLList<T, N>& list, std::unique_ptr<T>&& item, XMLReadRecord* record) {
-    void* const before = XMLTreeAccess::heapRoom(list);
+T* appendGrowing(XMLList<T, N>& list, std::unique_ptr<T>&& item, XMLReadRecord* record, XMLReadingArena* arena) {
     // A list that outgrows the room inside it is often a long one (a
     // node's values, a group's children): it goes to room for eight at
     // once, then doubles, rather than through room for four.
-    if (!before) XMLTreeAccess::reserve(list, std::max<std::size_t>(8, 2 * list.size()));
-    T* added = XMLTreeAccess::append(list, std::move(item));
-    if (record) record->moveRoom(before, XMLTreeAccess::heapRoom(list));
-    return added;
+    growRoom(list, list.isInline() ? std::max<std::size_t>(8, 2 * list.size()) : 2 * list.size(), record, arena);
+    return XMLTreeAccess::appendInRoom(list, std::move(item));
 }
 
 template <class T, uint32_t N>
-inline T* appendTo(XMLList<T, N>& list, std::unique_ptr<T>&& item, XMLReadRecord* record) {
+inline T* appendTo(XMLList<T, N>& list, std::unique_ptr<T>&& item, XMLReadRecord* record,
+                   XMLReadingArena* arena = nullptr) {
     if (list.size() < list.capacity()) return XMLTreeAccess::appendInRoom(list, std::move(item));
-    return appendGrowing(list, std::move(item), record);
+    return appendGrowing(list, std::move(item), record, arena);
 }
 
 // A text of an object the reading made; with a record, counted, and a
@@ -597,7 +615,8 @@ inline void placeText(XMLText& field, XMLText&& text, XMLReadRecord* record, boo
 // the node around it.
 class TreeBuilder {
 public:
-    TreeBuilder(XMLNode& root, bool rootSelfClosing, XMLReadRecord* record = nullptr) : record_(record) {
+    TreeBuilder(XMLNode& root, bool rootSelfClosing, XMLReadRecord* record = nullptr, XMLReadingArena* arena = nullptr)
+        : record_(record), arena_(arena) {
         open_.push_back({&root, root.name.view(), rootSelfClosing});
     }
 
@@ -638,7 +657,7 @@ public:
     XMLNode* openChild(XMLNode& parent, std::unique_ptr<XMLNode> child, XMLText name, bool selfClosing,
                        bool nameKept = false) {
         if (open_.size() >= CONFIG_MAX_DEPTH) return nullptr;
-        XMLNode* added = appendTo(parent.children, std::move(child), record_);
+        XMLNode* added = appendTo(parent.children, std::move(child), record_, arena_);
         const std::wstring_view view = name.view();
         placeText(added->name, std::move(name), record_, nameKept);
         open_.push_back({added, view, selfClosing});
@@ -662,6 +681,7 @@ private:
     };
     std::vector<Open> open_;
     XMLReadRecord* record_;
+    XMLReadingArena* arena_;
 };
 
 void logTooDeep(const std::wstring& file, uint32_t line) {
@@ -833,7 +853,7 @@ private:
         if (!builder_) {
             root.name = makeName(name);
             root.setSource(fileId_, lineAt(at));
-            builder_.emplace(root, selfClosing, record_);
+            builder_.emplace(root, selfClosing, record_, &objects_);
         } else if (XMLNode* parent = route(name, kind)) {
             if (TreeBuilder::opensNode(name)) {
                 XMLText childName = makeName(name);
@@ -884,14 +904,14 @@ private:
                     const std::size_t equalsInTag =
                         shape.equals != CONFIG_EQUALS_UNCOUNTED ? shape.equals : configCountEquals(p, at + 1, close);
                     const std::size_t wanted = held < equalsInTag ? equalsInTag : held * 2;
-                    reserveIn(owner->attributes, wanted, record_);
+                    reserveIn(owner->attributes, wanted, record_, &objects_);
                 }
                 auto attribute = makeReadObject<XMLAttribute>(objects_, record_);
                 // Made first: makeName tells whether the name is kept.
                 XMLText attributeName = makeName(View(p + nameStart, nameEnd - nameStart));
                 placeText(attribute->name, std::move(attributeName), record_, nameKept_);
                 placeText(attribute->value, makeText(View(p + valueStart, quote2 - valueStart)), record_);
-                appendTo(owner->attributes, std::move(attribute), record_);
+                appendTo(owner->attributes, std::move(attribute), record_, &objects_);
             }
             rest = quote2 + 1;
         }
@@ -1040,7 +1060,8 @@ private:
         if (!builder_) {
             noRoot_ = true;  // a value before any tag
         } else if (XMLNode* owner = route(text, XML_TOKEN_VALUE)) {
-            XMLProperty* value = appendTo(owner->values, makeReadObject<XMLProperty>(objects_, record_), record_);
+            XMLProperty* value =
+                appendTo(owner->values, makeReadObject<XMLProperty>(objects_, record_), record_, &objects_);
             placeText(value->value, makeText(text), record_);
         }
     }
