@@ -515,6 +515,40 @@ std::size_t configCountEquals(const Char* p, std::size_t from, std::size_t to) {
     return count;
 }
 
+// The same over UTF-8, sixteen bytes at a time: a tag that needs the count
+// is one with many attributes, and so a long one. Each byte's place counts
+// its hits apart (at most 2 a step, 254 in 127 steps), added up at the end
+// and every 127 steps.
+std::size_t configCountEquals(const char* p, std::size_t from, std::size_t to) {
+    std::size_t count = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        using Bytes = signed char __attribute__((vector_size(16)));
+        constexpr uint64_t ONES = 0x0101'0101'0101'0101ull;
+        const auto total = [](uint64_t places) {
+            const uint64_t pairs = (places & 0x00FF'00FF'00FF'00FFull) + ((places >> 8) & 0x00FF'00FF'00FF'00FFull);
+            return static_cast<std::size_t>((pairs * 0x0001'0001'0001'0001ull) >> 48);
+        };
+        uint64_t places = 0;
+        unsigned steps = 0;
+        for (; from + 16 <= to; from += 16) {
+            Bytes chars;
+            std::memcpy(&chars, p + from, sizeof(chars));
+            uint64_t hits[2];
+            const Bytes equal = chars == static_cast<signed char>('=');
+            std::memcpy(hits, &equal, sizeof(hits));
+            places += (hits[0] & ONES) + (hits[1] & ONES);
+            if (++steps == 127) {
+                count += total(places);
+                places = 0;
+                steps = 0;
+            }
+        }
+        count += total(places);
+    }
+    for (; from < to; ++from) count += p[from] == '=' ? 1 : 0;
+    return count;
+}
+
 // Whether a token closes the node of this name ("/" and the name). A
 // UTF-8 token is compared as it decodes.
 bool isCloserOf(std::wstring_view text, std::wstring_view name) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <utility>
@@ -469,6 +470,42 @@ TEST(ConfigTagAttributes, TagsAroundTheSixtyFourthByteReadAsTheirWideForm) {
         const bool read = Orvo::loadConfigText(fromWide, platform::os::utf8ToWide(sample));
         ASSERT_EQ(Orvo::loadConfigUtf8Text(fromUtf8, sample), read) << sample;
         EXPECT_EQ(dumpTree(fromUtf8), dumpTree(fromWide)) << sample;
+    }
+}
+
+// A node whose tag has more attributes than the node keeps inside gets
+// room for as many as the tag has '=' (those inside values too): tags of
+// every length around the sixteen-byte steps of the UTF-8 count and past
+// its 127 steps (2032 bytes), and runs of '=' long enough to overflow a
+// byte's count, read as UTF-8 and as wide text alike.
+TEST(ConfigTagAttributes, LongTagsGiveTheirNodeRoomForEachEqualsSign) {
+    std::mt19937 random(7u);
+    for (int round = 0; round < 400; ++round) {
+        const int attributes = round < 300 ? 4 + round % 40 : 120 + round;
+        std::string tag = "<T";
+        std::size_t equals = 0;
+        for (int a = 0; a < attributes; ++a) {
+            // The last rounds: a value all of '=' fills every byte's
+            // count of the UTF-8 step.
+            std::string value(round >= 390 && a == 1 ? 4000 + round : random() % 6, 'v');
+            for (char& c : value) {
+                if (round >= 390 || random() % 4 == 0) c = '=';
+            }
+            equals += static_cast<std::size_t>(std::count(value.begin(), value.end(), '=')) + 1;
+            tag += std::string(1 + random() % 2, ' ') + "A" + std::to_string(a) + "=\"" + value + "\"";
+        }
+        tag += std::string(random() % 3, ' ') + (round % 2 ? "/>" : "></T>");
+        const std::string text = "<R>" + tag + "</R>";
+        XMLNode fromUtf8;
+        XMLNode fromWide;
+        ASSERT_TRUE(Orvo::loadConfigUtf8Text(fromUtf8, text));
+        ASSERT_TRUE(Orvo::loadConfigText(fromWide, platform::os::utf8ToWide(text)));
+        ASSERT_EQ(fromUtf8.children.size(), 1u);
+        const XMLNode& read = *fromUtf8.children[0];
+        ASSERT_EQ(read.attributes.size(), std::size_t(attributes)) << tag;
+        EXPECT_EQ(read.attributes.capacity(), equals) << tag;
+        EXPECT_EQ(fromWide.children[0]->attributes.capacity(), equals) << tag;
+        ASSERT_TRUE(dumpTree(fromUtf8) == dumpTree(fromWide)) << tag;
     }
 }
 
