@@ -603,7 +603,9 @@ void growRoom(XMLList<T, N>& list, std::size_t count, XMLReadRecord* record, XML
             releaseXMLPageRoom(left);
         }
     }
-    if (record) record->moveRoom(before, XMLTreeAccess::heapRoom(list));
+    // Room of the reading's pages is none of the record's business.
+    void* const now = XMLTreeAccess::heapRoom(list);
+    if (record && (before || now)) record->moveRoom(before, now);
 }
 
 // Makes room in a list for `wanted` items, marking nothing.
