@@ -147,6 +147,10 @@ private:
 // unterminated span removes the rest. inCuts (offsets into `in`) are
 // carried over into outCuts (offsets into the kept text), and each cut
 // that removed line breaks adds an entry.
+// Line breaks among n characters (below).
+uint32_t countLineBreaks(const wchar_t* text, std::size_t n);
+uint32_t countLineBreaks(const char* text, std::size_t n);
+
 template <class Char, class Out>
 void cutSpans(const Char* inData, std::size_t n, ConfigView<Char> open, ConfigView<Char> close,
               const std::vector<CutLines>& inCuts, Out& out, std::vector<CutLines>& outCuts) {
@@ -201,9 +205,8 @@ void cutSpans(const Char* inData, std::size_t n, ConfigView<Char> open, ConfigVi
         for (; nextCut < inCuts.size() && inCuts[nextCut].at < closeEnd; ++nextCut) {
             carried.push_back({written, inCuts[nextCut].lines});
         }
-        const auto lines = std::count(in.begin() + static_cast<std::ptrdiff_t>(pos),
-                                      in.begin() + static_cast<std::ptrdiff_t>(closeEnd), Char('\n'));
-        if (lines > 0) carried.push_back({written, static_cast<uint32_t>(lines)});
+        const uint32_t lines = countLineBreaks(inData + pos, closeEnd - pos);
+        if (lines > 0) carried.push_back({written, lines});
         pos = closeEnd;
         joinLeft = open.size() - 1;
     }
@@ -242,8 +245,7 @@ void cutConfig(std::type_identity_t<ConfigView<Char>> original, CutText<Char>& r
     while (rest.starts_with(Marks::DECLARATION)) {
         const std::size_t close = rest.find(Marks::DECLARATION_END, 5);
         const std::size_t end = close == NONE ? rest.size() : close + 2;
-        leadingLines += static_cast<uint32_t>(
-            std::count(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(end), Char('\n')));
+        leadingLines += countLineBreaks(rest.data(), end);
         rest.remove_prefix(end);
     }
     if (leadingLines > 0) result.cuts.push_back({0, leadingLines});
