@@ -43,7 +43,7 @@ public:
     static void* moveToRoom(XMLList<T, N>& list, void* fresh, std::size_t count, bool inPage) noexcept {
         return list.moveToRoom(static_cast<std::unique_ptr<T>*>(fresh), count, inPage);
     }
-    // The same where the list has room for one more.
+    // Appends an item where the list has room for one more.
     template <class T, uint32_t N>
     static T* appendInRoom(XMLList<T, N>& list, std::unique_ptr<T>&& item) noexcept {
         T* added = item.get();
