@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -146,6 +147,10 @@ private:
 // unterminated span removes the rest. inCuts (offsets into `in`) are
 // carried over into outCuts (offsets into the kept text), and each cut
 // that removed line breaks adds an entry.
+// Line breaks among n characters (below).
+uint32_t countLineBreaks(const wchar_t* text, std::size_t n);
+uint32_t countLineBreaks(const char* text, std::size_t n);
+
 template <class Char, class Out>
 void cutSpans(const Char* inData, std::size_t n, ConfigView<Char> open, ConfigView<Char> close,
               const std::vector<CutLines>& inCuts, Out& out, std::vector<CutLines>& outCuts) {
@@ -200,9 +205,8 @@ void cutSpans(const Char* inData, std::size_t n, ConfigView<Char> open, ConfigVi
         for (; nextCut < inCuts.size() && inCuts[nextCut].at < closeEnd; ++nextCut) {
             carried.push_back({written, inCuts[nextCut].lines});
         }
-        const auto lines = std::count(in.begin() + static_cast<std::ptrdiff_t>(pos),
-                                      in.begin() + static_cast<std::ptrdiff_t>(closeEnd), Char('\n'));
-        if (lines > 0) carried.push_back({written, static_cast<uint32_t>(lines)});
+        const uint32_t lines = countLineBreaks(inData + pos, closeEnd - pos);
+        if (lines > 0) carried.push_back({written, lines});
         pos = closeEnd;
         joinLeft = open.size() - 1;
     }
@@ -241,8 +245,7 @@ void cutConfig(std::type_identity_t<ConfigView<Char>> original, CutText<Char>& r
     while (rest.starts_with(Marks::DECLARATION)) {
         const std::size_t close = rest.find(Marks::DECLARATION_END, 5);
         const std::size_t end = close == NONE ? rest.size() : close + 2;
-        leadingLines += static_cast<uint32_t>(
-            std::count(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(end), Char('\n')));
+        leadingLines += countLineBreaks(rest.data(), end);
         rest.remove_prefix(end);
     }
     if (leadingLines > 0) result.cuts.push_back({0, leadingLines});
@@ -514,6 +517,40 @@ std::size_t configCountEquals(const Char* p, std::size_t from, std::size_t to) {
     return count;
 }
 
+// The same over UTF-8, sixteen bytes at a time: a tag that needs the count
+// is one with many attributes, and so a long one. Each byte's place counts
+// its hits apart (at most 2 a step, 254 in 127 steps), added up at the end
+// and every 127 steps.
+std::size_t configCountEquals(const char* p, std::size_t from, std::size_t to) {
+    std::size_t count = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        using Bytes = signed char __attribute__((vector_size(16)));
+        constexpr uint64_t ONES = 0x0101'0101'0101'0101ull;
+        const auto total = [](uint64_t places) {
+            const uint64_t pairs = (places & 0x00FF'00FF'00FF'00FFull) + ((places >> 8) & 0x00FF'00FF'00FF'00FFull);
+            return static_cast<std::size_t>((pairs * 0x0001'0001'0001'0001ull) >> 48);
+        };
+        uint64_t places = 0;
+        unsigned steps = 0;
+        for (; from + 16 <= to; from += 16) {
+            Bytes chars;
+            std::memcpy(&chars, p + from, sizeof(chars));
+            uint64_t hits[2];
+            const Bytes equal = chars == static_cast<signed char>('=');
+            std::memcpy(hits, &equal, sizeof(hits));
+            places += (hits[0] & ONES) + (hits[1] & ONES);
+            if (++steps == 127) {
+                count += total(places);
+                places = 0;
+                steps = 0;
+            }
+        }
+        count += total(places);
+    }
+    for (; from < to; ++from) count += p[from] == '=' ? 1 : 0;
+    return count;
+}
+
 // Whether a token closes the node of this name ("/" and the name). A
 // UTF-8 token is compared as it decodes.
 bool isCloserOf(std::wstring_view text, std::wstring_view name) {
@@ -549,32 +586,51 @@ template <class T>
     return made;
 }
 
-// Makes room in a list for `wanted` items (the reading's record follows
-// its heap room), marking nothing.
+// Moves a list the reading fills to room for `count` items (the reading's
+// record follows its heap room), marking nothing. A list of a node in the
+// reading's pages takes its room from the reading's arena while that
+// room is small enough for the arena's blocks; room of the arena it
+// outgrew goes back to the arena.
 template <class T, uint32_t N>
-void reserveIn(XMLList<T, N>& list, std::size_t wanted, XMLReadRecord* record) {
+void growRoom(XMLList<T, N>& list, std::size_t count, XMLReadRecord* record, XMLReadingArena* arena) {
+    if (count > list.max_size()) throw std::length_error("XMLList");
     void* const before = XMLTreeAccess::heapRoom(list);
-    XMLTreeAccess::reserve(list, wanted);
-    if (record) record->moveRoom(before, XMLTreeAccess::heapRoom(list));
+    const std::size_t bytes = count * sizeof(std::unique_ptr<T>);
+    const bool inPage = arena && bytes <= XML_POOL_MAX_BLOCK && XMLTreeAccess::isPlaced(list);
+    void* const fresh = inPage ? arena->allocate(bytes) : ::operator new(bytes);
+    if (void* const left = XMLTreeAccess::moveToRoom(list, fresh, count, inPage)) {
+        if (arena) {
+            arena->giveBack(left);
+        } else {
+            releaseXMLPageRoom(left);
+        }
+    }
+    // Room of the reading's pages is none of the record's business.
+    void* const now = XMLTreeAccess::heapRoom(list);
+    if (record && (before || now)) record->moveRoom(before, now);
+}
+
+// Makes room in a list for `wanted` items, marking nothing.
+template <class T, uint32_t N>
+void reserveIn(XMLList<T, N>& list, std::size_t wanted, XMLReadRecord* record, XMLReadingArena* arena) {
+    if (wanted > list.capacity()) growRoom(list, wanted, record, arena);
 }
 
 // Appends an item the reading made, marking nothing.
 template <class T, uint32_t N>
-T* appendGrowing(XMLList<T, N>& list, std::unique_ptr<T>&& item, XMLReadRecord* record) {
-    void* const before = XMLTreeAccess::heapRoom(list);
+T* appendGrowing(XMLList<T, N>& list, std::unique_ptr<T>&& item, XMLReadRecord* record, XMLReadingArena* arena) {
     // A list that outgrows the room inside it is often a long one (a
     // node's values, a group's children): it goes to room for eight at
     // once, then doubles, rather than through room for four.
-    if (!before) XMLTreeAccess::reserve(list, std::max<std::size_t>(8, 2 * list.size()));
-    T* added = XMLTreeAccess::append(list, std::move(item));
-    if (record) record->moveRoom(before, XMLTreeAccess::heapRoom(list));
-    return added;
+    growRoom(list, list.isInline() ? std::max<std::size_t>(8, 2 * list.size()) : 2 * list.size(), record, arena);
+    return XMLTreeAccess::appendInRoom(list, std::move(item));
 }
 
 template <class T, uint32_t N>
-inline T* appendTo(XMLList<T, N>& list, std::unique_ptr<T>&& item, XMLReadRecord* record) {
+inline T* appendTo(XMLList<T, N>& list, std::unique_ptr<T>&& item, XMLReadRecord* record,
+                   XMLReadingArena* arena = nullptr) {
     if (list.size() < list.capacity()) return XMLTreeAccess::appendInRoom(list, std::move(item));
-    return appendGrowing(list, std::move(item), record);
+    return appendGrowing(list, std::move(item), record, arena);
 }
 
 // A text of an object the reading made; with a record, counted, and a
@@ -597,7 +653,8 @@ inline void placeText(XMLText& field, XMLText&& text, XMLReadRecord* record, boo
 // the node around it.
 class TreeBuilder {
 public:
-    TreeBuilder(XMLNode& root, bool rootSelfClosing, XMLReadRecord* record = nullptr) : record_(record) {
+    TreeBuilder(XMLNode& root, bool rootSelfClosing, XMLReadRecord* record = nullptr, XMLReadingArena* arena = nullptr)
+        : record_(record), arena_(arena) {
         open_.push_back({&root, root.name.view(), rootSelfClosing});
     }
 
@@ -638,7 +695,7 @@ public:
     XMLNode* openChild(XMLNode& parent, std::unique_ptr<XMLNode> child, XMLText name, bool selfClosing,
                        bool nameKept = false) {
         if (open_.size() >= CONFIG_MAX_DEPTH) return nullptr;
-        XMLNode* added = appendTo(parent.children, std::move(child), record_);
+        XMLNode* added = appendTo(parent.children, std::move(child), record_, arena_);
         const std::wstring_view view = name.view();
         placeText(added->name, std::move(name), record_, nameKept);
         open_.push_back({added, view, selfClosing});
@@ -662,6 +719,7 @@ private:
     };
     std::vector<Open> open_;
     XMLReadRecord* record_;
+    XMLReadingArena* arena_;
 };
 
 void logTooDeep(const std::wstring& file, uint32_t line) {
@@ -833,7 +891,7 @@ private:
         if (!builder_) {
             root.name = makeName(name);
             root.setSource(fileId_, lineAt(at));
-            builder_.emplace(root, selfClosing, record_);
+            builder_.emplace(root, selfClosing, record_, &objects_);
         } else if (XMLNode* parent = route(name, kind)) {
             if (TreeBuilder::opensNode(name)) {
                 XMLText childName = makeName(name);
@@ -884,14 +942,14 @@ private:
                     const std::size_t equalsInTag =
                         shape.equals != CONFIG_EQUALS_UNCOUNTED ? shape.equals : configCountEquals(p, at + 1, close);
                     const std::size_t wanted = held < equalsInTag ? equalsInTag : held * 2;
-                    reserveIn(owner->attributes, wanted, record_);
+                    reserveIn(owner->attributes, wanted, record_, &objects_);
                 }
                 auto attribute = makeReadObject<XMLAttribute>(objects_, record_);
                 // Made first: makeName tells whether the name is kept.
                 XMLText attributeName = makeName(View(p + nameStart, nameEnd - nameStart));
                 placeText(attribute->name, std::move(attributeName), record_, nameKept_);
                 placeText(attribute->value, makeText(View(p + valueStart, quote2 - valueStart)), record_);
-                appendTo(owner->attributes, std::move(attribute), record_);
+                appendTo(owner->attributes, std::move(attribute), record_, &objects_);
             }
             rest = quote2 + 1;
         }
@@ -1040,7 +1098,8 @@ private:
         if (!builder_) {
             noRoot_ = true;  // a value before any tag
         } else if (XMLNode* owner = route(text, XML_TOKEN_VALUE)) {
-            XMLProperty* value = appendTo(owner->values, makeReadObject<XMLProperty>(objects_, record_), record_);
+            XMLProperty* value =
+                appendTo(owner->values, makeReadObject<XMLProperty>(objects_, record_), record_, &objects_);
             placeText(value->value, makeText(text), record_);
         }
     }

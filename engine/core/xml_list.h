@@ -14,6 +14,10 @@
 // A list of a node in a reading's page marks that page at any change, and
 // at any access that hands out an item to change (xml_reading_page.h); a
 // list's const members never do.
+//
+// A list the reader grew may hold its items in room of a reading's page
+// rather than on the heap; such room goes back to its page, not to the
+// heap, when the list moves on from it or goes.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -65,7 +69,7 @@ public:
     XMLList& operator=(const XMLList&) = delete;
     ~XMLList() {
         destroyRange(items(), size_);
-        if (onHeap()) ::operator delete(storage_.heap);
+        if (onHeap()) freeRoom(storage_.heap);
     }
 
     size_type size() const noexcept { return size_; }
@@ -183,13 +187,23 @@ public:
 private:
     friend class XMLTreeAccess;
 
-    // The top bit of capacity_: the list lies in a reading's page.
+    // The top bit of capacity_: the list lies in a reading's page. The
+    // next: the items lie in room taken from a reading's page.
     static constexpr uint32_t PLACED = 0x8000'0000u;
-    static constexpr uint32_t MAX_ROOM = PLACED - 1;
+    static constexpr uint32_t PAGE_ROOM = 0x4000'0000u;
+    static constexpr uint32_t MAX_ROOM = PAGE_ROOM - 1;
 
     uint32_t room() const noexcept { return capacity_ & MAX_ROOM; }
     bool onHeap() const noexcept { return room() != N; }
     pointer items() noexcept { return onHeap() ? storage_.heap : storage_.local; }
+    bool inPageRoom() const noexcept { return (capacity_ & PAGE_ROOM) != 0; }
+    void freeRoom(pointer room) const noexcept {
+        if (inPageRoom()) {
+            releaseXMLPageRoom(room);
+        } else {
+            ::operator delete(room);
+        }
+    }
     void changing() const noexcept {
         if (capacity_ & PLACED) markXMLReadingPage(this);
     }
@@ -228,22 +242,38 @@ private:
     // Moves the items into room (from the heap, for count > N items) and
     // keeps it as the list's storage.
     void moveTo(pointer fresh, size_type count) noexcept {
+        if (pointer left = moveToRoom(fresh, count, false)) releaseXMLPageRoom(left);
+    }
+
+    // The same with room from the heap or (inPage) from a reading's page.
+    // The room left behind goes back to the heap; room of a page left
+    // behind is returned instead, for the caller to give back.
+    pointer moveToRoom(pointer fresh, size_type count, bool inPage) noexcept {
         const pointer old = items();
         for (uint32_t i = 0; i < size_; ++i) {
             ::new (static_cast<void*>(fresh + i)) value_type(std::move(old[i]));
             old[i].~value_type();
         }
-        if (onHeap()) ::operator delete(old);
+        pointer left = nullptr;
+        if (onHeap()) {
+            if (inPageRoom()) {
+                left = old;
+            } else {
+                ::operator delete(old);
+            }
+        }
         storage_.heap = fresh;
-        capacity_ = (capacity_ & PLACED) | static_cast<uint32_t>(count);
+        capacity_ = (capacity_ & PLACED) | (inPage ? PAGE_ROOM : 0) | static_cast<uint32_t>(count);
+        return left;
     }
 
     // This list is empty and holds no room of its own; other ends up empty.
-    // The PLACED bits stay with their lists.
+    // The PLACED bits stay with their lists, the PAGE_ROOM bit goes with
+    // its room.
     void takeFrom(XMLList& other) noexcept {
         if (other.onHeap()) {
             storage_.heap = other.storage_.heap;
-            capacity_ = (capacity_ & PLACED) | other.room();
+            capacity_ = (capacity_ & PLACED) | (other.capacity_ & PAGE_ROOM) | other.room();
             size_ = other.size_;
             other.capacity_ = (other.capacity_ & PLACED) | N;
             other.size_ = 0;
@@ -266,7 +296,7 @@ private:
     };
 
     uint32_t size_ = 0;
-    uint32_t capacity_ = N;  // N while inside, more once on the heap; and PLACED
+    uint32_t capacity_ = N;  // N while inside, more once on the heap; and PLACED, PAGE_ROOM
     Storage storage_;
 };
 

@@ -422,6 +422,22 @@ void* XMLReadingArena::allocateOnNewPage(std::size_t size) {
     return allocate(size);
 }
 
+void XMLReadingArena::giveBack(void* block) noexcept {
+    if (ORVO_XML_POOL_BYPASS) {
+        if (record_) record_->forgetObject(block);
+        ::operator delete(block);
+        return;
+    }
+    XMLPoolPage* page = xmlPoolPageOf(block);
+    if (page == page_ && bump_) {
+        // Not yet counted: the page's reservation takes it back.
+        ++reserved_;
+        return;
+    }
+    if (record_) record_->uncountObject(page);
+    xmlObjectPool().dropReading(page, 1);
+}
+
 // ------------------------------------------------------------- XMLReadRecord
 
 namespace {
@@ -441,6 +457,24 @@ void markXMLReadingPage(const void* inside) noexcept {
         return;
     }
     xmlPoolPageOf(inside)->marked.store(1, std::memory_order_relaxed);
+}
+
+void XMLReadRecord::uncountObject(void* page) noexcept {
+    for (std::size_t i = pages_.size(); i-- > 0;) {
+        if (pages_[i].page != page) continue;
+        // A page no longer counted is no longer looked at: it may go.
+        if (--pages_[i].count == 0) pages_.erase(pages_.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+    }
+}
+
+void XMLReadRecord::forgetObject(void* block) noexcept {
+    for (std::size_t i = blocks_.size(); i-- > 0;) {
+        if (blocks_[i] != block) continue;
+        blocks_[i] = blocks_.back();
+        blocks_.pop_back();
+        return;
+    }
 }
 
 void XMLReadRecord::seal() noexcept { marks_ = gXmlHeapMarks.load(std::memory_order_relaxed); }
@@ -469,6 +503,14 @@ bool XMLReadRecord::untouched() const noexcept {
         if (static_cast<XMLPoolPage*>(counted.page)->marked.load(std::memory_order_relaxed) != 0) return false;
     }
     return true;
+}
+
+void releaseXMLPageRoom(void* room) noexcept {
+    if (ORVO_XML_POOL_BYPASS) {
+        ::operator delete(room);
+        return;
+    }
+    xmlObjectPool().dropReading(xmlPoolPageOf(room), 1);
 }
 
 void XMLReadRecord::releaseAll() noexcept {

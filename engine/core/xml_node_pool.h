@@ -75,6 +75,10 @@ public:
     void countObjects(void* page, uint32_t count) { pages_.push_back({page, count}); }
     // An object placed on the general heap instead (sanitizer builds).
     void keepObject(void* block) { blocks_.push_back(block); }
+    // One object fewer in `page`, or the one kept at `block`, given back
+    // before the reading's end (XMLReadingArena::giveBack).
+    void uncountObject(void* page) noexcept;
+    void forgetObject(void* block) noexcept;
     // The reading is done: changes count from here on.
     void seal() noexcept;
     // A list of the reading's moved its items from heap room `old` (null:
@@ -135,6 +139,11 @@ public:
         }
         return allocateOnNewPage(size);
     }
+
+    // Room taken with allocate() that the reading no longer uses (a list's
+    // room it outgrew): its bytes are not handed out again, but the page
+    // stops counting it, so that the page can go without it.
+    void giveBack(void* block) noexcept;
 
     // Counts the objects of each page into record from now on.
     void recordInto(XMLReadRecord* record) noexcept { record_ = record; }

@@ -9,6 +9,10 @@ namespace Orvo {
 // Marks the reading's page that holds the byte at `inside`.
 void markXMLReadingPage(const void* inside) noexcept;
 
+// Gives back the room a list of a read node took from a reading's page
+// (xml_list.h), when the list moves on to other room or goes.
+void releaseXMLPageRoom(void* room) noexcept;
+
 // The reader's and the teardown's way to the lists and texts of a tree
 // without marking anything (xml_tree_access.h).
 class XMLTreeAccess;

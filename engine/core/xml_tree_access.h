@@ -25,26 +25,31 @@ public:
         return (node.children.capacity_ & XMLList<XMLNode, 1>::PLACED) != 0;
     }
 
-    // The list's heap room, null while its items are inside it.
+    template <class T, uint32_t N>
+    static bool isPlaced(const XMLList<T, N>& list) noexcept {
+        return (list.capacity_ & XMLList<T, N>::PLACED) != 0;
+    }
+    // The list's heap room, null while its items are inside it or in room
+    // of a reading's page.
     template <class T, uint32_t N>
     static void* heapRoom(const XMLList<T, N>& list) noexcept {
-        return list.onHeap() ? static_cast<void*>(list.storage_.heap) : nullptr;
+        return list.onHeap() && !list.inPageRoom() ? static_cast<void*>(list.storage_.heap) : nullptr;
     }
+    // Moves the items to `fresh` room for `count` (more than the list
+    // holds), from the heap or (inPage) from a reading's page. Heap room
+    // left behind goes back to the heap; room of a page left behind is
+    // returned, for the reading to give back to its page.
     template <class T, uint32_t N>
-    static T* append(XMLList<T, N>& list, std::unique_ptr<T> item) {
-        return list.append(std::move(item)).get();
+    static void* moveToRoom(XMLList<T, N>& list, void* fresh, std::size_t count, bool inPage) noexcept {
+        return list.moveToRoom(static_cast<std::unique_ptr<T>*>(fresh), count, inPage);
     }
-    // The same where the list has room for one more.
+    // Appends an item where the list has room for one more.
     template <class T, uint32_t N>
     static T* appendInRoom(XMLList<T, N>& list, std::unique_ptr<T>&& item) noexcept {
         T* added = item.get();
         ::new (static_cast<void*>(list.items() + list.size_)) std::unique_ptr<T>(std::move(item));
         ++list.size_;
         return added;
-    }
-    template <class T, uint32_t N>
-    static void reserve(XMLList<T, N>& list, std::size_t count) {
-        if (count > list.room()) list.reallocate(count);
     }
     template <class T, uint32_t N>
     static std::unique_ptr<T>* items(XMLList<T, N>& list) noexcept {
@@ -57,7 +62,7 @@ public:
         list.size_ = 0;
     }
     // Lets go of the items without deleting them (they went otherwise) and
-    // gives back the heap room.
+    // gives back the heap room; room of a reading's page goes with its page.
     template <class T, uint32_t N>
     static void forget(XMLList<T, N>& list) noexcept {
         std::unique_ptr<T>* items = list.items();
@@ -67,7 +72,7 @@ public:
         }
         list.size_ = 0;
         if (list.onHeap()) {
-            ::operator delete(list.storage_.heap);
+            if (!list.inPageRoom()) ::operator delete(list.storage_.heap);
             list.capacity_ = (list.capacity_ & XMLList<T, N>::PLACED) | N;
         }
     }

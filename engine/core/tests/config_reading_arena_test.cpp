@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <utility>
@@ -161,12 +162,14 @@ struct TakenFromReadTree {
 };
 
 // A root with an attribute and a value, a group whose children the reader
-// put on the heap, and a node with an empty attribute value.
+// put on the heap, items whose attributes and values it put in room of its
+// own pages, and a node with an empty attribute value.
 std::string changedTreeSample(const std::string& group) {
     std::string text = "<ROOT V=\"1\">\"|root value|\"<" + group + ">\n";
     for (int i = 0; i < 40; ++i) {
         const std::string n = std::to_string(i);
-        text += "\t<ITEM NAME=\"item" + n + "\" ID=\"" + n + "\">\"|value " + n + "|\"<POS X=\"" + n + "\"/></ITEM>\n";
+        text += "\t<ITEM NAME=\"item" + n + "\" ID=\"" + n + "\" A=\"a\" B=\"b\">\"|value " + n +
+                "|\" \"|2|\" \"|3|\"<POS X=\"" + n + "\"/></ITEM>\n";
     }
     return text + "</" + group + "><E A=\"\"/></ROOT>\n";
 }
@@ -223,6 +226,17 @@ TEST(ReadingArena, ReadTreesChangedInAnyWayGoWhole) {
         {"a list grown past the reader's room",
          [&](XMLNode& tree, TakenFromReadTree&) {
              for (int i = 0; i < 100; ++i) group(tree)->addChild(L"MORE");
+         }},
+        {"lists grown past the room of the reader's page",
+         [&](XMLNode& tree, TakenFromReadTree&) {
+             for (int i = 0; i < 40; ++i) item(tree, 3)->addAttribute(L"MORE", i);
+             item(tree, 4)->values.reserve(50);
+         }},
+        {"a list in the room of the reader's page moved out",
+         [&](XMLNode& tree, TakenFromReadTree& taken) {
+             taken.nodes.push_back(std::make_unique<XMLNode>(L"HOLDER"));
+             taken.nodes.back()->attributes = std::move(item(tree, 3)->attributes);
+             taken.nodes.back()->values.swap(item(tree, 4)->values);
          }},
         {"items erased",
          [&](XMLNode& tree, TakenFromReadTree&) { group(tree)->children.erase(group(tree)->children.begin() + 2); }},
@@ -288,6 +302,51 @@ TEST(ReadingArena, ReadTreesChangedInAnyWayGoWhole) {
         EXPECT_EQ(probe, L"value 3");
         probe.clear();
         EXPECT_EQ(Orvo::xmlTextPageCount(), textPagesBefore);
+    }
+}
+
+// Lists that outgrow their room while the reading moves on to new pages
+// (each child of the group fills much of a page): the room they leave
+// behind in earlier pages stops counting there, and every page goes back
+// with the tree, whether it goes as read or after a change.
+TEST(ReadingArena, ListsOutgrowingRoomInEarlierPagesLeaveNoPageBehind) {
+    const std::size_t before = readingArenaPagesInUse();
+    std::string text = "<ROOT><GROUP>";
+    std::wstring expected = L"ROOT{GROUP{";
+    for (int i = 0; i < 40; ++i) {
+        const std::string n = std::to_string(i);
+        text += "<C" + n;
+        expected += (i ? L" C" : L"C") + std::to_wstring(i) + L"{";
+        for (int a = 0; a < 300; ++a) {
+            text += " A" + std::to_string(a) + "=\"" + n + "\"";
+            expected += (a ? L" @A" : L"@A") + std::to_wstring(a) + L"=" + std::to_wstring(i);
+        }
+        text += ">";
+        for (int v = 0; v < 12; ++v) {
+            text += "\"|" + std::to_string(v) + "|\"";
+            expected += L" '" + std::to_wstring(v) + L"'";
+        }
+        text += "</C" + n + ">";
+        expected += L"}";
+    }
+    text += "</GROUP></ROOT>";
+    expected += L"}}";
+    for (int changed = 0; changed < 2; ++changed) {
+        SCOPED_TRACE(changed);
+        {
+            XMLNode tree;
+            ASSERT_TRUE(Orvo::loadConfigUtf8Text(tree, text));
+            XMLNode wide;
+            ASSERT_TRUE(Orvo::loadConfigText(wide, platform::os::utf8ToWide(text)));
+            // Compared whole: the dumps are too long to print.
+            ASSERT_TRUE(dumpTree(tree) == expected);
+            ASSERT_TRUE(dumpTree(wide) == expected);
+            if (changed) {
+                tree.children[0]->children[5]->addValue(L"more");
+                wide.children[0]->children.erase(wide.children[0]->children.begin());
+            }
+        }
+        EXPECT_EQ(readingArenaPagesInUse(), before);
     }
 }
 
@@ -411,6 +470,42 @@ TEST(ConfigTagAttributes, TagsAroundTheSixtyFourthByteReadAsTheirWideForm) {
         const bool read = Orvo::loadConfigText(fromWide, platform::os::utf8ToWide(sample));
         ASSERT_EQ(Orvo::loadConfigUtf8Text(fromUtf8, sample), read) << sample;
         EXPECT_EQ(dumpTree(fromUtf8), dumpTree(fromWide)) << sample;
+    }
+}
+
+// A node whose tag has more attributes than the node keeps inside gets
+// room for as many as the tag has '=' (those inside values too): tags of
+// every length around the sixteen-byte steps of the UTF-8 count and past
+// its 127 steps (2032 bytes), and runs of '=' long enough to overflow a
+// byte's count, read as UTF-8 and as wide text alike.
+TEST(ConfigTagAttributes, LongTagsGiveTheirNodeRoomForEachEqualsSign) {
+    std::mt19937 random(7u);
+    for (int round = 0; round < 400; ++round) {
+        const int attributes = round < 300 ? 4 + round % 40 : 120 + round;
+        std::string tag = "<T";
+        std::size_t equals = 0;
+        for (int a = 0; a < attributes; ++a) {
+            // The last rounds: a value all of '=' fills every byte's
+            // count of the UTF-8 step.
+            std::string value(round >= 390 && a == 1 ? 4000 + round : random() % 6, 'v');
+            for (char& c : value) {
+                if (round >= 390 || random() % 4 == 0) c = '=';
+            }
+            equals += static_cast<std::size_t>(std::count(value.begin(), value.end(), '=')) + 1;
+            tag += std::string(1 + random() % 2, ' ') + "A" + std::to_string(a) + "=\"" + value + "\"";
+        }
+        tag += std::string(random() % 3, ' ') + (round % 2 ? "/>" : "></T>");
+        const std::string text = "<R>" + tag + "</R>";
+        XMLNode fromUtf8;
+        XMLNode fromWide;
+        ASSERT_TRUE(Orvo::loadConfigUtf8Text(fromUtf8, text));
+        ASSERT_TRUE(Orvo::loadConfigText(fromWide, platform::os::utf8ToWide(text)));
+        ASSERT_EQ(fromUtf8.children.size(), 1u);
+        const XMLNode& read = *fromUtf8.children[0];
+        ASSERT_EQ(read.attributes.size(), std::size_t(attributes)) << tag;
+        EXPECT_EQ(read.attributes.capacity(), equals) << tag;
+        EXPECT_EQ(fromWide.children[0]->attributes.capacity(), equals) << tag;
+        ASSERT_TRUE(dumpTree(fromUtf8) == dumpTree(fromWide)) << tag;
     }
 }
 
