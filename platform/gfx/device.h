@@ -92,6 +92,9 @@ public:
     // The rectangles of the back buffer (y down) the last present copied:
     // all of it as one rectangle, some of it, or none when nothing changed.
     const std::vector<Rect>& lastPresentCopy() const { return lastPresentCopy_; }
+    // How often the drawing framebuffer was given its attachments again
+    // (a new target, depth surface or back buffer, a resolve).
+    uint64_t framebufferAttachCount() const { return framebufferAttaches_; }
     // Where the back buffer landed in the window's drawable at the last
     // present (y down), for mapping the mouse.
     Rect presentRect() const { return presentRect_; }
@@ -300,6 +303,7 @@ private:
     bool needsReset_ = false;
     bool statesDirty_ = true;
     bool framebufferDirty_ = true;
+    uint64_t framebufferAttaches_ = 0;
     bool multisampleDirty_ = false;
     Rect presentRect_;
     std::optional<Rect> frameClip_;
