@@ -498,6 +498,12 @@ void Device::setFrameClip(const Rect* rect) {
     statesDirty_ = true;
 }
 
+bool Device::frameClipInForce(Rect& out) const {
+    if (!frameClip_ || !backBuffer_ || renderTargets_[0] != backBuffer_) return false;
+    out = *frameClip_;
+    return true;
+}
+
 bool Device::effectiveScissor(Rect& out) const {
     const bool scissor = state_.renderStates[RS_SCISSORTESTENABLE] != 0;
     const bool clip = frameClip_ && backBuffer_ && renderTargets_[0] == backBuffer_;

@@ -132,6 +132,9 @@ public:
     // targets are not limited.
     void setFrameClip(const Rect* rect);
     bool hasFrameClip() const { return frameClip_.has_value(); }
+    // The frame clip when draws meet it now (the back buffer is the target):
+    // nothing drawn outside it can show.
+    bool frameClipInForce(Rect& out) const;
     // The scissor a draw or clear into the bound targets meets: the scissor
     // state's when enabled, cut to the frame clip when the back buffer is
     // bound. False when nothing limits it.
