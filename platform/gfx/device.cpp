@@ -345,7 +345,8 @@ Result Device::present() {
     presentedWidth_ = ww;
     presentedHeight_ = wh;
     presentedUploads_ = uploads;
-    framebufferDirty_ = true;
+    // The copy went through the reading framebuffer and the window's: the
+    // drawing framebuffer keeps its attachments, only states changed.
     statesDirty_ = true;
     return RESULT_OK;
 }
@@ -372,6 +373,7 @@ void Device::noteBoundBackBufferWrite() {
 Result Device::bindFramebuffer() {
     glBindFramebuffer(GL_FRAMEBUFFER, impl_->drawFbo);
     if (!framebufferDirty_) return RESULT_OK;
+    ++framebufferAttaches_;
     GLenum drawBuffers[MAX_RENDER_TARGETS];
     const bool multisampled = drawsMultisampled();
     for (uint32_t i = 0; i < MAX_RENDER_TARGETS; ++i) {
@@ -494,6 +496,12 @@ void Device::setFrameClip(const Rect* rect) {
     else
         frameClip_.reset();
     statesDirty_ = true;
+}
+
+bool Device::frameClipInForce(Rect& out) const {
+    if (!frameClip_ || !backBuffer_ || renderTargets_[0] != backBuffer_) return false;
+    out = *frameClip_;
+    return true;
 }
 
 bool Device::effectiveScissor(Rect& out) const {

@@ -92,6 +92,9 @@ public:
     // The rectangles of the back buffer (y down) the last present copied:
     // all of it as one rectangle, some of it, or none when nothing changed.
     const std::vector<Rect>& lastPresentCopy() const { return lastPresentCopy_; }
+    // How often the drawing framebuffer was given its attachments again
+    // (a new target, depth surface or back buffer, a resolve).
+    uint64_t framebufferAttachCount() const { return framebufferAttaches_; }
     // Where the back buffer landed in the window's drawable at the last
     // present (y down), for mapping the mouse.
     Rect presentRect() const { return presentRect_; }
@@ -129,6 +132,9 @@ public:
     // targets are not limited.
     void setFrameClip(const Rect* rect);
     bool hasFrameClip() const { return frameClip_.has_value(); }
+    // The frame clip when draws meet it now (the back buffer is the target):
+    // nothing drawn outside it can show.
+    bool frameClipInForce(Rect& out) const;
     // The scissor a draw or clear into the bound targets meets: the scissor
     // state's when enabled, cut to the frame clip when the back buffer is
     // bound. False when nothing limits it.
@@ -300,6 +306,7 @@ private:
     bool needsReset_ = false;
     bool statesDirty_ = true;
     bool framebufferDirty_ = true;
+    uint64_t framebufferAttaches_ = 0;
     bool multisampleDirty_ = false;
     Rect presentRect_;
     std::optional<Rect> frameClip_;

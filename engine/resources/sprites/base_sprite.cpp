@@ -16,6 +16,8 @@ bool BaseSprite::resolve(Texture2D* texture, const Rect* source, DeviceTexturePt
     return true;
 }
 
+bool BaseSprite::outsideFrameClip(const FRect&) const { return false; }
+
 bool BaseSprite::drawTexture(Texture2D* texture, const Rect* source, const SpriteDrawParams* params, uint32_t modeX,
                              uint32_t modeY, const uint32_t* color) {
     if (!texture || !params) return false;

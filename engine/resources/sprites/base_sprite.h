@@ -59,6 +59,10 @@ public:
     virtual bool isInBegin() const = 0;
     virtual void onLostDevice() = 0;
     virtual void onResetDevice() = 0;
+    // True when nothing drawn inside `pixels` (a box in the back buffer's
+    // pixels, whole quads of it) now could show: a frame that redraws only a
+    // part of the back buffer clips it away. False when not known.
+    virtual bool outsideFrameClip(const FRect& pixels) const;
 
     // A rectangle split by the draw modes (SDP_*) of x and y; a null source
     // takes the texture's own rectangle. True when any piece was drawn.

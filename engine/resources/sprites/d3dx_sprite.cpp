@@ -47,6 +47,17 @@ bool D3DXSprite::Begin(uint32_t flags, Effect*) {
     return true;
 }
 
+bool D3DXSprite::outsideFrameClip(const FRect& pixels) const {
+    // The sprite object leaves out a quad lying a pixel or more beyond the
+    // clip; a box beyond it holds only such quads.
+    if (!sprite_ || nesting_ == 0 || !d3d_ || d3d_->getDevice() != &sprite_->device()) return false;
+    if (sprite_->flags() & (platform::gfx::SPRITE_OBJECTSPACE | platform::gfx::SPRITE_BILLBOARD)) return false;
+    platform::gfx::Rect clip;
+    if (!sprite_->device().frameClipInForce(clip)) return false;
+    return pixels.x_max <= float(clip.left) - 1.0f || pixels.x_min >= float(clip.right) + 1.0f ||
+           pixels.y_max <= float(clip.top) - 1.0f || pixels.y_min >= float(clip.bottom) + 1.0f;
+}
+
 bool D3DXSprite::End() {
     if (!usable()) return false;
     if (nesting_ > 0) --nesting_;

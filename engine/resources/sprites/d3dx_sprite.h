@@ -31,6 +31,8 @@ public:
     void resumeBatch() override;
     void suspendBatch() override;
     bool isInBegin() const override { return nesting_ != 0; }
+    // Its quads lie in the back buffer's pixels unless drawn in object space.
+    bool outsideFrameClip(const FRect& pixels) const override;
     void onLostDevice() override;
     void onResetDevice() override;
 

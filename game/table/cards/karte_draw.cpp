@@ -39,6 +39,14 @@ Orvo::SpriteDrawParams cardDrawParams(const Orvo::FRect& rect, float degrees) {
     return Orvo::SpriteDrawParams(rect, degrees, Vector2(0.5f, 0.5f), Orvo::SpriteDrawParams::FLAG_CENTER_RELATIVE);
 }
 
+// The pixels a card turned about its middle may cover, each layer moved by
+// up to `reach`, with a margin for the edges' rounding.
+Orvo::FRect cardPaintBox(const Orvo::FRect& rect, float reach) {
+    const float cx = (rect.x_min + rect.x_max) * 0.5f, cy = (rect.y_min + rect.y_max) * 0.5f;
+    const float half = 0.5f * std::hypot(rect.x_max - rect.x_min, rect.y_max - rect.y_min) + reach + 2.0f;
+    return Orvo::FRect(cx - half, cy - half, cx + half, cy + half);
+}
+
 // One layer: the texture stretched over the card, moved by shift.
 void drawCardLayer(Orvo::BaseSprite& sprite, Orvo::Texture2D* texture, const Orvo::SpriteDrawParams& params,
                    const Color& colour, const Vector2& shift = Vector2()) {
@@ -179,6 +187,14 @@ void Karte::draw(RenderParams& params) {
     Orvo::FRect rect;
     getScreenRect(rect, params.camera, true);
     const Orvo::SpriteDrawParams where = cardDrawParams(rect, rotationOffset.value + rotation.value);
+    // A frame that redraws only a part of the table away from the card and
+    // its shadow would leave out every quad it queued.
+    float reach = 0.0f;
+    if (faceUp.value > 0.5f) {
+        const card_look::Shadow shadow = card_look::shadow(*style, selectionLevel != 0);
+        if (shadow.samples != 0) reach = std::hypot(shadow.offset.x, shadow.offset.y) + std::fabs(shadow.blur);
+    }
+    if (sprite.outsideFrameClip(cardPaintBox(rect, reach))) return;
 
     Color tint(1.0f, 1.0f, 1.0f, 1.0f);
     const float a = alpha.value;

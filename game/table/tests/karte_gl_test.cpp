@@ -12,6 +12,7 @@
 #include "engine/core/gob_file.h"
 #include "engine/core/ref.h"
 #include "engine/resources/effects/effect_manager.h"
+#include "engine/resources/sprites/d3dx_sprite.h"
 #include "engine/resources/sprites/engine_sprites.h"
 #include "engine/resources/textures/texture_2d.h"
 #include "engine/resources/textures/texture_manager.h"
@@ -19,6 +20,7 @@
 #include "game/table/render/render_list.h"
 #include "game/table/style/kartenset.h"
 #include "game/table/style/style.h"
+#include "platform/gfx/sprite.h"
 #include "platform/os/folders.h"
 #include "testing/gl_engine_device.h"
 
@@ -117,6 +119,65 @@ TEST_F(KarteGlTest, ShadowFaceAndMarkOnScreen) {
     EXPECT_EQ(at(115, 75), 0xFFFFFFFFu) << "the face over its shadow";
     EXPECT_EQ(at(85, 135), KARTE_GL_BLUE);
     EXPECT_EQ(at(60, 60), KARTE_GL_BLUE);
+}
+
+TEST_F(KarteGlTest, APartialFrameDrawsACardOnlyWhereItsClipCanReachIt) {
+    // Through the GUI's sprite, as the table's window draws its cards. A
+    // frame redrawing a part away from the card and its shadow queues none
+    // of it; one reaching the face, the shadow or a turned corner draws
+    // there what a whole frame draws.
+    Orvo::D3DXSprite gui(&Orvo::D3DInterface::getInstance());
+    ASSERT_TRUE(gui.init());
+    auto c = card(3, Vector2(100.0f, 100.0f));  // 80..120 x 70..130, shadow 90..130 x 80..140
+    const auto drawn = [&](const gfx::Rect* clip, size_t* queued) {
+        device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER | gfx::CLEAR_STENCIL, KARTE_GL_BLUE, 1.0f, 0);
+        device->setFrameClip(clip);
+        EXPECT_TRUE(gui.Begin(Orvo::D3DXSPRITE_ALPHABLEND));
+        Solitaire::RenderParams params(&gui, nullptr);
+        c->draw(params);
+        if (queued) *queued = (*gui.getD3DXSprite())->queuedCount();
+        gui.End();
+        device->setFrameClip(nullptr);
+        std::vector<uint32_t> p;
+        EXPECT_EQ(device->readPixels(*device->getBackBuffer(), p), 0);
+        return p;
+    };
+    struct Case {
+        const char* what;
+        float degrees;
+        gfx::Rect clip;
+        bool queued, paints;
+    };
+    const Case cases[] = {
+        {"on the face", 0.0f, {110, 100, 118, 108}, true, true},
+        {"on the shadow alone", 0.0f, {122, 132, 134, 146}, true, true},
+        {"beside the shadow", 0.0f, {132, 60, 150, 150}, true, false},  // near enough to be queued and thrown away
+        {"right of it", 0.0f, {160, 60, 200, 140}, false, false},
+        {"above it", 0.0f, {60, 0, 140, 40}, false, false},
+        {"left of it, below", 0.0f, {0, 160, 40, 200}, false, false},
+        {"a turned corner", 45.0f, {132, 96, 140, 104}, true, true},
+        {"past the turned card", 45.0f, {170, 90, 190, 110}, false, false},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        c->setRotation(t.degrees, 0.0f, 0.0f, false);
+        const std::vector<uint32_t> whole = drawn(nullptr, nullptr);
+        size_t queued = 0;
+        const std::vector<uint32_t> part = drawn(&t.clip, &queued);
+        EXPECT_EQ(queued != 0, t.queued) << queued << " quads queued";
+        ASSERT_EQ(part.size(), whole.size());
+        size_t differing = 0, painted = 0;
+        for (uint32_t y = 0; y < 480; ++y)
+            for (uint32_t x = 0; x < KARTE_GL_WIDTH; ++x) {
+                const bool inside = int32_t(x) >= t.clip.left && int32_t(x) < t.clip.right &&
+                                    int32_t(y) >= t.clip.top && int32_t(y) < t.clip.bottom;
+                const size_t i = size_t(y) * KARTE_GL_WIDTH + x;
+                if (part[i] != (inside ? whole[i] : KARTE_GL_BLUE)) ++differing;
+                if (inside && whole[i] != KARTE_GL_BLUE) ++painted;
+            }
+        EXPECT_EQ(differing, 0u);
+        EXPECT_EQ(painted != 0, t.paints) << painted << " pixels of the card in the clip";
+    }
 }
 
 TEST_F(KarteGlTest, PixelPickOnTheFaceTexels) {

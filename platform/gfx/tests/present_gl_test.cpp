@@ -186,6 +186,37 @@ TEST_F(PresentTest, PartialFramesLeaveTheWindowShowingTheBackBuffer) {
     }
 }
 
+TEST_F(PresentTest, FramesAfterAPresentDrawThroughTheFramebufferAsItWas) {
+    // A present copies through framebuffers of its own: the frames after it
+    // draw into the back buffer without its attachments given again.
+    const Rect clips[] = {{40, 2, 60, 12}, {30, 14, 34, 18}, {2, 20, 12, 30}};
+    const uint32_t colors[] = {0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u};
+    for (std::optional<size_t> buffers : {std::optional<size_t>{}, std::optional<size_t>{1}}) {
+        SCOPED_TRACE(buffers ? "one buffer kept" : "offscreen");
+        makeDevice(buffers);
+        fullFrame(0xFF204060u);
+        const uint64_t attached = device->framebufferAttachCount();
+        EXPECT_GE(attached, 1u);
+        for (size_t i = 0; i < std::size(clips); ++i) {
+            partialFrame(clips[i], colors[i]);
+            EXPECT_EQ(pixel(uint32_t(clips[i].left + 1), uint32_t(clips[i].bottom - 1)) & 0xFFFFFF,
+                      colors[i] & 0xFFFFFF)
+                << "partial frame " << i;
+            expectWindowShowsBackBuffer("partial frame");
+        }
+        EXPECT_EQ(device->framebufferAttachCount(), attached);
+        // Another target and back: attached anew each time.
+        std::shared_ptr<Surface> other;
+        ASSERT_EQ(device->createRenderTarget(8, 8, FMT_X8R8G8B8, other), RESULT_OK);
+        device->setRenderTarget(0, other);
+        device->clear(0, nullptr, CLEAR_TARGET, 0xFF101010u, 1.0f, 0);
+        device->setRenderTarget(0, device->getBackBuffer());
+        fullFrame(0xFF604020u);
+        EXPECT_EQ(device->framebufferAttachCount(), attached + 2);
+        expectWindowShowsBackBuffer("full frame after another target");
+    }
+}
+
 TEST_F(PresentTest, EachWriteIntoTheBackBufferCountsWhereItReaches) {
     makeDevice(1);
     struct Case {
