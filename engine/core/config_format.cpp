@@ -1409,7 +1409,7 @@ bool readConfigFile(XMLNode& node, File& file, const std::wstring& fileName) {
     const std::size_t size = file.getSize();
     ReadingRoom room(size);
     if (!file.readWhole(room.as<void>())) return false;
-    return readConfigBytes(node, room.as<const uint8_t>(), size, fileName, true);
+    return readConfigBytes(node, room.as<const uint8_t>(), size, fileName, false);
 }
 
 // The token form of one tag's text: the name (up to the first blank), then
