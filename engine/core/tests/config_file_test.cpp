@@ -115,6 +115,52 @@ std::wstring configFileDumpWithLines(const XMLNode& node) {
     return out + L"}";
 }
 
+// Large files are mapped rather than read: an archive's entry of either
+// parity of offset, and a plain file, read as their text does, and the
+// same file read again after it was replaced reads its new bytes.
+TEST_F(ConfigFileTest, LargeFilesReadAlikeWhereverTheyLie) {
+    std::wstring text = L"<?xml version=\"1.0\"?>\n<ROOT>\n";
+    for (int i = 0; i < 40000; ++i) {
+        text += L"\t<!-- " + std::to_wstring(i) + L" -->\n\t<ITEM ID=\"" + std::to_wstring(i) +
+                L"\" N=\"\xD83D\xDE00\">\"|a b|\"</ITEM>\n";
+    }
+    text += L"</ROOT>\n";
+    XMLNode fromText;
+    ASSERT_TRUE(loadConfigText(fromText, text));
+    const std::wstring expected = configFileDumpWithLines(fromText);
+    ASSERT_GT(utf16File(text).size(), std::size_t(4) << 20);
+    bool oddOffset = false;
+    for (const std::size_t pad : {1, 2, 4097}) {
+        std::string archive;
+        std::wstring error;
+        ASSERT_TRUE(gob::buildArchive({{L"data\\pad.bin", std::string(pad, 'x')}, {L"data\\big.cfg", utf16File(text)}},
+                                      archive, error));
+        folder.write("work/big.gob", archive);
+        auto* source = new GOBFile(L"BIG", L"big.gob", 0);
+        GOBOrder order;
+        order.setSources({source});
+        File big(L"big");
+        ASSERT_TRUE(big.open(L"data\\big.cfg", &order));
+        oddOffset = oddOffset || big.getStart() % 2 != 0;
+        getMemoryFileList() = {&big};
+        XMLNode fromArchive;
+        ASSERT_TRUE(loadConfig(fromArchive, L"big", CONFIG_SOURCE_MEMORY_FILE)) << pad;
+        EXPECT_EQ(configFileDumpWithLines(fromArchive), expected) << pad;
+        getMemoryFileList().clear();
+        big.close();
+        source->release();
+    }
+    EXPECT_TRUE(oddOffset);
+    folder.write("work/data/big.cfg", utf16File(text));
+    XMLNode fromDisk;
+    ASSERT_TRUE(loadConfig(fromDisk, L"data\\big.cfg", CONFIG_SOURCE_FILE));
+    EXPECT_EQ(configFileDumpWithLines(fromDisk), expected);
+    folder.write("work/data/big.cfg", utf16File(L"<OTHER/>" + std::wstring(std::size_t(3) << 20, L' ')));
+    XMLNode replaced;
+    ASSERT_TRUE(loadConfig(replaced, L"data\\big.cfg", CONFIG_SOURCE_FILE));
+    EXPECT_EQ(configFileDumpWithLines(replaced), L"OTHER@1{}");
+}
+
 // Text given from memory is read in place between its comments; a file's
 // text is cut inside its own copy. Both must give the same tree and lines,
 // also where a comment splits a tag or a value.
