@@ -82,9 +82,17 @@ std::size_t findUnit(ConfigView<Char> in, Char c, std::size_t pos) {
         // Four steps at once while none holds c: the searches run over
         // whole texts for the rare marks of comments and declarations.
         for (; pos + 32 <= n; pos += 32) {
-            Units units[4];
-            std::memcpy(units, in.data() + pos, sizeof(units));
-            const Units any = (units[0] == lanes) | (units[1] == lanes) | (units[2] == lanes) | (units[3] == lanes);
+            // Four loads of their own: one array of four went through the
+            // stack.
+            Units first;
+            Units second;
+            Units third;
+            Units fourth;
+            std::memcpy(&first, in.data() + pos, sizeof(first));
+            std::memcpy(&second, in.data() + pos + 8, sizeof(second));
+            std::memcpy(&third, in.data() + pos + 16, sizeof(third));
+            std::memcpy(&fourth, in.data() + pos + 24, sizeof(fourth));
+            const Units any = (first == lanes) | (second == lanes) | (third == lanes) | (fourth == lanes);
             uint64_t hits[2];
             std::memcpy(hits, &any, sizeof(hits));
             if ((hits[0] | hits[1]) != 0) break;
