@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/core/config_format.h"
 #include "engine/core/logger.h"
@@ -24,9 +25,11 @@ inline std::wstring textOf(const uint8_t* data, std::size_t size) {
     return text;
 }
 
-// The configuration tree of the bytes; false when they hold no root tag.
+// The configuration tree of the bytes, read as a file of them is read
+// (UTF-16LE units where they lie after the mark); false when they hold no
+// root tag.
 inline bool parseTree(const uint8_t* data, std::size_t size, Orvo::XMLNode& root) {
-    return Orvo::loadConfigText(root, textOf(data, size));
+    return Orvo::loadConfigBytes(root, std::string_view(reinterpret_cast<const char*>(data), size));
 }
 
 // Log lines of refused input would fill the fuzzer's output; the readers

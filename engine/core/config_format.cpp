@@ -14,6 +14,8 @@
 #include <ostream>
 
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/core/file.h"
 #include "engine/core/file_system.h"
@@ -34,10 +36,11 @@ struct CutLines {
     uint32_t lines;
 };
 
-// The reader takes the wide text (from files and code) and UTF-8 (decoded
-// a name or value at a time, straight into the tree's text). Everything it
-// looks for is ASCII, which UTF-8 never uses inside a longer sequence, so
-// both read the same tokens from the same text.
+// The reader takes the wide text (from code and 8-bit files), UTF-8
+// (decoded a name or value at a time, straight into the tree's text) and
+// the UTF-16 units of a file where they lie (widened a name or value at a
+// time). Everything it looks for is ASCII, which UTF-8 never uses inside a
+// longer sequence, so all read the same tokens from the same text.
 template <class Char>
 using ConfigView = std::basic_string_view<Char>;
 
@@ -53,6 +56,14 @@ struct ConfigMarks<wchar_t> {
 };
 
 template <>
+struct ConfigMarks<char16_t> {
+    static constexpr std::u16string_view DECLARATION = u"<?xml";
+    static constexpr std::u16string_view DECLARATION_END = u"?>";
+    static constexpr std::u16string_view COMMENT = u"<!--";
+    static constexpr std::u16string_view COMMENT_END = u"-->";
+};
+
+template <>
 struct ConfigMarks<char> {
     static constexpr std::string_view DECLARATION = "<?xml";
     static constexpr std::string_view DECLARATION_END = "?>";
@@ -60,13 +71,73 @@ struct ConfigMarks<char> {
     static constexpr std::string_view COMMENT_END = "-->";
 };
 
+// The first c in `in` at or after pos, npos when none. The library's
+// search goes a unit at a time for UTF-16 (memchr and wmemchr serve the
+// others): it goes eight units a step here, in the compiler's vector form.
+template <class Char>
+std::size_t findUnit(ConfigView<Char> in, Char c, std::size_t pos) {
+    if constexpr (std::is_same_v<Char, char16_t> && std::endian::native == std::endian::little) {
+        using Units = int16_t __attribute__((vector_size(16)));
+        const std::size_t n = in.size();
+        const Units lanes = Units{} + static_cast<int16_t>(c);
+        // Four steps at once while none holds c: the searches run over
+        // whole texts for the rare marks of comments and declarations.
+        for (; pos + 32 <= n; pos += 32) {
+            // Four loads of their own: one array of four went through the
+            // stack.
+            Units first;
+            Units second;
+            Units third;
+            Units fourth;
+            std::memcpy(&first, in.data() + pos, sizeof(first));
+            std::memcpy(&second, in.data() + pos + 8, sizeof(second));
+            std::memcpy(&third, in.data() + pos + 16, sizeof(third));
+            std::memcpy(&fourth, in.data() + pos + 24, sizeof(fourth));
+            const Units any = (first == lanes) | (second == lanes) | (third == lanes) | (fourth == lanes);
+            uint64_t hits[2];
+            std::memcpy(hits, &any, sizeof(hits));
+            if ((hits[0] | hits[1]) != 0) break;
+        }
+        for (; pos + 8 <= n; pos += 8) {
+            Units units;
+            std::memcpy(&units, in.data() + pos, sizeof(units));
+            uint64_t hits[2];
+            const Units equal = units == lanes;
+            std::memcpy(hits, &equal, sizeof(hits));
+            if ((hits[0] | hits[1]) != 0) {
+                return pos + (hits[0] != 0 ? static_cast<std::size_t>(std::countr_zero(hits[0])) / 16
+                                           : 4 + static_cast<std::size_t>(std::countr_zero(hits[1])) / 16);
+            }
+        }
+        for (; pos < n; ++pos) {
+            if (in[pos] == c) return pos;
+        }
+        return ConfigView<Char>::npos;
+    } else {
+        return in.find(c, pos);
+    }
+}
+
+// The first `mark` in `in` at or after pos, npos when none.
+template <class Char>
+std::size_t findMark(ConfigView<Char> in, ConfigView<Char> mark, std::size_t pos) {
+    if constexpr (std::is_same_v<Char, char16_t>) {
+        for (;; ++pos) {
+            pos = findUnit<Char>(in, mark.front(), pos);
+            if (pos == ConfigView<Char>::npos || in.substr(pos).starts_with(mark)) return pos;
+        }
+    } else {
+        return in.find(mark, pos);
+    }
+}
+
 // The first opener ("<!--" or "<?xml") at or after pos. Its second
 // character is far rarer in the data than its '<', so that is what the
 // search looks for.
 template <class Char>
 std::size_t findOpener(ConfigView<Char> in, std::size_t pos, ConfigView<Char> open) {
     for (std::size_t at = pos + 1;;) {
-        const std::size_t second = in.find(open[1], at);
+        const std::size_t second = findUnit<Char>(in, open[1], at);
         if (second == ConfigView<Char>::npos) return second;
         if (in[second - 1] == open[0] && in.substr(second - 1, open.size()) == open) return second - 1;
         at = second + 1;
@@ -195,7 +266,7 @@ void cutSpans(const Char* inData, std::size_t n, ConfigView<Char> open, ConfigVi
             }
         }
         if (closeEnd == NONE) {
-            const std::size_t found = in.find(close, pos);
+            const std::size_t found = findMark<Char>(in, close, pos);
             if (found != NONE) closeEnd = found + close.size();
         }
         out.dropLast(open.size());
@@ -243,7 +314,7 @@ void cutConfig(std::type_identity_t<ConfigView<Char>> original, CutText<Char>& r
     ConfigView<Char> rest = original;
     uint32_t leadingLines = 0;
     while (rest.starts_with(Marks::DECLARATION)) {
-        const std::size_t close = rest.find(Marks::DECLARATION_END, 5);
+        const std::size_t close = findMark<Char>(rest, Marks::DECLARATION_END, 5);
         const std::size_t end = close == NONE ? rest.size() : close + 2;
         leadingLines += countLineBreaks(rest.data(), end);
         rest.remove_prefix(end);
@@ -398,6 +469,44 @@ uint32_t countLineBreaks(const char* text, std::size_t n) {
     return static_cast<uint32_t>(count);
 }
 
+// The same in UTF-16 units: eight a step in the compiler's vector form,
+// each lane counting its hits (up to 4096 steps, then the lanes are added
+// up), the last up to seven units in one step over the span's end.
+uint32_t countLineBreaks(const char16_t* text, std::size_t n) {
+    std::size_t i = 0;
+    std::size_t count = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        using Units = int16_t __attribute__((vector_size(16)));
+        // Loaded from `k` on: the last k lanes set.
+        alignas(16) static constexpr int16_t LAST_LANES[16] = {0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1};
+        while (i + 8 <= n) {
+            Units lanes = {};
+            const std::size_t stop = std::min(n - 7, i + 8 * 4096);
+            for (; i < stop; i += 8) {
+                Units units;
+                std::memcpy(&units, text + i, sizeof(units));
+                lanes -= units == static_cast<int16_t>(u'\n');
+            }
+            if (i < n && n - i < 8) {
+                Units units;
+                Units last;
+                std::memcpy(&units, text + n - 8, sizeof(units));
+                std::memcpy(&last, LAST_LANES + (n - i), sizeof(last));
+                lanes -= (units == static_cast<int16_t>(u'\n')) & last;
+                i = n;
+            }
+            // Each lane holds 0 to 4097: pairs of lanes added, then the
+            // four sums by one multiplication.
+            uint64_t halves[2];
+            std::memcpy(halves, &lanes, sizeof(halves));
+            const uint64_t sums = halves[0] + halves[1];
+            count += static_cast<std::size_t>((sums * 0x0001'0001'0001'0001ull) >> 48);
+        }
+    }
+    for (; i < n; ++i) count += text[i] == u'\n' ? 1 : 0;
+    return static_cast<uint32_t>(count);
+}
+
 // The pass over a tag looks at four characters at a time in the same
 // vector form, where wchar_t is four bytes of a little-endian processor
 // (plain code elsewhere and for the last characters of a text).
@@ -434,6 +543,17 @@ template <class Char>
             const uint64_t zero = (x - 0x0101'0101'0101'0101ull) & ~x & 0x8080'8080'8080'8080ull;
             if (zero != 0) return from + static_cast<std::size_t>(std::countr_zero(zero)) / 8;
         }
+    } else if constexpr (std::is_same_v<Char, char16_t> && std::endian::native == std::endian::little) {
+        // UTF-16 goes four units a step the same way.
+        constexpr uint64_t ONES = 0x0001'0001'0001'0001ull;
+        const uint64_t pattern = ONES * static_cast<uint16_t>(c);
+        for (; from + 4 <= to; from += 4) {
+            uint64_t word;
+            std::memcpy(&word, p + from, 8);
+            const uint64_t x = word ^ pattern;
+            const uint64_t zero = (x - ONES) & ~x & 0x8000'8000'8000'8000ull;
+            if (zero != 0) return from + static_cast<std::size_t>(std::countr_zero(zero)) / 16;
+        }
     }
     while (from < to && p[from] != c) ++from;
     return from;
@@ -454,6 +574,17 @@ template <class Char>
             // The lowest zero byte of either is marked exactly.
             const uint64_t zero = ((lt - ONES) & ~lt & TOPS) | ((quote - ONES) & ~quote & TOPS);
             if (zero != 0) return from + static_cast<std::size_t>(std::countr_zero(zero)) / 8;
+        }
+    } else if constexpr (std::is_same_v<Char, char16_t> && std::endian::native == std::endian::little) {
+        constexpr uint64_t ONES = 0x0001'0001'0001'0001ull;
+        constexpr uint64_t TOPS = 0x8000'8000'8000'8000ull;
+        for (; from + 4 <= to; from += 4) {
+            uint64_t word;
+            std::memcpy(&word, p + from, 8);
+            const uint64_t lt = word ^ (ONES * '<');
+            const uint64_t quote = word ^ (ONES * '"');
+            const uint64_t zero = ((lt - ONES) & ~lt & TOPS) | ((quote - ONES) & ~quote & TOPS);
+            if (zero != 0) return from + static_cast<std::size_t>(std::countr_zero(zero)) / 16;
         }
     }
     while (from < to && p[from] != Char('<') && p[from] != Char('"')) ++from;
@@ -509,6 +640,27 @@ std::size_t configFindTagEnd(const char* p, std::size_t from, std::size_t to, st
     return from;
 }
 
+// The same over UTF-16 units, eight at a time.
+std::size_t configFindTagEnd(const char16_t* p, std::size_t from, std::size_t to, std::size_t& equals) {
+    equals = CONFIG_EQUALS_UNCOUNTED;
+    if constexpr (std::endian::native == std::endian::little) {
+        using Units = int16_t __attribute__((vector_size(16)));
+        for (; from + 8 <= to; from += 8) {
+            Units units;
+            std::memcpy(&units, p + from, sizeof(units));
+            uint64_t ends[2];
+            const Units hits = units == static_cast<int16_t>(u'>');
+            std::memcpy(ends, &hits, sizeof(ends));
+            if ((ends[0] | ends[1]) != 0) {
+                return from + (ends[0] != 0 ? static_cast<std::size_t>(std::countr_zero(ends[0])) / 16
+                                            : 4 + static_cast<std::size_t>(std::countr_zero(ends[1])) / 16);
+            }
+        }
+    }
+    while (from < to && p[from] != u'>') ++from;
+    return from;
+}
+
 // The '=' in p[from, to).
 template <class Char>
 std::size_t configCountEquals(const Char* p, std::size_t from, std::size_t to) {
@@ -555,6 +707,15 @@ std::size_t configCountEquals(const char* p, std::size_t from, std::size_t to) {
 // UTF-8 token is compared as it decodes.
 bool isCloserOf(std::wstring_view text, std::wstring_view name) {
     return text.size() == name.size() + 1 && text.front() == L'/' && text.substr(1) == name;
+}
+
+// A unit is the character of its place.
+bool isCloserOf(std::u16string_view text, std::wstring_view name) {
+    if (text.size() != name.size() + 1 || text.front() != u'/') return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (static_cast<wchar_t>(text[i + 1]) != name[i]) return false;
+    }
+    return true;
 }
 
 bool isCloserOf(std::string_view text, std::wstring_view name) {
@@ -1081,6 +1242,8 @@ private:
     XMLText makeNewName(View name) {
         if constexpr (std::is_same_v<Char, char>) {
             return text_writer_.makeUtf8Name(name, readableOf(name));
+        } else if constexpr (std::is_same_v<Char, char16_t>) {
+            return text_writer_.makeUtf16Name(name);
         } else {
             return text_writer_.makeName(name);
         }
@@ -1089,6 +1252,8 @@ private:
     XMLText makeText(View text) {
         if constexpr (std::is_same_v<Char, char>) {
             return text_writer_.makeUtf8(text, readableOf(text));
+        } else if constexpr (std::is_same_v<Char, char16_t>) {
+            return text_writer_.makeUtf16(text, readableOf(text));
         } else {
             return text_writer_.make(text);
         }
@@ -1227,17 +1392,16 @@ bool readConfigText(XMLNode& node, std::wstring_view text, const std::wstring& f
     return readConfigTextOf<wchar_t>(node, text, fileName, writable);
 }
 
-// Room for the wide text of one reading, which the reader may overwrite and
-// which goes when the reading ends. A large text (a few MB of characters)
-// would come from a fresh mapping of the heap every time, and on the first
-// write each of its 4 KB pages costs the kernel a fault: for a 10 MB file
-// far more than the reading itself. Such room is mapped here with huge pages
-// asked for, where the kernel grants them, which cuts the faults to one per
-// 2 MB.
+// Room for a file's bytes (and, for 8-bit text, its wide text) during one
+// reading, which the reader may overwrite and which goes when the reading
+// ends. A large file (a few MB) would come from a fresh mapping of the heap
+// every time, and on the first write each of its 4 KB pages costs the
+// kernel a fault: for a 10 MB file far more than the reading itself. Such
+// room is mapped here with huge pages asked for, where the kernel grants
+// them, which cuts the faults to one per 2 MB.
 class ReadingRoom {
 public:
-    explicit ReadingRoom(std::size_t chars) {
-        const std::size_t bytes = chars * sizeof(wchar_t);
+    explicit ReadingRoom(std::size_t bytes) {
         if (bytes >= LARGE) {
             mappedBytes_ = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
             void* mapped = ::mmap(nullptr, mappedBytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -1245,12 +1409,13 @@ public:
 #ifdef MADV_HUGEPAGE
                 ::madvise(mapped, mappedBytes_, MADV_HUGEPAGE);
 #endif
-                data_ = static_cast<wchar_t*>(mapped);
+                data_ = mapped;
                 return;
             }
             mappedBytes_ = 0;
         }
-        heap_ = std::make_unique_for_overwrite<wchar_t[]>(chars == 0 ? 1 : chars);
+        // Words: the room's start suits any character type.
+        heap_ = std::make_unique_for_overwrite<uint64_t[]>(bytes / 8 + 1);
         data_ = heap_.get();
     }
     ReadingRoom(const ReadingRoom&) = delete;
@@ -1258,25 +1423,112 @@ public:
     ~ReadingRoom() {
         if (mappedBytes_ != 0) ::munmap(data_, mappedBytes_);
     }
-    wchar_t* data() const { return data_; }
+    template <class T>
+    T* as() const {
+        return static_cast<T*>(data_);
+    }
 
 private:
     static constexpr std::size_t LARGE = std::size_t(4) << 20;
     static constexpr std::size_t HUGE_PAGE = std::size_t(2) << 20;
-    std::unique_ptr<wchar_t[]> heap_;
-    wchar_t* data_ = nullptr;
+    std::unique_ptr<uint64_t[]> heap_;
+    void* data_ = nullptr;
     std::size_t mappedBytes_ = 0;
 };
 
-// The file's text, read into a buffer the reader may then overwrite; an
-// unreadable file reads as empty text.
+// Whether a file's bytes start with the UTF-16LE mark.
+bool isUtf16Marked(const uint8_t* bytes, std::size_t size) { return size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE; }
+
+// A file's bytes read as File::readText makes them into text. UTF-16LE is
+// read as units where it lies, each unit a character of the tree's text,
+// without the mark: it stands before the first tag and is no part of any
+// mark the reader looks for, so the text reads the same without it. 8-bit
+// text is widened first, a character a byte. `writable`: the bytes are the
+// reader's to overwrite (they must lie on a 2-byte boundary then).
+bool readConfigBytes(XMLNode& node, const uint8_t* bytes, std::size_t size, const std::wstring& fileName,
+                     bool writable) {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (isUtf16Marked(bytes, size)) {
+            const std::size_t units = size / 2 - 1;  // an odd last byte is dropped
+            if (writable || reinterpret_cast<uintptr_t>(bytes) % alignof(char16_t) == 0) {
+                // The bytes are read in place; the pointer goes through
+                // void*, as the room was filled by the file's read.
+                const auto* text = static_cast<const char16_t*>(static_cast<const void*>(bytes)) + 1;
+                return readConfigTextOf<char16_t>(node, std::u16string_view(text, units), fileName,
+                                                  writable ? const_cast<char16_t*>(text) : nullptr);
+            }
+            std::u16string aligned(units, u'\0');
+            std::memcpy(aligned.data(), bytes + 2, 2 * units);
+            return readConfigTextOf<char16_t>(node, aligned, fileName, aligned.data());
+        }
+    }
+    if (isUtf16Marked(bytes, size)) {
+        std::wstring text = decodeConfigBytes(std::string_view(reinterpret_cast<const char*>(bytes), size));
+        return readConfigText(node, text, fileName, text.data());
+    }
+    ReadingRoom wide(size * sizeof(wchar_t));
+    wchar_t* text = wide.as<wchar_t>();
+    std::copy(bytes, bytes + size, text);
+    return readConfigText(node, std::wstring_view(text, size), fileName, text);
+}
+
+// A large file's bytes mapped where the kernel keeps them, read-only: the
+// reader reads UTF-16 where it lies, so the copy into room of its own (a
+// tenth of the reading of a large file) is saved. Empty when the mapping
+// fails; the file is then read as any other.
+class FileMapping {
+public:
+    explicit FileMapping(const File& file) {
+        const int descriptor = file.duplicateDescriptor();
+        if (descriptor < 0) return;
+        const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        const auto start = static_cast<std::size_t>(file.getStart());
+        const std::size_t skip = start % page;
+        const std::size_t size = file.getSize();
+        struct stat info {};
+        // The bytes must all lie in the file: touching a page past its end
+        // would stop the program.
+        if (::fstat(descriptor, &info) == 0 && static_cast<std::size_t>(info.st_size) >= start + size) {
+            void* mapped = ::mmap(nullptr, size + skip, PROT_READ, MAP_PRIVATE | MAP_POPULATE, descriptor,
+                                  static_cast<off_t>(start - skip));
+            if (mapped != MAP_FAILED) {
+                mapped_ = mapped;
+                mappedBytes_ = size + skip;
+                bytes_ = static_cast<const uint8_t*>(mapped) + skip;
+            }
+        }
+        ::close(descriptor);
+    }
+    FileMapping(const FileMapping&) = delete;
+    FileMapping& operator=(const FileMapping&) = delete;
+    ~FileMapping() {
+        if (mapped_) ::munmap(mapped_, mappedBytes_);
+    }
+    const uint8_t* bytes() const { return bytes_; }
+
+private:
+    void* mapped_ = nullptr;
+    std::size_t mappedBytes_ = 0;
+    const uint8_t* bytes_ = nullptr;
+};
+
+// Files from this size on are mapped rather than read: below it the copy
+// goes to heap room that earlier readings left warm, which costs less than
+// mapping the file's pages and taking them down again (a 2 MB file read
+// 2-4 % slower mapped); from it on the room would be a fresh mapping too.
+constexpr std::size_t CONFIG_MAPPED_FILE = std::size_t(4) << 20;
+
+// The file's bytes, mapped or read into room of the reading's own; an
+// unreadable file reads nothing.
 bool readConfigFile(XMLNode& node, File& file, const std::wstring& fileName) {
-    std::optional<ReadingRoom> rooms[2];
-    std::size_t used = 0;
-    wchar_t* text = nullptr;
-    std::size_t length = 0;
-    file.readText([&](std::size_t chars) { return rooms[used++].emplace(chars).data(); }, text, length);
-    return readConfigText(node, std::wstring_view(text, length), fileName, text);
+    const std::size_t size = file.getSize();
+    if (size >= CONFIG_MAPPED_FILE) {
+        const FileMapping mapping(file);
+        if (mapping.bytes()) return readConfigBytes(node, mapping.bytes(), size, fileName, false);
+    }
+    ReadingRoom room(size);
+    if (!file.readWhole(room.as<void>())) return false;
+    return readConfigBytes(node, room.as<const uint8_t>(), size, fileName, false);
 }
 
 // The token form of one tag's text: the name (up to the first blank), then
@@ -1581,6 +1833,10 @@ bool loadConfigUtf8Text(XMLNode& node, std::string_view utf8) {
     // Read where it lies: each name and value is decoded into the tree's
     // text as it is taken, with no wide copy of the whole text.
     return readConfigTextOf<char>(node, utf8, {}, nullptr);
+}
+
+bool loadConfigBytes(XMLNode& node, std::string_view bytes) {
+    return readConfigBytes(node, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), {}, false);
 }
 
 std::wstring decodeConfigBytes(std::string_view bytes) {

@@ -36,6 +36,10 @@ bool loadConfigText(XMLNode& node, const std::wstring& text);
 // each name and value decoded as it is taken.
 bool loadConfigUtf8Text(XMLNode& node, std::string_view utf8);
 
+// Reads a file's bytes as loadConfig reads the file (the text
+// decodeConfigBytes makes of them), with no file name.
+bool loadConfigBytes(XMLNode& node, std::string_view bytes);
+
 // Text from a file's bytes as the file reader makes it: UTF-16LE units when
 // they start with FF FE (the mark stays as the first character), otherwise
 // one character per byte with the byte's code.

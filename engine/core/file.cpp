@@ -163,6 +163,7 @@ bool File::readRange(int64_t offset, void* buffer, std::size_t size) const {
 }
 
 bool File::readWhole(void* buffer) {
+    if (!isOpen()) return false;
     const std::size_t size = getSize();
     if (!readRange(start_, buffer, size)) {
         // The file shrank since it was opened, or the device failed: never

@@ -40,6 +40,10 @@ public:
     bool readAll(std::vector<uint8_t>& data);
     // The same as a new array that the caller owns.
     bool readAll(std::unique_ptr<uint8_t[]>& data, uint32_t& size);
+    // The whole file into buffer (getSize() bytes, room the caller made),
+    // noting its mark; logs and returns false on a short read. Not open
+    // reads nothing and is false.
+    bool readWhole(void* buffer);
     // A descriptor of its own, for reading the file a little at a time
     // where it lies (pread from getStart(), getSize() bytes), so that a large
     // file used in pieces (streamed music) sits neither in the heap nor
@@ -76,9 +80,6 @@ private:
     bool openPlain(const std::wstring& name);
     bool openInArchive(GOBFile& archive, const std::wstring& name);
     bool readRange(int64_t offset, void* buffer, std::size_t size) const;
-    // The whole file into buffer (getSize() bytes), noting its mark; logs and
-    // returns false on a short read.
-    bool readWhole(void* buffer);
     // Room in wide characters that readText needs for the file's bytes.
     std::size_t textRoom() const;
     // Reads the file into the last bytes of room wide characters at text and

@@ -445,6 +445,45 @@ XMLText XMLTextWriter::makeUtf8Name(std::string_view name, std::size_t readable)
     return makeName(wide);
 }
 
+XMLText XMLTextWriter::makeUtf16Placed(std::u16string_view text, std::size_t readable) {
+    if (text.empty()) return XMLText();
+    const std::size_t n = text.size();
+    const std::size_t bytes = xmlTextBlockBytes(n);
+    if (ORVO_XML_TEXT_BYPASS || bytes > XML_TEXT_LARGEST_IN_PAGE) {
+        return XMLText(std::wstring_view(std::wstring(text.begin(), text.end())));
+    }
+    // As makeUtf8Placed: whole steps where they can be read, their last
+    // characters past the text's overwritten by the next block.
+    const std::size_t steps = (n + UNIT_STEP - 1) / UNIT_STEP * UNIT_STEP;
+    const bool stepped = XML_TEXT_WIDE_STEPS && readable >= steps;
+    char* room = roomFor(stepped ? xmlTextBlockBytes(steps) : bytes);
+    auto* block = new (room) XMLTextBlock{static_cast<uint32_t>(n) | XML_TEXT_IN_PAGE, {page_->used}};
+    wchar_t* chars = xmlTextChars(block);
+    std::size_t i = 0;
+    if (stepped) {
+        for (; i < n; i += UNIT_STEP) xmlTextWidenUnitsStep(text.data() + i, chars + i);
+    } else {
+        for (; i + UNIT_STEP <= n; i += UNIT_STEP) xmlTextWidenUnitsStep(text.data() + i, chars + i);
+        for (; i < n; ++i) chars[i] = static_cast<wchar_t>(text[i]);
+    }
+    chars[n] = L'\0';
+    page_->used += static_cast<uint32_t>(bytes);
+    --reserved_;
+    return XMLText::adopt(block);
+}
+
+XMLText XMLTextWriter::makeUtf16Name(std::u16string_view name) {
+    // Widened on the stack first, as makeUtf8Name does.
+    constexpr std::size_t SHORT_NAME = 64;
+    if (name.size() <= SHORT_NAME) {
+        wchar_t wide[SHORT_NAME];
+        for (std::size_t i = 0; i < name.size(); ++i) wide[i] = static_cast<wchar_t>(name[i]);
+        return makeName(std::wstring_view(wide, name.size()));
+    }
+    const std::wstring wide(name.begin(), name.end());
+    return makeName(wide);
+}
+
 XMLText XMLTextWriter::makeName(std::wstring_view name) {
     // Under the sanitizer each name keeps a block of its own, so that a use
     // of one after its node is gone is caught even while equal names live.

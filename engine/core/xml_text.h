@@ -351,6 +351,22 @@ inline void xmlTextWidenStep(const uint64_t words[2], wchar_t* to) noexcept {
     }
 }
 
+// Widens eight UTF-16 units into eight characters at `to`, each unit a
+// character of its own (a surrogate stays a unit of the pair), in the
+// compiler's vector form. Only where XML_TEXT_WIDE_STEPS holds.
+inline void xmlTextWidenUnitsStep(const char16_t* from, wchar_t* to) noexcept {
+    if constexpr (XML_TEXT_WIDE_STEPS) {
+        using Units = uint16_t __attribute__((vector_size(16)));
+        using Wide = uint32_t __attribute__((vector_size(32)));
+        Units units;
+        std::memcpy(&units, from, sizeof(units));
+        const Wide wide = __builtin_convertvector(units, Wide);
+        std::memcpy(to, &wide, sizeof(wide));
+    } else {
+        for (std::size_t i = 0; i < 8; ++i) to[i] = static_cast<wchar_t>(from[i]);
+    }
+}
+
 // Places the text of one reading into shared pages: each text takes the
 // next bytes of the current page, and a name gets the block kept for it
 // (names up to 64 characters, while the kept names hold fewer than 256 K
@@ -377,8 +393,19 @@ public:
         if (XMLTextBlock* block = placeAsciiSteps<2>(text, readable)) return XMLText::adopt(block);
         return makeUtf8Placed(text, readable);
     }
+    // The same from UTF-16 units (a file's text where it lies), where
+    // `readable` units (at least the text's) may be read from the text's
+    // start: the units are then widened in whole steps of eight. Inline
+    // for texts of up to sixteen units, one or two steps into the current
+    // page.
+    XMLText makeUtf16(std::u16string_view text, std::size_t readable) {
+        if (XMLTextBlock* block = placeUnitSteps<1>(text, readable)) return XMLText::adopt(block);
+        if (XMLTextBlock* block = placeUnitSteps<2>(text, readable)) return XMLText::adopt(block);
+        return makeUtf16Placed(text, readable);
+    }
     // Like make, giving every equal name the same block.
     XMLText makeName(std::wstring_view name);
+    XMLText makeUtf16Name(std::u16string_view name);
     XMLText makeUtf8Name(std::string_view name);
     XMLText makeUtf8Name(std::string_view name, std::size_t readable);
 
@@ -427,6 +454,32 @@ private:
         return block;
     }
     XMLText makeUtf8Placed(std::string_view text, std::size_t readable);
+
+    // The same for UTF-16 units: a text that takes STEPS steps of eight
+    // units, and no fewer, all of which can be read. Every unit is a
+    // character, so nothing is checked.
+    static constexpr std::size_t UNIT_STEP = 8;
+    template <std::size_t STEPS>
+    XMLTextBlock* placeUnitSteps(std::u16string_view text, std::size_t readable) noexcept {
+        constexpr std::size_t UNITS = STEPS * UNIT_STEP;
+        const std::size_t n = text.size();
+        if (!XML_TEXT_WIDE_STEPS || n - (UNITS - UNIT_STEP + 1) >= UNIT_STEP || readable < UNITS || !page_ ||
+            page_->used + blockBytes(UNITS) > PAGE_BYTES) {
+            return nullptr;
+        }
+        const uint32_t used = page_->used;
+        auto* block = ::new (reinterpret_cast<char*>(page_) + used)
+            XMLTextBlock{static_cast<uint32_t>(n) | XMLText::IN_PAGE_FLAG, {used}};
+        auto* chars = reinterpret_cast<wchar_t*>(block + 1);
+        for (std::size_t step = 0; step < STEPS; ++step) {
+            xmlTextWidenUnitsStep(text.data() + step * UNIT_STEP, chars + step * UNIT_STEP);
+        }
+        chars[n] = L'\0';
+        page_->used = used + blockBytes(n);
+        --reserved_;
+        return block;
+    }
+    XMLText makeUtf16Placed(std::u16string_view text, std::size_t readable);
     void reserveBlocks();
     void leavePage();
     // The place for a block of `bytes` bytes in the current page, taking a

@@ -115,6 +115,52 @@ std::wstring configFileDumpWithLines(const XMLNode& node) {
     return out + L"}";
 }
 
+// Large files are mapped rather than read: an archive's entry of either
+// parity of offset, and a plain file, read as their text does, and the
+// same file read again after it was replaced reads its new bytes.
+TEST_F(ConfigFileTest, LargeFilesReadAlikeWhereverTheyLie) {
+    std::wstring text = L"<?xml version=\"1.0\"?>\n<ROOT>\n";
+    for (int i = 0; i < 40000; ++i) {
+        text += L"\t<!-- " + std::to_wstring(i) + L" -->\n\t<ITEM ID=\"" + std::to_wstring(i) +
+                L"\" N=\"\xD83D\xDE00\">\"|a b|\"</ITEM>\n";
+    }
+    text += L"</ROOT>\n";
+    XMLNode fromText;
+    ASSERT_TRUE(loadConfigText(fromText, text));
+    const std::wstring expected = configFileDumpWithLines(fromText);
+    ASSERT_GT(utf16File(text).size(), std::size_t(4) << 20);
+    bool oddOffset = false;
+    for (const std::size_t pad : {1, 2, 4097}) {
+        std::string archive;
+        std::wstring error;
+        ASSERT_TRUE(gob::buildArchive({{L"data\\pad.bin", std::string(pad, 'x')}, {L"data\\big.cfg", utf16File(text)}},
+                                      archive, error));
+        folder.write("work/big.gob", archive);
+        auto* source = new GOBFile(L"BIG", L"big.gob", 0);
+        GOBOrder order;
+        order.setSources({source});
+        File big(L"big");
+        ASSERT_TRUE(big.open(L"data\\big.cfg", &order));
+        oddOffset = oddOffset || big.getStart() % 2 != 0;
+        getMemoryFileList() = {&big};
+        XMLNode fromArchive;
+        ASSERT_TRUE(loadConfig(fromArchive, L"big", CONFIG_SOURCE_MEMORY_FILE)) << pad;
+        EXPECT_EQ(configFileDumpWithLines(fromArchive), expected) << pad;
+        getMemoryFileList().clear();
+        big.close();
+        source->release();
+    }
+    EXPECT_TRUE(oddOffset);
+    folder.write("work/data/big.cfg", utf16File(text));
+    XMLNode fromDisk;
+    ASSERT_TRUE(loadConfig(fromDisk, L"data\\big.cfg", CONFIG_SOURCE_FILE));
+    EXPECT_EQ(configFileDumpWithLines(fromDisk), expected);
+    folder.write("work/data/big.cfg", utf16File(L"<OTHER/>" + std::wstring(std::size_t(3) << 20, L' ')));
+    XMLNode replaced;
+    ASSERT_TRUE(loadConfig(replaced, L"data\\big.cfg", CONFIG_SOURCE_FILE));
+    EXPECT_EQ(configFileDumpWithLines(replaced), L"OTHER@1{}");
+}
+
 // Text given from memory is read in place between its comments; a file's
 // text is cut inside its own copy. Both must give the same tree and lines,
 // also where a comment splits a tag or a value.
@@ -306,6 +352,121 @@ TEST(ConfigUtf8, RandomTextsReadLikeTheirDecodedText) {
         const bool read = loadConfigText(fromWide, platform::os::utf8ToWide(utf8));
         ASSERT_EQ(loadConfigUtf8Text(fromUtf8, utf8), read) << utf8;
         ASSERT_EQ(configFileDumpWithLines(fromUtf8), configFileDumpWithLines(fromWide)) << utf8;
+    }
+}
+
+// A file's UTF-16 units are read where they lie, eight a step, each unit a
+// character of the tree's text: every text reads as the wide text the file
+// layer makes of the same bytes (the mark kept as its first character), at
+// any address of the bytes.
+void expectBytesReadLikeTheirWideText(const std::string& bytes, const std::string& what) {
+    const std::wstring wide = decodeConfigBytes(bytes);
+    XMLNode fromWide;
+    const bool read = loadConfigText(fromWide, wide);
+    XMLNode fromBytes;
+    ASSERT_EQ(loadConfigBytes(fromBytes, bytes), read) << what;
+    EXPECT_EQ(configFileDumpWithLines(fromBytes), configFileDumpWithLines(fromWide)) << what;
+    // One byte on: the units no longer lie on their own boundary.
+    const std::string shifted = " " + bytes;
+    XMLNode fromShifted;
+    ASSERT_EQ(loadConfigBytes(fromShifted, std::string_view(shifted).substr(1)), read) << what;
+    EXPECT_EQ(configFileDumpWithLines(fromShifted), configFileDumpWithLines(fromWide)) << what;
+}
+
+TEST(ConfigUtf16, ReadsLikeItsWideText) {
+    struct Case {
+        const char* what;
+        std::wstring text;
+    };
+    const Case cases[] = {
+        {"a pair in a name, a value and a closer",
+         L"<R><\xD83D\xDE00 \x20AC=\"\xD83D\xDE00\">\"|x|\"</\xD83D\xDE00></R>"},
+        {"lone surrogates stay units", L"<R><A\xD800>\"|v\xDC00|\"</A\xD800><\xDFFF B=\"\xD800\"/></R>"},
+        {"a closer that differs in its low surrogate", L"<R><\xD83D\xDE00>\"|v|\"</\xD83D\xDE01>\"|w|\"</R>"},
+        {"units whose low byte is a mark", L"<R><\x013C\x023E A\x013D=\"\x0122\x017C\"/>\"|\x017C\x0122|\"</R>"},
+        {"a mark inside the text", L"<R>\xFEFF<A/>\"|\xFEFF|\"</R>"},
+        {"a declaration after the mark", L"<?xml version=\"1.0\"?>\n<R>\n<A/>\n</R>"},
+        {"a declaration and comments further in", L"<R>\n<!-- a\n -->\n<A/><?xml\n?>\n<B/>\n</R>"},
+        {"a comment split by a declaration", L"<R><!<?xml\n?>--\n--><A/></R>"},
+        {"bars and quotes", L"<R>\"|a||b|||c\xE4|||\" \"|\x20AC||\"</R>"},
+        {"a value before the root", L"\"|v|\"<R/>"},
+        {"only a tag's start", L"<R"},
+        {"nothing", L""},
+        {"runs of line breaks past the counter's steps", L"<R>" + std::wstring(40000, L'\n') + L"<A/>" +
+                                                             std::wstring(32767, L'\n') + L"<B/>" +
+                                                             std::wstring(32775, L'\n') + L"<C/></R>"},
+        {"long values", L"<R>\"|" + std::wstring(5000, L'a') + L"|\" \"|" + std::wstring(3000, L'\xD83D') + L"|\"</R>"},
+    };
+    for (const Case& c : cases) {
+        expectBytesReadLikeTheirWideText(utf16File(c.text), c.what);
+        // An odd last byte is dropped.
+        expectBytesReadLikeTheirWideText(utf16File(c.text) + "<", c.what);
+    }
+    expectBytesReadLikeTheirWideText("\xFF\xFE", "the mark alone");
+    expectBytesReadLikeTheirWideText("\xFF\xFE<", "the mark and half a unit");
+    expectBytesReadLikeTheirWideText("<R X=\"\xE4\xFF\"/>", "8-bit text, a character a byte");
+}
+
+// Names, attribute values and free values of every length around the
+// steps in which units are widened, plain and with a unit above ASCII or a
+// surrogate at every place, read as their wide text reads; and random
+// texts of marks and units.
+TEST(ConfigUtf16, TextsOfEveryLengthAndRandomTextsReadLikeTheirWideText) {
+    for (std::size_t length = 1; length <= 34; ++length) {
+        for (std::size_t wideAt = 0; wideAt <= length; ++wideAt) {
+            for (const wchar_t unit : {L'\x00E4', L'\xD83D'}) {
+                std::wstring piece(length, L'a');
+                for (std::size_t k = 0; k < length; ++k) piece[k] = static_cast<wchar_t>(L'a' + k % 26);
+                if (wideAt < length) piece[wideAt] = unit;
+                const std::wstring text =
+                    L"<R><" + piece + L" N=\"" + piece + L"\">\"|" + piece + L"|\"</" + piece + L"></R>";
+                XMLNode fromBytes;
+                ASSERT_TRUE(loadConfigBytes(fromBytes, utf16File(text)));
+                ASSERT_EQ(fromBytes.children.size(), 1u);
+                EXPECT_EQ(fromBytes.children[0]->name, piece);
+                EXPECT_EQ(fromBytes.children[0]->attributes[0]->value, piece);
+                EXPECT_EQ(fromBytes.children[0]->values[0]->value, piece);
+                expectBytesReadLikeTheirWideText(
+                    utf16File(text),
+                    std::to_string(length) + " " + std::to_string(wideAt) + " " + std::to_string(unit));
+            }
+        }
+    }
+    const wchar_t* const pieces[] = {
+        L"<A>",
+        L"</A>",
+        L"<\xE4>",
+        L"</\xE4>",
+        L"<B X=\"1\">",
+        L"</B>",
+        L"<A Y=\"\x20AC b\"/>",
+        L"\"|",
+        L"|\"",
+        L"|",
+        L"\"",
+        L"<",
+        L">",
+        L"=",
+        L" ",
+        L"\n",
+        L"a",
+        L"\xE4",
+        L"\xD83D\xDE00",
+        L"\xDC00",
+        L"\xFEFF",
+        L"<!--",
+        L"-->",
+        L"<!",
+        L"<?xml",
+        L"?>",
+        L"\t",
+        L"/",
+    };
+    std::mt19937 random(17122026u);
+    for (int round = 0; round < 3000; ++round) {
+        std::wstring text = L"<R>\n";
+        for (uint32_t i = random() % 40; i > 0; --i) text += pieces[random() % std::size(pieces)];
+        expectBytesReadLikeTheirWideText(utf16File(text), "round " + std::to_string(round));
     }
 }
 

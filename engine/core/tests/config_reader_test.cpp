@@ -69,6 +69,7 @@ TEST(ConfigReader, AgreesWithTheStagedReadingOnGeneratedText) {
         ASSERT_EQ(Orvo::cutConfigText(text), referenceCut(text)) << text;
         const std::wstring expected = stagedDump(text);
         ASSERT_EQ(config_test::parseDump(text), expected) << text;
+        ASSERT_EQ(config_test::parseFileDump(text), expected) << "UTF-16 " << text;
         if (expected != L"FAILED") ++rooted;
     }
     EXPECT_GT(rooted, 1000);  // the trees, not only the failures, were compared
@@ -78,7 +79,8 @@ TEST(ConfigReader, AgreesWithTheStagedReadingOnGeneratedText) {
 // and sixteen bytes): tags of every length, after every number of
 // characters before them, with the '>', the '=', blanks, tabs and slashes
 // at every place within the steps, read as the staged reading reads them,
-// from wide text and from UTF-8; so do tags that the text's end cuts short.
+// from wide text, from UTF-8 and from a UTF-16 file's bytes (eight units a
+// step); so do tags that the text's end cuts short.
 TEST(ConfigReader, TagsOfEveryShapeAgreeWithTheStagedReading) {
     const wchar_t kTagChars[] = {L'a', L'=', L' ', L'\t', L'/', L'"', L'>', L'b'};
     std::mt19937 random(34u);
@@ -93,6 +95,7 @@ TEST(ConfigReader, TagsOfEveryShapeAgreeWithTheStagedReading) {
         XMLNode fromUtf8;
         const bool read = Orvo::loadConfigUtf8Text(fromUtf8, std::string(text.begin(), text.end()));
         ASSERT_EQ(read ? dumpTree(fromUtf8) : std::wstring(L"FAILED"), expected) << text;
+        ASSERT_EQ(config_test::parseFileDump(text), expected) << "UTF-16 " << text;
     }
 }
 
@@ -141,14 +144,17 @@ TEST(ConfigReaderLines, NodesKnowTheLineOfTheirTag) {
         XMLNode root;
         ASSERT_TRUE(Orvo::loadConfigText(root, c.text)) << c.what;
         EXPECT_EQ(lineOf(root, c.path), c.line) << c.what;
+        XMLNode fromFile;
+        ASSERT_TRUE(Orvo::loadConfigBytes(fromFile, config_test::utf16File(c.text))) << c.what;
+        EXPECT_EQ(lineOf(fromFile, c.path), c.line) << "UTF-16 " << c.what;
     }
 }
 
 // Line breaks are counted several characters at a time (UTF-8: sixteen
 // bytes a step, the last step over the span's end): runs of every length,
 // with breaks at every place in them, before a node and inside its
-// parent's tag, from memory and with a comment in between, from wide text
-// and from UTF-8.
+// parent's tag, from memory and with a comment in between, from wide text,
+// from UTF-8 and from a UTF-16 file's bytes (eight units a step).
 TEST(ConfigReaderLines, BreaksAtEveryPlaceOfARunCount) {
     for (std::size_t length = 0; length < 40; ++length) {
         for (std::size_t breakAt = 0; breakAt <= length; ++breakAt) {
@@ -164,6 +170,9 @@ TEST(ConfigReaderLines, BreaksAtEveryPlaceOfARunCount) {
                 XMLNode fromUtf8;
                 ASSERT_TRUE(Orvo::loadConfigUtf8Text(fromUtf8, std::string(text.begin(), text.end())));
                 EXPECT_EQ(lineOf(fromUtf8, {0}), line) << "UTF-8 " << length << " " << breakAt;
+                XMLNode fromFile;
+                ASSERT_TRUE(Orvo::loadConfigBytes(fromFile, config_test::utf16File(text)));
+                EXPECT_EQ(lineOf(fromFile, {0}), line) << "UTF-16 " << length << " " << breakAt;
             }
         }
     }

@@ -377,7 +377,8 @@ TEST(ReadingArena, DamagedTextReadsLikeItsWideFormAndLeavesNothingBehind) {
 // Names are looked up by their first bytes (up to 24) and their size:
 // names of every size around that, names that differ only past it or only
 // in one byte of a word, multi-byte names across it, and a name that ends
-// the text, all read as their wide forms do.
+// the text, all read as their wide forms do, from UTF-8 and from a UTF-16
+// file's bytes (up to twelve units in the key).
 TEST(ConfigNameLookUp, NamesOfEverySizeReadAsTheirWideForm) {
     std::vector<std::string> names;
     for (std::size_t size = 1; size <= 30; ++size) {
@@ -407,9 +408,12 @@ TEST(ConfigNameLookUp, NamesOfEverySizeReadAsTheirWideForm) {
     for (const std::string& sample : {text, std::string("<ABCDEFGHIJKL/>"), std::string("<A B=\"1\"/>")}) {
         XMLNode fromUtf8;
         XMLNode fromWide;
+        XMLNode fromUtf16;
         ASSERT_TRUE(Orvo::loadConfigUtf8Text(fromUtf8, sample));
         ASSERT_TRUE(Orvo::loadConfigText(fromWide, platform::os::utf8ToWide(sample)));
+        ASSERT_TRUE(Orvo::loadConfigBytes(fromUtf16, config_test::utf16File(platform::os::utf8ToWide(sample))));
         EXPECT_EQ(dumpTree(fromUtf8), dumpTree(fromWide));
+        EXPECT_EQ(dumpTree(fromUtf16), dumpTree(fromWide));
     }
     XMLNode tree;
     ASSERT_TRUE(Orvo::loadConfigUtf8Text(tree, text));
@@ -422,15 +426,22 @@ TEST(ConfigNameLookUp, NamesOfEverySizeReadAsTheirWideForm) {
 }
 
 // Names kept for the process are found again in later readings by the
-// bytes they were read from, apart for UTF-8 and for wide text: the bytes
-// of the wide "K" read as UTF-8 are a name of four characters.
+// bytes they were read from, apart for UTF-8, UTF-16 and wide text: the
+// bytes of the wide "K" read as UTF-8 are a name of four characters, read
+// as UTF-16 one of two.
 TEST(ConfigNameLookUp, LaterReadingsFindKeptNamesByTheBytesOfTheirOwnKindOfText) {
     const std::string utf8Name("K\0\0\0", 4);
     const std::wstring utf8Read(L"K\0\0\0", 4);
     const std::string utf8Text = "<" + utf8Name + " " + utf8Name + "=\"1\"/>";
+    const std::wstring utf16Read(L"K\0", 2);
+    const std::string utf16Text = config_test::utf16File(L"<" + utf16Read + L" " + utf16Read + L"=\"1\"/>");
     for (int round = 0; round < 3; ++round) {
         XMLNode fromUtf8;
         XMLNode fromWide;
+        XMLNode fromUtf16;
+        if (round != 0) {
+            ASSERT_TRUE(Orvo::loadConfigBytes(fromUtf16, utf16Text));
+        }
         // The first round reads the UTF-8 text first, the second the wide.
         if (round != 1) {
             ASSERT_TRUE(Orvo::loadConfigUtf8Text(fromUtf8, utf8Text));
@@ -439,6 +450,12 @@ TEST(ConfigNameLookUp, LaterReadingsFindKeptNamesByTheBytesOfTheirOwnKindOfText)
         if (round == 1) {
             ASSERT_TRUE(Orvo::loadConfigUtf8Text(fromUtf8, utf8Text));
         }
+        if (round == 0) {
+            ASSERT_TRUE(Orvo::loadConfigBytes(fromUtf16, utf16Text));
+        }
+        EXPECT_EQ(fromUtf16.name, utf16Read) << round;
+        ASSERT_EQ(fromUtf16.attributes.size(), 1u);
+        EXPECT_EQ(fromUtf16.attributes[0]->name, utf16Read) << round;
         EXPECT_EQ(fromUtf8.name, utf8Read) << round;
         ASSERT_EQ(fromUtf8.attributes.size(), 1u);
         EXPECT_EQ(fromUtf8.attributes[0]->name, utf8Read) << round;

@@ -75,18 +75,10 @@ inline void writeBytes(const std::filesystem::path& file, const std::string& byt
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Reads a file the way the file layer hands text to the reader: UTF-16LE
-// (byte-order mark kept as the first character) or one byte per character.
+// Reads a file's bytes the way the file layer reads a configuration file:
+// UTF-16LE units after the byte-order mark, or one byte per character.
 inline bool loadFile(Orvo::XMLNode& node, const std::filesystem::path& file) {
-    const std::string bytes = readBytes(file);
-    std::wstring text;
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-        static_cast<unsigned char>(bytes[1]) == 0xFE) {
-        text = platform::os::utf16leToWide(bytes.data(), bytes.size());
-    } else {
-        for (unsigned char c : bytes) text += static_cast<wchar_t>(c);
-    }
-    return Orvo::loadConfig(node, text, Orvo::CONFIG_SOURCE_TEXT);
+    return Orvo::loadConfigBytes(node, readBytes(file));
 }
 
 // The bytes a saved file should hold for this text: byte-order mark, then
@@ -95,6 +87,13 @@ inline std::string utf16File(const std::wstring& text) {
     std::string bytes = "\xFF\xFE";
     platform::os::appendUtf16le(bytes, text);
     return bytes;
+}
+
+// The dump of a text read from its UTF-16LE file bytes, or "FAILED".
+inline std::wstring parseFileDump(const std::wstring& text) {
+    Orvo::XMLNode node;
+    if (!Orvo::loadConfigBytes(node, utf16File(text))) return L"FAILED";
+    return dumpTree(node);
 }
 
 class TempFolder {
