@@ -14,8 +14,6 @@
 #include <ostream>
 
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "engine/core/file.h"
 #include "engine/core/file_system.h"
@@ -221,6 +219,7 @@ private:
 // Line breaks among n characters (below).
 uint32_t countLineBreaks(const wchar_t* text, std::size_t n);
 uint32_t countLineBreaks(const char* text, std::size_t n);
+uint32_t countLineBreaks(const char16_t* text, std::size_t n);
 
 template <class Char, class Out>
 void cutSpans(const Char* inData, std::size_t n, ConfigView<Char> open, ConfigView<Char> close,
@@ -1472,60 +1471,10 @@ bool readConfigBytes(XMLNode& node, const uint8_t* bytes, std::size_t size, cons
     return readConfigText(node, std::wstring_view(text, size), fileName, text);
 }
 
-// A large file's bytes mapped where the kernel keeps them, read-only: the
-// reader reads UTF-16 where it lies, so the copy into room of its own (a
-// tenth of the reading of a large file) is saved. Empty when the mapping
-// fails; the file is then read as any other.
-class FileMapping {
-public:
-    explicit FileMapping(const File& file) {
-        const int descriptor = file.duplicateDescriptor();
-        if (descriptor < 0) return;
-        const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-        const auto start = static_cast<std::size_t>(file.getStart());
-        const std::size_t skip = start % page;
-        const std::size_t size = file.getSize();
-        struct stat info {};
-        // The bytes must all lie in the file: touching a page past its end
-        // would stop the program.
-        if (::fstat(descriptor, &info) == 0 && static_cast<std::size_t>(info.st_size) >= start + size) {
-            void* mapped = ::mmap(nullptr, size + skip, PROT_READ, MAP_PRIVATE | MAP_POPULATE, descriptor,
-                                  static_cast<off_t>(start - skip));
-            if (mapped != MAP_FAILED) {
-                mapped_ = mapped;
-                mappedBytes_ = size + skip;
-                bytes_ = static_cast<const uint8_t*>(mapped) + skip;
-            }
-        }
-        ::close(descriptor);
-    }
-    FileMapping(const FileMapping&) = delete;
-    FileMapping& operator=(const FileMapping&) = delete;
-    ~FileMapping() {
-        if (mapped_) ::munmap(mapped_, mappedBytes_);
-    }
-    const uint8_t* bytes() const { return bytes_; }
-
-private:
-    void* mapped_ = nullptr;
-    std::size_t mappedBytes_ = 0;
-    const uint8_t* bytes_ = nullptr;
-};
-
-// Files from this size on are mapped rather than read: below it the copy
-// goes to heap room that earlier readings left warm, which costs less than
-// mapping the file's pages and taking them down again (a 2 MB file read
-// 2-4 % slower mapped); from it on the room would be a fresh mapping too.
-constexpr std::size_t CONFIG_MAPPED_FILE = std::size_t(4) << 20;
-
-// The file's bytes, mapped or read into room of the reading's own; an
+// The file's bytes, read into room the reader may then overwrite; an
 // unreadable file reads nothing.
 bool readConfigFile(XMLNode& node, File& file, const std::wstring& fileName) {
     const std::size_t size = file.getSize();
-    if (size >= CONFIG_MAPPED_FILE) {
-        const FileMapping mapping(file);
-        if (mapping.bytes()) return readConfigBytes(node, mapping.bytes(), size, fileName, false);
-    }
     ReadingRoom room(size);
     if (!file.readWhole(room.as<void>())) return false;
     return readConfigBytes(node, room.as<const uint8_t>(), size, fileName, false);

@@ -115,9 +115,9 @@ std::wstring configFileDumpWithLines(const XMLNode& node) {
     return out + L"}";
 }
 
-// Large files are mapped rather than read: an archive's entry of either
-// parity of offset, and a plain file, read as their text does, and the
-// same file read again after it was replaced reads its new bytes.
+// Large files (room of their own, apart from the heap): an archive's entry
+// at either parity of offset, and a plain file, read as their text does,
+// and the same file read again after it was replaced reads its new bytes.
 TEST_F(ConfigFileTest, LargeFilesReadAlikeWhereverTheyLie) {
     std::wstring text = L"<?xml version=\"1.0\"?>\n<ROOT>\n";
     for (int i = 0; i < 40000; ++i) {
