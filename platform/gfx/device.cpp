@@ -37,7 +37,10 @@ void markWholeWritten(const Surface& surface) {
 
 GLenum attachmentOf(const Surface& surface) {
     const FormatInfo* info = formatInfo(surface.format());
-    if (info && info->depth) return info->stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+    if (info && info->depth) {
+        if (isStencilOnly(surface.format())) return GL_STENCIL_ATTACHMENT;
+        return info->stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+    }
     return GL_COLOR_ATTACHMENT0;
 }
 
@@ -188,7 +191,9 @@ Result Device::createMultisampleBuffers(uint32_t width, uint32_t height) {
     if (autoDepth_) {
         detail::glFormatOf(autoDepth_->format(), depth);
         const FormatInfo* info = formatInfo(autoDepth_->format());
-        impl_->msDepthAttachment = info->stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+        impl_->msDepthAttachment = isStencilOnly(autoDepth_->format()) ? GL_STENCIL_ATTACHMENT
+                                   : info->stencil                     ? GL_DEPTH_STENCIL_ATTACHMENT
+                                                                       : GL_DEPTH_ATTACHMENT;
         glGenRenderbuffers(1, &impl_->msDepth);
         glBindRenderbuffer(GL_RENDERBUFFER, impl_->msDepth);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, GLsizei(samples), GLenum(depth.internalFormat),
@@ -383,6 +388,7 @@ Result Device::bindFramebuffer() {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
     if (multisampled && impl_->msDepth && depthStencil_ == autoDepth_)
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, impl_->msDepthAttachment, GL_RENDERBUFFER, impl_->msDepth);
     else if (depthStencil_)
@@ -435,7 +441,9 @@ Result Device::clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint
             for (const auto& rt : renderTargets_)
                 if (rt && coversSurface(area, *rt)) whole.push_back(rt.get());
         const bool depthInSamples = drawsMultisampled() && impl_->msDepth && depthStencil_ == autoDepth_;
-        if ((mask & GL_DEPTH_BUFFER_BIT) && !depthInSamples && coversSurface(area, *depthStencil_) &&
+        const bool stencilOnly = depthStencil_ && isStencilOnly(depthStencil_->format());
+        if ((mask & (stencilOnly ? GL_STENCIL_BUFFER_BIT : GL_DEPTH_BUFFER_BIT)) && !depthInSamples &&
+            coversSurface(area, *depthStencil_) &&
             (!formatInfo(depthStencil_->format())->stencil || (mask & GL_STENCIL_BUFFER_BIT)))
             whole.push_back(depthStencil_.get());
     }
@@ -662,9 +670,10 @@ Result Device::stretchRect(const Surface& source, const Rect* sourceRect, Surfac
     } else {
         glDisable(GL_SCISSOR_TEST);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        GLbitfield bits = da == GL_COLOR_ATTACHMENT0  ? GL_COLOR_BUFFER_BIT
-                          : da == GL_DEPTH_ATTACHMENT ? GL_DEPTH_BUFFER_BIT
-                                                      : GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+        GLbitfield bits = da == GL_COLOR_ATTACHMENT0    ? GL_COLOR_BUFFER_BIT
+                          : da == GL_DEPTH_ATTACHMENT   ? GL_DEPTH_BUFFER_BIT
+                          : da == GL_STENCIL_ATTACHMENT ? GL_STENCIL_BUFFER_BIT
+                                                        : GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
         bool linear = filter == TEXF_LINEAR && bits == GL_COLOR_BUFFER_BIT;
         glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom, bits,
                           linear ? GL_LINEAR : GL_NEAREST);
