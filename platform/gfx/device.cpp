@@ -59,6 +59,10 @@ bool contextIsUsable(int glVersion, bool desktopGl, const std::function<bool(con
     return true;
 }
 
+bool stencilTexturesAvailable(int glVersion, const std::function<bool(const char*)>& hasExtension) {
+    return glVersion >= 44 || hasExtension("GL_ARB_texture_stencil8");
+}
+
 Device::Device() : impl_(std::make_unique<Impl>()), state_(TrackedState::defaults()) {}
 
 Device::~Device() {
@@ -100,6 +104,7 @@ Result Device::create(std::unique_ptr<PresentTarget> target, const DeviceParams&
     impl.context->hasDebugGroups = epoxy_gl_version() >= 43 || hasExtension("GL_KHR_debug");
     impl.context->hasAnisotropy = hasExtension("GL_EXT_texture_filter_anisotropic") || epoxy_gl_version() >= 46;
     impl.context->hasClearTexture = epoxy_gl_version() >= 44 || hasExtension("GL_ARB_clear_texture");
+    impl.context->hasStencilTexture = stencilTexturesAvailable(epoxy_gl_version(), hasExtension);
 
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     // The engine's front faces wind clockwise on screen (y down). The upper-left
@@ -146,6 +151,12 @@ Result Device::createBackBuffer() {
     if (params_.autoDepthStencil) {
         Format df = params_.depthStencilFormat == FMT_UNKNOWN ? FMT_D24S8 : params_.depthStencilFormat;
         r = createDepthStencilSurface(w, h, df, autoDepth_);
+        if (r == RESULT_NOT_AVAILABLE && isStencilOnly(df)) {
+            // A stencil alone is a choice of memory: where the context
+            // cannot hold one, the combined surface serves the same draws.
+            params_.depthStencilFormat = FMT_D24S8;
+            r = createDepthStencilSurface(w, h, FMT_D24S8, autoDepth_);
+        }
         if (failed(r)) return r;
     }
     releaseMultisampleBuffers();
@@ -249,6 +260,8 @@ Result Device::reset(const DeviceParams& params) {
 }
 
 void Device::fillNewStorageForTests(uint8_t value) { impl_->context->storageFill = value; }
+
+void Device::refuseStencilTexturesForTests() { impl_->context->hasStencilTexture = false; }
 
 Result Device::testCooperativeLevel() const { return needsReset_ ? RESULT_DEVICE_NOT_RESET : RESULT_OK; }
 
@@ -591,6 +604,7 @@ Result Device::createDepthStencilSurface(uint32_t width, uint32_t height, Format
     out.reset();
     const FormatInfo* info = formatInfo(format);
     if (!info || !info->depth) return RESULT_INVALID_CALL;
+    if (isStencilOnly(format) && !impl_->context->hasStencilTexture) return RESULT_NOT_AVAILABLE;
     std::shared_ptr<Texture> texture;
     Result r = createTexture(width, height, 1, USAGE_DEPTHSTENCIL, format, POOL_DEFAULT, texture);
     if (succeeded(r)) out = texture->getSurfaceLevel(0);

@@ -317,6 +317,41 @@ TEST_F(DrawTest, AStencilWithoutDepthMasksDrawsAsTheCombinedOne) {
     }
 }
 
+// A context that cannot hold a stencil alone as a texture (before OpenGL
+// 4.4 without ARB_texture_stencil8) refuses the format, and a back buffer
+// that asks for it gets the combined surface instead: its stencil still
+// clips. Only the device's own surface falls back; asked for by itself,
+// the format is refused.
+TEST_F(DrawTest, AStencilAloneFallsBackToTheCombinedSurfaceWhereTheContextHasNone) {
+    device->refuseStencilTexturesForTests();
+    std::shared_ptr<Surface> alone;
+    EXPECT_EQ(device->createDepthStencilSurface(32, 16, FMT_S8_LOCKABLE, alone), RESULT_NOT_AVAILABLE);
+    EXPECT_FALSE(alone);
+    DeviceParams params = device->params();
+    params.autoDepthStencil = true;
+    params.depthStencilFormat = FMT_S8_LOCKABLE;
+    ASSERT_EQ(device->reset(params), RESULT_OK);
+    ASSERT_TRUE(device->getAutoDepthStencil());
+    EXPECT_EQ(device->getAutoDepthStencil()->format(), FMT_D24S8);
+    ASSERT_EQ(device->setDepthStencilSurface(device->getAutoDepthStencil()), RESULT_OK);
+    device->setRenderState(RS_ZENABLE, 0);
+    device->clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL, 0xFF000000u, 1.0f, 0);
+    device->setRenderState(RS_STENCILENABLE, 1);
+    device->setRenderState(RS_STENCILFUNC, CMP_ALWAYS);
+    device->setRenderState(RS_STENCILPASS, STENCILOP_REPLACE);
+    device->setRenderState(RS_STENCILREF, 1);
+    device->setRenderState(RS_COLORWRITEENABLE, 0);
+    draw(quad(0, 0, 4, 16, 0xFFFFFFFFu));
+    device->setRenderState(RS_COLORWRITEENABLE, 0xF);
+    device->setRenderState(RS_STENCILFUNC, CMP_EQUAL);
+    device->setRenderState(RS_STENCILPASS, STENCILOP_KEEP);
+    draw(quad(0, 0, 32, 16, 0xFF00FF00u));
+    EXPECT_EQ(pixel(2, 2), 0xFF00FF00u);
+    EXPECT_EQ(pixel(12, 8), 0xFF000000u);
+    device->setRenderState(RS_STENCILENABLE, 0);
+    device->setRenderState(RS_ZENABLE, 1);
+}
+
 // Whether a stencil clear would change nothing: only after a whole clear to
 // that value, over an area holding the one a clear reaches now, with no draw
 // since that could write a stencil bit (whatever its colour does). Asked for
