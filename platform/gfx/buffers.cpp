@@ -5,6 +5,18 @@
 #include "platform/gfx/gl/gl_internal.h"
 
 namespace platform::gfx {
+namespace {
+
+// How a streaming lock maps its range. Discard: the driver swaps in fresh
+// storage only when the old one is still in use. No-overwrite: the writer
+// promises not to touch what pending draws read, so there is nothing to
+// wait for.
+GLbitfield streamingAccess(uint32_t lockFlags) {
+    return GL_MAP_WRITE_BIT | ((lockFlags & LOCK_DISCARD) ? GL_MAP_INVALIDATE_BUFFER_BIT
+                                                          : GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+}
+
+}  // namespace
 
 GpuBuffer::~GpuBuffer() {
     if (name_ && !context_.expired()) glDeleteBuffers(1, &name_);
@@ -61,12 +73,24 @@ Result GpuBuffer::lock(uint32_t offset, uint32_t size, void*& out, uint32_t flag
     if (locked_ || offset > size_) return RESULT_INVALID_CALL;
     if (size == 0) size = size_ - offset;
     if (size > size_ - offset) return RESULT_INVALID_CALL;
-    data();
-    locked_ = true;
     lockOffset_ = offset;
     lockSize_ = size;
     lockFlags_ = flags;
-    out = bytes_.data() + offset;
+    mapped_ = size > 0 && (usage_ & USAGE_WRITEONLY) && !(flags & LOCK_READONLY) &&
+              (flags & (LOCK_DISCARD | LOCK_NOOVERWRITE)) && !context_.expired();
+    if (mapped_) {
+        // A streaming write into a buffer nobody reads back goes straight
+        // into the GL storage: no CPU copy of the whole buffer is kept for it.
+        bindStorage();
+        out = glMapBufferRange(GL_COPY_WRITE_BUFFER, GLintptr(offset), GLsizeiptr(size), streamingAccess(flags));
+        glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+        mapped_ = out != nullptr;
+    }
+    if (!mapped_) {
+        data();
+        out = bytes_.data() + offset;
+    }
+    locked_ = true;
     return RESULT_OK;
 }
 
@@ -76,20 +100,19 @@ Result GpuBuffer::unlock() {
     if (lockFlags_ & LOCK_READONLY) return RESULT_OK;
     if (context_.expired()) return RESULT_INVALID_CALL;
     bindStorage();
-    if (!gpuDefined_ && !(lockFlags_ & (LOCK_DISCARD | LOCK_NOOVERWRITE))) {
+    if (mapped_) {
+        mapped_ = false;
+        glUnmapBuffer(GL_COPY_WRITE_BUFFER);
+    } else if (!gpuDefined_ && !(lockFlags_ & (LOCK_DISCARD | LOCK_NOOVERWRITE))) {
         // The first plain write: the whole copy goes up, so the rest of the
         // buffer reads as the zeros it had before.
         glBufferSubData(GL_COPY_WRITE_BUFFER, 0, GLsizeiptr(size_), bytes_.data());
     } else if (lockSize_ > 0 && (lockFlags_ & (LOCK_DISCARD | LOCK_NOOVERWRITE))) {
         // Streaming writes map the range instead of a plain upload, which a
         // driver may have to wait for while earlier draws still read the
-        // buffer. Discard: the driver swaps in fresh storage only when the
-        // old one is still in use. No-overwrite: the writer promises not to
-        // touch what pending draws read, so there is nothing to wait for.
-        const GLbitfield access =
-            GL_MAP_WRITE_BIT | ((lockFlags_ & LOCK_DISCARD) ? GL_MAP_INVALIDATE_BUFFER_BIT
-                                                            : GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
-        void* mapped = glMapBufferRange(GL_COPY_WRITE_BUFFER, GLintptr(lockOffset_), GLsizeiptr(lockSize_), access);
+        // buffer.
+        void* mapped = glMapBufferRange(GL_COPY_WRITE_BUFFER, GLintptr(lockOffset_), GLsizeiptr(lockSize_),
+                                        streamingAccess(lockFlags_));
         if (mapped) {
             std::memcpy(mapped, bytes_.data() + lockOffset_, lockSize_);
             glUnmapBuffer(GL_COPY_WRITE_BUFFER);

@@ -1,7 +1,9 @@
 #pragma once
 // Vertex and index buffers. Each keeps a CPU copy, made at the first lock (a
 // buffer never locked has none and reads as zeros): a lock returns a pointer
-// into it and the unlock uploads the locked range. The GL storage is made
+// into it and the unlock uploads the locked range. A buffer made
+// USAGE_WRITEONLY is not read back, so its streaming locks (LOCK_DISCARD,
+// LOCK_NOOVERWRITE) hand out the mapped GL range itself and make no copy. The GL storage is made
 // without content at the first upload; the first plain (not streaming) lock
 // uploads the whole copy, and a draw from a buffer never written gets zeros
 // first. After LOCK_DISCARD what
@@ -39,6 +41,8 @@ public:
     uint32_t glName() const { return name_; }
     // The CPU copy (tests and read-only users); made here when it was not yet.
     const std::vector<uint8_t>& data() const;
+    // Whether the CPU copy exists, without making it.
+    bool hasCpuCopy() const { return !bytes_.empty(); }
     // For the device, before a draw reads the buffer: a buffer that was never
     // written gets zeros on the GPU.
     void prepareForDraw();
@@ -65,6 +69,8 @@ private:
     uint32_t usage_ = 0;
     Pool pool_ = POOL_MANAGED;
     bool locked_ = false;
+    // The lock handed out the mapped GL range: the unlock unmaps it.
+    bool mapped_ = false;
     uint32_t lockOffset_ = 0, lockSize_ = 0, lockFlags_ = 0;
 };
 

@@ -17,6 +17,7 @@ struct GlContextState {
     bool hasDebugGroups = false;
     bool hasAnisotropy = false;
     bool hasClearTexture = false;
+    bool hasStencilTexture = false;
     // Device::fillNewStorageForTests.
     uint8_t storageFill = 0;
 };

@@ -272,6 +272,86 @@ TEST_F(DrawTest, StencilMasksLaterDraws) {
     EXPECT_EQ(pixel(6, 2), 0xFF000000u);
 }
 
+// A stencil without depth (S8) clips as the stencil of D24S8 does: drawn
+// into, cleared whole and over a part, and copied into another surface of
+// its format.
+TEST_F(DrawTest, AStencilWithoutDepthMasksDrawsAsTheCombinedOne) {
+    for (const Format format : {FMT_D24S8, FMT_S8_LOCKABLE}) {
+        SCOPED_TRACE(format);
+        std::shared_ptr<Surface> stencil, copy;
+        ASSERT_EQ(device->createDepthStencilSurface(32, 16, format, stencil), RESULT_OK);
+        ASSERT_EQ(device->createDepthStencilSurface(32, 16, format, copy), RESULT_OK);
+        ASSERT_EQ(device->setDepthStencilSurface(stencil), RESULT_OK);
+        device->setRenderState(RS_ZENABLE, 0);
+        device->clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL, 0xFF000000u, 1.0f, 0);
+        // Stencil 1 in the left eighth, 2 over a part cleared on the right.
+        device->setRenderState(RS_STENCILENABLE, 1);
+        device->setRenderState(RS_STENCILFUNC, CMP_ALWAYS);
+        device->setRenderState(RS_STENCILPASS, STENCILOP_REPLACE);
+        device->setRenderState(RS_STENCILREF, 1);
+        device->setRenderState(RS_COLORWRITEENABLE, 0);
+        draw(quad(0, 0, 4, 16, 0xFFFFFFFFu));
+        const Rect right{24, 0, 32, 16};
+        ASSERT_EQ(device->clear(1, &right, CLEAR_STENCIL, 0, 1.0f, 2), RESULT_OK);
+        device->setRenderState(RS_COLORWRITEENABLE, 0xF);
+        device->setRenderState(RS_STENCILFUNC, CMP_EQUAL);
+        device->setRenderState(RS_STENCILPASS, STENCILOP_KEEP);
+        draw(quad(0, 0, 32, 16, 0xFF00FF00u));
+        device->setRenderState(RS_STENCILREF, 2);
+        draw(quad(0, 0, 32, 16, 0xFFFF0000u));
+        EXPECT_EQ(pixel(2, 2), 0xFF00FF00u);
+        EXPECT_EQ(pixel(12, 8), 0xFF000000u);
+        EXPECT_EQ(pixel(28, 8), 0xFFFF0000u);
+
+        // The same test against a copy.
+        ASSERT_EQ(device->stretchRect(*stencil, nullptr, *copy, nullptr, TEXF_NONE), RESULT_OK);
+        ASSERT_EQ(device->setDepthStencilSurface(copy), RESULT_OK);
+        device->clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        device->setRenderState(RS_STENCILREF, 1);
+        draw(quad(0, 0, 32, 16, 0xFF00FF00u));
+        EXPECT_EQ(pixel(2, 2), 0xFF00FF00u);
+        EXPECT_EQ(pixel(28, 8), 0xFF000000u);
+        device->setRenderState(RS_STENCILENABLE, 0);
+        device->setRenderState(RS_ZENABLE, 1);
+        ASSERT_EQ(device->setDepthStencilSurface(device->getAutoDepthStencil()), RESULT_OK);
+    }
+}
+
+// A context that cannot hold a stencil alone as a texture (before OpenGL
+// 4.4 without ARB_texture_stencil8) refuses the format, and a back buffer
+// that asks for it gets the combined surface instead: its stencil still
+// clips. Only the device's own surface falls back; asked for by itself,
+// the format is refused.
+TEST_F(DrawTest, AStencilAloneFallsBackToTheCombinedSurfaceWhereTheContextHasNone) {
+    device->refuseStencilTexturesForTests();
+    std::shared_ptr<Surface> alone;
+    EXPECT_EQ(device->createDepthStencilSurface(32, 16, FMT_S8_LOCKABLE, alone), RESULT_NOT_AVAILABLE);
+    EXPECT_FALSE(alone);
+    DeviceParams params = device->params();
+    params.autoDepthStencil = true;
+    params.depthStencilFormat = FMT_S8_LOCKABLE;
+    ASSERT_EQ(device->reset(params), RESULT_OK);
+    ASSERT_TRUE(device->getAutoDepthStencil());
+    EXPECT_EQ(device->getAutoDepthStencil()->format(), FMT_D24S8);
+    ASSERT_EQ(device->setDepthStencilSurface(device->getAutoDepthStencil()), RESULT_OK);
+    device->setRenderState(RS_ZENABLE, 0);
+    device->clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL, 0xFF000000u, 1.0f, 0);
+    device->setRenderState(RS_STENCILENABLE, 1);
+    device->setRenderState(RS_STENCILFUNC, CMP_ALWAYS);
+    device->setRenderState(RS_STENCILPASS, STENCILOP_REPLACE);
+    device->setRenderState(RS_STENCILREF, 1);
+    device->setRenderState(RS_COLORWRITEENABLE, 0);
+    draw(quad(0, 0, 4, 16, 0xFFFFFFFFu));
+    device->setRenderState(RS_COLORWRITEENABLE, 0xF);
+    device->setRenderState(RS_STENCILFUNC, CMP_EQUAL);
+    device->setRenderState(RS_STENCILPASS, STENCILOP_KEEP);
+    draw(quad(0, 0, 32, 16, 0xFF00FF00u));
+    EXPECT_EQ(pixel(2, 2), 0xFF00FF00u);
+    EXPECT_EQ(pixel(12, 8), 0xFF000000u);
+    device->setRenderState(RS_STENCILENABLE, 0);
+    device->setRenderState(RS_ZENABLE, 1);
+}
+
 // Whether a stencil clear would change nothing: only after a whole clear to
 // that value, over an area holding the one a clear reaches now, with no draw
 // since that could write a stencil bit (whatever its colour does). Asked for

@@ -277,5 +277,50 @@ TEST_F(StorageTest, BuffersNeverWrittenDrawZeros) {
     }
 }
 
+// A streaming writer's buffer (the sprite rings): discard for a start, then
+// ranges appended without overwriting. A write-only buffer takes the writes
+// straight into its GL storage and keeps no CPU copy of its whole size; one
+// that may be read back keeps its copy. Both draw what was written, the
+// first range still there after the second was appended.
+TEST_F(StorageTest, StreamingWritesIntoAWriteOnlyBufferKeepNoCopyAndDrawTheSame) {
+    struct Case {
+        const char* what;
+        uint32_t usage;
+        bool keepsCopy;
+    };
+    const Case cases[] = {
+        {"write-only", USAGE_DYNAMIC | USAGE_WRITEONLY, false},
+        {"may be read", USAGE_DYNAMIC, true},
+    };
+    const uint32_t quadBytes = 6 * sizeof(TlVertex);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::shared_ptr<VertexBuffer> ring;
+        ASSERT_EQ(device->createVertexBuffer(2 * quadBytes, c.usage, TL_FVF, POOL_DEFAULT, ring), RESULT_OK);
+        auto write = [&](uint32_t offset, uint32_t flags, const std::vector<TlVertex>& vertices) {
+            void* bits = nullptr;
+            ASSERT_EQ(ring->lock(offset, quadBytes, bits, flags), RESULT_OK);
+            ASSERT_NE(bits, nullptr);
+            std::memcpy(bits, vertices.data(), quadBytes);
+            ASSERT_EQ(ring->unlock(), RESULT_OK);
+        };
+        write(0, LOCK_DISCARD, quad(0, 0, 16, 16, 0xFFFF0000u));
+        ASSERT_EQ(device->setFvf(TL_FVF), RESULT_OK);
+        device->setStreamSource(0, ring, 0, sizeof(TlVertex));
+        device->clear(0, nullptr, CLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
+        ASSERT_EQ(device->drawPrimitive(PT_TRIANGLELIST, 0, 2), RESULT_OK);
+        EXPECT_EQ(pixel(4, 8), 0xFFFF0000u);
+        EXPECT_EQ(pixel(28, 8), 0xFF0000FFu);
+
+        write(quadBytes, LOCK_NOOVERWRITE, quad(16, 0, 32, 16, 0xFF00FF00u));
+        device->clear(0, nullptr, CLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
+        ASSERT_EQ(device->drawPrimitive(PT_TRIANGLELIST, 0, 4), RESULT_OK);
+        EXPECT_EQ(pixel(4, 8), 0xFFFF0000u);
+        EXPECT_EQ(pixel(28, 8), 0xFF00FF00u);
+        EXPECT_EQ(ring->hasCpuCopy(), c.keepsCopy);
+        device->setStreamSource(0, nullptr, 0, 0);
+    }
+}
+
 }  // namespace
 }  // namespace platform::gfx::test
