@@ -27,8 +27,7 @@ uint32_t guiStencilBitCount() {
     const auto surface = device->getDepthStencilSurface();
     if (!surface) return 8;
     switch (surface->format()) {
-    case platform::gfx::FMT_D24S8:
-    case platform::gfx::FMT_S8_LOCKABLE: return 8;
+    case platform::gfx::FMT_D24S8: return 8;
     case platform::gfx::FMT_D24X8:
     case platform::gfx::FMT_D16:
     case platform::gfx::FMT_D32: return 0;

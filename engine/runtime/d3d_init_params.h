@@ -29,7 +29,6 @@ enum D3DFormat : uint32_t {
     D3DFMT_D24X8 = 77,
     D3DFMT_D24X4S4 = 79,
     D3DFMT_D16 = 80,
-    D3DFMT_S8_LOCKABLE = 85,
 };
 
 // The maximum width or height that limits nothing.

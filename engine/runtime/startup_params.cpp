@@ -20,11 +20,6 @@ void applyMissingConfigDefaults(EngineInitParams& params) {
     d3d.displayMode.height = known ? uint32_t(desktop.height) : 768u;
     d3d.displayMode.refreshRate = known ? uint32_t(std::max(desktop.refreshRate, 0)) : 75u;
     d3d.presentParams.windowed = false;
-    // The game's GUI clips with the stencil and nothing it draws into the
-    // back buffer tests depth: a stencil alone, a quarter of D24S8's memory
-    // (0.75 against 3 MiB at 1024 x 768). A settings file keeps the format
-    // it names.
-    d3d.presentParams.autoDepthStencilFormat = D3DFMT_S8_LOCKABLE;
     TexInitParams& tex = params.getTexParams();
     tex.suspendOnLoad = true;
     tex.autoSuspend = true;

@@ -37,10 +37,7 @@ void markWholeWritten(const Surface& surface) {
 
 GLenum attachmentOf(const Surface& surface) {
     const FormatInfo* info = formatInfo(surface.format());
-    if (info && info->depth) {
-        if (isStencilOnly(surface.format())) return GL_STENCIL_ATTACHMENT;
-        return info->stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
-    }
+    if (info && info->depth) return info->stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
     return GL_COLOR_ATTACHMENT0;
 }
 
@@ -57,10 +54,6 @@ bool contextIsUsable(int glVersion, bool desktopGl, const std::function<bool(con
         return false;
     }
     return true;
-}
-
-bool stencilTexturesAvailable(int glVersion, const std::function<bool(const char*)>& hasExtension) {
-    return glVersion >= 44 || hasExtension("GL_ARB_texture_stencil8");
 }
 
 Device::Device() : impl_(std::make_unique<Impl>()), state_(TrackedState::defaults()) {}
@@ -104,7 +97,6 @@ Result Device::create(std::unique_ptr<PresentTarget> target, const DeviceParams&
     impl.context->hasDebugGroups = epoxy_gl_version() >= 43 || hasExtension("GL_KHR_debug");
     impl.context->hasAnisotropy = hasExtension("GL_EXT_texture_filter_anisotropic") || epoxy_gl_version() >= 46;
     impl.context->hasClearTexture = epoxy_gl_version() >= 44 || hasExtension("GL_ARB_clear_texture");
-    impl.context->hasStencilTexture = stencilTexturesAvailable(epoxy_gl_version(), hasExtension);
 
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     // The engine's front faces wind clockwise on screen (y down). The upper-left
@@ -151,12 +143,6 @@ Result Device::createBackBuffer() {
     if (params_.autoDepthStencil) {
         Format df = params_.depthStencilFormat == FMT_UNKNOWN ? FMT_D24S8 : params_.depthStencilFormat;
         r = createDepthStencilSurface(w, h, df, autoDepth_);
-        if (r == RESULT_NOT_AVAILABLE && isStencilOnly(df)) {
-            // A stencil alone is a choice of memory: where the context
-            // cannot hold one, the combined surface serves the same draws.
-            params_.depthStencilFormat = FMT_D24S8;
-            r = createDepthStencilSurface(w, h, FMT_D24S8, autoDepth_);
-        }
         if (failed(r)) return r;
     }
     releaseMultisampleBuffers();
@@ -202,9 +188,7 @@ Result Device::createMultisampleBuffers(uint32_t width, uint32_t height) {
     if (autoDepth_) {
         detail::glFormatOf(autoDepth_->format(), depth);
         const FormatInfo* info = formatInfo(autoDepth_->format());
-        impl_->msDepthAttachment = isStencilOnly(autoDepth_->format()) ? GL_STENCIL_ATTACHMENT
-                                   : info->stencil                     ? GL_DEPTH_STENCIL_ATTACHMENT
-                                                                       : GL_DEPTH_ATTACHMENT;
+        impl_->msDepthAttachment = info->stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
         glGenRenderbuffers(1, &impl_->msDepth);
         glBindRenderbuffer(GL_RENDERBUFFER, impl_->msDepth);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, GLsizei(samples), GLenum(depth.internalFormat),
@@ -260,8 +244,6 @@ Result Device::reset(const DeviceParams& params) {
 }
 
 void Device::fillNewStorageForTests(uint8_t value) { impl_->context->storageFill = value; }
-
-void Device::refuseStencilTexturesForTests() { impl_->context->hasStencilTexture = false; }
 
 Result Device::testCooperativeLevel() const { return needsReset_ ? RESULT_DEVICE_NOT_RESET : RESULT_OK; }
 
@@ -403,7 +385,6 @@ Result Device::bindFramebuffer() {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
     if (multisampled && impl_->msDepth && depthStencil_ == autoDepth_)
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, impl_->msDepthAttachment, GL_RENDERBUFFER, impl_->msDepth);
     else if (depthStencil_)
@@ -456,9 +437,7 @@ Result Device::clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint
             for (const auto& rt : renderTargets_)
                 if (rt && coversSurface(area, *rt)) whole.push_back(rt.get());
         const bool depthInSamples = drawsMultisampled() && impl_->msDepth && depthStencil_ == autoDepth_;
-        const bool stencilOnly = depthStencil_ && isStencilOnly(depthStencil_->format());
-        if ((mask & (stencilOnly ? GL_STENCIL_BUFFER_BIT : GL_DEPTH_BUFFER_BIT)) && !depthInSamples &&
-            coversSurface(area, *depthStencil_) &&
+        if ((mask & GL_DEPTH_BUFFER_BIT) && !depthInSamples && coversSurface(area, *depthStencil_) &&
             (!formatInfo(depthStencil_->format())->stencil || (mask & GL_STENCIL_BUFFER_BIT)))
             whole.push_back(depthStencil_.get());
     }
@@ -612,7 +591,6 @@ Result Device::createDepthStencilSurface(uint32_t width, uint32_t height, Format
     out.reset();
     const FormatInfo* info = formatInfo(format);
     if (!info || !info->depth) return RESULT_INVALID_CALL;
-    if (isStencilOnly(format) && !impl_->context->hasStencilTexture) return RESULT_NOT_AVAILABLE;
     std::shared_ptr<Texture> texture;
     Result r = createTexture(width, height, 1, USAGE_DEPTHSTENCIL, format, POOL_DEFAULT, texture);
     if (succeeded(r)) out = texture->getSurfaceLevel(0);
@@ -692,10 +670,9 @@ Result Device::stretchRect(const Surface& source, const Rect* sourceRect, Surfac
     } else {
         glDisable(GL_SCISSOR_TEST);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        GLbitfield bits = da == GL_COLOR_ATTACHMENT0    ? GL_COLOR_BUFFER_BIT
-                          : da == GL_DEPTH_ATTACHMENT   ? GL_DEPTH_BUFFER_BIT
-                          : da == GL_STENCIL_ATTACHMENT ? GL_STENCIL_BUFFER_BIT
-                                                        : GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+        GLbitfield bits = da == GL_COLOR_ATTACHMENT0  ? GL_COLOR_BUFFER_BIT
+                          : da == GL_DEPTH_ATTACHMENT ? GL_DEPTH_BUFFER_BIT
+                                                      : GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
         bool linear = filter == TEXF_LINEAR && bits == GL_COLOR_BUFFER_BIT;
         glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom, bits,
                           linear ? GL_LINEAR : GL_NEAREST);

@@ -55,10 +55,6 @@ enum class DeviceEvent { Lost, Reset };
 bool contextIsUsable(int glVersion, bool desktopGl, const std::function<bool(const char*)>& hasExtension,
                      std::string& error);
 
-// Whether a context can hold a stencil without depth as a texture
-// (FMT_S8_LOCKABLE): core from 4.4, ARB_texture_stencil8 before.
-bool stencilTexturesAvailable(int glVersion, const std::function<bool(const char*)>& hasExtension);
-
 class Device {
 public:
     // Fails (negative, with a reason in `error`) when the context is not
@@ -262,8 +258,6 @@ public:
     // driver would leave it as it comes (llvmpipe zeroes it), so content the
     // device has to give a resource before its first use shows when missing.
     void fillNewStorageForTests(uint8_t value);
-    // Makes the device act as on a context without stencil textures.
-    void refuseStencilTexturesForTests();
     // Callers with a name to build check this first.
     bool markersEnabled() const { return markersEnabled_; }
 

@@ -8,7 +8,7 @@
 namespace platform::gfx {
 namespace {
 
-constexpr std::array<FormatInfo, 32> kFormats = {{
+constexpr std::array<FormatInfo, 31> kFormats = {{
     {FMT_R8G8B8, 3, false, false, false, false},
     {FMT_A8R8G8B8, 4, false, false, false, true},
     {FMT_X8R8G8B8, 4, false, false, false, true},
@@ -41,7 +41,6 @@ constexpr std::array<FormatInfo, 32> kFormats = {{
     {FMT_D24S8, 4, false, true, true, false},
     {FMT_D24X8, 4, false, true, false, false},
     {FMT_D32F_LOCKABLE, 4, false, true, false, false},
-    {FMT_S8_LOCKABLE, 1, false, true, true, false},
 }};
 
 }  // namespace
@@ -181,7 +180,6 @@ bool detail::glFormatOf(Format format, detail::GlFormat& out) {
     case FMT_D24X8: set(GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8); break;
     case FMT_D32: set(GL_DEPTH_COMPONENT32, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT); break;
     case FMT_D32F_LOCKABLE: set(GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT); break;
-    case FMT_S8_LOCKABLE: set(GL_STENCIL_INDEX8, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE); break;
     default: return false;
     }
     return true;

@@ -23,8 +23,6 @@ struct FormatInfo {
 
 // Null for a format the device cannot create.
 const FormatInfo* formatInfo(Format format);
-// A depth-stencil format with a stencil and no depth.
-inline bool isStencilOnly(Format format) { return format == FMT_S8_LOCKABLE; }
 bool isFormatSupported(Format format);
 
 // Bytes of one row of pixels (for block formats: one row of blocks).

@@ -47,9 +47,6 @@ enum Format : uint32_t {
     FMT_D16 = 80,
     FMT_L16 = 81,
     FMT_D32F_LOCKABLE = 82,
-    // Stencil without depth, for a program that clips with the stencil and
-    // draws without a depth test.
-    FMT_S8_LOCKABLE = 85,
     FMT_INDEX16 = 101,
     FMT_INDEX32 = 102,
     FMT_R16F = 111,

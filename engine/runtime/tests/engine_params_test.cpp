@@ -170,10 +170,6 @@ TEST_F(EngineParamsTest, MissingFileFailsAndTheStartUpFallsBack) {
     EXPECT_EQ(d3d.displayMode.height, 800u);
     EXPECT_EQ(d3d.displayMode.refreshRate, uint32_t(std::max(platform::window::desktopMode().refreshRate, 0)));
     EXPECT_FALSE(d3d.presentParams.windowed);
-    // The GUI's clips need a stencil and nothing in the back buffer tests
-    // depth: a stencil alone.
-    EXPECT_TRUE(d3d.presentParams.enableAutoDepthStencil);
-    EXPECT_EQ(d3d.presentParams.autoDepthStencilFormat, Orvo::D3DFMT_S8_LOCKABLE);
     EXPECT_TRUE(engine.initParams.getTexParams().suspendOnLoad);
     EXPECT_TRUE(engine.initParams.getTexParams().autoSuspend);
     // The forced settings follow the fallback.
@@ -317,23 +313,18 @@ TEST_F(EngineParamsTest, FormatNamesAreThePixelFormatNames) {
     formats.addAttribute(L"SEARCH_FOR", L"D3DFMT_R5G6B5 X8R8G8B8 21 r5g6b5");
     formats.addAttribute(L"SKIP_AFTER", L"X1R5G5B5");
     node.addChild(L"DISP_MODE").addAttribute(L"FORMAT", L"A2R10G10B10");
-    node.addChild(L"PRESENTER_PARAMS").addChild(L"AUTO_DEPTH_STENCIL").addAttribute(L"FORMAT", L"S8_LOCKABLE");
     Orvo::D3DInitParams d3d(nullptr);
     ASSERT_TRUE(d3d.readConfig(&node));
     EXPECT_EQ(d3d.searchFormats,
               (std::vector<uint32_t>{Orvo::D3DFMT_R5G6B5, Orvo::D3DFMT_X8R8G8B8, Orvo::D3DFMT_A8R8G8B8}));
     EXPECT_EQ(d3d.skipAfterFormats, (std::vector<uint32_t>{Orvo::D3DFMT_X1R5G5B5}));
     EXPECT_EQ(d3d.displayMode.format, Orvo::D3DFMT_A2R10G10B10);
-    EXPECT_EQ(d3d.presentParams.autoDepthStencilFormat, Orvo::D3DFMT_S8_LOCKABLE);
 
     XMLNode written(L"D3DINITPARAMS");
     ASSERT_TRUE(d3d.writeConfig(&written));
     EXPECT_EQ(written.getChild(L"BACKBUFFER_FORMATS")->findAttribute(L"SEARCH_FOR")->getValue(),
               L"D3DFMT_R5G6B5 D3DFMT_X8R8G8B8 D3DFMT_A8R8G8B8");
     EXPECT_EQ(written.getChild(L"DISP_MODE")->findAttribute(L"FORMAT")->getValue(), L"D3DFMT_A2R10G10B10");
-    EXPECT_EQ(
-        written.getChild(L"PRESENTER_PARAMS")->getChild(L"AUTO_DEPTH_STENCIL")->findAttribute(L"FORMAT")->getValue(),
-        L"D3DFMT_S8_LOCKABLE");
 }
 
 }  // namespace

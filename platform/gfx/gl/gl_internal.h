@@ -17,7 +17,6 @@ struct GlContextState {
     bool hasDebugGroups = false;
     bool hasAnisotropy = false;
     bool hasClearTexture = false;
-    bool hasStencilTexture = false;
     // Device::fillNewStorageForTests.
     uint8_t storageFill = 0;
 };

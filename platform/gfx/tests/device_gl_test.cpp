@@ -30,21 +30,6 @@ TEST(ContextCheck, RefusesOldVersionsAndMissingClipControl) {
     }
 }
 
-TEST(ContextCheck, StencilTexturesFromVersionFourFourOrTheirExtension) {
-    auto with = [](bool stencil8) {
-        return [stencil8](const char* name) { return stencil8 && std::string(name) == "GL_ARB_texture_stencil8"; };
-    };
-    const struct {
-        int version;
-        bool extension;
-        bool available;
-    } cases[] = {{33, false, false}, {33, true, true}, {43, false, false}, {44, false, true}, {46, false, true}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(stencilTexturesAvailable(c.version, with(c.extension)), c.available)
-            << c.version << " " << c.extension;
-    }
-}
-
 TEST(DeviceCreate, FailsWithoutContext) {
     std::unique_ptr<Device> device;
     std::string error;
