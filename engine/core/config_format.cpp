@@ -526,32 +526,57 @@ std::size_t configFirstLane(ConfigLanes hits) {
                           : 2 + static_cast<std::size_t>(std::countr_zero(halves[1])) / 32;
 }
 
+// Eight bytes of text searched at once: UTF-8 as eight units, UTF-16 as
+// four. A unit equal to the one sought becomes zero, and the lowest zero
+// unit of the word is marked exactly (marks above it may be wrong, and are
+// not looked at).
+template <class Char>
+struct ConfigWordUnits {
+    static constexpr bool USED = false;
+};
+template <>
+struct ConfigWordUnits<char> {
+    static constexpr bool USED = std::endian::native == std::endian::little;
+    static constexpr uint64_t ONES = 0x0101'0101'0101'0101ull;
+    static constexpr uint64_t TOPS = 0x8080'8080'8080'8080ull;
+    static constexpr std::size_t UNITS = 8;
+    static constexpr uint64_t of(char c) { return ONES * static_cast<unsigned char>(c); }
+};
+template <>
+struct ConfigWordUnits<char16_t> {
+    static constexpr bool USED = std::endian::native == std::endian::little;
+    static constexpr uint64_t ONES = 0x0001'0001'0001'0001ull;
+    static constexpr uint64_t TOPS = 0x8000'8000'8000'8000ull;
+    static constexpr std::size_t UNITS = 4;
+    static constexpr uint64_t of(char16_t c) { return ONES * static_cast<uint16_t>(c); }
+};
+
+// The lowest unit of `word` equal to its unit in `pattern`, marked.
+template <class Char>
+[[gnu::always_inline]] inline uint64_t configWordMatches(uint64_t word, uint64_t pattern) {
+    using W = ConfigWordUnits<Char>;
+    const uint64_t x = word ^ pattern;
+    return (x - W::ONES) & ~x & W::TOPS;
+}
+
+// The unit of a word's lowest mark.
+template <class Char>
+[[gnu::always_inline]] inline std::size_t configMarkedUnit(uint64_t marks) {
+    return static_cast<std::size_t>(std::countr_zero(marks)) / (64 / ConfigWordUnits<Char>::UNITS);
+}
+
 // The first c in p[from, to), or to. The runs searched this way are a few
 // characters long, where a plain loop is faster than lanes.
 template <class Char>
 [[gnu::always_inline]] inline std::size_t configFind(const Char* p, std::size_t from, std::size_t to, Char c) {
-    if constexpr (std::is_same_v<Char, char> && std::endian::native == std::endian::little) {
-        // UTF-8 goes eight bytes a step: the byte equal to c becomes zero,
-        // and the lowest zero byte of the word is marked exactly (marks
-        // above it may be wrong, and are not looked at).
-        const uint64_t pattern = 0x0101'0101'0101'0101ull * static_cast<unsigned char>(c);
-        for (; from + 8 <= to; from += 8) {
+    using W = ConfigWordUnits<Char>;
+    if constexpr (W::USED) {
+        const uint64_t pattern = W::of(c);
+        for (; from + W::UNITS <= to; from += W::UNITS) {
             uint64_t word;
             std::memcpy(&word, p + from, 8);
-            const uint64_t x = word ^ pattern;
-            const uint64_t zero = (x - 0x0101'0101'0101'0101ull) & ~x & 0x8080'8080'8080'8080ull;
-            if (zero != 0) return from + static_cast<std::size_t>(std::countr_zero(zero)) / 8;
-        }
-    } else if constexpr (std::is_same_v<Char, char16_t> && std::endian::native == std::endian::little) {
-        // UTF-16 goes four units a step the same way.
-        constexpr uint64_t ONES = 0x0001'0001'0001'0001ull;
-        const uint64_t pattern = ONES * static_cast<uint16_t>(c);
-        for (; from + 4 <= to; from += 4) {
-            uint64_t word;
-            std::memcpy(&word, p + from, 8);
-            const uint64_t x = word ^ pattern;
-            const uint64_t zero = (x - ONES) & ~x & 0x8000'8000'8000'8000ull;
-            if (zero != 0) return from + static_cast<std::size_t>(std::countr_zero(zero)) / 16;
+            const uint64_t zero = configWordMatches<Char>(word, pattern);
+            if (zero != 0) return from + configMarkedUnit<Char>(zero);
         }
     }
     while (from < to && p[from] != c) ++from;
@@ -559,31 +584,18 @@ template <class Char>
 }
 
 // The first '<' or '"' in p[from, to), or to: where the next tag or value
-// starts. UTF-8 goes eight bytes a step, as in configFind.
+// starts, eight bytes a step as in configFind.
 template <class Char>
 [[gnu::always_inline]] inline std::size_t configFindTagOrQuote(const Char* p, std::size_t from, std::size_t to) {
-    if constexpr (std::is_same_v<Char, char> && std::endian::native == std::endian::little) {
-        constexpr uint64_t ONES = 0x0101'0101'0101'0101ull;
-        constexpr uint64_t TOPS = 0x8080'8080'8080'8080ull;
-        for (; from + 8 <= to; from += 8) {
+    using W = ConfigWordUnits<Char>;
+    if constexpr (W::USED) {
+        for (; from + W::UNITS <= to; from += W::UNITS) {
             uint64_t word;
             std::memcpy(&word, p + from, 8);
-            const uint64_t lt = word ^ (ONES * '<');
-            const uint64_t quote = word ^ (ONES * '"');
-            // The lowest zero byte of either is marked exactly.
-            const uint64_t zero = ((lt - ONES) & ~lt & TOPS) | ((quote - ONES) & ~quote & TOPS);
-            if (zero != 0) return from + static_cast<std::size_t>(std::countr_zero(zero)) / 8;
-        }
-    } else if constexpr (std::is_same_v<Char, char16_t> && std::endian::native == std::endian::little) {
-        constexpr uint64_t ONES = 0x0001'0001'0001'0001ull;
-        constexpr uint64_t TOPS = 0x8000'8000'8000'8000ull;
-        for (; from + 4 <= to; from += 4) {
-            uint64_t word;
-            std::memcpy(&word, p + from, 8);
-            const uint64_t lt = word ^ (ONES * '<');
-            const uint64_t quote = word ^ (ONES * '"');
-            const uint64_t zero = ((lt - ONES) & ~lt & TOPS) | ((quote - ONES) & ~quote & TOPS);
-            if (zero != 0) return from + static_cast<std::size_t>(std::countr_zero(zero)) / 16;
+            // The lowest marked unit of either is marked exactly.
+            const uint64_t zero =
+                configWordMatches<Char>(word, W::of(Char('<'))) | configWordMatches<Char>(word, W::of(Char('"')));
+            if (zero != 0) return from + configMarkedUnit<Char>(zero);
         }
     }
     while (from < to && p[from] != Char('<') && p[from] != Char('"')) ++from;

@@ -421,6 +421,27 @@ private:
         return static_cast<uint32_t>((sizeof(XMLTextBlock) + (chars + 1) * sizeof(wchar_t) + 7) / 8 * 8);
     }
 
+    // Whether a text of n characters that takes `units` characters in
+    // steps of `step`, and no fewer steps, all of them readable, has room
+    // in the current page.
+    bool placesInSteps(std::size_t n, std::size_t units, std::size_t step, std::size_t readable) const noexcept {
+        return XML_TEXT_WIDE_STEPS && n - (units - step + 1) < step && readable >= units && page_ &&
+               page_->used + blockBytes(units) <= PAGE_BYTES;
+    }
+    // A block of n characters at the current page's end (placesInSteps
+    // said it fits); its characters follow it, for the caller to write,
+    // then closePlacedBlock ends them and takes the block's room.
+    XMLTextBlock* openPlacedBlock(std::size_t n) noexcept {
+        const uint32_t used = page_->used;
+        return ::new (reinterpret_cast<char*>(page_) + used)
+            XMLTextBlock{static_cast<uint32_t>(n) | XMLText::IN_PAGE_FLAG, {used}};
+    }
+    void closePlacedBlock(wchar_t* chars, std::size_t n) noexcept {
+        chars[n] = L'\0';
+        page_->used += blockBytes(n);
+        --reserved_;  // every block takes at least 8 bytes, so the reservation lasts
+    }
+
     // The block of a text of ASCII that takes STEPS steps of SHORT_BYTES
     // bytes, and no fewer, all of which can be read, placed in the current
     // page when it has room for the steps' characters; null otherwise.
@@ -428,10 +449,7 @@ private:
     XMLTextBlock* placeAsciiSteps(std::string_view text, std::size_t readable) noexcept {
         constexpr std::size_t BYTES = STEPS * SHORT_BYTES;
         const std::size_t n = text.size();
-        if (!XML_TEXT_WIDE_STEPS || n - (BYTES - SHORT_BYTES + 1) >= SHORT_BYTES || readable < BYTES || !page_ ||
-            page_->used + blockBytes(BYTES) > PAGE_BYTES) {
-            return nullptr;
-        }
+        if (!placesInSteps(n, BYTES, SHORT_BYTES, readable)) return nullptr;
         uint64_t words[2 * STEPS];
         std::memcpy(words, text.data(), BYTES);
         // Only the text's own bytes must be ASCII: the steps before the last
@@ -443,14 +461,10 @@ private:
         uint64_t whole = 0;
         for (std::size_t i = 0; i + 2 < 2 * STEPS; ++i) whole |= words[i];
         if ((whole | (words[2 * STEPS - 2] & low) | (words[2 * STEPS - 1] & high)) & TOPS) return nullptr;
-        const uint32_t used = page_->used;
-        auto* block = ::new (reinterpret_cast<char*>(page_) + used)
-            XMLTextBlock{static_cast<uint32_t>(n) | XMLText::IN_PAGE_FLAG, {used}};
-        auto* chars = reinterpret_cast<wchar_t*>(block + 1);
+        XMLTextBlock* block = openPlacedBlock(n);
+        wchar_t* chars = reinterpret_cast<wchar_t*>(block + 1);
         for (std::size_t step = 0; step < STEPS; ++step) xmlTextWidenStep(words + 2 * step, chars + step * SHORT_BYTES);
-        chars[n] = L'\0';
-        page_->used = used + blockBytes(n);
-        --reserved_;  // every block takes at least 8 bytes, so the reservation lasts
+        closePlacedBlock(chars, n);
         return block;
     }
     XMLText makeUtf8Placed(std::string_view text, std::size_t readable);
@@ -463,20 +477,13 @@ private:
     XMLTextBlock* placeUnitSteps(std::u16string_view text, std::size_t readable) noexcept {
         constexpr std::size_t UNITS = STEPS * UNIT_STEP;
         const std::size_t n = text.size();
-        if (!XML_TEXT_WIDE_STEPS || n - (UNITS - UNIT_STEP + 1) >= UNIT_STEP || readable < UNITS || !page_ ||
-            page_->used + blockBytes(UNITS) > PAGE_BYTES) {
-            return nullptr;
-        }
-        const uint32_t used = page_->used;
-        auto* block = ::new (reinterpret_cast<char*>(page_) + used)
-            XMLTextBlock{static_cast<uint32_t>(n) | XMLText::IN_PAGE_FLAG, {used}};
-        auto* chars = reinterpret_cast<wchar_t*>(block + 1);
+        if (!placesInSteps(n, UNITS, UNIT_STEP, readable)) return nullptr;
+        XMLTextBlock* block = openPlacedBlock(n);
+        wchar_t* chars = reinterpret_cast<wchar_t*>(block + 1);
         for (std::size_t step = 0; step < STEPS; ++step) {
             xmlTextWidenUnitsStep(text.data() + step * UNIT_STEP, chars + step * UNIT_STEP);
         }
-        chars[n] = L'\0';
-        page_->used = used + blockBytes(n);
-        --reserved_;
+        closePlacedBlock(chars, n);
         return block;
     }
     XMLText makeUtf16Placed(std::u16string_view text, std::size_t readable);
