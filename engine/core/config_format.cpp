@@ -69,13 +69,30 @@ struct ConfigMarks<char> {
     static constexpr std::string_view COMMENT_END = "-->";
 };
 
+// Eight UTF-16 units in the compiler's vector form; a comparison sets
+// every bit of a lane that holds.
+using ConfigUnitLanes = int16_t __attribute__((vector_size(16)));
+
+// Whether any lane is set, and the first that is (some lane must be).
+bool configAnyUnit(ConfigUnitLanes lanes) {
+    uint64_t halves[2];
+    std::memcpy(halves, &lanes, sizeof(halves));
+    return (halves[0] | halves[1]) != 0;
+}
+std::size_t configFirstUnit(ConfigUnitLanes lanes) {
+    uint64_t halves[2];
+    std::memcpy(halves, &lanes, sizeof(halves));
+    return halves[0] != 0 ? static_cast<std::size_t>(std::countr_zero(halves[0])) / 16
+                          : 4 + static_cast<std::size_t>(std::countr_zero(halves[1])) / 16;
+}
+
 // The first c in `in` at or after pos, npos when none. The library's
 // search goes a unit at a time for UTF-16 (memchr and wmemchr serve the
 // others): it goes eight units a step here, in the compiler's vector form.
 template <class Char>
 std::size_t findUnit(ConfigView<Char> in, Char c, std::size_t pos) {
     if constexpr (std::is_same_v<Char, char16_t> && std::endian::native == std::endian::little) {
-        using Units = int16_t __attribute__((vector_size(16)));
+        using Units = ConfigUnitLanes;
         const std::size_t n = in.size();
         const Units lanes = Units{} + static_cast<int16_t>(c);
         // Four steps at once while none holds c: the searches run over
@@ -91,21 +108,13 @@ std::size_t findUnit(ConfigView<Char> in, Char c, std::size_t pos) {
             std::memcpy(&second, in.data() + pos + 8, sizeof(second));
             std::memcpy(&third, in.data() + pos + 16, sizeof(third));
             std::memcpy(&fourth, in.data() + pos + 24, sizeof(fourth));
-            const Units any = (first == lanes) | (second == lanes) | (third == lanes) | (fourth == lanes);
-            uint64_t hits[2];
-            std::memcpy(hits, &any, sizeof(hits));
-            if ((hits[0] | hits[1]) != 0) break;
+            if (configAnyUnit((first == lanes) | (second == lanes) | (third == lanes) | (fourth == lanes))) break;
         }
         for (; pos + 8 <= n; pos += 8) {
             Units units;
             std::memcpy(&units, in.data() + pos, sizeof(units));
-            uint64_t hits[2];
             const Units equal = units == lanes;
-            std::memcpy(hits, &equal, sizeof(hits));
-            if ((hits[0] | hits[1]) != 0) {
-                return pos + (hits[0] != 0 ? static_cast<std::size_t>(std::countr_zero(hits[0])) / 16
-                                           : 4 + static_cast<std::size_t>(std::countr_zero(hits[1])) / 16);
-            }
+            if (configAnyUnit(equal)) return pos + configFirstUnit(equal);
         }
         for (; pos < n; ++pos) {
             if (in[pos] == c) return pos;
@@ -475,7 +484,7 @@ uint32_t countLineBreaks(const char16_t* text, std::size_t n) {
     std::size_t i = 0;
     std::size_t count = 0;
     if constexpr (std::endian::native == std::endian::little) {
-        using Units = int16_t __attribute__((vector_size(16)));
+        using Units = ConfigUnitLanes;
         // Loaded from `k` on: the last k lanes set.
         alignas(16) static constexpr int16_t LAST_LANES[16] = {0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1};
         while (i + 8 <= n) {
@@ -532,23 +541,14 @@ std::size_t configFirstLane(ConfigLanes hits) {
 // not looked at).
 template <class Char>
 struct ConfigWordUnits {
-    static constexpr bool USED = false;
-};
-template <>
-struct ConfigWordUnits<char> {
-    static constexpr bool USED = std::endian::native == std::endian::little;
-    static constexpr uint64_t ONES = 0x0101'0101'0101'0101ull;
-    static constexpr uint64_t TOPS = 0x8080'8080'8080'8080ull;
-    static constexpr std::size_t UNITS = 8;
-    static constexpr uint64_t of(char c) { return ONES * static_cast<unsigned char>(c); }
-};
-template <>
-struct ConfigWordUnits<char16_t> {
-    static constexpr bool USED = std::endian::native == std::endian::little;
-    static constexpr uint64_t ONES = 0x0001'0001'0001'0001ull;
-    static constexpr uint64_t TOPS = 0x8000'8000'8000'8000ull;
-    static constexpr std::size_t UNITS = 4;
-    static constexpr uint64_t of(char16_t c) { return ONES * static_cast<uint16_t>(c); }
+    static constexpr bool USED =
+        (std::is_same_v<Char, char> || std::is_same_v<Char, char16_t>)&&std::endian::native == std::endian::little;
+    static constexpr std::size_t BITS = 8 * sizeof(Char);
+    static constexpr std::size_t UNITS = 64 / BITS;
+    // 1 in every unit, and every unit's top bit.
+    static constexpr uint64_t ONES = ~uint64_t(0) / ((uint64_t(1) << BITS) - 1);
+    static constexpr uint64_t TOPS = ONES << (BITS - 1);
+    static constexpr uint64_t of(Char c) { return ONES * static_cast<std::make_unsigned_t<Char>>(c); }
 };
 
 // The lowest unit of `word` equal to its unit in `pattern`, marked.
@@ -562,7 +562,7 @@ template <class Char>
 // The unit of a word's lowest mark.
 template <class Char>
 [[gnu::always_inline]] inline std::size_t configMarkedUnit(uint64_t marks) {
-    return static_cast<std::size_t>(std::countr_zero(marks)) / (64 / ConfigWordUnits<Char>::UNITS);
+    return static_cast<std::size_t>(std::countr_zero(marks)) / ConfigWordUnits<Char>::BITS;
 }
 
 // The first c in p[from, to), or to. The runs searched this way are a few
@@ -655,17 +655,11 @@ std::size_t configFindTagEnd(const char* p, std::size_t from, std::size_t to, st
 std::size_t configFindTagEnd(const char16_t* p, std::size_t from, std::size_t to, std::size_t& equals) {
     equals = CONFIG_EQUALS_UNCOUNTED;
     if constexpr (std::endian::native == std::endian::little) {
-        using Units = int16_t __attribute__((vector_size(16)));
         for (; from + 8 <= to; from += 8) {
-            Units units;
+            ConfigUnitLanes units;
             std::memcpy(&units, p + from, sizeof(units));
-            uint64_t ends[2];
-            const Units hits = units == static_cast<int16_t>(u'>');
-            std::memcpy(ends, &hits, sizeof(ends));
-            if ((ends[0] | ends[1]) != 0) {
-                return from + (ends[0] != 0 ? static_cast<std::size_t>(std::countr_zero(ends[0])) / 16
-                                            : 4 + static_cast<std::size_t>(std::countr_zero(ends[1])) / 16);
-            }
+            const ConfigUnitLanes ends = units == static_cast<int16_t>(u'>');
+            if (configAnyUnit(ends)) return from + configFirstUnit(ends);
         }
     }
     while (from < to && p[from] != u'>') ++from;

@@ -3,11 +3,11 @@
 // buffer never locked has none and reads as zeros): a lock returns a pointer
 // into it and the unlock uploads the locked range. A buffer made
 // USAGE_WRITEONLY is not read back, so its streaming locks (LOCK_DISCARD,
-// LOCK_NOOVERWRITE) hand out the mapped GL range itself and make no copy. The GL storage is made
-// without content at the first upload; the first plain (not streaming) lock
-// uploads the whole copy, and a draw from a buffer never written gets zeros
-// first. After LOCK_DISCARD what
-// lies outside the locked range is undefined on the GPU (as with Direct3D);
+// LOCK_NOOVERWRITE) hand out the mapped GL range itself and make no copy.
+// The GL storage is made without content at the first upload; the first
+// plain (not streaming) lock uploads the whole copy, and a draw from a buffer
+// never written gets zeros first. After LOCK_DISCARD what lies outside the
+// locked range is undefined on the GPU (as with Direct3D);
 // LOCK_NOOVERWRITE promises that pending draws do not read the range, so the
 // upload need not wait for them. A streaming writer appends with
 // LOCK_NOOVERWRITE and discards only when it starts over. Read-only locks

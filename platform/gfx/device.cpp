@@ -506,15 +506,15 @@ bool Device::frameClipInForce(Rect& out) const {
 
 bool Device::effectiveScissor(Rect& out) const {
     const bool scissor = state_.renderStates[RS_SCISSORTESTENABLE] != 0;
-    const bool clip = frameClip_ && backBuffer_ && renderTargets_[0] == backBuffer_;
+    Rect c;
+    const bool clip = frameClipInForce(c);
     if (!scissor && !clip) return false;
     if (!clip) {
         out = state_.scissor;
     } else if (!scissor) {
-        out = *frameClip_;
+        out = c;
     } else {
         const Rect& s = state_.scissor;
-        const Rect& c = *frameClip_;
         out = Rect{std::max(s.left, c.left), std::max(s.top, c.top), std::min(s.right, c.right),
                    std::min(s.bottom, c.bottom)};
     }
