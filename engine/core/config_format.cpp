@@ -73,17 +73,22 @@ struct ConfigMarks<char> {
 // every bit of a lane that holds.
 using ConfigUnitLanes = int16_t __attribute__((vector_size(16)));
 
-// Whether any lane is set, and the first that is (some lane must be).
-bool configAnyUnit(ConfigUnitLanes lanes) {
+// Whether any lane of a comparison's result (16 bytes of lanes) is set.
+template <class Lanes>
+bool configAnyLane(Lanes hits) {
     uint64_t halves[2];
-    std::memcpy(halves, &lanes, sizeof(halves));
+    std::memcpy(halves, &hits, sizeof(halves));
     return (halves[0] | halves[1]) != 0;
 }
-std::size_t configFirstUnit(ConfigUnitLanes lanes) {
+
+// The first lane set; some lane must be.
+template <class Lanes>
+std::size_t configFirstLane(Lanes hits) {
+    constexpr std::size_t BITS = 8 * sizeof(hits[0]);
     uint64_t halves[2];
-    std::memcpy(halves, &lanes, sizeof(halves));
-    return halves[0] != 0 ? static_cast<std::size_t>(std::countr_zero(halves[0])) / 16
-                          : 4 + static_cast<std::size_t>(std::countr_zero(halves[1])) / 16;
+    std::memcpy(halves, &hits, sizeof(halves));
+    return halves[0] != 0 ? static_cast<std::size_t>(std::countr_zero(halves[0])) / BITS
+                          : 64 / BITS + static_cast<std::size_t>(std::countr_zero(halves[1])) / BITS;
 }
 
 // The first c in `in` at or after pos, npos when none. The library's
@@ -108,13 +113,13 @@ std::size_t findUnit(ConfigView<Char> in, Char c, std::size_t pos) {
             std::memcpy(&second, in.data() + pos + 8, sizeof(second));
             std::memcpy(&third, in.data() + pos + 16, sizeof(third));
             std::memcpy(&fourth, in.data() + pos + 24, sizeof(fourth));
-            if (configAnyUnit((first == lanes) | (second == lanes) | (third == lanes) | (fourth == lanes))) break;
+            if (configAnyLane((first == lanes) | (second == lanes) | (third == lanes) | (fourth == lanes))) break;
         }
         for (; pos + 8 <= n; pos += 8) {
             Units units;
             std::memcpy(&units, in.data() + pos, sizeof(units));
             const Units equal = units == lanes;
-            if (configAnyUnit(equal)) return pos + configFirstUnit(equal);
+            if (configAnyLane(equal)) return pos + configFirstLane(equal);
         }
         for (; pos < n; ++pos) {
             if (in[pos] == c) return pos;
@@ -520,29 +525,14 @@ uint32_t countLineBreaks(const char16_t* text, std::size_t n) {
 // (plain code elsewhere and for the last characters of a text).
 constexpr bool CONFIG_LANES = sizeof(wchar_t) == 4 && std::endian::native == std::endian::little;
 
-// Whether any lane of a comparison's result is set.
-bool configAnyLane(ConfigLanes hits) {
-    uint64_t halves[2];
-    std::memcpy(halves, &hits, sizeof(halves));
-    return (halves[0] | halves[1]) != 0;
-}
-
-// The first lane set (0 to 3); some lane must be.
-std::size_t configFirstLane(ConfigLanes hits) {
-    uint64_t halves[2];
-    std::memcpy(halves, &hits, sizeof(halves));
-    return halves[0] != 0 ? static_cast<std::size_t>(std::countr_zero(halves[0])) / 32
-                          : 2 + static_cast<std::size_t>(std::countr_zero(halves[1])) / 32;
-}
-
 // Eight bytes of text searched at once: UTF-8 as eight units, UTF-16 as
 // four. A unit equal to the one sought becomes zero, and the lowest zero
 // unit of the word is marked exactly (marks above it may be wrong, and are
 // not looked at).
 template <class Char>
 struct ConfigWordUnits {
-    static constexpr bool USED =
-        (std::is_same_v<Char, char> || std::is_same_v<Char, char16_t>)&&std::endian::native == std::endian::little;
+    static constexpr bool NARROW = std::is_same_v<Char, char> || std::is_same_v<Char, char16_t>;
+    static constexpr bool USED = NARROW && std::endian::native == std::endian::little;
     static constexpr std::size_t BITS = 8 * sizeof(Char);
     static constexpr std::size_t UNITS = 64 / BITS;
     // 1 in every unit, and every unit's top bit.
@@ -659,7 +649,7 @@ std::size_t configFindTagEnd(const char16_t* p, std::size_t from, std::size_t to
             ConfigUnitLanes units;
             std::memcpy(&units, p + from, sizeof(units));
             const ConfigUnitLanes ends = units == static_cast<int16_t>(u'>');
-            if (configAnyUnit(ends)) return from + configFirstUnit(ends);
+            if (configAnyLane(ends)) return from + configFirstLane(ends);
         }
     }
     while (from < to && p[from] != u'>') ++from;
