@@ -43,6 +43,11 @@ struct MediaReader::Impl {
     double timeBase = 0.0;
     int64_t startStamp = 0;  // containers may start their clock late (ASF)
     double frameRate = 25.0;
+    // Pictures are decoded only when asked for: the packets read on the way
+    // to the sound (which is read about a second ahead) wait here compressed,
+    // a few KB each, instead of as decoded pictures of 460 KB at 640x480.
+    std::deque<AVPacket*> videoPackets;
+    bool videoFlushed = false;
     std::deque<AVFrame*> pictures;
     int64_t picturesTaken = 0;
 
@@ -51,6 +56,7 @@ struct MediaReader::Impl {
     ~Impl() {
         if (ff == nullptr) return;
         for (AVFrame* picture : pictures) ff->av_frame_free(&picture);
+        for (AVPacket* held : videoPackets) ff->av_packet_free(&held);
         ff->sws_freeContext(scaler);
         ff->swr_free(&resampler);
         ff->av_channel_layout_uninit(&resamplerLayout);
@@ -187,19 +193,38 @@ struct MediaReader::Impl {
                 drainAudio();
                 if (resampler != nullptr) appendConverted(nullptr, 0);
             }
-            if (video != nullptr) {
-                ff->avcodec_send_packet(video, nullptr);
-                drainVideo();
-            }
             return true;
         }
         // A damaged packet is dropped; decoding goes on with the next one.
         if (packet->stream_index == audioIndex && audio != nullptr) {
             if (ff->avcodec_send_packet(audio, packet) >= 0) drainAudio();
         } else if (packet->stream_index == videoIndex && video != nullptr) {
-            if (ff->avcodec_send_packet(video, packet) >= 0) drainVideo();
+            AVPacket* held = ff->av_packet_alloc();
+            if (held != nullptr) {
+                ff->av_packet_move_ref(held, packet);
+                videoPackets.push_back(held);
+            }
         }
         ff->av_packet_unref(packet);
+        return true;
+    }
+
+    // One step towards the next picture: a waiting packet decoded, else one
+    // more packet read, else (the input used up) the decoder's last pictures
+    // drained. False once there is nothing left to decode.
+    bool decodeVideo() {
+        if (!videoPackets.empty()) {
+            AVPacket* held = videoPackets.front();
+            videoPackets.pop_front();
+            if (ff->avcodec_send_packet(video, held) >= 0) drainVideo();
+            ff->av_packet_free(&held);
+            return true;
+        }
+        if (!demuxEnded) return readPacket();
+        if (videoFlushed) return false;
+        videoFlushed = true;
+        ff->avcodec_send_packet(video, nullptr);
+        drainVideo();
         return true;
     }
 };
@@ -300,10 +325,12 @@ std::size_t MediaReader::readAudio(std::vector<int16_t>& out, std::size_t maxFra
     return frames;
 }
 
+std::size_t MediaReader::picturesWaiting() const { return impl_->pictures.size(); }
+
 bool MediaReader::readVideo(std::vector<uint8_t>& rgba, int32_t width, int32_t height, double& time) {
     Impl& d = *impl_;
     if (d.video == nullptr || width <= 0 || height <= 0) return false;
-    while (d.pictures.empty() && d.readPacket()) {
+    while (d.pictures.empty() && d.decodeVideo()) {
     }
     if (d.pictures.empty()) return false;
     AVFrame* picture = d.pictures.front();

@@ -37,6 +37,10 @@ public:
     // The next picture as width × height RGBA and its time in seconds; false
     // once the pictures have ended.
     bool readVideo(std::vector<uint8_t>& rgba, int32_t width, int32_t height, double& time);
+    // Decoded pictures held for later readVideo calls. Reading sound ahead
+    // does not decode pictures: it stays at what the decoder gives out at
+    // once (one, or a few around a reordered picture).
+    std::size_t picturesWaiting() const;
 
 private:
     int32_t openStreams(std::unique_ptr<MediaSource> source, bool wantVideo);

@@ -67,6 +67,40 @@ TEST_F(MediaReaderTest, DecodesEveryPictureWithItsColoursTimeAndOrientation) {
     }
 }
 
+// A player reads the sound about a second ahead of the pictures. The
+// pictures passed on the way wait undecoded: decoded, each would hold a
+// whole YUV picture until shown (about twenty at the intro's 640x480).
+// Interleaving the reads must not change what is shown or when.
+TEST_F(MediaReaderTest, SoundReadAheadLeavesThePicturesUndecodedUntilAskedFor) {
+    const int32_t frames = 12;
+    const std::string path = media_test::makeVideo(folder, frames);
+    MediaReader reader;
+    ASSERT_EQ(reader.open(openFileSource(path), true), MEDIA_OK);
+    std::vector<int16_t> samples;
+    // Half the sound first, then pictures and sound by turns, then the rest.
+    while (samples.size() / 2 < 44100 * frames / 20 && reader.readAudio(samples, 4096) > 0) {
+    }
+    EXPECT_EQ(reader.picturesWaiting(), 0u);
+    std::vector<uint8_t> rgba;
+    double time = -1.0;
+    int32_t frame = 0;
+    while (reader.readVideo(rgba, 64, 48, time)) {
+        SCOPED_TRACE(frame);
+        EXPECT_LE(reader.picturesWaiting(), 1u);
+        EXPECT_NEAR(time, frame / 10.0, 0.001);
+        EXPECT_TRUE(near(rgba, 64, 32, 12, TOP[frame % 4]));
+        EXPECT_TRUE(near(rgba, 64, 32, 36, BOTTOM[frame % 4]));
+        ++frame;
+        if (frame == 3) {
+            while (reader.readAudio(samples, 4096) > 0) {
+            }
+            EXPECT_EQ(reader.picturesWaiting(), 0u);
+        }
+    }
+    EXPECT_EQ(frame, frames);
+    EXPECT_NEAR(double(samples.size() / 2), 44100.0 * frames / 10.0, 44100.0 * 0.1);
+}
+
 struct ToneCase {
     const char* container;
     int32_t channels;
