@@ -156,11 +156,13 @@ public:
     // The copy calls the same slots in the same order; every receiver learns
     // about the copy, so its destruction disconnects it from both.
     _signal_impl(const _signal_impl& other) : _signal_base<mt_policy>() {
+        if (other.connection_count() == 0) return;
         lock_block<mt_policy> lock(this);
         try {
-            m_connections.reserve(other.m_connections.size());
-            for (const auto& connection : other.m_connections) {
-                m_connections.push_back(connection->clone(++m_lastSerial));
+            State& state = ensureState();
+            state.connections.reserve(other.m_state->connections.size());
+            for (const auto& connection : other.m_state->connections) {
+                state.connections.push_back(connection->clone(++state.lastSerial));
                 connection->getdest()->signal_connect(this);
             }
         } catch (...) {
@@ -175,7 +177,10 @@ public:
     ~_signal_impl() override {
         // A slot destroyed this signal while it was emitting: tell every
         // running emission to stop instead of reading freed memory.
-        for (Emission* emission = m_emitting; emission; emission = emission->outer) emission->signalGone = true;
+        if (m_state) {
+            for (Emission* emission = m_state->emitting; emission; emission = emission->outer)
+                emission->signalGone = true;
+        }
         disconnect_all();
     }
 
@@ -186,54 +191,62 @@ public:
         assert(receiver);
         lock_block<mt_policy> lock(this);
         using Connection = _connection<Dest, Owner, mt_policy, Args...>;
-        m_connections.push_back(std::make_unique<Connection>(receiver, method, ++m_lastSerial));
+        State& state = ensureState();
+        state.connections.push_back(std::make_unique<Connection>(receiver, method, ++state.lastSerial));
         try {
             receiver->signal_connect(this);
         } catch (...) {
-            m_connections.pop_back();
+            state.connections.pop_back();
             throw;
         }
     }
 
     // How many connections the signal has (tests check that receivers leave).
-    std::size_t connection_count() const noexcept { return m_connections.size(); }
+    std::size_t connection_count() const noexcept { return m_state ? m_state->connections.size() : 0; }
 
     // Removes every connection to the receiver, whatever slot it calls; the
     // remaining connections keep their order.
     void disconnect(has_slots<mt_policy>* receiver) {
+        if (!m_state) return;
         lock_block<mt_policy> lock(this);
         const auto removed = std::erase_if(
-            m_connections, [receiver](const auto& connection) { return connection->getdest() == receiver; });
+            m_state->connections, [receiver](const auto& connection) { return connection->getdest() == receiver; });
         if (removed > 0) receiver->signal_disconnect(this);
     }
 
     void disconnect_all() {
+        if (!m_state) return;
         lock_block<mt_policy> lock(this);
         std::vector<std::unique_ptr<Connection>> connections;
-        connections.swap(m_connections);
+        connections.swap(m_state->connections);
         for (const auto& connection : connections) connection->getdest()->signal_disconnect(this);
     }
 
     void slot_disconnect(has_slots<mt_policy>* receiver) override {
+        if (!m_state) return;
         lock_block<mt_policy> lock(this);
-        std::erase_if(m_connections, [receiver](const auto& connection) { return connection->getdest() == receiver; });
+        std::erase_if(m_state->connections,
+                      [receiver](const auto& connection) { return connection->getdest() == receiver; });
     }
 
     // Calls, in connection order, every connection that exists now and still
     // exists when its turn comes. All slots get the same argument objects, so
     // what one slot writes through a reference the next slot and the caller see.
     void emit(Args... args) {
-        if (m_connections.empty()) return;
+        if (connection_count() == 0) return;
+        // The state outlives every emission: only the destructor frees it,
+        // and an emission stops at once when the signal goes.
+        State& state = *m_state;
         Emission emission(*this);
-        const uint64_t lastSerial = m_connections.back()->serial();
+        const uint64_t lastSerial = state.connections.back()->serial();
         uint64_t calledSerial = 0;
         for (;;) {
             // The live list is sorted by serial: the next connection due is
             // the first one after the last called.
             const auto next =
-                std::upper_bound(m_connections.begin(), m_connections.end(), calledSerial,
+                std::upper_bound(state.connections.begin(), state.connections.end(), calledSerial,
                                  [](uint64_t serial, const auto& connection) { return serial < connection->serial(); });
-            if (next == m_connections.end() || (*next)->serial() > lastSerial) break;
+            if (next == state.connections.end() || (*next)->serial() > lastSerial) break;
             Connection* connection = next->get();
             calledSerial = connection->serial();
             connection->emit(args...);
@@ -249,13 +262,13 @@ private:
     // One running emission; nested emissions form a chain so that the
     // destructor can reach all of them.
     struct Emission {
-        explicit Emission(_signal_impl& signal) : signal(signal), outer(signal.m_emitting) {
+        explicit Emission(_signal_impl& signal) : signal(signal), outer(signal.m_state->emitting) {
             signal.lock();
-            signal.m_emitting = this;
+            signal.m_state->emitting = this;
         }
         ~Emission() {
             if (signalGone) return;
-            signal.m_emitting = outer;
+            signal.m_state->emitting = outer;
             signal.unlock();
         }
         Emission(const Emission&) = delete;
@@ -266,9 +279,22 @@ private:
         bool signalGone = false;
     };
 
-    std::vector<std::unique_ptr<Connection>> m_connections;
-    uint64_t m_lastSerial = 0;
-    Emission* m_emitting = nullptr;
+    // What a signal with connections holds, made at its first connection.
+    // Most signals of an object are never connected (a GUI window has two
+    // dozen, and thousands of windows are built at start), so an unconnected
+    // signal is its vtable pointer and one null pointer.
+    struct State {
+        std::vector<std::unique_ptr<Connection>> connections;
+        uint64_t lastSerial = 0;
+        Emission* emitting = nullptr;
+    };
+
+    State& ensureState() {
+        if (!m_state) m_state = std::make_unique<State>();
+        return *m_state;
+    }
+
+    std::unique_ptr<State> m_state;
 };
 
 template <class mt_policy = single_threaded>

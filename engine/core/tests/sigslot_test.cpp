@@ -54,6 +54,35 @@ TEST(SignalTest, EmitsNothingWithoutConnections) {
     EXPECT_TRUE(log.empty());
 }
 
+// Objects carry many signals that are never connected (a GUI window two
+// dozen, and the menus build thousands of windows): such a signal is its
+// vtable pointer and one pointer, its connections held apart once it has
+// any. A signal that had connections and lost them, and the copy of an
+// unconnected one, work as any other.
+TEST(SignalTest, AnUnconnectedSignalIsTwoPointersAndConnectsLikeAnyOther) {
+    static_assert(sizeof(signal0<>) == 2 * sizeof(void*));
+    static_assert(sizeof(sigslot::signal4<int, int, int, int>) == 2 * sizeof(void*));
+
+    Log log;
+    Recorder a(log, 1), b(log, 2);
+    signal0<> unconnected;
+    signal0<> copy(unconnected);
+    EXPECT_EQ(copy.connection_count(), 0u);
+    copy.emit();
+    copy.disconnect(&a);
+    copy.disconnect_all();
+    copy.connect(&a, &Recorder::onCall);
+    copy.emit();
+    EXPECT_EQ(log, (Log{1}));
+
+    copy.disconnect(&a);
+    copy.connect(&b, &Recorder::onCall);
+    signal0<> copyOfConnected(copy);
+    copyOfConnected.emit();
+    copy.emit();
+    EXPECT_EQ(log, (Log{1, 2, 2}));
+}
+
 TEST(SignalTest, CallsSlotsInConnectionOrderIncludingRepeats) {
     Log log;
     Recorder a(log, 1), b(log, 2);
