@@ -158,10 +158,19 @@ void Kartenset::fillSlots(const Orvo::TextureManager& textures) {
 }
 
 void Kartenset::setVisible(bool visible) {
-    for (const auto& texture : slots_) {
-        if (texture) texture->setSuspended(!visible);
+    if (!visible) {
+        for (const auto& texture : slots_) {
+            if (texture) texture->suspend();
+        }
+        return;
     }
-    if (visible) updateAspects();
+    // Shown, each picture is read at its first draw (drawing resumes a
+    // suspended picture), not all at once: a set has over a hundred pictures
+    // of some 80 KB and a table shows a few dozen. Read together at the deal
+    // they came out of the malloc heap and most went again at the next
+    // second's idle check, leaving the heap some 9 MB larger. The ratios
+    // need only the sizes, known without the pixels.
+    showOnFirstDraw();
 }
 
 void Kartenset::showOnFirstDraw() { updateAspects(); }

@@ -98,8 +98,8 @@ public:
     // (flat backs fall back to the plain back of the same design).
     void fillSlots(const Orvo::TextureManager& textures);
 
-    // False suspends the textures of every slot, true resumes them and
-    // refreshes the width/height ratios.
+    // False suspends the textures of every slot; true is showOnFirstDraw:
+    // each texture is built when a card first draws it.
     void setVisible(bool visible);
     // Shown, but the textures stay as they are: one loaded suspended is
     // built when a card first draws it. Refreshes the ratios (a suspended

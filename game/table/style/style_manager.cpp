@@ -304,7 +304,8 @@ void StyleManager::setKartenset(Kartenset* kartenset) {
     // Held across the switch, so re-selecting the current card set never
     // lets it go away in between.
     Orvo::Ref<Kartenset> next(kartenset);
-    if (currentKartenset_) currentKartenset_->setVisible(false);
+    // The current set chosen again keeps the pictures it has read.
+    if (currentKartenset_ && currentKartenset_.get() != kartenset) currentKartenset_->setVisible(false);
     currentKartenset_ = next;
     if (readingConfig_) {
         kartenset->showOnFirstDraw();

@@ -191,6 +191,8 @@ TEST_F(KartensetTest, VisibilitySuspendsAndResumesTheSlotTexturesAndKeepsRatiosF
     set->setVisible(false);
     EXPECT_TRUE(back->isSuspended());
     EXPECT_TRUE(set->getTexture(Kartenset::MARK_SLOT)->isSuspended());
+    // Shown, a texture whose size is unknown is read for its ratio (one
+    // with a known size waits for its first draw: StyleTexturesTest).
     set->setVisible(true);
     EXPECT_FALSE(back->isSuspended());
     // A texture without size has no ratio of its own.

@@ -83,15 +83,25 @@ TEST_F(StyleTexturesTest, OnlyTheCurrentCardSetKeepsItsTexturesResident) {
     EXPECT_FALSE(secondFace->isSuspended());
     EXPECT_EQ(firstFace->peekD3DTexture(), nullptr);
     ASSERT_NE(secondFace->peekD3DTexture(), nullptr);
-    // Choosing the current one again keeps it shown.
+    // Choosing the current one again keeps it shown, and what it has read.
     manager.setKartenset(second.get());
     EXPECT_FALSE(secondFace->isSuspended());
+    EXPECT_NE(secondFace->peekD3DTexture(), nullptr);
+    // The first chosen again reads its picture only when a card draws it.
+    manager.setKartenset(first.get());
+    EXPECT_TRUE(firstFace->isSuspended());
+    EXPECT_EQ(firstFace->peekD3DTexture(), nullptr);
+    EXPECT_NE(firstFace->getD3DTexture(), nullptr);
+    EXPECT_FALSE(firstFace->isSuspended());
 }
 
 // At start (textures loaded suspended, as the game loads them) the styles'
 // card set becomes current without building its textures: the main menu
 // shows no cards. Its ratios are known all the same, and the first draw
-// builds a texture; a card set the player chooses later is built at once.
+// builds a texture. A card set chosen later (by the player, or by the deal
+// for the table's width) is built the same way, picture by picture as the
+// cards draw them: its hundred-odd pictures read at once came out of the
+// heap at the deal and mostly went again within the second.
 TEST_F(StyleTexturesTest, TheCardSetReadAtStartIsBuiltAtItsFirstDraw) {
     Orvo::TextureDefaults::get().suspendOnLoad = true;
     const std::wstring tall = writePng("tall.png", 2, 4);
@@ -117,15 +127,20 @@ TEST_F(StyleTexturesTest, TheCardSetReadAtStartIsBuiltAtItsFirstDraw) {
     EXPECT_NE(face->getD3DTexture(), nullptr);
     EXPECT_FALSE(face->isSuspended());
 
-    // Chosen by the player: built at once.
+    // Chosen later: its ratios at once, each picture at its first draw.
     Kartenset* other = nullptr;
     for (const auto& group : manager.getKartensetSets())
         for (const auto& entry : group->getEntries())
             if (entry.kartenset.get() != current) other = entry.kartenset.get();
     ASSERT_NE(other, nullptr);
     manager.setKartenset(other);
-    EXPECT_NE(other->getTexture(Kartenset::faceSlot(3, 11))->peekD3DTexture(), nullptr);
+    Orvo::Texture2D* otherFace = other->getTexture(Kartenset::faceSlot(3, 11));
+    EXPECT_EQ(otherFace->peekD3DTexture(), nullptr);
+    EXPECT_FLOAT_EQ(other->getAspect(Kartenset::faceSlot(3, 11)), 0.5f);
     EXPECT_TRUE(face->isSuspended());
+    EXPECT_NE(otherFace->getD3DTexture(), nullptr);
+    EXPECT_NE(otherFace->peekD3DTexture(), nullptr);
+    EXPECT_EQ(otherFace->getWidth(), 2u);
 }
 
 TEST_F(StyleTexturesTest, BackgroundCandidatesFromItsTextureDefinitions) {
