@@ -1273,6 +1273,7 @@ private:
         if (slot.key.bytes == bytes && slot.key.words[0] == w0 && slot.key.words[1] == w1 && slot.key.words[2] == w2) {
             return foundName(slot);
         }
+        if (slot.key.bytes == 0) names_.filling(slotOf(mixed));
         NameKey key;
         key.bytes = static_cast<uint32_t>(bytes);
         key.words[0] = w0;
@@ -1349,6 +1350,33 @@ private:
         XMLText text;
         bool kept = false;
     };
+    // The reading's places for names. A small file fills few of them, and
+    // going over all of them at the reading's end (each text's test, a
+    // place to a cache line) cost more than the look-ups of a small file:
+    // only the places filled are let go; the others are empty, and end as
+    // they began.
+    class NameSlots {
+    public:
+        NameSlots() {
+            for (NameSlot& slot : slots_) ::new (static_cast<void*>(&slot)) NameSlot;
+        }
+        NameSlots(const NameSlots&) = delete;
+        NameSlots& operator=(const NameSlots&) = delete;
+        ~NameSlots() {
+            for (std::size_t k = 0; k < filledCount_; ++k) slots_[filled_[k]].~NameSlot();
+        }
+        NameSlot& operator[](std::size_t i) { return slots_[i]; }
+        // Place i, empty until now, is about to take a name.
+        void filling(std::size_t i) { filled_[filledCount_++] = static_cast<uint8_t>(i); }
+
+    private:
+        static_assert(NAME_SLOTS <= 256);
+        union {
+            NameSlot slots_[NAME_SLOTS];
+        };
+        uint8_t filled_[NAME_SLOTS];
+        std::size_t filledCount_ = 0;
+    };
 
     // A name kept for the process (never freed) by the bytes it was read
     // from; one table per thread and per kind of text read (the same bytes
@@ -1412,7 +1440,7 @@ private:
     bool nameKept_ = false;
     XMLTextWriter text_writer_;
     XMLReadingArena objects_;
-    NameSlot names_[NAME_SLOTS];
+    NameSlots names_;
     std::size_t linePos_ = 0;
     uint32_t line_ = 1;
     std::size_t nextCut_ = 0;
