@@ -108,9 +108,8 @@ TEST(ConfigReader, TagsOfEveryShapeAgreeWithTheStagedReading) {
 // shorter, end nothing, for names of 1 to 20 bytes; other bytes that
 // decode alike (broken UTF-8 reads as U+FFFD) end it; a node of the same
 // name that closes itself is ended by the closer, which then goes on to
-// end its parent too. From UTF-8, from
-// wide text and from a UTF-16 file's bytes, read as the staged reading
-// reads them.
+// end its parent too. From UTF-8, from wide text and from a UTF-16 file's
+// bytes, read as the staged reading reads them.
 TEST(ConfigReader, ClosingTagsEndTheNodeOfTheirNameOnly) {
     std::vector<std::pair<std::string, std::string>> cases;  // opener's name, closer's name
     for (std::size_t size = 1; size <= 20; ++size) {
