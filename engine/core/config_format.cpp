@@ -698,6 +698,30 @@ std::size_t configCountEquals(const char* p, std::size_t from, std::size_t to) {
     return count;
 }
 
+// Whether the n bytes at a and at b are the same, a word at a time: the
+// last word (or half, quarter) overlaps the one before rather than going
+// byte by byte, and nothing past the n bytes is read.
+[[gnu::always_inline]] inline bool configSameBytes(const void* a, const void* b, std::size_t n) {
+    const auto* x = static_cast<const char*>(a);
+    const auto* y = static_cast<const char*>(b);
+    auto same = [x, y](std::size_t at, auto word) {
+        decltype(word) wx;
+        decltype(word) wy;
+        std::memcpy(&wx, x + at, sizeof(word));
+        std::memcpy(&wy, y + at, sizeof(word));
+        return wx == wy;
+    };
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 < n; i += 8) {
+            if (!same(i, uint64_t(0))) return false;
+        }
+        return same(n - 8, uint64_t(0));
+    }
+    if (n >= 4) return same(0, uint32_t(0)) && same(n - 4, uint32_t(0));
+    if (n >= 2) return same(0, uint16_t(0)) && same(n - 2, uint16_t(0));
+    return n == 0 || *x == *y;
+}
+
 // Whether a token closes the node of this name ("/" and the name). A
 // UTF-8 token is compared as it decodes.
 bool isCloserOf(std::wstring_view text, std::wstring_view name) {
@@ -811,18 +835,42 @@ class TreeBuilder {
 public:
     TreeBuilder(XMLNode& root, bool rootSelfClosing, XMLReadRecord* record = nullptr, XMLReadingArena* arena = nullptr)
         : record_(record), arena_(arena) {
-        open_.push_back({&root, root.name.view(), rootSelfClosing});
+        open_.emplace_back(&root, root.name.view(), nullptr, 0, rootSelfClosing);
     }
 
     // The node that takes a token, after ending the nodes the token ends.
     // Null when the token ended a node itself (consumed is then true) or
     // when the root has ended before it (consumed is false).
     template <class Char>
-    XMLNode* route(ConfigView<Char> text, int32_t kind, bool& consumed) {
+    [[gnu::always_inline]] XMLNode* route(ConfigView<Char> text, int32_t kind, bool& consumed) {
+        // The usual cases here, inline: a token not starting with '/' closes
+        // no node by its name, so it only ends the nodes that close
+        // themselves (unless it is an attribute) and goes to the next; the
+        // innermost node's closing tag, found by its bytes, ends it.
+        if (text.empty() || text.front() != Char('/')) {
+            while (!open_.empty()) {
+                const Open& top = open_.back();
+                if (!top.selfClosing || kind == XML_TOKEN_ATTRIBUTE) {
+                    consumed = true;
+                    return top.node;
+                }
+                open_.pop_back();
+            }
+        } else if (!open_.empty() && !open_.back().selfClosing && closesByItsBytes(text, open_.back())) {
+            open_.pop_back();
+            consumed = true;
+            return nullptr;
+        }
+        return routeThroughOpenNodes(text, kind, consumed);
+    }
+
+private:
+    template <class Char>
+    [[gnu::noinline]] XMLNode* routeThroughOpenNodes(ConfigView<Char> text, int32_t kind, bool& consumed) {
         while (!open_.empty()) {
             const Open& top = open_.back();
             const bool selfClosing = top.selfClosing;
-            if (isCloserOf(text, top.name)) {
+            if (closesByItsBytes(text, top) || isCloserOf(text, top.name)) {
                 open_.pop_back();
                 if (selfClosing) continue;
                 consumed = true;
@@ -839,6 +887,7 @@ public:
         return nullptr;
     }
 
+public:
     // Unnamed tags and closing tags that match no open node are skipped.
     template <class Char>
     static bool opensNode(ConfigView<Char> name) {
@@ -848,13 +897,19 @@ public:
     // A new last child of parent, now the innermost open node. Null when it
     // would nest deeper than CONFIG_MAX_DEPTH.
     // nameKept: the name is one kept for the process (see placeText).
+    // raw, rawBytes: the bytes of the text the name was read from, which
+    // stay where they are while the reading lasts (null: compared by the
+    // name alone).
     XMLNode* openChild(XMLNode& parent, std::unique_ptr<XMLNode> child, XMLText name, bool selfClosing,
-                       bool nameKept = false) {
+                       bool nameKept = false, const void* raw = nullptr, std::size_t rawBytes = 0) {
         if (open_.size() >= CONFIG_MAX_DEPTH) return nullptr;
         XMLNode* added = appendTo(parent.children, std::move(child), record_, arena_);
         const std::wstring_view view = name.view();
         placeText(added->name, std::move(name), record_, nameKept);
-        open_.push_back({added, view, selfClosing});
+        // Made where it stays: a record put together on the stack and then
+        // copied was read back in two wide loads from four narrower stores,
+        // which the processor cannot forward, and stalled on them.
+        open_.emplace_back(added, view, raw, rawBytes, selfClosing);
         return added;
     }
 
@@ -868,11 +923,28 @@ private:
     // The node's name is kept beside it: a token is compared with the
     // innermost open node's name, and the node itself is rarely in the
     // cache by then.
+    // The bytes of the text it was read from too: a closing tag holding the
+    // same bytes after its '/' closes it, whatever they decode to, and most
+    // closing tags are found that way without a look at the name.
     struct Open {
+        Open(XMLNode* node_, std::wstring_view name_, const void* raw_, std::size_t rawBytes_, bool selfClosing_)
+            : node(node_), name(name_), raw(raw_), rawBytes(rawBytes_), selfClosing(selfClosing_) {}
         XMLNode* node;
         std::wstring_view name;
+        const void* raw;
+        std::size_t rawBytes;
         bool selfClosing;
     };
+
+    // Whether text is "/" and the very bytes the open node's name was read
+    // from. The same bytes of the same kind of text make the same name, so
+    // this never says yes where the name's comparison would say no.
+    template <class Char>
+    static bool closesByItsBytes(ConfigView<Char> text, const Open& top) {
+        return !text.empty() && text.front() == Char('/') && top.raw &&
+               text.size() * sizeof(Char) == top.rawBytes + sizeof(Char) &&
+               configSameBytes(text.data() + 1, top.raw, top.rawBytes);
+    }
     std::vector<Open> open_;
     XMLReadRecord* record_;
     XMLReadingArena* arena_;
@@ -1012,7 +1084,7 @@ private:
     }
 
     // The node that takes a token; once the root has ended, reading stops.
-    XMLNode* route(View text, int32_t kind) {
+    [[gnu::always_inline]] XMLNode* route(View text, int32_t kind) {
         bool consumed = false;
         XMLNode* target = builder_->route(text, kind, consumed);
         if (builder_->done()) finished_ = true;
@@ -1051,8 +1123,9 @@ private:
         } else if (XMLNode* parent = route(name, kind)) {
             if (TreeBuilder::opensNode(name)) {
                 XMLText childName = makeName(name);
-                XMLNode* child = builder_->openChild(*parent, makeReadObject<XMLNode>(objects_, record_),
-                                                     std::move(childName), selfClosing, nameKept_);
+                XMLNode* child =
+                    builder_->openChild(*parent, makeReadObject<XMLNode>(objects_, record_), std::move(childName),
+                                        selfClosing, nameKept_, name.data(), name.size() * sizeof(Char));
                 if (!child) {
                     tooDeep_ = true;
                     failedLine_ = lineAt(at);
@@ -1200,6 +1273,7 @@ private:
         if (slot.key.bytes == bytes && slot.key.words[0] == w0 && slot.key.words[1] == w1 && slot.key.words[2] == w2) {
             return foundName(slot);
         }
+        if (slot.key.bytes == 0) names_.filling(slotOf(mixed));
         NameKey key;
         key.bytes = static_cast<uint32_t>(bytes);
         key.words[0] = w0;
@@ -1276,6 +1350,33 @@ private:
         XMLText text;
         bool kept = false;
     };
+    // The reading's places for names. A small file fills few of them, and
+    // going over all of them at the reading's end (each text's test, a
+    // place to a cache line) cost more than the look-ups of a small file:
+    // only the places filled are let go; the others are empty, and end as
+    // they began.
+    class NameSlots {
+    public:
+        NameSlots() {
+            for (NameSlot& slot : slots_) ::new (static_cast<void*>(&slot)) NameSlot;
+        }
+        NameSlots(const NameSlots&) = delete;
+        NameSlots& operator=(const NameSlots&) = delete;
+        ~NameSlots() {
+            for (std::size_t k = 0; k < filledCount_; ++k) slots_[filled_[k]].~NameSlot();
+        }
+        NameSlot& operator[](std::size_t i) { return slots_[i]; }
+        // Place i, empty until now, is about to take a name.
+        void filling(std::size_t i) { filled_[filledCount_++] = static_cast<uint8_t>(i); }
+
+    private:
+        static_assert(NAME_SLOTS <= 256);
+        union {
+            NameSlot slots_[NAME_SLOTS];
+        };
+        uint8_t filled_[NAME_SLOTS];
+        std::size_t filledCount_ = 0;
+    };
 
     // A name kept for the process (never freed) by the bytes it was read
     // from; one table per thread and per kind of text read (the same bytes
@@ -1339,7 +1440,7 @@ private:
     bool nameKept_ = false;
     XMLTextWriter text_writer_;
     XMLReadingArena objects_;
-    NameSlot names_[NAME_SLOTS];
+    NameSlots names_;
     std::size_t linePos_ = 0;
     uint32_t line_ = 1;
     std::size_t nextCut_ = 0;

@@ -359,7 +359,11 @@ void XMLTextWriter::leavePage() {
 }
 
 XMLTextWriter::~XMLTextWriter() {
-    for (XMLText& name : names_) name.clear();
+    // Most of the places hold nothing (a reading of UTF-8 or UTF-16 finds
+    // most names in its own table): only those that hold a name are let go.
+    for (XMLText& name : names_) {
+        if (!name.empty()) name.clear();
+    }
     if (!page_) return;
     leavePage();
     if (XML_TEXT_PAGE_BYTES - page_->used >= XML_TEXT_SPARE_MIN_ROOM) {

@@ -337,13 +337,16 @@ inline void xmlTextWidenStep(const uint64_t words[2], wchar_t* to) noexcept {
         Halves highHalves;
         std::memcpy(&lowHalves, &lowPairs, 16);
         std::memcpy(&highHalves, &highPairs, 16);
-        const Halves chars[4] = {
-            __builtin_shufflevector(lowHalves, zeroHalves, 0, 8, 1, 9, 2, 10, 3, 11),
-            __builtin_shufflevector(lowHalves, zeroHalves, 4, 12, 5, 13, 6, 14, 7, 15),
-            __builtin_shufflevector(highHalves, zeroHalves, 0, 8, 1, 9, 2, 10, 3, 11),
-            __builtin_shufflevector(highHalves, zeroHalves, 4, 12, 5, 13, 6, 14, 7, 15),
-        };
-        std::memcpy(to, chars, sizeof(chars));
+        // Each quarter stored where it goes: an array of the four, copied
+        // whole, went through the stack first.
+        const Halves first = __builtin_shufflevector(lowHalves, zeroHalves, 0, 8, 1, 9, 2, 10, 3, 11);
+        const Halves second = __builtin_shufflevector(lowHalves, zeroHalves, 4, 12, 5, 13, 6, 14, 7, 15);
+        const Halves third = __builtin_shufflevector(highHalves, zeroHalves, 0, 8, 1, 9, 2, 10, 3, 11);
+        const Halves fourth = __builtin_shufflevector(highHalves, zeroHalves, 4, 12, 5, 13, 6, 14, 7, 15);
+        std::memcpy(to, &first, 16);
+        std::memcpy(to + 4, &second, 16);
+        std::memcpy(to + 8, &third, 16);
+        std::memcpy(to + 12, &fourth, 16);
     } else {
         unsigned char bytes[16];
         std::memcpy(bytes, words, 16);

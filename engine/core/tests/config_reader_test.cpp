@@ -4,6 +4,8 @@
 
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "config_tree_util.h"
 #include "engine/core/config_format.h"
@@ -99,6 +101,60 @@ TEST(ConfigReader, TagsOfEveryShapeAgreeWithTheStagedReading) {
     }
 }
 
+// A closing tag ends its node when it holds the bytes the node's name was
+// read from (compared a word at a time, the last word over the one before)
+// or, failing that, when it decodes to the same name: closers that differ
+// from the name in one byte at every place, or are a byte longer or
+// shorter, end nothing, for names of 1 to 20 bytes; other bytes that
+// decode alike (broken UTF-8 reads as U+FFFD) end it; a node of the same
+// name that closes itself is ended by the closer, which then goes on to
+// end its parent too. From UTF-8, from wide text and from a UTF-16 file's
+// bytes, read as the staged reading reads them.
+TEST(ConfigReader, ClosingTagsEndTheNodeOfTheirNameOnly) {
+    std::vector<std::pair<std::string, std::string>> cases;  // opener's name, closer's name
+    for (std::size_t size = 1; size <= 20; ++size) {
+        const std::string name(size, 'N');
+        cases.emplace_back(name, name);
+        cases.emplace_back(name, name + "N");
+        cases.emplace_back(name, name.substr(1));
+        for (std::size_t at = 0; at < size; ++at) {
+            std::string other = name;
+            other[at] = 'M';
+            cases.emplace_back(name, other);
+        }
+    }
+    cases.emplace_back(
+        "\xC3\x84"
+        "BC",
+        "\xC3\x84"
+        "BC");
+    cases.emplace_back(
+        "\xC3\x84"
+        "BC",
+        "\xC3\x85"
+        "BC");
+    cases.emplace_back("AB\xFF", "AB\xFE");  // both read as "AB" and U+FFFD
+    cases.emplace_back("ABCDEFGH\xFF", "ABCDEFGH\xC0");
+    cases.emplace_back("ABCDEFGH\xFF", "ABCDEFGH\xFF\xFF");
+    for (const auto& [name, closer] : cases) {
+        for (const bool innerClosesItself : {false, true}) {
+            const std::string text = "<ROOT><" + name + ">\"|v|\"" + (innerClosesItself ? "<" + name + "/>" : "") +
+                                     "</" + closer + "><C/></ROOT>";
+            const std::wstring wide = platform::os::utf8ToWide(text);
+            const std::wstring expected = stagedDump(wide);
+            XMLNode fromUtf8;
+            ASSERT_TRUE(Orvo::loadConfigUtf8Text(fromUtf8, text)) << text;
+            EXPECT_EQ(dumpTree(fromUtf8), expected) << text;
+            EXPECT_EQ(config_test::parseDump(wide), expected) << text;
+            EXPECT_EQ(config_test::parseFileDump(wide), expected) << "UTF-16 " << text;
+            // Ended or not, as its name says.
+            const bool ends = platform::os::utf8ToWide(name) == platform::os::utf8ToWide(closer);
+            EXPECT_EQ(fromUtf8.children.size(), ends ? 2u : 1u) << text;
+        }
+    }
+}
+
+// ------------------------------------------------------------ lines
 // ------------------------------------------------------------ lines
 
 // The line of the node at path (child indexes from the root).
