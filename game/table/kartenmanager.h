@@ -458,6 +458,10 @@ public:
     bool finished = false;
     bool settlePending = false;
     float settleDelay = -1.0f;
+    // Every card rested after the last walk, when the cards' wake count
+    // stood at cardWakesSeen.
+    bool cardsResting = false;
+    uint32_t cardWakesSeen = 0;
     bool refitCamera = false;
     bool layoutChanged = false;
     float dealtCardWidth = 0.0f;  // card width the last deal was fitted to
