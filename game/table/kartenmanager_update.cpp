@@ -46,10 +46,10 @@ void Kartenmanager::update(double gameStep, double animationStep, const Vec2& po
 
     for (Kartenstapel* pile : piles)
         if (pile) pile->update(animation);
-    // While every card rests and none has been woken since, the walk would
-    // step nothing.
-    if (!cardsResting || Karte::wakeCount() != cardWakesSeen) {
-        cardWakesSeen = Karte::wakeCount();
+    // While every card rests and none has changed since, the walk would step
+    // nothing.
+    if (!cardsResting || Karte::changeCount() != cardChangesSeen) {
+        cardChangesSeen = Karte::changeCount();
         bool resting = true;
         for (Karte* card : cards) {
             if (!card) continue;

@@ -86,10 +86,13 @@ public:
     // a change wakes it.
     void update(float dt);
     bool isStepping() const { return stepping; }
-    // How many times cards were woken so far, by any change the step must
-    // carry on: the table leaves its cards' walk out while every card rests
-    // and this has not moved.
-    static uint32_t wakeCount() { return wakes; }
+    // How many times cards changed so far: woken by any change the step
+    // must carry on, linked or unlinked, put into or taken out of a pile's
+    // arrangement. While every card rests and this has not moved, the
+    // table leaves out its cards' walk and a pile what it looked for among
+    // its cards and did not find.
+    static uint32_t changeCount() { return changes; }
+    static void noteChange() { ++changes; }
     // Starts a flight; the card owns the record from then on.
     void setFlight(std::unique_ptr<CardFlight> flight);
     const CardFlight* getFlight() const { return flight.get(); }
@@ -230,12 +233,12 @@ private:
     // depth hold) goes through it.
     void wake() {
         stepping = true;
-        ++wakes;
+        ++changes;
     }
     // Whether a step now would change nothing.
     bool restsAfterStep() const;
 
-    inline static uint32_t wakes = 0;
+    inline static uint32_t changes = 0;
     int32_t goalKind = 0;
     bool stepping = true;
     std::vector<Karte*> coveredCards;

@@ -266,6 +266,78 @@ TEST_F(KartenmanagerTableTest, UpdateStepsEveryChangeStartedOnARestingCard) {
     EXPECT_GT(late->getPosition(true).x, 0.0f);
 }
 
+// A pile that turns up its free cards lying down (DECKE_TOPKARTE_AUF with
+// CLICK_ON_VERDECKT="AUFDECKEN") keeps a look that found none while the
+// table rests: every change that leaves a free card lying down must still
+// turn it up at the next update. Each case lays a card down under a face-up
+// card, lets the table rest, makes one change and takes one update; the
+// change hands back the card that must now lie face up.
+TEST_F(KartenmanagerTableTest, APileTurnsUpAFreeCardLyingDownAfterTheTableRested) {
+    using Solitaire::Karte;
+    using Solitaire::Kartenstapel;
+    struct Case {
+        const char* name;
+        std::function<Karte*(Kartenstapel&, Karte& down, Karte& top, Karte& spare)> change;
+        int updates = 1;
+    };
+    const Case cases[] = {
+        {"the card above unlinked",
+         [](Kartenstapel&, Karte& down, Karte& top, Karte&) {
+             top.detachLinks();
+             return &down;
+         }},
+        {"the card above taken off the pile",
+         [](Kartenstapel& pile, Karte& down, Karte& top, Karte&) {
+             pile.removeCard(&top);
+             return &down;
+         }},
+        {"a card put into the arrangement lying down",
+         [](Kartenstapel& pile, Karte&, Karte&, Karte& spare) {
+             pile.getRootAnordnung()->insertCard(&spare);
+             return &spare;
+         }},
+        {"a card put into the arrangement's list in place",
+         [](Kartenstapel& pile, Karte&, Karte&, Karte& spare) {
+             pile.getRootAnordnung()->cards().push_back(&spare);
+             return &spare;
+         }},
+        {"the free card turned face down",
+         [](Kartenstapel&, Karte&, Karte& top, Karte&) {
+             top.setFaceUp(false, 0.0f, 0.0f);
+             return &top;
+         }},
+        // Turned up only once it has arrived, which changes no count.
+        {"a card lying down that arrives",
+         [](Kartenstapel& pile, Karte&, Karte&, Karte& spare) {
+             pile.getRootAnordnung()->insertCard(&spare);
+             spare.moveTo(Vector2(50.0f, 0.0f), 1.0f, 0.0f);
+             return &spare;
+         },
+         400},
+    };
+    const Vector2 away(-1.0e6f, -1.0e6f);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        manager->removeAllCards();
+        Kartenstapel* column =
+            pile(LR"(<STAPEL NAME="COL" DECKE_TOPKARTE_AUF="1" CLICK_ON_VERDECKT="AUFDECKEN"> <ANORDNUNG/> </STAPEL>)");
+        Karte* down = card(0, 0, false);
+        Karte* top = card(1, 0, true);
+        Karte* spare = card(2, 0, false);
+        for (Karte* c : {down, top, spare}) manager->addCard(Orvo::Ref<Karte>(c));
+        column->getRootAnordnung()->insertCard(down);
+        column->getRootAnordnung()->insertCard(top);
+        down->addCoveringCard(top);
+        for (int i = 0; i < 8; ++i) manager->update(0.25, 0.25, away);
+        ASSERT_FALSE(down->isFaceUp());
+        ASSERT_TRUE(top->isFaceUp());
+        Karte* freed = test.change(*column, *down, *top, *spare);
+        ASSERT_FALSE(freed->isFaceUp());
+        for (int i = 0; i < test.updates && !freed->isFaceUp(); ++i) manager->update(0.25, 0.25, away);
+        EXPECT_TRUE(freed->isFaceUp()) << "still lying down after the updates";
+    }
+}
+
 TEST_F(KartenmanagerTableTest, UpdateWaitsForACameraAndHidesTheTooltipAfterTheGame) {
     TableRecorder recorder;
     manager->tooltipChanged.connect(&recorder, &TableRecorder::onTooltip);
