@@ -44,7 +44,11 @@ Kartenmanager::~Kartenmanager() {
     resetTo(nullptr);
 }
 
-void Kartenmanager::addCard(Orvo::Ref<Karte> card) { cards.push_back(std::move(card)); }
+void Kartenmanager::addCard(Orvo::Ref<Karte> card) {
+    // A card made and woken before the last walk has not been stepped here.
+    cardsResting = false;
+    cards.push_back(std::move(card));
+}
 
 void Kartenmanager::addPile(Orvo::Ref<Kartenstapel> pile) { piles.push_back(std::move(pile)); }
 

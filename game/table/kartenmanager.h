@@ -342,6 +342,7 @@ public:
     void showHintEntry(const Tipp& entry);
     // What a pile's MAKE_AUTOTIP click asks for: an automatic hint.
     void requestHint() override;
+    bool cardsAtRest() const override { return cardsResting && Karte::changeCount() == cardChangesSeen; }
     // A pile's free star card: the style reactions collect it.
     void reportExtraCard(Kartenstapel& pile, Karte& card) override;
 
@@ -458,6 +459,10 @@ public:
     bool finished = false;
     bool settlePending = false;
     float settleDelay = -1.0f;
+    // Every card rested after the last walk, when the cards' change count
+    // stood at cardChangesSeen.
+    bool cardsResting = false;
+    uint32_t cardChangesSeen = 0;
     bool refitCamera = false;
     bool layoutChanged = false;
     float dealtCardWidth = 0.0f;  // card width the last deal was fitted to

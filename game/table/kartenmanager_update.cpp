@@ -46,8 +46,18 @@ void Kartenmanager::update(double gameStep, double animationStep, const Vec2& po
 
     for (Kartenstapel* pile : piles)
         if (pile) pile->update(animation);
-    for (Karte* card : cards)
-        if (card) card->update(animation);
+    // While every card rests and none has changed since, the walk would step
+    // nothing.
+    if (!cardsResting || Karte::changeCount() != cardChangesSeen) {
+        cardChangesSeen = Karte::changeCount();
+        bool resting = true;
+        for (Karte* card : cards) {
+            if (!card) continue;
+            card->update(animation);
+            resting = resting && !card->isStepping();
+        }
+        cardsResting = resting;
+    }
 
     shownScorePlus += (scorePlus - shownScorePlus) * animation * 5.0f;
     shownScoreMinus += (scoreMinus - shownScoreMinus) * animation * 5.0f;

@@ -47,6 +47,7 @@ float wrapCardAngle(float degrees) {
 
 Karte::Karte(const int32_t& rankValue, const int32_t& suitValue, const uint8_t& backDesignValue, const uint32_t& cardId)
     : KartenObjekt(cardId), rank(rankValue), suit(suitValue), backDesign(std::min<uint8_t>(backDesignValue, 3)) {
+    wake();
     setName(farbeToString(suit) + L" " + wertToString(rank));
     position.setActive(true);
     alpha.setActive(true);
@@ -105,6 +106,7 @@ void Karte::setPile(Kartenstapel* newPile) {
 // ---- animation setters ----
 
 bool Karte::deferOrStart(uint32_t bit, float delay) {
+    wake();
     if (delay > 0.0f) {
         pendingFlags |= bit;
         animationDelay = delay;
@@ -212,6 +214,7 @@ void Karte::startRotation(float target, float speed) {
 }
 
 void Karte::setAnimationDelay(const float& delay, const int32_t& bits) {
+    wake();
     pendingFlags |= static_cast<uint32_t>(bits) & PENDING_ALL;
     const float old = animationDelay;
     animationDelay = delay;
@@ -233,6 +236,7 @@ void Karte::setVisible(bool shown, float delay) {
     pendingVisible = shown;
     if (delay > 0.0f) {
         visibleDelay = delay;
+        wake();
         return;
     }
     visibleDelay = -1.0f;

@@ -80,8 +80,19 @@ public:
     void setVisible(bool shown, float delay);
     float getVisibleDelay() const { return visibleDelay; }
 
-    // The card's per-frame work.
+    // The card's per-frame work. A card whose last step left nothing to
+    // carry on (no flight, every animated value arrived or stopped, no mark
+    // timing out, no delay or depth hold running) is not stepped again until
+    // a change wakes it.
     void update(float dt);
+    bool isStepping() const { return stepping; }
+    // How many times cards changed so far: woken by any change the step
+    // must carry on, linked or unlinked, put into or taken out of a pile's
+    // arrangement. While every card rests and this has not moved, the
+    // table leaves out its cards' walk and a pile what it looked for among
+    // its cards and did not find.
+    static uint32_t changeCount() { return changes; }
+    static void noteChange() { ++changes; }
     // Starts a flight; the card owns the record from then on.
     void setFlight(std::unique_ptr<CardFlight> flight);
     const CardFlight* getFlight() const { return flight.get(); }
@@ -119,7 +130,10 @@ public:
     void draw(RenderParams& params) override;
     // Recomputed once per stamp; held while the depth hold time runs.
     float computeDepth(uint32_t stamp);
-    void holdDepth(float seconds) { depthHoldTime = seconds; }
+    void holdDepth(float seconds) {
+        depthHoldTime = seconds;
+        wake();
+    }
 
     void setMouseState(int32_t state, float duration) override;
     void startMarkNudge();
@@ -214,8 +228,19 @@ private:
     static void unlink(Karte& below, Karte& above);
     void onOffsetReachedEnd(Orvo::Interpolation<Vec2, float>&);
     void onRotationOffsetReachedEnd(Orvo::Interpolation<float, float>&);
+    // Marks the card for stepping; every change of what the step advances
+    // (the animated values, the flight, the mark's time, the delays, the
+    // depth hold) goes through it.
+    void wake() {
+        stepping = true;
+        ++changes;
+    }
+    // Whether a step now would change nothing.
+    bool restsAfterStep() const;
 
+    inline static uint32_t changes = 0;
     int32_t goalKind = 0;
+    bool stepping = true;
     std::vector<Karte*> coveredCards;
     std::vector<Karte*> coveringCards;
     std::vector<Vec2> coveredOffsets;

@@ -47,6 +47,7 @@ void Karte::addCoveringCard(Karte* card) {
     if (!card || card == this || linkGuard) return;
     if (std::find(coveringCards.begin(), coveringCards.end(), card) != coveringCards.end()) return;
     linkGuard = true;
+    noteChange();
     coveringCards.push_back(card);
     coveringOffsets.push_back(card->position.endValue - position.endValue);
     card->addCoveredCard(this);
@@ -57,6 +58,7 @@ void Karte::addCoveredCard(Karte* card) {
     if (!card || card == this || linkGuard) return;
     if (std::find(coveredCards.begin(), coveredCards.end(), card) != coveredCards.end()) return;
     linkGuard = true;
+    noteChange();
     coveredCards.push_back(card);
     coveredOffsets.push_back(card->position.endValue - position.endValue);
     card->addCoveringCard(this);
@@ -72,6 +74,7 @@ void Karte::unlink(Karte& below, Karte& above) {
             return;
         }
     };
+    noteChange();
     remove(below.coveringCards, below.coveringOffsets, &above);
     remove(above.coveredCards, above.coveredOffsets, &below);
 }

@@ -26,9 +26,27 @@ void glideMarkValue(Orvo::Interpolation<T, float>& value, const T& target, float
     value.setSpeed(speed);
 }
 
+// An animated value a step leaves as it is: not running, at a standstill,
+// or at the end its speed runs toward.
+template <class T>
+bool valueRests(const Orvo::Interpolation<T, float>& value) {
+    if (!value.active || value.speed == 0.0f) return true;
+    return value.speed > 0.0f ? value.progress == 1.0f : value.progress == 0.0f;
+}
+
 }  // namespace
 
+bool Karte::restsAfterStep() const {
+    if (flight) return false;
+    if (mouseState != SELECT_NONE && mouseStateTime > MOUSE_STATE_FOREVER) return false;
+    if (animationDelay > 0.0f || visibleDelay > 0.0f || depthHoldTime > 0.0f) return false;
+    return valueRests(position) && valueRests(alpha) && valueRests(rotation) && valueRests(scale) &&
+           valueRests(offset) && valueRests(rotationOffset) && valueRests(faceUp) && valueRests(locks) &&
+           valueRests(keys);
+}
+
 void Karte::update(float dt) {
+    if (!stepping) return;
     stepFlight(dt);
     position.update(dt);
     alpha.update(dt);
@@ -49,10 +67,13 @@ void Karte::update(float dt) {
         if (visibleDelay <= 0.0f) visible = pendingVisible;
     }
     if (depthHoldTime > 0.0f) depthHoldTime -= dt;
+    // What the step's own signals started (a mark's next nudge) is read here.
+    stepping = !restsAfterStep();
 }
 
 void Karte::setFlight(std::unique_ptr<CardFlight> newFlight) {
     flight = std::move(newFlight);
+    wake();
     if (!flight) return;
     flight->startPosition = position.value;
     flight->rotationOffset = rotation.value;
@@ -90,6 +111,7 @@ void Karte::stepFlight(float dt) {
 }
 
 void Karte::setMouseState(int32_t state, float duration) {
+    wake();
     const int32_t before = mouseState;
     KartenObjekt::setMouseState(state, duration);
     // The same mark again only renews its time; restarting would snap the

@@ -262,6 +262,7 @@ Anordnung* Anordnung::findNextFree(uint32_t& outPlace) {
 }
 
 void Anordnung::insertCard(Karte* card) {
+    Karte::noteChange();
     cards_.push_back(card);
     if (jitterOffsets_.size() < cards_.size())
         jitterOffsets_.push_back({Orvo::randomFloat(-1.0f, 1.0f), Orvo::randomFloat(-1.0f, 1.0f)});
@@ -272,9 +273,15 @@ void Anordnung::insertCard(Karte* card) {
     card->setTooltipDirty();
 }
 
+std::vector<Karte*>& Anordnung::cards() {
+    Karte::noteChange();
+    return cards_;
+}
+
 bool Anordnung::removeCard(Karte* card) {
     auto it = std::find(cards_.begin(), cards_.end(), card);
     if (it == cards_.end()) return false;
+    Karte::noteChange();
     cards_.erase(it);
     return true;
 }
@@ -566,6 +573,7 @@ void Anordnung::saveUndoStep() {
 }
 
 void Anordnung::AnordnungUndoData::apply() {
+    Karte::noteChange();
     owner_->cards_ = cards_;
     owner_->compression_ = compression_;
 }

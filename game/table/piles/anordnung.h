@@ -105,7 +105,9 @@ public:
 
     // Read-only views and the few setters the pile and the tests need.
     const std::vector<Karte*>& getCards() const { return cards_; }
-    std::vector<Karte*>& cards() { return cards_; }
+    // The list to change in place: handing it out counts as a change of the
+    // cards (Karte::noteChange).
+    std::vector<Karte*>& cards();
     const std::vector<Anordnung*>& getSuccessors() const { return successors_; }
     const std::vector<Anordnung*>& getPredecessors() const { return predecessors_; }
     const std::vector<std::wstring>& getNextNames() const { return nextNames_; }

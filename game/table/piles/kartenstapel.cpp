@@ -418,10 +418,20 @@ void Kartenstapel::update(float step) {
         }
     }
     // Listed only when a free card is down and at rest: most updates find none.
+    // A look that found none while every card rested holds until a card
+    // changes.
     const auto downAndAtRest = [](const Karte& card) { return !card.isFaceUp() && cardAtRest(card); };
-    if (deckeTopkarteAuf && clickOnVerdeckt == 0x01 && root_ && root_->hasFreeCard(downAndAtRest)) {
-        for (Karte* card : getFreeCards()) {
-            if (downAndAtRest(*card)) card->setFaceUp(true, styleSpeed(&Style::makeVisibleSpeed), 0.0f);
+    const bool lookHolds = noneToTurnUp && table_ && table_->cardsAtRest() && Karte::changeCount() == noneToTurnUpAt;
+    if (deckeTopkarteAuf && clickOnVerdeckt == 0x01 && root_ && !lookHolds) {
+        const bool resting = table_ && table_->cardsAtRest();
+        const uint32_t changes = Karte::changeCount();
+        const bool found = root_->hasFreeCard(downAndAtRest);
+        noneToTurnUp = !found && resting;
+        noneToTurnUpAt = changes;
+        if (found) {
+            for (Karte* card : getFreeCards()) {
+                if (downAndAtRest(*card)) card->setFaceUp(true, styleSpeed(&Style::makeVisibleSpeed), 0.0f);
+            }
         }
     }
     for (const std::wstring& name : autoFill) {

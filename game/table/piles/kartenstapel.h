@@ -249,6 +249,10 @@ private:
     Orvo::Ref<Kartenset> kartenset_;
     Orvo::Ref<Style> style_;
     PileTable* table_ = nullptr;
+    // The last look for a free card lying down at rest found none while
+    // every card rested, at this count of the cards' changes.
+    bool noneToTurnUp = false;
+    uint32_t noneToTurnUpAt = 0;
 };
 
 class Kartenstapel::KartenstapelUndoData : public UndoData {

@@ -56,6 +56,7 @@ void Kartenstapel::Anordnung::writeState(Orvo::XMLNode& node) {
 
 void Kartenstapel::Anordnung::readState(const Orvo::XMLNode& node, const std::vector<Karte*>& cards) {
     for (auto it = cards_.rbegin(); it != cards_.rend(); ++it) (*it)->detachAllLinks();
+    Karte::noteChange();
     cards_.clear();
     for (const auto& value : node.values) {
         if (Karte* card = stapelStateCardOf(cards, value->value)) insertCard(card);

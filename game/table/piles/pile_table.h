@@ -25,6 +25,9 @@ public:
     virtual void reportExtraCard(Kartenstapel& pile, Karte& card) = 0;
     // MAKE_AUTOTIP: the pile asks for a hint.
     virtual void requestHint() = 0;
+    // Every card rested at the table's last update of its cards, and none
+    // has changed since (Karte::changeCount). Not known: false.
+    virtual bool cardsAtRest() const { return false; }
 
 protected:
     PileTable() = default;

@@ -2,12 +2,16 @@
 // small table of real piles and cards.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "game/table/cards/card_flight.h"
 #include "game/table/render/render_list.h"
 #include "game/table/render/solitaire_camera.h"
 #include "game/table/style/game_style.h"
+#include "game/table/style/style.h"
 #include "pile_fixture.h"
 
 namespace {
@@ -150,6 +154,188 @@ TEST_F(KartenmanagerTableTest, UpdateRunsClocksCuesAndTheSettleWait) {
     EXPECT_FALSE(manager->settlePending);
     EXPECT_EQ(manager->settleDelay, -1.0f);
     EXPECT_NEAR(manager->getShownMoney(), 0.0f, 1e-3f);
+}
+
+// Cards whose last step left nothing to carry on are not stepped, and the
+// table leaves out its cards' walk while all of them rest: every way a
+// resting card starts to change must still be stepped at the next update.
+// Each case starts one change on a card that has come to rest beside
+// another resting card, then takes one update of the table, driven as the
+// game drives it.
+TEST_F(KartenmanagerTableTest, UpdateStepsEveryChangeStartedOnARestingCard) {
+    using Solitaire::Karte;
+    struct Case {
+        const char* name;
+        std::function<void(Karte&, Karte&)> start;  // the card, the other card
+        std::function<bool(Karte&)> stepped;        // what one update of 0.25 s shows
+    };
+    const Vector4 some(1.0f, 0.5f, 0.25f, 0.0f);
+    // A style whose mark nudges and turns the card (kept for the cards'
+    // whole life).
+    static Solitaire::Style nudging(L"DEFAULT");
+    nudging.selectMotions[1] = {Vector2(5.0f, 0.0f), 2.0f, 4.0f};  // SELECT_MOVEABLE
+    const Case cases[] = {
+        {"move", [](Karte& c, Karte&) { c.moveTo(Vector2(100.0f, 0.0f), 1.0f, 0.0f); },
+         [](Karte& c) { return c.getPosition(true).x > 0.0f; }},
+        {"fade", [](Karte& c, Karte&) { c.setAlpha(0.0f, 1.0f, 0.0f); },
+         [](Karte& c) { return c.getAlpha(true) < 1.0f; }},
+        {"turn", [](Karte& c, Karte&) { c.setRotation(45.0f, 1.0f, 0.0f, false); },
+         [](Karte& c) { return c.getRotation(true) > 0.0f; }},
+        {"scale", [](Karte& c, Karte&) { c.setScale(2.0f, 1.0f, 0.0f); },
+         [](Karte& c) { return c.getScale(true) > 1.0f; }},
+        {"flip", [](Karte& c, Karte&) { c.setFaceUp(false, 1.0f, 0.0f); },
+         [](Karte& c) { return c.getFaceUpAmount(true) < 1.0f; }},
+        {"locks", [&](Karte& c, Karte&) { c.setLocks(some, 1.0f, 0.0f); },
+         [](Karte& c) { return c.getLocks(true).x > 0.0f; }},
+        {"keys", [&](Karte& c, Karte&) { c.setKeys(some, 1.0f, 0.0f); },
+         [](Karte& c) { return c.getKeys(true).x > 0.0f; }},
+        {"delayed move", [](Karte& c, Karte&) { c.moveTo(Vector2(100.0f, 0.0f), 0.0f, 0.1f); },
+         [](Karte& c) { return c.getPosition(true).x == 100.0f && c.getAnimationDelay() <= 0.0f; }},
+        {"delay set alone", [](Karte& c, Karte&) { c.setAnimationDelay(0.1f, 0); },
+         [](Karte& c) { return c.getAnimationDelay() <= 0.0f; }},
+        {"delayed hide", [](Karte& c, Karte&) { c.setVisible(false, 0.1f); }, [](Karte& c) { return !c.isVisible(); }},
+        {"timed mark", [](Karte& c, Karte&) { c.setMouseState(Solitaire::SELECT_MOVEABLE, 0.1f); },
+         [](Karte& c) { return c.getMouseState() == Solitaire::SELECT_NONE; }},
+        {"mark nudge",
+         [&](Karte& c, Karte&) {
+             c.onStyleChanged(&nudging);
+             c.setMouseState(Solitaire::SELECT_MOVEABLE, Solitaire::MOUSE_STATE_FOREVER);
+         },
+         [](Karte& c) { return c.getOffset(true) != Vector2() && c.getRotationOffset(true) != 0.0f; }},
+        {"flight",
+         [](Karte& c, Karte&) {
+             auto flight = std::make_unique<Solitaire::CardFlight>();
+             flight->speed = 10.0f;
+             c.setFlight(std::move(flight));
+         },
+         [](Karte& c) { return c.getFlight() == nullptr; }},
+        {"depth hold",
+         [](Karte& c, Karte&) {
+             c.computeDepth(1);
+             c.holdDepth(0.1f);
+             c.setSelectionLevel(1);
+         },
+         [](Karte& c) { return c.computeDepth(2) >= 1000.0f; }},
+        {"a running scale swapped in",
+         [](Karte& c, Karte& other) {
+             other.setScale(2.0f, 1.0f, 0.0f);
+             c.swapPlaceState(other);
+         },
+         [](Karte& c) { return c.getScale(true) > 1.0f; }},
+        {"a running scale swapped in by the other card",
+         [](Karte& c, Karte& other) {
+             other.setScale(2.0f, 1.0f, 0.0f);
+             other.swapPlaceState(c);
+         },
+         [](Karte& c) { return c.getScale(true) > 1.0f; }},
+    };
+    const Vector2 away(-1.0e6f, -1.0e6f);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        manager->removeAllCards();
+        Karte* c = managedCard(0);
+        Karte* other = managedCard(1);
+        // A new card runs its values' first ranges for a second.
+        for (int i = 0; i < 5; ++i) manager->update(0.0, 0.25, away);
+        ASSERT_FALSE(c->isStepping());
+        ASSERT_FALSE(other->isStepping());
+        test.start(*c, *other);
+        EXPECT_FALSE(test.stepped(*c)) << "shows the change before any update";
+        manager->update(0.0, 0.25, away);
+        EXPECT_TRUE(test.stepped(*c)) << "the update left the card as it was";
+    }
+
+    // A change runs on to its end, not for one step only.
+    manager->removeAllCards();
+    Karte* mover = managedCard(0);
+    for (int i = 0; i < 5; ++i) manager->update(0.0, 0.25, away);
+    mover->moveTo(Vector2(100.0f, 0.0f), 1.0f, 0.0f);
+    for (int i = 0; i < 1000 && mover->getPositionProgress() < 1.0f; ++i) manager->update(0.0, 0.25, away);
+    EXPECT_EQ(mover->getPosition(true).x, 100.0f);
+    EXPECT_FALSE(mover->isStepping());
+
+    // A card set moving before the table's last walk and given to the table
+    // after it is stepped as well.
+    manager->removeAllCards();
+    managedCard(0);
+    Karte* late = card(1, 0);
+    late->moveTo(Vector2(100.0f, 0.0f), 1.0f, 0.0f);
+    for (int i = 0; i < 5; ++i) manager->update(0.0, 0.25, away);
+    manager->addCard(Orvo::Ref<Karte>(late));
+    manager->update(0.0, 0.25, away);
+    EXPECT_GT(late->getPosition(true).x, 0.0f);
+}
+
+// A pile that turns up its free cards lying down (DECKE_TOPKARTE_AUF with
+// CLICK_ON_VERDECKT="AUFDECKEN") keeps a look that found none while the
+// table rests: every change that leaves a free card lying down must still
+// turn it up at the next update. Each case lays a card down under a face-up
+// card, lets the table rest, makes one change and takes one update; the
+// change hands back the card that must now lie face up.
+TEST_F(KartenmanagerTableTest, APileTurnsUpAFreeCardLyingDownAfterTheTableRested) {
+    using Solitaire::Karte;
+    using Solitaire::Kartenstapel;
+    struct Case {
+        const char* name;
+        std::function<Karte*(Kartenstapel&, Karte& down, Karte& top, Karte& spare)> change;
+        int updates = 1;
+    };
+    const Case cases[] = {
+        {"the card above unlinked",
+         [](Kartenstapel&, Karte& down, Karte& top, Karte&) {
+             top.detachLinks();
+             return &down;
+         }},
+        {"the card above taken off the pile",
+         [](Kartenstapel& pile, Karte& down, Karte& top, Karte&) {
+             pile.removeCard(&top);
+             return &down;
+         }},
+        {"a card put into the arrangement lying down",
+         [](Kartenstapel& pile, Karte&, Karte&, Karte& spare) {
+             pile.getRootAnordnung()->insertCard(&spare);
+             return &spare;
+         }},
+        {"a card put into the arrangement's list in place",
+         [](Kartenstapel& pile, Karte&, Karte&, Karte& spare) {
+             pile.getRootAnordnung()->cards().push_back(&spare);
+             return &spare;
+         }},
+        {"the free card turned face down",
+         [](Kartenstapel&, Karte&, Karte& top, Karte&) {
+             top.setFaceUp(false, 0.0f, 0.0f);
+             return &top;
+         }},
+        // Turned up only once it has arrived, which changes no count.
+        {"a card lying down that arrives",
+         [](Kartenstapel& pile, Karte&, Karte&, Karte& spare) {
+             pile.getRootAnordnung()->insertCard(&spare);
+             spare.moveTo(Vector2(50.0f, 0.0f), 1.0f, 0.0f);
+             return &spare;
+         },
+         400},
+    };
+    const Vector2 away(-1.0e6f, -1.0e6f);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        manager->removeAllCards();
+        Kartenstapel* column =
+            pile(LR"(<STAPEL NAME="COL" DECKE_TOPKARTE_AUF="1" CLICK_ON_VERDECKT="AUFDECKEN"> <ANORDNUNG/> </STAPEL>)");
+        Karte* down = card(0, 0, false);
+        Karte* top = card(1, 0, true);
+        Karte* spare = card(2, 0, false);
+        for (Karte* c : {down, top, spare}) manager->addCard(Orvo::Ref<Karte>(c));
+        column->getRootAnordnung()->insertCard(down);
+        column->getRootAnordnung()->insertCard(top);
+        down->addCoveringCard(top);
+        for (int i = 0; i < 8; ++i) manager->update(0.25, 0.25, away);
+        ASSERT_FALSE(down->isFaceUp());
+        ASSERT_TRUE(top->isFaceUp());
+        Karte* freed = test.change(*column, *down, *top, *spare);
+        ASSERT_FALSE(freed->isFaceUp());
+        for (int i = 0; i < test.updates && !freed->isFaceUp(); ++i) manager->update(0.25, 0.25, away);
+        EXPECT_TRUE(freed->isFaceUp()) << "still lying down after the updates";
+    }
 }
 
 TEST_F(KartenmanagerTableTest, UpdateWaitsForACameraAndHidesTheTooltipAfterTheGame) {
