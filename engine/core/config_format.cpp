@@ -1400,8 +1400,10 @@ bool readConfigText(XMLNode& node, std::wstring_view text, const std::wstring& f
 // speed on this machine's processors (a 40 MB file: 18 ms against 4).
 class ReadingRoom {
 public:
-    explicit ReadingRoom(std::size_t bytes) {
-        if (bytes >= LARGE) {
+    // Where is Where::Heap, any size comes from the heap.
+    enum class Where { ByItsSize, Heap };
+    explicit ReadingRoom(std::size_t bytes, Where where = Where::ByItsSize) {
+        if (bytes >= LARGE && where == Where::ByItsSize) {
             mappedBytes_ = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
             void* mapped = ::mmap(nullptr, mappedBytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             if (mapped != MAP_FAILED) {
@@ -1524,7 +1526,13 @@ constexpr std::size_t CONFIG_FILE_PIECE = std::size_t(64) << 10;
 bool readUtf16FileInPieces(XMLNode& node, File& file, const std::wstring& fileName) {
     const std::size_t size = file.getSize();
     const std::size_t units = size / 2 - 1;  // an odd last byte is read but dropped
-    std::optional<ReadingRoom> room(std::in_place, units);
+    // The narrowed text is written in order right behind the kernel's copy,
+    // and read once: from the heap, room that an earlier reading of this
+    // size gave back is taken again with its pages in place (the C
+    // library keeps blocks of up to 32 MB in the heap once one of their
+    // size was freed), where a fresh mapping has every page cleared by the
+    // kernel first (a twentieth of a 20 MB file's reading).
+    std::optional<ReadingRoom> room(std::in_place, units, ReadingRoom::Where::Heap);
     char* narrowed = room->as<char>();
     const ReadingRoom pieceRoom(CONFIG_FILE_PIECE);
     auto* const piece = pieceRoom.as<uint8_t>();
