@@ -1518,7 +1518,7 @@ constexpr std::size_t CONFIG_FILE_NARROWED_FROM = std::size_t(4) << 20;
 constexpr std::size_t CONFIG_FILE_PIECE = std::size_t(64) << 10;
 
 // A large UTF-16LE file read in pieces, each narrowed into room of a byte a
-// unit as it comes while the units are ASCII (as the game's files are),
+// unit as it comes while the units are ASCII (as most of the data is),
 // and read as 8-bit text: half the bytes to hold and to go through, and the
 // file's bytes never need room of their own. From the first unit that is
 // not ASCII, the file goes into room for all its units (what was narrowed
