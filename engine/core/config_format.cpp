@@ -1494,11 +1494,17 @@ bool readConfigText(XMLNode& node, std::wstring_view text, const std::wstring& f
 // every time, and on the first write each of its 4 KB pages costs the
 // kernel a fault: for a 10 MB file far more than the reading itself. Such
 // room is mapped here with huge pages asked for, where the kernel grants
-// them, which cuts the faults to one per 2 MB.
+// them, which cuts the faults to one per 2 MB. Smaller room starts on a
+// cache line: the heap's blocks start 16 bytes into one (and a large
+// block 16 bytes into its page), and the kernel's copy of a file into room
+// that starts a few bytes past a page's start runs at a quarter of its
+// speed on this machine's processors (a 40 MB file: 18 ms against 4).
 class ReadingRoom {
 public:
-    explicit ReadingRoom(std::size_t bytes) {
-        if (bytes >= LARGE) {
+    // Where is Where::Heap, any size comes from the heap.
+    enum class Where { ByItsSize, Heap };
+    explicit ReadingRoom(std::size_t bytes, Where where = Where::ByItsSize) {
+        if (bytes >= LARGE && where == Where::ByItsSize) {
             mappedBytes_ = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
             void* mapped = ::mmap(nullptr, mappedBytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             if (mapped != MAP_FAILED) {
@@ -1510,8 +1516,8 @@ public:
             }
             mappedBytes_ = 0;
         }
-        // Words: the room's start suits any character type.
-        heap_ = std::make_unique_for_overwrite<uint64_t[]>(bytes / 8 + 1);
+        // Whole lines: the room's start suits any character type.
+        heap_ = std::make_unique_for_overwrite<Line[]>(bytes / sizeof(Line) + 1);
         data_ = heap_.get();
     }
     ReadingRoom(const ReadingRoom&) = delete;
@@ -1527,7 +1533,10 @@ public:
 private:
     static constexpr std::size_t LARGE = std::size_t(4) << 20;
     static constexpr std::size_t HUGE_PAGE = std::size_t(2) << 20;
-    std::unique_ptr<uint64_t[]> heap_;
+    struct alignas(64) Line {
+        unsigned char bytes[64];
+    };
+    std::unique_ptr<Line[]> heap_;
     void* data_ = nullptr;
     std::size_t mappedBytes_ = 0;
 };
@@ -1535,28 +1544,58 @@ private:
 // Whether a file's bytes start with the UTF-16LE mark.
 bool isUtf16Marked(const uint8_t* bytes, std::size_t size) { return size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE; }
 
+// Narrows UTF-16LE units (bytes at any address) to one byte each while they
+// are ASCII, up to the first that is not; the count narrowed. `to` may lie
+// over `from`'s own bytes as long as it starts no later than they do: each
+// step reads its units before it writes their bytes, and the bytes end
+// before the units still to be read.
+std::size_t narrowAsciiUnits(const uint8_t* from, std::size_t units, char* to) {
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        using Units = uint16_t __attribute__((vector_size(16)));
+        using Bytes = uint8_t __attribute__((vector_size(16)));
+        for (; i + 16 <= units; i += 16) {
+            Units low;
+            Units high;
+            std::memcpy(&low, from + 2 * i, sizeof(low));
+            std::memcpy(&high, from + 2 * i + sizeof(low), sizeof(high));
+            if (configAnyLane((low | high) & 0xFF80)) break;
+            // Each unit's low byte, in order.
+            const auto lowBytes = reinterpret_cast<Bytes>(low);
+            const auto highBytes = reinterpret_cast<Bytes>(high);
+            const Bytes bytes =
+                __builtin_shufflevector(lowBytes, highBytes, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+            std::memcpy(to + i, &bytes, sizeof(bytes));
+        }
+    }
+    for (; i < units; ++i) {
+        if (from[2 * i + 1] != 0 || from[2 * i] >= 0x80) break;
+        to[i] = static_cast<char>(from[2 * i]);
+    }
+    return i;
+}
+
+// A UTF-16LE text, its mark left out (an odd last byte is dropped), read as
+// units where it lies, each unit a character of the tree's text.
+bool readUtf16Units(XMLNode& node, const uint8_t* units, std::size_t count, const std::wstring& fileName) {
+    if (reinterpret_cast<uintptr_t>(units) % alignof(char16_t) == 0) {
+        // The pointer goes through void*, as the room was filled by a read.
+        const auto* text = static_cast<const char16_t*>(static_cast<const void*>(units));
+        return readConfigTextOf<char16_t>(node, std::u16string_view(text, count), fileName, nullptr);
+    }
+    std::u16string aligned(count, u'\0');
+    std::memcpy(aligned.data(), units, 2 * count);
+    return readConfigTextOf<char16_t>(node, aligned, fileName, aligned.data());
+}
+
 // A file's bytes read as File::readText makes them into text. UTF-16LE is
 // read as units where it lies, each unit a character of the tree's text,
 // without the mark: it stands before the first tag and is no part of any
 // mark the reader looks for, so the text reads the same without it. 8-bit
-// text is widened first, a character a byte. `writable`: the bytes are the
-// reader's to overwrite (they must lie on a 2-byte boundary then).
-bool readConfigBytes(XMLNode& node, const uint8_t* bytes, std::size_t size, const std::wstring& fileName,
-                     bool writable) {
+// text is widened first, a character a byte.
+bool readConfigBytes(XMLNode& node, const uint8_t* bytes, std::size_t size, const std::wstring& fileName) {
     if constexpr (std::endian::native == std::endian::little) {
-        if (isUtf16Marked(bytes, size)) {
-            const std::size_t units = size / 2 - 1;  // an odd last byte is dropped
-            if (writable || reinterpret_cast<uintptr_t>(bytes) % alignof(char16_t) == 0) {
-                // The bytes are read in place; the pointer goes through
-                // void*, as the room was filled by the file's read.
-                const auto* text = static_cast<const char16_t*>(static_cast<const void*>(bytes)) + 1;
-                return readConfigTextOf<char16_t>(node, std::u16string_view(text, units), fileName,
-                                                  writable ? const_cast<char16_t*>(text) : nullptr);
-            }
-            std::u16string aligned(units, u'\0');
-            std::memcpy(aligned.data(), bytes + 2, 2 * units);
-            return readConfigTextOf<char16_t>(node, aligned, fileName, aligned.data());
-        }
+        if (isUtf16Marked(bytes, size)) return readUtf16Units(node, bytes + 2, size / 2 - 1, fileName);
     }
     if (isUtf16Marked(bytes, size)) {
         std::wstring text = decodeConfigBytes(std::string_view(reinterpret_cast<const char*>(bytes), size));
@@ -1568,13 +1607,73 @@ bool readConfigBytes(XMLNode& node, const uint8_t* bytes, std::size_t size, cons
     return readConfigText(node, std::wstring_view(text, size), fileName, text);
 }
 
+// UTF-16LE files from this size on are read in pieces and narrowed
+// (readUtf16FileInPieces): room for their bytes would be a fresh mapping
+// (ReadingRoom), and their text is larger than the processor's caches.
+// Smaller files are read whole into room the heap has warm, and read as
+// units there: narrowing them first costs what their smaller text saves.
+constexpr std::size_t CONFIG_FILE_NARROWED_FROM = std::size_t(4) << 20;
+
+// Bytes of a large UTF-16LE file read at a time: the kernel's copy lands
+// in a piece that stays in the cache while it is narrowed.
+constexpr std::size_t CONFIG_FILE_PIECE = std::size_t(64) << 10;
+
+// A large UTF-16LE file read in pieces, each narrowed into room of a byte a
+// unit as it comes while the units are ASCII (as most of the data is),
+// and read as 8-bit text: half the bytes to hold and to go through, and the
+// file's bytes never need room of their own. From the first unit that is
+// not ASCII, the file goes into room for all its units (what was narrowed
+// widened back into it) and is read as units.
+bool readUtf16FileInPieces(XMLNode& node, File& file, const std::wstring& fileName) {
+    const std::size_t size = file.getSize();
+    const std::size_t units = size / 2 - 1;  // an odd last byte is read but dropped
+    // The narrowed text is written in order right behind the kernel's copy,
+    // and read once: from the heap, room that an earlier reading of this
+    // size gave back is taken again with its pages in place (the C
+    // library keeps blocks of up to 32 MB in the heap once one of their
+    // size was freed), where a fresh mapping has every page cleared by the
+    // kernel first (a twentieth of a 20 MB file's reading).
+    std::optional<ReadingRoom> room(std::in_place, units, ReadingRoom::Where::Heap);
+    char* narrowed = room->as<char>();
+    const ReadingRoom pieceRoom(CONFIG_FILE_PIECE);
+    auto* const piece = pieceRoom.as<uint8_t>();
+    std::size_t offset = 2;  // past the mark
+    std::size_t done = 0;    // units narrowed
+    while (offset < size) {
+        const std::size_t bytes = std::min(CONFIG_FILE_PIECE, size - offset);
+        if (!file.readPart(offset, piece, bytes)) return false;
+        const std::size_t pieceUnits = std::min(bytes / 2, units - done);
+        const std::size_t ascii = narrowAsciiUnits(piece, pieceUnits, narrowed + done);
+        if (ascii < pieceUnits) {
+            // The file's bytes past its mark, an odd last byte with them.
+            ReadingRoom wide(size - 2);
+            auto* into = wide.as<uint8_t>();
+            for (std::size_t i = 0; i < done + ascii; ++i) {
+                into[2 * i] = static_cast<uint8_t>(narrowed[i]);
+                into[2 * i + 1] = 0;
+            }
+            std::memcpy(into + 2 * (done + ascii), piece + 2 * ascii, bytes - 2 * ascii);
+            room.reset();
+            const std::size_t next = offset + bytes;
+            if (next < size && !file.readPart(next, into + (next - 2), size - next)) return false;
+            return readUtf16Units(node, into, units, fileName);
+        }
+        done += pieceUnits;
+        offset += bytes;
+    }
+    return readConfigTextOf<char>(node, std::string_view(narrowed, units), fileName, nullptr);
+}
+
 // The file's bytes, read into room the reader may then overwrite; an
 // unreadable file reads nothing.
 bool readConfigFile(XMLNode& node, File& file, const std::wstring& fileName) {
     const std::size_t size = file.getSize();
+    if constexpr (std::endian::native == std::endian::little) {
+        if (size >= CONFIG_FILE_NARROWED_FROM && file.isUTF16()) return readUtf16FileInPieces(node, file, fileName);
+    }
     ReadingRoom room(size);
     if (!file.readWhole(room.as<void>())) return false;
-    return readConfigBytes(node, room.as<const uint8_t>(), size, fileName, false);
+    return readConfigBytes(node, room.as<const uint8_t>(), size, fileName);
 }
 
 // The token form of one tag's text: the name (up to the first blank), then
@@ -1882,7 +1981,7 @@ bool loadConfigUtf8Text(XMLNode& node, std::string_view utf8) {
 }
 
 bool loadConfigBytes(XMLNode& node, std::string_view bytes) {
-    return readConfigBytes(node, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), {}, false);
+    return readConfigBytes(node, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), {});
 }
 
 std::wstring decodeConfigBytes(std::string_view bytes) {

@@ -165,16 +165,23 @@ bool File::readRange(int64_t offset, void* buffer, std::size_t size) const {
 bool File::readWhole(void* buffer) {
     if (!isOpen()) return false;
     const std::size_t size = getSize();
-    if (!readRange(start_, buffer, size)) {
-        // The file shrank since it was opened, or the device failed: never
-        // hand on bytes that were not read.
-        logMessage(LOG_PRIORITY, LOG_KIND_ERROR,
-                   L"Could not read all " + std::to_wstring(size) + L" bytes of \"" + path_ + L"\"\n");
-        return false;
-    }
+    if (!readPart(0, buffer, size)) return false;
     if (mark_ == Mark::Unknown) {
         const auto* bytes = static_cast<const uint8_t*>(buffer);
         mark_ = size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE ? Mark::Utf16 : Mark::Other;
+    }
+    return true;
+}
+
+bool File::readPart(std::size_t offset, void* buffer, std::size_t size) {
+    if (!isOpen()) return false;
+    const std::size_t whole = getSize();
+    if (offset > whole || size > whole - offset || !readRange(start_ + static_cast<int64_t>(offset), buffer, size)) {
+        // The file shrank since it was opened, or the device failed: never
+        // hand on bytes that were not read.
+        logMessage(LOG_PRIORITY, LOG_KIND_ERROR,
+                   L"Could not read all " + std::to_wstring(whole) + L" bytes of \"" + path_ + L"\"\n");
+        return false;
     }
     return true;
 }

@@ -44,6 +44,9 @@ public:
     // noting its mark; logs and returns false on a short read. Not open
     // reads nothing and is false.
     bool readWhole(void* buffer);
+    // Bytes [offset, offset + size) of the file into buffer, for reading it
+    // in pieces; a short read logs and is false as for readWhole.
+    bool readPart(std::size_t offset, void* buffer, std::size_t size);
     // A descriptor of its own, for reading the file a little at a time
     // where it lies (pread from getStart(), getSize() bytes), so that a large
     // file used in pieces (streamed music) sits neither in the heap nor

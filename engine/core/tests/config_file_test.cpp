@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
 #include "engine/core/config_format.h"
@@ -9,15 +10,19 @@
 #include "engine/core/gob_writer.h"
 #include "platform/os/text.h"
 #include "testing/file_test_helpers.h"
+#include "testing/log_capture.h"
 
 namespace Orvo {
 namespace {
 
 std::string utf16File(const std::wstring& text) {
-    std::string bytes = "\xFF\xFE";
-    for (wchar_t c : text) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>((c >> 8) & 0xFF);
+    std::string bytes(2 + 2 * text.size(), '\0');
+    bytes[0] = '\xFF';
+    bytes[1] = '\xFE';
+    char* out = bytes.data() + 2;
+    for (const wchar_t c : text) {
+        *out++ = static_cast<char>(c & 0xFF);
+        *out++ = static_cast<char>((c >> 8) & 0xFF);
     }
     return bytes;
 }
@@ -107,12 +112,18 @@ TEST_F(ConfigFileTest, MemorySourceFindsOpenFilesByName) {
 }
 
 // A tree with every node's line, for comparing two readings.
+void configFileDumpInto(const XMLNode& node, std::wstring& out) {
+    out.append(node.name).append(L"@").append(std::to_wstring(node.getLine())).append(L"{");
+    for (const auto& a : node.attributes) out.append(L"[").append(a->name).append(L"=").append(a->value).append(L"]");
+    for (const auto& v : node.values) out.append(L"'").append(v->value).append(L"'");
+    for (const auto& c : node.children) configFileDumpInto(*c, out);
+    out.append(L"}");
+}
+
 std::wstring configFileDumpWithLines(const XMLNode& node) {
-    std::wstring out = node.name + L"@" + std::to_wstring(node.getLine()) + L"{";
-    for (const auto& a : node.attributes) out += L"[" + a->name + L"=" + a->value + L"]";
-    for (const auto& v : node.values) out += L"'" + v->value + L"'";
-    for (const auto& c : node.children) out += configFileDumpWithLines(*c);
-    return out + L"}";
+    std::wstring out;
+    configFileDumpInto(node, out);
+    return out;
 }
 
 // Large files (room of their own, apart from the heap): an archive's entry
@@ -159,6 +170,127 @@ TEST_F(ConfigFileTest, LargeFilesReadAlikeWhereverTheyLie) {
     XMLNode replaced;
     ASSERT_TRUE(loadConfig(replaced, L"data\\big.cfg", CONFIG_SOURCE_FILE));
     EXPECT_EQ(configFileDumpWithLines(replaced), L"OTHER@1{}");
+}
+
+// A large ASCII text shaped like the data (over 4 MB as a UTF-16LE file):
+// comments, a declaration, tags with attributes, values with bars; its
+// last unit belongs to a value.
+std::wstring largeAsciiConfigText() {
+    std::wstring text = L"<?xml version=\"1.0\"?>\n<ROOT VERSION=\"3\">\n";
+    for (int i = 0; text.size() < (std::size_t(2) << 20) + 4096; ++i) {
+        text += L"\t<!-- item " + std::to_wstring(i) + L" -->\n\t<ITEM NAME=\"n" + std::to_wstring(i) + L"\" ID=\"" +
+                std::to_wstring(i) + L"\">\"|a b|\" \"|x|y|\"<POS X=\"1\"/></ITEM>\n";
+    }
+    // Without its last unit the last value would be unfinished, and left out.
+    return text + L"\"|the last value|\"";
+}
+
+// Large UTF-16LE files are read a piece at a time and narrowed while
+// their units are ASCII. Every such file reads as its wide text does
+// (tree, lines, success): all ASCII, with one unit that is not at the
+// start, around the narrowing's 16-unit steps and the first piece's end
+// (64 KB of bytes after the mark), at the end, with an odd last byte, and
+// from an archive at an odd offset.
+TEST_F(ConfigFileTest, LargeFilesReadInPiecesLikeTheirText) {
+    const std::wstring ascii = largeAsciiConfigText();
+    const std::size_t piece = 32768;  // units
+    struct Case {
+        const char* what;
+        std::size_t at;  // where a unit above ASCII stands; npos: none
+        wchar_t unit;
+        bool oddByte;
+        bool archive;
+    };
+    constexpr std::size_t NONE = std::wstring::npos;
+    const Case cases[] = {
+        {"all ASCII", NONE, 0, false, false},
+        {"all ASCII with an odd last byte", NONE, 0, true, false},
+        {"all ASCII from an archive at an odd offset", NONE, 0, true, true},
+        {"a NUL unit, which is ASCII", 100, L'\0', false, false},
+        {"above ASCII in the first unit", 0, L'\xE4', false, false},
+        {"above ASCII in the first step's last unit", 15, L'\x0100', false, false},
+        {"above ASCII in the second step's first unit", 16, L'\x20AC', false, false},
+        {"a unit of 0x80", 17, L'\x80', true, false},
+        {"above ASCII in the first piece's last unit", piece - 1, L'\xE4', false, false},
+        {"above ASCII in the second piece's first unit", piece, L'\xD83D', false, false},
+        {"above ASCII in a later piece", 5 * piece + 7, L'\xE4', true, false},
+        {"above ASCII in a later piece from an archive", 5 * piece + 7, L'\xE4', false, true},
+        {"above ASCII in the last value's last unit", ascii.size() - 3, L'\xE4', false, false},
+        {"above ASCII in the last unit", ascii.size() - 1, L'\xE4', true, false},
+    };
+    for (const Case& c : cases) {
+        std::wstring text = ascii;
+        if (c.at != NONE) text[c.at] = c.unit;
+        std::string bytes = utf16File(text);
+        ASSERT_GE(bytes.size(), std::size_t(4) << 20);
+        if (c.oddByte) bytes += '<';
+        XMLNode fromText;
+        const bool read = loadConfigText(fromText, text);
+        XMLNode fromFile;
+        if (c.archive) {
+            std::string archive;
+            std::wstring error;
+            ASSERT_TRUE(gob::buildArchive({{L"data\\pad.bin", "x"}, {L"data\\big.cfg", bytes}}, archive, error));
+            folder.write("work/big.gob", archive);
+            auto* source = new GOBFile(L"BIG", L"big.gob", 0);
+            GOBOrder order;
+            order.setSources({source});
+            File big(L"big");
+            ASSERT_TRUE(big.open(L"data\\big.cfg", &order));
+            EXPECT_NE(big.getStart() % 2, 0) << c.what;
+            getMemoryFileList() = {&big};
+            EXPECT_EQ(loadConfig(fromFile, L"big", CONFIG_SOURCE_MEMORY_FILE), read) << c.what;
+            getMemoryFileList().clear();
+            big.close();
+            source->release();
+        } else {
+            folder.write("work/data/big.cfg", bytes);
+            EXPECT_EQ(loadConfig(fromFile, L"data\\big.cfg", CONFIG_SOURCE_FILE), read) << c.what;
+        }
+        EXPECT_EQ(configFileDumpWithLines(fromFile), configFileDumpWithLines(fromText)) << c.what;
+    }
+}
+
+// A large file cut short after it was opened fails whole, leaves the node
+// as it was and logs the short read, wherever the cut falls: in the first
+// piece, in a later one, and after a unit above ASCII sent the rest of the
+// file to be read at once.
+TEST_F(ConfigFileTest, LargeFilesCutShortFailAndSaySo) {
+    const std::wstring ascii = largeAsciiConfigText();
+    struct Case {
+        const char* what;
+        std::size_t cutBytes;
+        std::size_t wideAt;  // npos: all ASCII
+        bool oddByte;
+    };
+    constexpr std::size_t NONE = std::wstring::npos;
+    const std::size_t even = 2 * ascii.size() + 2;
+    const Case cases[] = {
+        {"in the first piece", even - 1000, NONE, false},
+        {"in a later piece", even / 2 + 1, NONE, false},
+        {"by its last byte", 1, NONE, false},
+        {"by an odd last byte", 1, NONE, true},
+        {"after a unit above ASCII", 10, 40, false},
+    };
+    for (const Case& c : cases) {
+        std::wstring text = ascii;
+        if (c.wideAt != NONE) text[c.wideAt] = L'\xE4';
+        std::string bytes = utf16File(text);
+        if (c.oddByte) bytes += '<';
+        folder.write("work/data/short.cfg", bytes);
+        File file(L"short");
+        ASSERT_TRUE(file.open(L"data\\short.cfg", nullptr));
+        ASSERT_EQ(file.getSize(), bytes.size());
+        std::filesystem::resize_file(folder.path() / "work/data/short.cfg", bytes.size() - c.cutBytes);
+        getMemoryFileList() = {&file};
+        test::LogCapture log;
+        XMLNode node(L"KEEP");
+        EXPECT_FALSE(loadConfig(node, L"short", CONFIG_SOURCE_MEMORY_FILE)) << c.what;
+        EXPECT_EQ(node.name, L"KEEP") << c.what;
+        EXPECT_TRUE(node.isEmpty()) << c.what;
+        EXPECT_TRUE(log.contains(L"Could not read all " + std::to_wstring(bytes.size()) + L" bytes of")) << c.what;
+        getMemoryFileList().clear();
+    }
 }
 
 // Text given from memory is read in place between its comments; a file's
