@@ -44,6 +44,36 @@ protected:
     }
     void TearDown() override { inFolder.reset(); }
 
+    // Reads `bytes` as "data\\big.cfg" of an archive of its own, behind a
+    // file of `pad` bytes, through the in-memory file list; `start` is where
+    // its bytes began in the archive.
+    bool loadFromArchive(XMLNode& into, std::size_t pad, const std::string& bytes, int64_t& start) {
+        std::string archive;
+        std::wstring error;
+        if (!gob::buildArchive({{L"data\\pad.bin", std::string(pad, 'x')}, {L"data\\big.cfg", bytes}}, archive,
+                               error)) {
+            ADD_FAILURE() << "archive not built";
+            return false;
+        }
+        folder.write("work/big.gob", archive);
+        auto* source = new GOBFile(L"BIG", L"big.gob", 0);
+        GOBOrder order;
+        order.setSources({source});
+        File big(L"big");
+        bool read = false;
+        if (big.open(L"data\\big.cfg", &order)) {
+            start = big.getStart();
+            getMemoryFileList() = {&big};
+            read = loadConfig(into, L"big", CONFIG_SOURCE_MEMORY_FILE);
+            getMemoryFileList().clear();
+            big.close();
+        } else {
+            ADD_FAILURE() << "archive's file not opened";
+        }
+        source->release();
+        return read;
+    }
+
     test::TempFolder folder;
     test::FileSystemGuard fileSystem;
     std::unique_ptr<test::CurrentFolderGuard> inFolder;
@@ -142,24 +172,11 @@ TEST_F(ConfigFileTest, LargeFilesReadAlikeWhereverTheyLie) {
     ASSERT_GT(utf16File(text).size(), std::size_t(4) << 20);
     bool oddOffset = false;
     for (const std::size_t pad : {1, 2, 4097}) {
-        std::string archive;
-        std::wstring error;
-        ASSERT_TRUE(gob::buildArchive({{L"data\\pad.bin", std::string(pad, 'x')}, {L"data\\big.cfg", utf16File(text)}},
-                                      archive, error));
-        folder.write("work/big.gob", archive);
-        auto* source = new GOBFile(L"BIG", L"big.gob", 0);
-        GOBOrder order;
-        order.setSources({source});
-        File big(L"big");
-        ASSERT_TRUE(big.open(L"data\\big.cfg", &order));
-        oddOffset = oddOffset || big.getStart() % 2 != 0;
-        getMemoryFileList() = {&big};
         XMLNode fromArchive;
-        ASSERT_TRUE(loadConfig(fromArchive, L"big", CONFIG_SOURCE_MEMORY_FILE)) << pad;
+        int64_t start = 0;
+        ASSERT_TRUE(loadFromArchive(fromArchive, pad, utf16File(text), start)) << pad;
+        oddOffset = oddOffset || start % 2 != 0;
         EXPECT_EQ(configFileDumpWithLines(fromArchive), expected) << pad;
-        getMemoryFileList().clear();
-        big.close();
-        source->release();
     }
     EXPECT_TRUE(oddOffset);
     folder.write("work/data/big.cfg", utf16File(text));
@@ -228,21 +245,9 @@ TEST_F(ConfigFileTest, LargeFilesReadInPiecesLikeTheirText) {
         const bool read = loadConfigText(fromText, text);
         XMLNode fromFile;
         if (c.archive) {
-            std::string archive;
-            std::wstring error;
-            ASSERT_TRUE(gob::buildArchive({{L"data\\pad.bin", "x"}, {L"data\\big.cfg", bytes}}, archive, error));
-            folder.write("work/big.gob", archive);
-            auto* source = new GOBFile(L"BIG", L"big.gob", 0);
-            GOBOrder order;
-            order.setSources({source});
-            File big(L"big");
-            ASSERT_TRUE(big.open(L"data\\big.cfg", &order));
-            EXPECT_NE(big.getStart() % 2, 0) << c.what;
-            getMemoryFileList() = {&big};
-            EXPECT_EQ(loadConfig(fromFile, L"big", CONFIG_SOURCE_MEMORY_FILE), read) << c.what;
-            getMemoryFileList().clear();
-            big.close();
-            source->release();
+            int64_t start = 0;
+            EXPECT_EQ(loadFromArchive(fromFile, 1, bytes, start), read) << c.what;
+            EXPECT_NE(start % 2, 0) << c.what;
         } else {
             folder.write("work/data/big.cfg", bytes);
             EXPECT_EQ(loadConfig(fromFile, L"data\\big.cfg", CONFIG_SOURCE_FILE), read) << c.what;
