@@ -42,31 +42,26 @@ struct CutLines {
 template <class Char>
 using ConfigView = std::basic_string_view<Char>;
 
+// An ASCII mark as text of any character type.
+template <class Char, std::size_t N>
+struct ConfigMarkText {
+    constexpr explicit ConfigMarkText(const char (&ascii)[N]) {
+        for (std::size_t i = 0; i + 1 < N; ++i) units[i] = static_cast<Char>(ascii[i]);
+    }
+    constexpr ConfigView<Char> view() const { return ConfigView<Char>(units, N - 1); }
+    Char units[N - 1] = {};
+};
+
 template <class Char>
-struct ConfigMarks;
-
-template <>
-struct ConfigMarks<wchar_t> {
-    static constexpr std::wstring_view DECLARATION = L"<?xml";
-    static constexpr std::wstring_view DECLARATION_END = L"?>";
-    static constexpr std::wstring_view COMMENT = L"<!--";
-    static constexpr std::wstring_view COMMENT_END = L"-->";
-};
-
-template <>
-struct ConfigMarks<char16_t> {
-    static constexpr std::u16string_view DECLARATION = u"<?xml";
-    static constexpr std::u16string_view DECLARATION_END = u"?>";
-    static constexpr std::u16string_view COMMENT = u"<!--";
-    static constexpr std::u16string_view COMMENT_END = u"-->";
-};
-
-template <>
-struct ConfigMarks<char> {
-    static constexpr std::string_view DECLARATION = "<?xml";
-    static constexpr std::string_view DECLARATION_END = "?>";
-    static constexpr std::string_view COMMENT = "<!--";
-    static constexpr std::string_view COMMENT_END = "-->";
+struct ConfigMarks {
+    static constexpr ConfigMarkText<Char, 6> DECLARATION_TEXT{"<?xml"};
+    static constexpr ConfigMarkText<Char, 3> DECLARATION_END_TEXT{"?>"};
+    static constexpr ConfigMarkText<Char, 5> COMMENT_TEXT{"<!--"};
+    static constexpr ConfigMarkText<Char, 4> COMMENT_END_TEXT{"-->"};
+    static constexpr ConfigView<Char> DECLARATION = DECLARATION_TEXT.view();
+    static constexpr ConfigView<Char> DECLARATION_END = DECLARATION_END_TEXT.view();
+    static constexpr ConfigView<Char> COMMENT = COMMENT_TEXT.view();
+    static constexpr ConfigView<Char> COMMENT_END = COMMENT_END_TEXT.view();
 };
 
 // Eight UTF-16 units in the compiler's vector form; a comparison sets
