@@ -15,6 +15,10 @@
 
 #include <sys/mman.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/core/file.h"
 #include "engine/core/file_system.h"
 #include "engine/core/logger.h"
@@ -550,18 +554,60 @@ template <class Char>
     return static_cast<std::size_t>(std::countr_zero(marks)) / ConfigWordUnits<Char>::BITS;
 }
 
-// The first c in p[from, to), or to. The runs searched this way are a few
-// characters long, where a plain loop is faster than lanes.
+#if defined(__SSE2__)
+// Sixteen bytes of text compared at once, with one bit a byte of the result:
+// a unit of 2 or 4 bytes that holds sets all of its bits.
+constexpr bool CONFIG_BYTE_BITS = true;
 template <class Char>
-[[gnu::always_inline]] inline std::size_t configFind(const Char* p, std::size_t from, std::size_t to, Char c) {
-    using W = ConfigWordUnits<Char>;
-    if constexpr (W::USED) {
-        const uint64_t pattern = W::of(c);
-        for (; from + W::UNITS <= to; from += W::UNITS) {
-            uint64_t word;
-            std::memcpy(&word, p + from, 8);
-            const uint64_t zero = configWordMatches<Char>(word, pattern);
-            if (zero != 0) return from + configMarkedUnit<Char>(zero);
+[[gnu::always_inline]] inline uint32_t configEqualBits(__m128i chunk, Char c) {
+    if constexpr (sizeof(Char) == 1) {
+        return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(c)))));
+    } else if constexpr (sizeof(Char) == 2) {
+        return static_cast<uint32_t>(
+            _mm_movemask_epi8(_mm_cmpeq_epi16(chunk, _mm_set1_epi16(static_cast<int16_t>(c)))));
+    } else {
+        return static_cast<uint32_t>(
+            _mm_movemask_epi8(_mm_cmpeq_epi32(chunk, _mm_set1_epi32(static_cast<int32_t>(c)))));
+    }
+}
+template <class Char>
+[[gnu::always_inline]] inline __m128i configChunkAt(const Char* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+#else
+constexpr bool CONFIG_BYTE_BITS = false;
+#endif
+
+// The first c in p[from, to), or to. The text may be read up to `readable`
+// (at least to): sixteen bytes a step, the last of them often past `to`,
+// so that a short run needs no step of a unit at a time; a c found past
+// `to` counts as none. Each step starts before `to`, so a search reads at
+// most one step past it whatever lies there.
+template <class Char>
+[[gnu::always_inline]] inline std::size_t configFind(const Char* p, std::size_t from, std::size_t to,
+                                                     std::size_t readable, Char c) {
+    if constexpr (CONFIG_BYTE_BITS) {
+#if defined(__SSE2__)
+        constexpr std::size_t UNITS = 16 / sizeof(Char);
+        for (; from < to && from + UNITS <= readable; from += UNITS) {
+            const uint32_t bits = configEqualBits<Char>(configChunkAt(p + from), c);
+            if (bits != 0) {
+                const std::size_t at = from + static_cast<std::size_t>(std::countr_zero(bits)) / sizeof(Char);
+                return at < to ? at : to;
+            }
+        }
+        if (from >= to) return to;
+#endif
+    } else {
+        using W = ConfigWordUnits<Char>;
+        if constexpr (W::USED) {
+            const uint64_t pattern = W::of(c);
+            for (; from + W::UNITS <= to; from += W::UNITS) {
+                uint64_t word;
+                std::memcpy(&word, p + from, 8);
+                const uint64_t zero = configWordMatches<Char>(word, pattern);
+                if (zero != 0) return from + configMarkedUnit<Char>(zero);
+            }
         }
     }
     while (from < to && p[from] != c) ++from;
@@ -569,18 +615,30 @@ template <class Char>
 }
 
 // The first '<' or '"' in p[from, to), or to: where the next tag or value
-// starts, eight bytes a step as in configFind.
+// starts, sixteen bytes a step as in configFind (eight without the byte
+// masks).
 template <class Char>
 [[gnu::always_inline]] inline std::size_t configFindTagOrQuote(const Char* p, std::size_t from, std::size_t to) {
-    using W = ConfigWordUnits<Char>;
-    if constexpr (W::USED) {
-        for (; from + W::UNITS <= to; from += W::UNITS) {
-            uint64_t word;
-            std::memcpy(&word, p + from, 8);
-            // The lowest marked unit of either is marked exactly.
-            const uint64_t zero =
-                configWordMatches<Char>(word, W::of(Char('<'))) | configWordMatches<Char>(word, W::of(Char('"')));
-            if (zero != 0) return from + configMarkedUnit<Char>(zero);
+    if constexpr (CONFIG_BYTE_BITS) {
+#if defined(__SSE2__)
+        constexpr std::size_t UNITS = 16 / sizeof(Char);
+        for (; from + UNITS <= to; from += UNITS) {
+            const __m128i chunk = configChunkAt(p + from);
+            const uint32_t bits = configEqualBits<Char>(chunk, Char('<')) | configEqualBits<Char>(chunk, Char('"'));
+            if (bits != 0) return from + static_cast<std::size_t>(std::countr_zero(bits)) / sizeof(Char);
+        }
+#endif
+    } else {
+        using W = ConfigWordUnits<Char>;
+        if constexpr (W::USED) {
+            for (; from + W::UNITS <= to; from += W::UNITS) {
+                uint64_t word;
+                std::memcpy(&word, p + from, 8);
+                // The lowest marked unit of either is marked exactly.
+                const uint64_t zero = configWordMatches<Char>(word, W::of(Char('<'))) |
+                                      configWordMatches<Char>(word, W::of(Char('"')));
+                if (zero != 0) return from + configMarkedUnit<Char>(zero);
+            }
         }
     }
     while (from < to && p[from] != Char('<') && p[from] != Char('"')) ++from;
@@ -1021,7 +1079,7 @@ private:
                     if (!last) return i;
                     break;  // an unfinished tag at the end
                 }
-                if (const std::size_t blank = configFind(p, i + 1, close, Char(' ')); blank < close)
+                if (const std::size_t blank = configFind(p, i + 1, close, n, Char(' ')); blank < close)
                     shape.blank = blank;
                 std::size_t back = close - 1;
                 while (back > i && (p[back] == Char(' ') || p[back] == Char('\t'))) --back;
@@ -1103,6 +1161,7 @@ private:
     // the tag's '>', which none of them looks for.
     void tag(XMLNode& root, std::size_t at, std::size_t close, const TagShape& shape) {
         const Char* p = text_.data();
+        const std::size_t n = text_.size();  // the searches may read that far
         const std::size_t start = at + 1;
         const std::size_t blank = shape.blank;
         View name(p + start, (blank == NONE ? close : blank) - start);
@@ -1137,15 +1196,15 @@ private:
         // where they are looked for first.
         std::size_t rest = blank;
         while (rest < close && !finished_) {
-            const std::size_t equals = configFind(p, rest, close, Char('='));
+            const std::size_t equals = configFind(p, rest, close, n, Char('='));
             if (equals == close) break;
             const std::size_t quote1 =
-                p[equals + 1] == Char('"') ? equals + 1 : configFind(p, equals + 1, close, Char('"'));
+                p[equals + 1] == Char('"') ? equals + 1 : configFind(p, equals + 1, close, n, Char('"'));
             if (quote1 == close) break;
-            const std::size_t quote2 = configFind(p, quote1 + 1, close, Char('"'));
+            const std::size_t quote2 = configFind(p, quote1 + 1, close, n, Char('"'));
             if (quote2 == close) break;
             // The name starts after the first blank before the '=', if any.
-            const std::size_t space = p[rest] == Char(' ') ? rest : configFind(p, rest, equals, Char(' '));
+            const std::size_t space = p[rest] == Char(' ') ? rest : configFind(p, rest, equals, n, Char(' '));
             const std::size_t from = space == equals ? rest : space + 1;
             // Only a token starting with '/' can close a node; any other
             // goes to the innermost open node without the route.
@@ -1188,7 +1247,7 @@ private:
         std::size_t i = from;
         const Char* p = text_.data();
         while (true) {
-            const std::size_t bar = configFind(p, i, n, Char('|'));
+            const std::size_t bar = configFind(p, i, n, n, Char('|'));
             if (bar == n) return NONE;
             std::size_t end = bar;
             while (end < n && text_[end] == Char('|')) ++end;
