@@ -615,30 +615,22 @@ template <class Char>
 }
 
 // The first '<' or '"' in p[from, to), or to: where the next tag or value
-// starts, sixteen bytes a step as in configFind (eight without the byte
-// masks).
+// starts, eight bytes a step in a word. The gaps between tags are a few
+// bytes, and each search's start waits on the last one's end: sixteen bytes
+// a step with a bit a byte (configFind's) take fewer instructions, but the
+// way from the vector unit back to a position is longer, and the reading
+// was slower.
 template <class Char>
 [[gnu::always_inline]] inline std::size_t configFindTagOrQuote(const Char* p, std::size_t from, std::size_t to) {
-    if constexpr (CONFIG_BYTE_BITS) {
-#if defined(__SSE2__)
-        constexpr std::size_t UNITS = 16 / sizeof(Char);
-        for (; from + UNITS <= to; from += UNITS) {
-            const __m128i chunk = configChunkAt(p + from);
-            const uint32_t bits = configEqualBits<Char>(chunk, Char('<')) | configEqualBits<Char>(chunk, Char('"'));
-            if (bits != 0) return from + static_cast<std::size_t>(std::countr_zero(bits)) / sizeof(Char);
-        }
-#endif
-    } else {
-        using W = ConfigWordUnits<Char>;
-        if constexpr (W::USED) {
-            for (; from + W::UNITS <= to; from += W::UNITS) {
-                uint64_t word;
-                std::memcpy(&word, p + from, 8);
-                // The lowest marked unit of either is marked exactly.
-                const uint64_t zero = configWordMatches<Char>(word, W::of(Char('<'))) |
-                                      configWordMatches<Char>(word, W::of(Char('"')));
-                if (zero != 0) return from + configMarkedUnit<Char>(zero);
-            }
+    using W = ConfigWordUnits<Char>;
+    if constexpr (W::USED) {
+        for (; from + W::UNITS <= to; from += W::UNITS) {
+            uint64_t word;
+            std::memcpy(&word, p + from, 8);
+            // The lowest marked unit of either is marked exactly.
+            const uint64_t zero =
+                configWordMatches<Char>(word, W::of(Char('<'))) | configWordMatches<Char>(word, W::of(Char('"')));
+            if (zero != 0) return from + configMarkedUnit<Char>(zero);
         }
     }
     while (from < to && p[from] != Char('<') && p[from] != Char('"')) ++from;
@@ -676,7 +668,14 @@ std::size_t configFindTagEnd(const wchar_t* p, std::size_t from, std::size_t to,
 // tags have fewer.
 std::size_t configFindTagEnd(const char* p, std::size_t from, std::size_t to, std::size_t& equals) {
     equals = CONFIG_EQUALS_UNCOUNTED;
-    if constexpr (std::endian::native == std::endian::little) {
+    if constexpr (CONFIG_BYTE_BITS) {
+#if defined(__SSE2__)
+        for (; from + 16 <= to; from += 16) {
+            const uint32_t ends = configEqualBits(configChunkAt(p + from), '>');
+            if (ends != 0) return from + static_cast<std::size_t>(std::countr_zero(ends));
+        }
+#endif
+    } else if constexpr (std::endian::native == std::endian::little) {
         using Bytes = signed char __attribute__((vector_size(16)));
         for (; from + 16 <= to; from += 16) {
             Bytes chars;

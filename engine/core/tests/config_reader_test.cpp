@@ -101,6 +101,46 @@ TEST(ConfigReader, TagsOfEveryShapeAgreeWithTheStagedReading) {
     }
 }
 
+// A tag's marks are searched sixteen bytes a step, the last step often
+// past the tag's '>' or the attribute's end: a blank, '=' or '"' that stands
+// there belongs to the text after the tag and must not end the tag's name
+// or an attribute. Tags and attributes of 1 to 20 characters, each such
+// mark at every distance past them up to a step and a half, and the same
+// tags with the text ending right after them (the step then cannot be
+// read whole), from wide text, UTF-8 and a UTF-16 file's bytes, read as the
+// staged reading reads them.
+TEST(ConfigReader, MarksPastATagsEndBelongToTheTextAfterIt) {
+    const std::wstring kPast[] = {L" ", L"=", L"\"", L"\"|v|\"", L"a=\"b\""};
+    std::vector<std::wstring> texts;
+    for (std::size_t size = 1; size <= 20; ++size) {
+        const std::wstring word(size, L'N');
+        const std::wstring tags[] = {
+            L"<" + word + L">",                      // a name only
+            L"<A " + word + L"=\"" + word + L"\">",  // an attribute
+            L"<A B=\"" + word + L">",                // a value the tag's '>' cuts
+            L"<A B=" + word + L">",                  // an '=' without its quotes
+            L"<A " + word + L"/>",                   // closing itself after a blank
+        };
+        for (const std::wstring& tag : tags) {
+            for (const std::wstring& past : kPast) {
+                for (std::size_t distance = 0; distance <= 24; ++distance) {
+                    texts.push_back(L"<R>" + tag + std::wstring(distance, L'x') + past + L"</R>");
+                }
+            }
+            texts.push_back(L"<R>" + tag);
+            texts.push_back(L"<R>\n" + tag + L"</R>");
+        }
+    }
+    for (const std::wstring& text : texts) {
+        const std::wstring expected = stagedDump(text);
+        ASSERT_EQ(config_test::parseDump(text), expected) << text;
+        XMLNode fromUtf8;
+        const bool read = Orvo::loadConfigUtf8Text(fromUtf8, std::string(text.begin(), text.end()));
+        ASSERT_EQ(read ? dumpTree(fromUtf8) : std::wstring(L"FAILED"), expected) << text;
+        ASSERT_EQ(config_test::parseFileDump(text), expected) << "UTF-16 " << text;
+    }
+}
+
 // A closing tag ends its node when it holds the bytes the node's name was
 // read from (compared a word at a time, the last word over the one before)
 // or, failing that, when it decodes to the same name: closers that differ
