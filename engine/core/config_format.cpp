@@ -68,6 +68,30 @@ struct ConfigMarks {
     static constexpr ConfigView<Char> COMMENT_END = COMMENT_END_TEXT.view();
 };
 
+#if defined(__SSE2__)
+// Sixteen bytes of text compared at once, with one bit a byte of the result:
+// a unit of 2 or 4 bytes that holds sets all of its bits.
+constexpr bool CONFIG_BYTE_BITS = true;
+template <class Char>
+[[gnu::always_inline]] inline uint32_t configEqualBits(__m128i chunk, Char c) {
+    if constexpr (sizeof(Char) == 1) {
+        return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(c)))));
+    } else if constexpr (sizeof(Char) == 2) {
+        return static_cast<uint32_t>(
+            _mm_movemask_epi8(_mm_cmpeq_epi16(chunk, _mm_set1_epi16(static_cast<int16_t>(c)))));
+    } else {
+        return static_cast<uint32_t>(
+            _mm_movemask_epi8(_mm_cmpeq_epi32(chunk, _mm_set1_epi32(static_cast<int32_t>(c)))));
+    }
+}
+template <class Char>
+[[gnu::always_inline]] inline __m128i configChunkAt(const Char* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+#else
+constexpr bool CONFIG_BYTE_BITS = false;
+#endif
+
 // Eight UTF-16 units in the compiler's vector form; a comparison sets
 // every bit of a lane that holds.
 using ConfigUnitLanes = int16_t __attribute__((vector_size(16)));
@@ -75,9 +99,15 @@ using ConfigUnitLanes = int16_t __attribute__((vector_size(16)));
 // Whether any lane of a comparison's result (16 bytes of lanes) is set.
 template <class Lanes>
 bool configAnyLane(Lanes hits) {
+#if defined(__SSE2__)
+    __m128i bytes;
+    std::memcpy(&bytes, &hits, sizeof(bytes));
+    return _mm_movemask_epi8(bytes) != 0;
+#else
     uint64_t halves[2];
     std::memcpy(halves, &hits, sizeof(halves));
     return (halves[0] | halves[1]) != 0;
+#endif
 }
 
 // The first lane set; some lane must be.
@@ -115,10 +145,17 @@ std::size_t findUnit(ConfigView<Char> in, Char c, std::size_t pos) {
             if (configAnyLane((first == lanes) | (second == lanes) | (third == lanes) | (fourth == lanes))) break;
         }
         for (; pos + 8 <= n; pos += 8) {
+#if defined(__SSE2__)
+            // A bit a byte: one instruction takes the comparison's lanes
+            // out of the vector unit.
+            const uint32_t equal = configEqualBits(configChunkAt(in.data() + pos), c);
+            if (equal != 0) return pos + static_cast<std::size_t>(std::countr_zero(equal)) / 2;
+#else
             Units units;
             std::memcpy(&units, in.data() + pos, sizeof(units));
             const Units equal = units == lanes;
             if (configAnyLane(equal)) return pos + configFirstLane(equal);
+#endif
         }
         for (; pos < n; ++pos) {
             if (in[pos] == c) return pos;
@@ -554,30 +591,6 @@ template <class Char>
     return static_cast<std::size_t>(std::countr_zero(marks)) / ConfigWordUnits<Char>::BITS;
 }
 
-#if defined(__SSE2__)
-// Sixteen bytes of text compared at once, with one bit a byte of the result:
-// a unit of 2 or 4 bytes that holds sets all of its bits.
-constexpr bool CONFIG_BYTE_BITS = true;
-template <class Char>
-[[gnu::always_inline]] inline uint32_t configEqualBits(__m128i chunk, Char c) {
-    if constexpr (sizeof(Char) == 1) {
-        return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(c)))));
-    } else if constexpr (sizeof(Char) == 2) {
-        return static_cast<uint32_t>(
-            _mm_movemask_epi8(_mm_cmpeq_epi16(chunk, _mm_set1_epi16(static_cast<int16_t>(c)))));
-    } else {
-        return static_cast<uint32_t>(
-            _mm_movemask_epi8(_mm_cmpeq_epi32(chunk, _mm_set1_epi32(static_cast<int32_t>(c)))));
-    }
-}
-template <class Char>
-[[gnu::always_inline]] inline __m128i configChunkAt(const Char* p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-#else
-constexpr bool CONFIG_BYTE_BITS = false;
-#endif
-
 // The first c in p[from, to), or to. The text may be read up to `readable`
 // (at least to): sixteen bytes a step, the last of them often past `to`,
 // so that a short run needs no step of a unit at a time; a c found past
@@ -696,7 +709,14 @@ std::size_t configFindTagEnd(const char* p, std::size_t from, std::size_t to, st
 // The same over UTF-16 units, eight at a time.
 std::size_t configFindTagEnd(const char16_t* p, std::size_t from, std::size_t to, std::size_t& equals) {
     equals = CONFIG_EQUALS_UNCOUNTED;
-    if constexpr (std::endian::native == std::endian::little) {
+    if constexpr (CONFIG_BYTE_BITS) {
+#if defined(__SSE2__)
+        for (; from + 8 <= to; from += 8) {
+            const uint32_t ends = configEqualBits(configChunkAt(p + from), u'>');
+            if (ends != 0) return from + static_cast<std::size_t>(std::countr_zero(ends)) / 2;
+        }
+#endif
+    } else if constexpr (std::endian::native == std::endian::little) {
         for (; from + 8 <= to; from += 8) {
             ConfigUnitLanes units;
             std::memcpy(&units, p + from, sizeof(units));
