@@ -15,10 +15,6 @@
 
 #include <sys/mman.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "engine/core/file.h"
 #include "engine/core/file_system.h"
 #include "engine/core/logger.h"
@@ -69,24 +65,28 @@ struct ConfigMarks {
 };
 
 #if defined(__SSE2__)
-// Sixteen bytes of text compared at once, with one bit a byte of the result:
-// a unit of 2 or 4 bytes that holds sets all of its bits.
+// Sixteen bytes of text compared at once, with one bit a byte of the result
+// (the processor's byte mask): a unit of 2 or 4 bytes that holds sets all
+// of its bits.
 constexpr bool CONFIG_BYTE_BITS = true;
+using ConfigByteLanes = char __attribute__((vector_size(16)));
 template <class Char>
-[[gnu::always_inline]] inline uint32_t configEqualBits(__m128i chunk, Char c) {
-    if constexpr (sizeof(Char) == 1) {
-        return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(c)))));
-    } else if constexpr (sizeof(Char) == 2) {
-        return static_cast<uint32_t>(
-            _mm_movemask_epi8(_mm_cmpeq_epi16(chunk, _mm_set1_epi16(static_cast<int16_t>(c)))));
-    } else {
-        return static_cast<uint32_t>(
-            _mm_movemask_epi8(_mm_cmpeq_epi32(chunk, _mm_set1_epi32(static_cast<int32_t>(c)))));
-    }
+using ConfigCharLanes =
+    std::conditional_t<sizeof(Char) == 1, signed char __attribute__((vector_size(16))),
+                       std::conditional_t<sizeof(Char) == 2, int16_t __attribute__((vector_size(16))),
+                                          int32_t __attribute__((vector_size(16)))>>;
+// One bit a byte of a comparison's lanes (16 bytes of them).
+template <class Lanes>
+[[gnu::always_inline]] inline uint32_t configByteBits(Lanes hits) {
+    return static_cast<uint32_t>(__builtin_ia32_pmovmskb128(reinterpret_cast<ConfigByteLanes>(hits)));
 }
+// The bytes of the units equal to c among the sixteen bytes at p.
 template <class Char>
-[[gnu::always_inline]] inline __m128i configChunkAt(const Char* p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+[[gnu::always_inline]] inline uint32_t configEqualBits(const Char* p, Char c) {
+    using Lanes = ConfigCharLanes<Char>;
+    Lanes chunk;
+    std::memcpy(&chunk, p, sizeof(chunk));
+    return configByteBits(chunk == static_cast<std::remove_reference_t<decltype(chunk[0])>>(c));
 }
 #else
 constexpr bool CONFIG_BYTE_BITS = false;
@@ -100,9 +100,7 @@ using ConfigUnitLanes = int16_t __attribute__((vector_size(16)));
 template <class Lanes>
 bool configAnyLane(Lanes hits) {
 #if defined(__SSE2__)
-    __m128i bytes;
-    std::memcpy(&bytes, &hits, sizeof(bytes));
-    return _mm_movemask_epi8(bytes) != 0;
+    return configByteBits(hits) != 0;
 #else
     uint64_t halves[2];
     std::memcpy(halves, &hits, sizeof(halves));
@@ -148,7 +146,7 @@ std::size_t findUnit(ConfigView<Char> in, Char c, std::size_t pos) {
 #if defined(__SSE2__)
             // A bit a byte: one instruction takes the comparison's lanes
             // out of the vector unit.
-            const uint32_t equal = configEqualBits(configChunkAt(in.data() + pos), c);
+            const uint32_t equal = configEqualBits(in.data() + pos, c);
             if (equal != 0) return pos + static_cast<std::size_t>(std::countr_zero(equal)) / 2;
 #else
             Units units;
@@ -603,7 +601,7 @@ template <class Char>
 #if defined(__SSE2__)
         constexpr std::size_t UNITS = 16 / sizeof(Char);
         for (; from < to && from + UNITS <= readable; from += UNITS) {
-            const uint32_t bits = configEqualBits<Char>(configChunkAt(p + from), c);
+            const uint32_t bits = configEqualBits(p + from, c);
             if (bits != 0) {
                 const std::size_t at = from + static_cast<std::size_t>(std::countr_zero(bits)) / sizeof(Char);
                 return at < to ? at : to;
@@ -684,7 +682,7 @@ std::size_t configFindTagEnd(const char* p, std::size_t from, std::size_t to, st
     if constexpr (CONFIG_BYTE_BITS) {
 #if defined(__SSE2__)
         for (; from + 16 <= to; from += 16) {
-            const uint32_t ends = configEqualBits(configChunkAt(p + from), '>');
+            const uint32_t ends = configEqualBits(p + from, '>');
             if (ends != 0) return from + static_cast<std::size_t>(std::countr_zero(ends));
         }
 #endif
@@ -712,7 +710,7 @@ std::size_t configFindTagEnd(const char16_t* p, std::size_t from, std::size_t to
     if constexpr (CONFIG_BYTE_BITS) {
 #if defined(__SSE2__)
         for (; from + 8 <= to; from += 8) {
-            const uint32_t ends = configEqualBits(configChunkAt(p + from), u'>');
+            const uint32_t ends = configEqualBits(p + from, u'>');
             if (ends != 0) return from + static_cast<std::size_t>(std::countr_zero(ends)) / 2;
         }
 #endif
