@@ -50,6 +50,17 @@ std::wstring stagedDump(const std::wstring& text) {
     return dumpTree(node);
 }
 
+// Text of ASCII read from wide text, from UTF-8 and from a UTF-16 file's
+// bytes gives the staged reading's tree.
+void expectEveryFormReadsAsStaged(const std::wstring& text) {
+    const std::wstring expected = stagedDump(text);
+    ASSERT_EQ(config_test::parseDump(text), expected) << text;
+    XMLNode fromUtf8;
+    const bool read = Orvo::loadConfigUtf8Text(fromUtf8, std::string(text.begin(), text.end()));
+    ASSERT_EQ(read ? dumpTree(fromUtf8) : std::wstring(L"FAILED"), expected) << text;
+    ASSERT_EQ(config_test::parseFileDump(text), expected) << "UTF-16 " << text;
+}
+
 // Pieces weighted towards what the format treats specially, so generated
 // text is full of tags, values, comments and their broken forms.
 const wchar_t* const kReaderTextFragments[] = {
@@ -92,12 +103,7 @@ TEST(ConfigReader, TagsOfEveryShapeAgreeWithTheStagedReading) {
             text += kTagChars[random() % std::size(kTagChars)];
         if (round % 3 != 0) text += L">";
         if (round % 3 == 1) text += L" X</R>";
-        const std::wstring expected = stagedDump(text);
-        ASSERT_EQ(config_test::parseDump(text), expected) << text;
-        XMLNode fromUtf8;
-        const bool read = Orvo::loadConfigUtf8Text(fromUtf8, std::string(text.begin(), text.end()));
-        ASSERT_EQ(read ? dumpTree(fromUtf8) : std::wstring(L"FAILED"), expected) << text;
-        ASSERT_EQ(config_test::parseFileDump(text), expected) << "UTF-16 " << text;
+        ASSERT_NO_FATAL_FAILURE(expectEveryFormReadsAsStaged(text));
     }
 }
 
@@ -132,12 +138,7 @@ TEST(ConfigReader, MarksPastATagsEndBelongToTheTextAfterIt) {
         }
     }
     for (const std::wstring& text : texts) {
-        const std::wstring expected = stagedDump(text);
-        ASSERT_EQ(config_test::parseDump(text), expected) << text;
-        XMLNode fromUtf8;
-        const bool read = Orvo::loadConfigUtf8Text(fromUtf8, std::string(text.begin(), text.end()));
-        ASSERT_EQ(read ? dumpTree(fromUtf8) : std::wstring(L"FAILED"), expected) << text;
-        ASSERT_EQ(config_test::parseFileDump(text), expected) << "UTF-16 " << text;
+        ASSERT_NO_FATAL_FAILURE(expectEveryFormReadsAsStaged(text));
     }
 }
 
