@@ -596,7 +596,7 @@ template <class Char>
 // most one step past it whatever lies there.
 template <class Char>
 [[gnu::always_inline]] inline std::size_t configFind(const Char* p, std::size_t from, std::size_t to,
-                                                     std::size_t readable, Char c) {
+                                                     [[maybe_unused]] std::size_t readable, Char c) {
     if constexpr (CONFIG_BYTE_BITS) {
 #if defined(__SSE2__)
         constexpr std::size_t UNITS = 16 / sizeof(Char);
