@@ -24,7 +24,7 @@ PACKAGES=(
   # fonts and keyboard layouts
   libfreetype-dev libfontconfig-dev libxkbcommon-dev fonts-dejavu-core fonts-liberation2
   # images and math
-  libstb-dev libglm-dev libjpeg62-turbo-dev
+  libstb-dev libglm-dev libjpeg62-turbo-dev libpng-dev
   # video and music
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   # scene meshes

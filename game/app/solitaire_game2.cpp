@@ -50,6 +50,7 @@
 #include "game/table/style/style_manager.h"
 #include "platform/gfx/device.h"
 #include "platform/os/clock.h"
+#include "platform/os/heap.h"
 #include "platform/os/test_reset.h"
 #include "platform/window/window.h"
 
@@ -373,12 +374,18 @@ void SolitaireGame2::loadAll() {
     selectMusic(true);
     loadNode.clear();
     loadingDone = true;
+    // The loading's short-lived blocks are free now: their pages go before
+    // the menu's first frames read its pictures.
+    platform::os::returnFreedHeapPages(0);
+    engine->onSecondTick.connect(this, &SolitaireGame2::returnFreedHeapPages);
     if (Orvo::LanguageManager* texts = engine->getLanguageManager()) {
         Orvo::logMessage(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_INFO,
                          L"Language: " + texts->getCurrentLanguageCode() + L"\n");
     }
     Orvo::logMessage(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_INFO, std::wstring(LOADING_DONE_LOG_LINE) + L"\n");
 }
+
+void SolitaireGame2::returnFreedHeapPages() { platform::os::returnFreedHeapPages(); }
 
 void SolitaireGame2::showMainWindow() {
     Orvo::AppWindow* window = engine->getWindow();

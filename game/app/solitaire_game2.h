@@ -169,6 +169,9 @@ public:
     void onTutorialStarted();
     void onTutorialEnded();
     void onResolutionChanged(const uint32_t& width, const uint32_t& height);
+    // Once a second: what the last screen's reading freed goes back to the
+    // system (platform::os::returnFreedHeapPages).
+    void returnFreedHeapPages();
     void applyMouseCursorSetting();
     void onBorderFrameDrawn(Orvo::GUIWindow& window, const bool& drawn);
 

@@ -27,6 +27,7 @@
 #include <stb_image_resize.h>
 
 #include <jpeglib.h>
+#include <png.h>
 
 #include <csetjmp>
 
@@ -213,6 +214,140 @@ private:
     size_t size_ = 0;
 };
 
+// A PNG of 8-bit samples, not interlaced, read a band of rows at a time as
+// A8R8G8B8 bytes, the same bytes stb_image gives for it (palettes and
+// transparency expanded, grey repeated, opaque alpha where the file has
+// none; no gamma applied; checksums not checked, as stb_image does not).
+// Other PNGs (16-bit samples, fewer bits than 8, interlaced) are left to
+// BgraPixels: start() refuses them.
+class PngRows {
+public:
+    PngRows() = default;
+    PngRows(const PngRows&) = delete;
+    PngRows& operator=(const PngRows&) = delete;
+    ~PngRows() {
+        if (png_) png_destroy_read_struct(&png_, &info_, nullptr);
+    }
+
+    bool start(const uint8_t* bytes, size_t size) {
+        source_ = bytes;
+        left_ = size;
+        png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFail, pngQuiet);
+        if (!png_) return false;
+        info_ = png_create_info_struct(png_);
+        if (!info_) return false;
+        if (setjmp(png_jmpbuf(png_))) return false;
+        png_set_read_fn(png_, this, readSource);
+        png_set_crc_action(png_, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+#ifdef PNG_IGNORE_ADLER32
+        png_set_option(png_, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
+        png_read_info(png_, info_);
+        width_ = png_get_image_width(png_, info_);
+        height_ = png_get_image_height(png_, info_);
+        const int type = png_get_color_type(png_, info_);
+        if (png_get_bit_depth(png_, info_) != 8 || png_get_interlace_type(png_, info_) != PNG_INTERLACE_NONE)
+            return false;
+        if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png_);
+        if (png_get_valid(png_, info_, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png_);
+        if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png_);
+        png_set_add_alpha(png_, 0xFF, PNG_FILLER_AFTER);
+        png_set_bgr(png_);
+        png_read_update_info(png_, info_);
+        return png_get_rowbytes(png_, info_) == size_t(width_) * 4;
+    }
+    uint32_t width() const { return width_; }
+    uint32_t height() const { return height_; }
+
+    // The next `rows` rows into `out` (width * 4 bytes a row); false for a
+    // damaged file.
+    bool read(uint8_t* out, uint32_t rows) {
+        if (setjmp(png_jmpbuf(png_))) return false;
+        for (uint32_t row = 0; row < rows; ++row) png_read_row(png_, out + size_t(row) * width_ * 4, nullptr);
+        return true;
+    }
+
+private:
+    static void pngFail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+    static void pngQuiet(png_structp, png_const_charp) {}
+    static void readSource(png_structp png, png_bytep out, size_t count) {
+        auto* self = static_cast<PngRows*>(png_get_io_ptr(png));
+        if (count > self->left_) png_error(png, "file ends early");
+        std::memcpy(out, self->source_, count);
+        self->source_ += count;
+        self->left_ -= count;
+    }
+
+    png_structp png_ = nullptr;
+    png_infop info_ = nullptr;
+    const uint8_t* source_ = nullptr;
+    size_t left_ = 0;
+    uint32_t width_ = 0, height_ = 0;
+};
+
+// The rows of a band read at once: 256 KiB for a picture 1024 wide.
+constexpr uint32_t kBandRows = 64;
+
+// A plain picture's colour key and, for X8R8G8B8, its opaque alpha, on
+// A8R8G8B8 bytes as decoded.
+void finishPixels(uint8_t* bytes, size_t count, uint32_t colorKey, Format format) {
+    if (colorKey != 0) {
+        for (size_t i = 0; i + 4 <= count; i += 4) {
+            uint32_t p;
+            std::memcpy(&p, bytes + i, 4);
+            if (p == colorKey) std::memset(bytes + i, 0, 4);
+        }
+    }
+    if (format == FMT_X8R8G8B8)
+        for (size_t i = 3; i < count; i += 4) bytes[i] = 0xFF;
+}
+
+// The level count createTextureFromMemory makes for a picture of this size.
+uint32_t levelsToMake(const TextureLoadOptions& options, uint32_t full, uint32_t fileLevels) {
+    if (options.usage & USAGE_AUTOGENMIPMAP) return 1;
+    return options.mipLevels == 0 || options.mipLevels == -1 ? full
+           : options.mipLevels == -3                         ? fileLevels
+           : options.mipLevels > 0                           ? std::min(uint32_t(options.mipLevels), full)
+                                                             : 1;
+}
+
+// A PNG that PngRows reads, kept at its size in A8R8G8B8 or X8R8G8B8, goes
+// to its texture a band of rows at a time: the texture's storage and one
+// band are held, not the storage and the whole decoded picture besides (a
+// 1024x768 picture held twice for a moment, 3 MiB more at that moment).
+// RESULT_NOT_AVAILABLE when the picture is not one for this way, or the
+// reading failed: the caller then decodes it whole, as any other.
+Result createTextureInBands(Device& device, const uint8_t* bytes, size_t size, const TextureLoadOptions& options,
+                            std::shared_ptr<Texture>& out, ImageInfo* info) {
+    ImageInfo header;
+    if (sniff(bytes, size) != IFF_PNG || failed(getImageInfo(bytes, size, header))) return RESULT_NOT_AVAILABLE;
+    std::vector<uint8_t> unused;
+    if (checkPngChunks(bytes, size, unused) != PngCheck::Fine) return RESULT_NOT_AVAILABLE;
+    if ((options.width > 0 && uint32_t(options.width) != header.width) ||
+        (options.height > 0 && uint32_t(options.height) != header.height))
+        return RESULT_NOT_AVAILABLE;
+    const Format format = options.format != FMT_UNKNOWN ? options.format : header.format;
+    if (format != FMT_A8R8G8B8 && format != FMT_X8R8G8B8) return RESULT_NOT_AVAILABLE;
+    PngRows png;
+    if (!png.start(bytes, size) || png.width() != header.width || png.height() != header.height)
+        return RESULT_NOT_AVAILABLE;
+    const uint32_t levels = levelsToMake(options, fullMipCount(header.width, header.height, 1), 1);
+    std::shared_ptr<Texture> texture;
+    if (failed(device.createTexture(header.width, header.height, levels, options.usage, format, options.pool, texture)))
+        return RESULT_NOT_AVAILABLE;
+    std::vector<uint8_t> band(size_t(header.width) * 4 * std::min(kBandRows, header.height));
+    for (uint32_t row = 0; row < header.height; row += kBandRows) {
+        const uint32_t rows = std::min(kBandRows, header.height - row);
+        if (!png.read(band.data(), rows)) return RESULT_NOT_AVAILABLE;
+        finishPixels(band.data(), size_t(header.width) * rows * 4, options.colorKey, format);
+        if (failed(texture->writeRows(FACE_POSITIVE_X, 0, row, rows, band.data()))) return RESULT_NOT_AVAILABLE;
+    }
+    if (texture->levelCount() > 1) texture->generateMipSubLevels();
+    if (info) *info = header;
+    out = std::move(texture);
+    return RESULT_OK;
+}
+
 }  // namespace
 
 Result getImageInfo(const void* data, size_t size, ImageInfo& out) {
@@ -252,6 +387,10 @@ Result createTextureFromMemory(Device& device, const void* data, size_t size, co
     // DDS files decode to their levels; plain images to one buffer of
     // A8R8G8B8 bytes whatever the file held, kept as the decoder made it.
     const bool dds = isDds(data, size);
+    if (!dds) {
+        const Result banded = createTextureInBands(device, static_cast<const uint8_t*>(data), size, options, out, info);
+        if (banded != RESULT_NOT_AVAILABLE) return banded;
+    }
     Image image;
     BgraPixels plain;
     if (dds) {
@@ -283,15 +422,9 @@ Result createTextureFromMemory(Device& device, const void* data, size_t size, co
         plainBytes = resized.data();
     }
 
-    if (options.colorKey != 0 && sourceFormat == FMT_A8R8G8B8) {
-        uint8_t* bytes = source(0, 0);
-        const size_t count = dds ? image.levels[0].size() : size_t(width) * height * 4;
-        for (size_t i = 0; i + 4 <= count; i += 4) {
-            uint32_t p;
-            std::memcpy(&p, bytes + i, 4);
-            if (p == options.colorKey) std::memset(bytes + i, 0, 4);
-        }
-    }
+    if (options.colorKey != 0 && sourceFormat == FMT_A8R8G8B8)
+        finishPixels(source(0, 0), dds ? image.levels[0].size() : size_t(width) * height * 4, options.colorKey,
+                     sourceFormat);
 
     Format format = options.format != FMT_UNKNOWN ? options.format : image.info.format;
     const FormatInfo* fi = formatInfo(format);
@@ -300,11 +433,7 @@ Result createTextureFromMemory(Device& device, const void* data, size_t size, co
     if (formatInfo(sourceFormat)->compressed && format != sourceFormat) return RESULT_INVALID_CALL;
 
     uint32_t full = fullMipCount(width, height, image.info.resourceType == RTYPE_VOLUMETEXTURE ? depth : 1);
-    uint32_t levels = options.mipLevels == 0 || options.mipLevels == -1 ? full
-                      : options.mipLevels == -3                         ? fileLevels
-                      : options.mipLevels > 0                           ? std::min(uint32_t(options.mipLevels), full)
-                                                                        : 1;
-    if (options.usage & USAGE_AUTOGENMIPMAP) levels = 1;
+    const uint32_t levels = levelsToMake(options, full, fileLevels);
     std::shared_ptr<Texture> texture;
     Result r = RESULT_OK;
     switch (image.info.resourceType) {

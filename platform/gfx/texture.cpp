@@ -304,8 +304,18 @@ Result Texture::writeLevel(CubeFace face, uint32_t l, const void* texels) {
         std::memcpy(rect.bits, texels, levelBytes(*lv));
         return unlockRect(face, l);
     }
+    return writeRows(face, l, 0, lv->height, texels);
+}
+
+Result Texture::writeRows(CubeFace face, uint32_t l, uint32_t firstRow, uint32_t rows, const void* texels) {
+    if (type_ == RTYPE_VOLUMETEXTURE || !texels) return RESULT_INVALID_CALL;
+    Level* lv = l < levelCount_ ? level(l, face) : nullptr;
+    if (!lv || lv->locked || context_.expired() || !dropsCopyAfterWholeWrite()) return RESULT_INVALID_CALL;
+    if (firstRow > lv->height || rows > lv->height - firstRow) return RESULT_INVALID_CALL;
+    const FormatInfo* info = formatInfo(format_);
+    if (info->compressed || info->depth) return RESULT_INVALID_CALL;
     makeStorage();
-    ++uploads_;
+    if (firstRow == 0) ++uploads_;
     std::vector<uint8_t>().swap(lv->bytes);
     detail::GlFormat gl;
     detail::glFormatOf(format_, gl);
@@ -314,8 +324,8 @@ Result Texture::writeLevel(CubeFace face, uint32_t l, const void* texels) {
     glBindTexture(target, name_);
     {
         PixelStore store(0, 0);
-        glTexSubImage2D(faceTarget(type_, face), GLint(l), 0, 0, GLsizei(lv->width), GLsizei(lv->height), gl.format,
-                        gl.type, texels);
+        glTexSubImage2D(faceTarget(type_, face), GLint(l), 0, GLint(firstRow), GLsizei(lv->width), GLsizei(rows),
+                        gl.format, gl.type, texels);
     }
     glBindTexture(target, 0);
     // As after the unlock of a whole level: GL holds the texels, a later

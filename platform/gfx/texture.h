@@ -68,6 +68,12 @@ public:
     // CPU copy go after such a write (see unlock) never makes one: the
     // texels go from the caller's bytes straight to GL.
     Result writeLevel(CubeFace face, uint32_t level, const void* texels);
+    // Writes rows [firstRow, firstRow + rows) of a level, for a caller that
+    // writes every row of it before the level is used (a picture read a band
+    // of rows at a time): the level counts as written whole from the first
+    // band on. Only for textures that keep no CPU copy after a whole write;
+    // others refuse (RESULT_INVALID_CALL) and take writeLevel.
+    Result writeRows(CubeFace face, uint32_t level, uint32_t firstRow, uint32_t rows, const void* texels);
 
     // Rebuilds the lower levels from level 0 (AUTOGENMIPMAP textures do this
     // by themselves when they are next sampled).

@@ -1,4 +1,5 @@
-// Image files: PNG write/read, colour keys, format conversion, mip levels,
+// Image files: PNG write/read, PNGs of every kind read a band of rows at a
+// time, colour keys, format conversion, mip levels,
 // DDS reading (plain, DXT, cube, volume, broken) and screenshots.
 
 #include <algorithm>
@@ -6,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+
+#include <png.h>
 
 #include "gl_fixture.h"
 #include "platform/gfx/format.h"
@@ -142,6 +145,177 @@ TEST_F(DeviceTest, ImageLoadsAtExactSizeWithColourKey) {
     EXPECT_EQ(words[14], 0u);
     EXPECT_EQ(words[7], 0xFF123456u);
     EXPECT_EQ(words[8], 0x80FF00FFu);
+}
+
+// A PNG of any kind libpng writes: `samples` holds the rows as the colour
+// type and depth lay them out (16-bit samples big-endian).
+struct PngKind {
+    const char* name;
+    int colorType;
+    int bitDepth;
+    int interlace;
+    bool transparency;  // a tRNS chunk: palette alphas or one transparent colour
+};
+
+std::vector<uint8_t> pngOfKind(const PngKind& kind, uint32_t w, uint32_t h) {
+    const int channels = kind.colorType == PNG_COLOR_TYPE_RGB          ? 3
+                         : kind.colorType == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
+                         : kind.colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                                       : 1;
+    const size_t rowBytes = (size_t(w) * channels * kind.bitDepth + 7) / 8;
+    std::vector<uint8_t> samples(rowBytes * h);
+    // Every byte differs from its neighbours and from row to row.
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = uint8_t(i * 7 + i / rowBytes * 13);
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        ADD_FAILURE() << "libpng could not write " << kind.name;
+        return {};
+    }
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, size_t size) {
+            auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+            bytes->insert(bytes->end(), data, data + size);
+        },
+        nullptr);
+    png_set_IHDR(png, info, w, h, kind.bitDepth, kind.colorType, kind.interlace, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> palette(size_t(1) << kind.bitDepth);
+    std::vector<png_byte> alphas(palette.size());
+    for (size_t i = 0; i < palette.size(); ++i) {
+        palette[i] = png_color{png_byte(i * 3), png_byte(255 - i), png_byte(i * 11)};
+        alphas[i] = png_byte(i * 5);
+    }
+    if (kind.colorType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette.data(), int(palette.size()));
+    if (kind.transparency) {
+        // The first pixel's colour is the transparent one.
+        png_color_16 colour{};
+        colour.gray = samples[0];
+        colour.red = samples[0];
+        colour.green = samples[1];
+        colour.blue = samples[2];
+        png_set_tRNS(png, info, alphas.data(), kind.colorType == PNG_COLOR_TYPE_PALETTE ? int(alphas.size()) : 0,
+                     &colour);
+    }
+    std::vector<png_bytep> rows(h);
+    for (uint32_t y = 0; y < h; ++y) rows[y] = samples.data() + y * rowBytes;
+    png_set_rows(png, info, rows.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// A PNG chunk's checksum (CRC-32) over `bytes`, continuing `crc`.
+uint32_t pngCrc(uint32_t crc, const uint8_t* bytes, size_t count) {
+    crc = ~crc;
+    for (size_t i = 0; i < count; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// The file with its image data cut to the first half (the chunks still
+// whole and their checksums right): it ends before its last rows.
+std::vector<uint8_t> withHalfItsImageData(const std::vector<uint8_t>& file) {
+    std::vector<uint8_t> data;
+    std::vector<uint8_t> out(file.begin(), file.begin() + 8);
+    size_t pos = 8;
+    auto chunk = [&out](const char* type, const uint8_t* bytes, uint32_t length) {
+        const uint8_t header[8] = {uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8),
+                                   uint8_t(length),       uint8_t(type[0]),      uint8_t(type[1]),
+                                   uint8_t(type[2]),      uint8_t(type[3])};
+        out.insert(out.end(), header, header + 8);
+        out.insert(out.end(), bytes, bytes + length);
+        const uint32_t crc = pngCrc(pngCrc(0, header + 4, 4), bytes, length);
+        const uint8_t tail[4] = {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)};
+        out.insert(out.end(), tail, tail + 4);
+    };
+    while (pos + 12 <= file.size()) {
+        const uint32_t length =
+            uint32_t(file[pos]) << 24 | uint32_t(file[pos + 1]) << 16 | uint32_t(file[pos + 2]) << 8 | file[pos + 3];
+        const std::string type(file.begin() + std::ptrdiff_t(pos + 4), file.begin() + std::ptrdiff_t(pos + 8));
+        const uint8_t* bytes = file.data() + pos + 8;
+        if (type == "IDAT") {
+            data.insert(data.end(), bytes, bytes + length);
+        } else {
+            if (type == "IEND") chunk("IDAT", data.data(), uint32_t(data.size() / 2));
+            chunk(type.c_str(), bytes, length);
+        }
+        pos += size_t(length) + 12;
+    }
+    return out;
+}
+
+TEST_F(DeviceTest, PngsOfEveryKindReachTheirTextureAsTheWholeDecodeGivesThem) {
+    // 150 rows: two whole bands of rows and a short one; 37 columns, no
+    // power of two.
+    constexpr uint32_t w = 37, h = 150;
+    struct Case {
+        PngKind kind;
+        Format format;  // asked for; FMT_UNKNOWN: as the file is (grey ones: L8 or A8L8, read whole)
+        uint32_t colorKey;
+    };
+    const Case cases[] = {
+        {{"rgb", PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_NONE, false}, FMT_UNKNOWN, 0},
+        {{"rgba", PNG_COLOR_TYPE_RGB_ALPHA, 8, PNG_INTERLACE_NONE, false}, FMT_UNKNOWN, 0},
+        {{"rgba kept opaque", PNG_COLOR_TYPE_RGB_ALPHA, 8, PNG_INTERLACE_NONE, false}, FMT_X8R8G8B8, 0},
+        {{"rgb, one colour transparent", PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_NONE, true}, FMT_A8R8G8B8, 0},
+        {{"palette with alphas", PNG_COLOR_TYPE_PALETTE, 8, PNG_INTERLACE_NONE, true}, FMT_UNKNOWN, 0},
+        {{"grey", PNG_COLOR_TYPE_GRAY, 8, PNG_INTERLACE_NONE, false}, FMT_A8R8G8B8, 0},
+        {{"grey and alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, PNG_INTERLACE_NONE, false}, FMT_A8R8G8B8, 0},
+        {{"rgb with a colour key", PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_NONE, false}, FMT_A8R8G8B8, 0xFF000000u},
+        // Read whole, as before: interlaced, 16-bit and 4-bit files.
+        {{"interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 8, PNG_INTERLACE_ADAM7, false}, FMT_UNKNOWN, 0},
+        {{"16-bit", PNG_COLOR_TYPE_RGB_ALPHA, 16, PNG_INTERLACE_NONE, false}, FMT_UNKNOWN, 0},
+        {{"4-bit palette", PNG_COLOR_TYPE_PALETTE, 4, PNG_INTERLACE_NONE, false}, FMT_UNKNOWN, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind.name);
+        const std::vector<uint8_t> file = pngOfKind(c.kind, w, h);
+        Image whole;
+        ASSERT_EQ(decodeImage(file.data(), file.size(), whole), RESULT_OK);
+        std::vector<uint32_t> expected(size_t(w) * h);
+        std::memcpy(expected.data(), whole.levels[0].data(), expected.size() * 4);
+        // The colour key of the case is the first pixel's colour.
+        const uint32_t key = c.colorKey != 0 ? expected[0] : 0;
+        const Format format = c.format != FMT_UNKNOWN ? c.format : whole.info.format;
+        for (uint32_t& p : expected) {
+            if (key != 0 && p == key) p = 0;
+            if (format == FMT_X8R8G8B8) p |= 0xFF000000u;
+        }
+        TextureLoadOptions options;
+        options.format = c.format;
+        options.colorKey = key;
+        std::shared_ptr<Texture> t;
+        ImageInfo info;
+        ASSERT_EQ(createTextureFromMemory(*device, file.data(), file.size(), options, t, &info), RESULT_OK);
+        EXPECT_EQ(info.width, w);
+        EXPECT_EQ(info.height, h);
+        EXPECT_EQ(info.format, whole.info.format);
+        EXPECT_EQ(t->format(), format);
+        EXPECT_EQ(t->cpuCopyBytes(), 0u);
+        EXPECT_EQ(t->uploadCount(), 1u);
+        t->markGpuNewer(0);
+        const std::vector<uint32_t> read = lockedWords(*t, 0, w * h);
+        EXPECT_EQ(read, expected);
+        if (c.kind.transparency) {
+            EXPECT_EQ(read[0] >> 24, 0u) << "the transparent colour kept its alpha";
+        }
+    }
+
+    // Image data that ends before the last band: refused, as a whole
+    // decode refuses it, and no texture is handed out.
+    const std::vector<uint8_t> cut =
+        withHalfItsImageData(pngOfKind({"rgba", PNG_COLOR_TYPE_RGB_ALPHA, 8, PNG_INTERLACE_NONE, false}, w, h));
+    Image whole;
+    EXPECT_LT(decodeImage(cut.data(), cut.size(), whole), 0);
+    std::shared_ptr<Texture> t;
+    EXPECT_LT(createTextureFromMemory(*device, cut.data(), cut.size(), TextureLoadOptions{}, t), 0);
+    EXPECT_EQ(t, nullptr);
 }
 
 TEST_F(DeviceTest, ImageConvertsToRequestedFormat) {
