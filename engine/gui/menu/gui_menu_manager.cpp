@@ -97,7 +97,9 @@ void GUIMenuManagerN::load(XMLNode& node) {
         for (const auto& child : graph->children) {
             if (child->name != L"GUIMENU") continue;
             auto* menu = new GUIMenuN(*child);
+            menu->nameChanged.connect(this, &GUIMenuManagerN::onMenuRenamed);
             menus.push_back(menu);
+            menuIndexValid = false;
             added.push_back(menu);
         }
         for (const auto& child : graph->children) {
@@ -136,7 +138,18 @@ void GUIMenuManagerN::connectWindowClicks() {
     }
 }
 
-GUIMenuN* GUIMenuManagerN::findMenu(const std::wstring& name) const { return findByName(menus, name); }
+GUIMenuN* GUIMenuManagerN::findMenu(std::wstring_view name) const {
+    if (!menuIndexValid) {
+        menuIndex.clear();
+        // The first of equal names wins, as in a walk of the list.
+        for (GUIMenuN* menu : menus) {
+            if (menu != nullptr) menuIndex.try_emplace(menu->getName(), menu);
+        }
+        menuIndexValid = true;
+    }
+    const auto found = menuIndex.find(name);
+    return found != menuIndex.end() ? found->second : nullptr;
+}
 
 GUIMenuLinkN* GUIMenuManagerN::findLink(const std::wstring& name) const { return findByName(links, name); }
 

@@ -5,7 +5,10 @@
 // advances the links' wait timers once per frame and reports every menu
 // switch through menuChanged.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/sigslot.h"
@@ -17,6 +20,7 @@ class GUIMenuLinkN;
 class GUIMenuN;
 class GUIWindow;
 class KeyState;
+class NamedObject;
 class XMLNode;
 
 class GUIMenuManagerN : public sigslot::has_slots<sigslot::single_threaded> {
@@ -46,8 +50,10 @@ public:
     bool loadFile(const std::wstring& path = L"data\\GUI\\menus.mnu");
 
     // The first of the manager's own entries with exactly that name, or
-    // null; findLink knows only the links defined under GUIMENUS.
-    GUIMenuN* findMenu(const std::wstring& name) const;
+    // null; findLink knows only the links defined under GUIMENUS. Menus
+    // are found through an index by name, made again after a load or a
+    // menu's renaming: the game asks for menus by name at every update.
+    GUIMenuN* findMenu(std::wstring_view name) const;
     GUIMenuLinkN* findLink(const std::wstring& name) const;
     GUIMenuEventN* findEvent(const std::wstring& name) const;
     // Every menu, in list order, whose MENU_ID shares a bit with the mask.
@@ -109,6 +115,12 @@ private:
     void dispatch(Test test);
     void connectWindowClicks();
     void setActiveMenu(GUIMenuN* menu);
+    void onMenuRenamed(NamedObject*, const std::wstring&, const std::wstring&) { menuIndexValid = false; }
+
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::wstring_view name) const noexcept { return std::hash<std::wstring_view>{}(name); }
+    };
 
     std::vector<GUIMenuN*> menus;
     std::vector<GUIMenuLinkN*> links;
@@ -123,6 +135,10 @@ private:
     uint64_t updateLinksGeneration = UINT64_MAX;
     std::vector<GUIMenuLinkN*> updateLinks;
     bool updating = false;
+    // Each name's first menu in list order; made when first asked for after
+    // a load or a renaming.
+    mutable std::unordered_map<std::wstring, GUIMenuN*, NameHash, std::equal_to<>> menuIndex;
+    mutable bool menuIndexValid = false;
 };
 
 }  // namespace Orvo
