@@ -439,6 +439,8 @@ public:
     uint64_t getPartialFramesDrawn() const { return partialFramesDrawn; }
     // Passes that drew the table themselves, no GUI window showing it.
     uint64_t getTablesDrawnWithoutWindow() const { return tablesDrawnWithoutWindow; }
+    // Updates that looked through every card for a change of the picture.
+    uint64_t getCardPictureWalks() const { return cardPictureWalks; }
 
 private:
     // The engine's signals reach the virtual slots through these.
@@ -693,6 +695,15 @@ private:
     // The areas the frame being drawn redraws (kept for its capacity).
     std::vector<Orvo::PictureArea> changedAreas;
     uint64_t lastPictureStamp = 0;
+    // The cards' part of that stamp and what it was taken under: a table of
+    // resting cards whose change count has not moved since shows the same.
+    uint64_t cardPictureStamp = 0;
+    uint64_t cardPictureWalks = 0;
+    const Kartenmanager* cardPictureTable = nullptr;
+    const void* cardPictureList = nullptr;
+    size_t cardPictureListSize = 0;
+    uint32_t cardPictureChanges = 0;
+    bool cardPictureResting = false;
     // Where the screen-layer particles were drawn last (their old places are
     // drawn again when they move or end); unused while there were none.
     bool lastParticleAreaUsed = false;
