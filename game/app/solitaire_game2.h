@@ -19,6 +19,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/sigslot.h"
 #include "engine/core/xml_node.h"
+#include "engine/gui/menu/gui_menu_manager.h"
 #include "engine/runtime/d3d_init_params.h"
 #include "engine/runtime/input/input_codes.h"
 #include "engine/runtime/second_ticker.h"
@@ -492,6 +493,9 @@ private:
     void notePictureChanges();
     void remindWhenFull(Orvo::GUIProgressBar* bar, float& timer, float dtReal, const wchar_t* emitter);
     bool isMenuActive(const wchar_t* name) const;
+    // The same for a menu asked for at every update or frame, its look-up
+    // kept.
+    bool isMenuActive(Orvo::KeptMenu& menu) const;
     bool tableHasFocus() const;
     // The mouse in back-buffer pixels, and mapped into the table.
     platform::math::Vector2 mousePosition() const;
@@ -518,6 +522,13 @@ private:
     MyGlobals* globals = nullptr;
     Orvo::Ref<Orvo::GUIWindow> loadingScreen;
     Orvo::GUIMenuManagerN* menuManager = nullptr;
+    // The menus the updates and frames ask for.
+    mutable Orvo::KeptMenu ingameMenu{L"INGAMEMENU"};
+    mutable Orvo::KeptMenu tutorialMenu{L"TUTORIALMENU"};
+    mutable Orvo::KeptMenu levelSelectMenu{L"LEVELAUSWAHLMENU"};
+    mutable Orvo::KeptMenu newProfileMenu{L"NEUESPROFIL"};
+    mutable Orvo::KeptMenu optionsMenu{L"OPTIONENMENU"};
+    mutable Orvo::KeptMenu pauseMenu{L"PAUSEMENU"};
     ProfilManager* profilManager = nullptr;
     // Profile menus.
     std::vector<Orvo::Ref<Orvo::GUIButton>> profileButtons;

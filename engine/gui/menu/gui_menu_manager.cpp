@@ -48,6 +48,7 @@ GUIMenuManagerN* GUIMenuManagerN::peekInstance() { return menuManagerSlot().get(
 void GUIMenuManagerN::resetForTests() { menuManagerSlot().reset(); }
 
 GUIMenuManagerN::GUIMenuManagerN() {
+    namesChanged();
     DirectInputInterface::getDirectInputState().keyState.onKeyPressed.connect(this, &GUIMenuManagerN::onKey);
 }
 
@@ -99,7 +100,7 @@ void GUIMenuManagerN::load(XMLNode& node) {
             auto* menu = new GUIMenuN(*child);
             menu->nameChanged.connect(this, &GUIMenuManagerN::onMenuRenamed);
             menus.push_back(menu);
-            menuIndexValid = false;
+            namesChanged();
             added.push_back(menu);
         }
         for (const auto& child : graph->children) {
@@ -136,6 +137,14 @@ void GUIMenuManagerN::connectWindowClicks() {
         window->leftClicked.connect(this, &GUIMenuManagerN::onLeftClick);
         window->rightClicked.connect(this, &GUIMenuManagerN::onRightClick);
     }
+}
+
+void GUIMenuManagerN::namesChanged() {
+    // Counted over every manager of the process: a kept look-up of a
+    // manager that is gone never passes for one of a later manager.
+    static uint64_t stamps = 0;
+    namesStamp = ++stamps;
+    menuIndexValid = false;
 }
 
 GUIMenuN* GUIMenuManagerN::findMenu(std::wstring_view name) const {

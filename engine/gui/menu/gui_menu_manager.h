@@ -99,6 +99,10 @@ public:
     void update(double dt);
     // A menu opened or closed: the candidates change.
     void noteMenusChanged() { ++menusGeneration; }
+    // Moves on whenever a look-up by name might find another menu (a load,
+    // a renaming); no two managers, even one made after another is gone,
+    // share a value.
+    uint64_t getNamesStamp() const { return namesStamp; }
 
     // A new link of the kind the node's TYPE names, already read.
     static GUIMenuLinkN* createLink(XMLNode& node);
@@ -115,7 +119,8 @@ private:
     void dispatch(Test test);
     void connectWindowClicks();
     void setActiveMenu(GUIMenuN* menu);
-    void onMenuRenamed(NamedObject*, const std::wstring&, const std::wstring&) { menuIndexValid = false; }
+    void onMenuRenamed(NamedObject*, const std::wstring&, const std::wstring&) { namesChanged(); }
+    void namesChanged();
 
     struct NameHash {
         using is_transparent = void;
@@ -139,6 +144,29 @@ private:
     // a load or a renaming.
     mutable std::unordered_map<std::wstring, GUIMenuN*, NameHash, std::equal_to<>> menuIndex;
     mutable bool menuIndexValid = false;
+    uint64_t namesStamp = 0;
+};
+
+// A look-up of a menu by a fixed name, kept while the manager's names
+// stand: for names asked for at every update.
+class KeptMenu {
+public:
+    explicit KeptMenu(const wchar_t* name) : name(name) {}
+    // The manager's first menu of that name, or null (also without a
+    // manager).
+    GUIMenuN* find(const GUIMenuManagerN* manager) {
+        if (manager == nullptr) return nullptr;
+        if (manager->getNamesStamp() != stamp) {
+            menu = manager->findMenu(name);
+            stamp = manager->getNamesStamp();
+        }
+        return menu;
+    }
+
+private:
+    const wchar_t* name;
+    uint64_t stamp = 0;
+    GUIMenuN* menu = nullptr;
 };
 
 }  // namespace Orvo

@@ -357,4 +357,28 @@ TEST_F(MenuManagerTest, FindMenuFollowsLoadsAndRenamingsAndKeepsTheFirstOfEqualN
     EXPECT_EQ(manager().findMenu(L"Z"), a);
 }
 
+// A look-up kept by a caller is made again whenever the manager's names may
+// find another menu: after a load, a renaming, and with a manager made
+// anew (whose menus are new ones) however few loads each manager saw.
+TEST_F(MenuManagerTest, AKeptLookUpFollowsLoadsRenamingsAndANewManager) {
+    KeptMenu kept(L"B");
+    EXPECT_EQ(kept.find(nullptr), nullptr);
+    EXPECT_EQ(kept.find(&manager()), nullptr);
+    loadMenus(kMenuManagerFourMenus);
+    GUIMenuN* first = manager().findMenu(L"B");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(kept.find(&manager()), first);
+
+    GUIMenuManagerN::resetForTests();
+    loadMenus(kMenuManagerFourMenus);
+    GUIMenuN* second = manager().findMenu(L"B");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(kept.find(&manager()), second);
+
+    second->setName(L"X");
+    EXPECT_EQ(kept.find(&manager()), nullptr);
+    manager().findMenu(L"D")->setName(L"B");
+    EXPECT_EQ(kept.find(&manager()), manager().getMenus()[3]);
+}
+
 }  // namespace
