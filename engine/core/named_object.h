@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -68,7 +69,7 @@ private:
 // and returns the element's own pointer type.
 template <class List>
 requires std::is_pointer_v<std::remove_cvref_t<decltype(*std::begin(std::declval<const List&>()))>>
-auto findByName(const List& list, const std::wstring& key) -> std::remove_cvref_t<decltype(*std::begin(list))> {
+auto findByName(const List& list, std::wstring_view key) -> std::remove_cvref_t<decltype(*std::begin(list))> {
     for (const auto& object : list) {
         if (object && object->getName() == key) return object;
     }

@@ -19,6 +19,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/sigslot.h"
 #include "engine/core/xml_node.h"
+#include "engine/gui/menu/gui_menu_manager.h"
 #include "engine/runtime/d3d_init_params.h"
 #include "engine/runtime/input/input_codes.h"
 #include "engine/runtime/second_ticker.h"
@@ -442,6 +443,8 @@ public:
     uint64_t getPartialFramesDrawn() const { return partialFramesDrawn; }
     // Passes that drew the table themselves, no GUI window showing it.
     uint64_t getTablesDrawnWithoutWindow() const { return tablesDrawnWithoutWindow; }
+    // Updates that looked through every card for a change of the picture.
+    uint64_t getCardPictureWalks() const { return cardPictureWalks; }
 
 private:
     // The engine's signals reach the virtual slots through these.
@@ -493,6 +496,9 @@ private:
     void notePictureChanges();
     void remindWhenFull(Orvo::GUIProgressBar* bar, float& timer, float dtReal, const wchar_t* emitter);
     bool isMenuActive(const wchar_t* name) const;
+    // The same for a menu asked for at every update or frame, its look-up
+    // kept.
+    bool isMenuActive(Orvo::KeptMenu& menu) const;
     bool tableHasFocus() const;
     // The mouse in back-buffer pixels, and mapped into the table.
     platform::math::Vector2 mousePosition() const;
@@ -519,6 +525,13 @@ private:
     MyGlobals* globals = nullptr;
     Orvo::Ref<Orvo::GUIWindow> loadingScreen;
     Orvo::GUIMenuManagerN* menuManager = nullptr;
+    // The menus the updates and frames ask for.
+    mutable Orvo::KeptMenu ingameMenu{L"INGAMEMENU"};
+    mutable Orvo::KeptMenu tutorialMenu{L"TUTORIALMENU"};
+    mutable Orvo::KeptMenu levelSelectMenu{L"LEVELAUSWAHLMENU"};
+    mutable Orvo::KeptMenu newProfileMenu{L"NEUESPROFIL"};
+    mutable Orvo::KeptMenu optionsMenu{L"OPTIONENMENU"};
+    mutable Orvo::KeptMenu pauseMenu{L"PAUSEMENU"};
     ProfilManager* profilManager = nullptr;
     // Profile menus.
     std::vector<Orvo::Ref<Orvo::GUIButton>> profileButtons;
@@ -696,6 +709,15 @@ private:
     // The areas the frame being drawn redraws (kept for its capacity).
     std::vector<Orvo::PictureArea> changedAreas;
     uint64_t lastPictureStamp = 0;
+    // The cards' part of that stamp and what it was taken under: a table of
+    // resting cards whose change count has not moved since shows the same.
+    uint64_t cardPictureStamp = 0;
+    uint64_t cardPictureWalks = 0;
+    const Kartenmanager* cardPictureTable = nullptr;
+    const void* cardPictureList = nullptr;
+    size_t cardPictureListSize = 0;
+    uint32_t cardPictureChanges = 0;
+    bool cardPictureResting = false;
     // Where the screen-layer particles were drawn last (their old places are
     // drawn again when they move or end); unused while there were none.
     bool lastParticleAreaUsed = false;

@@ -116,6 +116,11 @@ bool SolitaireGame2::isMenuActive(const wchar_t* name) const {
     return menu != nullptr && menu->isActive();
 }
 
+bool SolitaireGame2::isMenuActive(Orvo::KeptMenu& kept) const {
+    const Orvo::GUIMenuN* menu = kept.find(menuManager);
+    return menu != nullptr && menu->isActive();
+}
+
 void SolitaireGame2::update() {
     Orvo::PerfTimer* timer = engine->getPerfTimer();
     const double dtGame = timer->getDeltaTime();
@@ -129,7 +134,7 @@ void SolitaireGame2::update() {
     secondTicker.advance(dtReal);
     if (!windowActive) return;
 
-    if (isMenuActive(L"INGAMEMENU")) {
+    if (isMenuActive(ingameMenu)) {
         updateGameBlock(dtGame, dtReal);
     } else {
         updateMenuBlock(dtReal);
@@ -147,8 +152,8 @@ void SolitaireGame2::update() {
     updatePanelPresence(dtReal);
     updateAnimations(dtReal);
     updateBounces(dtReal);
-    if (isMenuActive(L"NEUESPROFIL")) updateNewProfileFont();
-    if (isMenuActive(L"OPTIONENMENU")) updateOptionsTimers(dtReal);
+    if (isMenuActive(newProfileMenu)) updateNewProfileFont();
+    if (isMenuActive(optionsMenu)) updateOptionsTimers(dtReal);
     updateAchivementPopups(dtReal);
     showWaitingDataNotice();
     notePictureChanges();
@@ -219,7 +224,7 @@ void SolitaireGame2::updateMenuBlock(double dtReal) {
         // The story's effects run over the map as well.
         partikelManager->update(static_cast<float>(dtReal), PARTIKEL_LAYER_STORY);
     }
-    if (!isMenuActive(L"PAUSEMENU")) {
+    if (!isMenuActive(pauseMenu)) {
         kartenmanager->update(0.0, dtReal, mappedMousePosition());
         return;
     }
@@ -420,7 +425,7 @@ void SolitaireGame2::drawPass(const Orvo::MouseState& mouse, const Orvo::FRect* 
 void SolitaireGame2::drawTableWithoutTableWindow() {
     // The table is drawn by its GUI window ("I_DRAW") once the controls are
     // wired; a GUI without that window still shows the running game.
-    if (!isMenuActive(L"INGAMEMENU") || guiShowsTable()) return;
+    if (!isMenuActive(ingameMenu) || guiShowsTable()) return;
     if (!tableStandIn) tableStandIn = Orvo::Ref<Orvo::GUIWindow>::adopt(new Orvo::GUIWindow(std::wstring(L"TABLE")));
     Orvo::BaseSprite* sprite = Orvo::getGUISprite();
     if (sprite == nullptr) return;
@@ -482,7 +487,7 @@ void SolitaireGame2::drawCursor(const platform::math::Vector2& at) {
             gameSprite->drawTextureInRect(texture, &source, &target, 1, 1, &white);
         }
     }
-    if (isMenuActive(L"INGAMEMENU")) {
+    if (isMenuActive(ingameMenu)) {
         static constexpr size_t godCursorOfMode[] = {0, 0, 3, 2, 1};  // click modes 1..4
         const int32_t mode = kartenmanager->getClickMode();
         if (mode >= 1 && mode <= 4) {
@@ -554,7 +559,7 @@ void SolitaireGame2::onBorderFrameDrawn(Orvo::GUIWindow& window, const bool& dra
     if (!drawn || randCenterWindow == nullptr || sprite == nullptr) return;
     // A game fills the whole screen, its bars from edge to edge; the menus
     // over it keep their centre without a border.
-    if (isMenuActive(L"INGAMEMENU")) return;
+    if (isMenuActive(ingameMenu)) return;
     // With the GUI's sprite: the windows drawn after the border cover it.
     drawBorders(*sprite, window.getScreenRect(), randCenterWindow->getScreenRect(), packColor(window.getDrawColor()));
 }

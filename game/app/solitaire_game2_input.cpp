@@ -99,10 +99,10 @@ void SolitaireGame2::updateOverlayInput() {
     // The map's own buttons and keys must not end a story sequence half way
     // or leave the map from under its tutorials; over the other menus the
     // player goes on working the menu its tutorial explains.
-    Orvo::GUIMenuN* overlay = menuManager != nullptr ? menuManager->findMenu(L"TUTORIALMENU") : nullptr;
+    Orvo::GUIMenuN* overlay = tutorialMenu.find(menuManager);
     if (overlay == nullptr) return;
     const bool storyShows = currentStoryPart != nullptr && !storyWaitsForItsPicture();
-    overlay->setModal(storyShows || inputMenuActive(menuManager, L"LEVELAUSWAHLMENU"));
+    overlay->setModal(storyShows || isMenuActive(levelSelectMenu));
 }
 
 bool SolitaireGame2::guiTakesMouse() const {

@@ -132,13 +132,32 @@ void SolitaireGame2::notePictureChanges() {
         stamp.add(background).add(background->getTexture());
     }
     stamp.add(camera.getPanOffset()).add(camera.getZoom());
-    for (const Karte* card : kartenmanager->getCards()) {
-        if (card == nullptr) continue;
-        stamp.add(card->getPosition(true)).add(card->getRotation(true)).add(card->getScale(true));
-        stamp.add(card->getAlpha(true)).add(card->getFaceUpAmount(true)).add(card->getOffset(true));
-        stamp.add(card->getRotationOffset(true)).add(card->getLocks(true)).add(card->getKeys(true));
-        stamp.add(card->isVisible()).add(card->getMouseState()).add(card->getHighlightColour());
+    // The cards: every change of what is stamped here wakes a card or
+    // counts as a change of the cards (Karte::changeCount), and a card only
+    // moves on by itself while its steps run. While every card rested at
+    // the last look, the count stands and the list is the same, the cards
+    // show what they showed then, and their memory is left alone.
+    const std::vector<Karte*>& cards = kartenmanager->getCards();
+    const uint32_t cardChanges = Karte::changeCount();
+    if (!cardPictureResting || cardChanges != cardPictureChanges || cardPictureTable != kartenmanager ||
+        cardPictureList != cards.data() || cardPictureListSize != cards.size()) {
+        Orvo::PictureStamp cardStamp;
+        for (const Karte* card : cards) {
+            if (card == nullptr) continue;
+            cardStamp.add(card->getPosition(true)).add(card->getRotation(true)).add(card->getScale(true));
+            cardStamp.add(card->getAlpha(true)).add(card->getFaceUpAmount(true)).add(card->getOffset(true));
+            cardStamp.add(card->getRotationOffset(true)).add(card->getLocks(true)).add(card->getKeys(true));
+            cardStamp.add(card->isVisible()).add(card->getMouseState()).add(card->getHighlightColour());
+        }
+        cardPictureStamp = cardStamp.value();
+        ++cardPictureWalks;
     }
+    cardPictureResting = kartenmanager->cardsAtRest();
+    cardPictureChanges = cardChanges;
+    cardPictureTable = kartenmanager;
+    cardPictureList = cards.data();
+    cardPictureListSize = cards.size();
+    stamp.add(cardPictureStamp);
     for (const Kartenstapel* pile : kartenmanager->getPiles()) {
         if (pile != nullptr) stamp.add(pile->isVisible()).add(pile->getMouseState()).add(pile->getHighlightColour());
     }

@@ -48,6 +48,7 @@ GUIMenuManagerN* GUIMenuManagerN::peekInstance() { return menuManagerSlot().get(
 void GUIMenuManagerN::resetForTests() { menuManagerSlot().reset(); }
 
 GUIMenuManagerN::GUIMenuManagerN() {
+    namesChanged();
     DirectInputInterface::getDirectInputState().keyState.onKeyPressed.connect(this, &GUIMenuManagerN::onKey);
 }
 
@@ -97,7 +98,9 @@ void GUIMenuManagerN::load(XMLNode& node) {
         for (const auto& child : graph->children) {
             if (child->name != L"GUIMENU") continue;
             auto* menu = new GUIMenuN(*child);
+            menu->nameChanged.connect(this, &GUIMenuManagerN::onMenuRenamed);
             menus.push_back(menu);
+            namesChanged();
             added.push_back(menu);
         }
         for (const auto& child : graph->children) {
@@ -136,7 +139,26 @@ void GUIMenuManagerN::connectWindowClicks() {
     }
 }
 
-GUIMenuN* GUIMenuManagerN::findMenu(const std::wstring& name) const { return findByName(menus, name); }
+void GUIMenuManagerN::namesChanged() {
+    // Counted over every manager of the process: a kept look-up of a
+    // manager that is gone never passes for one of a later manager.
+    static uint64_t stamps = 0;
+    namesStamp = ++stamps;
+    menuIndexValid = false;
+}
+
+GUIMenuN* GUIMenuManagerN::findMenu(std::wstring_view name) const {
+    if (!menuIndexValid) {
+        menuIndex.clear();
+        // The first of equal names wins, as in a walk of the list.
+        for (GUIMenuN* menu : menus) {
+            if (menu != nullptr) menuIndex.try_emplace(menu->getName(), menu);
+        }
+        menuIndexValid = true;
+    }
+    const auto found = menuIndex.find(name);
+    return found != menuIndex.end() ? found->second : nullptr;
+}
 
 GUIMenuLinkN* GUIMenuManagerN::findLink(const std::wstring& name) const { return findByName(links, name); }
 

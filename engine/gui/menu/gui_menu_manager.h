@@ -5,7 +5,10 @@
 // advances the links' wait timers once per frame and reports every menu
 // switch through menuChanged.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/sigslot.h"
@@ -17,6 +20,7 @@ class GUIMenuLinkN;
 class GUIMenuN;
 class GUIWindow;
 class KeyState;
+class NamedObject;
 class XMLNode;
 
 class GUIMenuManagerN : public sigslot::has_slots<sigslot::single_threaded> {
@@ -46,8 +50,10 @@ public:
     bool loadFile(const std::wstring& path = L"data\\GUI\\menus.mnu");
 
     // The first of the manager's own entries with exactly that name, or
-    // null; findLink knows only the links defined under GUIMENUS.
-    GUIMenuN* findMenu(const std::wstring& name) const;
+    // null; findLink knows only the links defined under GUIMENUS. Menus
+    // are found through an index by name, made again after a load or a
+    // menu's renaming: the game asks for menus by name at every update.
+    GUIMenuN* findMenu(std::wstring_view name) const;
     GUIMenuLinkN* findLink(const std::wstring& name) const;
     GUIMenuEventN* findEvent(const std::wstring& name) const;
     // Every menu, in list order, whose MENU_ID shares a bit with the mask.
@@ -93,6 +99,10 @@ public:
     void update(double dt);
     // A menu opened or closed: the candidates change.
     void noteMenusChanged() { ++menusGeneration; }
+    // Moves on whenever a look-up by name might find another menu (a load,
+    // a renaming); no two managers, even one made after another is gone,
+    // share a value.
+    uint64_t getNamesStamp() const { return namesStamp; }
 
     // A new link of the kind the node's TYPE names, already read.
     static GUIMenuLinkN* createLink(XMLNode& node);
@@ -109,6 +119,13 @@ private:
     void dispatch(Test test);
     void connectWindowClicks();
     void setActiveMenu(GUIMenuN* menu);
+    void onMenuRenamed(NamedObject*, const std::wstring&, const std::wstring&) { namesChanged(); }
+    void namesChanged();
+
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::wstring_view name) const noexcept { return std::hash<std::wstring_view>{}(name); }
+    };
 
     std::vector<GUIMenuN*> menus;
     std::vector<GUIMenuLinkN*> links;
@@ -123,6 +140,33 @@ private:
     uint64_t updateLinksGeneration = UINT64_MAX;
     std::vector<GUIMenuLinkN*> updateLinks;
     bool updating = false;
+    // Each name's first menu in list order; made when first asked for after
+    // a load or a renaming.
+    mutable std::unordered_map<std::wstring, GUIMenuN*, NameHash, std::equal_to<>> menuIndex;
+    mutable bool menuIndexValid = false;
+    uint64_t namesStamp = 0;
+};
+
+// A look-up of a menu by a fixed name, kept while the manager's names
+// stand: for names asked for at every update.
+class KeptMenu {
+public:
+    explicit KeptMenu(const wchar_t* name) : name(name) {}
+    // The manager's first menu of that name, or null (also without a
+    // manager).
+    GUIMenuN* find(const GUIMenuManagerN* manager) {
+        if (manager == nullptr) return nullptr;
+        if (manager->getNamesStamp() != stamp) {
+            menu = manager->findMenu(name);
+            stamp = manager->getNamesStamp();
+        }
+        return menu;
+    }
+
+private:
+    const wchar_t* name;
+    uint64_t stamp = 0;
+    GUIMenuN* menu = nullptr;
 };
 
 }  // namespace Orvo

@@ -319,4 +319,66 @@ TEST_F(MenuManagerTest, UpdateFollowsMenusOpenedAndClosedOutsideTheManager) {
     EXPECT_EQ(events.calls, std::vector<std::string>{"late"});
 }
 
+// Menus are found by name through an index: a later load's menus, a
+// renaming either way and equal names (the first in list order wins, as in
+// a walk of the list) must all show in the next look-up.
+TEST_F(MenuManagerTest, FindMenuFollowsLoadsAndRenamingsAndKeepsTheFirstOfEqualNames) {
+    loadMenus(kMenuManagerFourMenus);
+    const std::vector<GUIMenuN*> first = manager().getMenus();
+    ASSERT_EQ(first.size(), 4u);
+    GUIMenuN* a = first[0];
+    GUIMenuN* b = first[1];
+    GUIMenuN* d = first[3];
+    EXPECT_EQ(manager().findMenu(L"B"), b);
+    EXPECT_EQ(manager().findMenu(std::wstring(L"D")), d);
+    for (const wchar_t* none : {L"", L"BB", L"b", L"E"})
+        EXPECT_EQ(manager().findMenu(none), nullptr) << menutest::narrow(none);
+
+    // A second load after the look-ups: its new menu is found, an equal
+    // name still finds the first.
+    loadMenus(LR"(<GUIMENUS><GUIMENU NAME="E" MENU_ID="16"/><GUIMENU NAME="B" MENU_ID="32"/></GUIMENUS>)");
+    ASSERT_EQ(manager().getMenus().size(), 6u);
+    GUIMenuN* e = manager().getMenus()[4];
+    GUIMenuN* laterB = manager().getMenus()[5];
+    EXPECT_EQ(manager().findMenu(L"E"), e);
+    EXPECT_EQ(manager().findMenu(L"B"), b);
+
+    // Renamed: the old name finds the next menu of that name, the new one
+    // the renamed menu; a menu renamed to an earlier menu's name does not
+    // come before it.
+    b->setName(L"X");
+    EXPECT_EQ(manager().findMenu(L"B"), laterB);
+    EXPECT_EQ(manager().findMenu(L"X"), b);
+    d->setName(L"A");
+    EXPECT_EQ(manager().findMenu(L"A"), a);
+    EXPECT_EQ(manager().findMenu(L"D"), nullptr);
+    a->setName(L"Z");
+    EXPECT_EQ(manager().findMenu(L"A"), d);
+    EXPECT_EQ(manager().findMenu(L"Z"), a);
+}
+
+// A look-up kept by a caller is made again whenever the manager's names may
+// find another menu: after a load, a renaming, and with a manager made
+// anew (whose menus are new ones) however few loads each manager saw.
+TEST_F(MenuManagerTest, AKeptLookUpFollowsLoadsRenamingsAndANewManager) {
+    KeptMenu kept(L"B");
+    EXPECT_EQ(kept.find(nullptr), nullptr);
+    EXPECT_EQ(kept.find(&manager()), nullptr);
+    loadMenus(kMenuManagerFourMenus);
+    GUIMenuN* first = manager().findMenu(L"B");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(kept.find(&manager()), first);
+
+    GUIMenuManagerN::resetForTests();
+    loadMenus(kMenuManagerFourMenus);
+    GUIMenuN* second = manager().findMenu(L"B");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(kept.find(&manager()), second);
+
+    second->setName(L"X");
+    EXPECT_EQ(kept.find(&manager()), nullptr);
+    manager().findMenu(L"D")->setName(L"B");
+    EXPECT_EQ(kept.find(&manager()), manager().getMenus()[3]);
+}
+
 }  // namespace

@@ -15,6 +15,8 @@
 #include "engine/gui/tutorial/tutorial_manager.h"
 #include "engine/runtime/d3d_interface.h"
 #include "game/app/tests/shipped_run_support.h"
+#include "game/table/cards/karte.h"
+#include "game/table/kartenmanager.h"
 #include "platform/gfx/device.h"
 
 namespace {
@@ -162,6 +164,51 @@ TEST_F(PartialFrameGlTest, OnARestingTableOnlyChangedPartsAreDrawn) {
     const size_t kept = size_t(std::count(pixels.begin(), pixels.end(), marker));
     EXPECT_LT(kept, pixels.size()) << "the changed part was not drawn";
     EXPECT_GT(kept, pixels.size() * 9 / 10) << "a partial frame drew far outside the part that changed";
+}
+
+// The cards' part of the picture's check is taken again only after a card
+// changed: on a resting table the updates leave the cards alone, and every
+// kind of change to a resting card (one that steps and one that does not)
+// still marks the picture changed at the next update.
+TEST_F(PartialFrameGlTest, RestingCardsAreLookedAtAgainOnlyAfterACardChanged) {
+    ASSERT_NO_FATAL_FAILURE(restingDealtTable());
+    Solitaire::Kartenmanager* table = Solitaire::Kartenmanager::getInstance();
+    Solitaire::Karte* card = nullptr;
+    for (Solitaire::Karte* candidate : table->getCards()) {
+        if (candidate != nullptr && candidate->isVisible() && candidate->getFaceUpAmount(true) > 0.99f)
+            card = candidate;
+    }
+    ASSERT_NE(card, nullptr);
+    const Solitaire::Karte::Vec2 place = card->getPosition(false);
+    struct Change {
+        const char* what;
+        std::function<void()> apply, undo;
+    };
+    const Change changes[] = {
+        {"hidden at once", [&] { card->setVisible(false, 0.0f); }, [&] { card->setVisible(true, 0.0f); }},
+        {"marked", [&] { card->setMouseState(Solitaire::SELECT_TIP1, Solitaire::MOUSE_STATE_FOREVER); },
+         [&] { card->setMouseState(Solitaire::SELECT_NONE, Solitaire::MOUSE_STATE_EXPIRED); }},
+        {"moved",
+         [&] {
+             card->moveTo({place.x + 40.0f, place.y}, 1.0f, 0.0f);
+         },
+         [&] { card->moveTo(place, 1.0f, 0.0f); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        // At rest: the cards' part is not looked at again.
+        settle(40);
+        const uint64_t walks = program().getCardPictureWalks();
+        frames(20);
+        EXPECT_EQ(program().getCardPictureWalks(), walks) << "the resting cards were looked through";
+        const uint64_t pictureChanges = Orvo::pictureChangeCount();
+        change.apply();
+        frame();
+        EXPECT_NE(Orvo::pictureChangeCount(), pictureChanges) << "the card's change marked no change of the picture";
+        EXPECT_GT(program().getCardPictureWalks(), walks);
+        change.undo();
+        frame();
+    }
 }
 
 // The table is drawn by its GUI window; a GUI without that window still

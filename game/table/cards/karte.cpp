@@ -240,6 +240,8 @@ void Karte::setVisible(bool shown, float delay) {
         return;
     }
     visibleDelay = -1.0f;
+    // Shown or hidden at once: nothing to step, but the picture changes.
+    if (visible != shown) noteChange();
     visible = shown;
 }
 
