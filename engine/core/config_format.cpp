@@ -1679,11 +1679,11 @@ bool readConfigBytes(XMLNode& node, const uint8_t* bytes, std::size_t size, cons
 }
 
 // UTF-16LE files from this size on are read in pieces and narrowed
-// (readUtf16FileInPieces): room for their bytes would be a fresh mapping
-// (ReadingRoom), and their text is larger than the processor's caches.
-// Smaller files are read whole into room the heap has warm, and read as
-// units there: narrowing them first costs what their smaller text saves.
-constexpr std::size_t CONFIG_FILE_NARROWED_FROM = std::size_t(4) << 20;
+// (readUtf16FileInPieces): with the 8-bit searches going sixteen
+// characters a step, narrowing pays for itself from a few pages of text on
+// (files of 64 KB and 1 MB read faster so, measured); smaller files are
+// read whole and read as units, where the pieces' set-up would weigh.
+constexpr std::size_t CONFIG_FILE_NARROWED_FROM = std::size_t(1) << 15;
 
 // Bytes of a large UTF-16LE file read at a time: the kernel's copy lands
 // in a piece that stays in the cache while it is narrowed.
