@@ -47,11 +47,6 @@ constexpr int32_t INPUT_PREVIEW_MARGIN = 50;
 // skipped, so earlier pictures (also of earlier runs) are kept.
 uint32_t inputScreenshotCounter = 0;
 
-bool inputMenuActive(const Orvo::GUIMenuManagerN* menus, const wchar_t* name) {
-    const Orvo::GUIMenuN* menu = menus != nullptr ? menus->findMenu(name) : nullptr;
-    return menu != nullptr && menu->isActive();
-}
-
 // The user's data folder, made when missing; empty when it cannot be.
 std::wstring inputUserFolder() {
     const std::wstring folder = Orvo::getAppInfo().getUserPath();
@@ -134,7 +129,7 @@ void SolitaireGame2::onMouseButtonDown(Orvo::MouseState& mouse, const Orvo::Orvo
     // The table camera pans and zooms on movement only; a press alone never
     // ends with it.
     camera.onMouseButton(mouse, button);
-    if (!inputMenuActive(menuManager, L"INGAMEMENU") || kartenmanager == nullptr) return;
+    if (!isMenuActive(ingameMenu) || kartenmanager == nullptr) return;
     if (kartenmanager->getClickMode() != CLICK_MODE_NONE && button != Orvo::MOUSE_LEFT) {
         kartenmanager->setClickMode(CLICK_MODE_NONE);
         return;
@@ -155,7 +150,7 @@ void SolitaireGame2::onMouseDoubleClick(Orvo::MouseState& mouse, const Orvo::Orv
         return;
     }
     camera.onMouseButton(mouse, button);
-    if (!inputMenuActive(menuManager, L"INGAMEMENU") || kartenmanager == nullptr) return;
+    if (!isMenuActive(ingameMenu) || kartenmanager == nullptr) return;
     kartenmanager->onMouseButton(mouse, button, mappedMousePosition());
 }
 
@@ -163,7 +158,7 @@ void SolitaireGame2::onMouseAxis(Orvo::MouseState& mouse, const Orvo::OrvoAchse&
     guiSystem->mouseMove(mouse, axis);
     if (guiTakesMouse()) return;
     if (camera.onMouseAxis(mouse, axis)) return;
-    if (!inputMenuActive(menuManager, L"INGAMEMENU") || kartenmanager == nullptr) return;
+    if (!isMenuActive(ingameMenu) || kartenmanager == nullptr) return;
     kartenmanager->onMouseMove(mouse, axis, mappedMousePosition());
 }
 
@@ -174,7 +169,7 @@ void SolitaireGame2::onMouseButtonUp(Orvo::MouseState& mouse, const Orvo::OrvoMo
         // A card run dragged from the table still ends on the table.
         if (!cardDragActive) return;
     }
-    if (!inputMenuActive(menuManager, L"INGAMEMENU") || kartenmanager == nullptr) return;
+    if (!isMenuActive(ingameMenu) || kartenmanager == nullptr) return;
     kartenmanager->onMouseRelease(mouse, button, mappedMousePosition());
     cardDragActive = false;
 }
