@@ -333,6 +333,12 @@ void Device::applyStates() {
 
     for (uint32_t i = 0; i < SAMPLER_COUNT; ++i) {
         const auto& ss = state_.samplerStates[i];
+        static_assert(SAMPLER_COUNT <= 32);
+        // Sixteen samplers of about ten parameters each, at every draw after
+        // a state changed: only those whose states moved are sent.
+        if ((impl_->samplersSent & (1u << i)) != 0 && impl_->sentSamplerStates[i] == ss) continue;
+        impl_->sentSamplerStates[i] = ss;
+        impl_->samplersSent |= 1u << i;
         GLuint sampler = impl_->samplers[i];
         glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, glAddress(ss[SAMP_ADDRESSU]));
         glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, glAddress(ss[SAMP_ADDRESSV]));

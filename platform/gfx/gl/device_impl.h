@@ -97,6 +97,11 @@ struct Device::Impl {
     std::shared_ptr<IndexBuffer> userIndices;
     uint32_t userVerticesUsed = 0, userIndicesUsed = 0;
     std::array<GLuint, SAMPLER_COUNT> samplers{};
+    // The states each sampler object was last given (the objects are the
+    // device's own, so nothing else changes them): a sampler whose states
+    // are unchanged is not sent them again. Bit i: sampler i was given its.
+    std::array<std::array<uint32_t, SAMPLER_STATE_COUNT>, SAMPLER_COUNT> sentSamplerStates{};
+    uint32_t samplersSent = 0;
     detail::FixedFunctionProgram fixed;
     // Draws with the built-in program use its general form (see
     // Device::useGeneralForms).

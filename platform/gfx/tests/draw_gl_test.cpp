@@ -524,7 +524,9 @@ TEST_F(DrawTest, AddressModesWrapOrClamp) {
     };
     const Case cases[] = {{TADDRESS_WRAP, 0xFFFF0000u, 0xFF00FF00u},
                           {TADDRESS_CLAMP, 0xFF00FF00u, 0xFF00FF00u},
-                          {TADDRESS_MIRROR, 0xFF00FF00u, 0xFFFF0000u}};
+                          {TADDRESS_MIRROR, 0xFF00FF00u, 0xFFFF0000u},
+                          // Back to a mode the sampler had before: sent again.
+                          {TADDRESS_WRAP, 0xFFFF0000u, 0xFF00FF00u}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         device->setSamplerState(0, SAMP_ADDRESSU, c.mode);
