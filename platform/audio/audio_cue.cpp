@@ -68,9 +68,13 @@ void Cue::serviceStream() {
     // as played: refilled here, it would have the track decoded again at
     // every update for as long as it is held.
     if (silenced_) return;
-    stream_->refill(source_);
+    const bool queueMoved = stream_->refill(source_);
     const std::string problem = stream_->takeProblem();
     if (!problem.empty()) engine_->problems.push_back("cue \"" + getName() + "\": " + problem);
+    // A voice stops only by running dry, and a stopped voice counts every
+    // buffer it holds as played: while the queue stays as it was (no buffer
+    // played, none queued), the voice is still going and is not asked.
+    if (!queueMoved) return;
     ALint sourceState = AL_STOPPED;
     alGetSourcei(source_, AL_SOURCE_STATE, &sourceState);
     if (sourceState != AL_STOPPED) return;

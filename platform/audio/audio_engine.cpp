@@ -412,8 +412,12 @@ void Engine::setStreamingThreshold(std::size_t decodedBytes) {
 void Engine::doWork() {
     if (!state_ || !state_->makeCurrent()) return;
     detail::EngineState& state = *state_;
-    // Copy: finishing a cue removes it from the active list.
-    const std::vector<std::shared_ptr<Cue>> active = state.active;
+    // Copy: finishing a cue removes it from the active list. The copy's room
+    // is kept for the next call (taken out meanwhile, so that a call from
+    // within makes its own).
+    std::vector<std::shared_ptr<Cue>> active;
+    active.swap(state.workList);
+    active.assign(state.active.begin(), state.active.end());
     const bool askLoops = ++state.works % WORKS_BETWEEN_LOOP_CHECKS == 0;
     for (const auto& cue : active) {
         if (cue->state_ != CueState::Playing || cue->source_ == 0) continue;
@@ -444,6 +448,8 @@ void Engine::doWork() {
         return cue->state_ == CueState::Playing && cue->source_ != 0 && !cue->silenced_;
     });
     state.noteAudible(audible);
+    active.clear();
+    if (state.workList.capacity() < active.capacity()) state.workList.swap(active);
 }
 
 bool Engine::isOutputPaused() const { return state_ && state_->outputPaused; }

@@ -77,9 +77,10 @@ std::size_t detail::WaveStream::decodeChunk() {
     return got;
 }
 
-void detail::WaveStream::refill(ALuint source) {
+bool detail::WaveStream::refill(ALuint source) {
     ALint processed = 0;
     alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+    bool moved = processed > 0;
     while (processed-- > 0) {
         ALuint buffer = 0;
         alSourceUnqueueBuffers(source, 1, &buffer);
@@ -95,7 +96,9 @@ void detail::WaveStream::refill(ALuint source) {
                      wave_->sampleRate);
         alSourceQueueBuffers(source, 1, &buffer);
         free_.pop_back();
+        moved = true;
     }
+    return moved;
 }
 
 std::string detail::WaveStream::takeProblem() {

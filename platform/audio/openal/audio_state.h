@@ -102,8 +102,9 @@ public:
     WaveStream& operator=(const WaveStream&) = delete;
 
     // Takes back the buffers the source has played and queues what can be
-    // decoded into them. The engine's context must be current.
-    void refill(ALuint source);
+    // decoded into them. The engine's context must be current. False when
+    // the source's queue stayed as it was (nothing played, nothing queued).
+    bool refill(ALuint source);
     // Every frame that will ever be queued has been (the end of a sound that
     // does not loop, or damage).
     bool ended() const { return ended_; }
@@ -154,6 +155,8 @@ struct EngineState {
     // plays to its end.
     std::vector<std::shared_ptr<Cue>> active;
     std::vector<std::shared_ptr<Cue>> stopQueue;
+    // doWork's copy of the active list, kept between calls for its room.
+    std::vector<std::shared_ptr<Cue>> workList;
     std::function<void(Cue&)> stopHandler;
     // Problems met while playing (a damaged stream), told in doWork.
     std::function<void(const std::string&)> problemHandler;
