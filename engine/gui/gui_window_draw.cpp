@@ -10,6 +10,8 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "engine/core/logger.h"
 #include "engine/gui/gui_animations_goal.h"
@@ -109,12 +111,15 @@ void clearGuiStencil(gfx::Device& d) {
 // Profiling marker pair, only while the device records markers.
 class Event {
 public:
-    // The suffix is joined to the name only when markers are recorded: the
-    // walk opens one for each window in every frame.
-    Event(uint32_t argb, const std::wstring& name, const wchar_t* suffix = nullptr) {
+    // The name is made a text, and the suffix joined to it, only when
+    // markers are recorded: the walk opens some for each window in every
+    // frame, most of them named by a literal.
+    Event(uint32_t argb, std::wstring_view name, const wchar_t* suffix = nullptr) {
         gfx::Device* d = device();
         if (d && d->markersEnabled()) {
-            d->beginEvent(argb, suffix != nullptr ? name + suffix : name);
+            std::wstring text(name);
+            if (suffix != nullptr) text += suffix;
+            d->beginEvent(argb, text);
             open_ = true;
         }
     }
