@@ -179,8 +179,14 @@ float Karte::computeDepth(uint32_t stamp) {
     // Lifted cards stack on lifted ones and resting on resting ones: a card
     // of the other kind is looked through to the cards below it.
     float m = 0.0f;
-    std::vector<Karte*> below(coveredCards);
-    for (size_t i = 0; i < below.size(); ++i) {
+    // Mostly every card below is of the same kind: the list to look through
+    // is copied only at the first that is not.
+    size_t same = 0;
+    while (same < coveredCards.size() && (coveredCards[same]->selectionLevel != 0) == lifted)
+        m = std::max(m, coveredCards[same++]->computeDepth(stamp));
+    std::vector<Karte*> below;
+    if (same < coveredCards.size()) below = coveredCards;
+    for (size_t i = same; i < below.size(); ++i) {
         Karte* card = below[i];
         if ((card->selectionLevel != 0) == lifted) {
             m = std::max(m, card->computeDepth(stamp));
