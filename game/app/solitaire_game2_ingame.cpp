@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -165,10 +166,11 @@ bool ingameStoryStarting = false;
 // set only when it is not the window's goal already, since setting one
 // wakes the window and applies the goal again (and the GUI then stamps its
 // windows at every update).
-void ingameShowGoal(Orvo::GUIWindow* window, const std::wstring& goal) {
+// The goals come as literals: a text is made of one only to set it.
+void ingameShowGoal(Orvo::GUIWindow* window, std::wstring_view goal) {
     if (window == nullptr) return;
     if (!window->isBlending() && window->getTargetGoal().name == goal) return;
-    window->setGoal(goal);
+    window->setGoal(std::wstring(goal));
 }
 
 platform::math::Vector2 ingameDisplayCentre(const Orvo::GUIWindow& window) {
