@@ -1,6 +1,7 @@
 #include "game/table/table_renderer.h"
 
 #include <cmath>
+#include <utility>
 
 #include "engine/gui/gui_window.h"
 #include "engine/resources/sprites/base_sprite.h"
@@ -127,6 +128,16 @@ void SolitaireRenderer::drawList(RenderParams& params, const RenderList& list) {
     for (const RenderEntry& entry : list.getEntries()) entry.object->draw(params);
 }
 
+void SolitaireRenderer::drawListed(RenderParams& params, bool withParticles) {
+    // Taken out while drawn: a draw that came back here would make its own.
+    RenderList list(0);
+    std::swap(list, spareList_);
+    fillList(params, list, withParticles);
+    drawList(params, list);
+    list.clear();
+    std::swap(list, spareList_);
+}
+
 void SolitaireRenderer::drawParticleLayer(RenderParams& params) {
     if (particlesAllowed() && particles_.drawLayer) particles_.drawLayer(params);
 }
@@ -146,10 +157,7 @@ void SolitaireRenderer::onTableWindowDrawn(Orvo::GUIWindow&, const bool& visible
     RenderParams params(sprite_, camera_, Orvo::FRect(rect_));
     params.flags = overlayWindow_ ? (renderFlags_ & ~int32_t(RENDER_BACKGROUND)) : renderFlags_;
     params.layer = 0;
-    RenderList list(0);
-    fillList(params, list, true);
-    drawList(params, list);
-    list.clear();
+    drawListed(params, true);
 }
 
 void SolitaireRenderer::onOverlayWindowDrawn(Orvo::GUIWindow&, const bool& visible) {
@@ -157,10 +165,7 @@ void SolitaireRenderer::onOverlayWindowDrawn(Orvo::GUIWindow&, const bool& visib
     RenderParams params(sprite_, camera_, overlayWindow_ ? overlayWindow_->getScreenRect() : Orvo::FRect(rect_));
     params.flags = RENDER_BACKGROUND;
     params.layer = 0;
-    RenderList list(0);
-    fillList(params, list, false);
-    drawList(params, list);
-    list.clear();
+    drawListed(params, false);
 }
 
 void SolitaireRenderer::onParticleWindowDrawn(Orvo::GUIWindow&, const bool& visible) {
@@ -187,11 +192,8 @@ void SolitaireRenderer::onRenderTargetDraw(Orvo::RenderToTexture&) {
     RenderParams params(sprite_, camera_, Orvo::FRect(0.0f, 0.0f, float(rect_.width()), float(rect_.height())));
     params.flags = renderFlags_;
     params.layer = 0;
-    RenderList list(0);
-    fillList(params, list, true);
-    drawList(params, list);
+    drawListed(params, true);
     sprite_->End();
-    list.clear();
 }
 
 void SolitaireRenderer::onRenderTargetRestored(Orvo::RenderToTexture& target) {

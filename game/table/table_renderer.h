@@ -14,6 +14,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/sigslot.h"
 #include "engine/resources/sprites/frect.h"
+#include "game/table/render/render_list.h"
 #include "platform/gfx/types.h"
 #include "platform/math/vector.h"
 
@@ -107,6 +108,9 @@ private:
     void fillList(RenderParams& params, RenderList& list, bool withParticles);
     static void drawList(RenderParams& params, const RenderList& list);
     void drawParticleLayer(RenderParams& params);
+    // Fills, sorts and draws a list for the parameters in the room of the
+    // lists drawn before (a frame draws one or two), then empties it.
+    void drawListed(RenderParams& params, bool withParticles);
     void disconnectWindows();
     void connectWindows();
 
@@ -120,6 +124,8 @@ private:
     bool renderToTexture_ = false;
     platform::gfx::Rect rect_{0, 0, 1024, 768};
     TableParticleHooks particles_;
+    // The room of the last list drawn, kept empty between frames.
+    RenderList spareList_;
 };
 
 }  // namespace Solitaire
