@@ -507,7 +507,7 @@ private:
     // Whether a window of the GUI shows the table ("I_DRAW").
     bool guiShowsTable();
     // Everything a frame shows, once; clipped to changedRect when given.
-    void drawPass(const Orvo::MouseState& mouse, const Orvo::FRect* changedRect);
+    void drawPass(const platform::math::Vector2& pointer, const Orvo::FRect* changedRect);
     void drawPauseOverlay();
     void drawCursor(const platform::math::Vector2& at);
 

@@ -379,8 +379,10 @@ void SolitaireGame2::updateAchivementPopups(double dtReal) {
 void SolitaireGame2::render() {
     platform::gfx::Device* device = d3dInterface->getDevice();
     if (device == nullptr) return;
-    // The frame's input state, taken once.
-    const Orvo::MouseState mouse = Orvo::DirectInputInterface::getDirectInputState().mouseState;
+    // The pointer's place, taken once for the frame (the position alone: a
+    // copy of the mouse's whole state would copy its signals' connections).
+    const Orvo::MouseState& mouseState = Orvo::DirectInputInterface::getDirectInputState().mouseState;
+    const platform::math::Vector2 pointer{mouseState.pixelX, mouseState.pixelY};
     // Changes that told where they lie (a label's new text, a sparkle) are
     // drawn there only: the rest of the back buffer still holds the last
     // frame. Each such area is a pass that draws everything as always,
@@ -391,19 +393,19 @@ void SolitaireGame2::render() {
     partikelManager->forgetDrawnLayers();
     renderer.setRenderFlags(SOLFRAME_ALL_RENDER_FLAGS);
     device->beginScene();
-    if (!partial) drawPass(mouse, nullptr);
+    if (!partial) drawPass(pointer, nullptr);
     for (const Orvo::PictureArea& area : changedAreas) {
         const platform::gfx::Rect clip{area.left, area.top, area.right, area.bottom};
         device->setFrameClip(&clip);
         const Orvo::FRect rect(float(area.left), float(area.top), float(area.right), float(area.bottom));
-        drawPass(mouse, &rect);
+        drawPass(pointer, &rect);
     }
     if (partial) device->setFrameClip(nullptr);
     device->endScene();
     if (device->present() >= 0) ++framesPresented;
 }
 
-void SolitaireGame2::drawPass(const Orvo::MouseState& mouse, const Orvo::FRect* changedRect) {
+void SolitaireGame2::drawPass(const platform::math::Vector2& pointer, const Orvo::FRect* changedRect) {
     platform::gfx::Device* device = d3dInterface->getDevice();
     // The stencil is cleared with the rest, to the value the GUI's trees
     // start from: the first tree then finds it clean and leaves out a clear
@@ -417,7 +419,7 @@ void SolitaireGame2::drawPass(const Orvo::MouseState& mouse, const Orvo::FRect* 
     if (gameSprite != nullptr) {
         gameSprite->Begin(Orvo::D3DXSPRITE_ALPHABLEND);
         if (!windowActive) drawPauseOverlay();
-        drawCursor({mouse.pixelX, mouse.pixelY});
+        drawCursor(pointer);
         gameSprite->End();
     }
 }
