@@ -1301,7 +1301,26 @@ private:
         return findName(name);
     }
 
+    // Names of two words (nine to sixteen bytes: most of those that come
+    // here) met before are found with the two words alone, the third word
+    // of their key being zero; the rest go on to the whole look-up. Apart
+    // from it, as that one saves and restores most of the registers.
     [[gnu::noinline]] XMLText findName(View name) {
+        const std::size_t bytes = name.size() * sizeof(Char);
+        const char* from = reinterpret_cast<const char*>(name.data());
+        if (bytes - 9 < 8 && reinterpret_cast<const char*>(text_.data() + text_.size()) - from >= 16) {
+            uint64_t w0;
+            uint64_t w1;
+            std::memcpy(&w0, from, 8);
+            std::memcpy(&w1, from + 8, 8);
+            w1 &= ~uint64_t(0) >> (8 * (16 - bytes));
+            const NameSlot& slot = names_[slotOf((w0 * NAME_HASH[0]) ^ (w1 * NAME_HASH[1]) ^ bytes)];
+            if (slot.key.bytes == bytes && slot.key.words[0] == w0 && slot.key.words[1] == w1) return foundName(slot);
+        }
+        return lookUpName(name);
+    }
+
+    [[gnu::noinline]] XMLText lookUpName(View name) {
         // A name of up to NAME_KEY_BYTES bytes is looked up by its raw
         // bytes first: the names of a file repeat, and most of them are
         // found here without being decoded, hashed as characters or
