@@ -677,13 +677,29 @@ std::size_t configFindTagEnd(const wchar_t* p, std::size_t from, std::size_t to,
 // form. The '=' are not counted here: only a tag with more attributes than
 // its node has room for needs their count (configCountEquals), and most
 // tags have fewer.
-std::size_t configFindTagEnd(const char* p, std::size_t from, std::size_t to, std::size_t& equals) {
+// Where the steps find the '>', the tag's first blank too (`blank`: the
+// first ' ' before the '>', npos when none, CONFIG_BLANK_UNSEEN when the
+// '>' was found by the bytes after the last whole step and the blank is
+// still to be looked for): most tags' name ends in their first step, which
+// the search for the blank would read again.
+constexpr std::size_t CONFIG_BLANK_UNSEEN = ~std::size_t(0) - 1;
+std::size_t configFindTagEnd(const char* p, std::size_t from, std::size_t to, std::size_t& equals, std::size_t& blank) {
     equals = CONFIG_EQUALS_UNCOUNTED;
+    blank = CONFIG_BLANK_UNSEEN;
     if constexpr (CONFIG_BYTE_BITS) {
 #if defined(__SSE2__)
+        std::size_t firstBlank = std::string_view::npos;
         for (; from + 16 <= to; from += 16) {
             const uint32_t ends = configEqualBits(p + from, '>');
-            if (ends != 0) return from + static_cast<std::size_t>(std::countr_zero(ends));
+            const uint32_t blanks = configEqualBits(p + from, ' ');
+            if (firstBlank == std::string_view::npos && blanks != 0) {
+                firstBlank = from + static_cast<std::size_t>(std::countr_zero(blanks));
+            }
+            if (ends != 0) {
+                const std::size_t close = from + static_cast<std::size_t>(std::countr_zero(ends));
+                blank = firstBlank < close ? firstBlank : std::string_view::npos;
+                return close;
+            }
         }
 #endif
     } else if constexpr (std::endian::native == std::endian::little) {
@@ -1091,13 +1107,19 @@ private:
                 // One pass to the tag's end, counting its '='; its name and
                 // its last characters are short.
                 TagShape shape;
-                const std::size_t close = configFindTagEnd(p, i + 1, n, shape.equals);
+                std::size_t blank = CONFIG_BLANK_UNSEEN;
+                std::size_t close;
+                if constexpr (std::is_same_v<Char, char>) {
+                    close = configFindTagEnd(p, i + 1, n, shape.equals, blank);
+                } else {
+                    close = configFindTagEnd(p, i + 1, n, shape.equals);
+                }
                 if (close == n) {
                     if (!last) return i;
                     break;  // an unfinished tag at the end
                 }
-                if (const std::size_t blank = configFind(p, i + 1, close, n, Char(' ')); blank < close)
-                    shape.blank = blank;
+                if (blank == CONFIG_BLANK_UNSEEN) blank = configFind(p, i + 1, close, n, Char(' '));
+                if (blank < close) shape.blank = blank;
                 std::size_t back = close - 1;
                 while (back > i && (p[back] == Char(' ') || p[back] == Char('\t'))) --back;
                 if (back > i) shape.last = back;
