@@ -1282,27 +1282,29 @@ private:
     // k - 1. Returns where reading goes on, npos when the value is unfinished.
     std::size_t value(std::size_t from) {
         const std::size_t n = text_.size();
+        const Char* p = text_.data();
+        std::size_t bar = configFind(p, from, n, n, Char('|'));
+        if (bar == n) return NONE;
+        if (bar + 1 < n && p[bar + 1] == Char('"')) {
+            // No bar inside (most values): the value is read where it lies.
+            addValue(text_.substr(from, bar - from));
+            return bar + 2;
+        }
         valueText_.clear();
         std::size_t i = from;
-        const Char* p = text_.data();
         while (true) {
-            const std::size_t bar = configFind(p, i, n, n, Char('|'));
-            if (bar == n) return NONE;
             std::size_t end = bar;
-            while (end < n && text_[end] == Char('|')) ++end;
+            while (end < n && p[end] == Char('|')) ++end;
             if (end == n) return NONE;
-            if (i == from && end == bar + 1 && text_[end] == Char('"')) {
-                // No bar inside (most values): the value is read where it lies.
-                addValue(text_.substr(from, bar - from));
-                return end + 1;
-            }
             valueText_.append(text_.substr(i, bar - i));
             valueText_.append(end - bar - 1, Char('|'));
-            if (text_[end] == Char('"')) {
+            if (p[end] == Char('"')) {
                 addValue(valueText_);
                 return end + 1;
             }
             i = end;
+            bar = configFind(p, i, n, n, Char('|'));
+            if (bar == n) return NONE;
         }
     }
 
