@@ -677,13 +677,29 @@ std::size_t configFindTagEnd(const wchar_t* p, std::size_t from, std::size_t to,
 // form. The '=' are not counted here: only a tag with more attributes than
 // its node has room for needs their count (configCountEquals), and most
 // tags have fewer.
-std::size_t configFindTagEnd(const char* p, std::size_t from, std::size_t to, std::size_t& equals) {
+// Where the steps find the '>', the tag's first blank too (`blank`: the
+// first ' ' before the '>', npos when none, CONFIG_BLANK_UNSEEN when the
+// '>' was found by the bytes after the last whole step and the blank is
+// still to be looked for): most tags' name ends in their first step, which
+// the search for the blank would read again.
+constexpr std::size_t CONFIG_BLANK_UNSEEN = ~std::size_t(0) - 1;
+std::size_t configFindTagEnd(const char* p, std::size_t from, std::size_t to, std::size_t& equals, std::size_t& blank) {
     equals = CONFIG_EQUALS_UNCOUNTED;
+    blank = CONFIG_BLANK_UNSEEN;
     if constexpr (CONFIG_BYTE_BITS) {
 #if defined(__SSE2__)
+        std::size_t firstBlank = std::string_view::npos;
         for (; from + 16 <= to; from += 16) {
             const uint32_t ends = configEqualBits(p + from, '>');
-            if (ends != 0) return from + static_cast<std::size_t>(std::countr_zero(ends));
+            const uint32_t blanks = configEqualBits(p + from, ' ');
+            if (firstBlank == std::string_view::npos && blanks != 0) {
+                firstBlank = from + static_cast<std::size_t>(std::countr_zero(blanks));
+            }
+            if (ends != 0) {
+                const std::size_t close = from + static_cast<std::size_t>(std::countr_zero(ends));
+                blank = firstBlank < close ? firstBlank : std::string_view::npos;
+                return close;
+            }
         }
 #endif
     } else if constexpr (std::endian::native == std::endian::little) {
@@ -1091,13 +1107,19 @@ private:
                 // One pass to the tag's end, counting its '='; its name and
                 // its last characters are short.
                 TagShape shape;
-                const std::size_t close = configFindTagEnd(p, i + 1, n, shape.equals);
+                std::size_t blank = CONFIG_BLANK_UNSEEN;
+                std::size_t close;
+                if constexpr (std::is_same_v<Char, char>) {
+                    close = configFindTagEnd(p, i + 1, n, shape.equals, blank);
+                } else {
+                    close = configFindTagEnd(p, i + 1, n, shape.equals);
+                }
                 if (close == n) {
                     if (!last) return i;
                     break;  // an unfinished tag at the end
                 }
-                if (const std::size_t blank = configFind(p, i + 1, close, n, Char(' ')); blank < close)
-                    shape.blank = blank;
+                if (blank == CONFIG_BLANK_UNSEEN) blank = configFind(p, i + 1, close, n, Char(' '));
+                if (blank < close) shape.blank = blank;
                 std::size_t back = close - 1;
                 while (back > i && (p[back] == Char(' ') || p[back] == Char('\t'))) --back;
                 if (back > i) shape.last = back;
@@ -1260,27 +1282,29 @@ private:
     // k - 1. Returns where reading goes on, npos when the value is unfinished.
     std::size_t value(std::size_t from) {
         const std::size_t n = text_.size();
+        const Char* p = text_.data();
+        std::size_t bar = configFind(p, from, n, n, Char('|'));
+        if (bar == n) return NONE;
+        if (bar + 1 < n && p[bar + 1] == Char('"')) {
+            // No bar inside (most values): the value is read where it lies.
+            addValue(text_.substr(from, bar - from));
+            return bar + 2;
+        }
         valueText_.clear();
         std::size_t i = from;
-        const Char* p = text_.data();
         while (true) {
-            const std::size_t bar = configFind(p, i, n, n, Char('|'));
-            if (bar == n) return NONE;
             std::size_t end = bar;
-            while (end < n && text_[end] == Char('|')) ++end;
+            while (end < n && p[end] == Char('|')) ++end;
             if (end == n) return NONE;
-            if (i == from && end == bar + 1 && text_[end] == Char('"')) {
-                // No bar inside (most values): the value is read where it lies.
-                addValue(text_.substr(from, bar - from));
-                return end + 1;
-            }
             valueText_.append(text_.substr(i, bar - i));
             valueText_.append(end - bar - 1, Char('|'));
-            if (text_[end] == Char('"')) {
+            if (p[end] == Char('"')) {
                 addValue(valueText_);
                 return end + 1;
             }
             i = end;
+            bar = configFind(p, i, n, n, Char('|'));
+            if (bar == n) return NONE;
         }
     }
 
@@ -1301,7 +1325,26 @@ private:
         return findName(name);
     }
 
+    // Names of two words (nine to sixteen bytes: most of those that come
+    // here) met before are found with the two words alone, the third word
+    // of their key being zero; the rest go on to the whole look-up. Apart
+    // from it, as that one saves and restores most of the registers.
     [[gnu::noinline]] XMLText findName(View name) {
+        const std::size_t bytes = name.size() * sizeof(Char);
+        const char* from = reinterpret_cast<const char*>(name.data());
+        if (bytes - 9 < 8 && reinterpret_cast<const char*>(text_.data() + text_.size()) - from >= 16) {
+            uint64_t w0;
+            uint64_t w1;
+            std::memcpy(&w0, from, 8);
+            std::memcpy(&w1, from + 8, 8);
+            w1 &= ~uint64_t(0) >> (8 * (16 - bytes));
+            const NameSlot& slot = names_[slotOf((w0 * NAME_HASH[0]) ^ (w1 * NAME_HASH[1]) ^ bytes)];
+            if (slot.key.bytes == bytes && slot.key.words[0] == w0 && slot.key.words[1] == w1) return foundName(slot);
+        }
+        return lookUpName(name);
+    }
+
+    [[gnu::noinline]] XMLText lookUpName(View name) {
         // A name of up to NAME_KEY_BYTES bytes is looked up by its raw
         // bytes first: the names of a file repeat, and most of them are
         // found here without being decoded, hashed as characters or

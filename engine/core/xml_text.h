@@ -456,14 +456,27 @@ private:
         uint64_t words[2 * STEPS];
         std::memcpy(words, text.data(), BYTES);
         // Only the text's own bytes must be ASCII: the steps before the last
-        // are all the text's, the last one in part.
-        constexpr uint64_t TOPS = 0x8080'8080'8080'8080ull;
+        // are all the text's, the last one in part (1 to 16 of its bytes).
         const std::size_t left = n - (BYTES - SHORT_BYTES);
+#if defined(__SSE2__)
+        // Each byte's top bit taken out at once (the processor's byte mask).
+        using Bytes = char __attribute__((vector_size(16)));
+        uint32_t tops = 0;
+        for (std::size_t step = 0; step < STEPS; ++step) {
+            Bytes bytes;
+            std::memcpy(&bytes, words + 2 * step, 16);
+            tops |= static_cast<uint32_t>(__builtin_ia32_pmovmskb128(bytes)) &
+                    (step + 1 < STEPS ? 0xFFFFu : (uint32_t(1) << left) - 1);
+        }
+        if (tops != 0) return nullptr;
+#else
+        constexpr uint64_t TOPS = 0x8080'8080'8080'8080ull;
         const uint64_t low = ~uint64_t(0) >> (8 * (8 - (left < 8 ? left : 8)));
         const uint64_t high = left > 8 ? ~uint64_t(0) >> (8 * (16 - left)) : 0;
         uint64_t whole = 0;
         for (std::size_t i = 0; i + 2 < 2 * STEPS; ++i) whole |= words[i];
         if ((whole | (words[2 * STEPS - 2] & low) | (words[2 * STEPS - 1] & high)) & TOPS) return nullptr;
+#endif
         XMLTextBlock* block = openPlacedBlock(n);
         wchar_t* chars = reinterpret_cast<wchar_t*>(block + 1);
         for (std::size_t step = 0; step < STEPS; ++step) xmlTextWidenStep(words + 2 * step, chars + step * SHORT_BYTES);

@@ -424,22 +424,27 @@ TEST(ConfigUtf8, ReadsLikeItsDecodedText) {
 }
 
 // Names, attribute values and free values of every length around the
-// steps in which ASCII is widened, plain and with a two-byte character at
-// every place, read as their decoded text reads.
+// steps in which ASCII is widened, plain and with a two-byte character or
+// a lone byte that is not ASCII (a broken sequence of one byte, the one
+// byte the ASCII test must not miss) at every place, the last included,
+// read as their decoded text reads.
 TEST(ConfigUtf8, TextsOfEveryLengthReadLikeTheirDecodedText) {
     for (std::size_t length = 1; length <= 34; ++length) {
         for (std::size_t wideAt = 0; wideAt <= length; ++wideAt) {
-            std::string piece(length, 'a');
-            for (std::size_t k = 0; k < length; ++k) piece[k] = static_cast<char>('a' + k % 26);
-            if (wideAt < length) piece.replace(wideAt, 1, "\xC3\xA4");
-            const std::string utf8 = "<R><" + piece + " N=\"" + piece + "\">\"|" + piece + "|\"</" + piece + "></R>";
-            XMLNode fromUtf8;
-            XMLNode fromWide;
-            ASSERT_TRUE(loadConfigText(fromWide, platform::os::utf8ToWide(utf8)));
-            ASSERT_TRUE(loadConfigUtf8Text(fromUtf8, utf8)) << utf8;
-            ASSERT_EQ(fromUtf8.children.size(), 1u) << utf8;
-            EXPECT_EQ(configFileDumpWithLines(fromUtf8), configFileDumpWithLines(fromWide)) << utf8;
-            EXPECT_EQ(fromUtf8.children[0]->values[0]->value, platform::os::utf8ToWide(piece)) << utf8;
+            for (const char* odd : {"\xC3\xA4", "\xFF", "\x80"}) {
+                std::string piece(length, 'a');
+                for (std::size_t k = 0; k < length; ++k) piece[k] = static_cast<char>('a' + k % 26);
+                if (wideAt < length) piece.replace(wideAt, 1, odd);
+                const std::string utf8 =
+                    "<R><" + piece + " N=\"" + piece + "\">\"|" + piece + "|\"</" + piece + "></R>";
+                XMLNode fromUtf8;
+                XMLNode fromWide;
+                ASSERT_TRUE(loadConfigText(fromWide, platform::os::utf8ToWide(utf8)));
+                ASSERT_TRUE(loadConfigUtf8Text(fromUtf8, utf8)) << utf8;
+                ASSERT_EQ(fromUtf8.children.size(), 1u) << utf8;
+                EXPECT_EQ(configFileDumpWithLines(fromUtf8), configFileDumpWithLines(fromWide)) << utf8;
+                EXPECT_EQ(fromUtf8.children[0]->values[0]->value, platform::os::utf8ToWide(piece)) << utf8;
+            }
         }
     }
 }
