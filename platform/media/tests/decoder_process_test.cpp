@@ -1,6 +1,5 @@
 #include "platform/media/decoder_process.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -23,13 +22,6 @@ protected:
     void TearDown() override { os::resetAllForTests(); }
     media_test::TempFolder folder;
 };
-
-// Whether this process has the library mapped, without loading it.
-bool mapped(const std::string& soname) {
-    void* handle = ::dlopen(soname.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (handle != nullptr) ::dlclose(handle);
-    return handle != nullptr;
-}
 
 bool processGone(int32_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
@@ -76,7 +68,7 @@ TEST_F(DecoderProcessTest, GivesWhatTheReaderGivesAndLeavesNothingOfFfmpegInThis
         ASSERT_EQ(expected.sound.empty(), !withSound);
         // Under AddressSanitizer they stay loaded, and nothing can be told.
         unloadMediaLibrariesIfUnused();
-        const bool canUnload = mediaLibrariesCanUnload() && !mapped(format);
+        const bool canUnload = mediaLibrariesCanUnload() && !media_test::libraryMapped(format);
 
         int32_t child = 0;
         {
@@ -100,7 +92,7 @@ TEST_F(DecoderProcessTest, GivesWhatTheReaderGivesAndLeavesNothingOfFfmpegInThis
 
             const Decoded got = readAll(process, [&] {
                 if (canUnload) {
-                    EXPECT_FALSE(mapped(format)) << format << " was loaded here";
+                    EXPECT_FALSE(media_test::libraryMapped(format)) << format << " was loaded here";
                 }
             });
             EXPECT_EQ(got.sound, expected.sound);
@@ -113,7 +105,7 @@ TEST_F(DecoderProcessTest, GivesWhatTheReaderGivesAndLeavesNothingOfFfmpegInThis
         }
         EXPECT_TRUE(processGone(child)) << "the decoding process is left behind";
         if (canUnload) {
-            EXPECT_FALSE(mapped(format)) << format << " was loaded here";
+            EXPECT_FALSE(media_test::libraryMapped(format)) << format << " was loaded here";
         }
     }
 }
