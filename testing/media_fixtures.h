@@ -1,6 +1,7 @@
 #pragma once
 // Media files made at test time from synthesized pictures and tones, in a
 // temporary folder of their own.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -100,6 +101,13 @@ inline std::string makeVideo(const TempFolder& folder, int32_t frameCount, bool 
     std::string error;
     EXPECT_TRUE(platform::media::writeClip(path, clip, error)) << error;
     return path;
+}
+
+// Whether the process has the library mapped, without loading it.
+inline bool libraryMapped(const std::string& soname) {
+    void* handle = ::dlopen(soname.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle != nullptr) ::dlclose(handle);
+    return handle != nullptr;
 }
 
 inline std::vector<uint8_t> readBytes(const std::string& path) {

@@ -67,8 +67,9 @@ GUIWindow::GUIWindow(XMLNode& node) : NamedObject(node) {
     if (XMLNode* params = node.getChild(L"WINDOW_PARAMS")) {
         if (const XMLNode* n = params->getChild(L"MIN_SIZE")) minSize.readConfig(*n);
         if (const XMLNode* n = params->getChild(L"MAX_SIZE")) maxSize.readConfig(*n);
-        startGoal.readConfig(*params, &rectParams, &drawOptions, &options);
-        currentGoal = startGoal;
+        GUIAnimationsGoal read;
+        read.readConfig(*params, &rectParams, &drawOptions, &options);
+        setStartAndCurrentGoal(read);
         applyGoal(currentGoal);
         for (const auto& child : params->children) {
             if (child->name == L"ANIMATION_GOAL") {
@@ -76,8 +77,7 @@ GUIWindow::GUIWindow(XMLNode& node) : NamedObject(node) {
                 goal->readConfig(*child);
                 goals.push_back(goal);
                 if (goal->name == L"DEFAULT") {
-                    startGoal = *goal;
-                    currentGoal = *goal;
+                    setStartAndCurrentGoal(*goal);
                     applyGoal(currentGoal);
                 }
             } else if (child->name == L"TOOLTIP") {
@@ -163,7 +163,7 @@ void GUIWindow::copyFromVorlage(GUIWindow* vorlage, const unsigned& mask) {
             d.inactiveBlend = from.inactiveBlend;
         };
         copyTimes(to);
-        copyTimes(startGoal.drawOptions);
+        copyTimes(keepStartGoal().drawOptions);
         for (GUIAnimationsGoal* goal : goals) copyTimes(goal->drawOptions);
     }
     if (bits & GUIVorlage::DRAWTYPES) {
@@ -186,7 +186,7 @@ void GUIWindow::copyFromVorlage(GUIWindow* vorlage, const unsigned& mask) {
         for (GUIAnimationsGoal* goal : goals) delete goal;
         goals.clear();
         for (const GUIAnimationsGoal* goal : vorlage->goals) goals.push_back(new GUIAnimationsGoal(*goal));
-        startGoal = vorlage->startGoal;
+        startGoal = vorlage->startGoal ? std::make_unique<GUIAnimationsGoal>(*vorlage->startGoal) : nullptr;
         currentGoal = vorlage->currentGoal;
     }
 }

@@ -30,7 +30,7 @@ GUIWindow::GUIWindow(const GUIWindow& other)
       maxSize(other.maxSize),
       drawOptions(other.drawOptions),
       options(other.options),
-      startGoal(other.startGoal),
+      startGoal(other.startGoal ? std::make_unique<GUIAnimationsGoal>(*other.startGoal) : nullptr),
       currentGoal(other.currentGoal),
       blendUnstepped(other.blendUnstepped),
       vorlagePre(other.vorlagePre),
@@ -211,7 +211,25 @@ GUIAnimationsGoal& GUIWindow::getAnimationGoal(const std::wstring& name) {
     wake();
     for (GUIAnimationsGoal* goal : goals)
         if (goal->name == name) return *goal;
-    return startGoal;
+    // The caller may change it: it is held apart from the current goal.
+    return keepStartGoal();
+}
+
+const GUIAnimationsGoal& GUIWindow::findAnimationGoal(const std::wstring& name) const {
+    for (const GUIAnimationsGoal* goal : goals)
+        if (goal->name == name) return *goal;
+    return startGoalOrCurrent();
+}
+
+GUIAnimationsGoal& GUIWindow::keepStartGoal() {
+    if (!startGoal) startGoal = std::make_unique<GUIAnimationsGoal>(currentGoal);
+    return *startGoal;
+}
+
+void GUIWindow::setStartAndCurrentGoal(const GUIAnimationsGoal& goal) {
+    // goal may be the held start goal itself.
+    currentGoal = goal;
+    startGoal.reset();
 }
 
 bool GUIWindow::hasAnimationGoal(const std::wstring& name) const {
@@ -241,14 +259,16 @@ void GUIWindow::applyGoal(const GUIAnimationsGoal& goal) {
 
 void GUIWindow::resetGoals() {
     wake();
-    startGoal.rect = rectParams;
-    startGoal.options = options;
-    startGoal.drawOptions = drawOptions;
-    currentGoal = startGoal;
+    GUIAnimationsGoal& start = keepStartGoal();
+    start.rect = rectParams;
+    start.options = options;
+    start.drawOptions = drawOptions;
+    setStartAndCurrentGoal(start);
 }
 
 void GUIWindow::resetInterpolatedGoal() {
     wake();
+    keepStartGoal();
     currentGoal.rect = rectParams;
     currentGoal.options = options;
     currentGoal.drawOptions = drawOptions;
@@ -256,12 +276,13 @@ void GUIWindow::resetInterpolatedGoal() {
 
 void GUIWindow::setGoal(const std::wstring& name) {
     wake();
-    const GUIAnimationsGoal target = getAnimationGoal(name);
+    const GUIAnimationsGoal target = findAnimationGoal(name);
     if (blend) {
         blend->keys.clear();
         blend->calcTotalTime();
         blend->time = 0.0f;
     }
+    keepStartGoal();
     currentGoal = interpolateGoals(currentGoal, target, currentGoal, liveGoal(), 1.0);
     applyGoal(currentGoal);
     Ref<GUIWindow> hold(this);
@@ -271,7 +292,7 @@ void GUIWindow::setGoal(const std::wstring& name) {
 
 void GUIWindow::blendToGoal(const std::wstring& name, const double& speedFactor, const bool& force) {
     wake();
-    const GUIAnimationsGoal target = getAnimationGoal(name);
+    const GUIAnimationsGoal target = findAnimationGoal(name);
     if (!force && !target.name.empty() && target.name == getTargetGoal().name) return;
     const double speed = speedFactor * target.speed;
     if (speed == 0.0 || !std::isfinite(speed)) {
@@ -301,6 +322,7 @@ void GUIWindow::retargetBlend(const GUIAnimationsGoal& goal) {
     wake();
     auto keys = blend ? blend->getKeys() : std::vector<GUIGoalBlend::Key>{};
     if (keys.empty()) {
+        keepStartGoal();
         currentGoal = goal;
         applyGoal(currentGoal);
         return;
@@ -318,6 +340,7 @@ void GUIWindow::retargetBlend(const GUIAnimationsGoal& goal) {
 void GUIWindow::onGoalInterpolate(GUIGoalBlend&, const GUIAnimationsGoal& a, const GUIAnimationsGoal& b, const float& t,
                                   GUIAnimationsGoal& out) {
     const uint32_t oldEbene = drawOptions.ebene;
+    keepStartGoal();
     currentGoal = interpolateGoals(a, b, currentGoal, liveGoal(), t);
     out = currentGoal;
     applyGoal(currentGoal);

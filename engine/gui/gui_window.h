@@ -230,13 +230,13 @@ public:
     // Goals.
     GUIAnimationsGoal& getAnimationGoal(const std::wstring& name);
     bool hasAnimationGoal(const std::wstring& name) const;
-    GUIAnimationsGoal& getCurrentGoal() {
+    const GUIAnimationsGoal& getCurrentGoal() {
         wake();
         return currentGoal;
     }
-    GUIAnimationsGoal& getStartGoal() {
+    const GUIAnimationsGoal& getStartGoal() {
         wake();
-        return startGoal;
+        return startGoalOrCurrent();
     }
     std::vector<GUIAnimationsGoal*>& getGoals() {
         wake();
@@ -349,6 +349,15 @@ protected:
     GUIGoalBlend& ensureBlend();
     // The live parts as a goal (the base of a blend step).
     GUIAnimationsGoal liveGoal() const;
+    const GUIAnimationsGoal& startGoalOrCurrent() const { return startGoal ? *startGoal : currentGoal; }
+    // Holds the start goal apart (a copy of the current one when they were
+    // the same); its reference stays valid until the start and current goal
+    // are set together again (setStartAndCurrentGoal).
+    GUIAnimationsGoal& keepStartGoal();
+    // Start and current goal both become this one.
+    void setStartAndCurrentGoal(const GUIAnimationsGoal& goal);
+    // The goal of that name, else the start goal.
+    const GUIAnimationsGoal& findAnimationGoal(const std::wstring& name) const;
     void pressDown(MouseState& state, bool left);
     void pressUp(MouseState& state, bool left);
     // Drawer, movers and tooltip sets (gui_window_parts.cpp).
@@ -373,7 +382,11 @@ protected:
     GUIInputState inputState;
     FRect screenRect;
     std::vector<GUIAnimationsGoal*> goals;
-    GUIAnimationsGoal startGoal;
+    // The goal the window was read with, held only once the current goal has
+    // gone another way: most windows never move from their start, and a
+    // goal is some 460 bytes. Read it through startGoalOrCurrent(); before
+    // the current goal alone changes, keepStartGoal().
+    std::unique_ptr<GUIAnimationsGoal> startGoal;
     GUIAnimationsGoal currentGoal;
     std::unique_ptr<GUIGoalBlend> blend;
     // Without a blend: whether one made now would still need its first step

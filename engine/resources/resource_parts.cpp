@@ -35,6 +35,13 @@ void drawSplashFrame(Texture2D& image, uint32_t color) {
     D3DInterface& d3d = D3DInterface::getInstance();
     platform::gfx::Device* device = d3d.getDevice();
     if (!device) return;
+    // The frame before must be done: llvmpipe keeps a texture drawn into a
+    // scene that was needed only because the one before it was still busy
+    // (its first frames' compiles) until that scene is taken again, which
+    // later frames, done in time, never need. The splash's 1024 x 576
+    // picture with its levels (3 MiB) stayed in memory for the whole run.
+    // Waiting here draws every splash frame into the scene taken first.
+    device->waitForQueuedDraws();
     device->clear(0, nullptr, platform::gfx::CLEAR_TARGET | platform::gfx::CLEAR_ZBUFFER | platform::gfx::CLEAR_STENCIL,
                   0xFF000000u, 1.0f, 0);
     device->beginScene();

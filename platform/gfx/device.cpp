@@ -727,6 +727,8 @@ Result Device::colorFill(Surface& surface, const Rect* rect, uint32_t argb) {
     return RESULT_OK;
 }
 
+void Device::waitForQueuedDraws() { glFinish(); }
+
 Result Device::readPixels(const Surface& surface, std::vector<uint32_t>& out) {
     out.clear();
     const FormatInfo* info = formatInfo(surface.format());

@@ -89,6 +89,8 @@ public:
     // changed since that picture is copied: draws and clears under a frame
     // clip or scissor change their rectangle, anything else all of it.
     Result present();
+    // Waits until every draw queued so far is done.
+    void waitForQueuedDraws();
     // The rectangles of the back buffer (y down) the last present copied:
     // all of it as one rectangle, some of it, or none when nothing changed.
     const std::vector<Rect>& lastPresentCopy() const { return lastPresentCopy_; }

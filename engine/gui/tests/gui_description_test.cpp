@@ -160,6 +160,71 @@ TEST_F(DescriptionTest, WindowNodeKeys) {
     EXPECT_EQ(top.back()->getName(), L"Back");  // sorted by EBENE, stable
 }
 
+// The start goal is held apart only once the current goal has gone another
+// way; every path that moves the current goal must leave the start goal as
+// it was read, and those that set both must set both.
+TEST_F(DescriptionTest, TheStartGoalStaysWhereverTheCurrentGoalGoes) {
+    load(
+        LR"(<GUI><VORLAGEN>
+        <WINDOW NAME="Tpl"><WINDOW_PARAMS ANIMATION_GOAL="BIG">
+            <GUIRECT><POS_TL/><SIZE X_OFF="100" Y_OFF="50"/></GUIRECT>
+            <ANIMATION_GOAL NAME="BIG" SPEED="4"><GUIRECT><POS_TL/><SIZE X_OFF="300" Y_OFF="40"/></GUIRECT></ANIMATION_GOAL>
+        </WINDOW_PARAMS></WINDOW>
+    </VORLAGEN>
+    <WINDOW NAME="Still"><WINDOW_PARAMS>
+        <GUIRECT><POS_TL/><SIZE X_OFF="100" Y_OFF="50"/></GUIRECT>
+        <ANIMATION_GOAL NAME="BIG" SPEED="4"><GUIRECT><POS_TL/><SIZE X_OFF="300" Y_OFF="40"/></GUIRECT></ANIMATION_GOAL>
+    </WINDOW_PARAMS></WINDOW>
+    <WINDOW NAME="Blended"><WINDOW_PARAMS>
+        <GUIRECT><POS_TL/><SIZE X_OFF="100" Y_OFF="50"/></GUIRECT>
+        <ANIMATION_GOAL NAME="BIG" SPEED="4"><GUIRECT><POS_TL/><SIZE X_OFF="300" Y_OFF="40"/></GUIRECT></ANIMATION_GOAL>
+    </WINDOW_PARAMS></WINDOW>
+    <WINDOW NAME="Copied" VORLAGE_PRE="Tpl ALL"/>
+    </GUI>)");
+    const auto widths = [](GUIWindow& w) {
+        return std::pair(w.getStartGoal().rect.size.x_off, w.getCurrentGoal().rect.size.x_off);
+    };
+    GUIWindow& still = window(L"Still");
+    EXPECT_EQ(widths(still), std::pair(100.0f, 100.0f));
+    // A template that jumped at its reading passes both on.
+    EXPECT_EQ(widths(window(L"Copied")), std::pair(100.0f, 300.0f));
+
+    still.setGoal(L"BIG");
+    EXPECT_EQ(widths(still), std::pair(100.0f, 300.0f));
+    // An unknown name stands for the start goal, for reading and writing.
+    still.setGoal(L"none");
+    EXPECT_EQ(widths(still), std::pair(100.0f, 100.0f));
+    still.setGoal(L"BIG");
+    still.getAnimationGoal(L"none").rect.size.x_off = 150.0f;
+    EXPECT_EQ(widths(still), std::pair(150.0f, 300.0f));
+
+    // A blend moves the current goal step by step.
+    GUIWindow& blended = window(L"Blended");
+    EXPECT_EQ(widths(blended), std::pair(100.0f, 100.0f));
+    blended.blendToGoal(L"BIG");
+    blended.update(0.1);
+    const auto [start, current] = widths(blended);
+    EXPECT_FLOAT_EQ(start, 100.0f);
+    EXPECT_GT(current, 100.0f);
+    EXPECT_LT(current, 300.0f);
+    blended.update(10.0);
+    EXPECT_EQ(widths(blended), std::pair(100.0f, 300.0f));
+
+    // Both become the live state; a current goal moved by hand again parts.
+    still.setGoal(L"BIG");
+    still.resetGoals();
+    EXPECT_EQ(widths(still), std::pair(300.0f, 300.0f));
+    still.getRectParams().size.x_off = 20.0f;
+    still.resetInterpolatedGoal();
+    EXPECT_EQ(widths(still), std::pair(300.0f, 20.0f));
+    still.resetGoals();
+    EXPECT_EQ(widths(still), std::pair(20.0f, 20.0f));
+    GUIAnimationsGoal moved = still.getAnimationGoal(L"BIG");
+    moved.rect.size.x_off = 70.0f;
+    still.retargetBlend(moved);
+    EXPECT_EQ(widths(still), std::pair(20.0f, 70.0f));
+}
+
 TEST_F(DescriptionTest, LoadingTwiceAddsCopiesAndFindsTheFirst) {
     const std::wstring text =
         LR"(<GUI><WINDOW NAME="Twice"><WINDOW_PARAMS><GUIRECT><POS_TL X_OFF="1"/></GUIRECT>

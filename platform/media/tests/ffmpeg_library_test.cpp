@@ -1,6 +1,5 @@
 #include "platform/media/ffmpeg/ffmpeg_library.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -109,13 +108,6 @@ TEST_F(FfmpegLibraryTest, WithoutFfmpegReadingAndWritingFailOnceLoggedAndTheRese
     EXPECT_GT(reader.readAudio(samples, 1024), 0u);
 }
 
-// Whether the process has the library mapped, without loading it.
-bool ffmpegLibraryMapped(const std::string& soname) {
-    void* handle = ::dlopen(soname.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (handle != nullptr) ::dlclose(handle);
-    return handle != nullptr;
-}
-
 TEST_F(FfmpegLibraryTest, TheLibrariesAreLetGoOnlyWhenNoReaderHoldsThemAndComeBackForTheNextFile) {
     if (!mediaLibrariesCanUnload()) GTEST_SKIP() << "the libraries stay loaded under AddressSanitizer";
     const std::string path = media_test::makeTone(folder, "ogg", 0.5);
@@ -128,12 +120,12 @@ TEST_F(FfmpegLibraryTest, TheLibrariesAreLetGoOnlyWhenNoReaderHoldsThemAndComeBa
         // An open reader keeps them: letting them go now would pull its
         // decoder's code from under it.
         EXPECT_FALSE(unloadMediaLibrariesIfUnused());
-        EXPECT_TRUE(ffmpegLibraryMapped(format));
+        EXPECT_TRUE(media_test::libraryMapped(format));
         samples.clear();
         EXPECT_GT(reader.readAudio(samples, 4096), 0u);
     }
     EXPECT_TRUE(unloadMediaLibrariesIfUnused());
-    EXPECT_FALSE(ffmpegLibraryMapped(format)) << format << " is still mapped";
+    EXPECT_FALSE(media_test::libraryMapped(format)) << format << " is still mapped";
     EXPECT_FALSE(unloadMediaLibrariesIfUnused()) << "nothing left to let go";
 
     // The next file loads them again; a writer that ends gives back its own

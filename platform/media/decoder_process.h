@@ -1,0 +1,78 @@
+#pragma once
+// Decoding in a process of its own. FFmpeg's library closure is about a
+// hundred libraries, and some of them can never be unloaded once opened
+// (linked NODELETE, as libcrypto, libssl, GLib and p11-kit are, or holding
+// STB_GNU_UNIQUE symbols, as libopenmpt and libx265 do): a video decoded in
+// the game's own process would leave several MiB of them mapped there for
+// the rest of the run. Here a child process (forked, so it has the source
+// object and the media code without starting anything) opens the source,
+// decodes ahead and sends sound and pictures over two sockets; the child and
+// everything it loaded go when this ends.
+//
+// The child decodes only while the sockets have room: a picture or a piece
+// of sound waits whole in it until this reads the one before. When no
+// process can be made the decoding runs here instead (logged once).
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/media/media_reader.h"
+
+namespace platform::media {
+
+class DecoderProcess final : public DecodedStreams {
+public:
+    DecoderProcess();
+    ~DecoderProcess() override;
+    DecoderProcess(const DecoderProcess&) = delete;
+    DecoderProcess& operator=(const DecoderProcess&) = delete;
+
+    int32_t open(std::unique_ptr<MediaSource> source, bool wantVideo) override;
+
+    bool hasAudio() const override;
+    bool hasVideo() const override;
+    int32_t sampleRate() const override;
+    int32_t channels() const override;
+    int32_t width() const override;
+    int32_t height() const override;
+    double frameRate() const override;
+
+    std::size_t readAudio(std::vector<int16_t>& out, std::size_t maxFrames) override;
+    // Pictures come at the stream's own size only: false for another size.
+    bool readVideo(std::vector<uint8_t>& rgba, int32_t width, int32_t height, double& time) override;
+
+    // The child's process id while one runs, else 0 (for tests).
+    int32_t childForTests() const { return child_; }
+    // For tests: later opens act as if no process could be made. The test
+    // reset allows them again.
+    static void refuseProcessesForTests(bool refuse);
+
+    // What the child tells once it has opened the source.
+    struct Info {
+        int32_t result = 0;
+        int32_t hasAudio = 0;
+        int32_t hasVideo = 0;
+        int32_t sampleRate = 0;
+        int32_t channels = 0;
+        int32_t width = 0;
+        int32_t height = 0;
+        double frameRate = 0.0;
+    };
+
+private:
+    void close();
+    bool readMessage(int fd, std::vector<uint8_t>& payload, double& time);
+
+    // Set when no child could be made: the decoding runs here.
+    std::unique_ptr<MediaReader> local_;
+    int32_t child_ = 0;
+    int videoFd_ = -1;
+    int audioFd_ = -1;
+    Info info_;
+    bool audioEnded_ = false;
+    bool videoEnded_ = false;
+    std::vector<uint8_t> audio_;  // the last piece of sound, in bytes
+    std::size_t audioTaken_ = 0;  // bytes of it already read
+};
+
+}  // namespace platform::media

@@ -1,0 +1,177 @@
+#include "platform/media/decoder_process.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <functional>
+
+#include "platform/media/ffmpeg/ffmpeg_library.h"
+#include "platform/media/media_reader.h"
+#include "platform/media/media_result.h"
+#include "platform/os/test_reset.h"
+#include "testing/media_fixtures.h"
+
+namespace platform::media {
+namespace {
+
+class DecoderProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override { os::resetAllForTests(); }
+    void TearDown() override { os::resetAllForTests(); }
+    media_test::TempFolder folder;
+};
+
+bool processGone(int32_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+struct Decoded {
+    std::vector<int16_t> sound;
+    std::vector<std::vector<uint8_t>> pictures;
+    std::vector<double> times;
+};
+
+// Reads both streams to their ends, a picture after every piece of sound, as
+// a player does; `during` is called once half way.
+Decoded readAll(DecodedStreams& streams, const std::function<void()>& during = {}) {
+    Decoded decoded;
+    bool soundEnded = !streams.hasAudio();
+    bool picturesEnded = !streams.hasVideo();
+    while (!soundEnded || !picturesEnded) {
+        if (!soundEnded) soundEnded = streams.readAudio(decoded.sound, 3000) == 0;
+        std::vector<uint8_t> rgba;
+        double time = 0.0;
+        if (!picturesEnded) {
+            picturesEnded = !streams.readVideo(rgba, streams.width(), streams.height(), time);
+            if (!picturesEnded) {
+                decoded.pictures.push_back(std::move(rgba));
+                decoded.times.push_back(time);
+            }
+        }
+        if (during && decoded.pictures.size() == 3) during();
+    }
+    return decoded;
+}
+
+TEST_F(DecoderProcessTest, GivesWhatTheReaderGivesAndLeavesNothingOfFfmpegInThisProcess) {
+    const std::string format = detail::defaultFfmpegLibraries().back();
+    for (const bool withSound : {true, false}) {
+        SCOPED_TRACE(withSound ? "with sound" : "without sound");
+        const std::string path = media_test::makeVideo(folder, 8, withSound);
+        Decoded expected;
+        {
+            MediaReader reader;
+            ASSERT_EQ(reader.open(openFileSource(path), true), MEDIA_OK);
+            expected = readAll(reader);
+        }
+        ASSERT_EQ(expected.pictures.size(), 8u);
+        ASSERT_EQ(expected.sound.empty(), !withSound);
+        // Under AddressSanitizer they stay loaded, and nothing can be told.
+        unloadMediaLibrariesIfUnused();
+        const bool canUnload = mediaLibrariesCanUnload() && !media_test::libraryMapped(format);
+
+        int32_t child = 0;
+        {
+            DecoderProcess process;
+            ASSERT_EQ(process.open(openFileSource(path), true), MEDIA_OK);
+            child = process.childForTests();
+            ASSERT_GT(child, 0);
+            EXPECT_EQ(process.hasAudio(), withSound);
+            EXPECT_TRUE(process.hasVideo());
+            EXPECT_EQ(process.width(), 64);
+            EXPECT_EQ(process.height(), 48);
+            EXPECT_DOUBLE_EQ(process.frameRate(), 10.0);
+            if (withSound) {
+                EXPECT_EQ(process.sampleRate(), 44100);
+                EXPECT_EQ(process.channels(), 2);
+            }
+            // Another size than the stream's is not made.
+            std::vector<uint8_t> rgba;
+            double time = 0.0;
+            EXPECT_FALSE(process.readVideo(rgba, 32, 24, time));
+
+            const Decoded got = readAll(process, [&] {
+                if (canUnload) {
+                    EXPECT_FALSE(media_test::libraryMapped(format)) << format << " was loaded here";
+                }
+            });
+            EXPECT_EQ(got.sound, expected.sound);
+            EXPECT_EQ(got.times, expected.times);
+            EXPECT_TRUE(got.pictures == expected.pictures) << "the pictures differ";
+            // Ended streams stay ended.
+            std::vector<int16_t> more;
+            EXPECT_EQ(process.readAudio(more, 100), 0u);
+            EXPECT_FALSE(process.readVideo(rgba, 64, 48, time));
+        }
+        EXPECT_TRUE(processGone(child)) << "the decoding process is left behind";
+        if (canUnload) {
+            EXPECT_FALSE(media_test::libraryMapped(format)) << format << " was loaded here";
+        }
+    }
+}
+
+TEST_F(DecoderProcessTest, WithoutAProcessTheDecodingRunsHereAndGivesTheSame) {
+    const std::string path = media_test::makeVideo(folder, 5, true);
+    Decoded expected;
+    {
+        MediaReader reader;
+        ASSERT_EQ(reader.open(openFileSource(path), true), MEDIA_OK);
+        expected = readAll(reader);
+    }
+    DecoderProcess::refuseProcessesForTests(true);
+    DecoderProcess process;
+    ASSERT_EQ(process.open(openFileSource(path), true), MEDIA_OK);
+    EXPECT_EQ(process.childForTests(), 0);
+    EXPECT_TRUE(process.hasAudio());
+    EXPECT_EQ(process.width(), 64);
+    const Decoded got = readAll(process);
+    EXPECT_EQ(got.sound, expected.sound);
+    EXPECT_EQ(got.times, expected.times);
+    EXPECT_TRUE(got.pictures == expected.pictures) << "the pictures differ";
+}
+
+TEST_F(DecoderProcessTest, FailuresComeBackAsTheReaderGivesThemAndNoProcessStays) {
+    const std::string tone = media_test::makeTone(folder, "ogg", 0.2);
+    const std::string junk = folder.file("junk.wmv");
+    media_test::writeBytes(junk, std::vector<uint8_t>(3000, 0x11));
+    for (const std::string& path : {tone, junk}) {
+        SCOPED_TRACE(path);
+        MediaReader reader;
+        const int32_t expected = reader.open(openFileSource(path), true);
+        ASSERT_TRUE(failed(expected));
+        DecoderProcess process;
+        EXPECT_EQ(process.open(openFileSource(path), true), expected);
+        EXPECT_EQ(process.childForTests(), 0);
+        EXPECT_FALSE(process.hasVideo());
+        EXPECT_FALSE(process.hasAudio());
+        std::vector<uint8_t> rgba;
+        double time = 0.0;
+        EXPECT_FALSE(process.readVideo(rgba, 0, 0, time));
+    }
+    DecoderProcess process;
+    EXPECT_EQ(process.open(nullptr, true), MEDIA_E_NOT_FOUND);
+    EXPECT_EQ(process.childForTests(), 0);
+}
+
+TEST_F(DecoderProcessTest, ADecodingProcessThatDiesEndsBothStreams) {
+    DecoderProcess process;
+    // Pictures of 300 KB: the sockets hold a few of them, not all.
+    ASSERT_EQ(process.open(openFileSource(media_test::makeVideo(folder, 30, true, 320, 240)), true), MEDIA_OK);
+    std::vector<uint8_t> rgba;
+    double time = 0.0;
+    ASSERT_TRUE(process.readVideo(rgba, 320, 240, time));
+    const int32_t child = process.childForTests();
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    // What it sent before it died is still read; then both streams end
+    // instead of waiting for it.
+    int32_t pictures = 1;
+    while (process.readVideo(rgba, 320, 240, time)) ++pictures;
+    EXPECT_LT(pictures, 30);
+    std::vector<int16_t> sound;
+    while (process.readAudio(sound, 4096) > 0) {
+    }
+    EXPECT_LT(sound.size(), std::size_t(44100 * 2 * 3));
+}
+
+}  // namespace
+}  // namespace platform::media
