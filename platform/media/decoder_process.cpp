@@ -23,6 +23,13 @@ namespace {
 
 std::atomic<bool> processesRefused{false};
 
+// The longest the game waits for the child to send anything: a child that
+// keeps silent longer than this is taken as stuck (decoding never takes
+// that long), ended, and its streams end. A child made by fork from a
+// process with other threads can be stuck on a lock one of them held.
+constexpr int SILENCE_LIMIT_MS = 10000;
+std::atomic<int> silenceLimitMs{SILENCE_LIMIT_MS};
+
 // Frames of sound the child sends at a time.
 constexpr std::size_t AUDIO_PIECE_FRAMES = 4096;
 
@@ -45,9 +52,15 @@ bool writeAll(int fd, const void* data, std::size_t size) {
     return true;
 }
 
-bool readAll(int fd, void* data, std::size_t size) {
+// False when the stream ended or the child kept silent too long (`stuck`).
+bool readAll(int fd, void* data, std::size_t size, bool& stuck) {
     auto* bytes = static_cast<uint8_t*>(data);
     while (size > 0) {
+        pollfd wait{fd, POLLIN, 0};
+        const int ready = ::poll(&wait, 1, silenceLimitMs.load());
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) stuck = true;
+        if (ready <= 0) return false;
         const ssize_t got = ::recv(fd, bytes, size, 0);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) return false;
@@ -78,9 +91,11 @@ struct Outgoing {
 // The child's whole life: decodes whichever stream's socket has taken its
 // last message, sends what fits, and ends when both streams have ended or
 // the parent has gone.
-[[noreturn]] void serve(std::unique_ptr<MediaSource> source, bool wantVideo, int videoFd, int audioFd) {
-    // Ended with the game, whatever way the game ends.
+[[noreturn]] void serve(pid_t parent, std::unique_ptr<MediaSource> source, bool wantVideo, int videoFd, int audioFd) {
+    // Ended with the game, whatever way the game ends (also when it ended
+    // before the signal was asked for).
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(0);
     MediaReader reader;
     DecoderProcess::Info info;
     info.result = reader.open(std::move(source), wantVideo);
@@ -154,6 +169,8 @@ struct Outgoing {
 
 void DecoderProcess::refuseProcessesForTests(bool refuse) { processesRefused = refuse; }
 
+void DecoderProcess::setSilenceLimitForTests(int milliseconds) { silenceLimitMs = milliseconds; }
+
 DecoderProcess::DecoderProcess() = default;
 
 DecoderProcess::~DecoderProcess() { close(); }
@@ -184,13 +201,14 @@ int32_t DecoderProcess::open(std::unique_ptr<MediaSource> source, bool wantVideo
     pid_t child = -1;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, video) == 0 &&
         ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, audio) == 0) {
+        const pid_t parent = ::getpid();
         child = processesRefused ? -1 : ::fork();
+        if (child == 0) {
+            ::close(video[0]);
+            ::close(audio[0]);
+            serve(parent, std::move(source), wantVideo, video[1], audio[1]);
+        }
         if (processesRefused) errno = EAGAIN;
-    }
-    if (child == 0) {
-        ::close(video[0]);
-        ::close(audio[0]);
-        serve(std::move(source), wantVideo, video[1], audio[1]);
     }
     for (int fd : {video[1], audio[1]}) {
         if (fd >= 0) ::close(fd);
@@ -213,7 +231,7 @@ int32_t DecoderProcess::open(std::unique_ptr<MediaSource> source, bool wantVideo
     videoFd_ = video[0];
     audioFd_ = audio[0];
     Info info;
-    if (!readAll(videoFd_, &info, sizeof info)) info.result = MEDIA_E_DECODER;
+    if (!receive(videoFd_, &info, sizeof info)) info.result = MEDIA_E_DECODER;
     if (failed(info.result)) {
         close();
         return info.result;
@@ -230,11 +248,23 @@ int32_t DecoderProcess::width() const { return local_ ? local_->width() : info_.
 int32_t DecoderProcess::height() const { return local_ ? local_->height() : info_.height; }
 double DecoderProcess::frameRate() const { return local_ ? local_->frameRate() : info_.frameRate; }
 
+bool DecoderProcess::receive(int fd, void* data, std::size_t size) {
+    bool stuck = false;
+    if (readAll(fd, data, size, stuck)) return true;
+    if (stuck && child_ > 0) {
+        // Ended now, so that the other stream ends at once too, not after
+        // waiting as long again.
+        std::fprintf(stderr, "The decoding process sent nothing for %d ms and was ended\n", silenceLimitMs.load());
+        ::kill(child_, SIGKILL);
+    }
+    return false;
+}
+
 bool DecoderProcess::readMessage(int fd, std::vector<uint8_t>& payload, double& time) {
     MessageHeader header;
-    if (fd < 0 || !readAll(fd, &header, sizeof header) || header.ended != 0) return false;
+    if (fd < 0 || !receive(fd, &header, sizeof header) || header.ended != 0) return false;
     payload.resize(header.bytes);
-    if (!readAll(fd, payload.data(), payload.size())) return false;
+    if (!receive(fd, payload.data(), payload.size())) return false;
     time = header.time;
     return true;
 }
@@ -273,4 +303,7 @@ bool DecoderProcess::readVideo(std::vector<uint8_t>& rgba, int32_t width, int32_
 
 }  // namespace platform::media
 
-ORVO_REGISTER_TEST_RESET(Platform, [] { platform::media::DecoderProcess::refuseProcessesForTests(false); })
+ORVO_REGISTER_TEST_RESET(Platform, [] {
+    platform::media::DecoderProcess::refuseProcessesForTests(false);
+    platform::media::DecoderProcess::setSilenceLimitForTests(platform::media::SILENCE_LIMIT_MS);
+})

@@ -46,6 +46,9 @@ public:
     // For tests: later opens act as if no process could be made. The test
     // reset allows them again.
     static void refuseProcessesForTests(bool refuse);
+    // For tests: how long the game waits for a silent child before ending
+    // it (ten seconds); the test reset sets it back.
+    static void setSilenceLimitForTests(int milliseconds);
 
     // What the child tells once it has opened the source.
     struct Info {
@@ -62,6 +65,9 @@ public:
 private:
     void close();
     bool readMessage(int fd, std::vector<uint8_t>& payload, double& time);
+    // Reads `size` bytes from the child; false when its stream ended or it
+    // kept silent too long (then it is ended).
+    bool receive(int fd, void* data, std::size_t size);
 
     // Set when no child could be made: the decoding runs here.
     std::unique_ptr<MediaReader> local_;
