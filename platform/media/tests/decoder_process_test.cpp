@@ -155,53 +155,40 @@ TEST_F(DecoderProcessTest, FailuresComeBackAsTheReaderGivesThemAndNoProcessStays
     EXPECT_EQ(process.childForTests(), 0);
 }
 
-TEST_F(DecoderProcessTest, ADecodingProcessThatDiesEndsBothStreams) {
-    DecoderProcess process;
-    // Pictures of 300 KB: the sockets hold a few of them, not all.
-    ASSERT_EQ(process.open(openFileSource(media_test::makeVideo(folder, 30, true, 320, 240)), true), MEDIA_OK);
-    std::vector<uint8_t> rgba;
-    double time = 0.0;
-    ASSERT_TRUE(process.readVideo(rgba, 320, 240, time));
-    const int32_t child = process.childForTests();
-    ASSERT_EQ(::kill(child, SIGKILL), 0);
-    // What it sent before it died is still read; then both streams end
-    // instead of waiting for it.
-    int32_t pictures = 1;
-    while (process.readVideo(rgba, 320, 240, time)) ++pictures;
-    EXPECT_LT(pictures, 30);
-    std::vector<int16_t> sound;
-    while (process.readAudio(sound, 4096) > 0) {
-    }
-    EXPECT_LT(sound.size(), std::size_t(44100 * 2 * 3));
-}
-
-TEST_F(DecoderProcessTest, ADecodingProcessThatStopsSendingIsEndedAndBothStreamsEnd) {
+// A child that dies, or that stops sending while alive (as on a lock that
+// will never come free), ends both streams: what it sent before is still
+// read, and the game does not wait for it for good; a silent child is
+// ended by the game.
+TEST_F(DecoderProcessTest, ADecodingProcessThatDiesOrStopsSendingEndsBothStreams) {
     DecoderProcess::setSilenceLimitForTests(300);
-    DecoderProcess process;
-    ASSERT_EQ(process.open(openFileSource(media_test::makeVideo(folder, 30, true, 320, 240)), true), MEDIA_OK);
-    std::vector<uint8_t> rgba;
-    double time = 0.0;
-    ASSERT_TRUE(process.readVideo(rgba, 320, 240, time));
-    const int32_t child = process.childForTests();
-    // Stuck as on a lock that will never come free: alive, sending nothing.
-    ASSERT_EQ(::kill(child, SIGSTOP), 0);
-    int32_t pictures = 1;
-    while (process.readVideo(rgba, 320, 240, time)) ++pictures;
-    EXPECT_LT(pictures, 30);
-    std::vector<int16_t> sound;
-    while (process.readAudio(sound, 4096) > 0) {
+    for (const int signal : {SIGKILL, SIGSTOP}) {
+        SCOPED_TRACE(signal == SIGKILL ? "killed" : "stopped");
+        DecoderProcess process;
+        // Pictures of 300 KB: the sockets hold a few of them, not all.
+        ASSERT_EQ(process.open(openFileSource(media_test::makeVideo(folder, 30, true, 320, 240)), true), MEDIA_OK);
+        std::vector<uint8_t> rgba;
+        double time = 0.0;
+        ASSERT_TRUE(process.readVideo(rgba, 320, 240, time));
+        const int32_t child = process.childForTests();
+        ASSERT_EQ(::kill(child, signal), 0);
+        int32_t pictures = 1;
+        while (process.readVideo(rgba, 320, 240, time)) ++pictures;
+        EXPECT_LT(pictures, 30);
+        std::vector<int16_t> sound;
+        while (process.readAudio(sound, 4096) > 0) {
+        }
+        EXPECT_LT(sound.size(), std::size_t(44100 * 2 * 3));
+        if (signal != SIGSTOP) continue;
+        int status = 0;
+        pid_t reaped = 0;
+        for (int tries = 0; tries < 500 && reaped == 0; ++tries) {
+            reaped = ::waitpid(child, &status, WNOHANG);
+            if (reaped == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (reaped == 0) ::kill(child, SIGKILL);
+        ASSERT_EQ(reaped, child) << "the silent process was left";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     }
-    EXPECT_LT(sound.size(), std::size_t(44100 * 2 * 3));
-    // Ended by the game rather than left waiting.
-    int status = 0;
-    pid_t reaped = 0;
-    for (int tries = 0; tries < 500 && reaped == 0; ++tries) {
-        reaped = ::waitpid(child, &status, WNOHANG);
-        if (reaped == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (reaped == 0) ::kill(child, SIGKILL);
-    ASSERT_EQ(reaped, child) << "the silent process was left";
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 }
 
 }  // namespace
