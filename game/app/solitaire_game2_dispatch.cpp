@@ -497,7 +497,7 @@ void SolitaireGame2::onButtonClicked(Orvo::GUIWindow& window) {
             bool tutorials = true;
             const int32_t started = startCampaignLevel(chapter, level, tutorials);
             if (started == 1) {
-                if (!isMenuActive(L"INGAMEMENU")) dispatchOpen(menuManager, L"INGAMEMENU");
+                if (!isMenuActive(ingameMenu)) dispatchOpen(menuManager, L"INGAMEMENU");
             } else if (started != 2) {
                 dispatchOpen(menuManager, L"LEVELAUSWAHLMENU");
             }

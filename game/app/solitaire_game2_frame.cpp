@@ -200,7 +200,7 @@ void SolitaireGame2::updateGameBlock(double dtGame, double dtReal) {
         if (extended->isRunning()) partikelManager->update(static_cast<float>(dtReal), -1);
         const Orvo::TutorialStrip* strip = engineTutorials->getActiveStrip();
         const bool extraCardPage =
-            isMenuActive(L"TUTORIALMENU") && strip != nullptr && strip->getName() == L"EXTRACARD_FOUND";
+            isMenuActive(tutorialMenu) && strip != nullptr && strip->getName() == L"EXTRACARD_FOUND";
         kartenmanager->update(0.0, extraCardPage ? 0.0 : dtReal, mappedMousePosition());
     }
     if (playTimeAchivement != nullptr) playTimeAchivement->setValue(playTimeAchivement->getValue() + dtGame);

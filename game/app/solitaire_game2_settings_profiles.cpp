@@ -311,7 +311,7 @@ void SolitaireGame2::showWaitingDataNotice() {
     }
     // Not over a tutorial or story page (going back from the notice would
     // not close it), nor while a menu is switching.
-    if (notice->isActive() || below == nullptr || below->isBusy() || isMenuActive(L"TUTORIALMENU")) return;
+    if (notice->isActive() || below == nullptr || below->isBusy() || isMenuActive(tutorialMenu)) return;
     if (auto* label = dynamic_cast<Orvo::GUILabel*>(guiSystem->findWindow(PROFILE_NOTICE_TEXT_WINDOW))) {
         label->setTextId(waitingDataNotices.front());
     }
