@@ -359,10 +359,8 @@ void XMLTextWriter::leavePage() {
 }
 
 XMLTextWriter::~XMLTextWriter() {
-    // Most of the places hold nothing (a reading of UTF-8 or UTF-16 finds
-    // most names in its own table): only those that hold a name are let go.
-    for (XMLText& name : names_) {
-        if (!name.empty()) name.clear();
+    for (uint64_t made = namesMade_; made != 0; made &= made - 1) {
+        names_[std::countr_zero(made)].~XMLText();
     }
     if (!page_) return;
     leavePage();
@@ -505,7 +503,12 @@ XMLText XMLTextWriter::makeName(std::wstring_view name) {
         return (block->size & ~XML_TEXT_FLAGS) == name.size() &&
                xmlTextSame(reinterpret_cast<const wchar_t*>(block + 1), name.data(), name.size());
     };
-    XMLText& known = names_[hash % NAME_SLOTS];
+    const std::size_t place = hash % NAME_SLOTS;
+    if ((namesMade_ & (uint64_t(1) << place)) == 0) {
+        ::new (static_cast<void*>(&names_[place])) XMLText();
+        namesMade_ |= uint64_t(1) << place;
+    }
+    XMLText& known = names_[place];
     if (known.block() && same(known.block())) {
         // A kept name counts no references.
         if (known.block()->size & XML_TEXT_KEPT) return XMLText::adopt(known.block());

@@ -511,7 +511,16 @@ private:
 
     XMLTextPage* page_ = nullptr;
     uint32_t reserved_ = 0;
-    XMLText names_[NAME_SLOTS];
+    // The names made by makeName, by a hash of their text. A reading of
+    // UTF-8 or UTF-16 finds most names in its own table and fills few of
+    // these places, if any: a place is made when it first takes a name,
+    // and only those made are let go, rather than all of them being set up
+    // and gone over by every reading (most of a small file's reading).
+    union {
+        XMLText names_[NAME_SLOTS];
+    };
+    static_assert(NAME_SLOTS <= 64);
+    uint64_t namesMade_ = 0;  // a bit for each place of names_ made
 };
 
 // Shows the text in test failure messages (as UTF-8, in quotes).

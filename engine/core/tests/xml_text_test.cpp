@@ -13,6 +13,7 @@
 #include "engine/core/config_format.h"
 #include "engine/core/xml_node.h"
 #include "engine/core/xml_node_pool.h"
+#include "platform/os/text.h"
 
 using config_test::dumpTree;
 using Orvo::XMLNode;
@@ -108,6 +109,44 @@ TEST(XMLTextWriter, RepeatedNamesShareOneBlock) {
     }
     EXPECT_EQ(last.attributes[0]->value, L"item49");
     EXPECT_EQ(last.values[0]->value, L"value 49");
+}
+
+// Names too long to be kept for the process are shared through the
+// writer's own places for names, made as they first take a name: equal
+// ones share a block within a reading, and once the trees are gone every
+// page goes back, the places' hold on their names included. From wide
+// text, UTF-8 and a UTF-16 file's units, which reach those places their
+// own ways.
+TEST(XMLTextWriter, LongNamesShareTheirBlockAndLetTheirPagesGo) {
+    const std::size_t before = xmlTextSettledPages();
+    std::wstring text = L"<ROOT>\n";
+    auto longName = [](int i) { return L"N" + std::to_wstring(i) + L"_" + std::wstring(70, L'A' + i % 26); };
+    for (int i = 0; i < 100; ++i) {
+        text += L"<" + longName(i) + L" " + longName(i) + L"=\"1\"/>\n";
+        text += L"<" + longName(i) + L"/>\n";
+    }
+    text += L"</ROOT>\n";
+    {
+        std::vector<XMLNode> trees(3);
+        ASSERT_TRUE(Orvo::loadConfigText(trees[0], text));
+        ASSERT_TRUE(Orvo::loadConfigUtf8Text(trees[1], platform::os::wideToUtf8(text)));
+        ASSERT_TRUE(Orvo::loadConfigBytes(trees[2], config_test::utf16File(text)));
+        for (const XMLNode& tree : trees) {
+            ASSERT_EQ(tree.children.size(), 200u);
+            for (int i = 0; i < 100; ++i) {
+                const XMLNode& first = *tree.children[2 * i];
+                const XMLNode& second = *tree.children[2 * i + 1];
+                EXPECT_EQ(first.name, longName(i));
+                EXPECT_EQ(first.attributes[0]->name, longName(i));
+                EXPECT_EQ(second.name, longName(i));
+                if (Orvo::xmlPoolInUse()) {  // not under the sanitizer
+                    EXPECT_TRUE(second.name.sharesBlockWith(first.name)) << i;
+                    EXPECT_TRUE(first.attributes[0]->name.sharesBlockWith(first.name)) << i;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(xmlTextSettledPages(), before);
 }
 
 // A subtree taken out of a tree that is then freed keeps its text, and
