@@ -317,22 +317,10 @@ Result Texture::writeRows(CubeFace face, uint32_t l, uint32_t firstRow, uint32_t
     makeStorage();
     if (firstRow == 0) ++uploads_;
     std::vector<uint8_t>().swap(lv->bytes);
-    detail::GlFormat gl;
-    detail::glFormatOf(format_, gl);
-    GLenum target = glTarget();
-    glActiveTexture(detail::SCRATCH_TEXTURE_UNIT);
-    glBindTexture(target, name_);
-    {
-        PixelStore store(0, 0);
-        glTexSubImage2D(faceTarget(type_, face), GLint(l), 0, GLint(firstRow), GLsizei(lv->width), GLsizei(rows),
-                        gl.format, gl.type, texels);
-    }
-    glBindTexture(target, 0);
     // As after the unlock of a whole level: GL holds the texels, a later
     // lock reads them back.
     lv->gpuDefined = true;
-    lv->gpuNewer = true;
-    if (l == 0 && (usage_ & USAGE_AUTOGENMIPMAP)) mipsDirty_ = true;
+    sendTexels(face, l, Rect{0, int32_t(firstRow), int32_t(lv->width), int32_t(firstRow + rows)}, texels);
     return RESULT_OK;
 }
 
@@ -360,6 +348,11 @@ Result Texture::writeRect(CubeFace face, uint32_t l, const Rect& rect, const voi
     }
     prepareGpuLevel(l, face);
     ++uploads_;
+    sendTexels(face, l, rect, texels);
+    return RESULT_OK;
+}
+
+void Texture::sendTexels(CubeFace face, uint32_t l, const Rect& rect, const void* texels) {
     detail::GlFormat gl;
     detail::glFormatOf(format_, gl);
     GLenum target = glTarget();
@@ -367,13 +360,12 @@ Result Texture::writeRect(CubeFace face, uint32_t l, const Rect& rect, const voi
     glBindTexture(target, name_);
     {
         PixelStore store(0, 0);
-        glTexSubImage2D(faceTarget(type_, face), GLint(l), GLint(rect.left), GLint(rect.top), GLsizei(width),
-                        GLsizei(height), gl.format, gl.type, texels);
+        glTexSubImage2D(faceTarget(type_, face), GLint(l), GLint(rect.left), GLint(rect.top), GLsizei(rect.width()),
+                        GLsizei(rect.height()), gl.format, gl.type, texels);
     }
     glBindTexture(target, 0);
-    lv->gpuNewer = true;
+    level(l, face)->gpuNewer = true;
     if (l == 0 && (usage_ & USAGE_AUTOGENMIPMAP)) mipsDirty_ = true;
-    return RESULT_OK;
 }
 
 size_t Texture::cpuCopyBytes() const {

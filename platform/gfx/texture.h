@@ -137,6 +137,9 @@ private:
     bool dropsCopyAfterWholeWrite() const;
     void readBack(uint32_t face, uint32_t level);
     void upload(uint32_t face, uint32_t level, const Box& box);
+    // The texels of `rect` from the caller's packed rows into GL's level,
+    // which is then newer than any CPU copy.
+    void sendTexels(CubeFace face, uint32_t level, const Rect& rect, const void* texels);
     size_t levelBytes(const Level& lv) const;
     // Makes the GL storage of every level (without content) when not yet made.
     void makeStorage();
