@@ -317,6 +317,42 @@ Result Texture::writeRows(CubeFace face, uint32_t l, uint32_t firstRow, uint32_t
     makeStorage();
     if (firstRow == 0) ++uploads_;
     std::vector<uint8_t>().swap(lv->bytes);
+    // As after the unlock of a whole level: GL holds the texels, a later
+    // lock reads them back.
+    lv->gpuDefined = true;
+    sendTexels(face, l, Rect{0, int32_t(firstRow), int32_t(lv->width), int32_t(firstRow + rows)}, texels);
+    return RESULT_OK;
+}
+
+Result Texture::writeRect(CubeFace face, uint32_t l, const Rect& rect, const void* texels) {
+    if (type_ == RTYPE_VOLUMETEXTURE || !texels) return RESULT_INVALID_CALL;
+    Level* lv = l < levelCount_ ? level(l, face) : nullptr;
+    if (!lv || lv->locked || context_.expired()) return RESULT_INVALID_CALL;
+    if (rect.left < 0 || rect.top < 0 || rect.right < rect.left || rect.bottom < rect.top ||
+        uint32_t(rect.right) > lv->width || uint32_t(rect.bottom) > lv->height)
+        return RESULT_INVALID_CALL;
+    const FormatInfo* info = formatInfo(format_);
+    if (info->compressed || info->depth) return RESULT_INVALID_CALL;
+    const uint32_t width = uint32_t(rect.width()), height = uint32_t(rect.height());
+    if (width == 0 || height == 0) return RESULT_OK;
+    const size_t rowBytes = size_t(width) * info->bytes;
+    if (!dropsCopyAfterWholeWrite() || !lv->bytes.empty()) {
+        // The copy this texture keeps, or already has, gets the texels too.
+        LockedRect locked;
+        Result r = lockRect(face, l, locked, &rect, 0);
+        if (failed(r)) return r;
+        for (uint32_t y = 0; y < height; ++y)
+            std::memcpy(static_cast<uint8_t*>(locked.bits) + size_t(y) * size_t(locked.pitch),
+                        static_cast<const uint8_t*>(texels) + size_t(y) * rowBytes, rowBytes);
+        return unlockRect(face, l);
+    }
+    prepareGpuLevel(l, face);
+    ++uploads_;
+    sendTexels(face, l, rect, texels);
+    return RESULT_OK;
+}
+
+void Texture::sendTexels(CubeFace face, uint32_t l, const Rect& rect, const void* texels) {
     detail::GlFormat gl;
     detail::glFormatOf(format_, gl);
     GLenum target = glTarget();
@@ -324,16 +360,12 @@ Result Texture::writeRows(CubeFace face, uint32_t l, uint32_t firstRow, uint32_t
     glBindTexture(target, name_);
     {
         PixelStore store(0, 0);
-        glTexSubImage2D(faceTarget(type_, face), GLint(l), 0, GLint(firstRow), GLsizei(lv->width), GLsizei(rows),
-                        gl.format, gl.type, texels);
+        glTexSubImage2D(faceTarget(type_, face), GLint(l), GLint(rect.left), GLint(rect.top), GLsizei(rect.width()),
+                        GLsizei(rect.height()), gl.format, gl.type, texels);
     }
     glBindTexture(target, 0);
-    // As after the unlock of a whole level: GL holds the texels, a later
-    // lock reads them back.
-    lv->gpuDefined = true;
-    lv->gpuNewer = true;
+    level(l, face)->gpuNewer = true;
     if (l == 0 && (usage_ & USAGE_AUTOGENMIPMAP)) mipsDirty_ = true;
-    return RESULT_OK;
 }
 
 size_t Texture::cpuCopyBytes() const {

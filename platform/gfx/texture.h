@@ -74,6 +74,14 @@ public:
     // band on. Only for textures that keep no CPU copy after a whole write;
     // others refuse (RESULT_INVALID_CALL) and take writeLevel.
     Result writeRows(CubeFace face, uint32_t level, uint32_t firstRow, uint32_t rows, const void* texels);
+    // Writes the part `rect` of a level from `texels` (its rows packed, in
+    // the format's own layout) and leaves the rest as it was: what a lock of
+    // that part, a copy and the unlock would do. A texture that keeps no CPU
+    // copy after a whole write (see unlock) and has none now makes none: the
+    // level gets its zeros on the GPU first if it has no content yet, and
+    // the texels go from the caller's bytes straight to GL (a later lock
+    // reads the level back). Others take the way of a lock.
+    Result writeRect(CubeFace face, uint32_t level, const Rect& rect, const void* texels);
 
     // Rebuilds the lower levels from level 0 (AUTOGENMIPMAP textures do this
     // by themselves when they are next sampled).
@@ -129,6 +137,9 @@ private:
     bool dropsCopyAfterWholeWrite() const;
     void readBack(uint32_t face, uint32_t level);
     void upload(uint32_t face, uint32_t level, const Box& box);
+    // The texels of `rect` from the caller's packed rows into GL's level,
+    // which is then newer than any CPU copy.
+    void sendTexels(CubeFace face, uint32_t level, const Rect& rect, const void* texels);
     size_t levelBytes(const Level& lv) const;
     // Makes the GL storage of every level (without content) when not yet made.
     void makeStorage();

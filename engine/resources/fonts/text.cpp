@@ -20,13 +20,38 @@ std::wstring nodeLanguage(const XMLNode& node) {
 
 }  // namespace
 
-Text::Text(XMLNode& node) : NamedObject(node), lines(nodeLines(node)), language(nodeLanguage(node)) {
-    for (const auto& line : lines) string += line;
-}
+Text::Text(XMLNode& node) : NamedObject(node), language(nodeLanguage(node)) { setLines(nodeLines(node)); }
 
 Text::Text(const std::wstring& name, const std::wstring& language, std::vector<std::wstring> lines)
-    : NamedObject(name), lines(std::move(lines)), language(language) {
-    for (const auto& line : this->lines) string += line;
+    : NamedObject(name), language(language) {
+    setLines(std::move(lines));
+}
+
+void Text::setLines(std::vector<std::wstring> lines) {
+    lineCount = uint32_t(lines.size());
+    if (lines.size() == 1) {
+        string = std::move(lines.front());
+        return;
+    }
+    size_t length = 0;
+    for (const auto& line : lines) length += line.size();
+    string.reserve(length);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        string += lines[i];
+        if (i + 1 < lines.size()) lineEnds.push_back(uint32_t(string.size()));
+    }
+}
+
+std::vector<std::wstring> Text::getLines() const {
+    std::vector<std::wstring> lines;
+    lines.reserve(lineCount);
+    size_t begin = 0;
+    for (uint32_t i = 0; i < lineCount; ++i) {
+        const size_t end = i < lineEnds.size() ? size_t(lineEnds[i]) : string.size();
+        lines.push_back(string.substr(begin, end - begin));
+        begin = end;
+    }
+    return lines;
 }
 
 std::size_t Text::outputLimit(std::size_t formatLength) {

@@ -3,6 +3,7 @@
 // and its lines, joined into the string that is shown or used as a format.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,7 +23,8 @@ public:
     Text(const std::wstring& name, const std::wstring& language, std::vector<std::wstring> lines);
 
     const std::wstring& getString() const { return string; }
-    const std::vector<std::wstring>& getLines() const { return lines; }
+    // The lines, cut again from the string.
+    std::vector<std::wstring> getLines() const;
     const std::wstring& getLanguage() const { return language; }
 
     // Formats printf-style with the string as format. argCount is what the
@@ -43,8 +45,13 @@ public:
     static std::size_t outputLimit(std::size_t formatLength);
 
 private:
+    // The joined lines only, with where each line but the last ends: a
+    // text of one line (nearly every text) holds its characters once.
+    void setLines(std::vector<std::wstring> lines);
+
     std::wstring string;
-    std::vector<std::wstring> lines;
+    std::vector<uint32_t> lineEnds;
+    uint32_t lineCount = 0;
     std::wstring language;
 };
 

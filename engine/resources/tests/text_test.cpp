@@ -23,6 +23,15 @@ TEST(TextTest, ReadsNameLanguageAndLinesFromTheNode) {
         {L"<TEXT NAME=\"EMPTY\" LANG=\"DE\"></TEXT>", L"EMPTY", L"DE", {}, L""},
         {L"<TEXT NAME=\"ABC\" LANG=\"EN\">\"|a|\" \"|b|\" \"|c|\"</TEXT>", L"ABC", L"EN", {L"a", L"b", L"c"}, L"abc"},
         {L"<TEXT NAME=\"NOLANG\">\"|x |\"\"| y|\"</TEXT>", L"NOLANG", L"", {L"x ", L" y"}, L"x  y"},
+        // Lines cut again from the joined string: empty ones anywhere, one
+        // empty line against none.
+        {L"<TEXT NAME=\"GAPS\">\"||\" \"|a|\" \"||\" \"||\"</TEXT>", L"GAPS", L"", {L"", L"a", L"", L""}, L"a"},
+        {L"<TEXT NAME=\"ONE\">\"||\"</TEXT>", L"ONE", L"", {L""}, L""},
+        {L"<TEXT NAME=\"LONG\">\"|Eine Zeile, lang genug für den Speicher|\"</TEXT>",
+         L"LONG",
+         L"",
+         {L"Eine Zeile, lang genug für den Speicher"},
+         L"Eine Zeile, lang genug für den Speicher"},
     };
     for (const Case& c : cases) {
         XMLNode node;

@@ -384,11 +384,14 @@ TEST_F(FontFaceTest, FacesOfAFileReadWhereItLiesMatchFacesReadFromMemory) {
     for (const FontDesc& desc : descs) fromSource.push_back(makeFace(desc));
     ASSERT_TRUE(fromSource.back());
     EXPECT_EQ(source->bytesRead, registered);
-    // The first glyph reads the whole file, once for every face of it.
+    // The first glyphs read the tables looked things up in and their own
+    // outlines, not the whole file (the face holds what it read, not the
+    // file).
     const uint64_t beforeGlyphs = source->bytesRead;
     std::vector<FontFaceReadings> lazy;
     for (auto& face : fromSource) lazy.push_back(fontFaceReadings(*face));
-    EXPECT_EQ(source->bytesRead, beforeGlyphs + bytes.size());
+    EXPECT_GT(source->bytesRead, beforeGlyphs);
+    EXPECT_LT(source->bytesRead - beforeGlyphs, bytes.size() / 2);
 
     FontRegistry::resetForTests();
     ASSERT_NE(FontRegistry::instance().addMemoryFont(bytes.data(), bytes.size(), faces), 0u);

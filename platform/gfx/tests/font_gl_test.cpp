@@ -89,28 +89,58 @@ TEST_F(FontGlTest, AtlasAddsPagesAndUploadsCoverage) {
         EXPECT_EQ(atlas.pageWidth(2), 128u);
         EXPECT_EQ(atlas.pageHeight(2), 128u);
 
-        // The texels: read back from the GPU for A8R8G8B8 (white, coverage as
-        // alpha); an A8 page reads back through its swizzle, so its CPU copy is
-        // checked (the colour test below shows that it reaches the GPU).
+        // The pages hold no CPU copy: every texel went straight to GL. Read
+        // back from there, the white pages are A8L8 (white, coverage as
+        // alpha), the A8 ones the coverage; the padding beside a glyph keeps
+        // its zeros.
+        EXPECT_EQ(atlas.pageFormat(), format == FMT_A8 ? FMT_A8 : FMT_A8L8);
+        for (uint32_t page = 0; page < atlas.pageCount(); ++page)
+            EXPECT_EQ(atlas.pageTexture(page)->cpuCopyBytes(), 0u) << page;
         const Rect& r = slots[4].rect;
         auto texture = atlas.pageTexture(slots[4].page);
-        if (format == FMT_A8R8G8B8) {
-            std::vector<uint32_t> texels;
-            ASSERT_EQ(device->readPixels(*texture->getSurfaceLevel(0), texels), RESULT_OK);
-            for (int32_t y = 0; y < 20; ++y)
-                for (int32_t x = 0; x < 20; ++x) {
-                    const uint32_t texel = texels[size_t(r.top + y) * 64 + size_t(r.left + x)];
-                    ASSERT_EQ(texel, uint32_t(image[size_t(y) * 20 + size_t(x)]) << 24 | 0x00FFFFFFu) << x << "," << y;
-                }
-        } else {
+        ASSERT_EQ(texture->format(), atlas.pageFormat());
+        const uint32_t texelBytes = format == FMT_A8 ? 1 : 2;
+        std::vector<uint8_t> alphas(64 * 64);
+        {
             LockedRect locked;
-            ASSERT_EQ(texture->lockRect(0, locked, &r, LOCK_READONLY), RESULT_OK);
-            for (int32_t y = 0; y < 20; ++y)
-                ASSERT_EQ(
-                    std::memcmp(static_cast<uint8_t*>(locked.bits) + y * locked.pitch, &image[size_t(y) * 20], 20), 0)
-                    << y;
+            ASSERT_EQ(texture->lockRect(0, locked, nullptr, LOCK_READONLY), RESULT_OK);
+            for (uint32_t y = 0; y < 64; ++y)
+                for (uint32_t x = 0; x < 64; ++x) {
+                    const uint8_t* texel =
+                        static_cast<uint8_t*>(locked.bits) + y * uint32_t(locked.pitch) + x * texelBytes;
+                    alphas[y * 64 + x] = texel[texelBytes - 1];
+                    const bool inGlyph =
+                        int32_t(x) >= r.left && int32_t(x) < r.right && int32_t(y) >= r.top && int32_t(y) < r.bottom;
+                    if (inGlyph) {
+                        ASSERT_EQ(alphas[y * 64 + x],
+                                  image[size_t(int32_t(y) - r.top) * 20 + size_t(int32_t(x) - r.left)])
+                            << x << "," << y;
+                        if (format != FMT_A8) {
+                            ASSERT_EQ(texel[0], 0xFF) << x << "," << y;
+                        }
+                    }
+                    if (int32_t(x) == r.right || int32_t(y) == r.bottom) {
+                        ASSERT_EQ(alphas[y * 64 + x], 0) << x << "," << y;
+                    }
+                }
             texture->unlockRect(0);
         }
+        // Drawn in red over black, the page shows its coverage as red, as
+        // white texels with that alpha do.
+        device->clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        TextQuad whole;
+        whole.page = slots[4].page;
+        whole.right = whole.bottom = 64;
+        whole.u1 = whole.v1 = 1;
+        whole.argb = 0xFFFF0000u;
+        ASSERT_EQ(drawTextQuads(*device, atlas, {whole}), RESULT_OK);
+        const auto pixels = backBufferPixels();
+        for (uint32_t y = 0; y < 64; ++y)
+            for (uint32_t x = 0; x < 64; ++x) {
+                const uint32_t p = pixels[size_t(y) * 160 + x];
+                ASSERT_NEAR(int((p >> 16) & 255), int(alphas[y * 64 + x]), 1) << x << "," << y;
+                ASSERT_EQ(p & 0xFFFFu, 0u) << x << "," << y;
+            }
         atlas.clear();
         EXPECT_EQ(atlas.pageCount(), 0u);
     }

@@ -223,6 +223,82 @@ TEST_F(TextureTest, AWholeLevelWrittenFromBytesGoesToGlWithoutACopy) {
     EXPECT_EQ(volume->writeLevel(FACE_POSITIVE_X, 0, green.data()), RESULT_INVALID_CALL);
 }
 
+// Parts of a level written from the caller's bytes (a glyph page filled a
+// glyph at a time) go to GL without a CPU copy, over zeros where nothing was
+// written, and read back as a lock's writes would leave them. A level that
+// has a copy by then, and textures that keep theirs, take the lock's way
+// and keep copy and GL alike.
+TEST_F(TextureTest, PartsOfALevelWrittenFromBytesGoToGlWithoutACopy) {
+    struct Case {
+        const char* name;
+        uint32_t usage;
+        Pool pool;
+        bool keepsCopy;
+    };
+    const Case cases[] = {{"managed", 0, POOL_MANAGED, false},
+                          {"default", 0, POOL_DEFAULT, false},
+                          {"dynamic", USAGE_DYNAMIC, POOL_DEFAULT, true},
+                          {"system memory", 0, POOL_SYSTEMMEM, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<Texture> t;
+        ASSERT_EQ(device->createTexture(8, 6, 1, c.usage, FMT_A8L8, c.pool, t), RESULT_OK);
+        // What a lock of each part, a copy and its unlock give.
+        std::vector<uint8_t> expected(8 * 6 * 2, 0);
+        auto write = [&](const Rect& r, uint8_t seed) {
+            std::vector<uint8_t> texels(size_t(r.width()) * size_t(r.height()) * 2);
+            for (size_t i = 0; i < texels.size(); ++i) texels[i] = uint8_t(seed + i * 13);
+            ASSERT_EQ(t->writeRect(FACE_POSITIVE_X, 0, r, texels.data()), RESULT_OK);
+            for (int32_t y = 0; y < r.height(); ++y)
+                std::memcpy(&expected[(size_t(r.top + y) * 8 + size_t(r.left)) * 2], &texels[size_t(y * r.width()) * 2],
+                            size_t(r.width()) * 2);
+        };
+        auto readBack = [&] {
+            LockedRect locked;
+            EXPECT_EQ(t->lockRect(0, locked, nullptr, LOCK_READONLY), RESULT_OK);
+            std::vector<uint8_t> bytes(expected.size());
+            for (int32_t y = 0; y < 6; ++y)
+                std::memcpy(&bytes[size_t(y) * 16], static_cast<uint8_t*>(locked.bits) + y * locked.pitch, 16);
+            EXPECT_EQ(t->unlockRect(0), RESULT_OK);
+            return bytes;
+        };
+        write(Rect{1, 1, 4, 3}, 7);
+        write(Rect{5, 2, 8, 6}, 90);
+        write(Rect{0, 5, 2, 6}, 200);
+        EXPECT_EQ(t->cpuCopyBytes(), c.keepsCopy ? expected.size() : 0u);
+        t->markGpuNewer(0);  // a copy kept must not hide what GL holds
+        EXPECT_EQ(readBack(), expected);
+        // The read made a copy: a later part goes into it and to GL alike.
+        write(Rect{2, 0, 7, 2}, 41);
+        t->markGpuNewer(0);
+        EXPECT_EQ(readBack(), expected);
+    }
+
+    // What it refuses: no bytes, parts outside the level or turned inside
+    // out, a locked level, block formats and volumes; an empty part writes
+    // nothing.
+    std::shared_ptr<Texture> t;
+    ASSERT_EQ(device->createTexture(8, 8, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, t), RESULT_OK);
+    const std::vector<uint32_t> texels(64, 0xFF102030u);
+    EXPECT_EQ(t->writeRect(FACE_POSITIVE_X, 0, Rect{0, 0, 2, 2}, nullptr), RESULT_INVALID_CALL);
+    for (const Rect& bad : {Rect{-1, 0, 2, 2}, Rect{6, 6, 9, 8}, Rect{4, 4, 2, 6}, Rect{0, 0, 2, 2}}) {
+        const uint32_t level = bad.left == 0 && bad.right == 2 ? 1 : 0;  // the last one: a level out of range
+        EXPECT_EQ(t->writeRect(FACE_POSITIVE_X, level, bad, texels.data()), RESULT_INVALID_CALL);
+    }
+    EXPECT_EQ(t->writeRect(FACE_POSITIVE_X, 0, Rect{3, 3, 3, 5}, texels.data()), RESULT_OK);
+    EXPECT_FALSE(t->gpuLevelDefined(0));
+    LockedRect locked;
+    ASSERT_EQ(t->lockRect(0, locked, nullptr, 0), RESULT_OK);
+    EXPECT_EQ(t->writeRect(FACE_POSITIVE_X, 0, Rect{0, 0, 2, 2}, texels.data()), RESULT_INVALID_CALL);
+    ASSERT_EQ(t->unlockRect(0), RESULT_OK);
+    std::shared_ptr<Texture> dxt;
+    ASSERT_EQ(device->createTexture(8, 8, 1, 0, FMT_DXT1, POOL_MANAGED, dxt), RESULT_OK);
+    EXPECT_EQ(dxt->writeRect(FACE_POSITIVE_X, 0, Rect{0, 0, 4, 4}, texels.data()), RESULT_INVALID_CALL);
+    std::shared_ptr<Texture> volume;
+    ASSERT_EQ(device->createVolumeTexture(2, 2, 2, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, volume), RESULT_OK);
+    EXPECT_EQ(volume->writeRect(FACE_POSITIVE_X, 0, Rect{0, 0, 1, 1}, texels.data()), RESULT_INVALID_CALL);
+}
+
 TEST_F(TextureTest, LockRulesAndErrors) {
     std::shared_ptr<Texture> t, dxt;
     ASSERT_EQ(device->createTexture(8, 8, 0, 0, FMT_A8R8G8B8, POOL_MANAGED, t), RESULT_OK);

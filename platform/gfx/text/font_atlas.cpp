@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/gfx/device.h"
 
@@ -32,7 +33,7 @@ void GlyphAtlas::clear() { pages_.clear(); }
 
 bool GlyphAtlas::addPage(uint32_t width, uint32_t height) {
     Page page;
-    if (failed(device_.createTexture(width, height, 1, 0, format_, POOL_MANAGED, page.texture)) || !page.texture)
+    if (failed(device_.createTexture(width, height, 1, 0, pageFormat(), POOL_MANAGED, page.texture)) || !page.texture)
         return false;
     pages_.push_back(std::move(page));
     return true;
@@ -58,21 +59,17 @@ bool GlyphAtlas::place(Page& page, uint32_t width, uint32_t height, Rect& out) {
 
 bool GlyphAtlas::upload(Page& page, const Rect& rect, const uint8_t* coverage) {
     if (rect.width() == 0 || rect.height() == 0) return true;
-    LockedRect locked;
-    if (failed(page.texture->lockRect(0, locked, &rect, 0))) return false;
     const uint32_t width = uint32_t(rect.width());
-    for (int32_t y = 0; y < rect.height(); ++y) {
-        uint8_t* row = static_cast<uint8_t*>(locked.bits) + size_t(y) * size_t(locked.pitch);
-        const uint8_t* source = coverage + size_t(y) * width;
-        if (format_ == FMT_A8) {
-            std::memcpy(row, source, width);
-        } else {
-            // White with the coverage as alpha: a modulate by the vertex colour gives the text colour.
-            auto* pixels = reinterpret_cast<uint32_t*>(row);
-            for (uint32_t x = 0; x < width; ++x) pixels[x] = uint32_t(source[x]) << 24 | 0x00FFFFFFu;
-        }
+    const size_t texels = size_t(width) * size_t(rect.height());
+    if (format_ == FMT_A8) return succeeded(page.texture->writeRect(FACE_POSITIVE_X, 0, rect, coverage));
+    // White with the coverage as alpha (luminance, alpha): a modulate by the
+    // vertex colour gives the text colour.
+    std::vector<uint8_t> whiteWithAlpha(texels * 2);
+    for (size_t i = 0; i < texels; ++i) {
+        whiteWithAlpha[2 * i] = 0xFF;
+        whiteWithAlpha[2 * i + 1] = coverage[i];
     }
-    return succeeded(page.texture->unlockRect(0));
+    return succeeded(page.texture->writeRect(FACE_POSITIVE_X, 0, rect, whiteWithAlpha.data()));
 }
 
 bool GlyphAtlas::insert(uint32_t width, uint32_t height, const uint8_t* coverage, AtlasSlot& out) {

@@ -22,7 +22,10 @@ struct AtlasSlot {
 class GlyphAtlas {
 public:
     // `format` FMT_A8R8G8B8 (white, coverage in alpha: draws with a plain
-    // modulate) or FMT_A8 (coverage only).
+    // modulate) or FMT_A8 (coverage only). The white pages are held as
+    // A8L8 (pageFormat), which samples as the same white with the same
+    // alpha in half the memory. Glyphs go straight to the pages' GL storage;
+    // the pages keep no CPU copy.
     GlyphAtlas(Device& device, Format format = FMT_A8R8G8B8, uint32_t pageWidth = 256, uint32_t pageHeight = 256);
     GlyphAtlas(const GlyphAtlas&) = delete;
     GlyphAtlas& operator=(const GlyphAtlas&) = delete;
@@ -34,6 +37,8 @@ public:
     void clear();
 
     Format format() const { return format_; }
+    // The format of the page textures.
+    Format pageFormat() const { return format_ == FMT_A8 ? FMT_A8 : FMT_A8L8; }
     uint32_t pageCount() const { return uint32_t(pages_.size()); }
     const std::shared_ptr<Texture>& pageTexture(uint32_t page) const { return pages_[page].texture; }
     uint32_t pageWidth(uint32_t page) const { return pages_[page].texture->width(); }

@@ -23,30 +23,37 @@ struct FontFace::Impl {
     FT_Face face = nullptr;
     FT_Pos boldStrength = 0;  // 26.6, added to every advance
     std::unordered_map<uint32_t, float> advances;
-    // A face of a file read where it lies is made when first needed: from
-    // the whole file, at the character size found when it was created.
-    std::shared_ptr<LazyFontFile> file;
+    // A face of a file read where it lies is made when first needed, on a
+    // stream of the file at the character size found when it was created:
+    // FreeType keeps the tables it looks things up in and reads a glyph's
+    // outline when asked for that glyph, so the file is not held whole.
+    std::shared_ptr<const FontFileSource> file;
     uint32_t faceIndex = 0;
     FT_F26Dot6 charWidth = 0, charHeight = 0;
-    std::shared_ptr<const std::vector<uint8_t>> bytes;  // the face reads them
+    FT_StreamRec stream{};  // the face reads through it
+    bool opened = false;
     ~Impl() {
         if (face) FT_Done_Face(face);
     }
     // The face, made now if it is still to be made; null when it cannot be.
     FT_Face get() {
-        if (face || !file) return face;
-        const std::shared_ptr<LazyFontFile> taken = std::move(file);
-        bytes = taken->bytes();
+        if (face || !file || opened) return face;
+        opened = true;
         FT_Library library = detail::freeType();
-        if (!bytes || !library ||
-            FT_New_Memory_Face(library, bytes->data(), FT_Long(bytes->size()), FT_Long(faceIndex), &face) != 0) {
+        // One read tells whether the file can be read at all; one that
+        // cannot is not handed to each of FreeType's readers in turn.
+        uint8_t tag[4];
+        if (!library || file->size() < sizeof tag || !file->read(0, tag, sizeof tag) ||
+            detail::openSourceFace(library, *file, stream, FT_Long(faceIndex), &face) != 0) {
             face = nullptr;
+            file.reset();
             return nullptr;
         }
         FT_Select_Charmap(face, FT_ENCODING_UNICODE);
         if (FT_Set_Char_Size(face, charWidth, charHeight, 72, 72) != 0) {
             FT_Done_Face(face);
             face = nullptr;
+            file.reset();
         }
         return face;
     }

@@ -155,17 +155,6 @@ FontMemoryHandle FontRegistry::addMemoryFont(const void* data, size_t size, uint
         std::vector<uint8_t>(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size), faceCount);
 }
 
-std::shared_ptr<const std::vector<uint8_t>> LazyFontFile::bytes() {
-    const std::lock_guard lock(mutex_);
-    if (tried_) return bytes_;
-    tried_ = true;
-    const uint64_t size = source_->size();
-    if (size == 0 || size > std::numeric_limits<size_t>::max()) return nullptr;
-    auto bytes = std::make_shared<std::vector<uint8_t>>(size_t(size));
-    if (source_->read(0, bytes->data(), bytes->size())) bytes_ = std::move(bytes);
-    return bytes_;
-}
-
 template <class OpenFace>
 uint32_t FontRegistry::listFaces(OpenFace openFace, MemoryFont& font) {
     FT_Face probe = nullptr;
@@ -231,7 +220,7 @@ FontMemoryHandle FontRegistry::addFontFile(std::shared_ptr<const FontFileSource>
         [&](FT_Long index, FT_Face* face) { return detail::openSourceFace(library, *source, stream, index, face); },
         font);
     if (faceCount == 0) return 0;
-    font.file = std::make_shared<LazyFontFile>(std::move(source));
+    font.file = std::move(source);
     return add(std::move(font));
 }
 

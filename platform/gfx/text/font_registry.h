@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,29 +16,16 @@ namespace platform::gfx {
 using FontMemoryHandle = uint32_t;
 
 // A font file read where it lies (a font packed in an archive): registering
-// it reads only the tables that name and size its faces, and the whole file
-// is read the first time a face made from it needs a glyph.
+// it reads only the tables that name and size its faces, and a face made
+// from it reads the file as FreeType asks when it first needs a glyph: the
+// tables it looks things up in, and each glyph's outline when that glyph is
+// first drawn. Faces may read it from several threads at once.
 class FontFileSource {
 public:
     virtual ~FontFileSource() = default;
     virtual uint64_t size() const = 0;
     // Reads `count` bytes at `offset`; false when they cannot all be read.
     virtual bool read(uint64_t offset, void* out, size_t count) const = 0;
-};
-
-// The bytes of a FontFileSource, read whole at the first demand and shared
-// by every face made from them.
-class LazyFontFile {
-public:
-    explicit LazyFontFile(std::shared_ptr<const FontFileSource> source) : source_(std::move(source)) {}
-    // The whole file; null when it could not be read, then and later.
-    std::shared_ptr<const std::vector<uint8_t>> bytes();
-
-private:
-    std::shared_ptr<const FontFileSource> source_;
-    std::mutex mutex_;
-    bool tried_ = false;
-    std::shared_ptr<const std::vector<uint8_t>> bytes_;
 };
 
 enum class FontSource {
@@ -68,7 +54,7 @@ struct ResolvedFace {
     std::string path;
     uint32_t faceIndex = 0;
     std::shared_ptr<const std::vector<uint8_t>> bytes;
-    std::shared_ptr<LazyFontFile> file;
+    std::shared_ptr<const FontFileSource> file;
     FaceSizeTables tables;  // memory fonts
     int32_t weight = 400;   // of the face itself (100..900)
     bool italic = false;    // the face is italic or oblique itself
@@ -117,7 +103,7 @@ private:
     struct MemoryFont {
         FontMemoryHandle handle = 0;
         std::shared_ptr<const std::vector<uint8_t>> bytes;
-        std::shared_ptr<LazyFontFile> file;
+        std::shared_ptr<const FontFileSource> file;
         std::vector<MemoryFace> faces;
     };
     FontRegistry() = default;
