@@ -288,6 +288,9 @@ pid_t startProgram(const std::string& program, const int (&fds)[3], bool wantVid
         ::posix_spawn_file_actions_adddup2(&actions, high[0], CHILD_SOURCE_FD);
         ::posix_spawn_file_actions_adddup2(&actions, high[1], CHILD_VIDEO_FD);
         ::posix_spawn_file_actions_adddup2(&actions, high[2], CHILD_AUDIO_FD);
+        // Nothing else of the game's is held open by the child (a file the
+        // game opened without O_CLOEXEC, say).
+        ::posix_spawn_file_actions_addclosefrom_np(&actions, CHILD_AUDIO_FD + 1);
         // The game's threads may block signals or ignore SIGPIPE: the child
         // starts with neither.
         sigset_t none;
@@ -368,7 +371,7 @@ void DecoderProcess::close() {
     child_ = 0;
     local_.reset();
     info_ = Info{};
-    audioEnded_ = videoEnded_ = false;
+    audioEnded_ = videoEnded_ = childLost_ = false;
     audio_.clear();
     audioTaken_ = 0;
 }
@@ -422,11 +425,13 @@ int32_t DecoderProcess::open(std::unique_ptr<MediaSource> source, bool wantVideo
     videoFd_ = video[0];
     audioFd_ = audio[0];
     Info info;
-    if (!receive(videoFd_, &info, sizeof info)) {
-        // Gone or stuck before it could tell anything: the bytes are still
-        // here to decode.
+    bool stuck = false;
+    if (!readAll(videoFd_, &info, sizeof info, stuck)) {
+        // Gone or stuck before it could tell anything (ended by close()):
+        // the bytes are still here to decode.
         close();
-        tellDecodingHere("The decoding program ended before it opened the video");
+        tellDecodingHere(stuck ? "The decoding program kept silent before it opened the video"
+                               : "The decoding program ended before it opened the video");
         return openHere(std::make_unique<DescriptorSource>(bytes), wantVideo);
     }
     ::close(bytes);
@@ -449,11 +454,15 @@ double DecoderProcess::frameRate() const { return local_ ? local_->frameRate() :
 bool DecoderProcess::receive(int fd, void* data, std::size_t size) {
     bool stuck = false;
     if (readAll(fd, data, size, stuck)) return true;
-    if (stuck && child_ > 0) {
+    if (child_ <= 0 || childLost_) return false;
+    childLost_ = true;
+    if (stuck) {
         // Ended now, so that the other stream ends at once too, not after
         // waiting as long again.
-        std::fprintf(stderr, "The decoding process sent nothing for %d ms and was ended\n", silenceLimitMs.load());
+        std::fprintf(stderr, "The decoding program sent nothing for %d ms and was ended\n", silenceLimitMs.load());
         ::kill(child_, SIGKILL);
+    } else {
+        std::fprintf(stderr, "The decoding program ended before the video did; the video ends here\n");
     }
     return false;
 }

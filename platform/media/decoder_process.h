@@ -88,6 +88,7 @@ private:
     Info info_;
     bool audioEnded_ = false;
     bool videoEnded_ = false;
+    bool childLost_ = false;      // it ended or was ended before its streams did (told once)
     std::vector<uint8_t> audio_;  // the last piece of sound, in bytes
     std::size_t audioTaken_ = 0;  // bytes of it already read
 };

@@ -80,8 +80,19 @@ TEST_F(DecoderProcessTest, GivesWhatTheReaderGivesAndLeavesNothingOfFfmpegInThis
 
         int32_t child = 0;
         {
+            // A descriptor of the game's that is not closed on exec: the
+            // child does not hold it (the pipe's end comes when this closes
+            // its side).
+            int ends[2] = {-1, -1};
+            ASSERT_EQ(::pipe(ends), 0);
             DecoderProcess process;
             ASSERT_EQ(process.open(openFileSource(path), true), MEDIA_OK);
+            ::close(ends[1]);
+            char byte = 0;
+            pollfd wait{ends[0], POLLIN, 0};
+            EXPECT_EQ(::poll(&wait, 1, 0), 1) << "the child holds the game's descriptors";
+            EXPECT_EQ(::read(ends[0], &byte, 1), 0);
+            ::close(ends[0]);
             child = process.childForTests();
             ASSERT_GT(child, 0);
             EXPECT_FALSE(process.decodesHereForTests());
@@ -185,9 +196,9 @@ TEST_F(DecoderProcessTest, FailuresComeBackAsTheReaderGivesThemAndNoProcessStays
 // read, and the game does not wait for it for good; a silent child is
 // ended by the game.
 TEST_F(DecoderProcessTest, ADecodingProcessThatDiesOrStopsSendingEndsBothStreams) {
-    DecoderProcess::setSilenceLimitForTests(300);
     for (const int signal : {SIGKILL, SIGSTOP}) {
         SCOPED_TRACE(signal == SIGKILL ? "killed" : "stopped");
+        DecoderProcess::setSilenceLimitForTests(10000);
         DecoderProcess process;
         // Pictures of 300 KB: the sockets hold a few of them, not all.
         ASSERT_EQ(process.open(openFileSource(media_test::makeVideo(folder, 30, true, 320, 240)), true), MEDIA_OK);
@@ -195,6 +206,10 @@ TEST_F(DecoderProcessTest, ADecodingProcessThatDiesOrStopsSendingEndsBothStreams
         double time = 0.0;
         ASSERT_TRUE(process.readVideo(rgba, 320, 240, time));
         const int32_t child = process.childForTests();
+        ASSERT_GT(child, 0) << "decoded here";
+        // Short only once the program has started (which takes longer than
+        // this under the sanitizers).
+        DecoderProcess::setSilenceLimitForTests(300);
         ASSERT_EQ(::kill(child, signal), 0);
         int32_t pictures = 1;
         while (process.readVideo(rgba, 320, 240, time)) ++pictures;
