@@ -8,6 +8,7 @@
 #include "engine/runtime/orvo_engine.h"
 #include "engine/runtime/start_log.h"
 #include "engine/runtime/input/virtual_key_codes.h"
+#include "platform/media/decoder_process.h"
 #include "platform/media/media_reader.h"
 #include "platform/media/media_result.h"
 #include "platform/media/video_playback.h"
@@ -26,8 +27,11 @@ constexpr double LONGEST_NAP = 0.1;
 VideoPlayer::VideoPlayer(const std::wstring& fileName, std::shared_ptr<platform::media::AudioOutput> output)
     : engine_(OrvoEngine::getInstance()), output_(std::move(output)), fileName_(fileName) {}
 
+void VideoPlayer::prepareDecoding() { platform::media::DecoderProcess::startAhead(); }
+
 VideoPlayer::~VideoPlayer() {
     playback_.reset();
+    platform::media::DecoderProcess::endAhead();
     // Should the video have been decoded here after all (no process could
     // be made), its decoder libraries are let go as far as they can be; a
     // music file playing keeps them.

@@ -8,6 +8,7 @@
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/media/ffmpeg/ffmpeg_library.h"
 #include "platform/media/media_result.h"
 #include "platform/os/test_reset.h"
 
@@ -264,30 +266,28 @@ void tellDecodingHere(const char* why) {
     if (!told.exchange(true)) std::fprintf(stderr, "%s; the video is decoded in the game\n", why);
 }
 
-// The child's descriptors: the video's bytes, the picture socket and the
-// sound socket.
-constexpr int CHILD_SOURCE_FD = 3;
-constexpr int CHILD_VIDEO_FD = 4;
-constexpr int CHILD_AUDIO_FD = 5;
+// The child's descriptors: the picture socket (which also brings it the
+// video's bytes) and the sound socket.
+constexpr int CHILD_VIDEO_FD = 3;
+constexpr int CHILD_AUDIO_FD = 4;
 
-// Starts the program with `fds` as its descriptors 3, 4 and 5; its id, or
-// -1 with errno set. posix_spawn runs nothing of this process in the child
+// Starts the program with `fds` as its descriptors 3 and 4; its id, or -1
+// with errno set. posix_spawn runs nothing of this process in the child
 // before the program starts, so no lock another thread holds is met there.
-pid_t startProgram(const std::string& program, const int (&fds)[3], bool wantVideo) {
+pid_t startProgram(const std::string& program, const int (&fds)[2]) {
     // Copies above the child's numbers, so that no dup2 overwrites a
     // descriptor a later one still copies from.
-    int high[3] = {-1, -1, -1};
-    for (int i = 0; i < 3; ++i) high[i] = ::fcntl(fds[i], F_DUPFD_CLOEXEC, 16);
+    int high[2] = {-1, -1};
+    for (int i = 0; i < 2; ++i) high[i] = ::fcntl(fds[i], F_DUPFD_CLOEXEC, 16);
     pid_t child = -1;
     int error = EMFILE;
-    if (high[0] >= 0 && high[1] >= 0 && high[2] >= 0) {
+    if (high[0] >= 0 && high[1] >= 0) {
         posix_spawn_file_actions_t actions;
         posix_spawnattr_t attributes;
         ::posix_spawn_file_actions_init(&actions);
         ::posix_spawnattr_init(&attributes);
-        ::posix_spawn_file_actions_adddup2(&actions, high[0], CHILD_SOURCE_FD);
-        ::posix_spawn_file_actions_adddup2(&actions, high[1], CHILD_VIDEO_FD);
-        ::posix_spawn_file_actions_adddup2(&actions, high[2], CHILD_AUDIO_FD);
+        ::posix_spawn_file_actions_adddup2(&actions, high[0], CHILD_VIDEO_FD);
+        ::posix_spawn_file_actions_adddup2(&actions, high[1], CHILD_AUDIO_FD);
         // Nothing else of the game's is held open by the child (a file the
         // game opened without O_CLOEXEC, say).
         ::posix_spawn_file_actions_addclosefrom_np(&actions, CHILD_AUDIO_FD + 1);
@@ -303,11 +303,9 @@ pid_t startProgram(const std::string& program, const int (&fds)[3], bool wantVid
         ::posix_spawnattr_setsigmask(&attributes, &none);
         ::posix_spawnattr_setsigdefault(&attributes, &defaults);
         ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-        const std::string parent = std::to_string(::getpid());
         std::string programArgument = program;
-        std::string parentArgument = parent;
-        std::string videoArgument = wantVideo ? "1" : "0";
-        char* arguments[] = {programArgument.data(), parentArgument.data(), videoArgument.data(), nullptr};
+        std::string parentArgument = std::to_string(::getpid());
+        char* arguments[] = {programArgument.data(), parentArgument.data(), nullptr};
         error = ::posix_spawn(&child, program.c_str(), &actions, &attributes, arguments, environ);
         if (error != 0) child = -1;
         ::posix_spawnattr_destroy(&attributes);
@@ -320,10 +318,109 @@ pid_t startProgram(const std::string& program, const int (&fds)[3], bool wantVid
     return child;
 }
 
+// What the game sends the child first, with the video's memory file.
+struct Request {
+    uint32_t wantVideo = 0;
+};
+
+// Sends the request with `fd` attached; false when the child has gone.
+bool sendRequest(int socket, const Request& request, int fd) {
+    Request copy = request;
+    iovec part{&copy, sizeof copy};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(header), &fd, sizeof fd);
+    for (;;) {
+        const ssize_t sent = ::sendmsg(socket, &message, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR) continue;
+        return sent == ssize_t(sizeof copy);
+    }
+}
+
+// The child's side: the request and its descriptor (-1 when none came).
+bool receiveRequest(int socket, Request& request, int& fd) {
+    fd = -1;
+    iovec part{&request, sizeof request};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    ssize_t got = -1;
+    do {
+        got = ::recvmsg(socket, &message, MSG_WAITALL | MSG_CMSG_CLOEXEC);
+    } while (got < 0 && errno == EINTR);
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr; header = CMSG_NXTHDR(&message, header)) {
+        if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS &&
+            header->cmsg_len == CMSG_LEN(sizeof(int))) {
+            std::memcpy(&fd, CMSG_DATA(header), sizeof fd);
+        }
+    }
+    return got == ssize_t(sizeof request) && fd >= 0;
+}
+
+// A program started ahead of the video (startAhead), waiting for it.
+struct Started {
+    pid_t pid = -1;
+    int videoFd = -1;
+    int audioFd = -1;
+};
+std::mutex aheadLock;
+Started ahead;
+
+void end(Started& started) {
+    for (int fd : {started.videoFd, started.audioFd}) {
+        if (fd >= 0) ::close(fd);
+    }
+    if (started.pid > 0) {
+        ::kill(started.pid, SIGKILL);
+        while (::waitpid(started.pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    started = Started{};
+}
+
+// Starts the program with a socket for each stream; pid -1 with errno set
+// when it cannot.
+Started start(const std::string& program) {
+    Started started;
+    int video[2] = {-1, -1};
+    int audio[2] = {-1, -1};
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, video) == 0 &&
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, audio) == 0) {
+        const int childFds[2] = {video[1], audio[1]};
+        started.pid = startProgram(program, childFds);
+    }
+    const int error = errno;
+    for (int fd : {video[1], audio[1]}) {
+        if (fd >= 0) ::close(fd);
+    }
+    if (started.pid < 0) {
+        for (int fd : {video[0], audio[0]}) {
+            if (fd >= 0) ::close(fd);
+        }
+        errno = error;
+        return Started{};
+    }
+    ++programsStarted;
+    started.videoFd = video[0];
+    started.audioFd = audio[0];
+    return started;
+}
+
 }  // namespace
 
 int runDecoderProgram(int argc, char** argv) {
-    if (argc != 3) {
+    if (argc != 2) {
         std::fprintf(stderr, "%s: started by the game to decode its video; not to be run by hand\n",
                      argc > 0 ? argv[0] : "decoder");
         return 2;
@@ -336,11 +433,34 @@ int runDecoderProgram(int argc, char** argv) {
     // thread, whose end is the game's end.)
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != pid_t(parent)) ::_exit(0);
-    for (const int fd : {CHILD_SOURCE_FD, CHILD_VIDEO_FD, CHILD_AUDIO_FD}) {
+    for (const int fd : {CHILD_VIDEO_FD, CHILD_AUDIO_FD}) {
         if (::fcntl(fd, F_GETFD) < 0) ::_exit(2);
     }
-    serve(std::make_unique<DescriptorSource>(CHILD_SOURCE_FD), std::string_view(argv[2]) == "1", CHILD_VIDEO_FD,
-          CHILD_AUDIO_FD);
+    // FFmpeg is loaded while the game gets its window ready (it may start
+    // this ahead of the video).
+    (void)detail::ffmpeg();
+    Request request;
+    int source = -1;
+    if (!receiveRequest(CHILD_VIDEO_FD, request, source)) ::_exit(0);
+    serve(std::make_unique<DescriptorSource>(source), request.wantVideo != 0, CHILD_VIDEO_FD, CHILD_AUDIO_FD);
+}
+
+void DecoderProcess::startAhead() {
+    const std::string program = findProgram();
+    if (program.empty()) return;
+    const std::lock_guard<std::mutex> lock(aheadLock);
+    if (ahead.pid > 0) return;
+    ahead = start(program);
+}
+
+int32_t DecoderProcess::aheadForTests() {
+    const std::lock_guard<std::mutex> lock(aheadLock);
+    return ahead.pid > 0 ? ahead.pid : 0;
+}
+
+void DecoderProcess::endAhead() {
+    const std::lock_guard<std::mutex> lock(aheadLock);
+    end(ahead);
 }
 
 void DecoderProcess::setProgramForTests(const std::string& path) {
@@ -399,31 +519,26 @@ int32_t DecoderProcess::open(std::unique_ptr<MediaSource> source, bool wantVideo
         return openHere(std::move(source), wantVideo);
     }
     source.reset();
-    int video[2] = {-1, -1};
-    int audio[2] = {-1, -1};
-    pid_t child = -1;
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, video) == 0 &&
-        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, audio) == 0) {
-        const int childFds[3] = {bytes, video[1], audio[1]};
-        child = startProgram(program, childFds, wantVideo);
+    Started started;
+    {
+        const std::lock_guard<std::mutex> lock(aheadLock);
+        std::swap(started, ahead);
     }
-    const int error = errno;
-    for (int fd : {video[1], audio[1]}) {
-        if (fd >= 0) ::close(fd);
-    }
-    if (child < 0) {
-        for (int fd : {video[0], audio[0]}) {
-            if (fd >= 0) ::close(fd);
-        }
+    if (started.pid <= 0) started = start(program);
+    if (started.pid <= 0) {
         const std::string why =
-            "The decoding program " + program + " could not be started (" + std::strerror(error) + ")";
+            "The decoding program " + program + " could not be started (" + std::strerror(errno) + ")";
         tellDecodingHere(why.c_str());
         return openHere(std::make_unique<DescriptorSource>(bytes), wantVideo);
     }
-    ++programsStarted;
-    child_ = child;
-    videoFd_ = video[0];
-    audioFd_ = audio[0];
+    child_ = started.pid;
+    videoFd_ = started.videoFd;
+    audioFd_ = started.audioFd;
+    Request request;
+    request.wantVideo = wantVideo ? 1 : 0;
+    // A program that has gone (or ended at once) is taken as one that
+    // sent nothing.
+    (void)sendRequest(videoFd_, request, bytes);
     Info info;
     bool stuck = false;
     if (!readAll(videoFd_, &info, sizeof info, stuck)) {
@@ -511,6 +626,7 @@ bool DecoderProcess::readVideo(std::vector<uint8_t>& rgba, int32_t width, int32_
 }  // namespace platform::media
 
 ORVO_REGISTER_TEST_RESET(Platform, [] {
+    platform::media::DecoderProcess::endAhead();
     platform::media::DecoderProcess::setProgramForTests({});
     platform::media::DecoderProcess::setSilenceLimitForTests(platform::media::SILENCE_LIMIT_MS);
 })

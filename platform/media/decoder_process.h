@@ -46,6 +46,14 @@ public:
 
     // The child's process id while one runs, else 0 (for tests).
     int32_t childForTests() const { return child_; }
+    // Starts the decoding program before a video is opened, so that it has
+    // loaded FFmpeg by then (the next open takes it); nothing when there is
+    // no program or one waits already. endAhead ends one no open took.
+    static void startAhead();
+    static void endAhead();
+    // The process id of the program started ahead, else 0 (for tests).
+    static int32_t aheadForTests();
+
     // The decoding program found for the next open; empty when there is
     // none (the video is then decoded here).
     static std::string programPath();
@@ -94,8 +102,8 @@ private:
 };
 
 // The decoding program's main: serves the game that started it (argv: the
-// game's process id, "1" when pictures are wanted) on descriptors 3 (the
-// video's bytes), 4 (pictures) and 5 (sound). Returns only on wrong use.
+// game's process id) on descriptors 3 (the game's request with the video's
+// bytes attached, then pictures) and 4 (sound). Returns only on wrong use.
 int runDecoderProgram(int argc, char** argv);
 
 }  // namespace platform::media

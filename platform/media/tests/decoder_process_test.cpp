@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -231,8 +232,45 @@ TEST_F(DecoderProcessTest, ADecodingProcessThatDiesOrStopsSendingEndsBothStreams
     }
 }
 
-// Started as the game starts it (descriptors 3 to 5) by a parent that is not
-// this test: `sh -c '"$0" <parent> 1 & wait'`, or the program itself with a
+// The start makes the program before the window, so that it has loaded
+// FFmpeg when the intro is opened: the next open takes it (one at a time),
+// one no open took is ended, and one that died meanwhile leaves the video
+// decoded here.
+TEST_F(DecoderProcessTest, AProgramStartedAheadServesTheNextOpen) {
+    const std::string path = media_test::makeVideo(folder, 5, true);
+    const int startedBefore = DecoderProcess::programsStartedForTests();
+    DecoderProcess::startAhead();
+    DecoderProcess::startAhead();
+    const int32_t waiting = DecoderProcess::aheadForTests();
+    ASSERT_GT(waiting, 0);
+    EXPECT_EQ(DecoderProcess::programsStartedForTests() - startedBefore, 1) << "one program at a time";
+    {
+        DecoderProcess process;
+        ASSERT_EQ(process.open(openFileSource(path), true), MEDIA_OK);
+        EXPECT_EQ(process.childForTests(), waiting);
+        EXPECT_EQ(DecoderProcess::aheadForTests(), 0);
+        EXPECT_EQ(readAll(process).pictures.size(), 5u);
+    }
+    EXPECT_EQ(DecoderProcess::programsStartedForTests() - startedBefore, 1);
+
+    DecoderProcess::startAhead();
+    const int32_t unused = DecoderProcess::aheadForTests();
+    ASSERT_GT(unused, 0);
+    DecoderProcess::endAhead();
+    EXPECT_TRUE(processGone(unused)) << "the unused program is left";
+
+    DecoderProcess::startAhead();
+    const int32_t dead = DecoderProcess::aheadForTests();
+    ASSERT_GT(dead, 0);
+    ASSERT_EQ(::kill(dead, SIGKILL), 0);
+    DecoderProcess process;
+    ASSERT_EQ(process.open(openFileSource(path), true), MEDIA_OK);
+    EXPECT_TRUE(process.decodesHereForTests());
+    EXPECT_EQ(readAll(process).pictures.size(), 5u);
+}
+
+// Started as the game starts it (descriptors 3 and 4, the request with the
+// video's file) by a parent that is not this test: `sh -c '"$0" $$ & wait'`, or the program itself with a
 // process id that is not its parent's. Whatever way its game ends, before
 // or after the child asked to follow it, the child ends at once: the video
 // socket comes to its end, with nothing sent when the game was gone first.
@@ -251,23 +289,37 @@ TEST_F(DecoderProcessTest, TheDecodingProgramEndsWithItsGame) {
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sound), 0);
         posix_spawn_file_actions_t actions;
         ::posix_spawn_file_actions_init(&actions);
-        ::posix_spawn_file_actions_adddup2(&actions, source, 3);
-        ::posix_spawn_file_actions_adddup2(&actions, pictures[1], 4);
-        ::posix_spawn_file_actions_adddup2(&actions, sound[1], 5);
+        ::posix_spawn_file_actions_adddup2(&actions, pictures[1], 3);
+        ::posix_spawn_file_actions_adddup2(&actions, sound[1], 4);
         std::string shell = "/bin/sh";
         std::string script = "-c";
-        std::string line = "\"$0\" $$ 1 & wait";
+        std::string line = "\"$0\" $$ & wait";
         std::string self = program;
         std::string notParent = "1";
-        std::string wantVideo = "1";
         char* viaShell[] = {shell.data(), script.data(), line.data(), self.data(), nullptr};
-        char* direct[] = {self.data(), notParent.data(), wantVideo.data(), nullptr};
+        char* direct[] = {self.data(), notParent.data(), nullptr};
         pid_t game = 0;
         ASSERT_EQ(::posix_spawn(&game, gameGoneFirst ? self.c_str() : shell.c_str(), &actions, nullptr,
                                 gameGoneFirst ? direct : viaShell, environ),
                   0);
         ::posix_spawn_file_actions_destroy(&actions);
-        for (int fd : {source, pictures[1], sound[1]}) ::close(fd);
+        for (int fd : {pictures[1], sound[1]}) ::close(fd);
+        // The request: pictures wanted, the video's file attached.
+        uint32_t wantVideo = 1;
+        iovec part{&wantVideo, sizeof wantVideo};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+        msghdr message{};
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr* header = CMSG_FIRSTHDR(&message);
+        header->cmsg_level = SOL_SOCKET;
+        header->cmsg_type = SCM_RIGHTS;
+        header->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(header), &source, sizeof source);
+        ::sendmsg(pictures[0], &message, MSG_NOSIGNAL);
+        ::close(source);
 
         DecoderProcess::Info info;
         const bool told = ::recv(pictures[0], &info, sizeof info, MSG_WAITALL) == ssize_t(sizeof info);
