@@ -323,48 +323,39 @@ struct Request {
     uint32_t wantVideo = 0;
 };
 
-// Sends the request with `fd` attached; false when the child has gone.
-bool sendRequest(int socket, const Request& request, int fd) {
-    Request copy = request;
-    iovec part{&copy, sizeof copy};
+// A request's message: its bytes and room for one descriptor.
+struct RequestMessage {
+    Request request;
+    iovec part{&request, sizeof request};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
     msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr* header = CMSG_FIRSTHDR(&message);
-    header->cmsg_level = SOL_SOCKET;
-    header->cmsg_type = SCM_RIGHTS;
-    header->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(header), &fd, sizeof fd);
-    for (;;) {
-        const ssize_t sent = ::sendmsg(socket, &message, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR) continue;
-        return sent == ssize_t(sizeof copy);
+
+    RequestMessage() {
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
     }
-}
+    RequestMessage(const RequestMessage&) = delete;
+    RequestMessage& operator=(const RequestMessage&) = delete;
+};
 
 // The child's side: the request and its descriptor (-1 when none came).
 bool receiveRequest(int socket, Request& request, int& fd) {
     fd = -1;
-    iovec part{&request, sizeof request};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
+    RequestMessage received;
     ssize_t got = -1;
     do {
-        got = ::recvmsg(socket, &message, MSG_WAITALL | MSG_CMSG_CLOEXEC);
+        got = ::recvmsg(socket, &received.message, MSG_WAITALL | MSG_CMSG_CLOEXEC);
     } while (got < 0 && errno == EINTR);
-    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr; header = CMSG_NXTHDR(&message, header)) {
+    for (cmsghdr* header = CMSG_FIRSTHDR(&received.message); header != nullptr;
+         header = CMSG_NXTHDR(&received.message, header)) {
         if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS &&
             header->cmsg_len == CMSG_LEN(sizeof(int))) {
             std::memcpy(&fd, CMSG_DATA(header), sizeof fd);
         }
     }
+    request = received.request;
     return got == ssize_t(sizeof request) && fd >= 0;
 }
 
@@ -418,6 +409,21 @@ Started start(const std::string& program) {
 }
 
 }  // namespace
+
+bool sendDecoderRequest(int socket, bool wantVideo, int fd) {
+    RequestMessage sent;
+    sent.request.wantVideo = wantVideo ? 1 : 0;
+    cmsghdr* header = CMSG_FIRSTHDR(&sent.message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(header), &fd, sizeof fd);
+    for (;;) {
+        const ssize_t bytes = ::sendmsg(socket, &sent.message, MSG_NOSIGNAL);
+        if (bytes < 0 && errno == EINTR) continue;
+        return bytes == ssize_t(sizeof sent.request);
+    }
+}
 
 int runDecoderProgram(int argc, char** argv) {
     if (argc != 2) {
@@ -534,11 +540,9 @@ int32_t DecoderProcess::open(std::unique_ptr<MediaSource> source, bool wantVideo
     child_ = started.pid;
     videoFd_ = started.videoFd;
     audioFd_ = started.audioFd;
-    Request request;
-    request.wantVideo = wantVideo ? 1 : 0;
     // A program that has gone (or ended at once) is taken as one that
     // sent nothing.
-    (void)sendRequest(videoFd_, request, bytes);
+    (void)sendDecoderRequest(videoFd_, wantVideo, bytes);
     Info info;
     bool stuck = false;
     if (!readAll(videoFd_, &info, sizeof info, stuck)) {

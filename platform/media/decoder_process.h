@@ -105,5 +105,9 @@ private:
 // game's process id) on descriptors 3 (the game's request with the video's
 // bytes attached, then pictures) and 4 (sound). Returns only on wrong use.
 int runDecoderProgram(int argc, char** argv);
+// What the game sends the program first on its descriptor 3: whether
+// pictures are wanted, with the video's file `fd` attached. False when the
+// program has gone.
+bool sendDecoderRequest(int socket, bool wantVideo, int fd);
 
 }  // namespace platform::media

@@ -11,7 +11,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -304,21 +303,9 @@ TEST_F(DecoderProcessTest, TheDecodingProgramEndsWithItsGame) {
                   0);
         ::posix_spawn_file_actions_destroy(&actions);
         for (int fd : {pictures[1], sound[1]}) ::close(fd);
-        // The request: pictures wanted, the video's file attached.
-        uint32_t wantVideo = 1;
-        iovec part{&wantVideo, sizeof wantVideo};
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-        msghdr message{};
-        message.msg_iov = &part;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        cmsghdr* header = CMSG_FIRSTHDR(&message);
-        header->cmsg_level = SOL_SOCKET;
-        header->cmsg_type = SCM_RIGHTS;
-        header->cmsg_len = CMSG_LEN(sizeof(int));
-        std::memcpy(CMSG_DATA(header), &source, sizeof source);
-        ::sendmsg(pictures[0], &message, MSG_NOSIGNAL);
+        // The request: pictures wanted, the video's file attached (the
+        // program may have gone already).
+        (void)sendDecoderRequest(pictures[0], true, source);
         ::close(source);
 
         DecoderProcess::Info info;
