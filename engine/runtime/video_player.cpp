@@ -8,6 +8,7 @@
 #include "engine/runtime/orvo_engine.h"
 #include "engine/runtime/start_log.h"
 #include "engine/runtime/input/virtual_key_codes.h"
+#include "platform/media/decoder_process.h"
 #include "platform/media/media_reader.h"
 #include "platform/media/media_result.h"
 #include "platform/media/video_playback.h"
@@ -26,10 +27,14 @@ constexpr double LONGEST_NAP = 0.1;
 VideoPlayer::VideoPlayer(const std::wstring& fileName, std::shared_ptr<platform::media::AudioOutput> output)
     : engine_(OrvoEngine::getInstance()), output_(std::move(output)), fileName_(fileName) {}
 
+void VideoPlayer::prepareDecoding() { platform::media::DecoderProcess::startAhead(); }
+
 VideoPlayer::~VideoPlayer() {
     playback_.reset();
-    // The video's decoder libraries are not kept mapped for the rest of the
-    // run (the intro plays once at start); a music file playing keeps them.
+    platform::media::DecoderProcess::endAhead();
+    // Should the video have been decoded here after all (no process could
+    // be made), its decoder libraries are let go as far as they can be; a
+    // music file playing keeps them.
     platform::media::unloadMediaLibrariesIfUnused();
 }
 
@@ -66,7 +71,10 @@ std::pair<bool, int32_t> VideoPlayer::play() {
 
     std::unique_ptr<media::MediaSource> source = openMediaFile(fileName_);
     if (!source) return {false, media::MEDIA_E_NOT_FOUND};
-    playback_ = std::make_unique<media::VideoPlayback>(output_);
+    // Decoded in a process of its own: FFmpeg's closure holds libraries that
+    // can never be unloaded, and they would stay mapped in the game for the
+    // rest of the run (the intro plays once, at the start).
+    playback_ = std::make_unique<media::VideoPlayback>(output_, media::VideoPlayback::Decoding::SEPARATE_PROCESS);
     int32_t result = playback_->open(std::move(source));
     if (media::failed(result)) return {false, result};
 

@@ -28,6 +28,10 @@ public:
     // been called); second: the media layer's last result. A missing or
     // unplayable file returns false and its failure without showing anything.
     std::pair<bool, int32_t> play();
+    // Starts the video decoding program now, so that it is ready when a
+    // player opens its video (the start calls it before the window exists);
+    // a player ending ends one it did not use.
+    static void prepareDecoding();
 
     int32_t isPlaying() const { return playing_; }
     const std::wstring& getFileName() const { return fileName_; }

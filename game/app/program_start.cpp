@@ -107,6 +107,11 @@ int32_t runProgram(const ProgramStart& start) {
     int32_t exitCode = -1;
     Orvo::D3DInterface::getInstance().createWindow();
     Orvo::logFirstFrameOfWindow();
+    // The intro's decoding program loads FFmpeg while the black picture is
+    // shown and the intro's file is read. (Started before the window, it
+    // took the cores the window's first frame needed on a two-core
+    // machine.)
+    Orvo::VideoPlayer::prepareDecoding();
     // Black until the intro's first picture is decoded (the video library
     // is loaded first), as the intro itself draws on black.
     if (Orvo::AppWindow* window = engine.getWindow()) platform::window::presentBlack(window->getWindowHandle());

@@ -12,31 +12,52 @@
 
 namespace platform::media {
 
-class MediaReader {
+// A source's sound and pictures, decoded: what a player reads, whether the
+// decoding runs here (MediaReader) or in a process of its own
+// (DecoderProcess).
+class DecodedStreams {
 public:
-    MediaReader();
-    ~MediaReader();
-    MediaReader(const MediaReader&) = delete;
-    MediaReader& operator=(const MediaReader&) = delete;
+    virtual ~DecodedStreams() = default;
 
     // MEDIA_OK when the source holds a decodable audio stream (and, with
     // wantVideo, a decodable video stream; its sound is then optional).
-    int32_t open(std::unique_ptr<MediaSource> source, bool wantVideo);
+    virtual int32_t open(std::unique_ptr<MediaSource> source, bool wantVideo) = 0;
 
-    bool hasAudio() const;
-    bool hasVideo() const;
-    int32_t sampleRate() const;
-    int32_t channels() const;
-    int32_t width() const;
-    int32_t height() const;
-    double frameRate() const;
+    virtual bool hasAudio() const = 0;
+    virtual bool hasVideo() const = 0;
+    virtual int32_t sampleRate() const = 0;
+    virtual int32_t channels() const = 0;
+    virtual int32_t width() const = 0;
+    virtual int32_t height() const = 0;
+    virtual double frameRate() const = 0;
 
     // Appends up to maxFrames frames of sound; the number appended, 0 once
     // the sound has ended.
-    std::size_t readAudio(std::vector<int16_t>& out, std::size_t maxFrames);
+    virtual std::size_t readAudio(std::vector<int16_t>& out, std::size_t maxFrames) = 0;
     // The next picture as width × height RGBA and its time in seconds; false
     // once the pictures have ended.
-    bool readVideo(std::vector<uint8_t>& rgba, int32_t width, int32_t height, double& time);
+    virtual bool readVideo(std::vector<uint8_t>& rgba, int32_t width, int32_t height, double& time) = 0;
+};
+
+class MediaReader final : public DecodedStreams {
+public:
+    MediaReader();
+    ~MediaReader() override;
+    MediaReader(const MediaReader&) = delete;
+    MediaReader& operator=(const MediaReader&) = delete;
+
+    int32_t open(std::unique_ptr<MediaSource> source, bool wantVideo) override;
+
+    bool hasAudio() const override;
+    bool hasVideo() const override;
+    int32_t sampleRate() const override;
+    int32_t channels() const override;
+    int32_t width() const override;
+    int32_t height() const override;
+    double frameRate() const override;
+
+    std::size_t readAudio(std::vector<int16_t>& out, std::size_t maxFrames) override;
+    bool readVideo(std::vector<uint8_t>& rgba, int32_t width, int32_t height, double& time) override;
     // Decoded pictures held for later readVideo calls. Reading sound ahead
     // does not decode pictures: it stays at what the decoder gives out at
     // once (one, or a few around a reordered picture).

@@ -4,6 +4,7 @@
 
 #include "platform/media/audio_output.h"
 #include "platform/media/audio_stream.h"
+#include "platform/media/decoder_process.h"
 #include "platform/media/media_reader.h"
 #include "platform/media/media_result.h"
 #include "platform/media/video_renderer.h"
@@ -12,8 +13,13 @@
 
 namespace platform::media {
 
-VideoPlayback::VideoPlayback(std::shared_ptr<AudioOutput> output)
-    : output_(output ? std::move(output) : AudioOutput::shared()), reader_(std::make_unique<MediaReader>()) {}
+VideoPlayback::VideoPlayback(std::shared_ptr<AudioOutput> output, Decoding decoding)
+    : output_(output ? std::move(output) : AudioOutput::shared()), decoding_(decoding), reader_(makeReader()) {}
+
+std::unique_ptr<DecodedStreams> VideoPlayback::makeReader() const {
+    if (decoding_ == Decoding::SEPARATE_PROCESS) return std::make_unique<DecoderProcess>();
+    return std::make_unique<MediaReader>();
+}
 
 VideoPlayback::~VideoPlayback() {
     stop();
@@ -34,10 +40,10 @@ int32_t VideoPlayback::open(std::unique_ptr<MediaSource> source) {
     lastPictureTime_ = 0.0;
     pictureEndTime_ = 0.0;
     framesShown_ = 0;
-    reader_ = std::make_unique<MediaReader>();
+    reader_ = makeReader();
     const int32_t result = reader_->open(std::move(source), true);
     if (failed(result)) {
-        reader_ = std::make_unique<MediaReader>();
+        reader_ = makeReader();
         return result;
     }
     // Black until the first picture is due.

@@ -17,13 +17,17 @@ namespace platform::media {
 
 class AudioOutput;
 class AudioStream;
-class MediaReader;
+class DecodedStreams;
 class VideoRenderer;
 
 class VideoPlayback {
 public:
+    // Where the video is decoded: here, or in a process of its own
+    // (DecoderProcess), which leaves nothing of FFmpeg's in this process.
+    enum class Decoding { HERE, SEPARATE_PROCESS };
+
     // A null output means the shared default device (none: silent video).
-    explicit VideoPlayback(std::shared_ptr<AudioOutput> output = nullptr);
+    explicit VideoPlayback(std::shared_ptr<AudioOutput> output = nullptr, Decoding decoding = Decoding::HERE);
     ~VideoPlayback();
     VideoPlayback(const VideoPlayback&) = delete;
     VideoPlayback& operator=(const VideoPlayback&) = delete;
@@ -61,7 +65,10 @@ private:
     void feedAudio();
 
     std::shared_ptr<AudioOutput> output_;
-    std::unique_ptr<MediaReader> reader_;
+    std::unique_ptr<DecodedStreams> makeReader() const;
+
+    Decoding decoding_;
+    std::unique_ptr<DecodedStreams> reader_;
     std::unique_ptr<AudioStream> sound_;
     std::unique_ptr<VideoRenderer> renderer_;
     window::WindowTag* window_ = nullptr;

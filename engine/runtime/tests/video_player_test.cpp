@@ -17,6 +17,7 @@
 #include "engine/runtime/app_window.h"
 #include "engine/runtime/orvo_engine.h"
 #include "platform/media/audio_output.h"
+#include "platform/media/decoder_process.h"
 #include "platform/media/media_reader.h"
 #include "platform/media/media_result.h"
 #include "platform/os/folders.h"
@@ -220,10 +221,13 @@ TEST_F(VideoPlayerTest, ShippedIntroPlaysWholeAndEscapeSkipsIt) {
     Orvo::getFileSystem().buildDefaultOrder(0);
 
     double seconds = 0.0;
+    const int programsBefore = platform::media::DecoderProcess::programsStartedForTests();
     auto [closed, result] = play(L"intro.wmv", seconds);
     EXPECT_FALSE(closed);
     EXPECT_EQ(result, platform::media::MEDIA_OK);
     EXPECT_GE(seconds, 2.5) << "the 3 s intro was played to its end";
+    // Decoded by the program built beside the game, not in this process.
+    EXPECT_EQ(platform::media::DecoderProcess::programsStartedForTests() - programsBefore, 1);
     EXPECT_LT(seconds, 10.0);
     EXPECT_TRUE(pw::isWindowVisible(window));
 

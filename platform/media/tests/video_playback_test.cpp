@@ -21,7 +21,9 @@ int32_t shownFrame(const VideoPlayback& playback) {
     return -1;
 }
 
-class VideoPlaybackTest : public ::testing::Test {
+// Every case runs with the decoding here and in a process of its own: the
+// player must not see the difference.
+class VideoPlaybackTest : public ::testing::TestWithParam<VideoPlayback::Decoding> {
 protected:
     void SetUp() override {
         os::setPreciseSource([this] { return now; });
@@ -32,8 +34,8 @@ protected:
     media_test::TempFolder folder;
 };
 
-TEST_F(VideoPlaybackTest, ShowsEachPictureWhenItIsDue) {
-    VideoPlayback playback(AudioOutput::openLoopback(44100));
+TEST_P(VideoPlaybackTest, ShowsEachPictureWhenItIsDue) {
+    VideoPlayback playback(AudioOutput::openLoopback(44100), GetParam());
     ASSERT_EQ(playback.open(openFileSource(media_test::makeVideo(folder, 6, false))), MEDIA_OK);
     EXPECT_FALSE(playback.hasAudio());
     ASSERT_EQ(playback.attach(nullptr, 0, 0, 640, 480), MEDIA_OK);
@@ -63,10 +65,10 @@ TEST_F(VideoPlaybackTest, ShowsEachPictureWhenItIsDue) {
     EXPECT_FALSE(playback.update());
 }
 
-TEST_F(VideoPlaybackTest, WaitsForTheSoundBeforeItEnds) {
+TEST_P(VideoPlaybackTest, WaitsForTheSoundBeforeItEnds) {
     std::shared_ptr<AudioOutput> output = AudioOutput::openLoopback(44100);
     if (!output) GTEST_SKIP() << "OpenAL without loopback devices";
-    VideoPlayback playback(output);
+    VideoPlayback playback(output, GetParam());
     ASSERT_EQ(playback.open(openFileSource(media_test::makeVideo(folder, 4, true))), MEDIA_OK);
     ASSERT_TRUE(playback.hasAudio());
     ASSERT_EQ(playback.start(), MEDIA_OK);
@@ -84,10 +86,10 @@ TEST_F(VideoPlaybackTest, WaitsForTheSoundBeforeItEnds) {
     EXPECT_GE(rendered, 44100 * 35 / 100);
 }
 
-TEST_F(VideoPlaybackTest, StopEndsPictureAndSound) {
+TEST_P(VideoPlaybackTest, StopEndsPictureAndSound) {
     std::shared_ptr<AudioOutput> output = AudioOutput::openLoopback(44100);
     if (!output) GTEST_SKIP() << "OpenAL without loopback devices";
-    VideoPlayback playback(output);
+    VideoPlayback playback(output, GetParam());
     ASSERT_EQ(playback.open(openFileSource(media_test::makeVideo(folder, 10, true))), MEDIA_OK);
     ASSERT_EQ(playback.start(), MEDIA_OK);
     EXPECT_TRUE(playback.update());
@@ -99,21 +101,27 @@ TEST_F(VideoPlaybackTest, StopEndsPictureAndSound) {
     EXPECT_EQ(shownFrame(playback), 0);
 }
 
-TEST_F(VideoPlaybackTest, RefusesWhatHoldsNoVideo) {
+TEST_P(VideoPlaybackTest, RefusesWhatHoldsNoVideo) {
     const std::string tone = media_test::makeTone(folder, "ogg", 0.2);
     const std::string junk = folder.file("junk.wmv");
     media_test::writeBytes(junk, std::vector<uint8_t>(3000, 0x11));
     for (const std::string& path : {tone, junk}) {
         SCOPED_TRACE(path);
-        VideoPlayback playback;
+        VideoPlayback playback(nullptr, GetParam());
         EXPECT_TRUE(failed(playback.open(openFileSource(path))));
         EXPECT_EQ(playback.attach(nullptr, 0, 0, 10, 10), MEDIA_E_NOT_OPEN);
         EXPECT_EQ(playback.start(), MEDIA_E_NOT_OPEN);
         EXPECT_FALSE(playback.update());
     }
-    VideoPlayback playback;
+    VideoPlayback playback(nullptr, GetParam());
     EXPECT_EQ(playback.open(nullptr), MEDIA_E_NOT_FOUND);
 }
+
+INSTANTIATE_TEST_SUITE_P(Decoding, VideoPlaybackTest,
+                         ::testing::Values(VideoPlayback::Decoding::HERE, VideoPlayback::Decoding::SEPARATE_PROCESS),
+                         [](const ::testing::TestParamInfo<VideoPlayback::Decoding>& info) {
+                             return info.param == VideoPlayback::Decoding::HERE ? "Here" : "SeparateProcess";
+                         });
 
 }  // namespace
 }  // namespace platform::media
