@@ -921,6 +921,9 @@ class TreeBuilder {
 public:
     TreeBuilder(XMLNode& root, bool rootSelfClosing, XMLReadRecord* record = nullptr, XMLReadingArena* arena = nullptr)
         : record_(record), arena_(arena) {
+        // Room for the depth of most files at once, rather than a few
+        // steps of growth in every reading.
+        open_.reserve(16);
         open_.emplace_back(&root, root.name.view(), nullptr, 0, rootSelfClosing);
     }
 
@@ -1340,6 +1343,22 @@ private:
             w1 &= ~uint64_t(0) >> (8 * (16 - bytes));
             const NameSlot& slot = names_[slotOf((w0 * NAME_HASH[0]) ^ (w1 * NAME_HASH[1]) ^ bytes)];
             if (slot.key.bytes == bytes && slot.key.words[0] == w0 && slot.key.words[1] == w1) return foundName(slot);
+        } else if (bytes - 17 < 8 && reinterpret_cast<const char*>(text_.data() + text_.size()) - from >= 24) {
+            // Names of three words (17 to 24 bytes, an eighth of the names
+            // of the data) the same way.
+            uint64_t w0;
+            uint64_t w1;
+            uint64_t w2;
+            std::memcpy(&w0, from, 8);
+            std::memcpy(&w1, from + 8, 8);
+            std::memcpy(&w2, from + 16, 8);
+            w2 &= ~uint64_t(0) >> (8 * (24 - bytes));
+            const NameSlot& slot =
+                names_[slotOf((w0 * NAME_HASH[0]) ^ (w1 * NAME_HASH[1]) ^ (w2 * NAME_HASH[2]) ^ bytes)];
+            if (slot.key.bytes == bytes && slot.key.words[0] == w0 && slot.key.words[1] == w1 &&
+                slot.key.words[2] == w2) {
+                return foundName(slot);
+            }
         }
         return lookUpName(name);
     }
@@ -1395,16 +1414,28 @@ private:
         key.words[2] = w2;
         // Kept names met by this thread in earlier readings, by the same
         // bytes: a small file meets most of its names there, undecoded.
-        KeptName& seen = keptNames()[static_cast<std::size_t>((mixed * NAME_HASH[1]) >> (64 - KEPT_NAME_BITS))];
-        if (seen.key.bytes == bytes && seen.key.words[0] == w0 && seen.key.words[1] == w1 && seen.key.words[2] == w2) {
-            slot.text = XMLText::shareKept(seen.text);
+        // Two places a hash: the names of all the files a program reads
+        // (several hundred) share the table, and a name that lost its only
+        // place to another went the whole way to the process's table (its
+        // lock, its map and the name's decoding) in every later reading.
+        KeptName* const seen =
+            keptNames() + 2 * static_cast<std::size_t>((mixed * NAME_HASH[1]) >> (64 - KEPT_NAME_BITS));
+        auto holds = [&](const KeptName& place) {
+            return place.key.bytes == bytes && place.key.words[0] == w0 && place.key.words[1] == w1 &&
+                   place.key.words[2] == w2;
+        };
+        if (holds(seen[0]) || holds(seen[1])) {
+            slot.text = XMLText::shareKept(holds(seen[0]) ? seen[0].text : seen[1].text);
             slot.kept = true;
         } else {
             slot.text = makeNewName(name);
             slot.kept = slot.text.isKept();
             if (slot.kept) {
-                seen.text = XMLText::shareKept(slot.text);
-                seen.key = key;
+                // The newest name first; the older one of the two goes.
+                seen[1].key = seen[0].key;
+                seen[1].text = XMLText::shareKept(seen[0].text);
+                seen[0].text = XMLText::shareKept(slot.text);
+                seen[0].key = key;
             }
         }
         slot.key = key;
@@ -1499,10 +1530,13 @@ private:
         NameKey key;
         XMLText text;
     };
-    static constexpr unsigned KEPT_NAME_BITS = 9;
+    // Two places for each of the 2^KEPT_NAME_BITS hashes (80 KB), made by
+    // the thread's first reading of this kind of text that looks for one.
+    static constexpr unsigned KEPT_NAME_BITS = 10;
     static KeptName* keptNames() {
-        static thread_local KeptName table[std::size_t(1) << KEPT_NAME_BITS];
-        return table;
+        static thread_local std::unique_ptr<KeptName[]> table;
+        if (!table) table = std::make_unique<KeptName[]>(std::size_t(2) << KEPT_NAME_BITS);
+        return table.get();
     }
 
     static constexpr uint64_t NAME_HASH[3] = {0x9E37'79B9'7F4A'7C15ull, 0xC2B2'AE3D'27D4'EB4Full,
