@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 #include <ostream>
 
@@ -1406,7 +1407,6 @@ private:
         if (slot.key.bytes == bytes && slot.key.words[0] == w0 && slot.key.words[1] == w1 && slot.key.words[2] == w2) {
             return foundName(slot);
         }
-        if (slot.key.bytes == 0) names_.filling(slotOf(mixed));
         NameKey key;
         key.bytes = static_cast<uint32_t>(bytes);
         key.words[0] = w0;
@@ -1438,6 +1438,7 @@ private:
                 seen[0].key = key;
             }
         }
+        if (!slot.kept) names_.fillingForReading(slotOf(mixed));
         slot.key = key;
         nameKept_ = slot.kept;
         return slot.text;
@@ -1485,7 +1486,8 @@ private:
 
     static constexpr std::size_t NAME_KEY_WORDS = 3;
     static constexpr std::size_t NAME_KEY_BYTES = 8 * NAME_KEY_WORDS;
-    static constexpr std::size_t NAME_SLOTS = 128;  // the hash's top 7 bits pick one
+    static constexpr unsigned NAME_SLOT_BITS = 11;  // the hash's top bits pick a place
+    static constexpr std::size_t NAME_SLOTS = std::size_t(1) << NAME_SLOT_BITS;
     struct NameKey {
         uint64_t words[NAME_KEY_WORDS] = {};
         uint32_t bytes = 0;  // 0: an empty slot
@@ -1495,32 +1497,49 @@ private:
         XMLText text;
         bool kept = false;
     };
-    // The reading's places for names. A small file fills few of them, and
-    // going over all of them at the reading's end (each text's test, a
-    // place to a cache line) cost more than the look-ups of a small file:
-    // only the places filled are let go; the others are empty, and end as
-    // they began.
+    // The places for names, one table per thread and per kind of text
+    // read, kept from one reading to the next: a file meets most of its
+    // names in the first few of its tags, and a reading that began with
+    // empty places took each of them the whole look-up (some 150
+    // instructions) before it was found inline. Names kept for the process
+    // stay in their places; a name that is not (a block of the reading's
+    // own text) leaves its place at the reading's end.
     class NameSlots {
     public:
-        NameSlots() {
-            for (NameSlot& slot : slots_) ::new (static_cast<void*>(&slot)) NameSlot;
-        }
+        NameSlots() = default;
         NameSlots(const NameSlots&) = delete;
         NameSlots& operator=(const NameSlots&) = delete;
-        ~NameSlots() {
-            for (std::size_t k = 0; k < filledCount_; ++k) slots_[filled_[k]].~NameSlot();
-        }
         NameSlot& operator[](std::size_t i) { return slots_[i]; }
-        // Place i, empty until now, is about to take a name.
-        void filling(std::size_t i) { filled_[filledCount_++] = static_cast<uint8_t>(i); }
+        // Place i takes a name that is not kept for the process.
+        void fillingForReading(std::size_t i) { readingOnly_.push_back(static_cast<uint32_t>(i)); }
+        // The places of names that are not kept are emptied. (A reading
+        // within another would empty the outer one's too, which then looks
+        // those names up again.)
+        void endReading() noexcept {
+            for (const uint32_t i : readingOnly_) slots_[i] = NameSlot();
+            readingOnly_.clear();
+        }
 
     private:
-        static_assert(NAME_SLOTS <= 256);
-        union {
-            NameSlot slots_[NAME_SLOTS];
-        };
-        uint8_t filled_[NAME_SLOTS];
-        std::size_t filledCount_ = 0;
+        NameSlot slots_[NAME_SLOTS];
+        std::vector<uint32_t> readingOnly_;
+    };
+    // The thread's table, for one reading.
+    class ReadingNames {
+    public:
+        ReadingNames() {
+            static thread_local std::unique_ptr<NameSlots> table;
+            if (!table) table = std::make_unique<NameSlots>();
+            slots_ = table.get();
+        }
+        ReadingNames(const ReadingNames&) = delete;
+        ReadingNames& operator=(const ReadingNames&) = delete;
+        ~ReadingNames() { slots_->endReading(); }
+        NameSlot& operator[](std::size_t i) { return (*slots_)[i]; }
+        void fillingForReading(std::size_t i) { slots_->fillingForReading(i); }
+
+    private:
+        NameSlots* slots_;
     };
 
     // A name kept for the process (never freed) by the bytes it was read
@@ -1542,7 +1561,7 @@ private:
     static constexpr uint64_t NAME_HASH[3] = {0x9E37'79B9'7F4A'7C15ull, 0xC2B2'AE3D'27D4'EB4Full,
                                               0x1656'67B1'9E37'79F9ull};
     static std::size_t slotOf(uint64_t mixed) {
-        return static_cast<std::size_t>((mixed * 0x9E37'79B9'7F4A'7C15ull) >> 57);
+        return static_cast<std::size_t>((mixed * 0x9E37'79B9'7F4A'7C15ull) >> (64 - NAME_SLOT_BITS));
     }
 
     [[gnu::always_inline]] XMLText foundName(const NameSlot& slot) {
@@ -1588,7 +1607,7 @@ private:
     bool nameKept_ = false;
     XMLTextWriter text_writer_;
     XMLReadingArena objects_;
-    NameSlots names_;
+    ReadingNames names_;
     std::size_t linePos_ = 0;
     uint32_t line_ = 1;
     std::size_t nextCut_ = 0;
