@@ -1407,6 +1407,9 @@ private:
         if (slot.key.bytes == bytes && slot.key.words[0] == w0 && slot.key.words[1] == w1 && slot.key.words[2] == w2) {
             return foundName(slot);
         }
+        // A place holding a name that is not kept was noted when it took it
+        // (such names never outlast their reading).
+        const bool noted = slot.key.bytes != 0 && !slot.kept;
         NameKey key;
         key.bytes = static_cast<uint32_t>(bytes);
         key.words[0] = w0;
@@ -1438,7 +1441,7 @@ private:
                 seen[0].key = key;
             }
         }
-        if (!slot.kept) names_.fillingForReading(slotOf(mixed));
+        if (!slot.kept && !noted) names_.fillingForReading(slotOf(mixed));
         slot.key = key;
         nameKept_ = slot.kept;
         return slot.text;
@@ -1510,7 +1513,8 @@ private:
         NameSlots(const NameSlots&) = delete;
         NameSlots& operator=(const NameSlots&) = delete;
         NameSlot& operator[](std::size_t i) { return slots_[i]; }
-        // Place i takes a name that is not kept for the process.
+        // Place i takes a name that is not kept for the process (once a
+        // reading at most).
         void fillingForReading(std::size_t i) { readingOnly_.push_back(static_cast<uint32_t>(i)); }
         // The places of names that are not kept are emptied. (A reading
         // within another would empty the outer one's too, which then looks
