@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 #include <ostream>
 
@@ -921,6 +922,9 @@ class TreeBuilder {
 public:
     TreeBuilder(XMLNode& root, bool rootSelfClosing, XMLReadRecord* record = nullptr, XMLReadingArena* arena = nullptr)
         : record_(record), arena_(arena) {
+        // Room for the depth of most files at once, rather than a few
+        // steps of growth in every reading.
+        open_.reserve(16);
         open_.emplace_back(&root, root.name.view(), nullptr, 0, rootSelfClosing);
     }
 
@@ -1340,6 +1344,22 @@ private:
             w1 &= ~uint64_t(0) >> (8 * (16 - bytes));
             const NameSlot& slot = names_[slotOf((w0 * NAME_HASH[0]) ^ (w1 * NAME_HASH[1]) ^ bytes)];
             if (slot.key.bytes == bytes && slot.key.words[0] == w0 && slot.key.words[1] == w1) return foundName(slot);
+        } else if (bytes - 17 < 8 && reinterpret_cast<const char*>(text_.data() + text_.size()) - from >= 24) {
+            // Names of three words (17 to 24 bytes, an eighth of the names
+            // of the data) the same way.
+            uint64_t w0;
+            uint64_t w1;
+            uint64_t w2;
+            std::memcpy(&w0, from, 8);
+            std::memcpy(&w1, from + 8, 8);
+            std::memcpy(&w2, from + 16, 8);
+            w2 &= ~uint64_t(0) >> (8 * (24 - bytes));
+            const NameSlot& slot =
+                names_[slotOf((w0 * NAME_HASH[0]) ^ (w1 * NAME_HASH[1]) ^ (w2 * NAME_HASH[2]) ^ bytes)];
+            if (slot.key.bytes == bytes && slot.key.words[0] == w0 && slot.key.words[1] == w1 &&
+                slot.key.words[2] == w2) {
+                return foundName(slot);
+            }
         }
         return lookUpName(name);
     }
@@ -1387,7 +1407,9 @@ private:
         if (slot.key.bytes == bytes && slot.key.words[0] == w0 && slot.key.words[1] == w1 && slot.key.words[2] == w2) {
             return foundName(slot);
         }
-        if (slot.key.bytes == 0) names_.filling(slotOf(mixed));
+        // A place holding a name that is not kept was noted when it took it
+        // (such names never outlast their reading).
+        const bool noted = slot.key.bytes != 0 && !slot.kept;
         NameKey key;
         key.bytes = static_cast<uint32_t>(bytes);
         key.words[0] = w0;
@@ -1395,18 +1417,31 @@ private:
         key.words[2] = w2;
         // Kept names met by this thread in earlier readings, by the same
         // bytes: a small file meets most of its names there, undecoded.
-        KeptName& seen = keptNames()[static_cast<std::size_t>((mixed * NAME_HASH[1]) >> (64 - KEPT_NAME_BITS))];
-        if (seen.key.bytes == bytes && seen.key.words[0] == w0 && seen.key.words[1] == w1 && seen.key.words[2] == w2) {
-            slot.text = XMLText::shareKept(seen.text);
+        // Two places a hash: the names of all the files a program reads
+        // (several hundred) share the table, and a name that lost its only
+        // place to another went the whole way to the process's table (its
+        // lock, its map and the name's decoding) in every later reading.
+        KeptName* const seen =
+            keptNames() + 2 * static_cast<std::size_t>((mixed * NAME_HASH[1]) >> (64 - KEPT_NAME_BITS));
+        auto holds = [&](const KeptName& place) {
+            return place.key.bytes == bytes && place.key.words[0] == w0 && place.key.words[1] == w1 &&
+                   place.key.words[2] == w2;
+        };
+        if (holds(seen[0]) || holds(seen[1])) {
+            slot.text = XMLText::shareKept(holds(seen[0]) ? seen[0].text : seen[1].text);
             slot.kept = true;
         } else {
             slot.text = makeNewName(name);
             slot.kept = slot.text.isKept();
             if (slot.kept) {
-                seen.text = XMLText::shareKept(slot.text);
-                seen.key = key;
+                // The newest name first; the older one of the two goes.
+                seen[1].key = seen[0].key;
+                seen[1].text = XMLText::shareKept(seen[0].text);
+                seen[0].text = XMLText::shareKept(slot.text);
+                seen[0].key = key;
             }
         }
+        if (!slot.kept && !noted) names_.fillingForReading(slotOf(mixed));
         slot.key = key;
         nameKept_ = slot.kept;
         return slot.text;
@@ -1454,7 +1489,8 @@ private:
 
     static constexpr std::size_t NAME_KEY_WORDS = 3;
     static constexpr std::size_t NAME_KEY_BYTES = 8 * NAME_KEY_WORDS;
-    static constexpr std::size_t NAME_SLOTS = 128;  // the hash's top 7 bits pick one
+    static constexpr unsigned NAME_SLOT_BITS = 11;  // the hash's top bits pick a place
+    static constexpr std::size_t NAME_SLOTS = std::size_t(1) << NAME_SLOT_BITS;
     struct NameKey {
         uint64_t words[NAME_KEY_WORDS] = {};
         uint32_t bytes = 0;  // 0: an empty slot
@@ -1464,32 +1500,50 @@ private:
         XMLText text;
         bool kept = false;
     };
-    // The reading's places for names. A small file fills few of them, and
-    // going over all of them at the reading's end (each text's test, a
-    // place to a cache line) cost more than the look-ups of a small file:
-    // only the places filled are let go; the others are empty, and end as
-    // they began.
+    // The places for names, one table per thread and per kind of text
+    // read, kept from one reading to the next: a file meets most of its
+    // names in the first few of its tags, and a reading that began with
+    // empty places took each of them the whole look-up (some 150
+    // instructions) before it was found inline. Names kept for the process
+    // stay in their places; a name that is not (a block of the reading's
+    // own text) leaves its place at the reading's end.
     class NameSlots {
     public:
-        NameSlots() {
-            for (NameSlot& slot : slots_) ::new (static_cast<void*>(&slot)) NameSlot;
-        }
+        NameSlots() = default;
         NameSlots(const NameSlots&) = delete;
         NameSlots& operator=(const NameSlots&) = delete;
-        ~NameSlots() {
-            for (std::size_t k = 0; k < filledCount_; ++k) slots_[filled_[k]].~NameSlot();
-        }
         NameSlot& operator[](std::size_t i) { return slots_[i]; }
-        // Place i, empty until now, is about to take a name.
-        void filling(std::size_t i) { filled_[filledCount_++] = static_cast<uint8_t>(i); }
+        // Place i takes a name that is not kept for the process (once a
+        // reading at most).
+        void fillingForReading(std::size_t i) { readingOnly_.push_back(static_cast<uint32_t>(i)); }
+        // The places of names that are not kept are emptied. (A reading
+        // within another would empty the outer one's too, which then looks
+        // those names up again.)
+        void endReading() noexcept {
+            for (const uint32_t i : readingOnly_) slots_[i] = NameSlot();
+            readingOnly_.clear();
+        }
 
     private:
-        static_assert(NAME_SLOTS <= 256);
-        union {
-            NameSlot slots_[NAME_SLOTS];
-        };
-        uint8_t filled_[NAME_SLOTS];
-        std::size_t filledCount_ = 0;
+        NameSlot slots_[NAME_SLOTS];
+        std::vector<uint32_t> readingOnly_;
+    };
+    // The thread's table, for one reading.
+    class ReadingNames {
+    public:
+        ReadingNames() {
+            static thread_local std::unique_ptr<NameSlots> table;
+            if (!table) table = std::make_unique<NameSlots>();
+            slots_ = table.get();
+        }
+        ReadingNames(const ReadingNames&) = delete;
+        ReadingNames& operator=(const ReadingNames&) = delete;
+        ~ReadingNames() { slots_->endReading(); }
+        NameSlot& operator[](std::size_t i) { return (*slots_)[i]; }
+        void fillingForReading(std::size_t i) { slots_->fillingForReading(i); }
+
+    private:
+        NameSlots* slots_;
     };
 
     // A name kept for the process (never freed) by the bytes it was read
@@ -1499,16 +1553,19 @@ private:
         NameKey key;
         XMLText text;
     };
-    static constexpr unsigned KEPT_NAME_BITS = 9;
+    // Two places for each of the 2^KEPT_NAME_BITS hashes (80 KB), made by
+    // the thread's first reading of this kind of text that looks for one.
+    static constexpr unsigned KEPT_NAME_BITS = 10;
     static KeptName* keptNames() {
-        static thread_local KeptName table[std::size_t(1) << KEPT_NAME_BITS];
-        return table;
+        static thread_local std::unique_ptr<KeptName[]> table;
+        if (!table) table = std::make_unique<KeptName[]>(std::size_t(2) << KEPT_NAME_BITS);
+        return table.get();
     }
 
     static constexpr uint64_t NAME_HASH[3] = {0x9E37'79B9'7F4A'7C15ull, 0xC2B2'AE3D'27D4'EB4Full,
                                               0x1656'67B1'9E37'79F9ull};
     static std::size_t slotOf(uint64_t mixed) {
-        return static_cast<std::size_t>((mixed * 0x9E37'79B9'7F4A'7C15ull) >> 57);
+        return static_cast<std::size_t>((mixed * 0x9E37'79B9'7F4A'7C15ull) >> (64 - NAME_SLOT_BITS));
     }
 
     [[gnu::always_inline]] XMLText foundName(const NameSlot& slot) {
@@ -1554,7 +1611,7 @@ private:
     bool nameKept_ = false;
     XMLTextWriter text_writer_;
     XMLReadingArena objects_;
-    NameSlots names_;
+    ReadingNames names_;
     std::size_t linePos_ = 0;
     uint32_t line_ = 1;
     std::size_t nextCut_ = 0;

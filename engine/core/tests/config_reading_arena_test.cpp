@@ -467,6 +467,55 @@ TEST(ConfigNameLookUp, LaterReadingsFindKeptNamesByTheBytesOfTheirOwnKindOfText)
     }
 }
 
+// A thread keeps the names it met in earlier readings by their bytes, two
+// in each place of its table: the names of many files, more than the table
+// has places, read file by file and then again in another order (names
+// that lost their place to others, names found in either of a place's
+// two), each come back as the very name, the same block as before, and as
+// their wide form reads it.
+TEST(ConfigNameLookUp, NamesOfManyFilesAreFoundAgainByLaterReadings) {
+    constexpr int FILES = 30;
+    constexpr int NAMES = 100;  // each file's own, 3,000 in all
+    std::vector<std::vector<std::string>> names(FILES);
+    std::vector<std::string> texts;
+    for (int f = 0; f < FILES; ++f) {
+        std::string text = "<File" + std::to_string(f) + ">";
+        for (int i = 0; i < NAMES; ++i) {
+            // Of one to three words, so that every way of the look-up meets them.
+            const std::string n = std::to_string(f * NAMES + i);
+            const std::string name = i % 3 == 0 ? "K" + n : i % 3 == 1 ? "KeptName" + n : "KeptNameKeptName" + n;
+            names[f].push_back(name);
+            text += "<" + name + " " + name + "=\"" + n + "\"/>";
+        }
+        texts.push_back(text + "</File" + std::to_string(f) + ">");
+    }
+    std::vector<std::unique_ptr<XMLNode>> first(FILES);
+    for (int f = 0; f < FILES; ++f) {
+        first[f] = std::make_unique<XMLNode>();
+        ASSERT_TRUE(Orvo::loadConfigUtf8Text(*first[f], texts[f]));
+    }
+    for (int round = 0; round < 2; ++round) {
+        for (int k = 0; k < FILES; ++k) {
+            const int f = round == 0 ? FILES - 1 - k : (k * 7) % FILES;
+            XMLNode again;
+            ASSERT_TRUE(Orvo::loadConfigUtf8Text(again, texts[f]));
+            XMLNode wide;
+            ASSERT_TRUE(Orvo::loadConfigText(wide, platform::os::utf8ToWide(texts[f])));
+            EXPECT_EQ(dumpTree(again), dumpTree(wide)) << f;
+            ASSERT_EQ(again.children.size(), static_cast<std::size_t>(NAMES));
+            for (int i = 0; i < NAMES; ++i) {
+                const XMLNode& child = *again.children[i];
+                const std::wstring name = platform::os::utf8ToWide(names[f][i]);
+                ASSERT_EQ(child.name, name) << f << " " << i;
+                ASSERT_EQ(child.attributes.size(), 1u);
+                ASSERT_EQ(child.attributes[0]->name, name) << f << " " << i;
+                EXPECT_TRUE(child.name.sharesBlockWith(first[f]->children[i]->name)) << f << " " << i;
+                EXPECT_TRUE(child.attributes[0]->name.sharesBlockWith(child.name)) << f << " " << i;
+            }
+        }
+    }
+}
+
 // Tags on both sides of 64 bytes (the attributes' marks were once found
 // as bits within them), with an attribute across the 64th byte and marks
 // just past it, read as their wide forms do.
