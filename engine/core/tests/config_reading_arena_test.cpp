@@ -509,8 +509,10 @@ TEST(ConfigNameLookUp, NamesOfManyFilesAreFoundAgainByLaterReadings) {
                 ASSERT_EQ(child.name, name) << f << " " << i;
                 ASSERT_EQ(child.attributes.size(), 1u);
                 ASSERT_EQ(child.attributes[0]->name, name) << f << " " << i;
-                EXPECT_TRUE(child.name.sharesBlockWith(first[f]->children[i]->name)) << f << " " << i;
-                EXPECT_TRUE(child.attributes[0]->name.sharesBlockWith(child.name)) << f << " " << i;
+                if (Orvo::xmlPoolInUse()) {  // not under the sanitizer, which keeps no name
+                    EXPECT_TRUE(child.name.sharesBlockWith(first[f]->children[i]->name)) << f << " " << i;
+                    EXPECT_TRUE(child.attributes[0]->name.sharesBlockWith(child.name)) << f << " " << i;
+                }
             }
         }
     }
