@@ -257,6 +257,8 @@ void Device::fillNewStorageForTests(uint8_t value) { impl_->context->storageFill
 
 void Device::refuseStencilTexturesForTests() { impl_->context->hasStencilTexture = false; }
 
+size_t Device::builtInFormCount() const { return impl_->fixed.forms.size(); }
+
 Result Device::testCooperativeLevel() const { return needsReset_ ? RESULT_DEVICE_NOT_RESET : RESULT_OK; }
 
 Device::ListenerId Device::addListener(std::function<void(DeviceEvent)> listener) {
@@ -788,8 +790,7 @@ Result Device::readPixels(const Surface& surface, std::vector<uint32_t>& out) {
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     // BGRA bytes are the 0xAARRGGBB words on a little-endian machine.
     glReadPixels(0, 0, GLsizei(surface.width()), GLsizei(surface.height()), GL_BGRA, GL_UNSIGNED_BYTE, out.data());
-    Format f = surface.format();
-    if (f == FMT_X8R8G8B8 || f == FMT_X1R5G5B5 || f == FMT_X4R4G4B4 || f == FMT_R5G6B5 || f == FMT_R8G8B8)
+    if (samplesOpaque(surface.format()))
         for (uint32_t& p : out) p |= 0xFF000000u;
     return RESULT_OK;
 }

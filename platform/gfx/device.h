@@ -245,6 +245,9 @@ public:
     // the general form, which reads them from uniforms: the same pixels at
     // more work per pixel, to compare with.
     void useGeneralForms(bool on);
+    // The forms of the built-in program made so far (each costs the driver
+    // a program of its own).
+    size_t builtInFormCount() const;
     // The context record of the device's GL objects, expired once the device
     // is gone: effects skip their GL calls then (defined in effect_compiler.cpp).
     std::weak_ptr<detail::GlContextState> glContextState() const;
