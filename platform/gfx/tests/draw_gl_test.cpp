@@ -21,6 +21,16 @@ protected:
             device->drawPrimitiveUP(PT_TRIANGLELIST, uint32_t(vertices.size() / 3), vertices.data(), sizeof(TlVertex)),
             RESULT_OK);
     }
+    // Writes `ref` into the stencil under each quad, leaving the colour.
+    void writeStencil(uint32_t ref, const std::vector<std::vector<TlVertex>>& quads) {
+        device->setRenderState(RS_STENCILENABLE, 1);
+        device->setRenderState(RS_STENCILFUNC, CMP_ALWAYS);
+        device->setRenderState(RS_STENCILPASS, STENCILOP_REPLACE);
+        device->setRenderState(RS_STENCILREF, ref);
+        device->setRenderState(RS_COLORWRITEENABLE, 0);
+        for (const auto& q : quads) draw(q);
+        device->setRenderState(RS_COLORWRITEENABLE, 0xF);
+    }
     std::shared_ptr<Texture> makeTexture(uint32_t w, uint32_t h, const std::vector<uint32_t>& argb) {
         std::shared_ptr<Texture> t;
         EXPECT_EQ(device->createTexture(w, h, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, t), RESULT_OK);
@@ -259,13 +269,7 @@ TEST_F(DrawTest, DepthTestKeepsNearerSurface) {
 
 TEST_F(DrawTest, StencilMasksLaterDraws) {
     device->clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL, 0xFF000000u, 1.0f, 0);
-    device->setRenderState(RS_STENCILENABLE, 1);
-    device->setRenderState(RS_STENCILFUNC, CMP_ALWAYS);
-    device->setRenderState(RS_STENCILPASS, STENCILOP_REPLACE);
-    device->setRenderState(RS_STENCILREF, 1);
-    device->setRenderState(RS_COLORWRITEENABLE, 0);
-    draw(quad(0, 0, 4, 16, 0xFFFFFFFFu));
-    device->setRenderState(RS_COLORWRITEENABLE, 0xF);
+    writeStencil(1, {quad(0, 0, 4, 16, 0xFFFFFFFFu)});
     device->setRenderState(RS_STENCILFUNC, CMP_EQUAL);
     device->setRenderState(RS_STENCILPASS, STENCILOP_KEEP);
     draw(quad(0, 0, 32, 16, 0xFF00FF00u));
@@ -341,14 +345,7 @@ TEST_F(DrawTest, TheBackBuffersDepthStencilHoldsItsStencilAloneUntilItsDepthIsNe
         device->setRenderState(RS_STENCILENABLE, 0);
         ASSERT_EQ(device->clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL, 0xFF000000u, 0.5f, 0),
                   RESULT_OK);
-        device->setRenderState(RS_STENCILENABLE, 1);
-        device->setRenderState(RS_STENCILFUNC, CMP_ALWAYS);
-        device->setRenderState(RS_STENCILPASS, STENCILOP_REPLACE);
-        device->setRenderState(RS_STENCILREF, 1);
-        device->setRenderState(RS_COLORWRITEENABLE, 0);
-        draw(quad(0, 0, 4, 16, 0xFFFFFFFFu));
-        draw(quad(24, 0, 32, 16, 0xFFFFFFFFu));
-        device->setRenderState(RS_COLORWRITEENABLE, 0xF);
+        writeStencil(1, {quad(0, 0, 4, 16, 0xFFFFFFFFu), quad(24, 0, 32, 16, 0xFFFFFFFFu)});
         device->setRenderState(RS_STENCILPASS, STENCILOP_KEEP);
         EXPECT_EQ(texture->holdsStencilAlone(), !c.refuseStencilTextures);
         c.act();
