@@ -37,6 +37,7 @@ void markWholeWritten(const Surface& surface) {
 
 GLenum attachmentOf(const Surface& surface) {
     const FormatInfo* info = formatInfo(surface.format());
+    if (surface.texture()->holdsStencilAlone()) return GL_STENCIL_ATTACHMENT;
     if (info && info->depth) return info->stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
     return GL_COLOR_ATTACHMENT0;
 }
@@ -54,6 +55,10 @@ bool contextIsUsable(int glVersion, bool desktopGl, const std::function<bool(con
         return false;
     }
     return true;
+}
+
+bool stencilTexturesAvailable(int glVersion, const std::function<bool(const char*)>& hasExtension) {
+    return glVersion >= 44 || hasExtension("GL_ARB_texture_stencil8");
 }
 
 Device::Device() : impl_(std::make_unique<Impl>()), state_(TrackedState::defaults()) {}
@@ -97,6 +102,7 @@ Result Device::create(std::unique_ptr<PresentTarget> target, const DeviceParams&
     impl.context->hasDebugGroups = epoxy_gl_version() >= 43 || hasExtension("GL_KHR_debug");
     impl.context->hasAnisotropy = hasExtension("GL_EXT_texture_filter_anisotropic") || epoxy_gl_version() >= 46;
     impl.context->hasClearTexture = epoxy_gl_version() >= 44 || hasExtension("GL_ARB_clear_texture");
+    impl.context->hasStencilTexture = stencilTexturesAvailable(epoxy_gl_version(), hasExtension);
 
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     // The engine's front faces wind clockwise on screen (y down). The upper-left
@@ -144,6 +150,10 @@ Result Device::createBackBuffer() {
         Format df = params_.depthStencilFormat == FMT_UNKNOWN ? FMT_D24S8 : params_.depthStencilFormat;
         r = createDepthStencilSurface(w, h, df, autoDepth_);
         if (failed(r)) return r;
+        // Most programs draw into the back buffer without a depth test (a
+        // GUI clips with the stencil alone): the surface keeps its stencil
+        // alone, a quarter of the memory, until something needs its depth.
+        if (impl_->context->hasStencilTexture) autoDepth_->texture()->holdStencilAlone();
     }
     releaseMultisampleBuffers();
     if (params_.multiSampleCount > 1 && failed(createMultisampleBuffers(w, h))) {
@@ -244,6 +254,10 @@ Result Device::reset(const DeviceParams& params) {
 }
 
 void Device::fillNewStorageForTests(uint8_t value) { impl_->context->storageFill = value; }
+
+void Device::refuseStencilTexturesForTests() { impl_->context->hasStencilTexture = false; }
+
+size_t Device::builtInFormCount() const { return impl_->fixed.forms.size(); }
 
 Result Device::testCooperativeLevel() const { return needsReset_ ? RESULT_DEVICE_NOT_RESET : RESULT_OK; }
 
@@ -370,8 +384,18 @@ void Device::noteBoundBackBufferWrite() {
         backBufferChanges_.addAll();
 }
 
+void Device::storeDepthOf(const Surface* surface) {
+    if (!surface || !surface->texture()->holdsStencilAlone()) return;
+    surface->texture()->storeDepth();
+    framebufferDirty_ = true;
+}
+
 Result Device::bindFramebuffer() {
     glBindFramebuffer(GL_FRAMEBUFFER, impl_->drawFbo);
+    // A depth-stencil surface that took its depth since (a lock, say) is
+    // attached again, at the other point.
+    if (depthStencil_ && depthStencil_->texture()->holdsStencilAlone() != attachedStencilAlone_)
+        framebufferDirty_ = true;
     if (!framebufferDirty_) return RESULT_OK;
     ++framebufferAttaches_;
     GLenum drawBuffers[MAX_RENDER_TARGETS];
@@ -389,6 +413,7 @@ Result Device::bindFramebuffer() {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, impl_->msDepthAttachment, GL_RENDERBUFFER, impl_->msDepth);
     else if (depthStencil_)
         attachSurface(GL_FRAMEBUFFER, attachmentOf(*depthStencil_), depthStencil_.get());
+    attachedStencilAlone_ = depthStencil_ && depthStencil_->texture()->holdsStencilAlone();
     glDrawBuffers(MAX_RENDER_TARGETS, drawBuffers);
     framebufferDirty_ = false;
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
@@ -428,6 +453,18 @@ Result Device::clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint
     if ((flags & CLEAR_STENCIL) && depthStencil_ && formatInfo(depthStencil_->format())->stencil)
         mask |= GL_STENCIL_BUFFER_BIT;
     if (!mask) return flags ? RESULT_INVALID_CALL : RESULT_OK;
+    const bool depthInSamples = drawsMultisampled() && impl_->msDepth && depthStencil_ == autoDepth_;
+    // A surface holding its stencil alone keeps a depth cleared all over as
+    // the one value it reads as, and so a part of it cleared to that value;
+    // a part cleared to another needs the depth stored.
+    bool depthKeptAside = false;
+    if ((mask & GL_DEPTH_BUFFER_BIT) && !depthInSamples && depthStencil_->texture()->holdsStencilAlone()) {
+        if (((rectCount == 0 || !rects) && coversSurface(area, *depthStencil_)) ||
+            z == depthStencil_->texture()->depthWhileStencilAlone())
+            depthKeptAside = true;
+        else
+            storeDepthOf(depthStencil_.get());
+    }
     // A clear of a whole target leaves nothing of what it held: such a
     // target needs no zeros before (one drawn multisampled is not written
     // here at all).
@@ -436,7 +473,6 @@ Result Device::clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint
         if ((mask & GL_COLOR_BUFFER_BIT) && !drawsMultisampled())
             for (const auto& rt : renderTargets_)
                 if (rt && coversSurface(area, *rt)) whole.push_back(rt.get());
-        const bool depthInSamples = drawsMultisampled() && impl_->msDepth && depthStencil_ == autoDepth_;
         if ((mask & GL_DEPTH_BUFFER_BIT) && !depthInSamples && coversSurface(area, *depthStencil_) &&
             (!formatInfo(depthStencil_->format())->stencil || (mask & GL_STENCIL_BUFFER_BIT)))
             whole.push_back(depthStencil_.get());
@@ -455,6 +491,10 @@ Result Device::clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint
         return r;
     }
     if (drawsMultisampled()) multisampleDirty_ = true;
+    if (depthKeptAside) {
+        depthStencil_->texture()->setDepthWhileStencilAlone(z);
+        mask &= ~GLbitfield(GL_DEPTH_BUFFER_BIT);
+    }
     const bool colorOfBackBuffer = (mask & GL_COLOR_BUFFER_BIT) && backBufferBound();
     glClearColor(float((argb >> 16) & 255) / 255.0f, float((argb >> 8) & 255) / 255.0f, float(argb & 255) / 255.0f,
                  float(argb >> 24) / 255.0f);
@@ -641,6 +681,9 @@ Result Device::stretchRect(const Surface& source, const Rect* sourceRect, Surfac
     // buffer reads what was drawn so far.
     if (impl_->msColor && &destination == backBuffer_.get()) return RESULT_INVALID_CALL;
     if (&source == backBuffer_.get()) resolveBackBuffer();
+    // Copies go between surfaces of one form: with their depth.
+    storeDepthOf(&source);
+    storeDepthOf(&destination);
     GLenum sa = attachmentOf(source), da = attachmentOf(destination);
     if ((sa == GL_COLOR_ATTACHMENT0) != (da == GL_COLOR_ATTACHMENT0)) return RESULT_INVALID_CALL;
     if (!formatInfo(source.format())->renderable && sa == GL_COLOR_ATTACHMENT0) return RESULT_INVALID_CALL;
@@ -747,8 +790,7 @@ Result Device::readPixels(const Surface& surface, std::vector<uint32_t>& out) {
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     // BGRA bytes are the 0xAARRGGBB words on a little-endian machine.
     glReadPixels(0, 0, GLsizei(surface.width()), GLsizei(surface.height()), GL_BGRA, GL_UNSIGNED_BYTE, out.data());
-    Format f = surface.format();
-    if (f == FMT_X8R8G8B8 || f == FMT_X1R5G5B5 || f == FMT_X4R4G4B4 || f == FMT_R5G6B5 || f == FMT_R8G8B8)
+    if (samplesOpaque(surface.format()))
         for (uint32_t& p : out) p |= 0xFF000000u;
     return RESULT_OK;
 }

@@ -55,6 +55,10 @@ enum class DeviceEvent { Lost, Reset };
 bool contextIsUsable(int glVersion, bool desktopGl, const std::function<bool(const char*)>& hasExtension,
                      std::string& error);
 
+// Whether a context can hold a stencil without depth as a texture: core
+// from 4.4, ARB_texture_stencil8 before.
+bool stencilTexturesAvailable(int glVersion, const std::function<bool(const char*)>& hasExtension);
+
 class Device {
 public:
     // Fails (negative, with a reason in `error`) when the context is not
@@ -241,6 +245,9 @@ public:
     // the general form, which reads them from uniforms: the same pixels at
     // more work per pixel, to compare with.
     void useGeneralForms(bool on);
+    // The forms of the built-in program made so far (each costs the driver
+    // a program of its own).
+    size_t builtInFormCount() const;
     // The context record of the device's GL objects, expired once the device
     // is gone: effects skip their GL calls then (defined in effect_compiler.cpp).
     std::weak_ptr<detail::GlContextState> glContextState() const;
@@ -260,6 +267,9 @@ public:
     // driver would leave it as it comes (llvmpipe zeroes it), so content the
     // device has to give a resource before its first use shows when missing.
     void fillNewStorageForTests(uint8_t value);
+    // Makes the device act as on a context without stencil textures, from
+    // the next back buffer it makes (reset).
+    void refuseStencilTexturesForTests();
     // Callers with a name to build check this first.
     bool markersEnabled() const { return markersEnabled_; }
 
@@ -288,6 +298,9 @@ private:
     // The user-memory vertex stream, grown to hold at least `bytes`.
     Result userVertexStream(uint32_t bytes, std::shared_ptr<VertexBuffer>& out);
     Result bindFramebuffer();
+    // A surface holding its stencil alone gets its depth (see
+    // Texture::storeDepth) and the framebuffer is attached again.
+    void storeDepthOf(const Surface* surface);
     void applyStates();
     Result drawArrays(PrimitiveType type, uint32_t first, uint32_t count, uint32_t instances);
 
@@ -309,6 +322,8 @@ private:
     bool statesDirty_ = true;
     bool framebufferDirty_ = true;
     uint64_t framebufferAttaches_ = 0;
+    // The depth-stencil surface was attached holding its stencil alone.
+    bool attachedStencilAlone_ = false;
     bool multisampleDirty_ = false;
     Rect presentRect_;
     std::optional<Rect> frameClip_;

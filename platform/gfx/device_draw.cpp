@@ -171,6 +171,13 @@ Result Device::prepareDraw() {
     if (recording_) return RESULT_INVALID_CALL;
     const VertexLayout* layout = state_.layout.get();
     if (!layout || layout->elements().empty()) return RESULT_INVALID_CALL;
+    // A draw that tests depth (a test that always passes and writes nothing
+    // does not) needs the depth of a surface holding its stencil alone;
+    // draws into the multisampled buffers use their own.
+    const auto& states = state_.renderStates;
+    if (depthStencil_ && states[RS_ZENABLE] && (states[RS_ZWRITEENABLE] || states[RS_ZFUNC] != CMP_ALWAYS) &&
+        !(drawsMultisampled() && impl_->msDepth && depthStencil_ == autoDepth_))
+        storeDepthOf(depthStencil_.get());
     Result r = bindFramebuffer();
     if (failed(r)) return r;
     if (drawsMultisampled()) multisampleDirty_ = true;

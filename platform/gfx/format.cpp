@@ -185,6 +185,25 @@ bool detail::glFormatOf(Format format, detail::GlFormat& out) {
     return true;
 }
 
+bool samplesOpaque(Format format) {
+    switch (format) {
+    case FMT_R8G8B8:
+    case FMT_X8R8G8B8:
+    case FMT_R5G6B5:
+    case FMT_X1R5G5B5:
+    case FMT_X4R4G4B4:
+    case FMT_L8:
+    case FMT_L16:
+    case FMT_G16R16:
+    case FMT_V16U16:
+    case FMT_R16F:
+    case FMT_G16R16F:
+    case FMT_R32F:
+    case FMT_G32R32F: return true;
+    default: return false;
+    }
+}
+
 GLenum detail::glCompare(uint32_t compareFunc) {
     switch (compareFunc) {
     case CMP_NEVER: return GL_NEVER;

@@ -24,6 +24,9 @@ struct FormatInfo {
 // Null for a format the device cannot create.
 const FormatInfo* formatInfo(Format format);
 bool isFormatSupported(Format format);
+// Formats without an alpha channel: every texel samples (and reads back)
+// with alpha 1.
+bool samplesOpaque(Format format);
 
 // Bytes of one row of pixels (for block formats: one row of blocks).
 uint32_t rowPitch(Format format, uint32_t width);

@@ -89,8 +89,11 @@ private:
     };
 
     // Quads a flush writes into the streaming vertex ring before it starts
-    // over; their 16,384 corners are all reachable with 16-bit indices.
-    static constexpr uint32_t RING_QUADS = 4096;
+    // over (with a discard, which costs a fresh piece of the driver's
+    // storage): a frame of the GUI puts up to about 450 in it on a dealt
+    // table (counted), so a ring of 1024 (112 KB) starts over every few
+    // frames there, not within one.
+    static constexpr uint32_t RING_QUADS = 1024;
     static constexpr uint32_t QUAD_BYTES = 4 * sizeof(Vertex);
 
     explicit Sprite(Device& device);

@@ -113,7 +113,7 @@ void Texture::makeStorage() {
     if (storageMade_ || context_.expired()) return;
     storageMade_ = true;
     detail::GlFormat gl;
-    detail::glFormatOf(format_, gl);
+    storageFormat(gl);
     const FormatInfo* info = formatInfo(format_);
     GLenum target = glTarget();
     glActiveTexture(detail::SCRATCH_TEXTURE_UNIT);
@@ -146,6 +146,53 @@ void Texture::makeStorage() {
                                    GLsizei(lv.width), GLsizei(lv.height), GLsizei(lv.depth), gl.format, gl.type, texel);
             }
     }
+}
+
+void Texture::storageFormat(detail::GlFormat& out) const {
+    detail::glFormatOf(format_, out);
+    if (stencilAlone_) {
+        out.internalFormat = GL_STENCIL_INDEX8;
+        out.format = GL_STENCIL_INDEX;
+        out.type = GL_UNSIGNED_BYTE;
+    }
+}
+
+void Texture::holdStencilAlone() {
+    // Only before the storage is made, and only for the combined format
+    // whose stencil is a byte of its own.
+    if (storageMade_ || format_ != FMT_D24S8 || !(usage_ & USAGE_DEPTHSTENCIL)) return;
+    stencilAlone_ = true;
+    depthWhileAlone_ = 0.0f;
+}
+
+void Texture::storeDepth() {
+    if (!stencilAlone_) return;
+    stencilAlone_ = false;
+    // Storage made later is the combined one.
+    if (!storageMade_ || context_.expired()) return;
+    Level& lv = levels_[0];
+    detail::GlFormat gl;
+    detail::glFormatOf(format_, gl);
+    glActiveTexture(detail::SCRATCH_TEXTURE_UNIT);
+    glBindTexture(GL_TEXTURE_2D, name_);
+    PixelStore store(0, 0);
+    if (!lv.gpuDefined) {
+        // Nothing to keep: storage without content, zeroed at its first use.
+        glTexImage2D(GL_TEXTURE_2D, 0, gl.internalFormat, GLsizei(lv.width), GLsizei(lv.height), 0, gl.format, gl.type,
+                     nullptr);
+    } else {
+        const size_t count = size_t(lv.width) * lv.height;
+        std::vector<uint8_t> stencil(count);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, stencil.data());
+        // 24 bits of depth over the stencil's byte, as GL_UNSIGNED_INT_24_8 packs them.
+        const double depth = std::clamp(double(depthWhileAlone_), 0.0, 1.0);
+        const uint32_t depthBits = uint32_t(depth * double(0xFFFFFF) + 0.5) << 8;
+        std::vector<uint32_t> texels(count);
+        for (size_t i = 0; i < count; ++i) texels[i] = depthBits | stencil[i];
+        glTexImage2D(GL_TEXTURE_2D, 0, gl.internalFormat, GLsizei(lv.width), GLsizei(lv.height), 0, gl.format, gl.type,
+                     texels.data());
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 Texture::Level* Texture::level(uint32_t l, uint32_t face) {
@@ -190,7 +237,7 @@ void Texture::prepareGpuLevel(uint32_t l, CubeFace face) {
 void Texture::zeroGpuLevel(uint32_t face, uint32_t l) {
     const Level& lv = *level(l, face);
     detail::GlFormat gl;
-    detail::glFormatOf(format_, gl);
+    storageFormat(gl);
     const FormatInfo* info = formatInfo(format_);
     auto context = context_.lock();
     if (context && context->hasClearTexture && !info->compressed) {
@@ -238,6 +285,8 @@ Result Texture::lock(uint32_t face, uint32_t l, const Box& box, uint32_t flags, 
                      int32_t& slicePitch) {
     Level* lv = l < levelCount_ ? level(l, face) : nullptr;
     if (!lv || lv->locked || context_.expired()) return RESULT_INVALID_CALL;
+    // The CPU copy has the combined layout.
+    storeDepth();
     if (box.left >= box.right || box.top >= box.bottom || box.front >= box.back || box.right > lv->width ||
         box.bottom > lv->height || box.back > lv->depth)
         return RESULT_INVALID_CALL;
@@ -506,6 +555,7 @@ void Texture::generateMipSubLevels() {
 }
 
 void Texture::prepareForSampling() {
+    storeDepth();
     makeStorage();
     if (!allGpuDefined_) {
         for (uint32_t face = 0; face < faces_; ++face)

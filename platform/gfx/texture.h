@@ -27,7 +27,8 @@ class Device;
 class Surface;
 namespace detail {
 struct GlContextState;
-}
+struct GlFormat;
+}  // namespace detail
 
 class Texture : public std::enable_shared_from_this<Texture> {
 public:
@@ -107,6 +108,12 @@ public:
     // Writes from the CPU copies to the GPU so far (a lock's unlock): the
     // device sees from it whether its back buffer was written that way.
     uint64_t uploadCount() const { return uploads_; }
+    // A combined depth-stencil texture whose storage holds its stencil alone
+    // for now (see Device: the back buffer's depth-stencil surface until a
+    // draw, clear, copy or lock needs its depth). Its depth then reads as
+    // one value everywhere: depthWhileStencilAlone().
+    bool holdsStencilAlone() const { return stencilAlone_; }
+    float depthWhileStencilAlone() const { return depthWhileAlone_; }
 
 private:
     friend class Device;
@@ -143,6 +150,17 @@ private:
     size_t levelBytes(const Level& lv) const;
     // Makes the GL storage of every level (without content) when not yet made.
     void makeStorage();
+    // The GL format of the storage: the texture's own, or the stencil alone.
+    void storageFormat(detail::GlFormat& out) const;
+    // For the device: a D24S8 texture keeps its stencil alone in its storage
+    // (a quarter of the memory) until storeDepth(); every depth texel reads
+    // as `depth` meanwhile (setDepthWhileStencilAlone: a clear of all of it).
+    void holdStencilAlone();
+    void setDepthWhileStencilAlone(float depth) { depthWhileAlone_ = depth; }
+    // Gives the storage its depth: the stencil stays as it was and every
+    // depth texel gets the value it read as. Framebuffers holding the
+    // texture must attach it again (at the depth-stencil point).
+    void storeDepth();
     // Makes the CPU copy of a level (zeros) when it has none yet.
     void makeCpuCopy(Level& lv);
     void zeroGpuLevel(uint32_t face, uint32_t level);
@@ -159,6 +177,8 @@ private:
     uint32_t name_ = 0;
     bool mipsDirty_ = false;
     bool storageMade_ = false;
+    bool stencilAlone_ = false;
+    float depthWhileAlone_ = 0.0f;
     // Every level has content on the GPU (sampling need not look at each).
     bool allGpuDefined_ = false;
     uint64_t uploads_ = 0;

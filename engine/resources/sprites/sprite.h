@@ -52,10 +52,11 @@ struct SpriteQuad {
 class Sprite : public BaseSprite {
 public:
     // Quads the vertex ring holds: a frame of the menus or a table draws far
-    // fewer, and a longer batch wraps. Each quad takes QUAD_BYTES twice
-    // (the buffer's copy and the driver's storage), so the ring is kept at
-    // 0.8 MB instead of the 3.1 MB the 16-bit indices would allow.
-    static constexpr uint32_t RING_QUADS = 4096;
+    // fewer (under a dozen, counted at the main menu and on a dealt table),
+    // and a longer batch wraps. Each quad takes QUAD_BYTES of the driver's
+    // storage, so the ring is kept at 192 KB instead of the 3.1 MB the
+    // 16-bit indices would allow.
+    static constexpr uint32_t RING_QUADS = 1024;
     static constexpr uint32_t VERTEX_STRIDE = 48;
     static constexpr uint32_t QUAD_BYTES = 4 * VERTEX_STRIDE;
     static constexpr uint32_t MAX_TEXTURE_SLOTS = 8;

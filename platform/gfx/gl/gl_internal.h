@@ -17,6 +17,8 @@ struct GlContextState {
     bool hasDebugGroups = false;
     bool hasAnisotropy = false;
     bool hasClearTexture = false;
+    // Textures of a stencil without depth (GL_STENCIL_INDEX8).
+    bool hasStencilTexture = false;
     // Device::fillNewStorageForTests.
     uint8_t storageFill = 0;
 };

@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cstring>
+#include <functional>
 
 #include "gl_fixture.h"
 #include "platform/math/matrix.h"
@@ -19,6 +20,16 @@ protected:
         ASSERT_EQ(
             device->drawPrimitiveUP(PT_TRIANGLELIST, uint32_t(vertices.size() / 3), vertices.data(), sizeof(TlVertex)),
             RESULT_OK);
+    }
+    // Writes `ref` into the stencil under each quad, leaving the colour.
+    void writeStencil(uint32_t ref, const std::vector<std::vector<TlVertex>>& quads) {
+        device->setRenderState(RS_STENCILENABLE, 1);
+        device->setRenderState(RS_STENCILFUNC, CMP_ALWAYS);
+        device->setRenderState(RS_STENCILPASS, STENCILOP_REPLACE);
+        device->setRenderState(RS_STENCILREF, ref);
+        device->setRenderState(RS_COLORWRITEENABLE, 0);
+        for (const auto& q : quads) draw(q);
+        device->setRenderState(RS_COLORWRITEENABLE, 0xF);
     }
     std::shared_ptr<Texture> makeTexture(uint32_t w, uint32_t h, const std::vector<uint32_t>& argb) {
         std::shared_ptr<Texture> t;
@@ -258,18 +269,107 @@ TEST_F(DrawTest, DepthTestKeepsNearerSurface) {
 
 TEST_F(DrawTest, StencilMasksLaterDraws) {
     device->clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL, 0xFF000000u, 1.0f, 0);
-    device->setRenderState(RS_STENCILENABLE, 1);
-    device->setRenderState(RS_STENCILFUNC, CMP_ALWAYS);
-    device->setRenderState(RS_STENCILPASS, STENCILOP_REPLACE);
-    device->setRenderState(RS_STENCILREF, 1);
-    device->setRenderState(RS_COLORWRITEENABLE, 0);
-    draw(quad(0, 0, 4, 16, 0xFFFFFFFFu));
-    device->setRenderState(RS_COLORWRITEENABLE, 0xF);
+    writeStencil(1, {quad(0, 0, 4, 16, 0xFFFFFFFFu)});
     device->setRenderState(RS_STENCILFUNC, CMP_EQUAL);
     device->setRenderState(RS_STENCILPASS, STENCILOP_KEEP);
     draw(quad(0, 0, 32, 16, 0xFF00FF00u));
     EXPECT_EQ(pixel(2, 2), 0xFF00FF00u);
     EXPECT_EQ(pixel(6, 2), 0xFF000000u);
+}
+
+// The back buffer's depth-stencil surface keeps its stencil alone until
+// something needs its depth: a draw that tests or writes depth, a part of it
+// cleared to another depth, a copy, a lock. What it holds then is what the
+// combined surface would have held all along: each case ends with the same
+// stencil and depth tests, read back in pixels. On a context without
+// stencil textures the surface holds its depth from the start.
+TEST_F(DrawTest, TheBackBuffersDepthStencilHoldsItsStencilAloneUntilItsDepthIsNeeded) {
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        bool needsDepth;
+        float rightDepth = 0.5f;  // the depth the right strip ends with
+        bool refuseStencilTextures = false;
+    };
+    auto drawDepth = [&](uint32_t zEnable, uint32_t zWrite, uint32_t zFunc) {
+        device->setRenderState(RS_ZENABLE, zEnable);
+        device->setRenderState(RS_ZWRITEENABLE, zWrite);
+        device->setRenderState(RS_ZFUNC, zFunc);
+        device->setRenderState(RS_COLORWRITEENABLE, 0);
+        auto q = quad(8, 0, 16, 16, 0xFFFFFFFFu);
+        for (auto& v : q) v.z = 0.5f;
+        draw(q);
+        device->setRenderState(RS_COLORWRITEENABLE, 0xF);
+    };
+    const Rect right{24, 0, 32, 16};
+    std::shared_ptr<Surface> other;
+    ASSERT_EQ(device->createDepthStencilSurface(32, 16, FMT_D24S8, other), RESULT_OK);
+    const Case cases[] = {
+        {"a draw without a depth test", [&] { drawDepth(0, 1, CMP_LESS); }, false},
+        {"a depth test that passes always and writes nothing", [&] { drawDepth(1, 0, CMP_ALWAYS); }, false},
+        {"a part cleared to the depth it has",
+         [&] { ASSERT_EQ(device->clear(1, &right, CLEAR_ZBUFFER, 0, 0.5f, 0), RESULT_OK); }, false},
+        {"a draw that tests depth", [&] { drawDepth(1, 0, CMP_LESS); }, true},
+        {"a draw that writes depth", [&] { drawDepth(1, 1, CMP_ALWAYS); }, true},
+        {"a part cleared to another depth",
+         [&] { ASSERT_EQ(device->clear(1, &right, CLEAR_ZBUFFER, 0, 0.3f, 0), RESULT_OK); }, true, 0.3f},
+        {"a copy",
+         [&] {
+             ASSERT_EQ(device->stretchRect(*device->getAutoDepthStencil(), nullptr, *other, nullptr, TEXF_NONE),
+                       RESULT_OK);
+         },
+         true},
+        {"a lock",
+         [&] {
+             // Depth 0.5 in 24 bits over the stencil's byte.
+             const auto& texture = device->getAutoDepthStencil()->texture();
+             LockedRect locked;
+             ASSERT_EQ(texture->lockRect(0, locked, nullptr, LOCK_READONLY), RESULT_OK);
+             uint32_t texel = 0;
+             std::memcpy(&texel, static_cast<const uint8_t*>(locked.bits) + 2 * locked.pitch + 2 * 4, 4);
+             EXPECT_EQ(texel >> 8, 0x800000u);
+             EXPECT_EQ(texel & 0xFF, 1u);
+             ASSERT_EQ(texture->unlockRect(0), RESULT_OK);
+         },
+         true},
+        {"no stencil textures", [] {}, true, 0.5f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.refuseStencilTextures) device->refuseStencilTexturesForTests();
+        ASSERT_EQ(device->reset(device->params()), RESULT_OK);
+        const auto& texture = device->getAutoDepthStencil()->texture();
+        EXPECT_EQ(texture->holdsStencilAlone(), !c.refuseStencilTextures);
+        // Depth 0.5 all over; stencil 1 in the left and right strips.
+        device->setRenderState(RS_ZENABLE, 0);
+        device->setRenderState(RS_STENCILENABLE, 0);
+        ASSERT_EQ(device->clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL, 0xFF000000u, 0.5f, 0),
+                  RESULT_OK);
+        writeStencil(1, {quad(0, 0, 4, 16, 0xFFFFFFFFu), quad(24, 0, 32, 16, 0xFFFFFFFFu)});
+        device->setRenderState(RS_STENCILPASS, STENCILOP_KEEP);
+        EXPECT_EQ(texture->holdsStencilAlone(), !c.refuseStencilTextures);
+        c.act();
+        EXPECT_EQ(texture->holdsStencilAlone(), !c.needsDepth);
+
+        // Where the stencil is 1 and the depth over 0.4: green; a quad
+        // behind it (0.6) shows nowhere.
+        device->setRenderState(RS_STENCILFUNC, CMP_EQUAL);
+        device->setRenderState(RS_ZENABLE, 1);
+        device->setRenderState(RS_ZWRITEENABLE, 0);
+        device->setRenderState(RS_ZFUNC, CMP_LESS);
+        auto front = quad(0, 0, 32, 16, 0xFF00FF00u), back = quad(0, 0, 32, 16, 0xFFFF0000u);
+        for (auto& v : front) v.z = 0.4f;
+        for (auto& v : back) v.z = 0.6f;
+        draw(back);
+        draw(front);
+        EXPECT_FALSE(texture->holdsStencilAlone());
+        EXPECT_EQ(pixel(2, 8), 0xFF00FF00u);
+        EXPECT_EQ(pixel(12, 8), 0xFF000000u);
+        EXPECT_EQ(pixel(28, 8), c.rightDepth > 0.4f ? 0xFF00FF00u : 0xFF000000u);
+        device->setRenderState(RS_STENCILENABLE, 0);
+        device->setRenderState(RS_ZFUNC, CMP_LESSEQUAL);
+        device->setRenderState(RS_ZWRITEENABLE, 1);
+    }
 }
 
 // Whether a stencil clear would change nothing: only after a whole clear to
