@@ -443,19 +443,24 @@ void SolitaireGame2::showPublisherSplash(uint32_t milliseconds) {
 
 void SolitaireGame2::drawPublisherFrame(Orvo::Texture2D& texture) {
     platform::gfx::Device* device = d3dInterface->getDevice();
-    if (device == nullptr || gameSprite == nullptr) return;
+    // Drawn as the branding pictures are just before: with the same
+    // renderer and states the driver makes no shader variant for the card
+    // alone (the batcher with the game's sprite effect would, about 0.8 MiB
+    // more at the start's peak).
+    Orvo::BaseSprite* sprite = d3dInterface->getEngineSprites();
+    if (device == nullptr || sprite == nullptr) return;
     // As the branding pictures' frames: each waits for the frame before, or
     // the driver may keep the picture after its release.
     device->waitForQueuedDraws();
     device->clear(0, nullptr, SOLGAME_ALL_BUFFERS, SOLGAME_SPLASH_WHITE, 1.0f, 0);
     device->beginScene();
-    gameSprite->Begin(0);
+    const uint32_t white = SOLGAME_SPLASH_WHITE;
+    sprite->Begin(Orvo::fullScreenPictureFlags(texture, white));
     platform::gfx::Rect screen{};
     d3dInterface->getScreenRect(screen);
     const Orvo::FRect target(screen);
-    const uint32_t white = SOLGAME_SPLASH_WHITE;
-    gameSprite->drawTextureInRect(&texture, nullptr, &target, 1, 1, &white);
-    gameSprite->End();
+    sprite->drawTextureInRect(&texture, nullptr, &target, 1, 1, &white);
+    sprite->End();
     device->endScene();
     device->present();
 }

@@ -121,8 +121,7 @@ private:
         if (swaps == swapsSeen_) return;
         swapsSeen_ = swaps;
         std::vector<uint32_t> pixels;
-        if (gfx::failed(device->readPresentedPixels(pixels)) ||
-            pixels.size() != size_t(SCREEN_WIDTH) * SCREEN_HEIGHT) {
+        if (gfx::failed(device->readPresentedPixels(pixels)) || pixels.size() != size_t(SCREEN_WIDTH) * SCREEN_HEIGHT) {
             return;
         }
         if (shown.empty() || shown.back() != pixels) shown.push_back(std::move(pixels));
