@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,7 +18,7 @@
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/orvo_engine.h"
 #include "game/app/solitaire_game2.h"
-#include "game/app/tests/ingame_test_support.h"
+#include "game/app/tests/shipped_run_support.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/image.h"
 #include "platform/os/clock.h"
@@ -43,13 +42,6 @@ struct StartPicture {
     uint32_t at(uint32_t x, uint32_t y) const { return argb[size_t(y) * width + x]; }
 };
 
-bool near(uint32_t a, uint32_t b, int tolerance) {
-    for (int shift = 0; shift < 24; shift += 8) {
-        if (std::abs(int((a >> shift) & 0xFFu) - int((b >> shift) & 0xFFu)) > tolerance) return false;
-    }
-    return true;
-}
-
 // A picture of the archive, decoded as the game's loader decodes it.
 StartPicture decodedFromArchive(const std::wstring& path) {
     StartPicture picture;
@@ -69,24 +61,11 @@ StartPicture decodedFromArchive(const std::wstring& path) {
     return picture;
 }
 
-// The share of a grid of screen points (every 8th pixel) where the frame
-// differs from the picture stretched over the whole screen.
-double differingShare(const std::vector<uint32_t>& frame, const StartPicture& picture) {
-    size_t differing = 0, all = 0;
-    for (uint32_t y = 4; y < SCREEN_HEIGHT; y += 8) {
-        for (uint32_t x = 4; x < SCREEN_WIDTH; x += 8, ++all) {
-            const uint32_t px = x * picture.width / SCREEN_WIDTH, py = y * picture.height / SCREEN_HEIGHT;
-            if (!near(frame[size_t(y) * SCREEN_WIDTH + x], picture.at(px, py), CHANNEL_TOLERANCE)) ++differing;
-        }
-    }
-    return double(differing) / double(all);
-}
-
-class StartPicturesShippedGlTest : public ingametest::IngameGlTest {
+class StartPicturesShippedGlTest : public shippedrun::ShippedRunGlTest {
 protected:
     void SetUp() override {
-        IngameGlTest::SetUp();
-        if (!useOnlyTheShippedArchive()) GTEST_SKIP() << "no built archive";
+        ShippedRunGlTest::SetUp();
+        if (IsSkipped()) return;
         // A player's start: the pictures for their whole times.
         Solitaire::SolitaireGame2::setStartPictureTimes({});
         platform::os::setTickSource([this] {
@@ -96,6 +75,20 @@ protected:
             if (shown.size() < PICTURES_WATCHED) ticks += START_CLOCK_STEP_MS;
             return ticks;
         });
+    }
+
+    static bool near(uint32_t a, uint32_t b, int tolerance) { return !farApart(a, b, tolerance); }
+    // The share of a grid of screen points (every 8th pixel) where the
+    // frame differs from the picture stretched over the whole screen.
+    static double differingShare(const std::vector<uint32_t>& frame, const StartPicture& picture) {
+        size_t differing = 0, all = 0;
+        for (uint32_t y = 4; y < SCREEN_HEIGHT; y += 8) {
+            for (uint32_t x = 4; x < SCREEN_WIDTH; x += 8, ++all) {
+                const uint32_t px = x * picture.width / SCREEN_WIDTH, py = y * picture.height / SCREEN_HEIGHT;
+                if (farApart(frame[size_t(y) * SCREEN_WIDTH + x], picture.at(px, py), CHANNEL_TOLERANCE)) ++differing;
+            }
+        }
+        return double(differing) / double(all);
     }
 
     // The first pictures the window showed, each different from the one
