@@ -13,7 +13,6 @@
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/engine_parts.h"
 #include "platform/gfx/device.h"
-#include "platform/gfx/format.h"
 
 namespace Orvo {
 
@@ -47,13 +46,9 @@ void drawSplashFrame(Texture2D& image, uint32_t color) {
                   0xFF000000u, 1.0f, 0);
     device->beginScene();
     if (EngineSprites* sprites = d3d.getEngineSprites()) {
-        // An opaque picture at full alpha draws blended and alpha-tested
-        // exactly as without: with the GUI sprite's states the device draws
-        // it with the form of its built-in program the menus use, and makes
-        // no program of its own for the splash (about 1 MiB of the driver's).
-        const std::shared_ptr<platform::gfx::Texture> texture = image.getTexture();
-        const bool opaque = (color >> 24) == 0xFF && texture && platform::gfx::samplesOpaque(texture->format());
-        sprites->Begin(opaque ? uint32_t(D3DXSPRITE_ALPHABLEND) : 0u, nullptr);
+        // With the GUI sprite's states the device draws an opaque picture
+        // with the form of its built-in program the menus use.
+        sprites->Begin(fullScreenPictureFlags(image, color), nullptr);
         const TexRect source = image.getRect();
         platform::gfx::Rect screen;
         const FRect target(*d3d.getScreenRect(screen));

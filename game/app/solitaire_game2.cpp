@@ -62,6 +62,8 @@ namespace {
 // nothing grey shows while the picture comes up.
 constexpr uint32_t SOLGAME_LOADING_BACK = 0xFF0C2416u;
 constexpr uint32_t SOLGAME_SPLASH_WHITE = 0xFFFFFFFFu;
+// Each pass of the publisher's splash without a message waits this long.
+constexpr uint32_t SOLGAME_SPLASH_PASS_SLEEP_MS = 1;
 constexpr uint32_t SOLGAME_ALL_BUFFERS =
     platform::gfx::CLEAR_TARGET | platform::gfx::CLEAR_ZBUFFER | platform::gfx::CLEAR_STENCIL;
 constexpr uint32_t SOLGAME_TARGET_AND_DEPTH = platform::gfx::CLEAR_TARGET | platform::gfx::CLEAR_ZBUFFER;
@@ -89,6 +91,11 @@ SolitaireGame2::DataFileSource& solgameDataFileSource() {
     return source;
 }
 
+StartPictureTimes& solgameStartPictureTimes() {
+    static StartPictureTimes times;
+    return times;
+}
+
 Orvo::Texture2D* solgameFindTexture(Orvo::TextureManager* textures, const wchar_t* name) {
     Orvo::Texture2D* texture = nullptr;
     if (textures != nullptr) textures->findTexture2D(name, texture);
@@ -97,7 +104,10 @@ Orvo::Texture2D* solgameFindTexture(Orvo::TextureManager* textures, const wchar_
 
 }  // namespace
 
-ORVO_REGISTER_TEST_RESET(EngineState, [] { SolitaireGame2::setDataFileSource({}); })
+ORVO_REGISTER_TEST_RESET(EngineState, [] {
+    SolitaireGame2::setDataFileSource({});
+    SolitaireGame2::setStartPictureTimes({});
+})
 
 SolitaireGame2::SolitaireGame2()
     : engine(Orvo::OrvoEngine::getInstance()),
@@ -238,6 +248,8 @@ void SolitaireGame2::takeDisplayModes() {
 
 void SolitaireGame2::setDataFileSource(DataFileSource source) { solgameDataFileSource() = std::move(source); }
 
+void SolitaireGame2::setStartPictureTimes(const StartPictureTimes& times) { solgameStartPictureTimes() = times; }
+
 Orvo::XMLNode& SolitaireGame2::readDataFile(const std::wstring& path) {
     loadNode.clear();
     const DataFileSource& source = solgameDataFileSource();
@@ -265,12 +277,16 @@ void SolitaireGame2::loadAll() {
         if (auto* sprite = dynamic_cast<Orvo::Sprite*>(gameSprite)) sprite->setEffect(effects->getEffect(L"Sprite"));
     }
     showMainWindow();
-    engine->showSplashScreens(L"branding\\", BRANDING_IMAGE_MS, 0, 0);
+    const StartPictureTimes times = solgameStartPictureTimes();
+    if (times.brandingImageMs > 0) engine->showSplashScreens(L"branding\\", times.brandingImageMs, 0, 0);
     if (textures != nullptr) {
         textures->loadTextures(readDataFile(L"data\\textures\\publisher.tex"),
                                Orvo::TextureSizeLimits(1, Orvo::NO_SIZE_LIMIT, true, true));
+        if (times.publisherSplashMs > 0) showPublisherSplash(times.publisherSplashMs);
+        // Shown once: the picture goes now, not with the game (nothing
+        // else looks it up by name).
+        textures->releaseTexture2D(PUBLISHER_SPLASH_TEXTURE);
     }
-    showPublisherSplash();
     Orvo::TastaturLayoutManager::getInstance().loadLayouts(&readDataFile(L"tastaturlayout.lay"));
     if (Orvo::RenderManager* render = engine->getRenderManager())
         render->load(readDataFile(L"data\\GUI\\renderpass.rp"));
@@ -397,7 +413,7 @@ void SolitaireGame2::showMainWindow() {
 
 bool SolitaireGame2::quitRequested() const { return quitSeen || engine->getState() < 0; }
 
-void SolitaireGame2::showPublisherSplash() {
+void SolitaireGame2::showPublisherSplash(uint32_t milliseconds) {
     Orvo::Texture2D* texture = solgameFindTexture(d3dInterface->getTextureManager(), PUBLISHER_SPLASH_TEXTURE);
     if (texture == nullptr || quitRequested()) return;
     const uint32_t start = platform::os::tickCount();
@@ -405,7 +421,7 @@ void SolitaireGame2::showPublisherSplash() {
         uint32_t from;
         ~ShownTime() { Orvo::logShownFor(L"Publisher splash", platform::os::tickCount() - from); }
     } shownTime{start};
-    while (platform::os::tickCount() - start < PUBLISHER_SPLASH_MS) {
+    while (platform::os::tickCount() - start < milliseconds) {
         platform::window::Message message;
         if (platform::window::peekMessage(message, nullptr, 0, 0, platform::window::PM_NOREMOVE)) {
             // The quit message is taken from the queue here, so it has to be
@@ -420,21 +436,31 @@ void SolitaireGame2::showPublisherSplash() {
             continue;
         }
         if (d3dInterface->isDeviceReady()) drawPublisherFrame(*texture);
+        // A still picture: the next frame need not come at once.
+        engine->sleepFunction(SOLGAME_SPLASH_PASS_SLEEP_MS);
     }
 }
 
 void SolitaireGame2::drawPublisherFrame(Orvo::Texture2D& texture) {
     platform::gfx::Device* device = d3dInterface->getDevice();
-    if (device == nullptr || gameSprite == nullptr) return;
+    // Drawn as the branding pictures are just before: with the same
+    // renderer and states the driver makes no shader variant for the card
+    // alone (the batcher with the game's sprite effect would, about 0.8 MiB
+    // more at the start's peak).
+    Orvo::BaseSprite* sprite = d3dInterface->getEngineSprites();
+    if (device == nullptr || sprite == nullptr) return;
+    // As the branding pictures' frames: each waits for the frame before, or
+    // the driver may keep the picture after its release.
+    device->waitForQueuedDraws();
     device->clear(0, nullptr, SOLGAME_ALL_BUFFERS, SOLGAME_SPLASH_WHITE, 1.0f, 0);
     device->beginScene();
-    gameSprite->Begin(0);
+    const uint32_t white = SOLGAME_SPLASH_WHITE;
+    sprite->Begin(Orvo::fullScreenPictureFlags(texture, white));
     platform::gfx::Rect screen{};
     d3dInterface->getScreenRect(screen);
     const Orvo::FRect target(screen);
-    const uint32_t white = SOLGAME_SPLASH_WHITE;
-    gameSprite->drawTextureInRect(&texture, nullptr, &target, 1, 1, &white);
-    gameSprite->End();
+    sprite->drawTextureInRect(&texture, nullptr, &target, 1, 1, &white);
+    sprite->End();
     device->endScene();
     device->present();
 }

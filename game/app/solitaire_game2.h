@@ -86,6 +86,13 @@ inline constexpr wchar_t LOADING_PICTURE_WINDOW[] = L"L_SplashScreen";
 inline constexpr wchar_t PUBLISHER_SPLASH_TEXTURE[] = L"PUBLISHER_SPLASH";
 inline constexpr uint32_t PUBLISHER_SPLASH_MS = 3000;
 inline constexpr uint32_t BRANDING_IMAGE_MS = 2000;
+// How long the start shows its pictures: each picture of "branding\" and
+// the publisher's card. A time of 0 leaves that screen out (the branding
+// pictures are then not even read).
+struct StartPictureTimes {
+    uint32_t brandingImageMs = BRANDING_IMAGE_MS;
+    uint32_t publisherSplashMs = PUBLISHER_SPLASH_MS;
+};
 inline constexpr size_t CURSOR_ANIMATION_COUNT = 17;
 // Logged once the whole loading sequence has run.
 inline constexpr wchar_t LOADING_DONE_LOG_LINE[] = L"Game loaded: all data is there";
@@ -143,6 +150,10 @@ public:
     // recording source in its place.
     using DataFileSource = std::function<bool(Orvo::XMLNode& node, const std::wstring& path)>;
     static void setDataFileSource(DataFileSource source);
+    // The times of the start's pictures for the games made from now on
+    // (the player's are the defaults; tests that do not look at those
+    // screens leave them out).
+    static void setStartPictureTimes(const StartPictureTimes& times);
 
     // Connects and loads; when the player quits during loading it returns
     // early with isLoadingDone() false.
@@ -467,7 +478,9 @@ private:
     // manager, the game's own files (the cursors) in the device's.
     Orvo::Texture2DAnimation* findAnimation(const std::wstring& name) const;
     void showMainWindow();
-    void showPublisherSplash();
+    // The publisher's card over the whole screen on white for the time, or
+    // until the player quits; nothing when its picture is not loaded.
+    void showPublisherSplash(uint32_t milliseconds);
     void drawPublisherFrame(Orvo::Texture2D& texture);
     // True once the player asked to quit (also in a splash, before the loop).
     bool quitRequested() const;

@@ -3,10 +3,18 @@
 #include <vector>
 
 #include "engine/resources/textures/texture_2d.h"
+#include "platform/gfx/format.h"
+#include "platform/gfx/texture.h"
 
 namespace Orvo {
 
 using platform::gfx::Rect;
+
+uint32_t fullScreenPictureFlags(Texture2D& picture, uint32_t color) {
+    const std::shared_ptr<platform::gfx::Texture> texture = picture.getTexture();
+    const bool opaque = (color >> 24) == 0xFF && texture && platform::gfx::samplesOpaque(texture->format());
+    return opaque ? uint32_t(D3DXSPRITE_ALPHABLEND) : 0u;
+}
 
 bool BaseSprite::resolve(Texture2D* texture, const Rect* source, DeviceTexturePtr& deviceTexture, Rect& rect) {
     if (!texture) return false;

@@ -41,6 +41,13 @@ enum SpriteFlags : uint32_t {
     SPRITE_IMMEDIATE = 0x800,
 };
 
+// The Begin flags for a picture drawn over the whole screen in the colour:
+// an opaque picture at full alpha draws blended exactly as without, so it
+// is drawn blended, in the state the menus draw in, and the driver makes no
+// program or shader variant (about 1 MiB with llvmpipe) for it alone; any
+// other picture is drawn unblended.
+uint32_t fullScreenPictureFlags(Texture2D& picture, uint32_t color);
+
 // Colours are 0xAARRGGBB; a null colour draws white. Null vectors are left
 // out of the transformation.
 class BaseSprite : public sigslot::has_slots<sigslot::single_threaded> {

@@ -190,6 +190,36 @@ TEST_F(TextureManagerTest, ReleasesTwoDimensionalThenVolumeThenCube) {
     EXPECT_EQ(deaths.names, (std::vector<std::wstring>{L"flat1", L"flat2", L"volume", L"cube"}));
 }
 
+// A picture shown once is dropped by name: the first 2D texture of exactly
+// that name leaves the list and dies unless someone else holds it; a volume
+// or cube of the name, and other 2D textures, stay.
+TEST_F(TextureManagerTest, ReleasesOneTwoDimensionalTextureByName) {
+    TextureManager manager;
+    DeathLog deaths;
+    Texture2D* splash = add<Texture2D>(manager, L"splash");
+    Texture2D* second = add<Texture2D>(manager, L"splash");
+    Texture2D* kept = add<Texture2D>(manager, L"kept");
+    Texture3D* volume = add<Texture3D>(manager, L"splash");
+    deaths.watch(*splash);
+    deaths.watch(*kept);
+
+    EXPECT_TRUE(manager.releaseTexture2D(L"splash"));
+    EXPECT_EQ(deaths.names, std::vector<std::wstring>{L"splash"});
+    EXPECT_EQ(manager.getTextures2D(), (std::vector<Texture2D*>{second, kept}));
+    EXPECT_EQ(manager.getTextures3D(), std::vector<Texture3D*>{volume});
+
+    // Held elsewhere, it lives on outside the list.
+    second->addRef();
+    EXPECT_TRUE(manager.releaseTexture2D(L"splash"));
+    Texture2D* found = nullptr;
+    EXPECT_FALSE(manager.findTexture2D(L"splash", found));
+    EXPECT_EQ(second->getRefCount(), 1);
+    second->NamedObject::release();
+
+    for (const wchar_t* name : {L"splash", L"Kept", L""}) EXPECT_FALSE(manager.releaseTexture2D(name));
+    EXPECT_EQ(manager.getTextures2D(), std::vector<Texture2D*>{kept});
+}
+
 TEST_F(TextureManagerTest, ProcessWideManagerLivesUntilReset) {
     TextureManager* global = TextureManager::getInstance();
     ASSERT_NE(global, nullptr);

@@ -1,5 +1,7 @@
 #include "engine/resources/textures/texture_manager.h"
 
+#include <algorithm>
+
 #include "engine/core/xml_node.h"
 #include "engine/resources/textures/texture_2d.h"
 #include "engine/resources/textures/texture_3d.h"
@@ -141,6 +143,15 @@ bool TextureManager::findTexture3D(const std::wstring& name, Texture3D*& out) co
 
 bool TextureManager::findTextureCube(const std::wstring& name, TextureCube*& out) const {
     return findIn(texturesCube_, name, out);
+}
+
+bool TextureManager::releaseTexture2D(const std::wstring& name) {
+    Texture2D* texture = findByName(textures2D_, name);
+    if (texture == nullptr) return false;
+    // Out of the list first: its destruction must not find itself listed.
+    textures2D_.erase(std::find(textures2D_.begin(), textures2D_.end(), texture));
+    texture->NamedObject::release();
+    return true;
 }
 
 TextureCube* TextureManager::getTextureCube(const std::wstring& name) const { return findByName(texturesCube_, name); }

@@ -57,6 +57,12 @@ public:
 
     // Releases every texture (2D, then volume, then cube) and empties the lists.
     void releaseAll();
+    // Takes the first 2D texture of exactly that name out of the list and
+    // releases the manager's reference: a picture shown once goes when it
+    // is done. Whoever holds a reference of their own keeps the texture;
+    // its parts (listed under their own names) keep their parent. False
+    // when no 2D texture has that name.
+    bool releaseTexture2D(const std::wstring& name);
 
     // 2D animation templates, held by the process-wide manager: users find
     // one by name and clone it. Textures of the first "TEXTURES" child and

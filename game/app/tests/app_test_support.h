@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/app_info.h"
+#include "game/app/solitaire_game2.h"
 #include "platform/os/folders.h"
 #include "platform/os/text.h"
 #include "platform/window/window.h"
@@ -19,6 +20,9 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         useLocale("de_DE.UTF-8");
+        // The start's pictures would hold every start on the shipped archive
+        // up for seconds; the tests of those screens give them their times.
+        Solitaire::SolitaireGame2::setStartPictureTimes({.brandingImageMs = 0, .publisherSplashMs = 0});
     }
 
     // The session's locale (LANG; LC_ALL and LC_MESSAGES unset) the program

@@ -20,6 +20,7 @@
 #include "engine/resources/language_manager.h"
 #include "engine/runtime/input/tastatur_layout.h"
 #include "engine/runtime/input/tastatur_layout_manager.h"
+#include "game/app/solitaire_game2.h"
 #include "game/app/tests/gui_data_support.h"
 #include "testing/reset.h"
 
@@ -293,6 +294,14 @@ TEST_F(GuiDataLintTest, TheTexturesTheGameLooksUpAreLoaded) {
                 << narrow(texture) << " lies behind a gap";
         }
     }
+}
+
+// The start's publisher card: the file the game reads before the loading
+// screen describes the texture it shows, with a picture in the archive.
+TEST_F(GuiDataLintTest, ThePublisherSplashIsDescribedWithItsPicture) {
+    std::set<std::wstring> textures;
+    readTextureDescription(L"data\\textures\\publisher.tex", textures);
+    EXPECT_TRUE(textures.count(Solitaire::PUBLISHER_SPLASH_TEXTURE));
 }
 
 TEST_F(GuiDataLintTest, TemplatesAreDefinedBeforeTheirUse) {

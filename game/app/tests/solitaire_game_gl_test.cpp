@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "engine/core/picture_changes.h"
@@ -136,11 +138,13 @@ TEST_F(SolitaireGameGlTest, AQuitBeforeTheGameLoadsStopsTheLoadingAndTheLoop) {
 namespace {
 
 // A working folder with "data\textures\publisher.tex" naming a small
-// "PUBLISHER_SPLASH" picture; the previous folder comes back at the end.
+// "PUBLISHER_SPLASH" picture, shown for the player's time; the previous
+// folder comes back at the end.
 class PublisherSplashGlTest : public SolitaireGameGlTest {
 protected:
     void SetUp() override {
         SolitaireGameGlTest::SetUp();
+        Solitaire::SolitaireGame2::setStartPictureTimes({});
         const std::filesystem::path root = tempDir() / "root";
         std::filesystem::create_directories(root / "data" / "textures");
         ASSERT_TRUE(platform::gfx::writePng((root / "data" / "textures" / "publisher.png").string(), 4, 4,
@@ -162,9 +166,13 @@ TEST_F(PublisherSplashGlTest, AQuitDuringThePublisherSplashStopsTheLoading) {
     pw::postQuitMessage(0);
     Solitaire::SolitaireGame2 game;
 
+    std::ifstream logFile(tempDir() / "logfile.log");
+    const std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+    ASSERT_NE(log.find("Publisher splash shown for "), std::string::npos) << "the splash never ran:\n" << log;
+    // Shown once, and gone when the splash ended, early or not.
     Orvo::Texture2D* splash = nullptr;
     Orvo::D3DInterface::getInstance().getTextureManager()->findTexture2D(Solitaire::PUBLISHER_SPLASH_TEXTURE, splash);
-    ASSERT_NE(splash, nullptr) << "the splash picture did not load, so the splash never ran";
+    EXPECT_EQ(splash, nullptr);
     EXPECT_FALSE(game.isLoadingDone());
     EXPECT_EQ(engine.run(), -1);
 }
