@@ -1130,7 +1130,19 @@ private:
                 tag(root, i, close, shape);
                 i = close + 1;
             } else if (i + 1 < n && p[i + 1] == Char('|')) {
-                const std::size_t next = value(i + 2);
+                // Free values mostly come in runs, one blank apart: the
+                // next one of a run is read at once, with no search for it
+                // and the same owner, unless it starts with '/'.
+                XMLNode* owner = nullptr;
+                std::size_t next;
+                while (true) {
+                    next = value(i + 2, owner);
+                    if (next == NONE || next + 2 >= n || p[next] != Char(' ') || p[next + 1] != Char('"') ||
+                        p[next + 2] != Char('|') || finished_ || noRoot_) {
+                        break;
+                    }
+                    i = next + 1;
+                }
                 if (next == NONE) {
                     if (!last) return i;
                     break;  // an unfinished value takes the rest
@@ -1284,16 +1296,27 @@ private:
     // A value from `from` (just after its opening quote and bar) to the
     // first bar run followed by a quote; inside, a run of k bars stands for
     // k - 1. Returns where reading goes on, npos when the value is unfinished.
-    std::size_t value(std::size_t from) {
+    // owner: the node the value before it in the same run went to (null for
+    // the first of a run), set to this one's.
+    std::size_t value(std::size_t from, XMLNode*& owner) {
         const std::size_t n = text_.size();
         const Char* p = text_.data();
         std::size_t bar = configFind(p, from, n, n, Char('|'));
         if (bar == n) return NONE;
         if (bar + 1 < n && p[bar + 1] == Char('"')) {
             // No bar inside (most values): the value is read where it lies.
-            addValue(text_.substr(from, bar - from));
+            const View text = text_.substr(from, bar - from);
+            // Right after a value of the same run, nothing has ended the
+            // node it went to: a value that cannot close a node by its
+            // name goes there too.
+            if (owner && (text.empty() || text.front() != Char('/'))) {
+                addValueTo(*owner, text);
+            } else {
+                owner = addValue(text);
+            }
             return bar + 2;
         }
+        owner = nullptr;
         valueText_.clear();
         std::size_t i = from;
         while (true) {
@@ -1477,14 +1500,20 @@ private:
         }
     }
 
-    void addValue(View text) {
+    // Returns the node that took the value, if any.
+    XMLNode* addValue(View text) {
         if (!builder_) {
             noRoot_ = true;  // a value before any tag
-        } else if (XMLNode* owner = route(text, XML_TOKEN_VALUE)) {
-            XMLProperty* value =
-                appendTo(owner->values, makeReadObject<XMLProperty>(objects_, record_), record_, &objects_);
-            placeText(value->value, makeText(text), record_);
+            return nullptr;
         }
+        XMLNode* owner = route(text, XML_TOKEN_VALUE);
+        if (owner) addValueTo(*owner, text);
+        return owner;
+    }
+
+    void addValueTo(XMLNode& owner, View text) {
+        XMLProperty* value = appendTo(owner.values, makeReadObject<XMLProperty>(objects_, record_), record_, &objects_);
+        placeText(value->value, makeText(text), record_);
     }
 
     static constexpr std::size_t NAME_KEY_WORDS = 3;
