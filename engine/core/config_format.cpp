@@ -1286,7 +1286,8 @@ private:
                 // Made first: makeName tells whether the name is kept.
                 XMLText attributeName = makeName(View(p + nameStart, nameEnd - nameStart));
                 placeText(attribute->name, std::move(attributeName), record_, nameKept_);
-                placeText(attribute->value, makeText(View(p + valueStart, quote2 - valueStart)), record_);
+                placeText(attribute->value, makeText(View(p + valueStart, quote2 - valueStart), n - valueStart),
+                          record_);
                 appendTo(owner->attributes, std::move(attribute), record_, &objects_);
             }
             rest = quote2 + 1;
@@ -1310,9 +1311,9 @@ private:
             // node it went to: a value that cannot close a node by its
             // name goes there too.
             if (owner && (text.empty() || text.front() != Char('/'))) {
-                addValueTo(*owner, text);
+                addValueTo(*owner, text, n - from);
             } else {
-                owner = addValue(text);
+                owner = addValue(text, n - from);
             }
             return bar + 2;
         }
@@ -1326,7 +1327,7 @@ private:
             valueText_.append(text_.substr(i, bar - i));
             valueText_.append(end - bar - 1, Char('|'));
             if (p[end] == Char('"')) {
-                addValue(valueText_);
+                addValue(valueText_, valueText_.size());
                 return end + 1;
             }
             i = end;
@@ -1470,9 +1471,8 @@ private:
         return slot.text;
     }
 
-    // The bytes that may be read from the start of `piece`: to the end of
-    // the text being read when it lies there, else its own (a value with
-    // bars inside is put together apart).
+    // The characters that may be read from the start of `piece` (a name):
+    // to the end of the text being read when it lies there, else its own.
     std::size_t readableOf(View piece) const {
         const uintptr_t offset = reinterpret_cast<uintptr_t>(piece.data()) - reinterpret_cast<uintptr_t>(text_.data());
         const std::size_t bytes = text_.size() * sizeof(Char);
@@ -1490,30 +1490,32 @@ private:
         }
     }
 
-    XMLText makeText(View text) {
+    // readable: the characters that may be read from the text's start (at
+    // least its own), which the caller knows.
+    [[gnu::always_inline]] XMLText makeText(View text, std::size_t readable) {
         if constexpr (std::is_same_v<Char, char>) {
-            return text_writer_.makeUtf8(text, readableOf(text));
+            return text_writer_.makeUtf8(text, readable);
         } else if constexpr (std::is_same_v<Char, char16_t>) {
-            return text_writer_.makeUtf16(text, readableOf(text));
+            return text_writer_.makeUtf16(text, readable);
         } else {
             return text_writer_.make(text);
         }
     }
 
     // Returns the node that took the value, if any.
-    XMLNode* addValue(View text) {
+    XMLNode* addValue(View text, std::size_t readable) {
         if (!builder_) {
             noRoot_ = true;  // a value before any tag
             return nullptr;
         }
         XMLNode* owner = route(text, XML_TOKEN_VALUE);
-        if (owner) addValueTo(*owner, text);
+        if (owner) addValueTo(*owner, text, readable);
         return owner;
     }
 
-    void addValueTo(XMLNode& owner, View text) {
+    void addValueTo(XMLNode& owner, View text, std::size_t readable) {
         XMLProperty* value = appendTo(owner.values, makeReadObject<XMLProperty>(objects_, record_), record_, &objects_);
-        placeText(value->value, makeText(text), record_);
+        placeText(value->value, makeText(text, readable), record_);
     }
 
     static constexpr std::size_t NAME_KEY_WORDS = 3;
