@@ -1130,19 +1130,7 @@ private:
                 tag(root, i, close, shape);
                 i = close + 1;
             } else if (i + 1 < n && p[i + 1] == Char('|')) {
-                // Free values mostly come in runs, one blank apart: the
-                // next one of a run is read at once, with no search for it
-                // and the same owner, unless it starts with '/'.
-                XMLNode* owner = nullptr;
-                std::size_t next;
-                while (true) {
-                    next = value(i + 2, owner);
-                    if (next == NONE || next + 2 >= n || p[next] != Char(' ') || p[next + 1] != Char('"') ||
-                        p[next + 2] != Char('|') || finished_ || noRoot_) {
-                        break;
-                    }
-                    i = next + 1;
-                }
+                const std::size_t next = valueRun(i);
                 if (next == NONE) {
                     if (!last) return i;
                     break;  // an unfinished value takes the rest
@@ -1294,12 +1282,32 @@ private:
         }
     }
 
+    // The run of free values from the quote at `at`. Free values mostly
+    // come in runs, one blank apart: the next one of a run is read at once,
+    // with no search for it and for the node the one before went to,
+    // unless it starts with '/'. Returns where reading goes on; npos when a
+    // value is unfinished, `at` then the place of its quote. Apart from
+    // the scan, with the values' making inline: a run holds several.
+    [[gnu::noinline, gnu::flatten]] std::size_t valueRun(std::size_t& at) {
+        const std::size_t n = text_.size();
+        const Char* p = text_.data();
+        XMLNode* owner = nullptr;
+        while (true) {
+            const std::size_t next = value(at + 2, owner);
+            if (next == NONE || next + 2 >= n || p[next] != Char(' ') || p[next + 1] != Char('"') ||
+                p[next + 2] != Char('|') || finished_ || noRoot_) {
+                return next;
+            }
+            at = next + 1;
+        }
+    }
+
     // A value from `from` (just after its opening quote and bar) to the
     // first bar run followed by a quote; inside, a run of k bars stands for
     // k - 1. Returns where reading goes on, npos when the value is unfinished.
     // owner: the node the value before it in the same run went to (null for
     // the first of a run), set to this one's.
-    std::size_t value(std::size_t from, XMLNode*& owner) {
+    [[gnu::always_inline]] std::size_t value(std::size_t from, XMLNode*& owner) {
         const std::size_t n = text_.size();
         const Char* p = text_.data();
         std::size_t bar = configFind(p, from, n, n, Char('|'));
@@ -1513,7 +1521,7 @@ private:
         return owner;
     }
 
-    void addValueTo(XMLNode& owner, View text, std::size_t readable) {
+    [[gnu::always_inline]] void addValueTo(XMLNode& owner, View text, std::size_t readable) {
         XMLProperty* value = appendTo(owner.values, makeReadObject<XMLProperty>(objects_, record_), record_, &objects_);
         placeText(value->value, makeText(text, readable), record_);
     }
