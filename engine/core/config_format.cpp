@@ -1204,7 +1204,6 @@ private:
     // the tag's '>', which none of them looks for.
     void tag(XMLNode& root, std::size_t at, std::size_t close, const TagShape& shape) {
         const Char* p = text_.data();
-        const std::size_t n = text_.size();  // the searches may read that far
         const std::size_t start = at + 1;
         const std::size_t blank = shape.blank;
         View name(p + start, (blank == NONE ? close : blank) - start);
@@ -1232,7 +1231,17 @@ private:
             }
         }
         if (blank == NONE || finished_) return;
+        attributes(at, close, blank, shape.equals);
+    }
 
+    // The attributes of the tag whose '<' stands at `at` and whose '>' at
+    // `close`, from its first blank on (`equals`: its count of '=' when
+    // known). Apart from the scan, with their making inline: the scan's
+    // own places leave few registers for it.
+    [[gnu::noinline, gnu::flatten]] void attributes(std::size_t at, std::size_t close, std::size_t blank,
+                                                    std::size_t equalsOfTag) {
+        const Char* p = text_.data();
+        const std::size_t n = text_.size();  // the searches may read that far
         // Each mark is searched in the few bytes up to it; where attributes
         // are written the usual way (a blank before the name, the value's
         // quote right after the '='), the blank and the first quote are
@@ -1266,7 +1275,7 @@ private:
                     // a node taking the attributes of later tags (a closing or
                     // unnamed tag) doubles its room, as a vector would.
                     const std::size_t equalsInTag =
-                        shape.equals != CONFIG_EQUALS_UNCOUNTED ? shape.equals : configCountEquals(p, at + 1, close);
+                        equalsOfTag != CONFIG_EQUALS_UNCOUNTED ? equalsOfTag : configCountEquals(p, at + 1, close);
                     const std::size_t wanted = held < equalsInTag ? equalsInTag : held * 2;
                     reserveIn(owner->attributes, wanted, record_, &objects_);
                 }
