@@ -1217,21 +1217,25 @@ private:
             root.setSource(fileId_, lineAt(at));
             builder_.emplace(root, selfClosing, record_, &objects_);
         } else if (XMLNode* parent = route(name, kind)) {
-            if (TreeBuilder::opensNode(name)) {
-                XMLText childName = makeName(name);
-                XMLNode* child =
-                    builder_->openChild(*parent, makeReadObject<XMLNode>(objects_, record_), std::move(childName),
-                                        selfClosing, nameKept_, name.data(), name.size() * sizeof(Char));
-                if (!child) {
-                    tooDeep_ = true;
-                    failedLine_ = lineAt(at);
-                    return;
-                }
-                child->setSource(fileId_, lineAt(at));
-            }
+            if (TreeBuilder::opensNode(name) && !openNode(*parent, name, selfClosing, at)) return;
         }
         if (blank == NONE || finished_) return;
         attributes(at, close, blank, shape.equals);
+    }
+
+    // A new child of parent named `name`, for the tag at `at`; false when
+    // it would nest too deep. Apart from the scan, with its making inline.
+    [[gnu::noinline, gnu::flatten]] bool openNode(XMLNode& parent, View name, bool selfClosing, std::size_t at) {
+        XMLText childName = makeName(name);
+        XMLNode* child = builder_->openChild(parent, makeReadObject<XMLNode>(objects_, record_), std::move(childName),
+                                             selfClosing, nameKept_, name.data(), name.size() * sizeof(Char));
+        if (!child) {
+            tooDeep_ = true;
+            failedLine_ = lineAt(at);
+            return false;
+        }
+        child->setSource(fileId_, lineAt(at));
+        return true;
     }
 
     // The attributes of the tag whose '<' stands at `at` and whose '>' at
