@@ -1239,8 +1239,8 @@ private:
     }
 
     // The attributes of the tag whose '<' stands at `at` and whose '>' at
-    // `close`, from its first blank on (`equals`: its count of '=' when
-    // known). Apart from the scan, with their making inline: the scan's
+    // `close`, from its first blank on (`equalsOfTag`: its count of '='
+    // when known). Apart from the scan, with their making inline: the scan's
     // own places leave few registers for it.
     [[gnu::noinline, gnu::flatten]] void attributes(std::size_t at, std::size_t close, std::size_t blank,
                                                     std::size_t equalsOfTag) {
