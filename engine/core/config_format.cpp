@@ -1130,7 +1130,7 @@ private:
                 tag(root, i, close, shape);
                 i = close + 1;
             } else if (i + 1 < n && p[i + 1] == Char('|')) {
-                const std::size_t next = value(i + 2);
+                const std::size_t next = valueRun(i);
                 if (next == NONE) {
                     if (!last) return i;
                     break;  // an unfinished value takes the rest
@@ -1204,7 +1204,6 @@ private:
     // the tag's '>', which none of them looks for.
     void tag(XMLNode& root, std::size_t at, std::size_t close, const TagShape& shape) {
         const Char* p = text_.data();
-        const std::size_t n = text_.size();  // the searches may read that far
         const std::size_t start = at + 1;
         const std::size_t blank = shape.blank;
         View name(p + start, (blank == NONE ? close : blank) - start);
@@ -1218,21 +1217,35 @@ private:
             root.setSource(fileId_, lineAt(at));
             builder_.emplace(root, selfClosing, record_, &objects_);
         } else if (XMLNode* parent = route(name, kind)) {
-            if (TreeBuilder::opensNode(name)) {
-                XMLText childName = makeName(name);
-                XMLNode* child =
-                    builder_->openChild(*parent, makeReadObject<XMLNode>(objects_, record_), std::move(childName),
-                                        selfClosing, nameKept_, name.data(), name.size() * sizeof(Char));
-                if (!child) {
-                    tooDeep_ = true;
-                    failedLine_ = lineAt(at);
-                    return;
-                }
-                child->setSource(fileId_, lineAt(at));
-            }
+            if (TreeBuilder::opensNode(name) && !openNode(*parent, name, selfClosing, at)) return;
         }
         if (blank == NONE || finished_) return;
+        attributes(at, close, blank, shape.equals);
+    }
 
+    // A new child of parent named `name`, for the tag at `at`; false when
+    // it would nest too deep. Apart from the scan, with its making inline.
+    [[gnu::noinline, gnu::flatten]] bool openNode(XMLNode& parent, View name, bool selfClosing, std::size_t at) {
+        XMLText childName = makeName(name);
+        XMLNode* child = builder_->openChild(parent, makeReadObject<XMLNode>(objects_, record_), std::move(childName),
+                                             selfClosing, nameKept_, name.data(), name.size() * sizeof(Char));
+        if (!child) {
+            tooDeep_ = true;
+            failedLine_ = lineAt(at);
+            return false;
+        }
+        child->setSource(fileId_, lineAt(at));
+        return true;
+    }
+
+    // The attributes of the tag whose '<' stands at `at` and whose '>' at
+    // `close`, from its first blank on (`equalsOfTag`: its count of '='
+    // when known). Apart from the scan, with their making inline: the scan's
+    // own places leave few registers for it.
+    [[gnu::noinline, gnu::flatten]] void attributes(std::size_t at, std::size_t close, std::size_t blank,
+                                                    std::size_t equalsOfTag) {
+        const Char* p = text_.data();
+        const std::size_t n = text_.size();  // the searches may read that far
         // Each mark is searched in the few bytes up to it; where attributes
         // are written the usual way (a blank before the name, the value's
         // quote right after the '='), the blank and the first quote are
@@ -1266,7 +1279,7 @@ private:
                     // a node taking the attributes of later tags (a closing or
                     // unnamed tag) doubles its room, as a vector would.
                     const std::size_t equalsInTag =
-                        shape.equals != CONFIG_EQUALS_UNCOUNTED ? shape.equals : configCountEquals(p, at + 1, close);
+                        equalsOfTag != CONFIG_EQUALS_UNCOUNTED ? equalsOfTag : configCountEquals(p, at + 1, close);
                     const std::size_t wanted = held < equalsInTag ? equalsInTag : held * 2;
                     reserveIn(owner->attributes, wanted, record_, &objects_);
                 }
@@ -1274,26 +1287,58 @@ private:
                 // Made first: makeName tells whether the name is kept.
                 XMLText attributeName = makeName(View(p + nameStart, nameEnd - nameStart));
                 placeText(attribute->name, std::move(attributeName), record_, nameKept_);
-                placeText(attribute->value, makeText(View(p + valueStart, quote2 - valueStart)), record_);
+                placeText(attribute->value, makeText(View(p + valueStart, quote2 - valueStart), n - valueStart),
+                          record_);
                 appendTo(owner->attributes, std::move(attribute), record_, &objects_);
             }
             rest = quote2 + 1;
         }
     }
 
+    // The run of free values from the quote at `at`. Free values mostly
+    // come in runs, one blank apart: the next one of a run is read at once,
+    // with no search for it and for the node the one before went to,
+    // unless it starts with '/'. Returns where reading goes on; npos when a
+    // value is unfinished, `at` then the place of its quote. Apart from
+    // the scan, with the values' making inline: a run holds several.
+    [[gnu::noinline, gnu::flatten]] std::size_t valueRun(std::size_t& at) {
+        const std::size_t n = text_.size();
+        const Char* p = text_.data();
+        XMLNode* owner = nullptr;
+        while (true) {
+            const std::size_t next = value(at + 2, owner);
+            if (next == NONE || next + 2 >= n || p[next] != Char(' ') || p[next + 1] != Char('"') ||
+                p[next + 2] != Char('|') || finished_ || noRoot_) {
+                return next;
+            }
+            at = next + 1;
+        }
+    }
+
     // A value from `from` (just after its opening quote and bar) to the
     // first bar run followed by a quote; inside, a run of k bars stands for
     // k - 1. Returns where reading goes on, npos when the value is unfinished.
-    std::size_t value(std::size_t from) {
+    // owner: the node the value before it in the same run went to (null for
+    // the first of a run), set to this one's.
+    [[gnu::always_inline]] std::size_t value(std::size_t from, XMLNode*& owner) {
         const std::size_t n = text_.size();
         const Char* p = text_.data();
         std::size_t bar = configFind(p, from, n, n, Char('|'));
         if (bar == n) return NONE;
         if (bar + 1 < n && p[bar + 1] == Char('"')) {
             // No bar inside (most values): the value is read where it lies.
-            addValue(text_.substr(from, bar - from));
+            const View text = text_.substr(from, bar - from);
+            // Right after a value of the same run, nothing has ended the
+            // node it went to: a value that cannot close a node by its
+            // name goes there too.
+            if (owner && (text.empty() || text.front() != Char('/'))) {
+                addValueTo(*owner, text, n - from);
+            } else {
+                owner = addValue(text, n - from);
+            }
             return bar + 2;
         }
+        owner = nullptr;
         valueText_.clear();
         std::size_t i = from;
         while (true) {
@@ -1303,7 +1348,7 @@ private:
             valueText_.append(text_.substr(i, bar - i));
             valueText_.append(end - bar - 1, Char('|'));
             if (p[end] == Char('"')) {
-                addValue(valueText_);
+                addValue(valueText_, valueText_.size());
                 return end + 1;
             }
             i = end;
@@ -1447,9 +1492,8 @@ private:
         return slot.text;
     }
 
-    // The bytes that may be read from the start of `piece`: to the end of
-    // the text being read when it lies there, else its own (a value with
-    // bars inside is put together apart).
+    // The characters that may be read from the start of `piece` (a name):
+    // to the end of the text being read when it lies there, else its own.
     std::size_t readableOf(View piece) const {
         const uintptr_t offset = reinterpret_cast<uintptr_t>(piece.data()) - reinterpret_cast<uintptr_t>(text_.data());
         const std::size_t bytes = text_.size() * sizeof(Char);
@@ -1467,24 +1511,32 @@ private:
         }
     }
 
-    XMLText makeText(View text) {
+    // readable: the characters that may be read from the text's start (at
+    // least its own), which the caller knows.
+    [[gnu::always_inline]] XMLText makeText(View text, std::size_t readable) {
         if constexpr (std::is_same_v<Char, char>) {
-            return text_writer_.makeUtf8(text, readableOf(text));
+            return text_writer_.makeUtf8(text, readable);
         } else if constexpr (std::is_same_v<Char, char16_t>) {
-            return text_writer_.makeUtf16(text, readableOf(text));
+            return text_writer_.makeUtf16(text, readable);
         } else {
             return text_writer_.make(text);
         }
     }
 
-    void addValue(View text) {
+    // Returns the node that took the value, if any.
+    XMLNode* addValue(View text, std::size_t readable) {
         if (!builder_) {
             noRoot_ = true;  // a value before any tag
-        } else if (XMLNode* owner = route(text, XML_TOKEN_VALUE)) {
-            XMLProperty* value =
-                appendTo(owner->values, makeReadObject<XMLProperty>(objects_, record_), record_, &objects_);
-            placeText(value->value, makeText(text), record_);
+            return nullptr;
         }
+        XMLNode* owner = route(text, XML_TOKEN_VALUE);
+        if (owner) addValueTo(*owner, text, readable);
+        return owner;
+    }
+
+    [[gnu::always_inline]] void addValueTo(XMLNode& owner, View text, std::size_t readable) {
+        XMLProperty* value = appendTo(owner.values, makeReadObject<XMLProperty>(objects_, record_), record_, &objects_);
+        placeText(value->value, makeText(text, readable), record_);
     }
 
     static constexpr std::size_t NAME_KEY_WORDS = 3;

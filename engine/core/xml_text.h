@@ -391,7 +391,7 @@ public:
     // from the text's start: ASCII is then widened in whole steps. Inline
     // for the reader's most common text, up to sixteen bytes of ASCII,
     // which takes one step into the current page.
-    XMLText makeUtf8(std::string_view text, std::size_t readable) {
+    [[gnu::always_inline]] XMLText makeUtf8(std::string_view text, std::size_t readable) {
         if (XMLTextBlock* block = placeAsciiSteps<1>(text, readable)) return XMLText::adopt(block);
         if (XMLTextBlock* block = placeAsciiSteps<2>(text, readable)) return XMLText::adopt(block);
         return makeUtf8Placed(text, readable);

@@ -195,6 +195,57 @@ TEST(ConfigReader, ClosingTagsEndTheNodeOfTheirNameOnly) {
     }
 }
 
+// Free values one blank apart are read as a run: the next is taken at
+// once, for the node the one before went to, unless it may close a node.
+// Runs after a node that closes itself, with values that close the node,
+// the root or nothing ("/" and another name), with bars inside, cut by
+// comments (the text then read in ranges) or by the text's end, with
+// other blanks between them, and longer than a node's room inside: read as
+// the staged reading reads them, from wide text, UTF-8 and UTF-16.
+TEST(ConfigReader, RunsOfValuesGoWhereTheStagedReadingPutsThem) {
+    const std::wstring kTexts[] = {
+        L"<R> \"|a|\" \"|b|\" \"|c|\" </R>",
+        L"<R><A/> \"|a|\" \"|b|\"</R>",
+        L"<R><A> \"|a|\" \"|/A|\" \"|b|\" \"|c|\"</A> \"|d|\"</R>",
+        L"<R><A> \"|a|\" \"|/B|\" \"|b|\"</A></R>",
+        L"<R><A> \"|a|\" \"|/R|\" \"|b|\"</A> \"|c|\"</R>",
+        L"<R><A/> \"|/A|\" \"|a|\" \"|b|\"</R>",
+        L"<R> \"|a||b|\" \"|c|||\" \"||d|\" \"|e|\"</R>",
+        L"<R> \"||\" \"|\" \"|a|\" \"|\"</R>",
+        L"<R> \"|a|\" <!-- x --> \"|b|\" \"|c<!-- y -->d|\" \"|e|\"</R>",
+        L"<R> \"|a|\" <!--x-->\"|b|\" \"|c|\"<?xml y?> \"|d|\"</R>",
+        L"<R> \"|a|\"\t\"|b|\"  \"|c|\"\"|d|\"\n\"|e|\" x \"|f|\"</R>",
+        L"<R> \"|a|\" \"|b|\" \"|c",
+        L"<R> \"|a|\" \"|b|\" \"",
+        L"<R> \"|a|\" \"|b|\" ",
+        L"\"|a|\" \"|b|\" <R/>",
+        L"<R X=\"1\"/> \"|a|\" \"|b|\"",
+        L"<R><A> \"|<B>|\" \"|a|\"</A></R>",
+    };
+    for (const std::wstring& text : kTexts) {
+        ASSERT_NO_FATAL_FAILURE(expectEveryFormReadsAsStaged(text));
+    }
+    // Runs of 1 to 40 values of 0 to 20 characters (one and two steps of
+    // the text's widening), in a node and after one that closes itself.
+    for (std::size_t count = 1; count <= 40; ++count) {
+        std::wstring run;
+        for (std::size_t i = 0; i < count; ++i) run += L" \"|" + std::wstring(i % 21, wchar_t(L'a' + i % 26)) + L"|\"";
+        ASSERT_NO_FATAL_FAILURE(expectEveryFormReadsAsStaged(L"<R><A>" + run + L"</A><B/>" + run + L"</R>"));
+    }
+    // Runs put together from pieces that end, close and cut them.
+    const wchar_t* const kPieces[] = {
+        L" \"|a|\"",  L" \"|bc|\"", L" \"|/A|\"", L" \"|/R|\"", L" \"|d||e|\"", L"<A>", L"</A>",  L"<A/>",
+        L" <!--c-->", L" \"|",      L"|\"",       L" ",         L"\t",          L"\"",  L"<?x?>",
+    };
+    std::mt19937 random(1217u);
+    for (int round = 0; round < 3000; ++round) {
+        std::wstring text = L"<R>";
+        for (uint32_t i = random() % 30; i > 0; --i) text += kPieces[random() % std::size(kPieces)];
+        if (round % 4 != 0) text += L"</R>";
+        ASSERT_NO_FATAL_FAILURE(expectEveryFormReadsAsStaged(text));
+    }
+}
+
 // ------------------------------------------------------------ lines
 // ------------------------------------------------------------ lines
 
