@@ -508,8 +508,9 @@ private:
     bool guiShowsTable();
     // Everything a frame shows, once; clipped to changedRect when given.
     void drawPass(const platform::math::Vector2& pointer, const Orvo::FRect* changedRect);
-    void drawPauseOverlay();
-    void drawCursor(const platform::math::Vector2& at);
+    // Into the open batch of `sprite`.
+    void drawPauseOverlay(Orvo::BaseSprite& sprite);
+    void drawCursor(Orvo::BaseSprite& sprite, const platform::math::Vector2& at);
 
     bool windowActive = true;
     Orvo::OrvoEngine* engine = nullptr;
@@ -693,6 +694,7 @@ private:
     double backgroundPreviewTimer = 0.0;
     Orvo::GUILabel* particleAmountLabel = nullptr;
 
+    // The sprite batcher; the publisher splash draws with it.
     Orvo::BaseSprite* gameSprite = nullptr;
     // Handed to the table renderer when no GUI window shows the table.
     Orvo::Ref<Orvo::GUIWindow> tableStandIn;
