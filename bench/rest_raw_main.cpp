@@ -83,13 +83,10 @@ void main() {
         char text[1024];
         std::snprintf(text, sizeof text, fragmentText, n);
         const GLuint program = glCreateProgram();
-        const GLuint vertexStage = compiledStage(GL_VERTEX_SHADER, vertexText);
-        const GLuint fragmentStage = compiledStage(GL_FRAGMENT_SHADER, text);
-        glAttachShader(program, vertexStage);
-        glAttachShader(program, fragmentStage);
+        const GLuint stages[] = {compiledStage(GL_VERTEX_SHADER, vertexText), compiledStage(GL_FRAGMENT_SHADER, text)};
+        for (const GLuint stage : stages) glAttachShader(program, stage);
         glLinkProgram(program);
-        glDeleteShader(vertexStage);
-        glDeleteShader(fragmentStage);
+        for (const GLuint stage : stages) glDeleteShader(stage);
         GLint linked = 0;
         glGetProgramiv(program, GL_LINK_STATUS, &linked);
         if (!linked) return false;
