@@ -499,11 +499,15 @@ void SolitaireGame2::renderLoadingScreen() {
     // (the game sprite's batch does not carry the GUI's drawing: the
     // picture stayed blank), with the screen as its clip.
     picture->render(true);
-    gameSprite->Begin(Orvo::D3DXSPRITE_ALPHABLEND);
+    // The borders with the GUI's sprite too, as the borders of a game are:
+    // the sprite batcher's effect is then never built for the loading alone.
+    Orvo::BaseSprite* sprite = Orvo::getGUISprite();
+    if (sprite == nullptr) sprite = gameSprite;
+    sprite->Begin(Orvo::D3DXSPRITE_ALPHABLEND);
     platform::gfx::Rect screen{};
     d3dInterface->getScreenRect(screen);
-    drawBorders(*gameSprite, Orvo::FRect(screen), picture->getScreenRect(), packColor(picture->getDrawColor()));
-    gameSprite->End();
+    drawBorders(*sprite, Orvo::FRect(screen), picture->getScreenRect(), packColor(picture->getDrawColor()));
+    sprite->End();
     device->endScene();
     device->present();
     picture->getOptions().visible = false;

@@ -521,8 +521,9 @@ private:
     bool guiShowsTable();
     // Everything a frame shows, once; clipped to changedRect when given.
     void drawPass(const platform::math::Vector2& pointer, const Orvo::FRect* changedRect);
-    void drawPauseOverlay();
-    void drawCursor(const platform::math::Vector2& at);
+    // Into the open batch of `sprite`.
+    void drawPauseOverlay(Orvo::BaseSprite& sprite);
+    void drawCursor(Orvo::BaseSprite& sprite, const platform::math::Vector2& at);
 
     bool windowActive = true;
     Orvo::OrvoEngine* engine = nullptr;
@@ -706,6 +707,9 @@ private:
     double backgroundPreviewTimer = 0.0;
     Orvo::GUILabel* particleAmountLabel = nullptr;
 
+    // The engine's sprite batcher (with the game's sprite effect): the
+    // overlays and the loading screen's borders fall back to it only where
+    // the GUI has no sprite of its own.
     Orvo::BaseSprite* gameSprite = nullptr;
     // Handed to the table renderer when no GUI window shows the table.
     Orvo::Ref<Orvo::GUIWindow> tableStandIn;

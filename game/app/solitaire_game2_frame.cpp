@@ -416,11 +416,16 @@ void SolitaireGame2::drawPass(const platform::math::Vector2& pointer, const Orvo
     // the GUI's sprite), the pause overlay and the cursor over everything.
     drawTableWithoutTableWindow();
     guiSystem->draw(changedRect);
-    if (gameSprite != nullptr) {
-        gameSprite->Begin(Orvo::D3DXSPRITE_ALPHABLEND);
-        if (!windowActive) drawPauseOverlay();
-        drawCursor(pointer);
-        gameSprite->End();
+    // The overlays with the GUI's sprite: every picture of the menus and the
+    // table then goes through one program, and the sprite batcher's effect
+    // is never built for the few quads drawn here.
+    Orvo::BaseSprite* sprite = Orvo::getGUISprite();
+    if (sprite == nullptr) sprite = gameSprite;
+    if (sprite != nullptr) {
+        sprite->Begin(Orvo::D3DXSPRITE_ALPHABLEND);
+        if (!windowActive) drawPauseOverlay(*sprite);
+        drawCursor(*sprite, pointer);
+        sprite->End();
     }
 }
 
@@ -447,21 +452,24 @@ bool SolitaireGame2::guiShowsTable() {
     return tableWindowFound != nullptr;
 }
 
-void SolitaireGame2::drawPauseOverlay() {
+void SolitaireGame2::drawPauseOverlay(Orvo::BaseSprite& sprite) {
     platform::gfx::Rect screen{};
     d3dInterface->getScreenRect(screen);
-    if (globals != nullptr) {
-        globals->drawFrame(*gameSprite, screen, 0, SOLFRAME_PAUSE_SHADE, SOLFRAME_PAUSE_SHADE, SOLFRAME_PAUSE_SHADE, 0,
-                           0, 0, 0);
-    }
+    // The text first: it joins the open batch, and the shade drawn after it
+    // covers it (as when the shade waited for the sprite batcher's end).
     Orvo::LanguageManager* texts = engine->getLanguageManager();
     Orvo::D3DXFontInterface* fonts = engine->getFontInterface();
-    if (texts == nullptr || fonts == nullptr) return;
-    fonts->drawTextWithStyleName(L"PauseFont", texts->getTextString(L"PAUSE"), screen, SOLFRAME_CENTRED_TEXT,
-                                 L"PauseText");
+    if (texts != nullptr && fonts != nullptr) {
+        fonts->drawTextWithStyleName(L"PauseFont", texts->getTextString(L"PAUSE"), screen, SOLFRAME_CENTRED_TEXT,
+                                     L"PauseText");
+    }
+    if (globals != nullptr) {
+        globals->drawFrame(sprite, screen, 0, SOLFRAME_PAUSE_SHADE, SOLFRAME_PAUSE_SHADE, SOLFRAME_PAUSE_SHADE, 0, 0, 0,
+                           0);
+    }
 }
 
-void SolitaireGame2::drawCursor(const platform::math::Vector2& at) {
+void SolitaireGame2::drawCursor(Orvo::BaseSprite& sprite, const platform::math::Vector2& at) {
     if (!Orvo::DirectInputInterface::getInstance().isMouseInClient()) return;
     platform::gfx::Rect screenRect{};
     d3dInterface->getScreenRect(screenRect);
@@ -476,7 +484,7 @@ void SolitaireGame2::drawCursor(const platform::math::Vector2& at) {
         noteAnimationDrawn(cursorAnimations[pointerIndex]);
         if (Orvo::Texture2D* texture = solframeFrameTexture(cursorAnimations[pointerIndex], source)) {
             const Orvo::SpriteDrawParams params(at, {size, size}, 0.0f, {0.0f, 0.0f}, SOLFRAME_CURSOR_FLAGS);
-            gameSprite->drawTexture(texture, &source, &params, 12, 0, &white);
+            sprite.drawTexture(texture, &source, &params, 12, 0, &white);
         }
     }
     if (edgeScrollFlags != 0) {
@@ -486,7 +494,7 @@ void SolitaireGame2::drawCursor(const platform::math::Vector2& at) {
         if (Orvo::Texture2D* texture = solframeFrameTexture(cursorAnimations[column + 3 * row], source)) {
             Orvo::FRect target(at.x + size, at.y + size, at.x + 2.0f * size, at.y + 2.0f * size);
             target.keepInside(screen);
-            gameSprite->drawTextureInRect(texture, &source, &target, 1, 1, &white);
+            sprite.drawTextureInRect(texture, &source, &target, 1, 1, &white);
         }
     }
     if (isMenuActive(ingameMenu)) {
@@ -503,7 +511,7 @@ void SolitaireGame2::drawCursor(const platform::math::Vector2& at) {
                     cursorSetting == 3 ? platform::math::Vector2{15.0f, 20.0f} : platform::math::Vector2{size, size};
                 const Orvo::FRect target(at.x + offset.x, at.y + offset.y, at.x + offset.x + godSize,
                                          at.y + offset.y + godSize);
-                gameSprite->drawTextureInRect(texture, &source, &target, 12, 12, &white);
+                sprite.drawTextureInRect(texture, &source, &target, 12, 12, &white);
             }
         }
     }
