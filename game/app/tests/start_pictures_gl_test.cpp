@@ -96,6 +96,8 @@ protected:
     // screen.
     static constexpr size_t PICTURES_WATCHED = 3;
     std::vector<std::vector<uint32_t>> shown;
+    // The presents seen while each of them was on the screen.
+    std::vector<uint64_t> presentsOfShown;
     uint32_t ticks = START_CLOCK_FROM;
 
 private:
@@ -112,12 +114,17 @@ private:
         if (window == nullptr || window->getWindowHandle() == nullptr) return;
         const uint64_t swaps = platform::window::swapCount(window->getWindowHandle());
         if (swaps == swapsSeen_) return;
+        const uint64_t swapsBefore = swapsSeen_;
         swapsSeen_ = swaps;
         std::vector<uint32_t> pixels;
         if (gfx::failed(device->readPresentedPixels(pixels)) || pixels.size() != size_t(SCREEN_WIDTH) * SCREEN_HEIGHT) {
             return;
         }
-        if (shown.empty() || shown.back() != pixels) shown.push_back(std::move(pixels));
+        if (shown.empty() || shown.back() != pixels) {
+            shown.push_back(std::move(pixels));
+            presentsOfShown.push_back(0);
+        }
+        presentsOfShown.back() += swaps - swapsBefore;
     }
     uint64_t swapsSeen_ = 0;
 };
@@ -158,6 +165,10 @@ TEST_F(StartPicturesShippedGlTest, TheBrandingPictureThenThePublishersCardOnWhit
 
     // Then the loading screen.
     EXPECT_GT(differingShare(shown[2], publisherPicture), 0.5);
+    // The card is still: drawn once for its 3 s, not at every pass (a
+    // message may ask for one more).
+    ASSERT_EQ(presentsOfShown.size(), PICTURES_WATCHED);
+    EXPECT_LE(presentsOfShown[1], 2u);
 
     // Shown once: the menus are up and the picture is no longer held.
     Orvo::Texture2D* splash = nullptr;
