@@ -2,6 +2,7 @@
 // full screen in turn, with its own message pump and direct drawing, so
 // that it works before any GUI exists.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,13 @@ namespace pw = platform::window;
 using platform::math::Color;
 using SplashFade = MultiInterpolation<Color, float>;
 
-// Each pass without a message waits this long, so that showing a still
-// image does not keep a core busy.
+// Each pass without a message waits this long while the picture changes
+// (a fade) or is not on the screen yet, so that the pump does not keep a
+// core busy.
 constexpr uint32_t SPLASH_PASS_SLEEP_MS = 1;
+// A still picture on the screen waits up to this long a pass (a message
+// ends the wait early: the engine sleeps until one arrives).
+constexpr uint32_t SPLASH_STILL_SLEEP_MS = 10;
 // The segment of the fade in and of the fade out among the fade's keys.
 constexpr int FADE_IN_SEGMENT = 0;
 constexpr int FADE_OUT_SEGMENT = 2;
@@ -45,8 +50,9 @@ std::vector<std::wstring> listSplashImages(const std::wstring& folder) {
 }
 
 // Black, up to white over the fade-in, white, down to black over the
-// fade-out; the whole lasts the time per image.
-void buildFade(SplashFade& fade, uint32_t timePerImage, uint32_t fadeIn, uint32_t fadeOut) {
+// fade-out; the whole lasts the time per image. Returns the fade's time
+// at which the steady white ends (it starts at the fade-in's end).
+float buildFade(SplashFade& fade, uint32_t timePerImage, uint32_t fadeIn, uint32_t fadeOut) {
     const Color black(0.0f, 0.0f, 0.0f, 1.0f);
     const Color white(1.0f, 1.0f, 1.0f, 1.0f);
     // Fades longer than the image leave no steady part (rather than a
@@ -58,6 +64,16 @@ void buildFade(SplashFade& fade, uint32_t timePerImage, uint32_t fadeIn, uint32_
     fade.addKey(white, static_cast<float>(steady), true);
     fade.addKey(black, static_cast<float>(fadeOut), true);
     fade.setTime(0.0f);
+    return static_cast<float>(fadeIn) + static_cast<float>(steady);
+}
+
+// How long a pass may wait with the picture on the screen: until the
+// steady white ends, at most SPLASH_STILL_SLEEP_MS; a pass during a fade
+// waits the short time, as the next one may show another brightness.
+uint32_t passWait(const SplashFade& fade, float steadyFrom, float steadyTo) {
+    if (fade.time < steadyFrom || fade.time >= steadyTo) return SPLASH_PASS_SLEEP_MS;
+    const float left = std::ceil(steadyTo - fade.time);
+    return std::clamp(static_cast<uint32_t>(left), SPLASH_PASS_SLEEP_MS, SPLASH_STILL_SLEEP_MS);
 }
 
 // A skip keeps the brightness when it comes during the fade-in (the same
@@ -88,7 +104,8 @@ void OrvoEngine::showSplashScreens(const std::wstring& folder, const uint32_t& t
     const EngineParts& parts = engineParts();
     if (names.empty()) return;
     SplashFade fade;
-    buildFade(fade, timePerImage, fadeIn, fadeOut);
+    const float steadyFrom = static_cast<float>(fadeIn);
+    const float steadyTo = buildFade(fade, timePerImage, fadeIn, fadeOut);
     const uint32_t shownFrom = platform::os::tickCount();
     bool shown = false;
     const auto logTimeShown = [&] {
@@ -102,6 +119,11 @@ void OrvoEngine::showSplashScreens(const std::wstring& folder, const uint32_t& t
         shown = true;
 
         fade.setTime(0.0f);
+        // The picture is drawn when its brightness changes and otherwise
+        // only after a message (the window may have been uncovered or
+        // resized) or when the device is back after a loss.
+        bool onScreen = false;
+        uint32_t shownColor = 0;
         uint32_t lastTick = platform::os::tickCount();
         while (fade.time < fade.totalTime && !quitting()) {
             pw::Message message;
@@ -115,9 +137,17 @@ void OrvoEngine::showSplashScreens(const std::wstring& folder, const uint32_t& t
                 pw::translateMessage(message);
                 pw::dispatchMessage(message);
                 if (isSkipMessage(message.message)) skipToFadeOut(fade);
+                onScreen = false;
             } else {
-                if (deviceSteps_->isDeviceReady()) deviceSteps_->drawSplashFrame(*image, fade.getValue().toArgb());
-                sleepFunction(SPLASH_PASS_SLEEP_MS);
+                const uint32_t color = fade.getValue().toArgb();
+                if (!deviceSteps_->isDeviceReady()) {
+                    onScreen = false;
+                } else if (!onScreen || color != shownColor) {
+                    deviceSteps_->drawSplashFrame(*image, color);
+                    shownColor = color;
+                    onScreen = true;
+                }
+                sleepFunction(onScreen ? passWait(fade, steadyFrom, steadyTo) : SPLASH_PASS_SLEEP_MS);
             }
             const uint32_t now = platform::os::tickCount();
             fade.step(static_cast<float>(now - lastTick));

@@ -3,6 +3,7 @@
 // and how a quit or a closed window ends them and the engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -67,7 +68,9 @@ protected:
         };
         engine->sleepFunction = [this](uint32_t ms) {
             sleeps.push_back(ms);
-            now += ms;
+            // As the engine's own sleep, a message arriving ends the wait.
+            const uint32_t due = script.empty() ? 0 : start + script.front().first;
+            now = due > now && due < now + ms ? due : now + ms;
             // Messages due by now arrive before the next pass.
             while (!script.empty() && script.front().first <= now - start) {
                 script.front().second();
@@ -103,11 +106,12 @@ protected:
         elapsed = now - start;
     }
 
-    // The brightness drawn at a time (the last frame drawn then).
+    // The brightness on the screen at a time (the last frame drawn then or
+    // before: a still picture is not drawn again).
     int brightnessAt(uint32_t time) const {
         int found = -1;
         for (const Drawn& d : drawn)
-            if (d.time == time) found = static_cast<int>(d.brightness());
+            if (d.time <= time) found = static_cast<int>(d.brightness());
         return found;
     }
     std::vector<std::wstring> filesShown() const {
@@ -132,10 +136,44 @@ TEST_F(SplashTest, WithoutFadesEachImageIsFullyBrightForItsTime) {
     show(2000, 0, 0);
     EXPECT_EQ(elapsed, 4000u);
     EXPECT_EQ(filesShown(), (std::vector<std::wstring>{L"branding\\a.png", L"branding\\b.png"}));
-    ASSERT_EQ(drawn.size(), 4000u);
+    // A still picture is drawn once, and each pass then waits 10 ms: the
+    // pump neither spins nor draws the same frame again.
+    ASSERT_EQ(drawn.size(), 2u);
     for (const Drawn& d : drawn) ASSERT_EQ(d.color, 0xFFFFFFFFu) << d.time;
-    // One short sleep per drawn frame: the pump does not spin.
-    EXPECT_EQ(sleeps, std::vector<uint32_t>(4000, 1));
+    EXPECT_EQ(drawn[1].time, 2000u);
+    EXPECT_EQ(sleeps, std::vector<uint32_t>(400, 10));
+}
+
+TEST_F(SplashTest, AStillPictureIsDrawnAgainAfterAMessageOrTheDevicesReturn) {
+    images({L"branding\\a.png"});
+    // A mouse move at 700 ms (the window may have been uncovered or resized
+    // with it); the device lost from 1000 to 1200 ms.
+    at(700, pw::WM_MOUSEMOVE);
+    steps->onReadyCheck = [this] { return now - start < 1000 || now - start >= 1200; };
+    show(2000, 0, 0);
+    EXPECT_EQ(elapsed, 2000u);
+    std::vector<uint32_t> times;
+    for (const Drawn& d : drawn) times.push_back(d.time);
+    EXPECT_EQ(times, (std::vector<uint32_t>{0, 700, 1200}));
+    // The short waits only while the device was away.
+    for (size_t i = 0; i < sleeps.size(); ++i) EXPECT_TRUE(sleeps[i] == 10 || sleeps[i] == 1) << i;
+    EXPECT_LT(sleeps.size(), 400u);
+}
+
+TEST_F(SplashTest, FadesAreDrawnAtEveryChangeOfBrightnessAndNotBetween) {
+    images({L"branding\\a.png"});
+    show(1400, 200, 200);
+    EXPECT_EQ(elapsed, 1400u);
+    // No two frames alike one after the other; every level of the fades
+    // shown (the last pass of the fade-out ends at 1399 ms, brightness 1).
+    for (size_t i = 1; i < drawn.size(); ++i) ASSERT_NE(drawn[i].color, drawn[i - 1].color) << drawn[i].time;
+    EXPECT_EQ(brightnessAt(100), 128);
+    EXPECT_EQ(brightnessAt(1000), 255);
+    EXPECT_EQ(brightnessAt(1300), 128);
+    EXPECT_EQ(brightnessAt(1399), 1);
+    // The steady second waits 10 ms a pass, the fades 1 ms.
+    EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), 10u), 100);
+    EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), 1u), 400);
 }
 
 TEST_F(SplashTest, FadesRampTheBrightness) {

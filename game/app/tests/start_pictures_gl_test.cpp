@@ -165,9 +165,11 @@ TEST_F(StartPicturesShippedGlTest, TheBrandingPictureThenThePublishersCardOnWhit
 
     // Then the loading screen.
     EXPECT_GT(differingShare(shown[2], publisherPicture), 0.5);
-    // The card is still: drawn once for its 3 s, not at every pass (a
-    // message may ask for one more).
+    // Both are still pictures (the branding picture has no fades): each
+    // drawn once for its time, not at every pass (a message may ask for one
+    // more).
     ASSERT_EQ(presentsOfShown.size(), PICTURES_WATCHED);
+    EXPECT_LE(presentsOfShown[0], 2u);
     EXPECT_LE(presentsOfShown[1], 2u);
 
     // Shown once: the menus are up and the picture is no longer held.
