@@ -11,6 +11,7 @@
 #include "engine/runtime/engine_parts.h"
 #include "engine/runtime/orvo_engine.h"
 #include "engine/runtime/start_log.h"
+#include "engine/runtime/still_picture.h"
 #include "platform/math/color.h"
 #include "platform/os/clock.h"
 #include "platform/window/window.h"
@@ -23,13 +24,6 @@ namespace pw = platform::window;
 using platform::math::Color;
 using SplashFade = MultiInterpolation<Color, float>;
 
-// Each pass without a message waits this long while the picture changes
-// (a fade) or is not on the screen yet, so that the pump does not keep a
-// core busy.
-constexpr uint32_t SPLASH_PASS_SLEEP_MS = 1;
-// A still picture on the screen waits up to this long a pass (a message
-// ends the wait early: the engine sleeps until one arrives).
-constexpr uint32_t SPLASH_STILL_SLEEP_MS = 10;
 // The segment of the fade in and of the fade out among the fade's keys.
 constexpr int FADE_IN_SEGMENT = 0;
 constexpr int FADE_OUT_SEGMENT = 2;
@@ -68,12 +62,12 @@ float buildFade(SplashFade& fade, uint32_t timePerImage, uint32_t fadeIn, uint32
 }
 
 // How long a pass may wait with the picture on the screen: until the
-// steady white ends, at most SPLASH_STILL_SLEEP_MS; a pass during a fade
+// steady white ends, at most STILL_PICTURE_WAIT_MS; a pass during a fade
 // waits the short time, as the next one may show another brightness.
 uint32_t passWait(const SplashFade& fade, float steadyFrom, float steadyTo) {
-    if (fade.time < steadyFrom || fade.time >= steadyTo) return SPLASH_PASS_SLEEP_MS;
+    if (fade.time < steadyFrom || fade.time >= steadyTo) return PICTURE_PASS_WAIT_MS;
     const float left = std::ceil(steadyTo - fade.time);
-    return std::clamp(static_cast<uint32_t>(left), SPLASH_PASS_SLEEP_MS, SPLASH_STILL_SLEEP_MS);
+    return std::clamp(static_cast<uint32_t>(left), PICTURE_PASS_WAIT_MS, STILL_PICTURE_WAIT_MS);
 }
 
 // A skip keeps the brightness when it comes during the fade-in (the same
@@ -119,11 +113,9 @@ void OrvoEngine::showSplashScreens(const std::wstring& folder, const uint32_t& t
         shown = true;
 
         fade.setTime(0.0f);
-        // The picture is drawn when its brightness changes and otherwise
-        // only after a message (the window may have been uncovered or
-        // resized) or when the device is back after a loss.
-        bool onScreen = false;
-        uint32_t shownColor = 0;
+        // Drawn when its brightness changes, a message came or the device
+        // is back.
+        StillPicture picture;
         uint32_t lastTick = platform::os::tickCount();
         while (fade.time < fade.totalTime && !quitting()) {
             pw::Message message;
@@ -137,17 +129,12 @@ void OrvoEngine::showSplashScreens(const std::wstring& folder, const uint32_t& t
                 pw::translateMessage(message);
                 pw::dispatchMessage(message);
                 if (isSkipMessage(message.message)) skipToFadeOut(fade);
-                onScreen = false;
+                picture.messageSeen();
             } else {
-                const uint32_t color = fade.getValue().toArgb();
-                if (!deviceSteps_->isDeviceReady()) {
-                    onScreen = false;
-                } else if (!onScreen || color != shownColor) {
-                    deviceSteps_->drawSplashFrame(*image, color);
-                    shownColor = color;
-                    onScreen = true;
-                }
-                sleepFunction(onScreen ? passWait(fade, steadyFrom, steadyTo) : SPLASH_PASS_SLEEP_MS);
+                const bool onScreen =
+                    picture.show(deviceSteps_->isDeviceReady(), fade.getValue().toArgb(),
+                                 [&](uint32_t color) { deviceSteps_->drawSplashFrame(*image, color); });
+                sleepFunction(onScreen ? passWait(fade, steadyFrom, steadyTo) : PICTURE_PASS_WAIT_MS);
             }
             const uint32_t now = platform::os::tickCount();
             fade.step(static_cast<float>(now - lastTick));

@@ -26,6 +26,7 @@
 #include "engine/runtime/orvo_engine.h"
 #include "engine/runtime/sound/sound_interface.h"
 #include "engine/runtime/start_log.h"
+#include "engine/runtime/still_picture.h"
 #include "engine/render/render_manager.h"
 #include "engine/gui/controls/gui_button.h"
 #include "engine/runtime/input/direct_input_state.h"
@@ -62,11 +63,6 @@ namespace {
 // nothing grey shows while the picture comes up.
 constexpr uint32_t SOLGAME_LOADING_BACK = 0xFF0C2416u;
 constexpr uint32_t SOLGAME_SPLASH_WHITE = 0xFFFFFFFFu;
-// Each pass of the publisher's splash without a message waits this long:
-// briefly until the card is on the screen, longer once it is (a still
-// picture is drawn again only when a message or the device asks for it).
-constexpr uint32_t SOLGAME_SPLASH_PASS_SLEEP_MS = 1;
-constexpr uint32_t SOLGAME_SPLASH_SHOWN_SLEEP_MS = 10;
 constexpr uint32_t SOLGAME_ALL_BUFFERS =
     platform::gfx::CLEAR_TARGET | platform::gfx::CLEAR_ZBUFFER | platform::gfx::CLEAR_STENCIL;
 constexpr uint32_t SOLGAME_TARGET_AND_DEPTH = platform::gfx::CLEAR_TARGET | platform::gfx::CLEAR_ZBUFFER;
@@ -425,9 +421,8 @@ void SolitaireGame2::showPublisherSplash(uint32_t milliseconds) {
         ~ShownTime() { Orvo::logShownFor(L"Publisher splash", platform::os::tickCount() - from); }
     } shownTime{start};
     // The card is still: drawn when the splash starts, and again only after
-    // a message (the window may have been uncovered or resized) or when the
-    // device is back after a loss.
-    bool onScreen = false;
+    // a message or when the device is back after a loss.
+    Orvo::StillPicture card;
     while (platform::os::tickCount() - start < milliseconds) {
         platform::window::Message message;
         if (platform::window::peekMessage(message, nullptr, 0, 0, platform::window::PM_NOREMOVE)) {
@@ -440,16 +435,12 @@ void SolitaireGame2::showPublisherSplash(uint32_t milliseconds) {
             }
             platform::window::translateMessage(message);
             platform::window::dispatchMessage(message);
-            onScreen = false;
+            card.messageSeen();
             continue;
         }
-        if (!d3dInterface->isDeviceReady()) {
-            onScreen = false;
-        } else if (!onScreen) {
-            drawPublisherFrame(*texture);
-            onScreen = true;
-        }
-        engine->sleepFunction(onScreen ? SOLGAME_SPLASH_SHOWN_SLEEP_MS : SOLGAME_SPLASH_PASS_SLEEP_MS);
+        const bool onScreen = card.show(d3dInterface->isDeviceReady(), SOLGAME_SPLASH_WHITE,
+                                        [&](uint32_t) { drawPublisherFrame(*texture); });
+        engine->sleepFunction(onScreen ? Orvo::STILL_PICTURE_WAIT_MS : Orvo::PICTURE_PASS_WAIT_MS);
     }
 }
 
