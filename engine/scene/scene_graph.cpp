@@ -5,6 +5,7 @@
 #include <locale>
 #include <sstream>
 
+#include "engine/resources/textures/texture_cube.h"
 #include "engine/runtime/orvo_engine.h"
 #include "engine/scene/base_objekt.h"
 #include "engine/scene/camera.h"
@@ -158,7 +159,17 @@ SceneGraph::SceneGraph() {
     sunLightSystem.lightChanged.connect(this, &SceneGraph::onLightChanged);
 }
 
-SceneGraph::~SceneGraph() { root.clear(); }
+SceneGraph::~SceneGraph() {
+    root.clear();
+    // The sun's maps go with it: the class-wide slots must not keep them.
+    const BaseTexture* shared[3] = {BaseObjekt::getSkyMap(), BaseObjekt::getBackgroundMap(),
+                                    BaseObjekt::getEnvironmentMap()};
+    const BaseTexture* own[3] = {sunLightSystem.getSkyMap(), sunLightSystem.getBackgroundMap(),
+                                 sunLightSystem.getEnvironmentMap()};
+    for (const BaseTexture* map : own)
+        if (map && std::find(std::begin(shared), std::end(shared), map) != std::end(shared))
+            BaseObjekt::setSharedMaps(nullptr, nullptr, nullptr);
+}
 
 void SceneGraph::addObject(BaseObjekt* object, bool connect) {
     if (!object || object->getOctreeNode()) return;
@@ -234,6 +245,7 @@ void SceneGraph::setLightParams(const std::vector<BaseObjekt*>& list) {
     const platform::math::Vector4 ambient = sunLightSystem.getLightAmbient();
     BaseTexture* sky = sunLightSystem.getSkyMap();
     BaseTexture* environment = sunLightSystem.getEnvironmentMap();
+    // Every frame: the sun's maps change when its configuration is read.
     BaseObjekt::setSharedMaps(sky, sunLightSystem.getBackgroundMap(), environment ? environment : sky);
     if (list.empty() || list.front()->lightStamp == lightCounter) return;
     list.front()->lightStamp = lightCounter;

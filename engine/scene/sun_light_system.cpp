@@ -3,6 +3,11 @@
 #include <cmath>
 #include <sstream>
 
+#include "engine/core/logger.h"
+#include "engine/resources/textures/texture_cube.h"
+#include "engine/resources/textures/texture_manager.h"
+#include "engine/scene/sun_objekt.h"
+
 namespace Orvo {
 namespace {
 
@@ -37,7 +42,16 @@ SunLightSystem::SunLightSystem() {
     update();
 }
 
+SunLightSystem::~SunLightSystem() {
+    for (TextureCube* map : {skyMap, backgroundMap, environmentMap})
+        if (map) map->release();
+    for (CloudEntry& cloud : clouds)
+        if (cloud.sky) cloud.sky->release();
+}
+
 namespace {
+
+const wchar_t* const kPhaseNames[SunLightSystem::PHASE_COUNT] = {L"NACHT", L"MORGEN", L"MITTAG", L"ABEND"};
 
 platform::math::Vector4 colourOf(uint32_t argb) {
     return {float((argb >> 16) & 0xFF) / 255.0f, float((argb >> 8) & 0xFF) / 255.0f, float(argb & 0xFF) / 255.0f,
@@ -52,13 +66,50 @@ void readDouble(const XMLNode& node, const wchar_t* key, double& out) {
     if (const XMLAttribute* a = node.findAttribute(key)) out = a->getDouble();
 }
 
+// The cube texture the key names replaces the map; a name without one
+// leaves the map empty.
+void readMap(const XMLNode& node, const wchar_t* key, TextureCube*& map) {
+    const XMLAttribute* a = node.findAttribute(key);
+    if (!a) return;
+    const std::wstring name = a->copyValue();
+    TextureCube* found = TextureManager::getInstance()->getTextureCube(name);
+    if (found) found->addRef();
+    if (map) map->release();
+    map = found;
+    if (!found && !name.empty())
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING,
+                   L"Sun light: no cube texture \"" + name + L"\" for " + key + L"; the map stays empty\n");
+}
+
+SunLightSystem::CloudEntry readCloud(const XMLNode& node) {
+    SunLightSystem::CloudEntry cloud;
+    cloud.colour.fill(cloud.currentColour);
+    cloud.densityOffset.fill(cloud.currentDensityOffset);
+    cloud.speed.fill(cloud.currentSpeed);
+    for (int k = 0; k < SunLightSystem::PHASE_COUNT; ++k) {
+        const XMLNode* child = node.getChild(kPhaseNames[k]);
+        if (!child) continue;
+        if (const XMLAttribute* a = child->findAttribute(L"COLOR")) cloud.colour[size_t(k)] = colourOf(a->getHex());
+        readFloat(*child, L"SPEED", cloud.speed[size_t(k)]);
+        if (const XMLAttribute* a = child->findAttribute(L"DENSITY")) {
+            const std::vector<std::wstring> items = splitAtBlanks(a->copyValue());
+            platform::math::Vector2& pair = cloud.densityOffset[size_t(k)];
+            if (!items.empty()) pair.x = float(XMLProperty(items[0]).getDouble());
+            if (items.size() > 1) pair.y = float(XMLProperty(items[1]).getDouble());
+        }
+    }
+    return cloud;
+}
+
 }  // namespace
 
 void SunLightSystem::readConfig(const XMLNode& node) {
+    readMap(node, L"SKY_MAP", skyMap);
+    readMap(node, L"BACKGROUND_MAP", backgroundMap);
+    readMap(node, L"ENVIRONMENT_MAP", environmentMap);
     readDouble(node, L"TAGES_DAUER", dayDuration);
-    const wchar_t* names[PHASE_COUNT] = {L"NACHT", L"MORGEN", L"MITTAG", L"ABEND"};
     for (int k = 0; k < PHASE_COUNT; ++k) {
-        const XMLNode* child = node.getChild(names[k]);
+        const XMLNode* child = node.getChild(kPhaseNames[k]);
         if (!child) continue;
         PhaseValues& p = phases[size_t(k)];
         if (const XMLNode* colours = child->getChild(L"COLORS")) {
@@ -79,6 +130,10 @@ void SunLightSystem::readConfig(const XMLNode& node) {
         readDouble(*child, L"TAG_PARAM", p.start);
         readFloat(*child, L"INTENSITY", p.intensity);
         readDouble(*child, L"EXP_COLOR_LERP", p.colorLerpExponent);
+    }
+    for (int32_t k = 0; const XMLNode* child = node.getChild(L"CLOUD_PARAM", k); ++k) {
+        clouds.push_back(readCloud(*child));
+        blendCloud(clouds.back());
     }
     if (const XMLNode* clock = node.getChild(L"UHRZEIT")) {
         auto field = [clock](const wchar_t* key) {
@@ -136,7 +191,31 @@ void SunLightSystem::update() {
     lightAmbient = lerp(a.ambient, b.ambient, u);
     intensity = a.intensity + (b.intensity - a.intensity) * u;
     userParams = lerp(a.userParams, b.userParams, u);
+    for (CloudEntry& cloud : clouds) blendCloud(cloud);
     lightChanged.emit();
+}
+
+void SunLightSystem::blendCloud(CloudEntry& cloud) const {
+    const size_t from = size_t(phase), to = size_t(nextPhase);
+    const float u = float(shapedFactor);
+    cloud.currentColour = lerp(cloud.colour[from], cloud.colour[to], u);
+    const platform::math::Vector2 density = cloud.densityOffset[from], densityTo = cloud.densityOffset[to];
+    cloud.currentDensityOffset = {density.x + (densityTo.x - density.x) * u, density.y + (densityTo.y - density.y) * u};
+    cloud.currentSpeed = cloud.speed[from] + (cloud.speed[to] - cloud.speed[from]) * u;
+    if (!cloud.sky) return;
+    cloud.sky->setCloudColor(cloud.currentColour);
+    cloud.sky->setCloudDensityOffset(cloud.currentDensityOffset.x, cloud.currentDensityOffset.y);
+    cloud.sky->setCloudSpeed(cloud.currentSpeed);
+}
+
+bool SunLightSystem::linkCloudObject(std::size_t entry, SunObjekt* sky) {
+    if (entry >= clouds.size()) return false;
+    CloudEntry& cloud = clouds[entry];
+    if (sky) sky->addRef();
+    if (cloud.sky) cloud.sky->release();
+    cloud.sky = sky;
+    blendCloud(cloud);
+    return true;
 }
 
 float SunLightSystem::lerpPhaseValue(const std::array<float, 4>& values, bool linear) const {

@@ -6,8 +6,15 @@
 // the time lies in towards the next one. The time changes only through
 // setTime and the console ("SUN_SetTime", "SUN_SetDayDuration"); nothing
 // advances it per frame. Every update ends with lightChanged.
+//
+// The system also holds the scene's sky, background and environment cube
+// maps (one reference each) and a list of cloud layers, each with its own
+// colour, density and speed per phase; a cloud layer linked to a sky object
+// hands it the blended values on every update.
 
 #include <array>
+#include <cstddef>
+#include <vector>
 
 #include "engine/core/console_command.h"
 #include "engine/core/sigslot.h"
@@ -16,7 +23,8 @@
 
 namespace Orvo {
 
-class BaseTexture;
+class SunObjekt;
+class TextureCube;
 
 class SunLightSystem : public ConsoleCommandReceiver {
 public:
@@ -34,13 +42,34 @@ public:
         double colorLerpExponent = 4.0;
     };
 
-    SunLightSystem();
+    // One cloud layer: its values per phase, the blend of the current time
+    // and the sky object that shows it (one reference; may be none).
+    struct CloudEntry {
+        std::array<platform::math::Vector4, PHASE_COUNT> colour;
+        std::array<platform::math::Vector2, PHASE_COUNT> densityOffset;
+        std::array<float, PHASE_COUNT> speed;
+        platform::math::Vector4 currentColour{1.0f, 1.0f, 1.0f, 1.0f};
+        platform::math::Vector2 currentDensityOffset{1.0f, 0.0f};
+        float currentSpeed = 0.1f;
+        SunObjekt* sky = nullptr;
+    };
 
-    // TAGES_DAUER (seconds), the phases NACHT, MORGEN, MITTAG, ABEND (child
-    // COLORS with DIFFUSE and AMBIENT as 0xAARRGGBB, LIGHTDIR X Y Z,
-    // USERPARAMS X Y Z W; TAG_PARAM, INTENSITY, EXP_COLOR_LERP) and UHRZEIT
-    // (STUNDE, MINUTE, SEKUNDE), which sets the time. Absent keys keep their
-    // values; without UHRZEIT the current light is not recomputed.
+    SunLightSystem();
+    // Releases the three maps and the cloud layers' sky objects.
+    ~SunLightSystem() override;
+    SunLightSystem(const SunLightSystem&) = delete;
+    SunLightSystem& operator=(const SunLightSystem&) = delete;
+
+    // SKY_MAP, BACKGROUND_MAP and ENVIRONMENT_MAP (names of cube textures
+    // of the texture manager; each replaces its map, and a name without a
+    // cube texture leaves the map empty), TAGES_DAUER (seconds), the phases
+    // NACHT, MORGEN, MITTAG, ABEND (child COLORS with DIFFUSE and AMBIENT as
+    // 0xAARRGGBB, LIGHTDIR X Y Z, USERPARAMS X Y Z W; TAG_PARAM, INTENSITY,
+    // EXP_COLOR_LERP), every CLOUD_PARAM child as a new cloud layer (per
+    // phase child COLOR as 0xAARRGGBB, SPEED, DENSITY as "density offset")
+    // and UHRZEIT (STUNDE, MINUTE, SEKUNDE), which sets the time. Absent
+    // keys keep their values; without UHRZEIT the current light is not
+    // recomputed.
     void readConfig(const XMLNode& node);
 
     // Hour, minute and second are each wrapped into their range (negative
@@ -59,7 +88,8 @@ public:
     PhaseValues& phaseValues(int which) { return phases[size_t(which)]; }
     const PhaseValues& phaseValues(int which) const { return phases[size_t(which)]; }
 
-    // Recomputes phases, blend factors and current values; emits lightChanged.
+    // Recomputes phases, blend factors and current values, hands every
+    // linked sky object its cloud layer's values; emits lightChanged.
     void update();
 
     // A per-phase table blended like the colours (shaped) or like the light
@@ -72,26 +102,27 @@ public:
     const platform::math::Vector4& getLightAmbient() const { return lightAmbient; }
     float getIntensity() const { return intensity; }
     const platform::math::Vector4& getUserParams() const { return userParams; }
-    BaseTexture* getSkyMap() const { return skyMap; }
-    BaseTexture* getBackgroundMap() const { return backgroundMap; }
-    BaseTexture* getEnvironmentMap() const { return environmentMap; }
+    TextureCube* getSkyMap() const { return skyMap; }
+    TextureCube* getBackgroundMap() const { return backgroundMap; }
+    TextureCube* getEnvironmentMap() const { return environmentMap; }
+
+    const std::vector<CloudEntry>& getCloudEntries() const { return clouds; }
+    // The sky object that shows cloud layer `entry` (none unlinks); it takes
+    // the layer's current values at once. False, holding nothing, for a
+    // layer that does not exist.
+    bool linkCloudObject(std::size_t entry, SunObjekt* sky);
 
     // Overrides the current light until the next update (editor scenes with
     // a fixed light); emits lightChanged.
     void setLight(const platform::math::Vector3& direction, const platform::math::Vector4& diffuse,
                   const platform::math::Vector4& ambient);
-    // The maps are not owned; each may be none.
-    void setMaps(BaseTexture* sky, BaseTexture* background, BaseTexture* environment) {
-        skyMap = sky;
-        backgroundMap = background;
-        environmentMap = environment;
-    }
-
     void handleCommand(ConsoleCommand& command, TypedConsoleCommand& line) override;
 
     sigslot::signal0<> lightChanged;
 
 private:
+    void blendCloud(CloudEntry& cloud) const;
+
     std::array<PhaseValues, PHASE_COUNT> phases;
     double time = 0.0;
     double dayDuration = 60.0;
@@ -106,9 +137,10 @@ private:
     platform::math::Vector4 lightAmbient{0.0f, 0.0f, 0.0f, 1.0f};
     float intensity = 1.0f;
     platform::math::Vector4 userParams{0.0f, 0.0f, 0.0f, 0.0f};
-    BaseTexture* skyMap = nullptr;
-    BaseTexture* backgroundMap = nullptr;
-    BaseTexture* environmentMap = nullptr;
+    TextureCube* skyMap = nullptr;
+    TextureCube* backgroundMap = nullptr;
+    TextureCube* environmentMap = nullptr;
+    std::vector<CloudEntry> clouds;
 };
 
 }  // namespace Orvo

@@ -32,6 +32,20 @@ public:
 
     TextureCube* getCloudTexture() const { return cloudTexture; }
 
+    // The sun light system hands a linked sky its cloud layer's values of
+    // the time of day.
+    void setCloudColor(const platform::math::Vector4& colour) {
+        cloudColour[0] = colour.x;
+        cloudColour[1] = colour.y;
+        cloudColour[2] = colour.z;
+        cloudColour[3] = colour.w;
+    }
+    void setCloudDensityOffset(float density, float offset) {
+        cloudDensityOffset[0] = density;
+        cloudDensityOffset[1] = offset;
+    }
+    void setCloudSpeed(float speed) { cloudSpeed = speed; }
+
     float sunStrength = 100.0f;
     int32_t skyType = SKY_SUN;
     // Grows with every update; never wrapped.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "engine/scene/camera_manager.h"
 #include "engine/scene/objekt_manager.h"
 #include "engine/scene/scene_graph.h"
+#include "engine/scene/tests/listed_cube.h"
 #include "testing/engine_test_support.h"
 #include "testing/console_test_helpers.h"
 
@@ -31,6 +33,8 @@ using Orvo::OctreeNode;
 using Orvo::SceneGraph;
 using platform::math::Vector3;
 using platform::math::Vector4;
+using scenetest::listedCube;
+using scenetest::parsedNode;
 
 // A cube of the given half size around the object's position.
 class BoxObjekt : public BaseObjekt {
@@ -412,16 +416,16 @@ TEST_F(SceneGraphTest, ADestroyedMasterHandsItsGroupOn) {
 
 TEST_F(SceneGraphTest, LightGoesToTheFirstObjectOncePerChange) {
     Orvo::SunLightSystem& sun = graph->getSunLightSystem();
-    auto* sky = reinterpret_cast<Orvo::BaseTexture*>(0x10);
-    auto* background = reinterpret_cast<Orvo::BaseTexture*>(0x20);
-    auto* environment = reinterpret_cast<Orvo::BaseTexture*>(0x30);
+    Orvo::BaseTexture* sky = listedCube(L"Himmel");
+    Orvo::BaseTexture* background = listedCube(L"Hinten");
+    Orvo::BaseTexture* environment = listedCube(L"Umgebung");
     // No environment map: the sky stands in, also for an empty list.
-    sun.setMaps(sky, background, nullptr);
+    sun.readConfig(parsedNode(L"<SUN SKY_MAP=\"Himmel\" BACKGROUND_MAP=\"Hinten\"/>"));
     graph->setLightParams({});
     EXPECT_EQ(BaseObjekt::getSkyMap(), sky);
     EXPECT_EQ(BaseObjekt::getBackgroundMap(), background);
     EXPECT_EQ(BaseObjekt::getEnvironmentMap(), sky);
-    sun.setMaps(sky, background, environment);
+    sun.readConfig(parsedNode(L"<SUN ENVIRONMENT_MAP=\"Umgebung\"/>"));
     graph->setLightParams({});
     EXPECT_EQ(BaseObjekt::getEnvironmentMap(), environment);
 
@@ -441,6 +445,23 @@ TEST_F(SceneGraphTest, LightGoesToTheFirstObjectOncePerChange) {
     // A new first object is told the current light at once.
     graph->setLightParams({second, first});
     EXPECT_EQ(second->lightCalls, 1);
+    EXPECT_EQ(BaseObjekt::getSkyMap(), sky);
+    BaseObjekt::setSharedMaps(nullptr, nullptr, nullptr);
+}
+
+TEST_F(SceneGraphTest, AGoneGraphLeavesNoneOfItsMapsToTheObjects) {
+    Orvo::BaseTexture* sky = listedCube(L"Himmel");
+    auto other = std::make_unique<Orvo::SceneGraph>();
+    other->getSunLightSystem().readConfig(parsedNode(L"<SUN SKY_MAP=\"Himmel\"/>"));
+    other->setLightParams({});
+    ASSERT_EQ(BaseObjekt::getEnvironmentMap(), sky);
+    other.reset();
+    EXPECT_EQ(BaseObjekt::getSkyMap(), nullptr);
+    EXPECT_EQ(BaseObjekt::getEnvironmentMap(), nullptr);
+    // Another graph's maps stay when one without them goes.
+    graph->getSunLightSystem().readConfig(parsedNode(L"<SUN SKY_MAP=\"Himmel\"/>"));
+    graph->setLightParams({});
+    std::make_unique<Orvo::SceneGraph>().reset();
     EXPECT_EQ(BaseObjekt::getSkyMap(), sky);
     BaseObjekt::setSharedMaps(nullptr, nullptr, nullptr);
 }

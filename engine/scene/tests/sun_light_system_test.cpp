@@ -1,13 +1,20 @@
 // The time of day: phases and blend factors at given clock times, the light
-// values they give, and the console commands that set the time and the
-// length of the day.
+// values they give, the console commands that set the time and the length
+// of the day, the cube maps held by name and the cloud layers handed to
+// their sky objects.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
+#include "engine/resources/textures/texture_manager.h"
 #include "engine/scene/sun_light_system.h"
+#include "engine/scene/sun_objekt.h"
+#include "engine/scene/tests/listed_cube.h"
 #include "testing/console_test_helpers.h"
+#include "testing/engine_test_support.h"
+#include "testing/log_capture.h"
 
 namespace {
 
@@ -15,6 +22,8 @@ using consoletest::run;
 using Orvo::SunLightSystem;
 using platform::math::Vector3;
 using platform::math::Vector4;
+using scenetest::listedCube;
+using scenetest::parsedNode;
 
 void expectNear(const Vector4& a, const Vector4& b) {
     EXPECT_NEAR(a.x, b.x, 1e-5f);
@@ -170,6 +179,84 @@ TEST(SunLightSystem, ConfigurationSetsPhasesDayAndClock) {
     const Vector3 blended{t, -2.0f + 2.0f * t, t};
     const float length = std::sqrt(blended.x * blended.x + blended.y * blended.y + blended.z * blended.z);
     EXPECT_NEAR(sun.getLightDir().y, blended.y / length, 1e-5f);
+}
+
+TEST(SunLightSystem, MapsHoldOneReferenceEachByTheirCubeTextureNames) {
+    Orvo::TextureCube* day = listedCube(L"Tag");
+    Orvo::TextureCube* night = listedCube(L"Nacht");
+    {
+        SunLightSystem sun;
+        EXPECT_EQ(sun.getSkyMap(), nullptr);
+        sun.readConfig(parsedNode(L"<SUN SKY_MAP=\"Tag\" BACKGROUND_MAP=\"Tag\" ENVIRONMENT_MAP=\"Tag\"/>"));
+        EXPECT_EQ(sun.getSkyMap(), day);
+        EXPECT_EQ(sun.getBackgroundMap(), day);
+        EXPECT_EQ(sun.getEnvironmentMap(), day);
+        EXPECT_EQ(day->getRefCount(), 4);
+
+        // A new name releases the map it replaces; absent keys keep theirs.
+        sun.readConfig(parsedNode(L"<SUN SKY_MAP=\"Nacht\"/>"));
+        EXPECT_EQ(sun.getSkyMap(), night);
+        EXPECT_EQ(night->getRefCount(), 2);
+        EXPECT_EQ(day->getRefCount(), 3);
+
+        // A name without a cube texture leaves the map empty and says so.
+        Orvo::test::LogCapture log;
+        sun.readConfig(parsedNode(L"<SUN BACKGROUND_MAP=\"Fehlt\" ENVIRONMENT_MAP=\"\"/>"));
+        EXPECT_EQ(sun.getBackgroundMap(), nullptr);
+        EXPECT_EQ(sun.getEnvironmentMap(), nullptr);
+        EXPECT_EQ(day->getRefCount(), 1);
+        EXPECT_NE(log.text().find(L"Fehlt"), std::wstring::npos);
+        EXPECT_EQ(sun.getSkyMap(), night);
+    }
+    // Gone with the system: only the manager's references are left.
+    EXPECT_EQ(day->getRefCount(), 1);
+    EXPECT_EQ(night->getRefCount(), 1);
+    Orvo::TextureManager::resetForTests();
+}
+
+class SunCloudTest : public enginetest::EngineTest {};
+
+TEST_F(SunCloudTest, CloudLayersBlendByPhaseIntoTheirSkyObject) {
+    // Morning red, noon blue: at 07:30 the morning is a quarter through,
+    // shaped u = 1 - 0.75^4 of the way to noon. The other phases keep the
+    // sky's own defaults.
+    auto sun = std::make_unique<SunLightSystem>();
+    sun->readConfig(
+        parsedNode(L"<SUN><CLOUD_PARAM><MORGEN COLOR=\"0xFFFF0000\" SPEED=\"0.5\" DENSITY=\"2 0.25\"/>"
+                   L"<MITTAG COLOR=\"0x800000FF\" SPEED=\"1.5\" DENSITY=\"4 0.75\"/></CLOUD_PARAM>"
+                   L"<CLOUD_PARAM/><UHRZEIT STUNDE=\"7\" MINUTE=\"30\"/></SUN>"));
+    ASSERT_EQ(sun->getCloudEntries().size(), 2u);
+    Orvo::XMLNode skyNode = parsedNode(L"<OBJEKT NAME=\"Himmel\"><SUN_DATA IS_CLOUD=\"1\"/></OBJEKT>");
+    auto* sky = new Orvo::SunObjekt(skyNode, nullptr);
+    EXPECT_FALSE(sun->linkCloudObject(2, sky));
+    EXPECT_EQ(sky->getRefCount(), 1);
+    ASSERT_TRUE(sun->linkCloudObject(0, sky));
+    EXPECT_EQ(sky->getRefCount(), 2);
+
+    const float u = 1.0f - std::pow(0.75f, 4.0f);
+    auto expectClouds = [&](float red, float green, float blue, float alpha, float speed, float density, float offset) {
+        EXPECT_NEAR(sky->cloudColour[0], red, 1e-5f);
+        EXPECT_NEAR(sky->cloudColour[1], green, 1e-5f);
+        EXPECT_NEAR(sky->cloudColour[2], blue, 1e-5f);
+        EXPECT_NEAR(sky->cloudColour[3], alpha, 1e-5f);
+        EXPECT_NEAR(sky->cloudSpeed, speed, 1e-5f);
+        EXPECT_NEAR(sky->cloudDensityOffset[0], density, 1e-5f);
+        EXPECT_NEAR(sky->cloudDensityOffset[1], offset, 1e-5f);
+    };
+    // Linked, the sky shows the current blend at once.
+    expectClouds(1.0f - u, 0.0f, u, 1.0f + (128.0f / 255.0f - 1.0f) * u, 0.5f + u, 2.0f + 2.0f * u, 0.25f + 0.5f * u);
+
+    // Every update hands it on: at 15:00 noon is half through towards the
+    // evening's defaults (white, speed 0.1, density 1 0), shaped 0.5^4.
+    sun->setTime(15, 0, 0);
+    const float w = std::pow(0.5f, 4.0f);
+    expectClouds(w, w, 1.0f, 128.0f / 255.0f + (1.0f - 128.0f / 255.0f) * w, 1.5f + (0.1f - 1.5f) * w,
+                 4.0f + (1.0f - 4.0f) * w, 0.75f - 0.75f * w);
+
+    // The system holds its sky until it goes.
+    sun.reset();
+    EXPECT_EQ(sky->getRefCount(), 1);
+    sky->release();
 }
 
 }  // namespace
