@@ -180,9 +180,11 @@ RenderManager::RenderManager(const int32_t& width, const int32_t& height) : widt
         d3d->onDeviceLost.connect(this, &RenderManager::onDeviceLost);
         d3d->onDeviceReset.connect(this, &RenderManager::createDepthStencil);
     }
+    if (!getDepthProbe()) setDepthProbe(&focusProbe_);
 }
 
 RenderManager::~RenderManager() {
+    if (getDepthProbe() == &focusProbe_) setDepthProbe(nullptr);
     forward_->clearPasses(ForwardRenderer::FORWARD_LIST);
     forward_->clearPasses(ForwardRenderer::DEFERRED_LIST);
     for (RenderPass* pass : overlayPasses_) pass->release();
@@ -365,6 +367,11 @@ RenderPassZBuffer* RenderManager::getZBufferPass() {
         zbufferPass_->addRef();
     }
     return zbufferPass_;
+}
+
+bool RenderManager::FocusProbe::worldPointAt(platform::math::Vector3& out, Camera& camera, float u, float v,
+                                             int32_t renderMode) {
+    return owner.getZBufferPass()->getWorldPoint(out, &camera, u, v, renderMode);
 }
 
 void RenderManager::addOverlayPass(RenderPass* pass) {

@@ -21,6 +21,7 @@
 #include "engine/core/sigslot.h"
 #include "engine/core/xml_node.h"
 #include "engine/render/post_effect_chain.h"
+#include "engine/scene/depth_probe.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 
@@ -204,6 +205,18 @@ private:
     bool createDepthStencil_ = false;
     uint32_t depthStencilFormat_ = 75;  // D24S8
     std::shared_ptr<platform::gfx::Surface> depthStencil_;
+
+    // The cameras' focus reads the ZBUFFER pass through this probe; the
+    // first manager made installs it.
+    class FocusProbe : public DepthProbe {
+    public:
+        explicit FocusProbe(RenderManager& manager) : owner(manager) {}
+        bool worldPointAt(platform::math::Vector3& out, Camera& camera, float u, float v, int32_t renderMode) override;
+
+    private:
+        RenderManager& owner;
+    };
+    FocusProbe focusProbe_{*this};
 };
 
 }  // namespace Orvo

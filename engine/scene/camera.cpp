@@ -8,6 +8,7 @@
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/input/direct_input_interface.h"
 #include "engine/scene/attach_point.h"
+#include "engine/scene/depth_probe.h"
 #include "engine/scene/scene_units.h"
 #include "platform/gfx/device.h"
 
@@ -25,7 +26,15 @@ Plane normalised(float a, float b, float c, float d) {
     return {a / length, b / length, c / length, d / length};
 }
 
+DepthProbe*& depthProbeSlot() {
+    static DepthProbe* probe = nullptr;
+    return probe;
+}
+
 }  // namespace
+
+DepthProbe* getDepthProbe() { return depthProbeSlot(); }
+void setDepthProbe(DepthProbe* probe) { depthProbeSlot() = probe; }
 
 Camera::Camera(const std::wstring& name) : NamedObject(name) {
     connectDevice();
@@ -35,6 +44,10 @@ Camera::Camera(const std::wstring& name) : NamedObject(name) {
 
 Camera::Camera(const Camera& other)
     : NamedObject(other),
+      // The copy tells the original's listeners about its own changes.
+      onProjectionChanged(other.onProjectionChanged),
+      onViewChanged(other.onViewChanged),
+      onChanged(other.onChanged),
       projectionDirty(other.projectionDirty),
       viewDirty(other.viewDirty),
       nearDistance(other.nearDistance),
@@ -190,12 +203,36 @@ float Camera::getFocalLength() const {
 
 double Camera::calcFocalDistance() {
     if (calcType != FOCUS_FAR_PLANE && calcType != FOCUS_DEPTH_BUFFER) return 0.0;
-    // The depth-buffer measurement samples the scene's depth pass; until the
-    // render pipeline offers one no sample succeeds, which gives the far
-    // plane as for FOCUS_FAR_PLANE.
     focalHits = 0;
-    wantedFocalDistance = float(farDistance);
+    const double sum = calcType == FOCUS_DEPTH_BUFFER ? sampleFocusRings() : 0.0;
+    wantedFocalDistance = focalHits == 0 ? float(farDistance) : float(sum / focalHits);
     return focalDistance;
+}
+
+double Camera::sampleFocusRings() {
+    DepthProbe* probe = getDepthProbe();
+    if (!probe) return 0.0;
+    const Vector3 eye = getPosition();
+    const double fovDegrees = getEffectiveFov();
+    double sum = 0.0;
+    // One ring more than the setting: ring i lies at i / rings of half the
+    // focus angle, as a share of the field of view.
+    for (uint32_t i = 1; i <= focalRings + 1; ++i) {
+        const double radius =
+            focalRings == 0 || !(fovDegrees > 0.0) ? 0.0 : focalAngle / fovDegrees * 0.5 * i / focalRings;
+        for (uint32_t j = 0; j < focalSamples; ++j) {
+            const double angle = double(j) / focalSamples * 360.0 * double(kDegreesToRadians);
+            const float u = float(std::cos(angle) * radius + 0.5), v = float(std::sin(angle) * radius + 0.5);
+            // The depth is drawn (when due) for the first ring and the first
+            // sample of each further ring; the others read the same image.
+            const int32_t renderMode = j * (i - 1) == 0 ? 0 : -1;
+            Vector3 point;
+            if (!probe->worldPointAt(point, *this, u, v, renderMode)) continue;
+            sum += double(platform::math::vec3Length(point - eye));
+            ++focalHits;
+        }
+    }
+    return sum;
 }
 
 void Camera::refreshMatrices() {

@@ -49,8 +49,9 @@ public:
     };
 
     explicit Camera(const std::wstring& name);
-    // A new id, every member copied (target included); the copy follows the
-    // target's destroyed signal like the original.
+    // A new id, every member copied (target included) and the connections
+    // of the three change signals; the copy follows the target's destroyed
+    // signal like the original.
     Camera(const Camera& other);
     Camera& operator=(const Camera&) = delete;
     ~Camera() override;
@@ -87,8 +88,12 @@ public:
     double getFocalDistance() { return calcFocalDistance(); }
     float getFocalLength() const;
     // Measures the wanted focus distance; the current one, or 0.0 when this
-    // camera does not measure.
+    // camera does not measure. The depth-buffer kind averages the points the
+    // depth probe finds on rings around the screen's centre; with no hit,
+    // and for the far-plane kind, it aims at the far plane.
     virtual double calcFocalDistance();
+    // Successful samples of the last measurement.
+    uint32_t getFocalHits() const { return focalHits; }
     // Rebuilds what the dirty flags and the target call for and emits the
     // matching signals; nothing at all when nothing is dirty and no target.
     void refreshMatrices();
@@ -146,6 +151,8 @@ protected:
     void onTargetDestroyed(NamedObject* object);
     void onDeviceReset() { updateProjection(); }
     void rebuildFrustum();
+    // The depth-buffer measurement's sum of distances; counts focalHits.
+    double sampleFocusRings();
 
     bool projectionDirty = false;
     bool viewDirty = false;

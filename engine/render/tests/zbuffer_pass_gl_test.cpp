@@ -2,16 +2,19 @@
 // back from the 16-bit depth, the depth reused while the camera stands still
 // and drawn again when it moves, the quality falling back on a small
 // device, and the CPU copy kept over a device reset. Also the linear-depth
-// pass handing the scene's effects their range.
+// pass handing the scene's effects their range, and a camera's focus
+// measured through the render manager's pass.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 
 #include "engine/render/linear_depth_pass.h"
 #include "engine/render/pass_targets.h"
 #include "engine/render/zbuffer_pass.h"
+#include "engine/scene/depth_probe.h"
 #include "pass_scene_fixture.h"
 #include "platform/gfx/render_to_surface.h"
 #include "platform/gfx/texture.h"
@@ -174,6 +177,27 @@ TEST_F(ZBufferPassGlTest, TheReadBackSurvivesADeviceReset) {
     ASSERT_TRUE(pass.getWorldPoint(point, camera, 0.5f, 0.5f, 1));
     EXPECT_EQ(pass.getRenderCount(), 2u);
     EXPECT_NEAR(point.z, 4.5f, 0.01f);
+}
+
+// A camera's depth-buffer focus measures through the render manager's
+// ZBUFFER pass: the wall 4.5 ahead, seen on two rings around the centre.
+TEST_F(ZBufferPassGlTest, DepthBufferFocusMeasuresTheWallThroughTheManagersPass) {
+    manager->setSceneGraph(graph.get());
+    ASSERT_NE(Orvo::getDepthProbe(), nullptr);
+    camera->setFocusParams(Orvo::Camera::FOCUS_DEPTH_BUFFER, 4.0f);
+    camera->getFocalDistance();
+    // 4 samples on each of 2 rings, 10 / 90 x 0.5 and twice that of the
+    // screen from its centre, where half the screen is one unit across at
+    // distance one: the wall lies 4.5 x sqrt(1 + (2 r)^2) away there.
+    EXPECT_EQ(camera->getFocalHits(), 8u);
+    const double inner = 10.0 / 90.0 * 0.5, outer = 2.0 * inner;
+    const double expected = 4.5 * (std::sqrt(1.0 + 4.0 * inner * inner) + std::sqrt(1.0 + 4.0 * outer * outer)) / 2.0;
+    camera->update(1.0);
+    EXPECT_NEAR(camera->getCurrentFocalDistance(), expected, 0.02);
+    EXPECT_EQ(manager->getZBufferPass()->getRenderCount(), 1u);
+    // The manager takes its probe with it.
+    manager.reset();
+    EXPECT_EQ(Orvo::getDepthProbe(), nullptr);
 }
 
 // The linear-depth pass into a float target: the wall's distance as a

@@ -1,12 +1,14 @@
 // Attach points and cameras: the numbers the scene's examples give for the
 // default cameras on a 1024 x 768 display, field-of-view arithmetic, the
-// frustum and box test, target following and loss, focus smoothing and the
-// signals of a refresh.
+// frustum and box test, target following and loss, focus smoothing, the
+// depth-buffer focus and the signals of a refresh, also of a copy.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/core/xml_node.h"
 #include "engine/runtime/d3d_interface.h"
@@ -14,6 +16,7 @@
 #include "engine/runtime/orvo_engine.h"
 #include "engine/scene/attach_point.h"
 #include "engine/scene/camera.h"
+#include "engine/scene/depth_probe.h"
 #include "engine/scene/objekt_manager.h"
 #include "testing/engine_test_support.h"
 
@@ -230,6 +233,19 @@ TEST_F(CameraTest, RefreshSignalsOnlyWhatChanged) {
     EXPECT_EQ(count.projection, 1);
     EXPECT_EQ(count.view, 1);
     EXPECT_EQ(count.changed, 2);
+
+    // A copy tells the original's listeners about its own changes; the
+    // original's connections stay.
+    Owned<Orvo::Camera> copy(camera->clone());
+    copy->setNearFar(2, 60);
+    EXPECT_EQ(count.projection, 2);
+    EXPECT_EQ(count.changed, 3);
+    copy->updateView();
+    EXPECT_EQ(count.view, 2);
+    EXPECT_EQ(count.changed, 4);
+    camera->setNearFar(1, 40);
+    EXPECT_EQ(count.projection, 3);
+    EXPECT_EQ(count.changed, 5);
 }
 
 TEST_F(CameraTest, TargetIsFollowedAndDroppedWhenDestroyed) {
@@ -273,6 +289,75 @@ TEST_F(CameraTest, FocusDistanceMovesTowardsTheMeasuredOne) {
     EXPECT_NEAR(camera->getCurrentFocalDistance(), 100.0f, 1e-4f);
     camera->setFocusParams(Orvo::Camera::FOCUS_NONE, 4.0f);
     EXPECT_EQ(camera->getFocalDistance(), 0.0);
+}
+
+// The render pipeline's depth pass as the focus sees it: a world point at a
+// given distance from the camera, by screen point, with the screen points
+// and render modes asked recorded.
+class FakeDepthProbe : public Orvo::DepthProbe {
+public:
+    struct Sample {
+        float u, v;
+        int32_t mode;
+    };
+    explicit FakeDepthProbe(std::function<float(float radius)> distanceAt) : distanceAt(std::move(distanceAt)) {
+        Orvo::setDepthProbe(this);
+    }
+    ~FakeDepthProbe() override { Orvo::setDepthProbe(nullptr); }
+    bool worldPointAt(Vector3& out, Orvo::Camera& camera, float u, float v, int32_t renderMode) override {
+        samples.push_back({u, v, renderMode});
+        const float distance = distanceAt(std::hypot(u - 0.5f, v - 0.5f));
+        if (distance <= 0.0f) return false;
+        out = camera.getPosition() + Vector3(0, 0, distance);
+        return true;
+    }
+    std::function<float(float)> distanceAt;
+    std::vector<Sample> samples;
+};
+
+TEST_F(CameraTest, DepthBufferFocusAveragesTheHitsOnTheRings) {
+    Owned<Orvo::LookAtCamera> camera(new Orvo::LookAtCamera(L"cam"));
+    camera->setEyePosition({1, 2, -3});
+    camera->setFocusParams(Orvo::Camera::FOCUS_DEPTH_BUFFER, 4.0f);
+    // 4 samples on each of 2 rings (one more than the setting of 1) at
+    // 10 / 90 x 0.5 x i of the screen around its centre.
+    const float inner = 10.0f / 90.0f * 0.5f, outer = 2.0f * inner;
+    struct Case {
+        const char* name;
+        std::function<float(float)> distanceAt;
+        double wanted;
+        uint32_t hits;
+    };
+    const Case cases[] = {
+        {"every sample 7 away", [](float) { return 7.0f; }, 7.0, 8},
+        {"only the outer ring hits", [&](float r) { return r > 1.5f * inner ? 9.0f : 0.0f; }, 9.0, 4},
+        {"inner 6, outer 10", [&](float r) { return r > 1.5f * inner ? 10.0f : 6.0f; }, 8.0, 8},
+        {"nothing hit: the far plane", [](float) { return 0.0f; }, 100.0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeDepthProbe probe(c.distanceAt);
+        EXPECT_EQ(camera->getFocalDistance(), double(camera->getCurrentFocalDistance()));
+        EXPECT_EQ(camera->getFocalHits(), c.hits);
+        camera->update(1.0);
+        EXPECT_NEAR(camera->getCurrentFocalDistance(), c.wanted, 1e-4);
+        ASSERT_EQ(probe.samples.size(), 8u);
+        for (size_t k = 0; k < 8; ++k) {
+            const float radius = k < 4 ? inner : outer;
+            const float angle = float(k % 4) * 3.14159265f / 2.0f;
+            EXPECT_NEAR(probe.samples[k].u, 0.5f + radius * std::cos(angle), 1e-6f) << k;
+            EXPECT_NEAR(probe.samples[k].v, 0.5f + radius * std::sin(angle), 1e-6f) << k;
+            // The first ring and the first sample of the next draw the
+            // depth when due; the rest read the same image.
+            EXPECT_EQ(probe.samples[k].mode, k <= 4 ? 0 : -1) << k;
+        }
+    }
+    // Without a probe no sample hits.
+    EXPECT_EQ(Orvo::getDepthProbe(), nullptr);
+    camera->getFocalDistance();
+    EXPECT_EQ(camera->getFocalHits(), 0u);
+    camera->update(1.0);
+    EXPECT_NEAR(camera->getCurrentFocalDistance(), 100.0f, 1e-4f);
 }
 
 TEST_F(CameraTest, ReflectionMirrorsTheViewUntilTheNextUpdate) {
