@@ -160,10 +160,8 @@ bool ObjektManager::cloneEditObjekt() {
 void ObjektManager::onEditorKeyDown(KeyState& keys, const unsigned char& key) {
     const bool shift = keys.isKeyDown(dik::DIK_LSHIFT) || keys.isKeyDown(dik::DIK_RSHIFT);
     if (key == dik::DIK_V && keys.isKeyDown(dik::DIK_LCONTROL) && editObjekt_) {
-        if (cloneEditObjekt()) {
-            editMode_ = 1;
-            editKind_ = 1;
-        }
+        // The copy becomes the edit object; the edit mode stays as it was.
+        cloneEditObjekt();
         return;
     }
     if (!mouseMode_) return;

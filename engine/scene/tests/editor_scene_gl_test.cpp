@@ -239,10 +239,13 @@ TEST_F(EditorSceneGlTest, SceneLoadsDrawsIsPickedAndEdited) {
     button(Orvo::MOUSE_LEFT, false);
     EXPECT_EQ(*block->getScale(), Vector3(1, 1, 1));
 
-    // Ctrl+V: a copy of the block at the same place becomes the edit object.
+    // Ctrl+V: a copy of the block at the same place becomes the edit
+    // object, still scaled by the mouse.
+    const int32_t scaling = manager->getEditKind();
     key(dik::DIK_V, dik::DIK_LCONTROL);
     BaseObjekt* copy = manager->getEditObjekt();
     ASSERT_NE(copy, block);
+    EXPECT_EQ(manager->getEditKind(), scaling);
     EXPECT_EQ(copy->getName(), L"Block_INSTANZ_" + std::to_wstring(copy->getID()));
     EXPECT_NE(copy->getOctreeNode(), nullptr);
     copy->setPosition({-1, 0.5f, 0});

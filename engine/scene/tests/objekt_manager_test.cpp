@@ -603,14 +603,18 @@ TEST_F(ObjektEditorTest, DragsMoveAndScaleCtrlVCopies) {
     vorne->setRotationQuaternion({0, 0, 0, 1});
 
     // Left Ctrl + V copies the edit object into "<master>_INSTANZ_<id>",
-    // which becomes the edit object in the scene graph.
+    // which becomes the edit object in the scene graph; the editor keeps
+    // its mode (rotating here).
+    const int32_t modeBefore = objekte->getEditMode(), kindBefore = objekte->getEditKind();
+    ASSERT_NE(modeBefore, 1);
     key(dik::DIK_V, {dik::DIK_LCONTROL});
     BaseObjekt* copy = objekte->getEditObjekt();
     ASSERT_NE(copy, vorne);
     EXPECT_EQ(copy->getName(), L"Vorne_INSTANZ_" + std::to_wstring(copy->getID()));
     EXPECT_EQ(copy->getInstanceMaster(), vorne);
     EXPECT_NE(copy->getSceneGraph(), nullptr);
-    EXPECT_EQ(objekte->getEditMode(), 1);
+    EXPECT_EQ(objekte->getEditMode(), modeBefore);
+    EXPECT_EQ(objekte->getEditKind(), kindBefore);
     // Removing the edit object leaves the editor without one.
     run(L"OBJ_Remove " + copy->getName());
     EXPECT_EQ(objekte->getEditObjekt(), nullptr);
