@@ -287,11 +287,11 @@ void BaumObjekt::createGeometry() {
         for (uint32_t l = 0; l < sliceCount; ++l) {
             const double angle = double(l) / sliceCount * 3.14159265358979323846;
             const float c = float(std::cos(angle)), s = float(std::sin(angle));
-            // The rotation about y of a row vector: x' = x c - z s, z' = x s + z c.
+            // The rotation about y of a row vector: x' = x c + z s, z' = -x s + z c.
             auto turn = [c, s](float x, float y, float z, float(&out)[3]) {
-                out[0] = x * c - z * s;
+                out[0] = x * c + z * s;
                 out[1] = y;
-                out[2] = x * s + z * c;
+                out[2] = -x * s + z * c;
             };
             for (int side = 0; side < 2; ++side) {
                 const float z = side == 0 ? 0.01f : -0.01f;

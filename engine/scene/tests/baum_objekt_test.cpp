@@ -65,6 +65,12 @@ protected:
 };
 
 const wchar_t* kOneType = L"<BAUM_TYP TEXTUR=\"BAUM_A\"/>";
+// Rotation 10..20, size (1, 2, 3)..(3, 6, 9), wind 0..(1, 2, 3, 4).
+const wchar_t* kRangedType =
+    L"<BAUM_TYP TEXTUR=\"BAUM_A\"><ROTATION MIN=\"10\" MAX=\"20\"/>"
+    L"<MIN_SIZE X=\"1\" Y=\"2\" Z=\"3\"/><MAX_SIZE X=\"3\" Y=\"6\" Z=\"9\"/>"
+    L"<WIND_MIN X=\"0\" Y=\"0\" PHASE=\"0\" AMPLITUDE=\"0\"/>"
+    L"<WIND_MAX X=\"1\" Y=\"2\" PHASE=\"3\" AMPLITUDE=\"4\"/></BAUM_TYP>";
 
 TEST_F(BaumObjektTest, GridPlacesTheSquareBelowTheWantedCountAndNeverOnTheFarEdge) {
     BaumObjekt& trees =
@@ -139,11 +145,8 @@ TEST_F(BaumObjektTest, SharesAreCumulativeOverTheTypesWithTexturesAndPickByTheDr
 
 TEST_F(BaumObjektTest, RotationSizeAndWindAreDrawnWithinTheirRangesAtOneFractionPerTree) {
     platform::os::crtSrand(5);
-    BaumObjekt& trees = make(
-        L"<TREE_DATA TERRAINNAME=\"Hang\" MAXANZAHL=\"50\" RANDOM=\"1\"><BAUM_TYP TEXTUR=\"BAUM_A\">"
-        L"<ROTATION MIN=\"10\" MAX=\"20\"/><MIN_SIZE X=\"1\" Y=\"2\" Z=\"3\"/><MAX_SIZE X=\"3\" Y=\"6\" Z=\"9\"/>"
-        L"<WIND_MIN X=\"0\" Y=\"0\" PHASE=\"0\" AMPLITUDE=\"0\"/>"
-        L"<WIND_MAX X=\"1\" Y=\"2\" PHASE=\"3\" AMPLITUDE=\"4\"/></BAUM_TYP></TREE_DATA>");
+    BaumObjekt& trees = make(std::wstring(L"<TREE_DATA TERRAINNAME=\"Hang\" MAXANZAHL=\"50\" RANDOM=\"1\">") +
+                             kRangedType + L"</TREE_DATA>");
     const auto all = trees.getAllTrees();
     ASSERT_EQ(all.size(), 50u);
     std::set<float> fractions;
@@ -169,6 +172,26 @@ TEST_F(BaumObjektTest, RotationSizeAndWindAreDrawnWithinTheirRangesAtOneFraction
     EXPECT_EQ(again.front().position, all.front().position);
     trees.build(0);
     EXPECT_FALSE(trees.getAllTrees().front().position == all.front().position);
+}
+
+TEST_F(BaumObjektTest, FirstTreeDrawsTypeRotationSizeAndWindInTurn) {
+    // One tree on the grid, so no draw places it. The generator seeded
+    // with 1 gives 41, 18467, 6334, 26500: the type, then rotation
+    // 20 + 18467 / 32767 x (10 - 20), then size min + (1 - 6334 / 32767) x
+    // (max - min), then wind with 1 - 26500 / 32767.
+    platform::os::crtSrand(1);
+    BaumObjekt& trees =
+        make(std::wstring(L"<TREE_DATA TERRAINNAME=\"Hang\" MAXANZAHL=\"1\">") + kRangedType + L"</TREE_DATA>");
+    const auto all = trees.getAllTrees();
+    ASSERT_EQ(all.size(), 1u);
+    const BaumObjekt::Tree& tree = all.front();
+    EXPECT_NEAR(tree.rotation, 14.364147f, 1e-4f);
+    EXPECT_NEAR(tree.size.x, 2.6133915f, 1e-5f);
+    EXPECT_NEAR(tree.size.y, 5.2267830f, 1e-5f);
+    EXPECT_NEAR(tree.size.z, 7.8401746f, 1e-5f);
+    EXPECT_NEAR(tree.wind.x, 0.1912595f, 1e-5f);
+    EXPECT_NEAR(tree.wind.w, 4.0f * 0.1912595f, 1e-5f);
+    EXPECT_EQ(tree.type, 0.0f);
 }
 
 TEST_F(BaumObjektTest, FadingAndShadowKeys) {
@@ -270,10 +293,16 @@ TEST_F(BaumObjektTest, BillboardSlicesAreCrossedQuadsForEveryBatchSlot) {
     for (int l = 0; l < 3; ++l) {
         const float angle = float(l) * pi / 3.0f;
         const BaumObjekt::Vertex& front = vertices[8 * l];
-        // Front normal (0, 0, 1) turned by 0, 60 and 120 degrees about y.
-        EXPECT_NEAR(front.normal[0], -std::sin(angle), 1e-5f) << l;
+        // Front normal (0, 0, 1) turned by 0, 60 and 120 degrees about y
+        // as a y rotation turns a row vector: (sin, 0, cos).
+        EXPECT_NEAR(front.normal[0], std::sin(angle), 1e-5f) << l;
         EXPECT_NEAR(front.normal[2], std::cos(angle), 1e-5f) << l;
+        EXPECT_NEAR(vertices[8 * l + 4].normal[0], -std::sin(angle), 1e-5f) << l;
         EXPECT_NEAR(vertices[8 * l + 4].normal[2], -std::cos(angle), 1e-5f) << l;
+        // The front quad's right foot (0.5, 0, 0.01) turns the same way.
+        const float x = 0.5f, z = 0.01f;
+        EXPECT_NEAR(vertices[8 * l + 1].position[0], x * std::cos(angle) + z * std::sin(angle), 1e-5f) << l;
+        EXPECT_NEAR(vertices[8 * l + 1].position[2], -x * std::sin(angle) + z * std::cos(angle), 1e-5f) << l;
         EXPECT_FLOAT_EQ(vertices[8 * l + 3].position[1], 1.0f);
         EXPECT_FLOAT_EQ(vertices[8 * l + 3].texCoord[0], 1.0f);
         EXPECT_FLOAT_EQ(vertices[8 * l + 3].texCoord[1], 0.0f);
