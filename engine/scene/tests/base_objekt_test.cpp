@@ -430,6 +430,35 @@ TEST(BaseObjektSounds, ForeignRequestersAndAmbientSoundsOnce) {
     EXPECT_TRUE(quiet->played.empty());
 }
 
+TEST(BaseObjektSounds, AmbientPickFollowsTheRunTimeGenerator) {
+    // One round (minimum and maximum 1), then the name index
+    // trunc((5 - 1) x (1 - r)). The generator seeded with 1 gives 41, then
+    // 18467: the index is trunc(4 x 14300 / 32767) = trunc(1.7457) = 1.
+    auto o = make(
+        LR"(<OBJEKT><AMBIENT_SOUNDS ANZ_SOUNDS_MIN="1" ANZ_SOUNDS_MAX="1">"|a|" "|b|" "|c|" "|d|" "|e|"</AMBIENT_SOUNDS>
+        </OBJEKT>)");
+    platform::os::crtSrand(1);
+    o->startAmbientSounds();
+    EXPECT_EQ(o->played, std::vector<std::wstring>{L"b"});
+}
+
+TEST(CameraAttachPoints, FollowTheCarriersTurnAndScale) {
+    // A point 4 in front (-z) of an object at (2, 0.5, 0) turned 90 degrees
+    // about y and scaled by 2: scaled to -8 along z, turned onto -x, moved.
+    auto o = make(
+        LR"(<OBJEKT><BASE_DATA><POSITION X="2" Y="0.5" Z="0"></POSITION><ROTATION YAW="90"></ROTATION>
+        <SCALE X="2" Y="2" Z="2"></SCALE>
+        <CAMERA_ATTACH NAME="hinten"><POSITION Z="-4"></POSITION></CAMERA_ATTACH></BASE_DATA></OBJEKT>)");
+    Orvo::AttachPoint* point = o->getCameraAttachPoint(0);
+    ASSERT_NE(point, nullptr);
+    point->updateWorld();
+    expectNear(point->getWorldPosition(), {-6, 0.5f, 0});
+    // Moving the carrier moves the point with it.
+    o->setPosition({0, 0, 0});
+    point->updateWorld();
+    expectNear(point->getWorldPosition(), {-8, 0, 0});
+}
+
 TEST(CameraTargetList, CyclesThroughTheObjectsCameraAttachPoints) {
     auto o = make(
         LR"(<OBJEKT><BASE_DATA><CAMERA_ATTACH NAME="a"></CAMERA_ATTACH>

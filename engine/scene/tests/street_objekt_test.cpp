@@ -95,6 +95,20 @@ TEST_F(StreetObjektTest, ProfileOrderAndMaterialKeys) {
     EXPECT_FALSE(p[3].smooth) << "first of the file";
     EXPECT_TRUE(p[4].smooth) << "last of the file, SMOOTH_SEG 1";
     EXPECT_TRUE(p[1].smooth);
+
+    // A kerb: two points at the same x keep the file's order, whichever
+    // is higher.
+    for (const bool upFirst : {false, true}) {
+        const std::wstring low = L"<SEGMENT X=\"-5\" Y=\"0\"/>", high = L"<SEGMENT X=\"-5\" Y=\"0.2\"/>";
+        StreetObjekt& kerb = make(L"<STREET_DATA><STREET_PROFIL><SEGMENT X=\"5\" Y=\"0.2\"/>" +
+                                  (upFirst ? high + low : low + high) + L"</STREET_PROFIL></STREET_DATA>");
+        const auto& q = kerb.getProfile();
+        ASSERT_EQ(q.size(), 3u);
+        EXPECT_FLOAT_EQ(q[0].x, -5.0f);
+        EXPECT_FLOAT_EQ(q[0].y, upFirst ? 0.2f : 0.0f) << upFirst;
+        EXPECT_FLOAT_EQ(q[1].y, upFirst ? 0.0f : 0.2f) << upFirst;
+        EXPECT_FLOAT_EQ(q[2].x, 5.0f);
+    }
 }
 
 TEST_F(StreetObjektTest, FlatStraightRoadSamplesHeadingsAndDistances) {
