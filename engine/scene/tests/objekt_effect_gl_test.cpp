@@ -20,6 +20,7 @@
 #include "engine/core/xml_node.h"
 #include "engine/resources/effects/effect_manager.h"
 #include "engine/resources/textures/texture_2d.h"
+#include "engine/resources/textures/texture_manager.h"
 #include "engine/resources/textures/texture_cube.h"
 #include "engine/runtime/instancing.h"
 #include "engine/runtime/mesh_store.h"
@@ -550,6 +551,34 @@ TEST_F(ObjektEffectTest, AnimatedMeshValuesWithoutBumpOrReflection) {
     ASSERT_FALSE(values.commits.empty());
     EXPECT_EQ(values.commits.back()["g_World"], floatsOf(Matrix()));
     EXPECT_EQ(values.commits.back()["g_materialcolor"][3], 0.5f);
+}
+
+TEST_F(ObjektEffectTest, AnimatedMeshDrawsEachSubsetWithItsMaterialsTexture) {
+    // The bar again, its material's base colour an image the texture
+    // manager holds under the file's name.
+    Orvo::AnimatedMesh* bar = Orvo::AnimatedMesh::load(L"Gestreift", testDataFile("skinned_bar_textured.gltf"));
+    ASSERT_NE(bar, nullptr);
+    D3DInterface::getInstance().getMeshStore()->addAnimatedMesh(bar);
+    bar->release();
+    auto* texture = new Orvo::Texture2D();
+    texture->setName(L"terrain_grass.png");
+    ASSERT_TRUE(Orvo::TextureManager::getInstance()->addTexture(texture, true));
+    auto* animated = make<Orvo::AnimatedMeshObjekt>(
+        LR"(<OBJEKT NAME="A" TYPE="ANI_MESH"><ANIMESH_DATA NAME="Gestreift" BUMP_AMOUNT="0.5"/>
+        <BASE_DATA ALPHA="0.5"/></OBJEKT>)");
+    ASSERT_NE(animated, nullptr);
+    RecordingValues values;
+    animated->drawThrough(values, *camera);
+    ASSERT_EQ(values.commits.size(), 1u);
+    RecordingValues::Values& drawn = values.commits[0];
+    EXPECT_EQ(drawn["g_World"], floatsOf(Matrix())) << "the skinned container";
+    EXPECT_EQ(values.textures["g_Textur"], texture);
+    EXPECT_EQ(drawn["g_useDiffTextur"], std::vector<float>{1});
+    // The texture's colour under the object's alpha.
+    EXPECT_EQ(drawn["g_materialcolor"], (std::vector<float>{0, 0, 0, 0.5f}));
+    // The material names no bump or reflection texture.
+    EXPECT_EQ(drawn["g_Bump"], std::vector<float>{0});
+    EXPECT_EQ(drawn["g_useRefTextur"], std::vector<float>{0});
 }
 
 TEST_F(ObjektEffectTest, WaterValuesByPass) {
