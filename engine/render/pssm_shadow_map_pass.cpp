@@ -76,18 +76,17 @@ void RenderPassPSSMShadowMap::render(Camera* camera) {
     lightDirection = sceneGraph->getSunLightSystem().getLightDir();
     placeLightCamera(lightCamera, camera->getEyePosition(), lightDirection, split.lightDist, split.lightFov);
     splitDistances = computeSplitDistances(split.splitCount, split.lambda, float(savedNear), float(savedFar));
-    std::vector<AABB> casterBoxes;
-    collectCasterBoxes(*sceneGraph, depthPass.getPassNames(), casterBoxes);
 
     D3DInterface* d3d = D3DInterface::peekInstance();
     gfx::Device* device = d3d ? d3d->getDevice() : nullptr;
     const bool sceneWasOpen = device && gfx::succeeded(device->endScene());
     if (toggleCull && device) d3d->toggleCullMode();
     for (int32_t i = split.splitCount - 1; i >= 0; --i) {
+        const double sliceNear = splitDistances[size_t(i)];
         const double sliceFar = double(splitDistances[size_t(i) + 1]) + 1.0;
-        camera->setNearFar(splitDistances[size_t(i)], sliceFar);
+        camera->setNearFar(sliceNear, sliceFar);
         camera->refreshMatrices();
-        lightCamera.setOrthoBox(fitLightBox(lightCamera.getViewMatrix(), *camera, casterBoxes));
+        fitLightToSlice(lightCamera, *camera, sliceNear, sliceFar, split.zMinOffset);
         if (device && gfx::succeeded(renderToSurface->beginScene(splitSurfaces[size_t(i)], &shadowViewport))) {
             device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER, 0xFFFFFFFFu, 1.0f, 0);
             RenderSettings casters;

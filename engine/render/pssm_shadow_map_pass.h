@@ -42,14 +42,14 @@ public:
     const std::vector<float>& getSplitDistances() const { return splitDistances; }
     const SplitSettings& getSplitSettings() const { return split; }
     const platform::math::Vector3& getLightDirection() const { return lightDirection; }
-    const ShadowLightCamera& getLightCamera() const { return lightCamera; }
+    const LookAtCamera& getLightCamera() const { return lightCamera; }
     bool getToggleCull() const { return toggleCull; }
 
 private:
     void createTargets() override;
     void releaseTargets() override;
 
-    ShadowLightCamera lightCamera;
+    LookAtCamera lightCamera;
     bool targetsReady = false;
     std::unique_ptr<platform::gfx::RenderToSurface> renderToSurface;
     std::vector<std::shared_ptr<platform::gfx::Texture>> splitTextures;

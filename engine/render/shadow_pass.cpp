@@ -1,15 +1,12 @@
 #include "engine/render/shadow_pass.h"
 
-#include <algorithm>
 #include <cmath>
-#include <limits>
-#include <string>
 #include <vector>
 
 #include "engine/core/xml_node.h"
 #include "engine/resources/effects/effect.h"
 #include "engine/runtime/d3d_interface.h"
-#include "engine/scene/base_objekt.h"
+#include "engine/scene/light_fitting.h"
 #include "engine/scene/scene_graph.h"
 #include "engine/scene/sun_light_system.h"
 #include "platform/gfx/device.h"
@@ -35,71 +32,15 @@ void placeLightCamera(LookAtCamera& light, const Vector3& viewerEye, const Vecto
                       float fovDegrees) {
     light.setAspect(1.0f);
     light.setFov(fovDegrees);
-    const Vector3 direction = platform::math::vec3Normalize(lightTravel);
-    const bool vertical = std::fabs(direction.y) > 0.999f;
-    light.setUp(vertical ? Vector3(0.0f, 0.0f, 1.0f) : Vector3(0.0f, 1.0f, 0.0f));
+    light.setUp(lightCameraUp(lightTravel));
     light.setEyePosition(viewerEye - lightTravel * lightDist);
     light.setLookAt(viewerEye);
     light.refreshMatrices();
 }
 
-void ShadowLightCamera::setOrthoBox(const AABB& box) {
-    // A box without extent on an axis (a broken viewer) would divide by
-    // zero: it gets a sliver of a unit instead.
-    orthoBox = box;
-    constexpr float kThinnest = 1e-3f;
-    if (!(orthoBox.max.x - orthoBox.min.x >= kThinnest)) orthoBox.max.x = orthoBox.min.x + kThinnest;
-    if (!(orthoBox.max.y - orthoBox.min.y >= kThinnest)) orthoBox.max.y = orthoBox.min.y + kThinnest;
-    if (!(orthoBox.max.z - orthoBox.min.z >= kThinnest)) orthoBox.max.z = orthoBox.min.z + kThinnest;
-    orthoSet = true;
-    // setNearFar rebuilds the projection, from the box now.
-    setNearFar(orthoBox.min.z, orthoBox.max.z);
-}
-
-void ShadowLightCamera::updateProjection() {
-    if (!orthoSet) {
-        LookAtCamera::updateProjection();
-        return;
-    }
-    projection = platform::math::matrixOrthoOffCenterLH(orthoBox.min.x, orthoBox.max.x, orthoBox.min.y, orthoBox.max.y,
-                                                        orthoBox.min.z, orthoBox.max.z);
-    projectionDirty = true;
-    refreshMatrices();
-}
-
-AABB fitLightBox(const Matrix& lightView, const Camera& viewer, const std::vector<AABB>& casterBoxes, float margin) {
-    constexpr float kHuge = std::numeric_limits<float>::max();
-    AABB box(Vector3(kHuge, kHuge, kHuge), Vector3(-kHuge, -kHuge, -kHuge));
-    // The viewer's frustum corners: depth 0 and 1 of its clip space at the
-    // four corners, back into the world and on into the light's view.
-    const Matrix toLight = viewer.getInverseViewProjection() * lightView;
-    for (int i = 0; i < 8; ++i) {
-        const Vector3 clip(i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : 0.0f);
-        box.extend(platform::math::vec3TransformCoord(clip, toLight));
-    }
-    if (box.min.x > box.max.x) return AABB();
-    float nearest = box.min.z;
-    for (const AABB& caster : casterBoxes) {
-        Vector3 corners[8];
-        caster.getCorners(corners);
-        AABB seen(Vector3(kHuge, kHuge, kHuge), Vector3(-kHuge, -kHuge, -kHuge));
-        for (const Vector3& corner : corners) seen.extend(platform::math::vec3TransformCoord(corner, lightView));
-        const bool overlaps = seen.max.x >= box.min.x && seen.min.x <= box.max.x && seen.max.y >= box.min.y &&
-                              seen.min.y <= box.max.y && seen.min.z <= box.max.z;
-        if (overlaps && std::isfinite(seen.min.z)) nearest = std::min(nearest, seen.min.z);
-    }
-    box.min = Vector3(box.min.x - margin, box.min.y - margin, nearest - margin);
-    box.max = Vector3(box.max.x + margin, box.max.y + margin, box.max.z + margin);
-    return box;
-}
-
-void collectCasterBoxes(const SceneGraph& graph, const std::vector<std::wstring>& passPath, std::vector<AABB>& out) {
-    std::vector<BaseObjekt*> objects;
-    graph.getRoot().collectAll(objects);
-    for (BaseObjekt* object : objects) {
-        if (!object || !object->isEnabledInPass(passPath)) continue;
-        if (const AABB* box = object->getBoundingBox()) out.push_back(*box);
-    }
+void fitLightToSlice(LookAtCamera& light, const Camera& viewer, double sliceNear, double sliceFar, float zMinOffset) {
+    light.setNearFar(sliceNear + double(zMinOffset), sliceFar);
+    light.focusOnCamera(viewer);
 }
 
 void slicePlanes(Camera& camera, double nearDistance, double farDistance, Plane& nearPlane, Plane& farPlane) {
@@ -168,6 +109,8 @@ void RenderPassShadow::bindShadowValues(RenderPass&, Effect* bound, Effect*) {
     if (!fx) return;
     if (const gfx::ParameterHandle h = fx->getParameterByName("g_ViewToLightProj")) fx->setMatrix(h, viewToLightProj);
     if (const gfx::ParameterHandle h = fx->getParameterByName("g_ShadowTexture")) fx->setTexture(h, targets.texture);
+    if (const gfx::ParameterHandle h = fx->getParameterByName("g_ShadowDepthScale"))
+        fx->setFloat(h, lightCamera.getProjection().m[2][2]);
 }
 
 void RenderPassShadow::render(Camera* camera) {
@@ -198,8 +141,6 @@ void RenderPassShadow::render(Camera* camera) {
                      split.lightDist, split.lightFov);
     const std::vector<float> d =
         computeSplitDistances(split.splitCount, split.lambda, float(savedNear), float(savedFar));
-    std::vector<AABB> casterBoxes;
-    collectCasterBoxes(*sceneGraph, depthPass.getPassNames(), casterBoxes);
 
     for (int32_t i = split.splitCount - 1; i >= 0; --i) {
         const double sliceNear = d[size_t(i)];
@@ -209,7 +150,7 @@ void RenderPassShadow::render(Camera* camera) {
         const bool sceneWasOpen = device && gfx::succeeded(device->endScene());
         camera->setNearFar(sliceNear, sliceFar);
         camera->refreshMatrices();
-        lightCamera.setOrthoBox(fitLightBox(lightCamera.getViewMatrix(), *camera, casterBoxes));
+        fitLightToSlice(lightCamera, *camera, sliceNear, sliceFar, split.zMinOffset);
 
         if (device && gfx::succeeded(targets.renderToSurface->beginScene(targets.surface, &shadowViewport))) {
             device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER, 0xFFFFFFFFu, 1.0f, 0);

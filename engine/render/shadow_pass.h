@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/bounding_volumes.h"
 #include "engine/render/shadow_caster_pass.h"
 #include "engine/render/shadow_maps.h"
 #include "engine/scene/camera.h"
@@ -28,54 +27,25 @@ namespace Orvo {
 
 class SceneGraph;
 
-// Where a light camera stands for a viewer: square, the field of view given,
-// looking at the viewer's eye from lightDist against the direction the
-// sun's light travels (so from the sun's side). Up is (0, 1, 0), or (0, 0, 1)
-// for a light falling (nearly) straight down or up, whose view would
-// otherwise have no sideways axis.
+// Where a light camera stands for a viewer: square (aspect 1), the field of
+// view given, looking at the viewer's eye from lightDist against the
+// direction the sun's light travels (so from the sun's side). Up is
+// (0, 1, 0), or (0, 0, 1) for a light falling (nearly) straight down or up,
+// whose view would otherwise have no sideways axis. focusOnCamera then fits
+// its view and projection to what the viewer sees.
 void placeLightCamera(LookAtCamera& light, const platform::math::Vector3& viewerEye,
                       const platform::math::Vector3& lightTravel, float lightDist, float fovDegrees);
+
+// The light camera's near and far distances for the viewer's slice
+// [sliceNear, sliceFar] (near moved out by the offset), then its view and
+// projection fitted to the viewer's frustum as it stands (focusOnCamera).
+void fitLightToSlice(LookAtCamera& light, const Camera& viewer, double sliceNear, double sliceFar, float zMinOffset);
 
 // The camera's near and far planes for the slice [nearDistance, farDistance]
 // in world space, normals inward (a point is kept where a·x + b·y + c·z + d
 // is at least 0). The camera's own distances come back afterwards.
 void slicePlanes(Camera& camera, double nearDistance, double farDistance, platform::math::Plane& nearPlane,
                  platform::math::Plane& farPlane);
-
-// The light camera of the shadow passes: placed like a look-at camera
-// (placeLightCamera gives its eye, direction and up), it projects
-// orthographically once a box in its view space is set: x and y of the box
-// fill the map, its z range (near and far distances) spans depth 0 to 1.
-class ShadowLightCamera : public LookAtCamera {
-public:
-    explicit ShadowLightCamera(const std::wstring& name) : LookAtCamera(name) {}
-
-    // Sets the box; its depth range becomes the camera's near and far. An
-    // axis without extent is widened to a thousandth of a unit.
-    void setOrthoBox(const AABB& box);
-    const AABB& getOrthoBox() const { return orthoBox; }
-    bool hasOrthoBox() const { return orthoSet; }
-    // The orthographic projection while a box is set, else the perspective.
-    void updateProjection() override;
-
-private:
-    AABB orthoBox;
-    bool orthoSet = false;
-};
-
-// The light's view-space box for the viewer's current near to far range:
-// x, y and z around the eight corners of the viewer's frustum, then the near
-// side pulled towards the sun over every caster box that overlaps the
-// frustum's x and y extent, so casters between the sun and the range (behind
-// the viewer, or nearer than its near plane) still throw their shadows into
-// it. Casters farther from the sun than the range cannot shadow it and never
-// widen the box. A margin of `margin` units keeps the edges off the depth
-// limits.
-AABB fitLightBox(const platform::math::Matrix& lightView, const Camera& viewer, const std::vector<AABB>& casterBoxes,
-                 float margin = 1.0f);
-
-// The world boxes of the objects of a graph enabled in the pass path.
-void collectCasterBoxes(const SceneGraph& graph, const std::vector<std::wstring>& passPath, std::vector<AABB>& out);
 
 class RenderPassShadow : public ShadowCasterPass {
 public:
@@ -100,7 +70,7 @@ public:
     const SplitSettings& getSplitSettings() const { return split; }
     bool isPssmEnabled() const { return pssmEnable; }
     const DirectionalCamera& getShadowCamera() const { return shadowCamera; }
-    const ShadowLightCamera& getLightCamera() const { return lightCamera; }
+    const LookAtCamera& getLightCamera() const { return lightCamera; }
 
 private:
     void createTargets() override;
@@ -110,7 +80,7 @@ private:
     // From SHADOWCAMERA_ZOOM and SHADOWCAMERA_DIST; kept for the
     // description, no drawing step uses it.
     DirectionalCamera shadowCamera;
-    ShadowLightCamera lightCamera;
+    LookAtCamera lightCamera;
     bool targetsReady = false;
     ShadowTargets targets;
     platform::gfx::Viewport shadowViewport;

@@ -5,7 +5,6 @@
 
 #include "engine/core/logger.h"
 #include "engine/core/xml_node.h"
-#include "engine/resources/textures/texture_manager.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/mesh_store.h"
 #include "engine/resources/textures/base_texture.h"
@@ -27,14 +26,6 @@ namespace {
 constexpr uint32_t kTracks = 10;
 constexpr double kLongestStep = 2.0;
 
-BaseTexture* textureOf(const XMLNode& node, const wchar_t* key, bool& given) {
-    const XMLAttribute* attribute = node.findAttribute(key);
-    if (!attribute) return nullptr;
-    given = true;
-    const TextureManager* manager = TextureManager::getInstance();
-    return manager ? manager->findTexture(attribute->copyValue()) : nullptr;
-}
-
 }  // namespace
 
 AnimatedMeshObjekt::AnimatedMeshObjekt(XMLNode& node, ObjektManager* ownerManager) : BaseObjekt(node, ownerManager) {
@@ -49,9 +40,9 @@ AnimatedMeshObjekt::AnimatedMeshObjekt(XMLNode& node, ObjektManager* ownerManage
         if (readAttribute(*data, L"SHADOW_RECEIVE", receive)) shadow = 1.0f - receive;
     }
     if (const XMLNode* textures = node.getChild(L"TEXTURES")) {
-        if (BaseTexture* texture = textureOf(*textures, L"TEX_REFLECTION", hasReflectionTexture))
+        if (BaseTexture* texture = describedTexture(*textures, L"TEX_REFLECTION", hasReflectionTexture))
             reflectionTexture = texture;
-        if (BaseTexture* texture = textureOf(*textures, L"TEX_BUMP", hasBumpTexture)) bumpTexture = texture;
+        if (BaseTexture* texture = describedTexture(*textures, L"TEX_BUMP", hasBumpTexture)) bumpTexture = texture;
     }
     const D3DInterface* d3d = D3DInterface::peekInstance();
     MeshStore* store = d3d ? d3d->getMeshStore() : nullptr;
@@ -184,6 +175,7 @@ void AnimatedMeshObjekt::drawThrough(EffectValues& values, const Camera& camera)
     values.setTexture("g_BumpTextur", hasBumpTexture ? bumpTexture : nullptr);
     values.setFloat("g_Bump", hasBumpTexture ? bumpAmount : 0.0f);
     setCubeMap(values, *this);
+    values.setBool("g_useRefTextur", hasReflectionTexture && reflectionTexture);
     values.setTexture("g_RefTextur", hasReflectionTexture ? reflectionTexture : nullptr);
     values.setFloat("g_Kr", hasReflectionTexture ? reflectionAmount : 0.0f);
     values.setVector("g_fardist", farDistances(*this));
@@ -223,11 +215,21 @@ void AnimatedMeshObjekt::drawMeshContainer(EffectValues& values, const Camera& c
     const D3DInterface* d3d = D3DInterface::peekInstance();
     gfx::Device* device = d3d ? d3d->getDevice() : nullptr;
     for (uint32_t subset = 0; subset < container.materials.size(); ++subset) {
-        const gfx::Material& material = container.materials[subset].material;
-        values.setBool("g_useDiffTextur", false);
-        values.setTexture("g_Textur", nullptr);
-        values.setVector("g_materialcolor", platform::math::Vector4(material.diffuse.r, material.diffuse.g,
-                                                                    material.diffuse.b, material.diffuse.a * alpha));
+        const gfx::MeshMaterial& material = container.materials[subset];
+        setMaterialDiffuse(values, material, alpha);
+        // The object's own bump and reflection textures (drawThrough bound
+        // them) win over the material's.
+        if (!hasBumpTexture) {
+            BaseTexture* bump = materialTexture(material.bumpFile);
+            values.setTexture("g_BumpTextur", bump);
+            values.setFloat("g_Bump", bump ? bumpAmount : 0.0f);
+        }
+        if (!hasReflectionTexture) {
+            BaseTexture* reflection = materialTexture(material.reflectionFile);
+            values.setBool("g_useRefTextur", reflection != nullptr);
+            values.setTexture("g_RefTextur", reflection);
+            values.setFloat("g_Kr", reflection ? reflectionAmount : 0.0f);
+        }
         values.commitChanges();
         if (device) drawn->drawSubset(*device, subset);
     }

@@ -49,10 +49,15 @@ void calcFrustumCorners(Vector3 (&corners)[8], const Vector3& eye, const Vector3
     for (Vector3& p : corners) p = p + (p - centroid) * (scale - 1.0f);
 }
 
+Vector3 lightCameraUp(const Vector3& direction) {
+    const Vector3 d = platform::math::vec3Normalize(direction);
+    return std::fabs(d.y) > 0.999f ? Vector3(0.0f, 0.0f, 1.0f) : Vector3(0.0f, 1.0f, 0.0f);
+}
+
 void calcLightMatrices(Matrix& view, Matrix& projection, float& farOut, const Vector3& eye, const Vector3& lookAt,
                        float fovDegrees, float nearDistance, float farDistance, const Vector3 (&corners)[8]) {
     const float fov = fovDegrees * kDegreesToRadians;
-    view = platform::math::matrixLookAtLH(eye, lookAt, {0, 1, 0});
+    view = platform::math::matrixLookAtLH(eye, lookAt, lightCameraUp(lookAt - eye));
     projection = platform::math::matrixPerspectiveFovLH(fov, 1.0f, nearDistance, farDistance);
     const Matrix m = view * projection;
     float maxX = -3.4028235e38f, maxY = -3.4028235e38f, minX = 3.4028235e38f, minY = 3.4028235e38f, maxZ = 0.0f;

@@ -20,7 +20,12 @@ void calcFrustumCorners(platform::math::Vector3 (&corners)[8], const platform::m
                         const platform::math::Vector3& lookAt, const platform::math::Vector3& up, float nearDistance,
                         float farDistance, float fovDegrees, float aspect, float scale);
 
-// The light's view, and a square perspective projection whose far distance
+// The up vector of a light camera looking along `direction`: (0, 1, 0), or
+// (0, 0, 1) when it looks (nearly) straight down or up, where (0, 1, 0)
+// would leave its view without a sideways axis.
+platform::math::Vector3 lightCameraUp(const platform::math::Vector3& direction);
+
+// The light's view (up from lightCameraUp), and a square perspective projection whose far distance
 // reaches the farthest corner and whose x and y are cropped to the corners'
 // extent inside the light's view (never widened), its depth made
 // proportional to the view distance. When the corners have no extent in x or

@@ -6,7 +6,6 @@
 #include "engine/core/logger.h"
 #include "engine/core/xml_node.h"
 #include "engine/resources/textures/base_texture.h"
-#include "engine/resources/textures/texture_manager.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/instancing.h"
 #include "engine/runtime/mesh_store.h"
@@ -31,14 +30,6 @@ void readPair(const XMLNode& node, const wchar_t* key, T (&target)[2]) {
     if (!attribute) return;
     const std::vector<std::wstring> items = splitAtBlanks(attribute->copyValue());
     for (std::size_t i = 0; i < items.size() && i < 2; ++i) target[i] = T(XMLProperty(items[i]).getDouble());
-}
-
-BaseTexture* findTexture(const XMLNode& node, const wchar_t* key, bool& given) {
-    const XMLAttribute* attribute = node.findAttribute(key);
-    if (!attribute) return nullptr;
-    given = true;
-    const TextureManager* manager = TextureManager::getInstance();
-    return manager ? manager->findTexture(attribute->copyValue()) : nullptr;
 }
 
 }  // namespace
@@ -89,11 +80,11 @@ void MeshObjekt::readMeshData(const XMLNode& data) {
 // where OVERRIDE_DIFFUSE said 0; a name without a texture still sets its
 // flag.
 void MeshObjekt::readTextures(const XMLNode& textures) {
-    if (BaseTexture* texture = findTexture(textures, L"TEX_REFLECTION", material.hasReflectionTexture))
+    if (BaseTexture* texture = describedTexture(textures, L"TEX_REFLECTION", material.hasReflectionTexture))
         material.reflectionTexture = texture;
-    if (BaseTexture* texture = findTexture(textures, L"TEX_BUMP", material.hasBumpTexture))
+    if (BaseTexture* texture = describedTexture(textures, L"TEX_BUMP", material.hasBumpTexture))
         material.bumpTexture = texture;
-    if (BaseTexture* texture = findTexture(textures, L"TEX_DIFFUSE", material.overrideDiffuse))
+    if (BaseTexture* texture = describedTexture(textures, L"TEX_DIFFUSE", material.overrideDiffuse))
         material.diffuseTexture = texture;
 }
 
@@ -150,13 +141,6 @@ bool MeshObjekt::intersectRay(const Vector3& origin, const Vector3& direction, f
 }
 
 namespace {
-
-// A material's texture by the name its file gives; null for none.
-BaseTexture* materialTexture(const std::string& file) {
-    if (file.empty()) return nullptr;
-    const TextureManager* manager = TextureManager::getInstance();
-    return manager ? manager->findTexture(std::wstring(file.begin(), file.end())) : nullptr;
-}
 
 void setParallax(EffectValues& values, const MeshMaterialValues& material) {
     values.setFloats("g_Parallax", material.parallaxAmount, 2);
@@ -224,19 +208,7 @@ void MeshObjekt::drawThrough(EffectValues& values, const Camera& camera) {
             values.setFloat("g_Ks", colours.emissive.b * material.specularAmount);
             values.setFloat("g_Emissive", material.currentEmissive);
         }
-        if (!material.overrideDiffuse) {
-            if (BaseTexture* diffuse = materialTexture(part.textureFile)) {
-                values.setBool("g_useDiffTextur", true);
-                values.setTexture("g_Textur", diffuse);
-                values.setVector("g_materialcolor", platform::math::Vector4(0.0f, 0.0f, 0.0f, alpha));
-            } else {
-                values.setBool("g_useDiffTextur", false);
-                values.setTexture("g_Textur", nullptr);
-                values.setVector("g_materialcolor",
-                                 platform::math::Vector4(colours.diffuse.r, colours.diffuse.g, colours.diffuse.b,
-                                                         colours.diffuse.a * alpha));
-            }
-        }
+        if (!material.overrideDiffuse) setMaterialDiffuse(values, part, alpha);
         if (bumped && !material.hasBumpTexture) {
             if (BaseTexture* bump = materialTexture(part.bumpFile)) {
                 values.setTexture("g_BumpTextur", bump);

@@ -10,6 +10,7 @@
 #include "engine/resources/effects/effect_manager.h"
 #include "engine/resources/textures/base_texture.h"
 #include "engine/resources/textures/texture_2d.h"
+#include "engine/resources/textures/texture_manager.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/scene/base_objekt.h"
 #include "engine/scene/camera.h"
@@ -17,6 +18,7 @@
 #include "engine/scene/scene_meshes.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/effect/effect.h"
+#include "platform/gfx/mesh/frame.h"
 #include "platform/gfx/mesh/mesh.h"
 
 namespace Orvo {
@@ -170,6 +172,29 @@ bool setCubeMap(EffectValues& values, const BaseObjekt& object) {
     BaseTexture* sky = object.getSkyTexture();
     values.setTexture("g_CubeMap", sky);
     return sky != nullptr;
+}
+
+BaseTexture* describedTexture(const XMLNode& node, const wchar_t* key, bool& given) {
+    const XMLAttribute* attribute = node.findAttribute(key);
+    if (!attribute) return nullptr;
+    given = true;
+    const TextureManager* manager = TextureManager::getInstance();
+    return manager ? manager->findTexture(attribute->copyValue()) : nullptr;
+}
+
+BaseTexture* materialTexture(const std::string& file) {
+    if (file.empty()) return nullptr;
+    const TextureManager* manager = TextureManager::getInstance();
+    return manager ? manager->findTexture(std::wstring(file.begin(), file.end())) : nullptr;
+}
+
+void setMaterialDiffuse(EffectValues& values, const gfx::MeshMaterial& material, float alpha) {
+    BaseTexture* texture = materialTexture(material.textureFile);
+    values.setBool("g_useDiffTextur", texture != nullptr);
+    values.setTexture("g_Textur", texture);
+    const gfx::ColorValue& diffuse = material.material.diffuse;
+    values.setVector("g_materialcolor", texture ? Vector4(0.0f, 0.0f, 0.0f, alpha)
+                                                : Vector4(diffuse.r, diffuse.g, diffuse.b, diffuse.a * alpha));
 }
 
 void setCameraPosition(EffectValues& values, const Vector3& eye) {

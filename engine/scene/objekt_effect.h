@@ -12,8 +12,14 @@
 // setSkyValues (then the mesh draw) for their draws.
 #include <cstdint>
 
+#include <string>
+
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
+
+namespace platform::gfx {
+struct MeshMaterial;
+}
 
 namespace Orvo {
 
@@ -23,6 +29,7 @@ class Camera;
 class Effect;
 class HeightMapTerrain;
 class StaticMesh;
+class XMLNode;
 
 // The scene objects' effects ("data\FX\scene\scene.fxf": the bundles
 // "SceneMesh", "SceneTerrain", "SceneWater" and "SceneSky") into the effect
@@ -93,6 +100,17 @@ void setMaskAndFarDistances(EffectValues& values, const BaseObjekt& object);
 // (the effect is shared, so a map bound for an earlier object must not
 // stay). True when a map was set.
 bool setCubeMap(EffectValues& values, const BaseObjekt& object);
+// A texture a description key of the mesh kinds names (TEX_DIFFUSE,
+// TEX_BUMP, TEX_REFLECTION), found in the texture manager. `given` is set
+// when the key is there, even for a name no texture has (which gives null).
+BaseTexture* describedTexture(const XMLNode& node, const wchar_t* key, bool& given);
+// A mesh material's texture by the file name the mesh gives it; null for
+// none or one the texture manager does not hold.
+BaseTexture* materialTexture(const std::string& file);
+// A mesh material's colour: with its texture, g_useDiffTextur on, g_Textur
+// the texture and g_materialcolor (0, 0, 0, alpha); without one, no texture
+// and the material's diffuse colour, its alpha multiplied by `alpha`.
+void setMaterialDiffuse(EffectValues& values, const platform::gfx::MeshMaterial& material, float alpha);
 // g_CameraPosWorld: the eye the object kept from calcCameraParams.
 void setCameraPosition(EffectValues& values, const platform::math::Vector3& eye);
 // The sun's light: g_LightDir, g_LightDiffuse, g_LightAmbient.

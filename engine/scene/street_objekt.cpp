@@ -13,6 +13,7 @@
 #include "engine/runtime/d3d_interface.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/height_map.h"
+#include "engine/scene/height_map_objekt.h"
 #include "engine/scene/objekt_effect.h"
 #include "engine/scene/objekt_manager.h"
 #include "engine/scene/scene_splines.h"
@@ -508,7 +509,13 @@ void StreetObjekt::buildBuffers() {
         v.tangent = vec3Normalize(v.tangent);
         v.binormal = vec3Normalize(v.binormal);
     }
-    if (terrain) terrain->applyChanges();
+    if (terrain) {
+        // The road has moved the ground: a height-map terrain weighs its
+        // texture layers again for the surface as it now lies.
+        if (auto* heightMap = dynamic_cast<HeightMapObjekt*>(terrain))
+            heightMap->getTerrain().fillBlendMap(nullptr, true);
+        terrain->applyChanges();
+    }
     createDeviceBuffers();
 }
 

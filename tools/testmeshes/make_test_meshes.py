@@ -76,10 +76,12 @@ def two_subsets():
     })
 
 
-def skinned_bar():
+def skinned_bar(texture=None, bump=None):
     """A quad whose lower edge follows bone Base and upper edge bone Tip (one up
     from Base). The animation "Bend" moves Tip from (0, 1, 0) at 0 s to
-    (0, 3, 0) at 2 s while turning it 90 degrees about z."""
+    (0, 3, 0) at 2 s while turning it 90 degrees about z. With a texture (an
+    image file's name) the quad's material takes it as its base colour and,
+    with a bump texture, that one as its normal map."""
     b = Buffer()
     points = b.positions([(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0)])
     indices = b.indices([0, 1, 2, 0, 2, 3])
@@ -92,7 +94,7 @@ def skinned_bar():
     moves = b.add("f", [0, 1, 0, 0, 3, 0], FLOAT, "VEC3", 2)
     half = 0.70710678
     turns = b.add("f", [0, 0, 0, 1, 0, 0, half, half], FLOAT, "VEC4", 2)
-    return b.finish({
+    document = {
         "scene": 0,
         "scenes": [{"nodes": [0]}],
         "nodes": [
@@ -108,7 +110,17 @@ def skinned_bar():
                         "samplers": [{"input": times, "output": moves}, {"input": times, "output": turns}],
                         "channels": [{"sampler": 0, "target": {"node": 2, "path": "translation"}},
                                      {"sampler": 1, "target": {"node": 2, "path": "rotation"}}]}],
-    })
+    }
+    if texture:
+        document["images"] = [{"uri": texture}]
+        document["textures"] = [{"source": 0}]
+        document["materials"] = [{"name": "Textured", "pbrMetallicRoughness": {"baseColorTexture": {"index": 0}}}]
+        document["meshes"][0]["primitives"][0]["material"] = 0
+    if texture and bump:
+        document["images"].append({"uri": bump})
+        document["textures"].append({"source": 1})
+        document["materials"][0]["normalTexture"] = {"index": 1}
+    return b.finish(document)
 
 
 def green_block():
@@ -303,6 +315,7 @@ def main():
     out = Path("data/test")
     out.mkdir(parents=True, exist_ok=True)
     for name, document in (("two_subsets.gltf", two_subsets()), ("skinned_bar.gltf", skinned_bar()),
+                           ("skinned_bar_textured.gltf", skinned_bar("terrain_grass.png", "terrain_rock.png")),
                            ("green_block.gltf", green_block()), ("water_plane.gltf", water_plane()),
                            ("sky_box.gltf", sky_box()), ("ground_plane.gltf", ground_plane()),
                            ("mirror_block.gltf", mirror_block()), ("light_sphere.gltf", light_sphere())):

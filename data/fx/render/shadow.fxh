@@ -1,8 +1,9 @@
 // The sun's shadow for the objects the shadow pass draws as receivers (the
 // shadow permutations of the scene effects, SHADOW_QUALITY 1 to 3). The pass
 // hands every effect it binds the shadow map of the slice it draws (R32F,
-// the casters' light-space depth, cleared to 1 where nothing casts) and the
-// matrix from the viewer's view space to the light's clip space.
+// the casters' light-space depth, cleared to 1 where nothing casts), the
+// matrix from the viewer's view space to the light's clip space and the
+// light projection's depth scale.
 #pragma once
 
 #ifndef SHADOW_QUALITY
@@ -11,12 +12,13 @@
 
 param mat4 g_ViewToLightProj;
 param sampler2D g_ShadowTexture { MinFilter = Point; MagFilter = Point; MipFilter = None; AddressU = Clamp; AddressV = Clamp; };
-// How much nearer to the light a caster must be than the receiver, as a
-// share of the receiver's light-space depth (keeps surfaces from shadowing
-// themselves). The light's projection is orthographic, its depth linear
-// over a box as deep as the slice and the casters before it: for a box
-// some tens of units deep the bias is a few thousandths of a unit.
-param float g_ShadowBias = 0.0001;
+// How much nearer to the light a caster must be than the receiver, in world
+// units along the light's ray (keeps surfaces from shadowing themselves).
+param float g_ShadowBias = 0.05;
+// The light's projection is a perspective one whose clip z is
+// g_ShadowDepthScale × (w − near), w the light's view depth: the map holds
+// z / w of the nearest caster. The pass sets the scale for each slice.
+param float g_ShadowDepthScale = 0;
 
 glsl {
 // One map sample: 1 where the point at light-space depth `depth` is lit.
@@ -34,7 +36,9 @@ float orvoSunVisibility(vec4 viewPosition) {
     // Clip y up is the map's top row.
     vec2 uv = vec2(p.x * 0.5 + 0.5, 0.5 - p.y * 0.5);
     if (uv.x < 0.0 || uv.x > 1.0 || uv.y < 0.0 || uv.y > 1.0 || p.z > 1.0) return 1.0;
-    float depth = p.z - abs(p.z) * g_ShadowBias;
+    // The depth the receiver would have g_ShadowBias nearer to the light.
+    float nearer = light.w - g_ShadowBias;
+    float depth = nearer > 0.0 ? (light.z - g_ShadowDepthScale * g_ShadowBias) / nearer : 0.0;
     vec2 texel = 1.0 / vec2(textureSize(g_ShadowTexture, 0));
 #if SHADOW_QUALITY >= 3
     float sum = 0.0;

@@ -187,7 +187,7 @@ protected:
             L"CLEAR_COLOR=\"ff000000\"/></RENDERPASS>");
         auto& shadowPass = makePass<Orvo::RenderPassShadow>(
             L"<RENDERPASS NAME=\"Schatten\" TYPE=\"SHADOW\" SHADOW_QUALITY=\"MEDIUM\">"
-            L"<PSSM LIGHTDIST=\"30\" ZMIN_OFFSET=\"0\" SPLITS=\"2\"></PSSM></RENDERPASS>");
+            L"<PSSM SPLITS=\"2\"></PSSM></RENDERPASS>");
         auto& waterPass =
             makePass<Orvo::RenderPassWater>(L"<RENDERPASS NAME=\"Oberflaeche\" QUALITY=\"LOW\"></RENDERPASS>");
         EXPECT_TRUE(cubePass.areTargetsReady());

@@ -2,7 +2,8 @@
 // on a ground plane) lit by a slanting sun: the ground behind the box, seen
 // from the sun, comes out darker than the open ground; without a map (no
 // quality, or a device too small for any) the ground is lit alike
-// everywhere. The split-map pass fills one map per split.
+// everywhere. The light camera's near distance follows ZMIN_OFFSET and its
+// projection LIGHT_FOV. The split-map pass fills one map per split.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -139,6 +140,55 @@ TEST_F(ShadowPassGlTest, GroundBehindTheBoxIsDarkerWhileAMapExists) {
     device->limitTextureSize(0);
 }
 
+TEST_F(ShadowPassGlTest, OffsetAndFieldOfViewShapeTheLightCamera) {
+    // One slice, from the viewer's near distance 1: the light camera's near
+    // distance is 1 + ZMIN_OFFSET. Standing 30 away, these fields of view
+    // cover less than the slice: the map zooms in no further than the field
+    // of view allows, so a narrower one gives a larger x scale (at least
+    // cot(LIGHT_FOV / 2)), and the offset leaves it alone.
+    struct Case {
+        const wchar_t* keys;
+        double nearDistance;
+        float fov;
+    };
+    const Case cases[] = {
+        {LR"(ZMIN_OFFSET="0" LIGHT_FOV="10")", 1.0, 10.0f}, {LR"(ZMIN_OFFSET="2.5" LIGHT_FOV="10")", 3.5, 10.0f},
+        {LR"(ZMIN_OFFSET="4" LIGHT_FOV="16")", 5.0, 16.0f}, {LR"(ZMIN_OFFSET="0.5" LIGHT_FOV="20")", 1.5, 20.0f},
+        {LR"(ZMIN_OFFSET="7" LIGHT_FOV="20")", 8.0, 20.0f},
+    };
+    std::vector<std::pair<float, float>> xScales;  // field of view, x scale
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.keys, c.keys + std::wcslen(c.keys)));
+        auto node =
+            entry(std::wstring(LR"(<RENDERPASS NAME="Schatten" TYPE="SHADOW" SHADOW_QUALITY="LOW"><PSSM SPLITS="1" )"
+                               LR"(LIGHTDIST="30" )") +
+                  c.keys + L"></PSSM></RENDERPASS>");
+        Orvo::RenderPassShadow pass(*node, nullptr);
+        pass.setSceneGraph(graph.get());
+        pass.addRef();
+        ASSERT_EQ(pass.getQuality(), 1);
+        drawWith(pass);
+        const Orvo::LookAtCamera& light = pass.getLightCamera();
+        double nearDistance = 0, farDistance = 0;
+        light.getNearFar(nearDistance, farDistance);
+        EXPECT_DOUBLE_EQ(nearDistance, c.nearDistance);
+        EXPECT_EQ(light.getEffectiveFov(), double(c.fov));
+        const float xScale = light.getProjection().m[0][0];
+        EXPECT_GE(xScale, 0.9999f / std::tan(c.fov * 0.5f * 3.14159265f / 180.0f));
+        EXPECT_EQ(light.getProjection().m[2][3], 1.0f) << "a perspective projection";
+        xScales.emplace_back(c.fov, xScale);
+        pass.release();
+    }
+    for (const auto& [fov, scale] : xScales)
+        for (const auto& [otherFov, otherScale] : xScales) {
+            if (fov == otherFov) {
+                EXPECT_NEAR(scale, otherScale, scale * 1e-5f) << fov;
+            } else if (fov < otherFov) {
+                EXPECT_GT(scale, otherScale * 1.1f) << fov << " " << otherFov;
+            }
+        }
+}
+
 TEST_F(ShadowPassGlTest, ShadowStaysWhereverTheViewerLooksFrom) {
     // The box stands between the sun and the viewer's slices in some of
     // these views (the viewer faces the sun, or the box lies behind the
@@ -154,10 +204,11 @@ TEST_F(ShadowPassGlTest, ShadowStaysWhereverTheViewerLooksFrom) {
         {"facing the sun from afar", {13, 3, 1}, {-1, 0, 0}},      {"facing the sun, low", {8, 1.5f, -2}, {-1, 0, 0}},
         {"sun at the back, box behind", {3.5f, 3, -3}, {3, 0, 2}}, {"from the side", {2, 6, -9}, {-1, 0, 0}},
     };
-    // The light closer to the viewer than the box, or at the default
-    // distance and offset, which lie far outside the scene.
-    for (const wchar_t* keys :
-         {LR"(LIGHTDIST="10" ZMIN_OFFSET="0" SPLITS="1")", LR"(LIGHTDIST="30" ZMIN_OFFSET="0")", LR"(SPLITS="3")"}) {
+    // The light camera stands LIGHTDIST towards the sun and starts its depth
+    // ZMIN_OFFSET beyond the slice's near distance: at the defaults (10000
+    // and 1000) and at a tenth of them its light falls all but parallel,
+    // with one slice or three.
+    for (const wchar_t* keys : {LR"(SPLITS="1")", LR"(SPLITS="3")", LR"(LIGHTDIST="1000" ZMIN_OFFSET="100")"}) {
         const std::string splits(keys, keys + std::wcslen(keys));
         auto node = entry(std::wstring(LR"(<RENDERPASS NAME="Schatten" TYPE="SHADOW" SHADOW_QUALITY="LOW"><PSSM )") +
                           keys + L"></PSSM></RENDERPASS>");

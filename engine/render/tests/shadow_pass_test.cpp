@@ -1,6 +1,6 @@
 // The shadow passes without a device: what their entries set, which names
 // their receivers and casters answer to, how they switch their caster pass
-// on and off, and where the light camera stands.
+// on and off, and where the light camera stands and how it fits a slice.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/bounding_volumes.h"
 #include "engine/core/config_format.h"
 #include "engine/core/xml_node.h"
 #include "engine/render/pssm_shadow_map_pass.h"
@@ -171,85 +170,83 @@ Vector3 lightClip(const Orvo::Camera& light, const Vector3& world) {
     return platform::math::vec3TransformCoord(world, light.getViewProjection());
 }
 
-bool insideLightClip(const Vector3& p) {
-    constexpr float e = 1e-4f;
-    return p.x >= -1 - e && p.x <= 1 + e && p.y >= -1 - e && p.y <= 1 + e && p.z >= -e && p.z <= 1 + e;
-}
-
-TEST(ShadowLightCamera, BoxHoldsTheSliceAndReachesBackToCastersTowardsTheSun) {
-    // A viewer facing the sun, its slice from 1 to 10; the light stands
-    // only 30 away, nearer than casters far up towards the sun.
-    Orvo::LookAtCamera viewer(L"");
-    viewer.setAspect(1.0f);
-    viewer.setFov(60.0);
-    viewer.setNearFar(1.0, 10.0);
-    viewer.setEyePosition({7, 4, 0.5f});
-    viewer.setLookAt({-1, 0, 0});
-    viewer.refreshMatrices();
-    const Vector3 travel = platform::math::vec3Normalize({1, -1, 0});
-    Orvo::ShadowLightCamera light(L"");
-    Orvo::placeLightCamera(light, viewer.getEyePosition(), travel, 30.0f, 45.0f);
-
-    const Vector3 inSlice(1, 0.5f, 0);
-    const auto cube = [](const Vector3& centre, float half) {
-        return Orvo::AABB(centre - Vector3(half, half, half), centre + Vector3(half, half, half));
-    };
-    const Orvo::AABB towardsSun = cube(inSlice - travel * 60.0f, 1.0f);
-    const Orvo::AABB beyond = cube(inSlice + travel * 60.0f, 1.0f);
-    const Orvo::AABB aside = cube(inSlice + Vector3(0, 0, 200), 1.0f);
-    const Orvo::AABB sliceOnly = Orvo::fitLightBox(light.getViewMatrix(), viewer, {});
-    struct Case {
-        const char* what;
-        std::vector<Orvo::AABB> casters;
-        bool reachesBack;
-    };
-    const Case cases[] = {
-        {"no casters", {}, false},
-        {"a caster towards the sun", {towardsSun}, true},
-        {"a caster beyond the slice", {beyond}, false},
-        {"a caster off to the side", {aside}, false},
-        {"all three", {aside, beyond, towardsSun}, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const Orvo::AABB box = Orvo::fitLightBox(light.getViewMatrix(), viewer, c.casters);
-        // Sideways and far, the box is the slice's whatever the casters.
-        EXPECT_EQ(box.min.x, sliceOnly.min.x);
-        EXPECT_EQ(box.max.y, sliceOnly.max.y);
-        EXPECT_EQ(box.max.z, sliceOnly.max.z);
-        if (!c.reachesBack) {
-            EXPECT_EQ(box.min.z, sliceOnly.min.z);
-        } else {
-            EXPECT_LT(box.min.z, sliceOnly.min.z - 10.0f);
-        }
-        light.setOrthoBox(box);
+// A viewer facing the sun, its slice from 1 to 10, and the light camera
+// placed 30 away towards the sun with the field of view given and fitted to
+// the slice with the offset given.
+struct FittedLight {
+    FittedLight(float fov, float zMinOffset) : viewer(L""), light(L"") {
+        viewer.setAspect(1.0f);
+        viewer.setFov(60.0);
+        viewer.setNearFar(1.0, 10.0);
+        viewer.setEyePosition({7, 4, 0.5f});
+        viewer.setLookAt({-1, 0, 0});
+        viewer.refreshMatrices();
+        Orvo::placeLightCamera(light, viewer.getEyePosition(), travel, 30.0f, fov);
+        Orvo::fitLightToSlice(light, viewer, 1.0, 10.0, zMinOffset);
+    }
+    double nearDistance() const {
         double nearValue = 0, farValue = 0;
         light.getNearFar(nearValue, farValue);
-        EXPECT_EQ(nearValue, double(box.min.z));
-        EXPECT_EQ(farValue, double(box.max.z));
-        // Every corner of the slice lies in the light's clip volume, and
-        // so does the caster towards the sun when it is there.
+        return nearValue;
+    }
+    const Vector3 travel = platform::math::vec3Normalize({1, -1, 0});
+    Orvo::LookAtCamera viewer;
+    Orvo::LookAtCamera light;
+};
+
+TEST(ShadowLightCamera, TheOffsetMovesTheNearPlaneAndTheSliceStaysInView) {
+    const FittedLight plain(45.0f, 0.0f);
+    for (const float offset : {0.0f, 0.5f, 2.0f, 7.25f}) {
+        SCOPED_TRACE(offset);
+        const FittedLight fitted(45.0f, offset);
+        EXPECT_DOUBLE_EQ(fitted.nearDistance(), plain.nearDistance() + double(offset));
+        EXPECT_DOUBLE_EQ(fitted.nearDistance(), 1.0 + double(offset));
+        // The fitted projection starts its depth there: a point on the
+        // light's axis at the near distance has depth 0, one beyond it more.
+        const Vector3 eye = fitted.light.getEyePosition();
+        const Vector3 axis = platform::math::vec3Normalize(fitted.light.getLookAt() - eye);
+        EXPECT_NEAR(lightClip(fitted.light, eye + axis * (1.0f + offset)).z, 0.0f, 1e-5f);
+        EXPECT_GT(lightClip(fitted.light, eye + axis * (2.0f + offset)).z, 1e-5f);
+        // Every corner of the slice lies in the light's clip volume.
         for (int i = 0; i < 8; ++i) {
             const Vector3 ndc(i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : 0.0f);
-            const Vector3 corner = platform::math::vec3TransformCoord(ndc, viewer.getInverseViewProjection());
-            EXPECT_TRUE(insideLightClip(lightClip(light, corner))) << i;
+            const Vector3 corner = platform::math::vec3TransformCoord(ndc, fitted.viewer.getInverseViewProjection());
+            const Vector3 p = lightClip(fitted.light, corner);
+            EXPECT_TRUE(std::fabs(p.x) <= 1.0f && std::fabs(p.y) <= 1.0f && p.z >= 0.0f && p.z <= 1.0f)
+                << i << ": " << p.x << " " << p.y << " " << p.z;
         }
-        Vector3 corners[8];
-        towardsSun.getCorners(corners);
-        bool casterInside = true;
-        for (const Vector3& corner : corners) casterInside = casterInside && insideLightClip(lightClip(light, corner));
-        EXPECT_EQ(casterInside, c.reachesBack);
     }
-    // A box without extent still gives a finite projection.
-    Orvo::ShadowLightCamera flat(L"");
-    flat.setOrthoBox(Orvo::AABB(Vector3(1, 1, 1), Vector3(1, 1, 1)));
-    EXPECT_TRUE(finiteMatrix(flat.getProjection()));
-    EXPECT_TRUE(finiteMatrix(flat.getViewProjection()));
-    // A later change of the field of view keeps the projection orthographic.
-    const platform::math::Matrix before = light.getProjection();
-    light.setFov(20.0);
-    EXPECT_EQ(light.getProjection(), before);
-    EXPECT_EQ(light.getProjection().m[2][3], 0.0f);
+}
+
+TEST(ShadowLightCamera, TheFieldOfViewBoundsWhatTheMapCovers) {
+    // The slice seen from the light spans some 25 degrees across. A
+    // narrower field of view is all the map covers across: the crop keeps
+    // its whole width, so the projection's x scale is the field of view's
+    // own, cot(fov / 2), and never less along y. A wider field of view is
+    // cropped to the slice: the same projection for each.
+    const FittedLight wide(90.0f, 0.0f);
+    struct Case {
+        float fov;
+        bool narrow;
+    };
+    const Case cases[] = {{8.0f, true}, {10.0f, true}, {16.0f, true}, {60.0f, false}, {120.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fov);
+        const FittedLight fitted(c.fov, 0.0f);
+        EXPECT_EQ(fitted.light.getEffectiveFov(), double(c.fov));
+        const platform::math::Matrix& projection = fitted.light.getProjection();
+        const platform::math::Matrix& wideProjection = wide.light.getProjection();
+        if (c.narrow) {
+            const float own = 1.0f / std::tan(c.fov * 0.5f * 3.14159265f / 180.0f);
+            EXPECT_NEAR(projection.m[0][0], own, own * 1e-4f);
+            EXPECT_GE(projection.m[1][1], own * (1.0f - 1e-4f));
+            EXPECT_GT(projection.m[0][0], wideProjection.m[0][0]);
+        } else {
+            EXPECT_NEAR(projection.m[0][0], wideProjection.m[0][0], 1e-3f);
+            EXPECT_NEAR(projection.m[1][1], wideProjection.m[1][1], 1e-3f);
+        }
+        EXPECT_EQ(projection.m[2][3], 1.0f) << "a perspective projection";
+    }
 }
 
 TEST(ShadowLightCamera, SlicePlanesKeepTheSliceAndLeaveTheCameraAlone) {

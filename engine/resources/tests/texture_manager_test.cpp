@@ -39,7 +39,7 @@ public:
 
 using orvotest::DeathLog;
 
-void resetState() {
+void resetManagerState() {
     TextureManager::resetForTests();
     Orvo::OrvoEngine::resetForTests();
     Orvo::D3DInterface::resetForTests();
@@ -48,8 +48,8 @@ void resetState() {
 
 class TextureManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { resetState(); }
-    void TearDown() override { resetState(); }
+    void SetUp() override { resetManagerState(); }
+    void TearDown() override { resetManagerState(); }
 
     template <class Texture>
     Texture* make(const std::wstring& name) {

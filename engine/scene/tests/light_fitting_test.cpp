@@ -118,4 +118,37 @@ TEST(LightFitting, FocusOnCameraEnclosesTheViewersFrustum) {
     EXPECT_NEAR(light->getProjection().m[1][1], 1.0f, 1e-6f);
 }
 
+TEST(LightFitting, ALightStraightDownOrUpStillHasASidewaysAxis) {
+    // The sun at noon: the usual up (0, 1, 0) runs along the light's view.
+    CameraPtr viewer(new Orvo::LookAtCamera(L"viewer"));
+    viewer->setNearFar(1, 20);
+    viewer->setEyePosition({0, 2, -10});
+    viewer->refreshMatrices();
+    for (const float height : {100.0f, -100.0f}) {
+        SCOPED_TRACE(height);
+        auto* light = new Orvo::LookAtCamera(L"light");
+        CameraPtr lightOwner(light);
+        light->setEyePosition({0, height, -10});
+        light->setLookAt({0, 2, -10});
+        light->setNearFar(1, 500);
+        light->focusOnCamera(*viewer);
+        for (const Matrix* m : {&light->getViewMatrix(), &light->getProjection()})
+            for (const auto& row : m->m)
+                for (float v : row) EXPECT_TRUE(std::isfinite(v));
+        // A rotation and a shift: no axis of the view collapsed, so the
+        // viewer's frustum spreads over the map.
+        Matrix inverse;
+        float determinant = 0.0f;
+        platform::math::matrixInverse(light->getViewMatrix(), inverse, &determinant);
+        EXPECT_NEAR(determinant, 1.0f, 1e-4f);
+        const Vector4 left = platform::math::vec3Transform({-3, 2, 0}, light->getViewProjection());
+        const Vector4 right = platform::math::vec3Transform({3, 2, 0}, light->getViewProjection());
+        EXPECT_GT(std::fabs(left.x / left.w - right.x / right.w) + std::fabs(left.y / left.w - right.y / right.w),
+                  0.1f);
+    }
+    EXPECT_EQ(Orvo::lightCameraUp({0, -1, 0}), Vector3(0, 0, 1));
+    EXPECT_EQ(Orvo::lightCameraUp({0.01f, 3, 0}), Vector3(0, 0, 1));
+    EXPECT_EQ(Orvo::lightCameraUp({1, -1, 0}), Vector3(0, 1, 0));
+}
+
 }  // namespace

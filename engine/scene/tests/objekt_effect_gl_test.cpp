@@ -20,6 +20,7 @@
 #include "engine/core/xml_node.h"
 #include "engine/resources/effects/effect_manager.h"
 #include "engine/resources/textures/texture_2d.h"
+#include "engine/resources/textures/texture_manager.h"
 #include "engine/resources/textures/texture_cube.h"
 #include "engine/runtime/instancing.h"
 #include "engine/runtime/mesh_store.h"
@@ -550,6 +551,51 @@ TEST_F(ObjektEffectTest, AnimatedMeshValuesWithoutBumpOrReflection) {
     ASSERT_FALSE(values.commits.empty());
     EXPECT_EQ(values.commits.back()["g_World"], floatsOf(Matrix()));
     EXPECT_EQ(values.commits.back()["g_materialcolor"][3], 0.5f);
+}
+
+TEST_F(ObjektEffectTest, AnimatedMeshDrawsEachSubsetWithItsMaterialsTextures) {
+    // The bar again, its material's base colour and normal map images the
+    // texture manager holds under the files' names.
+    Orvo::AnimatedMesh* bar = Orvo::AnimatedMesh::load(L"Gestreift", testDataFile("skinned_bar_textured.gltf"));
+    ASSERT_NE(bar, nullptr);
+    D3DInterface::getInstance().getMeshStore()->addAnimatedMesh(bar);
+    bar->release();
+    std::map<std::wstring, Orvo::BaseTexture*> held;
+    for (const wchar_t* name : {L"terrain_grass.png", L"terrain_rock.png", L"Eigene"}) {
+        auto* texture = new Orvo::Texture2D();
+        texture->setName(name);
+        ASSERT_TRUE(Orvo::TextureManager::getInstance()->addTexture(texture, true));
+        held[name] = texture;
+    }
+    struct Case {
+        const wchar_t* textures;
+        Orvo::BaseTexture* bump;
+    };
+    // The material's normal map, unless the object names a bump texture of
+    // its own.
+    const Case cases[] = {{L"", held[L"terrain_rock.png"]}, {L"TEX_BUMP=\"Eigene\"", held[L"Eigene"]}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(platform::os::wideToUtf8(c.textures));
+        auto* animated = make<Orvo::AnimatedMeshObjekt>(
+            std::wstring(LR"(<OBJEKT NAME="A" TYPE="ANI_MESH"><ANIMESH_DATA NAME="Gestreift" BUMP_AMOUNT="0.5"/>)"
+                         LR"(<BASE_DATA ALPHA="0.5"/><TEXTURES )") +
+            c.textures + L"/></OBJEKT>");
+        ASSERT_NE(animated, nullptr);
+        RecordingValues values;
+        animated->drawThrough(values, *camera);
+        ASSERT_EQ(values.commits.size(), 1u);
+        RecordingValues::Values& drawn = values.commits[0];
+        EXPECT_EQ(drawn["g_World"], floatsOf(Matrix())) << "the skinned container";
+        EXPECT_EQ(values.textures["g_Textur"], held[L"terrain_grass.png"]);
+        EXPECT_EQ(drawn["g_useDiffTextur"], std::vector<float>{1});
+        // The texture's colour under the object's alpha.
+        EXPECT_EQ(drawn["g_materialcolor"], (std::vector<float>{0, 0, 0, 0.5f}));
+        EXPECT_EQ(values.textures["g_BumpTextur"], c.bump);
+        EXPECT_EQ(drawn["g_Bump"], std::vector<float>{0.5f});
+        // The material names no reflection texture.
+        EXPECT_EQ(drawn["g_useRefTextur"], std::vector<float>{0});
+        EXPECT_EQ(drawn["g_Kr"], std::vector<float>{0});
+    }
 }
 
 TEST_F(ObjektEffectTest, WaterValuesByPass) {

@@ -1,11 +1,16 @@
 // A street on a real device with the shipped "SceneMesh" effect: the road
 // seen from above is drawn in its profile edge's colour where it runs and
-// nowhere beside it, and comes back after a device reset.
+// nowhere beside it, and comes back after a device reset. A road that pulls
+// a height-map terrain to itself leaves the terrain's layer weights worked
+// out for the ground as it then lies.
 #include <gtest/gtest.h>
 
 #include "engine/core/config_format.h"
 #include "engine/core/xml_node.h"
+#include "engine/resources/textures/texture_2d.h"
+#include "engine/scene/height_map_objekt.h"
 #include "engine/scene/objekt_manager.h"
+#include "engine/scene/parameter.h"
 #include "engine/scene/street_objekt.h"
 #include "engine/scene/tests/scene_gl_fixture.h"
 
@@ -59,6 +64,66 @@ TEST_F(StreetObjektGlTest, TheRoadIsDrawnInItsEdgeColourWhereItRuns) {
     drawn();
     EXPECT_GT((pixelAt(camera, {30.0f, 0.0f, 0.0f}) >> 16) & 0xFF, 0x80u);
     street->release();
+}
+
+TEST_F(StreetObjektGlTest, ARoadThatMovesTheGroundWeighsTheTerrainsLayersAgain) {
+    Orvo::ObjektManager manager;
+    // Flat ground at height 0, 16 x 16 units: its first layer everywhere,
+    // its second over it where the ground stands between 2 and 6 high, so
+    // nowhere yet.
+    Orvo::XMLNode landNode;
+    ASSERT_TRUE(
+        Orvo::loadConfigText(landNode,
+                             L"<OBJEKT NAME=\"Boden\" TYPE=\"HEIGHTMAP\"><BASE_DATA><SCALE X=\"16\" Y=\"1\" Z=\"16\"/>"
+                             L"</BASE_DATA><HEIGHTMAP_DATA SIZE=\"8\"><TEX_PARAMETER><PARAMETER LAYER_ID=\"0\" "
+                             L"TYPE=\"STATIC\" VALUE=\"1\"/><PARAMETER LAYER_ID=\"1\" TYPE=\"HEIGHT\" "
+                             L"HEIGHTMAP=\"Boden\" MIN=\"2\" MAX=\"6\"/></TEX_PARAMETER></HEIGHTMAP_DATA>"
+                             L"</OBJEKT>"));
+    auto* land = new Orvo::HeightMapObjekt(landNode, &manager);
+    ASSERT_TRUE(manager.add(land, true));
+    Orvo::setParameterTerrainLookup(
+        [land](const std::wstring& name) -> Orvo::HeightMap* { return name == L"Boden" ? land : nullptr; });
+    land->build(0);
+    Orvo::HeightMapTerrain& terrain = land->getTerrain();
+    Orvo::Texture2D* blend = terrain.getBlendMap();
+    ASSERT_NE(blend, nullptr);
+    const uint32_t size = terrain.getBlendSize();
+    // The texel under the road's middle, at (0, y, 0).
+    platform::math::Vector2 uv;
+    land->toGridCoords(uv, {0, 0, 0});
+    const uint32_t tx = uint32_t(uv.x * float(size)), ty = uint32_t(uv.y * float(size));
+    auto layers = [&]() {
+        platform::gfx::LockedRect rect;
+        platform::math::Color texel(-1, -1, -1, -1);
+        EXPECT_TRUE(blend->lockRect(0, rect, {0, 0, int32_t(size), int32_t(size)}, 0));
+        EXPECT_TRUE(blend->getPixel(texel, tx, ty));
+        blend->unlockRect(0);
+        return texel;
+    };
+    const platform::math::Vector2 texelUv{float(tx) / float(size), float(ty) / float(size)};
+    ASSERT_NEAR(land->getHeight(texelUv), 0.0f, 1e-4f);
+    ASSERT_NEAR(layers().r, 1.0f, 1.0f / 255);
+    ASSERT_NEAR(layers().g, 0.0f, 1.0f / 255);
+
+    // A road at height 3 across it that pulls the ground within 3 units up
+    // to itself.
+    Orvo::XMLNode roadNode;
+    ASSERT_TRUE(Orvo::loadConfigText(
+        roadNode,
+        L"<OBJEKT NAME=\"Damm\" TYPE=\"STREET\"><STREET_DATA><STREET_PROFIL><SEGMENT X=\"-1\"/><SEGMENT X=\"1\"/>"
+        L"</STREET_PROFIL><STREET_SPLINE TERRAIN=\"Boden\" CHANGE_RADIUS=\"3\" CHANGE_FALLOFF=\"1\">"
+        L"<DEFAULT>\"|CHANGE|\"</DEFAULT><CONTROLLPOINT X=\"-6\" Y=\"3\" Z=\"0\"/>"
+        L"<CONTROLLPOINT X=\"0\" Y=\"3\" Z=\"0\"/><CONTROLLPOINT X=\"6\" Y=\"3\" Z=\"0\"/></STREET_SPLINE>"
+        L"</STREET_DATA></OBJEKT>"));
+    auto* road = new Orvo::StreetObjekt(roadNode, &manager);
+    road->build(0);
+    road->build(1);
+    ASSERT_NEAR(land->getHeight(texelUv), 3.0f, 1e-4f) << "the ground under the road was raised";
+    const platform::math::Color raised = layers();
+    EXPECT_NEAR(raised.g, 1.0f, 1.0f / 255) << "the raised ground takes the second layer";
+    EXPECT_NEAR(raised.r, 0.0f, 1.0f / 255);
+    road->release();
+    Orvo::setParameterTerrainLookup({});
 }
 
 }  // namespace
