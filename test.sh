@@ -45,8 +45,9 @@ cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV
   -DORVO_TEST_PROCESSES="$processes" >/dev/null
 cmake --build "$build" -j"$jobs"
 
-# The foundation, the resources, the engine runtime, the GUI, the card
-# table, the player's progress and the application (GL tests included:
+# The foundation, the resources, the engine runtime, the scene, the render
+# pipeline, the GUI, the card table, the player's progress and the
+# application (GL tests included:
 # llvmpipe runs under AddressSanitizer) once more under AddressSanitizer and
 # UndefinedBehaviorSanitizer, each test program whole and once: signals,
 # node trees, archives, device loss and destroyed objects are where lifetime
@@ -56,8 +57,8 @@ cmake --build "$build" -j"$jobs"
 asan=${build}-asan
 programs=()
 labels=()
-for library in platform_os platform_math orvo_core orvo_resources orvo_runtime orvo_scene orvo_gui solitaire_table \
-  solitaire_progress solitaire_app; do
+for library in platform_os platform_math orvo_core orvo_resources orvo_runtime orvo_scene orvo_render orvo_gui \
+  solitaire_table solitaire_progress solitaire_app; do
   # The progress program's plain cases (whole games and catalogues played
   # through) ran past 15 minutes under the sanitizers on a loaded machine,
   # and the application's GL program (the real program driven through

@@ -58,7 +58,7 @@ RenderPassCubeMap::RenderPassCubeMap(XMLNode& node, RenderManager* manager) : Re
             static_cast<NamedObject*>(cubeTexture)->addRef();
         else
             logMessage(LOG_PRIORITY_NOTICE, LOG_KIND_WARNING,
-                       L"Cube-Map-Pass " + getName() + L": keine Cube-Textur \"" + a->copyValue() + L"\"" + L"\n");
+                       L"Cube map pass " + getName() + L": no cube texture \"" + a->copyValue() + L"\"\n");
     }
     if (const XMLNode* list = node.getChild(L"RENDERPASSES"))
         for (uint32_t i = 0; i < list->getValueCount(); ++i) subPassNames.push_back(list->getValue(i)->copyValue());
@@ -70,9 +70,8 @@ RenderPassCubeMap::RenderPassCubeMap(XMLNode& node, RenderManager* manager) : Re
         objectName = a->copyValue();
         positionMode = POSITION_POINT;
         if (!parseCubePoint(objectName, position))
-            logMessage(
-                LOG_PRIORITY_NOTICE, LOG_KIND_WARNING,
-                L"Cube-Map-Pass " + getName() + L": POSITION \"" + objectName + L"\" ist kein Punkt (x y z)" + L"\n");
+            logMessage(LOG_PRIORITY_NOTICE, LOG_KIND_WARNING,
+                       L"Cube map pass " + getName() + L": POSITION \"" + objectName + L"\" is not a point (x y z)\n");
     }
     if (const XMLAttribute* a = node.findAttribute(L"USE_POSITION")) {
         const std::wstring use = a->copyValue();
@@ -124,7 +123,7 @@ void RenderPassCubeMap::setSceneGraph(SceneGraph* graph) {
         auto* cube = dynamic_cast<RenderPassCubeMap*>(pass);
         if (pass == this || (cube && cube->leadsTo(this))) {
             logMessage(LOG_PRIORITY_NOTICE, LOG_KIND_WARNING,
-                       L"Cube-Map-Pass " + getName() + L": " + name + L" zeichnet diesen Pass selbst, übergangen\n");
+                       L"Cube map pass " + getName() + L": " + name + L" draws this pass itself, skipped\n");
             continue;
         }
         static_cast<NamedObject*>(pass)->addRef();

@@ -42,7 +42,7 @@ void loadHdrEffects() {
     if (!createdTargetDevice()) return;
     XMLNode root;
     if (!loadConfig(root, L"data\\FX\\hdr\\hdr.fxf", CONFIG_SOURCE_FILE)) {
-        hdrLog(L"data\\FX\\hdr\\hdr.fxf fehlt");
+        hdrLog(L"data\\FX\\hdr\\hdr.fxf is missing");
         return;
     }
     EffectManager::getInstance().loadEffects(root);
@@ -113,7 +113,7 @@ void HDRRenderer::readConfig(const XMLNode& node) {
     if (const XMLAttribute* a = node.findAttribute(L"HDR_EFFECT")) {
         setEffect(nullptr);
         Effect* effect = EffectManager::getInstance().getEffect(a->copyValue());
-        if (!effect) hdrLog(L"Effekt nicht gefunden: " + a->copyValue());
+        if (!effect) hdrLog(L"effect not found: " + a->copyValue());
         setEffect(effect);
     }
     readAttribute(node, L"TONEMAPPING", toneMapping);
@@ -174,7 +174,7 @@ bool HDRRenderer::createChain(gfx::Device& device) {
     renderTargetSizeOf(renderManager, width, height);
     const HdrChainSizes sizes = chainSizes(width, height);
     if (sizes.scene.width == 0) {
-        hdrLog(L"Renderziel ohne Fläche, keine HDR-Kette");
+        hdrLog(L"render target without a surface, no HDR chain");
         return false;
     }
     cropWidth = sizes.cropWidth;
@@ -205,7 +205,7 @@ bool HDRRenderer::createChain(gfx::Device& device) {
     for (int32_t i = 0; made && i < STAR_COUNT; ++i)
         made = make(sizes.star, gfx::FMT_A16B16G16R16F, starTextures[size_t(i)]);
     if (!made) {
-        hdrLog(L"HDR-Zieltexturen konnten nicht angelegt werden");
+        hdrLog(L"the HDR target textures could not be created");
         return false;
     }
     for (const std::shared_ptr<gfx::Texture>* t :

@@ -222,7 +222,10 @@ void RenderManager::load(const XMLNode& description) {
         for (size_t k = passes_.size(); k-- > 0;) {
             RenderPass* old = passes_[k];
             if (old->getName() != pass->getName()) continue;
-            forward_->removePass(old, ForwardRenderer::CURRENT_LIST);
+            // The file's shared list puts a pass into both modes' lists: it
+            // leaves both, and only the list in use gives its use back.
+            forward_->removePass(old, ForwardRenderer::FORWARD_LIST);
+            forward_->removePass(old, ForwardRenderer::DEFERRED_LIST);
             // An overlay would be left pointing at the released pass.
             const auto overlay = std::find(overlayPasses_.begin(), overlayPasses_.end(), old);
             if (overlay != overlayPasses_.end()) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/logger.h"
 #include "engine/core/xml_node.h"
 #include "platform/gfx/device.h"
 
@@ -15,7 +16,20 @@ const XMLNode* readSplitSettings(const XMLNode& node, SplitSettings& settings) {
     if (const XMLAttribute* a = pssm->findAttribute(L"ZMIN_OFFSET")) settings.zMinOffset = a->getFloat();
     if (const XMLAttribute* a = pssm->findAttribute(L"LIGHT_FOV")) settings.lightFov = a->getFloat();
     if (const XMLAttribute* a = pssm->findAttribute(L"LAMBDA")) settings.lambda = a->getFloat();
-    if (const XMLAttribute* a = pssm->findAttribute(L"SPLITS")) settings.splitCount = a->getInt();
+    if (const XMLAttribute* a = pssm->findAttribute(L"SPLITS")) {
+        const int32_t asked = a->getInt();
+        settings.splitCount = std::clamp(asked, 0, kMaxShadowSplits);
+        if (asked != settings.splitCount) {
+            std::wstring name;
+            if (const XMLAttribute* n = node.findAttribute(L"NAME")) name = n->copyValue();
+            const std::wstring source = pssm->describeSource();
+            logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING,
+                       L"Shadow pass \"" + name + L"\"" + (source.empty() ? L"" : L" (" + source + L")") +
+                           L": PSSM SPLITS " + std::to_wstring(asked) + L" is outside 0 to " +
+                           std::to_wstring(kMaxShadowSplits) + L"; " + std::to_wstring(settings.splitCount) +
+                           L" are used\n");
+        }
+    }
     return pssm;
 }
 

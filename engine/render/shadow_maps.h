@@ -26,9 +26,14 @@ struct SplitSettings {
     float lambda = 0.5f;
 };
 
+// The most splits a shadow pass draws: each split draws every caster once
+// more per frame, and the split-map pass holds one map per split.
+inline constexpr int32_t kMaxShadowSplits = 8;
+
 // LIGHTDIST, ZMIN_OFFSET, LIGHT_FOV, LAMBDA (floats) and SPLITS (integer)
-// of the node's first PSSM child; absent keys keep their values. The child
-// itself or null.
+// of the node's first PSSM child; absent keys keep their values. SPLITS
+// outside 0 to kMaxShadowSplits is cut into that range with a log line that
+// names the pass. The child itself or null.
 const XMLNode* readSplitSettings(const XMLNode& node, SplitSettings& settings);
 
 // "HIGH" 3, "MEDIUM" 2, "NONE" 0, any other word 1 (low).

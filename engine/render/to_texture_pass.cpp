@@ -1,7 +1,11 @@
 #include "engine/render/to_texture_pass.h"
 
+#include <limits>
 #include <sstream>
+#include <string>
 
+#include "engine/core/logger.h"
+#include "engine/core/xml_node.h"
 #include "engine/resources/textures/texture_description.h"
 #include "engine/runtime/d3d_interface.h"
 #include "platform/gfx/device.h"
@@ -17,18 +21,38 @@ platform::gfx::Device* toTexturePassDevice() {
 
 }  // namespace
 
-void readTextureSize(const std::wstring& text, uint32_t& width, uint32_t& height) {
+bool readTextureSize(const std::wstring& text, uint32_t& width, uint32_t& height) {
     std::wistringstream in(text);
     long long first = 0, second = 0;
-    if (!(in >> first)) return;
-    if (first > 0) width = height = uint32_t(first);
-    if (in >> second && second > 0) height = uint32_t(second);
+    bool cut = false;
+    const auto side = [&cut](long long value) {
+        if (value <= kMaxToTextureSide) return uint32_t(value);
+        cut = true;
+        return kMaxToTextureSide;
+    };
+    if (!(in >> first)) {
+        // A number too long for the stream reads as its largest value.
+        if (first == std::numeric_limits<long long>::max()) width = height = side(first);
+        return cut;
+    }
+    if (first > 0) width = height = side(first);
+    if (in >> second || second == std::numeric_limits<long long>::max())
+        if (second > 0) height = side(second);
+    return cut;
 }
 
 RenderPassToTexture::RenderPassToTexture(XMLNode& node, RenderManager* manager) : RenderPass(node, manager) {
     if (platform::gfx::Device* device = toTexturePassDevice()) targetViewport = device->getViewport();
-    if (const XMLAttribute* a = node.findAttribute(L"SIZE_TEXTURE"))
-        readTextureSize(a->copyValue(), textureWidth, textureHeight);
+    if (const XMLAttribute* a = node.findAttribute(L"SIZE_TEXTURE")) {
+        if (readTextureSize(a->copyValue(), textureWidth, textureHeight)) {
+            const std::wstring source = node.describeSource();
+            logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING,
+                       L"To-texture pass \"" + getName() + L"\"" + (source.empty() ? L"" : L" (" + source + L")") +
+                           L": SIZE_TEXTURE \"" + a->copyValue() + L"\" is above " +
+                           std::to_wstring(kMaxToTextureSide) + L" texels a side; " + std::to_wstring(textureWidth) +
+                           L" x " + std::to_wstring(textureHeight) + L" is used\n");
+        }
+    }
     if (D3DInterface* d3d = D3DInterface::peekInstance()) {
         d3d->onDeviceLost.connect(this, &RenderPassToTexture::releaseTargets);
         d3d->onDeviceReset.connect(this, &RenderPassToTexture::createTargets);

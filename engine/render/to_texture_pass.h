@@ -46,8 +46,13 @@ private:
     uint32_t textureHeight = 512;
 };
 
+// The largest side of a to-texture pass's picture: the largest shadow map's
+// edge. 16384 texels a side would be a 1 GB texture and as much depth.
+inline constexpr uint32_t kMaxToTextureSide = 4096;
+
 // SIZE_TEXTURE: one number sets both sides, a second the height; what is
-// missing or not a positive number keeps the given value.
-void readTextureSize(const std::wstring& text, uint32_t& width, uint32_t& height);
+// missing or not a positive number keeps the given value. A side above
+// kMaxToTextureSide is cut to it; true when one was.
+bool readTextureSize(const std::wstring& text, uint32_t& width, uint32_t& height);
 
 }  // namespace Orvo

@@ -144,7 +144,19 @@ BaseObjekt* ObjektManager::createObjekt(XMLNode& node, ObjektManager* owner) {
     }
     auto& makers = kinds();
     auto kind = makers.find(type);
-    if (kind == makers.end()) kind = makers.find(L"MESH");
+    if (kind == makers.end()) {
+        // No TYPE at all is the plain mesh by intent; a TYPE that names no
+        // kind is most likely a typing error in the scene file.
+        if (!type.empty()) {
+            std::wstring name;
+            if (const XMLAttribute* attribute = node.findAttribute(L"NAME")) name = attribute->copyValue();
+            const std::wstring source = node.describeSource();
+            logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING,
+                       L"Scene object \"" + name + L"\": unknown TYPE \"" + type + L"\"" +
+                           (source.empty() ? L"" : L" in " + source) + L", made as a mesh\n");
+        }
+        kind = makers.find(L"MESH");
+    }
     if (kind == makers.end() || !kind->second) {
         logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR,
                    L"Scene object of TYPE \"" + type + L"\" cannot be made: no such kind is built in\n");

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/core/config_format.h"
+#include "engine/core/logger.h"
 #include "engine/core/xml_node.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/camera_manager.h"
@@ -138,7 +139,11 @@ void ObjektManager::handleCommand(ConsoleCommand& command, TypedConsoleCommand& 
         line.setResult(platform::os::formatUInt(count) + L" Objekte entfernt");
     } else if (command.isName(L"OBJ_LoadFile")) {
         XMLNode root;
-        if (!loadConfig(root, arg(1), CONFIG_SOURCE_FILE)) return line.setResult(L"");
+        if (!loadConfig(root, arg(1), CONFIG_SOURCE_FILE)) {
+            logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING,
+                       L"OBJ_LoadFile: the scene file \"" + arg(1) + L"\" cannot be read, nothing loaded\n");
+            return line.setResult(L"");
+        }
         std::vector<BaseObjekt*> loaded = loadScene(root);
         releaseLastLoaded();
         for (BaseObjekt* object : loaded) object->addRef();

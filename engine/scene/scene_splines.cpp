@@ -25,14 +25,14 @@ int32_t registerSceneSplines(XMLNode& scene) {
     for (int32_t i = 0; XMLNode* node = scene.getChild(L"SPLINE", i); ++i) {
         const XMLAttribute* name = node->findAttribute(L"NAME");
         if (!name || name->copyValue().empty()) {
-            logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING, L"Szene: a SPLINE without NAME is not registered\n");
+            logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING, L"Scene: a SPLINE without NAME is not registered\n");
             continue;
         }
         SplineManager* manager = sceneSplineManager();
         if (!manager) return registered;
         if (manager->getSpline(name->copyValue())) {
             logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING,
-                       L"Szene: spline \"" + name->copyValue() + L"\" is registered already; the first stays\n");
+                       L"Scene: spline \"" + name->copyValue() + L"\" is registered already; the first stays\n");
             continue;
         }
         auto* spline = new Spline(*node);

@@ -16,6 +16,7 @@
 #include "engine/render/to_texture_pass.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/scene_graph.h"
+#include "testing/log_capture.h"
 
 namespace {
 
@@ -234,15 +235,27 @@ TEST(ToTexturePassKeys, SizeTexture) {
     struct Case {
         const wchar_t* text;
         uint32_t width, height;
+        bool cut;  // a side above 4096 texels
     };
     const Case cases[] = {
-        {L"300 200", 300, 200}, {L"300", 300, 300},   {L"  64   32 ", 64, 32}, {L"", 512, 512},
-        {L"groß", 512, 512},    {L"0 100", 512, 100}, {L"-5", 512, 512},       {L"128 x", 128, 128},
+        {L"300 200", 300, 200, false},
+        {L"300", 300, 300, false},
+        {L"  64   32 ", 64, 32, false},
+        {L"", 512, 512, false},
+        {L"groß", 512, 512, false},
+        {L"0 100", 512, 100, false},
+        {L"-5", 512, 512, false},
+        {L"128 x", 128, 128, false},
+        {L"4096", 4096, 4096, false},
+        {L"16384", 4096, 4096, true},
+        {L"64 4097", 64, 4096, true},
+        {L"99999999999999999999999", 4096, 4096, true},
+        {L"64 99999999999999999999999", 64, 4096, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << std::string(c.text, c.text + wcslen(c.text)));
         uint32_t width = 512, height = 512;
-        Orvo::readTextureSize(c.text, width, height);
+        EXPECT_EQ(Orvo::readTextureSize(c.text, width, height), c.cut);
         EXPECT_EQ(width, c.width);
         EXPECT_EQ(height, c.height);
     }
@@ -250,6 +263,19 @@ TEST(ToTexturePassKeys, SizeTexture) {
     Orvo::RenderPassToTexture pass(node, nullptr);
     EXPECT_EQ(pass.getTextureWidth(), 300u);
     EXPECT_EQ(pass.getTextureHeight(), 200u);
+    // 16384 a side was 2 GB of texture and depth: cut, with one line that
+    // names the pass and the value.
+    {
+        Orvo::test::LogCapture log;
+        Orvo::XMLNode hugeNode = passEntry(L"<RENDERPASS NAME=\"Riesig\" SIZE_TEXTURE=\"16384\" EVERY_FRAME=\"3\"/>");
+        Orvo::RenderPassToTexture huge(hugeNode, nullptr);
+        EXPECT_EQ(huge.getTextureWidth(), 4096u);
+        EXPECT_EQ(huge.getTextureHeight(), 4096u);
+        EXPECT_EQ(huge.getEveryFrame(), 3);
+        EXPECT_EQ(log.text(),
+                  L"To-texture pass \"Riesig\" (line 1): SIZE_TEXTURE \"16384\" is above 4096 texels a side; 4096 x "
+                  L"4096 is used\n");
+    }
     // Without a device nothing is made, in use or not.
     pass.addRef();
     EXPECT_FALSE(pass.areTargetsReady());

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <unistd.h>
 
@@ -165,6 +166,21 @@ TEST_F(RenderManagerGlTest, SwitchingDeferredRenderingSwitchesThePassListsAndThe
     EXPECT_FALSE(rm.findPostEffect(L"Live")->isDeferred());
     EXPECT_EQ(rm.findPass(L"F")->getRefCount(), 1);
     EXPECT_EQ(rm.findPass(L"D")->getRefCount(), 0);
+}
+
+TEST_F(RenderManagerGlTest, APassOfBothModesReplacedByALaterDescriptionSurvivesTheSwitchToDeferred) {
+    RenderManager& rm =
+        load(L"<RENDER><RENDERPASS NAME=\"Both\"/><ACTIVE_RENDERPASSES>\"|Both|\"</ACTIVE_RENDERPASSES></RENDER>");
+    rm.load(
+        orvotest::parse(L"<RENDER><RENDERPASS NAME=\"Both\" EVERY_FRAME=\"3\"/>"
+                        L"<ACTIVE_RENDERPASSES>\"|Both|\"</ACTIVE_RENDERPASSES></RENDER>"));
+    Orvo::RenderPass* pass = rm.findPass(L"Both");
+    ASSERT_EQ(rm.getForwardRenderer().getDeferredPasses(), std::vector<Orvo::RenderPass*>{pass});
+    EXPECT_EQ(consoletest::run(L"RP_DEF 1"), L"gesetzt");
+    ASSERT_TRUE(rm.getForwardRenderer().isDeferred());
+    EXPECT_EQ(pass->getRefCount(), 1);
+    EXPECT_EQ(consoletest::run(L"RP_DEF 0"), L"gesetzt");
+    EXPECT_EQ(pass->getRefCount(), 1);
 }
 
 TEST_F(RenderManagerGlTest, TheTestDescriptionTurnsTheWholePipelineOnWithoutAComplaint) {

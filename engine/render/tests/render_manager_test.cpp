@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <typeinfo>
 #include <string>
@@ -208,6 +209,48 @@ TEST_F(RenderManagerTest, ALaterPassOfTheSameNameReplacesTheEarlierInTheListsToo
     rm.load(orvotest::parse(L"<RENDER><RENDERPASS NAME=\"Plain\"/></RENDER>"));
     EXPECT_TRUE(rm.getOverlayPasses().empty());
     EXPECT_EQ(consoletest::run(L"RP_printActiveRefCnts"), L"SHADOW1 0\nPlain 0\n");
+}
+
+TEST_F(RenderManagerTest, APassInBothModesListsLeavesBothWhenReplaced) {
+    // ACTIVE_RENDERPASSES puts a pass into the forward and the deferred list;
+    // a replacement must not leave the released pass behind in the list of
+    // the mode not in use, where the next switch of modes would use it.
+    RenderManager& rm = load(L"<RENDERPASS NAME=\"Both\" EVERY_FRAME=\"2\"/><ACTIVE_RENDERPASSES>" +
+                             rmtNames({L"Both"}) + L"</ACTIVE_RENDERPASSES>");
+    Orvo::ForwardRenderer& forward = rm.getForwardRenderer();
+    const auto everyEntryIsAPassOfTheManager = [&] {
+        const std::vector<Orvo::RenderPass*>& live = rm.getRenderPasses();
+        for (const std::vector<Orvo::RenderPass*>* list : {&forward.getForwardPasses(), &forward.getDeferredPasses()})
+            for (Orvo::RenderPass* pass : *list)
+                if (std::find(live.begin(), live.end(), pass) == live.end()) return false;
+        return true;
+    };
+    const struct {
+        const wchar_t* name;
+        bool deferredFirst;
+    } modes[] = {{L"replaced in forward mode", false}, {L"replaced in deferred mode", true}};
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.name);
+        forward.setDeferred(mode.deferredFirst);
+        ASSERT_EQ(rm.findPass(L"Both")->getRefCount(), 1);
+        rm.load(orvotest::parse(L"<RENDER><RENDERPASS NAME=\"Both\" EVERY_FRAME=\"7\"/></RENDER>"));
+        ASSERT_TRUE(everyEntryIsAPassOfTheManager());
+        EXPECT_TRUE(forward.getForwardPasses().empty());
+        EXPECT_TRUE(forward.getDeferredPasses().empty());
+
+        // The new pass joins both lists again and keeps one use through a
+        // switch to the other mode and back.
+        rm.load(orvotest::parse(L"<RENDER><ACTIVE_RENDERPASSES>\"|Both|\"</ACTIVE_RENDERPASSES></RENDER>"));
+        Orvo::RenderPass* pass = rm.findPass(L"Both");
+        EXPECT_EQ(pass->getEveryFrame(), 7);
+        EXPECT_EQ(pass->getRefCount(), 1);
+        forward.setDeferred(!mode.deferredFirst);
+        EXPECT_EQ(pass->getRefCount(), 1);
+        forward.setDeferred(mode.deferredFirst);
+        EXPECT_EQ(pass->getRefCount(), 1);
+        EXPECT_EQ(forward.getForwardPasses(), std::vector<Orvo::RenderPass*>{pass});
+        EXPECT_EQ(forward.getDeferredPasses(), std::vector<Orvo::RenderPass*>{pass});
+    }
 }
 
 TEST_F(RenderManagerTest, TwoPassesOfOneNameInOneFileLeaveTheSecond) {

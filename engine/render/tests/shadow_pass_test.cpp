@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/math/matrix.h"
 #include "platform/math/plane.h"
 #include "platform/math/vector.h"
+#include "testing/log_capture.h"
 
 namespace {
 
@@ -89,6 +91,46 @@ TEST(ShadowPassEntry, SplitMapPassKeepsItsOwnNameAndReadsTheCullToggle) {
         EXPECT_EQ(pass.getTechnique(), RenderPass::T_SHADOW);
         EXPECT_EQ(pass.getPassNames(), std::vector<std::wstring>{L"K"});
         EXPECT_EQ(pass.getDepthPass().getPassNames(), (std::vector<std::wstring>{L"K", L"CAST"}));
+    }
+}
+
+TEST(ShadowPassEntry, SplitsOutsideTheirRangeAreCutWithOneLogLineNamingThePass) {
+    // Each split draws every caster once more per frame, and the split-map
+    // pass holds a map per split: 2,000,000,000 splits once asked for 8 GB.
+    struct Case {
+        const wchar_t* splits;
+        int32_t used;
+        const wchar_t* logged;  // null: nothing logged
+    };
+    const Case cases[] = {
+        {L"2000000000", 8, L"PSSM SPLITS 2000000000 is outside 0 to 8; 8 are used"},
+        {L"100000", 8, L"PSSM SPLITS 100000 is outside 0 to 8; 8 are used"},
+        {L"99999999999", 8, L"PSSM SPLITS 2147483647 is outside 0 to 8; 8 are used"},
+        {L"-3", 0, L"PSSM SPLITS -3 is outside 0 to 8; 0 are used"},
+        {L"8", 8, nullptr},
+        {L"0", 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::wstring(c.splits));
+        const std::wstring pssm = std::wstring(L"<PSSM SPLITS=\"") + c.splits + L"\" LAMBDA=\"0.25\"></PSSM>";
+        auto shadowNode = shadowEntry(L"<RENDERPASS NAME=\"Schatten\" TYPE=\"SHADOW\">" + pssm + L"</RENDERPASS>");
+        auto mapsNode = shadowEntry(L"<RENDERPASS NAME=\"Karten\" TYPE=\"SHADOW_MAP\">" + pssm + L"</RENDERPASS>");
+        Orvo::test::LogCapture log;
+        Orvo::RenderPassShadow shadow(*shadowNode, nullptr);
+        Orvo::RenderPassPSSMShadowMap maps(*mapsNode, nullptr);
+        EXPECT_EQ(shadow.getSplitSettings().splitCount, c.used);
+        EXPECT_EQ(maps.getSplitSettings().splitCount, c.used);
+        // The rest of the entry is read as usual.
+        EXPECT_EQ(shadow.getSplitSettings().lambda, 0.25f);
+        EXPECT_EQ(maps.getSplitSettings().lambda, 0.25f);
+        const std::wstring& text = log.text();
+        if (!c.logged) {
+            EXPECT_EQ(text, L"");
+            continue;
+        }
+        EXPECT_EQ(std::count(text.begin(), text.end(), L'\n'), 2) << text;
+        EXPECT_TRUE(log.contains(std::wstring(L"Shadow pass \"Schatten\" (line 1): ") + c.logged)) << text;
+        EXPECT_TRUE(log.contains(std::wstring(L"Shadow pass \"Karten\" (line 1): ") + c.logged)) << text;
     }
 }
 

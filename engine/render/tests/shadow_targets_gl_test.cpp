@@ -1,8 +1,12 @@
 // Shadow-map targets on a device whose texture size is limited: the quality
-// falls back step by step to what the device can hold.
+// falls back step by step to what the device can hold. The split-map pass
+// makes no more maps than a shadow pass may have splits.
 
 #include <gtest/gtest.h>
 
+#include "engine/core/config_format.h"
+#include "engine/core/xml_node.h"
+#include "engine/render/pssm_shadow_map_pass.h"
 #include "engine/render/shadow_maps.h"
 #include "testing/gl_engine_device.h"
 
@@ -36,6 +40,18 @@ TEST_F(ShadowTargetsTest, QualityFallsBackUnderASmallerSizeLimit) {
         EXPECT_EQ(targets.renderToSurface->width(), targets.edge);
     }
     device->limitTextureSize(0);
+}
+
+TEST_F(ShadowTargetsTest, TheSplitMapPassMakesAtMostTheLargestSplitCountOfMaps) {
+    Orvo::XMLNode node;
+    ASSERT_TRUE(Orvo::loadConfigText(
+        node, L"<RENDERPASS NAME=\"Karten\" TYPE=\"SHADOW_MAP\"><PSSM SPLITS=\"20\"></PSSM></RENDERPASS>"));
+    Orvo::RenderPassPSSMShadowMap pass(node, nullptr);
+    pass.setShadowMapSize(16);
+    pass.addRef();
+    ASSERT_TRUE(pass.hasTargets());
+    EXPECT_EQ(pass.getSplitMapCount(), size_t(Orvo::kMaxShadowSplits));
+    pass.release();
 }
 
 }  // namespace

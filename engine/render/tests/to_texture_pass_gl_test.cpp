@@ -78,4 +78,17 @@ TEST_F(ToTexturePassGlTest, DrawsIntoTheTopLeftOfATextureOfPowersOfTwo) {
     EXPECT_EQ(texel(*pass, 150, 100), 0xff204080u);
 }
 
+TEST_F(ToTexturePassGlTest, ASideAboveTheLargestIsCutBeforeTheTextureIsMade) {
+    auto* pass = this->pass<Orvo::RenderPassToTexture>(
+        L"<RENDERPASS NAME=\"Breit\" TECHNIQUE=\"T_MASK\" SIZE_TEXTURE=\"8192 100\"/>");
+    manager->setSceneGraph(graph.get());
+    pass->addRef();
+    ASSERT_TRUE(pass->areTargetsReady());
+    EXPECT_EQ(pass->getTargetTexture()->width(), 4096u);
+    EXPECT_EQ(pass->getTargetTexture()->height(), 128u);
+    EXPECT_EQ(pass->getTargetViewport().width, 4096u);
+    EXPECT_EQ(pass->getTargetViewport().height, 100u);
+    pass->release();
+}
+
 }  // namespace

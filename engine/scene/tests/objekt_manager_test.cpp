@@ -26,6 +26,7 @@
 #include "engine/scene/tests/user_folder_support.h"
 #include "platform/input/key_codes.h"
 #include "testing/engine_test_support.h"
+#include "testing/log_capture.h"
 
 namespace {
 
@@ -158,19 +159,26 @@ TEST_F(ObjektManagerTest, FactoryMakesTheKindOfTheType) {
     struct Case {
         const wchar_t* node;
         const wchar_t* kind;
-        bool fromClipmap;
+        // The log line of a TYPE that names no kind; none without TYPE.
+        const wchar_t* logged;
     };
     const Case cases[] = {
-        {L"<OBJEKT></OBJEKT>", L"MESH", false},
-        {L"<OBJEKT TYPE=\"mesh\"></OBJEKT>", L"MESH", false},
-        {L"<OBJEKT TYPE=\"HEIGHTMAP\"></OBJEKT>", L"HEIGHTMAP", false},
-        {L"<OBJEKT TYPE=\"STREET\"></OBJEKT>", L"STREET", false},
+        {L"<OBJEKT></OBJEKT>", L"MESH", nullptr},
+        {L"<OBJEKT NAME=\"Kiste\" TYPE=\"mesh\"></OBJEKT>", L"MESH", L"Scene object \"Kiste\": unknown TYPE \"mesh\""},
+        {L"<OBJEKT TYPE=\"HEIGHTMAP\"></OBJEKT>", L"HEIGHTMAP", nullptr},
+        {L"<OBJEKT TYPE=\"STREET\"></OBJEKT>", L"STREET", nullptr},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.node);
         XMLNode node = parse(c.node);
+        Orvo::test::LogCapture log;
         BaseObjekt* made = ObjektManager::createObjekt(node, objekte);
-        ASSERT_NE(made, nullptr) << c.node;
-        EXPECT_EQ(static_cast<BoxKind*>(made)->kind, c.kind) << c.node;
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(static_cast<BoxKind*>(made)->kind, c.kind);
+        if (c.logged)
+            EXPECT_TRUE(log.contains(c.logged)) << log.text();
+        else
+            EXPECT_EQ(log.text().find(L"TYPE"), std::wstring::npos) << log.text();
         made->release();
     }
     // CLIPMAP makes a height-map terrain exactly while the scene file asks.
@@ -422,8 +430,12 @@ TEST_F(ObjektManagerTest, LastLoadedObjectsAreNeverReachedAfterTheyAreFreed) {
     run(L"OBJ_LoadFile " + file);
     objekte->clear();
     EXPECT_EQ(run(L"OBJ_Remove_Last_Loaded"), L"0 Objekte entfernt");
-    // A file that cannot be read answers nothing and changes nothing.
+    // A file that cannot be read answers nothing and changes nothing; the
+    // log says which file it was.
+    Orvo::test::LogCapture log;
     EXPECT_EQ(run(L"OBJ_LoadFile fehlt.xml"), L"");
+    EXPECT_TRUE(log.contains(L"OBJ_LoadFile: the scene file \"fehlt.xml\" cannot be read, nothing loaded\n"))
+        << log.text();
 }
 
 TEST_F(ObjektManagerTest, MouseModeBringsTheGizmoIntoTheGraphAndTakesItOut) {
