@@ -61,21 +61,13 @@ void RenderPassPSSMShadowMap::render(Camera* camera) {
     split.splitCount = std::min(split.splitCount, int32_t(splitSurfaces.size()));
     lightViewProj.assign(size_t(std::max(split.splitCount, 0)), platform::math::Matrix());
 
-    std::vector<BaseObjekt*> list;
-    sceneGraph->getRenderList(*camera, list, &passNames, true);
-    if (list.empty()) return;
-    RenderSettings settings;
-    settings.fixedList = list;
-    settings.useFixedList = true;
-    settings.drawBoundingBoxes = true;
-    copyRenderSettings(settings);
-
     split.lambda = std::clamp(split.lambda, 0.0f, 1.0f);
-    double savedNear = 0.0, savedFar = 0.0;
-    camera->getNearFar(savedNear, savedFar);
-    lightDirection = sceneGraph->getSunLightSystem().getLightDir();
-    placeLightCamera(lightCamera, camera->getEyePosition(), lightDirection, split.lightDist, split.lightFov);
-    splitDistances = computeSplitDistances(split.splitCount, split.lambda, float(savedNear), float(savedFar));
+    const platform::math::Vector3 sun = sceneGraph->getSunLightSystem().getLightDir();
+    ShadowFrame frame;
+    if (!openShadowFrame(*camera, split, sun, lightCamera, frame)) return;
+    lightDirection = sun;
+    const double savedNear = frame.savedNear, savedFar = frame.savedFar;
+    splitDistances = frame.splitDistances;
 
     D3DInterface* d3d = D3DInterface::peekInstance();
     gfx::Device* device = d3d ? d3d->getDevice() : nullptr;

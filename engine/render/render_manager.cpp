@@ -218,7 +218,6 @@ void RenderManager::load(const XMLNode& description) {
     for (uint32_t i = 0, n = description.countChildren(L"RENDERPASS"); i < n; ++i) {
         XMLNode node(*description.getChild(L"RENDERPASS", int32_t(i)));
         RenderPass* pass = createRenderPass(node, this);
-        if (!pass) continue;
         for (size_t k = passes_.size(); k-- > 0;) {
             RenderPass* old = passes_[k];
             if (old->getName() != pass->getName()) continue;

@@ -46,7 +46,7 @@ using RenderQuality = int32_t;
 // A render pass of the kind its TYPE names ("SHADOW", "SHADOW_MAP", "WATER",
 // "REFLECTION", "DEPTH_LINEAR", "CUBE_MAP", "TO_TEXTURE"; no TYPE the plain
 // pass), made from the RENDERPASS node with one lifetime reference. Any
-// other TYPE is logged and gives null.
+// other TYPE is logged and makes the plain pass: never null.
 RenderPass* createRenderPass(XMLNode& node, RenderManager* manager);
 // WATER_QUALITY and SHADOW_QUALITY: "HIGH" 3, "MEDIUM" 2, "NONE" 0, any
 // other text 1 (exact, upper case).

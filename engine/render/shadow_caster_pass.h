@@ -5,10 +5,24 @@
 // the pass comes into use or the device is reset and dropped when the pass
 // goes out of use or the device is lost.
 
+#include <vector>
+
 #include "engine/render/render_pass.h"
+#include "engine/render/shadow_maps.h"
 #include "engine/runtime/d3d_interface.h"
+#include "platform/math/vector.h"
 
 namespace Orvo {
+
+class LookAtCamera;
+
+// The viewer's depth range when a shadowed frame opens, and the split
+// distances within it.
+struct ShadowFrame {
+    double savedNear = 0.0;
+    double savedFar = 0.0;
+    std::vector<float> splitDistances;
+};
 
 class ShadowCasterPass : public RenderPass {
 public:
@@ -41,6 +55,13 @@ protected:
             releaseTargets();
         }
     }
+
+    // The opening of a shadowed frame: the pass's objects in the camera's
+    // view become its fixed list (false, and nothing else done, when there
+    // are none); the light camera stands over the eye along lightDirection;
+    // frame gets the camera's near and far and the split distances.
+    bool openShadowFrame(Camera& camera, const SplitSettings& split, const platform::math::Vector3& lightDirection,
+                         LookAtCamera& lightCamera, ShadowFrame& frame);
 
     virtual void createTargets() = 0;
     virtual void releaseTargets() = 0;

@@ -126,21 +126,10 @@ void RenderPassShadow::render(Camera* camera) {
         return;
     }
 
-    std::vector<BaseObjekt*> receivers;
-    sceneGraph->getRenderList(*camera, receivers, &passNames, true);
-    if (receivers.empty()) return;
-    RenderSettings compose;
-    compose.fixedList = receivers;
-    compose.useFixedList = true;
-    compose.drawBoundingBoxes = true;
-    copyRenderSettings(compose);
-
-    double savedNear = 0.0, savedFar = 0.0;
-    camera->getNearFar(savedNear, savedFar);
-    placeLightCamera(lightCamera, camera->getEyePosition(), sceneGraph->getSunLightSystem().getLightDir(),
-                     split.lightDist, split.lightFov);
-    const std::vector<float> d =
-        computeSplitDistances(split.splitCount, split.lambda, float(savedNear), float(savedFar));
+    ShadowFrame frame;
+    if (!openShadowFrame(*camera, split, sceneGraph->getSunLightSystem().getLightDir(), lightCamera, frame)) return;
+    const double savedNear = frame.savedNear, savedFar = frame.savedFar;
+    const std::vector<float>& d = frame.splitDistances;
 
     for (int32_t i = split.splitCount - 1; i >= 0; --i) {
         const double sliceNear = d[size_t(i)];

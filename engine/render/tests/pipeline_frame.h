@@ -1,23 +1,12 @@
-// One frame through the render manager's renderers, in the order a game
-// loop runs them. The manager itself draws nothing per frame; tests that
-// want the whole pipeline on a picture call this.
-//
-//   forward:  forward passes -> HDR tone mapping -> post-effect chain
-//   deferred: G-buffer -> lights -> HDR tone mapping -> post-effect chain
-//
-// The tone-mapped picture lands in the chain's source target; after the
-// chain's effects the finished picture is there again (each effect swaps
-// source and target).
+// The pipeline's frame (engine/render/pipeline_frame.h) with its pictures
+// read back: the tone-mapped one before the chain and the finished one.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "engine/render/deferred_renderer.h"
-#include "engine/render/forward_renderer.h"
-#include "engine/render/hdr_renderer.h"
-#include "engine/render/post_effect_chain.h"
+#include "engine/render/pipeline_frame.h"
 #include "engine/render/render_manager.h"
 #include "engine/runtime/d3d_interface.h"
 #include "platform/gfx/device.h"
@@ -38,28 +27,17 @@ inline std::vector<uint32_t> readPipelineSurface(const std::shared_ptr<platform:
     return pixels;
 }
 
-// Draws the frame through the forward renderer, or the deferred one when it
-// is switched on. elapsedSeconds is the eye adaptation's time step (a large
-// one adapts the eye fully, which keeps the picture independent of earlier
-// frames).
+// Draws one frame through Orvo::PipelineFrame and reads the picture back
+// after the tone mapping and after the chain. elapsedSeconds is the eye
+// adaptation's time step (a large one adapts the eye fully, which keeps the
+// picture independent of earlier frames).
 inline PipelineFrame drawPipelineFrame(Orvo::RenderManager& manager, Orvo::Camera* camera, float elapsedSeconds) {
     PipelineFrame frame;
-    Orvo::PostEffectRenderer& chain = manager.getPostEffectRenderer();
-    Orvo::DeferredRenderer* deferred = manager.getDeferredRenderer();
-    std::shared_ptr<platform::gfx::Texture> scene;
-    if (deferred && deferred->isEnabled()) {
-        if (!deferred->renderGBuffer(camera, 0) || !deferred->renderLights(camera, nullptr)) return frame;
-        scene = deferred->getTexture(Orvo::DeferredRenderer::BACKBUFFER);
-    } else {
-        Orvo::ForwardRenderer& forward = manager.getForwardRenderer();
-        if (!forward.render(camera, 0)) return frame;
-        scene = forward.getColorTexture();
-    }
-    if (!scene || !chain.isCreated()) return frame;
-    if (!manager.getHdrRenderer().process(chain.getSourceSurface(), scene, elapsedSeconds)) return frame;
-    frame.toneMapped = readPipelineSurface(chain.getSourceSurface());
-    chain.renderEffects(camera);
-    frame.finished = readPipelineSurface(chain.getSourceSurface());
+    Orvo::PipelineFrame pipeline(manager);
+    if (!pipeline.drawScene(camera) || !pipeline.toneMap(elapsedSeconds)) return frame;
+    frame.toneMapped = readPipelineSurface(pipeline.getPictureSurface());
+    if (!pipeline.runChain(camera)) return frame;
+    frame.finished = readPipelineSurface(pipeline.getPictureSurface());
     frame.drawn = !frame.toneMapped.empty() && !frame.finished.empty();
     return frame;
 }
