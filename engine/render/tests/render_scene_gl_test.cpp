@@ -35,6 +35,9 @@
 #include "engine/render/deferred_light.h"
 #include "engine/render/deferred_renderer.h"
 #include "engine/render/hdr_renderer.h"
+#include "engine/render/pipeline_frame.h"
+#include "engine/render/post_effect.h"
+#include "engine/render/post_effect_chain.h"
 #include "engine/render/render_manager.h"
 #include "engine/render/render_pass.h"
 #include "engine/render/shadow_pass.h"
@@ -412,6 +415,82 @@ TEST_F(RenderSceneGlTest, PipelineDeferredFrameMatchesItsKeptPicture) {
     around->release();
     const uint32_t lit = at(drawPipeline().finished, {6.0f, 0, -3.9f});
     EXPECT_GT(sceneRed(lit) + sceneGreen(lit) + sceneBlue(lit), 300) << std::hex << lit;
+}
+
+// The chain's original image is the tone-mapped picture: an effect that
+// shows only the original gives the picture back as the chain got it.
+TEST_F(RenderSceneGlTest, PipelineFrameGivesTheChainThePictureAsItsOriginal) {
+    Orvo::RenderManager& rm = loadPipeline(false);
+    Orvo::XMLNode more;
+    ASSERT_TRUE(Orvo::loadConfigText(more,
+                                     L"<RENDERPASSES><POSTEFFECT NAME=\"Original\" EFFECT=\"PostCombine\">"
+                                     L"<VEC4_PARAM_2 X=\"1\" Y=\"1\" Z=\"1\" W=\"1\"/></POSTEFFECT></RENDERPASSES>"));
+    rm.load(more);
+    Orvo::PostEffect* original = rm.findPostEffect(L"Original");
+    ASSERT_NE(original, nullptr);
+    rm.deactivatePostEffect(rm.findPostEffect(L"Blur"));
+    rm.activatePostEffect(original);
+    ASSERT_EQ(rm.getActivePostEffects(), std::vector<Orvo::PostEffect*>{original});
+
+    const rendertest::PipelineFrame frame = drawPipeline();
+    const uint32_t open = at(frame.finished, {-3.0f, 0, -3.0f});
+    EXPECT_GT(sceneBlue(open), 150) << std::hex << open;
+    EXPECT_EQ(frame.finished, frame.toneMapped);
+}
+
+// A pipeline with a piece missing draws what is left, without a word in
+// the log: the open ground in front of the box shows lit in the picture the
+// frame ends with, which is the chain's source only while the chain runs.
+TEST_F(RenderSceneGlTest, PipelineFrameDrawsWhatIsLeftWhenAPieceIsMissing) {
+    struct Case {
+        const char* name;
+        bool deferred;
+        void (*remove)(Orvo::RenderManager&);
+        bool chainRuns;
+    };
+    const Case cases[] = {
+        {"no HDR", false, [](Orvo::RenderManager& rm) { rm.setHdrMode(0); }, true},
+        {"no HDR for the deferred picture", true,
+         [](Orvo::RenderManager& rm) { rm.setHdrMode(Orvo::HDRRenderer::HDR_FORWARD); }, true},
+        {"no chain", false, [](Orvo::RenderManager& rm) { rm.getPostEffectRenderer().setEnabled(false); }, false},
+        {"no chain for the deferred picture", true,
+         [](Orvo::RenderManager& rm) { rm.getPostEffectRenderer().setEnabled(false); }, false},
+        {"no deferred renderer", false,
+         [](Orvo::RenderManager& rm) {
+             Orvo::DeferredRenderer::setDeferredAllowed(false);
+             EXPECT_FALSE(rm.getDeferredRenderer()->setEnabled(true));
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Orvo::RenderManager& rm = loadPipeline(c.deferred);
+        c.remove(rm);
+        Orvo::PipelineFrame frame(rm);
+        Orvo::test::LogCapture log;
+        camera->refreshMatrices();
+        camera->apply();
+        device->setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
+        device->setRenderState(gfx::RS_ALPHABLENDENABLE, 0);
+        device->beginScene();
+        EXPECT_TRUE(frame.draw(camera.get(), 1000.0f));
+        device->endScene();
+        EXPECT_EQ(log.text(), L"");
+        const Orvo::PostEffectRenderer& chain = rm.getPostEffectRenderer();
+        EXPECT_EQ(frame.getPictureSurface() == chain.getSourceSurface(), c.chainRuns);
+        const std::vector<uint32_t> picture = rendertest::readPipelineSurface(frame.getPictureSurface());
+        ASSERT_EQ(picture.size(), size_t(width()) * size_t(height()));
+        const uint32_t open = at(picture, {-3.0f, 0, -3.0f}), box = at(picture, {-2.0f, 1.0f, 0});
+        EXPECT_GT(sceneBlue(open), 150) << std::hex << open;
+        EXPECT_GT(sceneGreen(box), sceneRed(box) + 60) << std::hex << box;
+        if (c.deferred) {
+            EXPECT_GT(sceneRed(at(picture, {2.0f, 0, -2.0f})), 150);
+        }
+        if (sceneGBufferPass) sceneGBufferPass->release();
+        sceneGBufferPass = nullptr;
+        pipeline.reset();
+        Orvo::DeferredRenderer::setDeferredAllowed(false);
+    }
 }
 
 }  // namespace render_scene_gl_test
