@@ -45,8 +45,8 @@ bool PipelineFrame::makePictureTarget() {
     const PostEffectRenderer& chain = manager_.getPostEffectRenderer();
     uint32_t width = 0, height = 0;
     manager_.getRenderTargetSize(width, height);
-    const gfx::Format format = chain.isCreated() && chain.getTargetTexture() ? chain.getTargetTexture()->format()
-                                                                             : gfx::FMT_A8R8G8B8;
+    const gfx::Format format =
+        chain.isCreated() && chain.getTargetTexture() ? chain.getTargetTexture()->format() : gfx::FMT_A8R8G8B8;
     // The chain drops its original with its targets (device lost, resize):
     // the picture target went with them.
     const bool dropped = chain.isCreated() && chain.getOriginalSurface() != picture_.surface;
@@ -61,12 +61,12 @@ bool PipelineFrame::toneMap(float elapsedSeconds) {
     if (!sceneTexture_ || !makePictureTarget()) return false;
     HDRRenderer& hdr = manager_.getHdrRenderer();
     const uint32_t bit = sceneDeferred_ ? HDRRenderer::HDR_DEFERRED : HDRRenderer::HDR_FORWARD;
-    bool drawn = (hdr.getHdrMode() & bit) && hdr.isChainReady() &&
-                 hdr.process(picture_.surface, sceneTexture_, elapsedSeconds);
+    bool drawn =
+        (hdr.getHdrMode() & bit) && hdr.isChainReady() && hdr.process(picture_.surface, sceneTexture_, elapsedSeconds);
     if (!drawn) {
         gfx::Device* device = createdTargetDevice();
         drawn = device && gfx::succeeded(device->stretchRect(*sceneSurface_, nullptr, *picture_.surface, nullptr,
-                                                              gfx::TEXF_POINT));
+                                                             gfx::TEXF_POINT));
     }
     if (!drawn) return false;
     pictureTexture_ = picture_.texture;
@@ -78,8 +78,8 @@ bool PipelineFrame::runChain(Camera* camera) {
     PostEffectRenderer& chain = manager_.getPostEffectRenderer();
     gfx::Device* device = createdTargetDevice();
     if (!pictureSurface_ || !device || !chain.isCreated() || !chain.getSourceSurface()) return false;
-    if (gfx::failed(device->stretchRect(*pictureSurface_, nullptr, *chain.getSourceSurface(), nullptr,
-                                        gfx::TEXF_POINT)))
+    if (gfx::failed(
+            device->stretchRect(*pictureSurface_, nullptr, *chain.getSourceSurface(), nullptr, gfx::TEXF_POINT)))
         return false;
     chain.setOriginal(picture_.texture, picture_.surface);
     chain.renderEffects(camera);
