@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <numeric>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/gfx/mesh/mesh.h"
@@ -16,43 +18,93 @@ using platform::math::Vector3;
 
 namespace {
 
-// For every vertex the lowest-numbered vertex at the same place (within
-// epsilon), found by sweeping the vertices sorted along x.
-std::vector<uint32_t> pointRepresentatives(const Mesh& mesh, float epsilon) {
-    const uint32_t n = mesh.numVertices();
-    std::vector<uint32_t> order(n);
-    std::iota(order.begin(), order.end(), 0u);
-    std::vector<Vector3> positions(n);
-    for (uint32_t i = 0; i < n; ++i) positions[i] = mesh.position(i);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](uint32_t a, uint32_t b) { return positions[a].x < positions[b].x; });
-    std::vector<uint32_t> representative(n);
-    std::iota(representative.begin(), representative.end(), 0u);
-    const float epsilonSq = epsilon * epsilon;
-    for (uint32_t i = 0; i < n; ++i) {
-        const uint32_t a = order[i];
-        for (uint32_t j = i + 1; j < n && positions[order[j]].x - positions[a].x <= epsilon; ++j) {
-            const uint32_t b = order[j];
-            if (platform::math::vec3LengthSq(positions[a] - positions[b]) <= epsilonSq) {
-                const uint32_t low = std::min(representative[a], representative[b]);
-                representative[a] = std::min(representative[a], low);
-                representative[b] = std::min(representative[b], low);
-            }
+// Vertices joined into sets, each named by its lowest vertex.
+class PointSets {
+public:
+    explicit PointSets(uint32_t n) : parent(n) { std::iota(parent.begin(), parent.end(), 0u); }
+    uint32_t find(uint32_t v) {
+        while (parent[v] != v) {
+            parent[v] = parent[parent[v]];
+            v = parent[v];
         }
+        return v;
     }
-    // Chains (a ~ b ~ c) settle on one representative.
-    for (uint32_t i = 0; i < n; ++i) {
-        uint32_t r = representative[i];
-        while (representative[r] != r) r = representative[r];
-        representative[i] = r;
+    void join(uint32_t a, uint32_t b) {
+        a = find(a);
+        b = find(b);
+        if (a < b) parent[b] = a;
+        if (b < a) parent[a] = b;
     }
-    return representative;
+
+private:
+    std::vector<uint32_t> parent;
+};
+
+// A position as a key of its exact value (-0 and +0 alike).
+struct PositionKey {
+    uint32_t x, y, z;
+    bool operator==(const PositionKey& o) const { return x == o.x && y == o.y && z == o.z; }
+};
+struct PositionKeyHash {
+    std::size_t operator()(const PositionKey& k) const {
+        uint64_t h = k.x * 0x9E3779B97F4A7C15ull;
+        h = (h ^ k.y) * 0xC2B2AE3D27D4EB4Full;
+        h = (h ^ k.z) * 0x165667B19E3779F9ull;
+        return std::size_t(h ^ (h >> 29));
+    }
+};
+
+PositionKey keyOf(const Vector3& p) {
+    // Adding zero turns -0 into +0.
+    const float x = p.x + 0.0f, y = p.y + 0.0f, z = p.z + 0.0f;
+    PositionKey key;
+    std::memcpy(&key.x, &x, 4);
+    std::memcpy(&key.y, &y, 4);
+    std::memcpy(&key.z, &z, 4);
+    return key;
 }
 
 }  // namespace
 
+std::vector<uint32_t> Mesh::pointRepresentatives(float epsilon) const {
+    const uint32_t n = vertexCount_;
+    std::vector<Vector3> positions(n);
+    for (uint32_t i = 0; i < n; ++i) positions[i] = position(i);
+    PointSets sets(n);
+    // Equal positions: one hash look-up each. A position that is not finite
+    // is at no place, not even its own.
+    std::unordered_map<PositionKey, uint32_t, PositionKeyHash> firstAt;
+    firstAt.reserve(n);
+    std::vector<uint32_t> distinct;
+    for (uint32_t i = 0; i < n; ++i) {
+        const Vector3& p = positions[i];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) continue;
+        const auto [entry, added] = firstAt.try_emplace(keyOf(p), i);
+        if (added) {
+            distinct.push_back(i);
+        } else {
+            sets.join(entry->second, i);
+        }
+    }
+    // Near positions: the distinct ones swept along x.
+    if (epsilon > 0.0f) {
+        std::stable_sort(distinct.begin(), distinct.end(),
+                         [&](uint32_t a, uint32_t b) { return positions[a].x < positions[b].x; });
+        const float epsilonSq = epsilon * epsilon;
+        for (std::size_t i = 0; i < distinct.size(); ++i) {
+            const Vector3& a = positions[distinct[i]];
+            for (std::size_t j = i + 1; j < distinct.size() && positions[distinct[j]].x - a.x <= epsilon; ++j)
+                if (platform::math::vec3LengthSq(a - positions[distinct[j]]) <= epsilonSq)
+                    sets.join(distinct[i], distinct[j]);
+        }
+    }
+    std::vector<uint32_t> representative(n);
+    for (uint32_t i = 0; i < n; ++i) representative[i] = sets.find(i);
+    return representative;
+}
+
 std::vector<uint32_t> Mesh::generateAdjacency(float epsilon) const {
-    const std::vector<uint32_t> point = pointRepresentatives(*this, std::max(epsilon, 0.0f));
+    const std::vector<uint32_t> point = pointRepresentatives(std::max(epsilon, 0.0f));
     // Undirected edge (lower point, higher point) -> the face edges on it, in face order.
     std::map<std::pair<uint32_t, uint32_t>, std::vector<uint32_t>> edges;
     for (uint32_t face = 0; face < faceCount_; ++face) {
