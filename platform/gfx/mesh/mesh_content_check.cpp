@@ -47,24 +47,18 @@ private:
         skipSpace();
         if (p == end) return broken();
         switch (*p) {
-            case '{':
-                return object(depth + 1, place);
-            case '[':
-                return array(depth + 1, place);
-            case '"': {
-                std::string_view text;
-                if (!string(text)) return false;
-                if (place == Place::Version) version2 = !text.empty() && text[0] == '2';
-                return true;
-            }
-            case 't':
-                return literal("true");
-            case 'f':
-                return literal("false");
-            case 'n':
-                return literal("null");
-            default:
-                return number(place);
+        case '{': return object(depth + 1, place);
+        case '[': return array(depth + 1, place);
+        case '"': {
+            std::string_view text;
+            if (!string(text)) return false;
+            if (place == Place::Version) version2 = !text.empty() && text[0] == '2';
+            return true;
+        }
+        case 't': return literal("true");
+        case 'f': return literal("false");
+        case 'n': return literal("null");
+        default: return number(place);
         }
     }
 

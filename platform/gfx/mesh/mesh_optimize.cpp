@@ -4,9 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <map>
 #include <numeric>
-#include <unordered_map>
 #include <utility>
 
 #include "platform/gfx/mesh/mesh.h"
@@ -71,19 +69,29 @@ std::vector<uint32_t> Mesh::pointRepresentatives(float epsilon) const {
     std::vector<Vector3> positions(n);
     for (uint32_t i = 0; i < n; ++i) positions[i] = position(i);
     PointSets sets(n);
-    // Equal positions: one hash look-up each. A position that is not finite
-    // is at no place, not even its own.
-    std::unordered_map<PositionKey, uint32_t, PositionKeyHash> firstAt;
-    firstAt.reserve(n);
+    // Equal positions: one look-up each in an open hash table of vertex
+    // numbers. A position that is not finite is at no place, not even its
+    // own.
+    std::vector<PositionKey> keys(n);
+    std::size_t capacity = 16;
+    while (capacity < std::size_t(n) * 2) capacity <<= 1;
+    constexpr uint32_t EMPTY = 0xFFFFFFFFu;
+    std::vector<uint32_t> slots(capacity, EMPTY);
     std::vector<uint32_t> distinct;
     for (uint32_t i = 0; i < n; ++i) {
         const Vector3& p = positions[i];
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) continue;
-        const auto [entry, added] = firstAt.try_emplace(keyOf(p), i);
-        if (added) {
-            distinct.push_back(i);
-        } else {
-            sets.join(entry->second, i);
+        keys[i] = keyOf(p);
+        for (std::size_t slot = PositionKeyHash()(keys[i]) & (capacity - 1);; slot = (slot + 1) & (capacity - 1)) {
+            if (slots[slot] == EMPTY) {
+                slots[slot] = i;
+                distinct.push_back(i);
+                break;
+            }
+            if (keys[slots[slot]] == keys[i]) {
+                sets.join(slots[slot], i);
+                break;
+            }
         }
     }
     // Near positions: the distinct ones swept along x.
@@ -105,24 +113,49 @@ std::vector<uint32_t> Mesh::pointRepresentatives(float epsilon) const {
 
 std::vector<uint32_t> Mesh::generateAdjacency(float epsilon) const {
     const std::vector<uint32_t> point = pointRepresentatives(std::max(epsilon, 0.0f));
-    // Undirected edge (lower point, higher point) -> the face edges on it, in face order.
-    std::map<std::pair<uint32_t, uint32_t>, std::vector<uint32_t>> edges;
+    // Undirected edges (lower point, higher point) with the face edge on
+    // them, sorted by edge and, on one edge, in face order: placed by their
+    // lower point first (counting), then each point's few edges sorted.
+    struct EdgeEntry {
+        uint32_t low, high, faceEdge;
+    };
+    std::vector<EdgeEntry> found;
+    found.reserve(std::size_t(faceCount_) * 3);
+    std::vector<uint32_t> start(std::size_t(vertexCount_) + 1, 0);
     for (uint32_t face = 0; face < faceCount_; ++face) {
         for (uint32_t edge = 0; edge < 3; ++edge) {
             const uint32_t a = point[index(face, edge)], b = point[index(face, (edge + 1) % 3)];
             if (a == b) continue;
-            edges[{std::min(a, b), std::max(a, b)}].push_back(face * 3 + edge);
+            found.push_back({std::min(a, b), std::max(a, b), face * 3 + edge});
+            ++start[std::min(a, b) + 1];
         }
     }
+    for (uint32_t v = 0; v < vertexCount_; ++v) start[v + 1] += start[v];
+    std::vector<EdgeEntry> entries(found.size());
+    {
+        std::vector<uint32_t> next(start.begin(), start.end() - 1);
+        for (const EdgeEntry& e : found) entries[next[e.low]++] = e;
+    }
+    for (uint32_t v = 0; v < vertexCount_; ++v)
+        std::sort(entries.begin() + start[v], entries.begin() + start[v + 1],
+                  [](const EdgeEntry& x, const EdgeEntry& y) {
+                      return x.high != y.high ? x.high < y.high : x.faceEdge < y.faceEdge;
+                  });
     std::vector<uint32_t> adjacency(std::size_t(faceCount_) * 3, NO_ADJACENT_FACE);
-    for (const auto& [key, faceEdges] : edges) {
+    for (std::size_t first = 0, end = 0; first < entries.size(); first = end) {
+        end = first + 1;
+        while (end < entries.size() && entries[end].low == entries[first].low &&
+               entries[end].high == entries[first].high)
+            ++end;
         // Face edges on one mesh edge pair up in order; a third face stays alone.
-        for (std::size_t i = 0; i < faceEdges.size(); ++i) {
-            if (adjacency[faceEdges[i]] != NO_ADJACENT_FACE) continue;
-            for (std::size_t j = i + 1; j < faceEdges.size(); ++j) {
-                if (adjacency[faceEdges[j]] != NO_ADJACENT_FACE || faceEdges[j] / 3 == faceEdges[i] / 3) continue;
-                adjacency[faceEdges[i]] = faceEdges[j] / 3;
-                adjacency[faceEdges[j]] = faceEdges[i] / 3;
+        for (std::size_t i = first; i < end; ++i) {
+            const uint32_t fi = entries[i].faceEdge;
+            if (adjacency[fi] != NO_ADJACENT_FACE) continue;
+            for (std::size_t j = i + 1; j < end; ++j) {
+                const uint32_t fj = entries[j].faceEdge;
+                if (adjacency[fj] != NO_ADJACENT_FACE || fj / 3 == fi / 3) continue;
+                adjacency[fi] = fj / 3;
+                adjacency[fj] = fi / 3;
                 break;
             }
         }
