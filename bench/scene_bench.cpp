@@ -95,8 +95,8 @@ void TerrainSelectionFromAbove(benchmark::State& state) {
     Orvo::HeightMapTerrain terrain;
     terrain.setTransform({0, 0, 0}, {1000, 1, 1000}, {});
     Orvo::XMLNode data;
-    Orvo::loadConfigText(data, L"<HEIGHTMAP_DATA SIZE=\"" + std::to_wstring(state.range(0)) +
-                                   L"\" C=\"4\" c=\"10\" MORPHING=\"0\"/>");
+    Orvo::loadConfigText(
+        data, L"<HEIGHTMAP_DATA SIZE=\"" + std::to_wstring(state.range(0)) + L"\" C=\"4\" c=\"10\" MORPHING=\"0\"/>");
     if (!terrain.createHeightMap(data)) {
         state.SkipWithError("the terrain was not made");
         return;
@@ -122,12 +122,13 @@ BENCHMARK(TerrainSelectionFromAbove)->Arg(256)->Arg(4096)->Unit(benchmark::kMicr
 void StreetBuild(benchmark::State& state) {
     std::wstring points;
     for (int64_t i = 0; i < state.range(0); ++i)
-        points += L"<CONTROLLPOINT X=\"" + std::to_wstring(i * 10) + L"\" Y=\"0\" Z=\"" +
-                  std::to_wstring((i % 7) * 3) + L"\"/>";
+        points += L"<CONTROLLPOINT X=\"" + std::to_wstring(i * 10) + L"\" Y=\"0\" Z=\"" + std::to_wstring((i % 7) * 3) +
+                  L"\"/>";
     Orvo::XMLNode node;
-    Orvo::loadConfigText(node, L"<OBJEKT NAME=\"Weg\" TYPE=\"STREET\"><STREET_DATA><STREET_PROFIL><SEGMENT "
-                               L"X=\"-2\"/><SEGMENT X=\"2\"/></STREET_PROFIL><STREET_SPLINE>" +
-                                   points + L"</STREET_SPLINE></STREET_DATA></OBJEKT>");
+    Orvo::loadConfigText(node,
+                         L"<OBJEKT NAME=\"Weg\" TYPE=\"STREET\"><STREET_DATA><STREET_PROFIL><SEGMENT "
+                         L"X=\"-2\"/><SEGMENT X=\"2\"/></STREET_PROFIL><STREET_SPLINE>" +
+                             points + L"</STREET_SPLINE></STREET_DATA></OBJEKT>");
     Orvo::ObjektManager manager;
     std::size_t samples = 0;
     for (auto _ : state) {
@@ -168,8 +169,8 @@ std::string glbOf(const std::vector<float>& positions, const std::vector<uint32_
     json += R"("buffers":[{"byteLength":)" + std::to_string(binary.size()) + "}],";
     json += R"("bufferViews":[{"buffer":0,"byteLength":)" + std::to_string(indexOffset) + "}";
     if (!indices.empty())
-        json += R"(,{"buffer":0,"byteOffset":)" + std::to_string(indexOffset) +
-                R"(,"byteLength":)" + std::to_string(indices.size() * 4) + "}";
+        json += R"(,{"buffer":0,"byteOffset":)" + std::to_string(indexOffset) + R"(,"byteLength":)" +
+                std::to_string(indices.size() * 4) + "}";
     json += R"(],"accessors":[{"bufferView":0,"componentType":5126,"count":)" + std::to_string(positions.size() / 3) +
             R"(,"type":"VEC3","min":)" + triple(low) + R"(,"max":)" + triple(high) + "}";
     if (!indices.empty())
