@@ -112,8 +112,10 @@ public:
         glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
         glDepthMask(depthMask);
         glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
-        for (const auto& [enabled, cap] : {std::pair{depthTest, GL_DEPTH_TEST}, {blend, GL_BLEND},
-                                           {cull, GL_CULL_FACE}, {scissor, GL_SCISSOR_TEST}}) {
+        for (const auto& [enabled, cap] : {std::pair{depthTest, GL_DEPTH_TEST},
+                                           {blend, GL_BLEND},
+                                           {cull, GL_CULL_FACE},
+                                           {scissor, GL_SCISSOR_TEST}}) {
             if (enabled) {
                 glEnable(cap);
             } else {
