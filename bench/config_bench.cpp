@@ -9,7 +9,9 @@
 // pugixml, so the load of the machine and the state of the heap fall on both
 // alike; "vs_pugixml" is our rate over pugixml's. The memory benchmarks
 // report the heap a parsed tree holds per MB of input ("held_per_MB") and
-// the peak while parsing ("peak_per_MB").
+// the peak while parsing ("peak_per_MB"). Generated files come in ASCII and
+// with umlauts (negative sizes); the cold benchmark times each side's first
+// parse in a fresh child process.
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
@@ -23,6 +25,8 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <malloc.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 #include <vector>
@@ -171,23 +175,22 @@ const Corpus& shipped() {
     return corpus;
 }
 
-// A file of about `bytes` bytes of UTF-8 shaped like the data: nested
-// descriptions with named attributes, free values with blanks and bars, and
-// comments. The last one made is kept.
-const Corpus& generated(std::size_t bytes) {
-    static std::unique_ptr<Corpus> kept;
-    static std::size_t keptBytes = 0;
-    if (kept && keptBytes == bytes) return *kept;
-    kept.reset();
+// The text of a generated file of about `bytes` characters shaped like the
+// data: nested descriptions with named attributes, free values with blanks
+// and bars, and comments. With `umlauts` about one letter in six of the
+// names and free values is an umlaut or sharp s, as in German texts.
+std::wstring generatedText(std::size_t bytes, bool umlauts) {
     std::mt19937 random(5u);
+    static const wchar_t accented[] = L"\u00C4\u00D6\u00DC\u00E4\u00F6\u00FC\u00DF";
     auto word = [&](std::size_t min, std::size_t span) {
         std::wstring w(min + random() % span, L'A');
-        for (wchar_t& c : w) c = static_cast<wchar_t>(L'A' + random() % 26);
+        for (wchar_t& c : w)
+            c = umlauts && random() % 6 == 0 ? accented[random() % 7] : static_cast<wchar_t>(L'A' + random() % 26);
         return w;
     };
     std::wstring text = L"<?xml version=\"1.0\"?>\n<ROOT VERSION=\"3\">\n";
     std::size_t item = 0;
-    while (text.size() < bytes) {  // ASCII: a character a byte
+    while (text.size() < bytes) {
         text += L"\t<!-- group " + std::to_wstring(item) + L" -->\n\t<GROUP NAME=\"" + word(4, 8) + L"\">\n";
         for (int i = 0; i < 8; ++i, ++item) {
             text += L"\t\t<ITEM NAME=\"" + word(3, 10) + L"\" ID=\"" + std::to_wstring(item) + L"\" SCALE=\"" +
@@ -198,32 +201,46 @@ const Corpus& generated(std::size_t bytes) {
         text += L"\t</GROUP>\n";
     }
     text += L"</ROOT>\n";
+    return text;
+}
+
+// A generated file as a corpus; the last one made is kept.
+const Corpus& generated(std::size_t bytes, bool umlauts) {
+    static std::unique_ptr<Corpus> kept;
+    static std::size_t keptBytes = 0;
+    static bool keptUmlauts = false;
+    if (kept && keptBytes == bytes && keptUmlauts == umlauts) return *kept;
+    kept.reset();
     kept = std::make_unique<Corpus>();
-    addSample(*kept, std::move(text));
-    writeFiles(*kept, "generated");
+    addSample(*kept, generatedText(bytes, umlauts));
+    writeFiles(*kept, umlauts ? "umlauts" : "generated");
     keptBytes = bytes;
+    keptUmlauts = umlauts;
     return *kept;
 }
 
 // Argument 0 is the shipped data, any other the size of a generated file
-// in KB.
+// in KB: ASCII when positive, with umlauts when negative.
 const Corpus& corpusOf(const benchmark::State& state) {
-    return state.range(0) == 0 ? shipped() : generated(static_cast<std::size_t>(state.range(0)) * 1000);
+    const int64_t size = state.range(0);
+    return size == 0 ? shipped() : generated(static_cast<std::size_t>(size < 0 ? -size : size) * 1000, size < 0);
 }
 
 void labelOf(benchmark::State& state, const Corpus& c) {
-    if (state.range(0) == 0) {
+    const int64_t size = state.range(0);
+    if (size == 0) {
         state.SetLabel("shipped, " + std::to_string(c.sameText) + "/" + std::to_string(c.samples.size()) +
                        " texts read by both as they are");
     } else {
-        state.SetLabel("generated " + std::to_string(state.range(0)) + " KB");
+        state.SetLabel("generated " + std::to_string(size < 0 ? -size : size) + " KB" + (size < 0 ? ", umlauts" : ""));
     }
 }
 
 // Sizes of the generated files, KB: from a tenth of the shipped data's
-// largest file up to four times the largest the game would meet.
+// largest file up to four times the largest the game would meet; and two
+// with umlauts.
 void corpusArgs(benchmark::internal::Benchmark* b) {
-    for (const int64_t size : {0, 64, 1000, 5000, 10000, 20000}) b->Arg(size);
+    for (const int64_t size : {0, 64, 1000, 5000, 10000, 20000, -1000, -5000}) b->Arg(size);
 }
 
 // ------------------------------------------------------------ runs
@@ -321,6 +338,66 @@ void BM_ConfigParseMemory(benchmark::State& state) {
         &teardown);
 }
 BENCHMARK(BM_ConfigParseMemory)->Apply(corpusArgs)->Unit(benchmark::kMicrosecond);
+
+// The seconds `parse` takes in a child process whose heap went back to the
+// system first: a first parse, which faults in every page it fills, as the
+// first reading of a file after the game starts.
+double coldSeconds(const std::function<void()>& parse) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return 0;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::malloc_trim(0);
+        const auto start = std::chrono::steady_clock::now();
+        parse();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const ssize_t written = ::write(pipeEnds[1], &seconds, sizeof seconds);
+        ::_exit(written == sizeof seconds ? 0 : 1);
+    }
+    ::close(pipeEnds[1]);
+    double seconds = 0;
+    if (child < 0 || ::read(pipeEnds[0], &seconds, sizeof seconds) != sizeof seconds) seconds = 0;
+    ::close(pipeEnds[0]);
+    if (child > 0) ::waitpid(child, nullptr, 0);
+    return seconds;
+}
+
+// From memory, the first parse of a process, each side in a child of its
+// own.
+void BM_ConfigParseCold(benchmark::State& state) {
+    const Corpus& c = corpusOf(state);
+    labelOf(state, c);
+    double ourSeconds = 0, referenceSeconds = 0;
+    for (auto _ : state) {
+        const double ours = coldSeconds([&] {
+            for (const Sample& s : c.samples) {
+                Orvo::XMLNode node;
+                benchmark::DoNotOptimize(Orvo::loadConfigUtf8Text(node, s.utf8));
+            }
+        });
+        const double theirs = coldSeconds([&] {
+            for (const Sample& s : c.samples) {
+                pugi::xml_document doc;
+                benchmark::DoNotOptimize(
+                    doc.load_buffer(s.xml.data(), s.xml.size(), pugi::parse_default, pugi::encoding_utf8));
+            }
+        });
+        ourSeconds += ours;
+        referenceSeconds += theirs;
+        state.SetIterationTime(ours);
+    }
+    const double megabytes = static_cast<double>(c.ourBytes) * static_cast<double>(state.iterations()) / 1e6;
+    state.counters["MB/s"] = megabytes / ourSeconds;
+    state.counters["pugixml_MB/s"] = megabytes / referenceSeconds;
+    state.counters["vs_pugixml"] = referenceSeconds / ourSeconds;
+}
+BENCHMARK(BM_ConfigParseCold)
+    ->Arg(0)
+    ->Arg(1000)
+    ->Arg(-1000)
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // From a file: ours through the engine's file layer (found in the working
 // folder, bytes read and turned into text) from the game's UTF-16LE form,

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/engine_device.h"
+#include "bench/raw_gl_program.h"
 
 namespace bench {
 
@@ -90,16 +91,7 @@ in vec4 vColor;
 uniform sampler2D uTexture;
 out vec4 color;
 void main() { color = texture(uTexture, vUv) * vColor; })";
-        program_ = glCreateProgram();
-        for (auto [type, source] :
-             {std::pair{GLenum(GL_VERTEX_SHADER), vs}, std::pair{GLenum(GL_FRAGMENT_SHADER), fs}}) {
-            const GLuint shader = glCreateShader(type);
-            glShaderSource(shader, 1, &source, nullptr);
-            glCompileShader(shader);
-            glAttachShader(program_, shader);
-            glDeleteShader(shader);
-        }
-        glLinkProgram(program_);
+        program_ = linkRawProgram(vs, fs);
         scale_ = glGetUniformLocation(program_, "uScale");
         textureUniform_ = glGetUniformLocation(program_, "uTexture");
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/logger.h"
 #include "engine/core/xml_node.h"
@@ -187,12 +188,19 @@ void AnimatedMeshObjekt::drawThrough(EffectValues& values, const Camera& camera)
 
 void AnimatedMeshObjekt::drawFrame(EffectValues& values, const Camera& camera, const gfx::Frame* frame) {
     if (!frame) frame = mesh ? mesh->getRootFrame() : nullptr;
-    // Siblings by recursion, children along the chain: a frame is drawn
-    // after its parent and before its children.
-    for (; frame; frame = frame->firstChild.get()) {
+    // A frame, then its later siblings with all below them, then its
+    // children: a frame is drawn after its parent and before its children.
+    // The pending frames sit in a list, so a long sibling list does not
+    // deepen the stack.
+    std::vector<const gfx::Frame*> pending;
+    if (frame) pending.push_back(frame);
+    while (!pending.empty()) {
+        frame = pending.back();
+        pending.pop_back();
         for (const gfx::MeshContainer* c = frame->meshContainer.get(); c; c = c->next.get())
             drawMeshContainer(values, camera, *c, *frame);
-        if (frame->sibling) drawFrame(values, camera, frame->sibling.get());
+        if (frame->firstChild) pending.push_back(frame->firstChild.get());
+        if (frame->sibling) pending.push_back(frame->sibling.get());
     }
 }
 

@@ -47,8 +47,9 @@ public:
     // Change flags: edited, heights, rebuild (the geometry must be rebuilt:
     // normals, upload, bounds, quadtree), device buffers recreated.
     static constexpr uint32_t FLAG_EDITED = 1, FLAG_HEIGHTS = 2, FLAG_REBUILD = 4, FLAG_BUFFERS = 8;
-    // The largest grid: 4097 x 4097 vertices already take about 1.2 GB with
-    // their copies and indices. A SIZE that asks for more is refused.
+    // The largest grid: 4097 x 4097 vertices with their copies and indices
+    // take about 1.9 GB at the peak of building them. A SIZE that asks for
+    // more is refused.
     static constexpr uint32_t MAX_GRID_SIZE = 4097;
     static constexpr uint32_t MAX_BLEND_SIZE = 4096;
 

@@ -70,12 +70,15 @@ double TerrainLodNode::splitMeasure(const Vector3& eye, double C, double c) cons
 }
 
 void TerrainLodNode::clearSubtree() {
+    // Cleared before and not visited since: nothing below has changed.
+    if (belowClear) return;
     for (auto& child : children) {
         if (!child) continue;
         activity[child->ring[8]] = 0;
         child->selected = false;
         child->clearSubtree();
     }
+    belowClear = true;
 }
 
 void TerrainLodNode::morph(double E) {
@@ -114,6 +117,7 @@ void TerrainLodNode::select(const Camera* camera, const Vector3& eye, double C, 
     if (morphing) morph(E);
     activity[ring[8]] = 1;
     if (half == 1) return;
+    belowClear = false;
     for (auto& child : children) child->select(camera, eye, C, c, testView && visibility == 1);
 }
 

@@ -33,7 +33,8 @@ public:
 
     // Chooses the nodes to draw for an eye. Without a camera nothing is
     // culled. The nodes below one drawn whole or culled are cleared, so
-    // emission never sees an older pass's choice.
+    // emission never sees an older pass's choice; a subtree already clear
+    // is not walked again, so a pass costs what it selects.
     void select(const Camera* camera, const platform::math::Vector3& eye, double C, double c, bool testView);
     // Appends the selected triangles (three indices each).
     void emitTriangles(std::vector<uint32_t>& out) const;
@@ -70,6 +71,10 @@ private:
     std::array<std::unique_ptr<TerrainLodNode>, 4> children;
     AABB box;
     bool selected = false;
+    // Every node below is unselected with its activity byte 0, as clearing
+    // leaves them: set by clearing, reset when selection descends. Unknown
+    // at first (the bytes belong to the terrain).
+    bool belowClear = false;
     bool flipped;
     bool morphing;
 };

@@ -1,6 +1,7 @@
 #include "platform/os/text.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -43,6 +44,19 @@ void appendUtf8(std::string& out, char32_t cp) {
 // wchar_t is 32 bits here; a value outside UTF-16 units never comes from the
 // engine, but if it does it must not turn into garbage bytes.
 char32_t unitOf(wchar_t c) { return static_cast<char32_t>(static_cast<uint32_t>(c)); }
+
+// Eight bytes into eight characters, written out (a loop of eight stays a
+// loop at this optimisation level).
+inline void widenEight(const unsigned char* from, wchar_t* to) {
+    to[0] = static_cast<wchar_t>(from[0]);
+    to[1] = static_cast<wchar_t>(from[1]);
+    to[2] = static_cast<wchar_t>(from[2]);
+    to[3] = static_cast<wchar_t>(from[3]);
+    to[4] = static_cast<wchar_t>(from[4]);
+    to[5] = static_cast<wchar_t>(from[5]);
+    to[6] = static_cast<wchar_t>(from[6]);
+    to[7] = static_cast<wchar_t>(from[7]);
+}
 
 }  // namespace
 
@@ -99,12 +113,22 @@ std::size_t utf8ToWideInto(std::string_view text, wchar_t* out) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t i = 0;
     while (i < n) {
-        // Runs of ASCII, the bulk of any text here, eight bytes a step.
+        // Runs of ASCII, the bulk of any text here, eight bytes a step. All
+        // eight are widened in every step (the output has room: it never
+        // runs ahead of the input), and the step that meets another byte
+        // keeps the ASCII bytes before it.
         while (i + 8 <= n) {
             uint64_t word;
             std::memcpy(&word, bytes + i, 8);
-            if ((word & 0x8080808080808080ULL) != 0) break;
-            for (int k = 0; k < 8; ++k) put[k] = static_cast<wchar_t>(bytes[i + k]);
+            widenEight(bytes + i, put);
+            const uint64_t high = word & 0x8080808080808080ULL;
+            if (high != 0) {
+                const int ascii = std::endian::native == std::endian::little ? std::countr_zero(high) / 8
+                                                                             : std::countl_zero(high) / 8;
+                put += ascii;
+                i += static_cast<std::size_t>(ascii);
+                break;
+            }
             put += 8;
             i += 8;
         }
@@ -113,6 +137,13 @@ std::size_t utf8ToWideInto(std::string_view text, wchar_t* out) {
         if (lead < 0x80) {
             *put++ = static_cast<wchar_t>(lead);
             ++i;
+            continue;
+        }
+        // Two-byte characters (the letters with marks of Latin texts) on a
+        // short path of their own.
+        if (lead >= 0xC2 && lead <= 0xDF && i + 1 < n && (bytes[i + 1] & 0xC0) == 0x80) {
+            *put++ = static_cast<wchar_t>(((lead & 0x1Fu) << 6) | (bytes[i + 1] & 0x3Fu));
+            i += 2;
             continue;
         }
         int length = 0;

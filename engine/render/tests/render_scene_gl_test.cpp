@@ -132,27 +132,7 @@ protected:
         if (HasFatalFailure()) return;
         ASSERT_NO_FATAL_FAILURE(rendertest::loadRenderSceneAssets(kCubeEdge, &cube));
 
-        graph = std::make_unique<Orvo::SceneGraph>();
-        manager = std::make_unique<Orvo::ObjektManager>();
-        manager->setSceneGraph(graph.get());
-        graph->setObjektManager(manager.get());
-        Orvo::TypedConsoleCommand line(L"OBJ_LoadFile " + scenetest::testDataFile("render_scene.scn") + L" 1");
-        Orvo::getConsoleCommandRegistry().run(line);
-        ASSERT_EQ(line.getResult(), L"4 Objekte geladen");
-        // The sun falls along +z and down at 45 degrees: the box's shadow
-        // lies on the ground from z = 1 to z = 3 (x from -4 to -2). Half of
-        // the light is ambient, so the box's faces away from the sun and
-        // its image in the water still show green.
-        graph->getSunLightSystem().setLight(platform::math::vec3Normalize({0, -1, 1}), {1, 1, 1, 1},
-                                            {0.5f, 0.5f, 0.5f, 1});
-        // From over the water, looking back at the box.
-        camera = std::make_unique<Orvo::LookAtCamera>(L"Blick");
-        camera->setAspect(1.0f);
-        camera->setFov(60.0);
-        camera->setNearFar(1.0, 60.0);
-        camera->setEyePosition({10, 3, -3});
-        camera->setLookAt({-2, 0, 0});
-        camera->refreshMatrices();
+        ASSERT_NO_FATAL_FAILURE(rendertest::loadRenderScene(graph, manager, camera));
     }
 
     void TearDown() override {
@@ -238,15 +218,9 @@ protected:
     // The render manager with data/test/render_scene.rp, HDR on for the
     // forward and the deferred picture; deferred switched on when asked.
     Orvo::RenderManager& loadPipeline(bool deferred) {
-        Orvo::loadDeferredEffects();
-        Orvo::XMLNode description;
-        EXPECT_TRUE(Orvo::loadConfig(description, L"data\\test\\render_scene.rp", Orvo::CONFIG_SOURCE_FILE));
         Orvo::test::LogCapture log;
-        pipeline = std::make_unique<Orvo::RenderManager>(-1, -1);
-        pipeline->load(description);
-        pipeline->setSceneGraph(graph.get());
+        pipeline = rendertest::loadRenderScenePipeline(*graph);
         EXPECT_FALSE(log.contains(L"RenderManager")) << Orvo::toNarrow(log.text());
-        pipeline->setHdrMode(Orvo::HDRRenderer::HDR_FORWARD | Orvo::HDRRenderer::HDR_DEFERRED);
         EXPECT_TRUE(pipeline->getHdrRenderer().isChainReady());
         if (deferred) {
             Orvo::DeferredRenderer::setDeferredAllowed(true);

@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/xml_node.h"
 #include "engine/scene/frame_matrices.h"
 #include "engine/scene/scene_meshes.h"
 #include "testing/engine_test_support.h"
+#include "testing/log_capture.h"
 
 namespace {
 
@@ -104,6 +106,26 @@ TEST_F(SceneMeshesTest, FilesAreReadThroughTheFileSystemAndMissingOrBrokenOnesGi
     }
     EXPECT_EQ(Orvo::AnimatedMesh::load(L"broken", wideStem + L"_broken.gltf"), nullptr);
     std::remove(broken.c_str());
+}
+
+// A file whose content is not the format its name says never reaches the
+// mesh library: no mesh, and one log line with the file and the reason.
+TEST_F(SceneMeshesTest, AFileThatIsNotWhatItsNameSaysIsRefusedWithALogLine) {
+    const std::string name = "scene_meshes_test_" + std::to_string(::getpid()) + "_ply.gltf";
+    {
+        std::ofstream out(name, std::ios::binary);
+        out << "ply\nformat ascii 1.0\nelement vertex 2000000000\nproperty float x\nend_header\n";
+    }
+    const std::wstring wide(name.begin(), name.end());
+    Orvo::test::LogCapture log;
+    EXPECT_EQ(Orvo::StaticMesh::load(L"ply", wide), nullptr);
+    EXPECT_EQ(Orvo::AnimatedMesh::load(L"ply", wide), nullptr);
+    std::remove(name.c_str());
+    const std::wstring line = L"Mesh \"" + wide + L"\" cannot be loaded: not a glTF file (no JSON object)";
+    const std::wstring& text = log.text();
+    const std::size_t first = text.find(line);
+    EXPECT_NE(first, std::wstring::npos) << Orvo::toNarrow(text);
+    EXPECT_NE(text.find(line, first + 1), std::wstring::npos) << "one line for each of the two loads";
 }
 
 }  // namespace

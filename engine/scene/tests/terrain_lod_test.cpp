@@ -1,7 +1,8 @@
 // The terrain's level-of-detail quadtree: the root alone from far away, the
 // split test with flat ground, the neighbour midpoints, no stale triangles
 // after a node collapses, constants that leave nothing to divide by, the
-// shared error of siblings and morphing.
+// shared error of siblings, morphing, and passes after passes choosing as a
+// first pass would.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -185,6 +186,77 @@ TEST(TerrainLod, MorphingGlidesSplitVerticesFromCoarseToTrue) {
     plain.applyChanges();
     plain.calcCameraParams(nullptr, &eye);
     EXPECT_FLOAT_EQ(plain.getVertices()[4].position.y, 2.0f);
+}
+
+// A 65 x 65 grid with bumps of several sizes.
+void makeRoughGrid(HeightMapTerrain& terrain) {
+    makeGrid(terrain, 2.0, 1.0, 64);
+    const float bumps[][3] = {{0.3f, 0.2f, 1.5f}, {0.7f, 0.6f, 0.8f}, {0.45f, 0.85f, 2.5f}, {0.1f, 0.9f, 0.3f}};
+    for (const auto& b : bumps) terrain.addHeight({b[0], b[1]}, b[2]);
+    terrain.applyChanges();
+}
+
+// Every node below one drawn whole (activity 0) or not selected (culled or
+// never reached) is unselected with activity 0.
+void expectClearBelowUnsplit(const Orvo::TerrainLodNode& node, const std::vector<uint8_t>& activity, bool clear,
+                             int& checked) {
+    ++checked;
+    if (clear) {
+        EXPECT_FALSE(node.isSelected()) << node.getCentre();
+        EXPECT_EQ(activity[node.getCentre()], 0) << node.getCentre();
+    }
+    const bool split = !clear && node.isSelected() && activity[node.getCentre()] == 1;
+    for (int q = 0; q < 4; ++q)
+        if (const Orvo::TerrainLodNode* child = node.getChild(q))
+            expectClearBelowUnsplit(*child, activity, !split, checked);
+}
+
+// The eyes of a walk: near each corner, high above, low over the middle.
+std::vector<Vector3> walkEyes(const HeightMapTerrain& terrain) {
+    return {vertexAt(terrain, 5, 5) + Vector3(0, 0.5f, 0),
+            vertexAt(terrain, 60, 8) + Vector3(0, 0.3f, 0),
+            Vector3(0, 500, 0),
+            vertexAt(terrain, 32, 32) + Vector3(0, 0.2f, 0),
+            vertexAt(terrain, 58, 59) + Vector3(0, 1.0f, 0),
+            vertexAt(terrain, 5, 5) + Vector3(0, 0.5f, 0),
+            Vector3(0, 40, 0),
+            vertexAt(terrain, 10, 50) + Vector3(0, 0.1f, 0)};
+}
+
+TEST(TerrainLod, EveryPassChoosesWhatAFreshQuadtreeChooses) {
+    HeightMapTerrain walked;
+    makeRoughGrid(walked);
+    for (const Vector3& eye : walkEyes(walked)) {
+        HeightMapTerrain fresh;
+        makeRoughGrid(fresh);
+        const std::vector<uint32_t> expected = triangles(fresh, eye);
+        EXPECT_EQ(triangles(walked, eye), expected) << eye.x << " " << eye.y << " " << eye.z;
+        EXPECT_EQ(walked.getActivity(), fresh.getActivity());
+    }
+}
+
+TEST(TerrainLod, EveryNodeBelowOneDrawnWholeOrCulledIsClearAfterEachPass) {
+    HeightMapTerrain terrain;
+    makeRoughGrid(terrain);
+    auto* camera = new Orvo::LookAtCamera(L"terrain_walk");
+    camera->setNearFar(0.1f, 500);
+    const std::vector<Vector3> eyes = walkEyes(terrain);
+    // Looking at the middle, then past each eye's corner, so parts of the
+    // grid are culled and come back.
+    for (std::size_t k = 0; k < eyes.size(); ++k) {
+        camera->setEyePosition(eyes[k]);
+        camera->setLookAt(k % 2 == 0 ? Vector3(0, 0, 0) : eyes[(k + 3) % eyes.size()] * 2.0f);
+        terrain.calcCameraParams(camera, nullptr);
+        int checked = 0;
+        expectClearBelowUnsplit(*terrain.getQuadtree(), terrain.getActivity(), false, checked);
+        EXPECT_GT(checked, 1000) << k;
+        // Emission agrees with the bytes: every split node's triangles stay
+        // on the grid.
+        std::vector<uint32_t> indices;
+        terrain.emitTriangles(indices);
+        for (uint32_t index : indices) EXPECT_LT(index, 65u * 65u);
+    }
+    camera->release();
 }
 
 }  // namespace

@@ -44,6 +44,13 @@ struct Frame {
     std::unique_ptr<Frame> sibling;
     std::unique_ptr<Frame> firstChild;
 
+    Frame() = default;
+    // Takes the siblings and children apart in a loop: a long sibling list
+    // or a deep hierarchy does not deepen the stack.
+    ~Frame();
+    Frame(Frame&&) noexcept = default;
+    Frame& operator=(Frame&&) noexcept = default;
+
     // This frame or the first one below it or its later siblings with the
     // name (depth first), or null.
     Frame* find(const std::string& frameName);

@@ -97,6 +97,10 @@ public:
     platform::math::Vector3 position(uint32_t vertex) const;
     uint32_t attribute(uint32_t face) const { return attributes_[face]; }
 
+    // For every vertex the lowest-numbered vertex at the same place: within
+    // epsilon of it or of another vertex at that place (a ~ b ~ c share
+    // one). A position that is not finite stands alone.
+    std::vector<uint32_t> pointRepresentatives(float epsilon) const;
     // Faces sharing an edge (both corners at positions closer than epsilon)
     // are neighbours: three entries per face, in edge order 0-1, 1-2, 2-0.
     std::vector<uint32_t> generateAdjacency(float epsilon) const;

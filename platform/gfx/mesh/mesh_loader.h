@@ -1,5 +1,5 @@
 #pragma once
-// Mesh files (glTF, OBJ and the other formats Assimp reads) from bytes in
+// Mesh files (glTF, GLB and OBJ, checked as mesh_content_check.h says) from bytes in
 // memory, as the engine reads every file through its own file system.
 //
 // Files are converted to the engine's left-handed frame (z negated,

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <cstring>
 #include <numeric>
 #include <utility>
 
@@ -16,61 +16,146 @@ using platform::math::Vector3;
 
 namespace {
 
-// For every vertex the lowest-numbered vertex at the same place (within
-// epsilon), found by sweeping the vertices sorted along x.
-std::vector<uint32_t> pointRepresentatives(const Mesh& mesh, float epsilon) {
-    const uint32_t n = mesh.numVertices();
-    std::vector<uint32_t> order(n);
-    std::iota(order.begin(), order.end(), 0u);
-    std::vector<Vector3> positions(n);
-    for (uint32_t i = 0; i < n; ++i) positions[i] = mesh.position(i);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](uint32_t a, uint32_t b) { return positions[a].x < positions[b].x; });
-    std::vector<uint32_t> representative(n);
-    std::iota(representative.begin(), representative.end(), 0u);
-    const float epsilonSq = epsilon * epsilon;
-    for (uint32_t i = 0; i < n; ++i) {
-        const uint32_t a = order[i];
-        for (uint32_t j = i + 1; j < n && positions[order[j]].x - positions[a].x <= epsilon; ++j) {
-            const uint32_t b = order[j];
-            if (platform::math::vec3LengthSq(positions[a] - positions[b]) <= epsilonSq) {
-                const uint32_t low = std::min(representative[a], representative[b]);
-                representative[a] = std::min(representative[a], low);
-                representative[b] = std::min(representative[b], low);
-            }
+// Vertices joined into sets, each named by its lowest vertex.
+class PointSets {
+public:
+    explicit PointSets(uint32_t n) : parent(n) { std::iota(parent.begin(), parent.end(), 0u); }
+    uint32_t find(uint32_t v) {
+        while (parent[v] != v) {
+            parent[v] = parent[parent[v]];
+            v = parent[v];
         }
+        return v;
     }
-    // Chains (a ~ b ~ c) settle on one representative.
-    for (uint32_t i = 0; i < n; ++i) {
-        uint32_t r = representative[i];
-        while (representative[r] != r) r = representative[r];
-        representative[i] = r;
+    void join(uint32_t a, uint32_t b) {
+        a = find(a);
+        b = find(b);
+        if (a < b) parent[b] = a;
+        if (b < a) parent[a] = b;
     }
-    return representative;
+
+private:
+    std::vector<uint32_t> parent;
+};
+
+// A position as a key of its exact value (-0 and +0 alike).
+struct PositionKey {
+    uint32_t x, y, z;
+    bool operator==(const PositionKey& o) const { return x == o.x && y == o.y && z == o.z; }
+};
+struct PositionKeyHash {
+    std::size_t operator()(const PositionKey& k) const {
+        uint64_t h = k.x * 0x9E3779B97F4A7C15ull;
+        h = (h ^ k.y) * 0xC2B2AE3D27D4EB4Full;
+        h = (h ^ k.z) * 0x165667B19E3779F9ull;
+        return std::size_t(h ^ (h >> 29));
+    }
+};
+
+PositionKey keyOf(const Vector3& p) {
+    // Adding zero turns -0 into +0.
+    const float x = p.x + 0.0f, y = p.y + 0.0f, z = p.z + 0.0f;
+    PositionKey key;
+    std::memcpy(&key.x, &x, 4);
+    std::memcpy(&key.y, &y, 4);
+    std::memcpy(&key.z, &z, 4);
+    return key;
 }
 
 }  // namespace
 
+std::vector<uint32_t> Mesh::pointRepresentatives(float epsilon) const {
+    const uint32_t n = vertexCount_;
+    std::vector<Vector3> positions(n);
+    for (uint32_t i = 0; i < n; ++i) positions[i] = position(i);
+    PointSets sets(n);
+    // Equal positions: one look-up each in an open hash table of vertex
+    // numbers. A position that is not finite is at no place, not even its
+    // own.
+    std::vector<PositionKey> keys(n);
+    std::size_t capacity = 16;
+    while (capacity < std::size_t(n) * 2) capacity <<= 1;
+    constexpr uint32_t EMPTY = 0xFFFFFFFFu;
+    std::vector<uint32_t> slots(capacity, EMPTY);
+    std::vector<uint32_t> distinct;
+    for (uint32_t i = 0; i < n; ++i) {
+        const Vector3& p = positions[i];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) continue;
+        keys[i] = keyOf(p);
+        for (std::size_t slot = PositionKeyHash()(keys[i]) & (capacity - 1);; slot = (slot + 1) & (capacity - 1)) {
+            if (slots[slot] == EMPTY) {
+                slots[slot] = i;
+                distinct.push_back(i);
+                break;
+            }
+            if (keys[slots[slot]] == keys[i]) {
+                sets.join(slots[slot], i);
+                break;
+            }
+        }
+    }
+    // Near positions: the distinct ones swept along x.
+    if (epsilon > 0.0f) {
+        std::stable_sort(distinct.begin(), distinct.end(),
+                         [&](uint32_t a, uint32_t b) { return positions[a].x < positions[b].x; });
+        const float epsilonSq = epsilon * epsilon;
+        for (std::size_t i = 0; i < distinct.size(); ++i) {
+            const Vector3& a = positions[distinct[i]];
+            for (std::size_t j = i + 1; j < distinct.size() && positions[distinct[j]].x - a.x <= epsilon; ++j)
+                if (platform::math::vec3LengthSq(a - positions[distinct[j]]) <= epsilonSq)
+                    sets.join(distinct[i], distinct[j]);
+        }
+    }
+    std::vector<uint32_t> representative(n);
+    for (uint32_t i = 0; i < n; ++i) representative[i] = sets.find(i);
+    return representative;
+}
+
 std::vector<uint32_t> Mesh::generateAdjacency(float epsilon) const {
-    const std::vector<uint32_t> point = pointRepresentatives(*this, std::max(epsilon, 0.0f));
-    // Undirected edge (lower point, higher point) -> the face edges on it, in face order.
-    std::map<std::pair<uint32_t, uint32_t>, std::vector<uint32_t>> edges;
+    const std::vector<uint32_t> point = pointRepresentatives(std::max(epsilon, 0.0f));
+    // Undirected edges (lower point, higher point) with the face edge on
+    // them, sorted by edge and, on one edge, in face order: placed by their
+    // lower point first (counting), then each point's few edges sorted.
+    struct EdgeEntry {
+        uint32_t low, high, faceEdge;
+    };
+    std::vector<EdgeEntry> found;
+    found.reserve(std::size_t(faceCount_) * 3);
+    std::vector<uint32_t> start(std::size_t(vertexCount_) + 1, 0);
     for (uint32_t face = 0; face < faceCount_; ++face) {
         for (uint32_t edge = 0; edge < 3; ++edge) {
             const uint32_t a = point[index(face, edge)], b = point[index(face, (edge + 1) % 3)];
             if (a == b) continue;
-            edges[{std::min(a, b), std::max(a, b)}].push_back(face * 3 + edge);
+            found.push_back({std::min(a, b), std::max(a, b), face * 3 + edge});
+            ++start[std::min(a, b) + 1];
         }
     }
+    for (uint32_t v = 0; v < vertexCount_; ++v) start[v + 1] += start[v];
+    std::vector<EdgeEntry> entries(found.size());
+    {
+        std::vector<uint32_t> next(start.begin(), start.end() - 1);
+        for (const EdgeEntry& e : found) entries[next[e.low]++] = e;
+    }
+    for (uint32_t v = 0; v < vertexCount_; ++v)
+        std::sort(entries.begin() + start[v], entries.begin() + start[v + 1],
+                  [](const EdgeEntry& x, const EdgeEntry& y) {
+                      return x.high != y.high ? x.high < y.high : x.faceEdge < y.faceEdge;
+                  });
     std::vector<uint32_t> adjacency(std::size_t(faceCount_) * 3, NO_ADJACENT_FACE);
-    for (const auto& [key, faceEdges] : edges) {
+    for (std::size_t first = 0, end = 0; first < entries.size(); first = end) {
+        end = first + 1;
+        while (end < entries.size() && entries[end].low == entries[first].low &&
+               entries[end].high == entries[first].high)
+            ++end;
         // Face edges on one mesh edge pair up in order; a third face stays alone.
-        for (std::size_t i = 0; i < faceEdges.size(); ++i) {
-            if (adjacency[faceEdges[i]] != NO_ADJACENT_FACE) continue;
-            for (std::size_t j = i + 1; j < faceEdges.size(); ++j) {
-                if (adjacency[faceEdges[j]] != NO_ADJACENT_FACE || faceEdges[j] / 3 == faceEdges[i] / 3) continue;
-                adjacency[faceEdges[i]] = faceEdges[j] / 3;
-                adjacency[faceEdges[j]] = faceEdges[i] / 3;
+        for (std::size_t i = first; i < end; ++i) {
+            const uint32_t fi = entries[i].faceEdge;
+            if (adjacency[fi] != NO_ADJACENT_FACE) continue;
+            for (std::size_t j = i + 1; j < end; ++j) {
+                const uint32_t fj = entries[j].faceEdge;
+                if (adjacency[fj] != NO_ADJACENT_FACE || fj / 3 == fi / 3) continue;
+                adjacency[fi] = fj / 3;
+                adjacency[fj] = fi / 3;
                 break;
             }
         }

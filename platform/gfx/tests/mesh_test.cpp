@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -130,6 +133,103 @@ TEST(Mesh, AdjacencyJoinsFacesAcrossSharedEdgesWithinEpsilon) {
     EXPECT_EQ(mesh->generateAdjacency(0.01f), (std::vector<uint32_t>{none, 1, none, none, none, 0}));
 }
 
+// Every pair compared: for each vertex the lowest vertex joined to it
+// through a chain of pairs within epsilon.
+std::vector<uint32_t> representativesByPairs(const std::vector<Vector3>& p, float epsilon) {
+    std::vector<uint32_t> representative(p.size());
+    for (std::size_t i = 0; i < p.size(); ++i) representative[i] = uint32_t(i);
+    auto finite = [](const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::size_t a = 0; a < p.size(); ++a)
+            for (std::size_t b = 0; b < p.size(); ++b)
+                if (finite(p[a]) && finite(p[b]) && platform::math::vec3LengthSq(p[a] - p[b]) <= epsilon * epsilon &&
+                    representative[b] < representative[a]) {
+                    representative[a] = representative[b];
+                    changed = true;
+                }
+    }
+    return representative;
+}
+
+// A wall in the plane x = 1 of cells x cells squares, two faces each; with
+// `split` every face has its own three vertices, as files often give them.
+std::shared_ptr<Mesh> wall(int cells, bool split, float jitter = 0.0f) {
+    std::vector<Vector3> positions;
+    std::vector<uint32_t> indices;
+    auto corner = [&](int row, int column) {
+        return Vector3{1.0f, float(row) + jitter * float((row * 7 + column * 3) % 5 - 2),
+                       float(column) - jitter * float((row + column * 5) % 3 - 1)};
+    };
+    if (!split) {
+        for (int r = 0; r <= cells; ++r)
+            for (int c = 0; c <= cells; ++c) positions.push_back(corner(r, c));
+    }
+    auto at = [&](int r, int c) {
+        if (!split) return uint32_t(r * (cells + 1) + c);
+        positions.push_back(corner(r, c));
+        return uint32_t(positions.size() - 1);
+    };
+    for (int r = 0; r < cells; ++r)
+        for (int c = 0; c < cells; ++c) {
+            for (uint32_t v : {at(r, c), at(r + 1, c), at(r, c + 1)}) indices.push_back(v);
+            for (uint32_t v : {at(r + 1, c), at(r + 1, c + 1), at(r, c + 1)}) indices.push_back(v);
+        }
+    return makeMesh(positions, indices, std::vector<uint32_t>(indices.size() / 3, 0), MESH_32BIT);
+}
+
+std::vector<Vector3> positionsOf(const Mesh& mesh) {
+    std::vector<Vector3> out;
+    for (uint32_t v = 0; v < mesh.numVertices(); ++v) out.push_back(mesh.position(v));
+    return out;
+}
+
+TEST(Mesh, PointRepresentativesJoinEqualNearAndChainedPositions) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::vector<Vector3> positions;
+        float epsilon;
+        std::vector<uint32_t> expected;  // empty: only as every pair compared gives it
+    };
+    const std::vector<Vector3> shared = positionsOf(*wall(12, true));
+    const std::vector<Vector3> near = positionsOf(*wall(12, true, 0.001f));
+    const Case cases[] = {
+        {"a wall of shared corners", shared, 0.0f, {}},
+        {"a wall of shared corners, epsilon", shared, 0.01f, {}},
+        {"a wall of near corners", near, 0.0f, {}},
+        {"a wall of near corners, epsilon", near, 0.01f, {}},
+        // Along x the vertices lie 3, 1, 2, 0, each within epsilon of the
+        // next only: all four are one place.
+        {"a chain", {{2.4f, 0, 0}, {0.8f, 0, 0}, {1.6f, 0, 0}, {0, 0, 0}}, 1.0f, {0, 0, 0, 0}},
+        {"signed zeros", {{0, 0, 0}, {-0.0f, 0, -0.0f}, {0, 1, 0}, {0, 1, -0.0f}}, 0.0f, {0, 0, 2, 2}},
+        {"no finite place", {{nan, 0, 0}, {nan, 0, 0}, {inf, 0, 0}, {inf, 0, 0}, {0, 0, 0}}, 0.5f, {0, 1, 2, 3, 4}},
+        {"exactly epsilon apart", {{0, 0, 0}, {0, 0.5f, 0}, {0, 1.25f, 0}}, 0.5f, {0, 0, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> indices;
+        for (uint32_t v = 0; v + 2 < c.positions.size(); v += 3) indices.insert(indices.end(), {v, v + 1, v + 2});
+        if (indices.empty()) indices = {0, 1, 2};
+        auto mesh = makeMesh(c.positions, indices, std::vector<uint32_t>(indices.size() / 3, 0), MESH_32BIT);
+        ASSERT_TRUE(mesh);
+        const std::vector<uint32_t> expected =
+            c.expected.empty() ? representativesByPairs(c.positions, c.epsilon) : c.expected;
+        EXPECT_EQ(mesh->pointRepresentatives(c.epsilon), expected);
+    }
+}
+
+TEST(Mesh, AdjacencyOfAWallOfOwnCornersIsThatOfSharedCorners) {
+    // Every inner edge of the shared wall pairs its two faces; the split
+    // wall, its corners at the same places, gives the same.
+    const auto shared = wall(30, false);
+    const auto split = wall(30, true);
+    const std::vector<uint32_t> expected = shared->generateAdjacency(0.0f);
+    EXPECT_EQ(std::count(expected.begin(), expected.end(), NO_ADJACENT_FACE), 4 * 30);
+    EXPECT_EQ(split->generateAdjacency(0.0f), expected);
+    EXPECT_EQ(split->generateAdjacency(0.001f), expected);
+}
+
 TEST(Mesh, IntersectFindsTheNearestFaceFromEitherSide) {
     // Two parallel squares at z 2 and z 5, each of two faces.
     const std::vector<Vector3> positions = {{-1, -1, 2}, {1, -1, 2}, {-1, 1, 2}, {1, 1, 2},
@@ -235,6 +335,159 @@ TEST(MeshLoading, BrokenFilesFailWithAReason) {
         EXPECT_FALSE(error.empty());
         EXPECT_FALSE(loaded.mesh);
     }
+}
+
+// A glTF file of one triangle (mesh 0) with the given scene roots and nodes.
+std::string triangleGltf(const std::string& sceneNodes, const std::string& nodes) {
+    return R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": )" + sceneNodes + R"(}], "nodes": )" +
+           nodes + R"(, "meshes": [{"primitives": [{"attributes": {"POSITION": 0}}]}],
+"buffers": [{"byteLength": 36, "uri": "data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA"}],
+"bufferViews": [{"buffer": 0, "byteLength": 36}],
+"accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]}]})";
+}
+
+// Node 0 the root; node k (1 <= k < count) hangs below node k - 1 in a chain,
+// or below the root when `chain` is false. The last node has the mesh.
+std::string manyNodesGltf(uint32_t count, bool chain) {
+    std::string nodes = "[";
+    std::string rootChildren;
+    for (uint32_t k = 0; k < count; ++k) {
+        if (k > 0) nodes += ",";
+        if (chain && k + 1 < count) {
+            nodes += "{\"children\":[" + std::to_string(k + 1) + "]}";
+        } else if (!chain && k == 0) {
+            nodes += "{\"children\":[";
+            for (uint32_t c = 1; c < count; ++c) nodes += (c > 1 ? "," : "") + std::to_string(c);
+            nodes += "]}";
+        } else {
+            nodes += k + 1 == count ? "{\"mesh\":0}" : "{}";
+        }
+    }
+    return triangleGltf("[0]", nodes + "]");
+}
+
+// A root with 999 children, each with the mesh, placed 2,000 times by the
+// scene: two million nodes to import from 30 KB.
+std::string placedTooOften() {
+    std::string roots = "[0", nodes = "[{\"children\":[1";
+    for (int k = 0; k < 2000; ++k) roots += ",0";
+    for (int k = 2; k < 1000; ++k) nodes += "," + std::to_string(k);
+    nodes += "]}";
+    for (int k = 1; k < 1000; ++k) nodes += ",{\"mesh\":0}";
+    return triangleGltf(roots + "]", nodes + "]");
+}
+
+TEST(MeshLoading, ContentThatIsNoGltfOfASafeShapeIsRefusedBeforeReading) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* hint;
+        const char* reason;
+    };
+    const std::string ply = "ply\nformat ascii 1.0\nelement vertex 2000000000\nproperty float x\nend_header\n";
+    const Case cases[] = {
+        // The library's own choice of reader would pick its PLY reader, which
+        // runs for minutes over the two billion vertices this header claims.
+        {"PLY header behind a glTF name", ply, "gltf", "no JSON object"},
+        {"PLY header behind a GLB name", ply, "glb", "not a GLB file"},
+        {"glTF text behind a GLB name", triangleGltf("[0]", R"([{"mesh": 0}])"), "glb", "not a GLB file"},
+        {"GLB behind a glTF name", std::string("glTF\2\0\0\0", 8) + std::string(40, ' '), "gltf", "no JSON object"},
+        {"PLY file by name", ply, "ply", "are not read"},
+        {"glTF text behind a byte-order mark", "\xEF\xBB\xBF" + triangleGltf("[0]", R"([{"mesh": 0}])"), "gltf",
+         "no JSON object"},
+        {"no extension", triangleGltf("[0]", R"([{"mesh": 0}])"), "", "are not read"},
+        {"glTF 1.0", R"({"asset": {"version": "1.0"}, "nodes": {}})", "gltf", "not a glTF 2.0 file"},
+        {"GLB cut short", std::string("glTF\2\0\0\0", 8), "glb", "cut short"},
+        {"JSON nested too deeply",
+         "{\"asset\": {\"version\": \"2.0\"}, \"extras\": " + std::string(200, '[') + std::string(200, ']') + "}",
+         "gltf", "nested too deeply"},
+        // The library reads and imports nodes by recursion, once per level.
+        {"30,000 nested nodes", manyNodesGltf(30000, true), "gltf", "nodes are nested too deeply"},
+        {"a cycle", triangleGltf("[0]", R"([{"children": [1]}, {"children": [0], "mesh": 0}])"), "gltf", "cycle"},
+        {"a node with two parents", triangleGltf("[0]", R"([{"children": [1, 1]}, {"mesh": 0}])"), "gltf",
+         "two parents"},
+        // Each scene entry places the whole tree below it once more.
+        {"a tree placed too often", placedTooOften(), "gltf", "too many nodes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadedMesh mesh;
+        LoadedHierarchy hierarchy;
+        std::string error;
+        EXPECT_LT(loadMesh(c.bytes.data(), c.bytes.size(), c.hint, mesh, &error), 0);
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        error.clear();
+        EXPECT_LT(loadMeshHierarchy(c.bytes.data(), c.bytes.size(), c.hint, hierarchy, &error), 0);
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+}
+
+TEST(MeshLoading, GltfAsTextOrContainerAndWideOrModestlyDeepTreesAreRead) {
+    const std::string text = triangleGltf("[0]", R"([{"children": [1]}, {"mesh": 0}])");
+    // The same in a binary container: the JSON padded to four bytes, the
+    // triangle's corners in the binary chunk that buffer 0 then names.
+    std::string json = text;
+    const std::size_t uri = json.find(R"(, "uri")");
+    json.erase(uri, json.find('}', uri) - uri);
+    json.resize((json.size() + 3) / 4 * 4, ' ');
+    auto word = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    const float corners[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const std::string binary(reinterpret_cast<const char*>(corners), sizeof corners);
+    const std::string glb = "glTF" + word(2) + word(uint32_t(28 + json.size() + binary.size())) +
+                            word(uint32_t(json.size())) + "JSON" + json + word(uint32_t(binary.size())) +
+                            std::string("BIN\0", 4) + binary;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* hint;
+        uint32_t frames;
+    };
+    const Case cases[] = {
+        {"text", text, "gltf", 2},
+        {"container", glb, "glb", 2},
+        {"a chain of 200 nodes", manyNodesGltf(200, true), "gltf", 200},
+        // Its frames once overflowed the stack when freed, one sibling after
+        // the other.
+        {"a root with 200,000 children", manyNodesGltf(200001, false), "gltf", 200001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadedMesh mesh;
+        std::string error;
+        ASSERT_EQ(loadMesh(c.bytes.data(), c.bytes.size(), c.hint, mesh, &error), RESULT_OK) << error;
+        EXPECT_EQ(mesh.mesh->numFaces(), 1u);
+        LoadedHierarchy hierarchy;
+        ASSERT_EQ(loadMeshHierarchy(c.bytes.data(), c.bytes.size(), c.hint, hierarchy, &error), RESULT_OK) << error;
+        uint32_t frames = 0;
+        std::vector<const Frame*> pending{hierarchy.root.get()};
+        while (!pending.empty()) {
+            const Frame* frame = pending.back();
+            pending.pop_back();
+            for (; frame; frame = frame->sibling.get()) {
+                ++frames;
+                if (frame->firstChild) pending.push_back(frame->firstChild.get());
+            }
+        }
+        EXPECT_EQ(frames, c.frames);
+    }
+}
+
+TEST(MeshFrames, LongSiblingListsAndDeepChainsAreFreedWithoutDeepeningTheStack) {
+    constexpr int COUNT = 500000;
+    auto root = std::make_unique<Frame>();
+    Frame* last = root.get();
+    for (int k = 0; k < COUNT; ++k) {
+        last->sibling = std::make_unique<Frame>();
+        last = last->sibling.get();
+    }
+    last = root.get();
+    for (int k = 0; k < COUNT; ++k) {
+        last->firstChild = std::make_unique<Frame>();
+        last = last->firstChild.get();
+        last->sibling = std::make_unique<Frame>();
+    }
+    root.reset();
+    SUCCEED() << "freed without overflowing the stack";
 }
 
 // Combined matrices down the hierarchy, as the scene does before drawing.

@@ -85,6 +85,45 @@ TEST(Utf8, DecodesValidAndReplacesInvalidSequences) {
     for (const auto& c : cases) EXPECT_EQ(utf8ToWide(c.utf8), c.wide) << c.name;
 }
 
+// Every sequence at every place of an eight-byte step, between runs of
+// ASCII, and at the very end: the steps over ASCII and the short path of
+// two-byte characters must read as the plain decoding does.
+TEST(Utf8, SequencesReadTheSameWhereverTheyStandInTheText) {
+    const Utf8Case cases[] = {
+        {"two bytes", "\xC3\xA4", L"\x00E4"},
+        {"lowest two bytes", "\xC2\x80", L"\x0080"},
+        {"highest two bytes", "\xDF\xBF", L"\x07FF"},
+        {"two-byte lead before ascii",
+         "\xC3"
+         "a",
+         L"\xFFFD"
+         L"a"},
+        {"two-byte lead before a lead", "\xC3\xC3\xA4", L"\xFFFD\x00E4"},
+        {"overlong two bytes", "\xC1\xBF", L"\xFFFD\xFFFD"},
+        {"three bytes", "\xE2\x82\xAC", L"\x20AC"},
+        {"four bytes", "\xF0\x9F\x98\x80", L"\xD83D\xDE00"},
+        {"encoded surrogate", "\xED\xA0\x80", L"\xFFFD\xFFFD\xFFFD"},
+        {"stray continuation", "\x80", L"\xFFFD"},
+        {"umlauts in a row", "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F", L"\x00E4\x00F6\x00FC\x00DF"},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t before = 0; before <= 17; ++before) {
+            for (std::size_t after : {std::size_t(0), std::size_t(1), std::size_t(9)}) {
+                const std::string utf8 = std::string(before, 'x') + c.utf8 + std::string(after, 'y');
+                const std::wstring wide = std::wstring(before, L'x') + c.wide + std::wstring(after, L'y');
+                EXPECT_EQ(utf8ToWide(utf8), wide) << c.name << ", " << before << " before, " << after << " after";
+            }
+        }
+        // One whole character cut short at the end is one replacement.
+        const auto lead = static_cast<unsigned char>(c.utf8[0]);
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        const bool whole = c.wide.find(L'\xFFFD') == std::wstring::npos;
+        if (whole && lead >= 0xC2 && c.utf8.size() == length) {
+            EXPECT_EQ(utf8ToWide("abcdefgh" + c.utf8.substr(0, c.utf8.size() - 1)), L"abcdefgh\xFFFD") << c.name;
+        }
+    }
+}
+
 TEST(Utf8, EncodesPairsAndReplacesLoneSurrogates) {
     const Utf8Case cases[] = {
         {"pair combined", "\xF0\x9F\x98\x80", L"\xD83D\xDE00"},

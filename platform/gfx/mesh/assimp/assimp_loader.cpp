@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/gfx/mesh/mesh_content_check.h"
 #include "platform/gfx/mesh/mesh_loader.h"
 
 namespace platform::gfx {
@@ -279,6 +280,7 @@ const aiScene* readScene(SceneHolder& holder, const void* data, std::size_t size
         error = "the file is too large";
         return nullptr;
     }
+    if (!checkMeshContent(data, size, hint, error)) return nullptr;
     const AssimpApi* api = assimp(error);
     if (!api) return nullptr;
     holder.api = api;

@@ -1,0 +1,28 @@
+#pragma once
+// What a mesh file must show before the mesh library reads it. The library
+// picks its reader by the file's content when the extension leaves a choice,
+// and some of its readers recurse once per node or nesting level, or run for
+// minutes over a bare header of another format; so only the formats the
+// engine reads pass, each checked against its extension:
+// - "gltf" and "glb": glTF 2.0 as JSON text ("gltf") or in its binary
+//   container ("glb"), its JSON nested at most MAX_MESH_JSON_NESTING deep,
+//   its nodes forming trees (one parent each, no cycles) at most
+//   MAX_MESH_NODE_DEPTH deep, its scenes placing at most
+//   MAX_MESH_SCENE_NODES nodes;
+// - "obj": passed as it is (one reader, no nesting).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform::gfx {
+
+constexpr uint32_t MAX_MESH_JSON_NESTING = 128;
+constexpr uint32_t MAX_MESH_NODE_DEPTH = 256;
+constexpr uint64_t MAX_MESH_SCENE_NODES = 1000000;
+
+// True when the bytes may go to the mesh library; otherwise false with the
+// reason in `error`.
+bool checkMeshContent(const void* data, std::size_t size, const std::string& formatHint, std::string& error);
+
+}  // namespace platform::gfx
