@@ -7,8 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -32,6 +34,62 @@ constexpr int32_t XML_TOKEN_ATTRIBUTE = 2;     // name="value"
 constexpr int32_t XML_TOKEN_SELF_CLOSING = 5;  // <A/>
 
 class XMLValueList;
+class XMLNode;
+
+// The children of a node that bear one name (all of them for an empty
+// name), in their order, found in one walk over the list. Node is XMLNode
+// or const XMLNode. The range keeps the name and hands out views of it, so
+// it is neither copied nor moved; its iterators last as long as the range
+// and the list stay as they are.
+template <class Node>
+class XMLChildRange {
+    using Slot = const std::unique_ptr<XMLNode>*;
+
+public:
+    class iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Node;
+        using difference_type = std::ptrdiff_t;
+        using pointer = Node*;
+        using reference = Node&;
+
+        iterator() = default;
+        iterator(Slot at, Slot end, std::wstring_view name) : at_(at), end_(end), name_(name) { skipOthers(); }
+        Node& operator*() const { return **at_; }
+        Node* operator->() const { return at_->get(); }
+        iterator& operator++() {
+            ++at_;
+            skipOthers();
+            return *this;
+        }
+        iterator operator++(int) {
+            iterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const iterator& other) const { return at_ == other.at_; }
+
+    private:
+        void skipOthers();
+
+        Slot at_ = nullptr;
+        Slot end_ = nullptr;
+        std::wstring_view name_;
+    };
+
+    XMLChildRange(Slot first, Slot last, std::wstring_view name) : first_(first), last_(last), name_(name) {}
+    XMLChildRange(const XMLChildRange&) = delete;
+    XMLChildRange& operator=(const XMLChildRange&) = delete;
+
+    iterator begin() const { return iterator(first_, last_, name_); }
+    iterator end() const { return iterator(last_, last_, name_); }
+
+private:
+    Slot first_;
+    Slot last_;
+    std::wstring name_;
+};
 
 // A free value of a node. Also the base of XMLAttribute.
 class XMLProperty {
@@ -174,6 +232,12 @@ public:
     const XMLNode* getChild(const std::wstring& childName, int32_t n = 0) const;
     // Children named childName, or all children for an empty name.
     uint32_t countChildren(const std::wstring& childName) const;
+    // The same children to walk through in order, in one pass:
+    //   for (XMLNode& object : root.childrenNamed(L"OBJEKT")) ...
+    // (a loop over getChild(name, i) walks the list from its start for
+    // every i). Like getChild, the walk marks no page of a reading.
+    XMLChildRange<XMLNode> childrenNamed(std::wstring_view childName);
+    XMLChildRange<const XMLNode> childrenNamed(std::wstring_view childName) const;
     XMLProperty* getValue(uint32_t index);
     const XMLProperty* getValue(uint32_t index) const;
     uint32_t getValueCount() const { return static_cast<uint32_t>(values.size()); }
@@ -202,6 +266,22 @@ private:
     // Set on the node a reading filled, while that may still hold.
     std::unique_ptr<XMLReadRecord> record_;
 };
+
+template <class Node>
+void XMLChildRange<Node>::iterator::skipOthers() {
+    if (name_.empty()) return;
+    while (at_ != end_ && (*at_)->name.view() != name_) ++at_;
+}
+
+inline XMLChildRange<const XMLNode> XMLNode::childrenNamed(std::wstring_view childName) const {
+    return {children.begin(), children.end(), childName};
+}
+
+// A node handed out to change marks no page, as with getChild.
+inline XMLChildRange<XMLNode> XMLNode::childrenNamed(std::wstring_view childName) {
+    const XMLList<XMLNode, 1>& list = children;
+    return {list.begin(), list.end(), childName};
+}
 
 // A small number standing for a file name, the same for equal names for the
 // life of the process, so nodes carry their file in four bytes. 0 is the

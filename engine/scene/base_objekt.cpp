@@ -91,8 +91,7 @@ void BaseObjekt::readDescription(XMLNode& node) {
         }
     }
     if (XMLNode* list = node.getChild(L"SOUNDS")) {
-        for (int32_t i = 0; XMLNode* sound = list->getChild(L"SOUND", i); ++i)
-            sounds.push_back(new PlayableSound(*sound));
+        for (XMLNode& sound : list->childrenNamed(L"SOUND")) sounds.push_back(new PlayableSound(sound));
     }
     if (const XMLNode* ambient = node.getChild(L"AMBIENT_SOUNDS")) {
         for (uint32_t i = 0; i < ambient->getValueCount(); ++i)
@@ -167,15 +166,15 @@ void BaseObjekt::readBaseData(XMLNode& data) {
         readAttributeFlag(*lights, L"LIGHTS_ON", lightsOn);
         readAttributeFlag(*lights, L"AUTO_SWITCH_LIGHTS", autoSwitch);
         if (const XMLAttribute* type = lights->findAttribute(L"LIGHT_TYPE")) lightType = type->getUIntBase(2);
-        for (int32_t i = 0; XMLNode* point = lights->getChild(L"LIGHT_ATTACH", i); ++i)
-            lightAttachPoints.push_back(new LightAttachPoint(*point));
+        for (XMLNode& point : lights->childrenNamed(L"LIGHT_ATTACH"))
+            lightAttachPoints.push_back(new LightAttachPoint(point));
     }
     if (data.countChildren(L"CAMERA_ATTACH") > 0) {
         for (AttachPoint* point : cameraAttachPoints)
             if (point) point->release();
         cameraAttachPoints.clear();
-        for (int32_t i = 0; XMLNode* point = data.getChild(L"CAMERA_ATTACH", i); ++i)
-            cameraAttachPoints.push_back(new AttachPoint(*point));
+        for (XMLNode& point : data.childrenNamed(L"CAMERA_ATTACH"))
+            cameraAttachPoints.push_back(new AttachPoint(point));
     }
 }
 

@@ -32,6 +32,11 @@ namespace {
 
 constexpr uint32_t kTreeCells = 16;
 constexpr uint32_t kFailuresBeforeGivingUp = 100000;
+// A field holds at most this many trees, and a tree at most this many
+// slices: every tree is placed, sorted into a cell and sent to the effect,
+// and the geometry holds BATCH_SIZE trees of all their slices.
+constexpr int32_t kMaxTrees = 250000;
+constexpr int32_t kMaxSlices = 64;
 
 void logTrees(const std::wstring& name, const std::wstring& text) {
     logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING, L"Baumfeld \"" + name + L"\": " + text + L"\n");
@@ -145,9 +150,11 @@ void BaumObjekt::placeTrees() {
     }
 
     double sum = 0.0;
-    for (int32_t k = 0; const XMLNode* node = data.getChild(L"BAUM_TYP", k); ++k) {
+    int32_t typeNumber = 0;
+    for (const XMLNode& node : data.childrenNamed(L"BAUM_TYP")) {
+        const int32_t k = typeNumber++;
         TreeType type;
-        readTreeType(*node, type);
+        readTreeType(node, type);
         if (!type.texture) {
             logTrees(getName(), L"tree type " + std::to_wstring(k) + L" has no texture and is left out");
             continue;
@@ -180,6 +187,14 @@ void BaumObjekt::placeTrees() {
     readAttribute(data, L"MAXANZAHL", wanted);
     readAttribute(data, L"SLICES", slices);
     slices = std::max(slices, 1);
+    if (slices > kMaxSlices) {
+        logTrees(getName(), L"SLICES " + std::to_wstring(slices) + L" cut to " + std::to_wstring(kMaxSlices));
+        slices = kMaxSlices;
+    }
+    if (wanted > kMaxTrees) {
+        logTrees(getName(), L"MAXANZAHL " + std::to_wstring(wanted) + L" cut to " + std::to_wstring(kMaxTrees));
+        wanted = kMaxTrees;
+    }
     bool random = false;
     readAttributeFlag(data, L"RANDOM", random);
     if (treeTypes.empty()) {

@@ -47,6 +47,10 @@ Texture2D* findTerrainTexture(const std::wstring& textureName) {
     return found;
 }
 
+// Smoothing passes one description may ask for: each blurs the whole grid
+// twice, and passes beyond a few change little more.
+constexpr int32_t kMaxSmoothingPasses = 32;
+
 // The largest k with 2^k <= size (size > 0).
 uint32_t gridLog2(uint32_t size) {
     uint32_t k = 0;
@@ -340,6 +344,11 @@ void HeightMapTerrain::readDescription(XMLNode& objectNode) {
             readAttribute(*smooth, L"RADIUS", radius);
             terrainDouble(*smooth, L"FAKTOR", factor);
             readAttribute(*smooth, L"ANZAHL", count);
+            if (count > kMaxSmoothingPasses) {
+                logTerrain(name, L"SMOOTH_TERRAIN_PARAMETER ANZAHL " + std::to_wstring(count) + L" cut to " +
+                                     std::to_wstring(kMaxSmoothingPasses));
+                count = kMaxSmoothingPasses;
+            }
             if (const XMLNode* tree = smooth->getChild(L"PARAMETER")) {
                 const std::unique_ptr<Parameter> parameter = createParameter(*tree);
                 for (int32_t i = 0; i < count; ++i) smoothTerrain(radius, factor, parameter.get());

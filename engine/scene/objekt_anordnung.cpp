@@ -32,8 +32,10 @@ namespace {
 
 constexpr float kArrangementLowest = -3.4028235e38f;
 constexpr float kArrangementRadians = 3.14159265358979323846f / 180.0f;
-// Draws a PARAMETER placing makes for one copy before it gives up.
+// Draws a PARAMETER placing makes for one copy before it gives up, and for
+// all its copies together.
 constexpr uint32_t kParameterTries = 100000;
+constexpr uint64_t kParameterDrawsPerPlacing = 20 * uint64_t(kParameterTries);
 
 struct Source {
     BaseObjekt* object = nullptr;
@@ -42,6 +44,62 @@ struct Source {
 };
 
 double arrangementDraw() { return platform::os::crtRand() / 32767.0; }
+
+void logArrangement(const XMLNode& mode, const std::wstring& text) {
+    const std::wstring place = mode.describeSource();
+    logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING,
+               L"Objektanordnung" + (place.empty() ? std::wstring() : L" (" + place + L")") + L": " + text + L"\n");
+}
+
+// The copies a placing asks for, cut to those the arrangement may still
+// make by count; what is granted is taken from that allowance.
+int32_t grantCopies(const XMLNode& mode, int64_t wanted, int32_t& allowance) {
+    if (wanted <= 0) return 0;
+    int32_t granted = allowance;
+    if (wanted <= allowance) {
+        granted = int32_t(wanted);
+    } else {
+        logArrangement(mode, mode.name.str() + L": " + std::to_wstring(wanted) + L" copies asked for, cut to " +
+                                 std::to_wstring(granted) + L" (an arrangement makes at most " +
+                                 std::to_wstring(ObjektManager::MAX_COUNTED_COPIES) + L" copies by count)");
+    }
+    allowance -= granted;
+    return granted;
+}
+
+// The records of a tree field still to draw from: the k-th of those left
+// in logarithmic time (a Fenwick tree of the ones left), so that drawing
+// many of many trees costs no more than a sort.
+class RemainingRecords {
+public:
+    explicit RemainingRecords(std::size_t count) : left(count + 1, 0), remaining(count) {
+        for (std::size_t i = 1; i <= count; ++i) {
+            left[i] += 1;
+            const std::size_t up = i + (i & (~i + 1));
+            if (up <= count) left[up] += left[i];
+        }
+        while (top * 2 <= count) top *= 2;
+    }
+    std::size_t size() const { return remaining; }
+    // The position (from 0) of the k-th record left (from 0), which leaves.
+    std::size_t take(std::size_t k) {
+        std::size_t position = 0;
+        for (std::size_t step = top; step > 0; step /= 2) {
+            if (position + step < left.size() && left[position + step] <= k) {
+                position += step;
+                k -= left[position];
+            }
+        }
+        for (std::size_t i = position + 1; i < left.size(); i += i & (~i + 1)) --left[i];
+        --remaining;
+        return position;
+    }
+
+private:
+    std::vector<std::size_t> left;
+    std::size_t remaining;
+    std::size_t top = 1;
+};
 
 float arrangementFloat(const XMLNode& node, const wchar_t* key, float value) {
     if (const XMLAttribute* attribute = node.findAttribute(key)) value = float(attribute->getDouble());
@@ -112,16 +170,17 @@ Quaternion terrainTilt(HeightMap& terrain, const Vector3& at, float sign) {
 std::vector<BaseObjekt*> ObjektManager::loadObjektAnordnung(XMLNode& node) {
     std::vector<Source> sources;
     double sum = 0.0;
-    for (int32_t i = 0; const XMLNode* entry = node.getChild(L"SRC_OBJECT", i); ++i) {
-        const XMLAttribute* name = entry->findAttribute(L"NAME");
+    for (const XMLNode& entry : node.childrenNamed(L"SRC_OBJECT")) {
+        const XMLAttribute* name = entry.findAttribute(L"NAME");
         BaseObjekt* object = name ? get(name->copyValue()) : nullptr;
         if (!object) continue;
-        const double weight = entry->findAttribute(L"PROP") ? entry->findAttribute(L"PROP")->getDouble() : 1.0;
+        const double weight = entry.findAttribute(L"PROP") ? entry.findAttribute(L"PROP")->getDouble() : 1.0;
         sources.push_back({object, weight, 0});
         sum += weight;
     }
     std::vector<BaseObjekt*> result;
     if (sources.empty()) return result;
+    int32_t allowance = ObjektManager::MAX_COUNTED_COPIES;
     double c = 0.0;
     for (Source& source : sources) {
         c += source.probability / sum;
@@ -148,25 +207,25 @@ std::vector<BaseObjekt*> ObjektManager::loadObjektAnordnung(XMLNode& node) {
         if (source.object->getSceneGraph()) insertIntoGraph(clone);
     };
 
-    for (int32_t m = 0; const XMLNode* mode = node.getChild(L"INSTANZEN", m); ++m) {
-        HeightMap* terrain = terrainOf(*mode);
-        const bool rotateXZ = arrangementBool(*mode, L"ROTATE_XZ", false);
-        const float minY = arrangementFloat(*mode, L"MIN_Y", kArrangementLowest);
-        for (int32_t i = 0; const XMLNode* instance = mode->getChild(L"INSTANZ", i); ++i) {
+    for (const XMLNode& mode : node.childrenNamed(L"INSTANZEN")) {
+        HeightMap* terrain = terrainOf(mode);
+        const bool rotateXZ = arrangementBool(mode, L"ROTATE_XZ", false);
+        const float minY = arrangementFloat(mode, L"MIN_Y", kArrangementLowest);
+        for (const XMLNode& instance : mode.childrenNamed(L"INSTANZ")) {
             std::size_t index = pickSource(sources);
-            if (const XMLAttribute* override = instance->findAttribute(L"OBJEKT_OVERRIDE"))
+            if (const XMLAttribute* override = instance.findAttribute(L"OBJEKT_OVERRIDE"))
                 index = std::size_t(std::clamp(override->getInt(), 0, int32_t(sources.size()) - 1));
             Source& source = sources[index];
             BaseObjekt* clone = plant(source);
             if (!clone) break;
-            const bool multiply = arrangementBool(*instance, L"MULTIPLY_SCALES", false);
+            const bool multiply = arrangementBool(instance, L"MULTIPLY_SCALES", false);
             Vector3 position = *clone->getPosition();
-            if (const XMLNode* given = instance->getChild(L"POSITION")) {
+            if (const XMLNode* given = instance.getChild(L"POSITION")) {
                 position = {arrangementFloat(*given, L"X", position.x), arrangementFloat(*given, L"Y", position.y),
                             arrangementFloat(*given, L"Z", position.z)};
             }
             if (terrain) {
-                if (const XMLNode* param = instance->getChild(L"POSITION_PARAM")) {
+                if (const XMLNode* param = instance.getChild(L"POSITION_PARAM")) {
                     terrain->getSurfacePoint(
                         position, {arrangementFloat(*param, L"X", 0.0f), arrangementFloat(*param, L"Y", 0.0f)});
                 } else {
@@ -176,7 +235,7 @@ std::vector<BaseObjekt*> ObjektManager::loadObjektAnordnung(XMLNode& node) {
             position.y = std::max(position.y, minY);
             clone->setPosition(position);
             Vector3 scale = *clone->getScale();
-            if (const XMLNode* given = instance->getChild(L"SCALE")) {
+            if (const XMLNode* given = instance.getChild(L"SCALE")) {
                 float* axes[3] = {&scale.x, &scale.y, &scale.z};
                 const wchar_t* names[3] = {L"X", L"Y", L"Z"};
                 for (int k = 0; k < 3; ++k)
@@ -186,7 +245,7 @@ std::vector<BaseObjekt*> ObjektManager::loadObjektAnordnung(XMLNode& node) {
                     }
             }
             clone->setScale(scale);
-            const XMLNode* rotation = instance->getChild(L"ROTATION");
+            const XMLNode* rotation = instance.getChild(L"ROTATION");
             const Vector3 angles = readYawPitchRoll(rotation);
             if (terrain && rotateXZ) {
                 const Quaternion base = platform::math::quaternionRotationYawPitchRoll(
@@ -195,7 +254,7 @@ std::vector<BaseObjekt*> ObjektManager::loadObjektAnordnung(XMLNode& node) {
                     platform::math::quaternionMultiply(terrainTilt(*terrain, position, -1.0f), base));
             } else {
                 if (rotation) clone->setRotation(angles.x, angles.y, angles.z);
-                if (const XMLNode* quat = instance->getChild(L"ROTATION_QUAT")) {
+                if (const XMLNode* quat = instance.getChild(L"ROTATION_QUAT")) {
                     const Quaternion q{arrangementFloat(*quat, L"X", 0.0f), arrangementFloat(*quat, L"Y", 0.0f),
                                        arrangementFloat(*quat, L"Z", 0.0f), arrangementFloat(*quat, L"W", 1.0f)};
                     clone->setRotationQuaternion(platform::math::quaternionNormalize(q));
@@ -205,16 +264,17 @@ std::vector<BaseObjekt*> ObjektManager::loadObjektAnordnung(XMLNode& node) {
         }
     }
 
-    for (int32_t m = 0; const XMLNode* mode = node.getChild(L"RANDOM", m); ++m) {
+    for (const XMLNode& mode : node.childrenNamed(L"RANDOM")) {
         int32_t count = 0;
-        readAttribute(*mode, L"ANZAHL", count);
-        const bool symmetric = arrangementBool(*mode, L"SCALE_SYMETRIC", true);
-        const Vector3 minPos = arrangementXYZ(mode->getChild(L"MINPOS"), 0.0f),
-                      maxPos = arrangementXYZ(mode->getChild(L"MAXPOS"), 0.0f);
-        const Vector3 minScale = arrangementXYZ(mode->getChild(L"MINSCALE"), 1.0f),
-                      maxScale = arrangementXYZ(mode->getChild(L"MAXSCALE"), 1.0f);
-        const Vector3 minRot = readYawPitchRoll(mode->getChild(L"MINROT")),
-                      maxRot = readYawPitchRoll(mode->getChild(L"MAXROT"));
+        readAttribute(mode, L"ANZAHL", count);
+        count = grantCopies(mode, count, allowance);
+        const bool symmetric = arrangementBool(mode, L"SCALE_SYMETRIC", true);
+        const Vector3 minPos = arrangementXYZ(mode.getChild(L"MINPOS"), 0.0f),
+                      maxPos = arrangementXYZ(mode.getChild(L"MAXPOS"), 0.0f);
+        const Vector3 minScale = arrangementXYZ(mode.getChild(L"MINSCALE"), 1.0f),
+                      maxScale = arrangementXYZ(mode.getChild(L"MAXSCALE"), 1.0f);
+        const Vector3 minRot = readYawPitchRoll(mode.getChild(L"MINROT")),
+                      maxRot = readYawPitchRoll(mode.getChild(L"MAXROT"));
         for (int32_t i = 0; i < count; ++i) {
             const Vector3 position{arrangementBetween(minPos.x, maxPos.x), arrangementBetween(minPos.y, maxPos.y),
                                    arrangementBetween(minPos.z, maxPos.z)};
@@ -231,33 +291,33 @@ std::vector<BaseObjekt*> ObjektManager::loadObjektAnordnung(XMLNode& node) {
         }
     }
 
-    for (int32_t m = 0; const XMLNode* mode = node.getChild(L"SPLINE", m); ++m) {
-        const XMLAttribute* splineName = mode->findAttribute(L"SPLINE_NAME");
+    for (const XMLNode& mode : node.childrenNamed(L"SPLINE")) {
+        const XMLAttribute* splineName = mode.findAttribute(L"SPLINE_NAME");
         const Spline* named = splineName ? findSceneSpline(splineName->copyValue()) : nullptr;
         if (!named) continue;
         // The mode works on its own copy of the path.
         Spline path = named->getCopy();
-        HeightMap* terrain = terrainOf(*mode);
+        HeightMap* terrain = terrainOf(mode);
         int32_t count = 0;
-        readAttribute(*mode, L"ANZAHL", count);
-        const float minDist = arrangementFloat(*mode, L"MIN_DIST", 0.0f);
-        const float maxDist = arrangementFloat(*mode, L"MAX_DIST", 2147483648.0f);
-        const bool rotateY = arrangementBool(*mode, L"ROTATE_Y", false);
-        const bool rotateXZ = arrangementBool(*mode, L"ROTATE_XZ", false);
-        const float yOffset = arrangementFloat(*mode, L"ROTATION_Y_OFFSET", 0.0f);
-        const float minY = arrangementFloat(*mode, L"MIN_Y", kArrangementLowest);
-        const bool onTerrain = arrangementBool(*mode, L"PLACE_ON_HEIGHTMAP", false);
-        const float startPos = arrangementFloat(*mode, L"START_POS", 0.0f);
-        const float startParam = arrangementFloat(*mode, L"START_PARAM", 0.0f);
-        const bool exact = arrangementBool(*mode, L"USE_EXACT_DISTANCE", true);
-        const bool symmetric = arrangementBool(*mode, L"SCALE_SYMETRIC", true);
-        const ArrangementOffset minShift = readArrangementOffset(mode->getChild(L"MIN_VERSCHIEBUNG")),
-                                maxShift = readArrangementOffset(mode->getChild(L"MAX_VERSCHIEBUNG"));
-        const Vector3 minScale = arrangementXYZ(mode->getChild(L"MINSCALE"), 1.0f),
-                      maxScale = arrangementXYZ(mode->getChild(L"MAXSCALE"), 1.0f);
-        const Vector3 minRot = readYawPitchRoll(mode->getChild(L"MINROT")),
-                      maxRot = readYawPitchRoll(mode->getChild(L"MAXROT"));
-        if (const XMLNode* change = mode->getChild(L"CHANGE_SPLINE")) {
+        readAttribute(mode, L"ANZAHL", count);
+        const float minDist = arrangementFloat(mode, L"MIN_DIST", 0.0f);
+        const float maxDist = arrangementFloat(mode, L"MAX_DIST", 2147483648.0f);
+        const bool rotateY = arrangementBool(mode, L"ROTATE_Y", false);
+        const bool rotateXZ = arrangementBool(mode, L"ROTATE_XZ", false);
+        const float yOffset = arrangementFloat(mode, L"ROTATION_Y_OFFSET", 0.0f);
+        const float minY = arrangementFloat(mode, L"MIN_Y", kArrangementLowest);
+        const bool onTerrain = arrangementBool(mode, L"PLACE_ON_HEIGHTMAP", false);
+        const float startPos = arrangementFloat(mode, L"START_POS", 0.0f);
+        const float startParam = arrangementFloat(mode, L"START_PARAM", 0.0f);
+        const bool exact = arrangementBool(mode, L"USE_EXACT_DISTANCE", true);
+        const bool symmetric = arrangementBool(mode, L"SCALE_SYMETRIC", true);
+        const ArrangementOffset minShift = readArrangementOffset(mode.getChild(L"MIN_VERSCHIEBUNG")),
+                                maxShift = readArrangementOffset(mode.getChild(L"MAX_VERSCHIEBUNG"));
+        const Vector3 minScale = arrangementXYZ(mode.getChild(L"MINSCALE"), 1.0f),
+                      maxScale = arrangementXYZ(mode.getChild(L"MAXSCALE"), 1.0f);
+        const Vector3 minRot = readYawPitchRoll(mode.getChild(L"MINROT")),
+                      maxRot = readYawPitchRoll(mode.getChild(L"MAXROT"));
+        if (const XMLNode* change = mode.getChild(L"CHANGE_SPLINE")) {
             const float divisorX = arrangementFloat(*change, L"PARAM_S_X", 1.0f);
             const float divisorZ = arrangementFloat(*change, L"PARAM_S_Y", 1.0f);
             for (Spline::ControlPoint& point : path.getControlPoints()) {
@@ -270,6 +330,8 @@ std::vector<BaseObjekt*> ObjektManager::loadObjektAnordnung(XMLNode& node) {
         }
         const float length = path.getLength();
         if (count <= 0 || !(length > 0.0f) || !std::isfinite(length)) continue;
+        count = grantCopies(mode, count, allowance);
+        if (count == 0) continue;
         const float spacing = std::max(minDist, std::min(maxDist, length / float(count)));
         const float start = startPos + path.getDistanceAtParam(startParam);
         const auto pointAt = [&](float travelled) {
@@ -336,32 +398,38 @@ std::vector<BaseObjekt*> ObjektManager::loadObjektAnordnung(XMLNode& node) {
         }
     }
 
-    for (int32_t m = 0; const XMLNode* mode = node.getChild(L"PARAMETER", m); ++m) {
-        const XMLNode* tree = mode->getChild(L"PARAMETER");
+    for (const XMLNode& mode : node.childrenNamed(L"PARAMETER")) {
+        const XMLNode* tree = mode.getChild(L"PARAMETER");
         std::unique_ptr<Parameter> parameter = tree ? createParameter(*tree) : nullptr;
         if (!parameter) continue;
         int32_t count = 0;
-        readAttribute(*mode, L"ANZAHL", count);
-        const bool symmetric = arrangementBool(*mode, L"SCALE_SYMETRIC", true);
-        const bool rotateXZ = arrangementBool(*mode, L"ROTATE_XZ", false);
-        HeightMap* terrain = terrainOf(*mode);
-        const float minY = arrangementFloat(*mode, L"MIN_Y", kArrangementLowest);
-        const Vector3 minScale = arrangementXYZ(mode->getChild(L"MINSCALE"), 1.0f),
-                      maxScale = arrangementXYZ(mode->getChild(L"MAXSCALE"), 1.0f);
-        const Vector3 minRot = readYawPitchRoll(mode->getChild(L"MINROT")),
-                      maxRot = readYawPitchRoll(mode->getChild(L"MAXROT"));
+        readAttribute(mode, L"ANZAHL", count);
+        count = grantCopies(mode, count, allowance);
+        const bool symmetric = arrangementBool(mode, L"SCALE_SYMETRIC", true);
+        const bool rotateXZ = arrangementBool(mode, L"ROTATE_XZ", false);
+        HeightMap* terrain = terrainOf(mode);
+        const float minY = arrangementFloat(mode, L"MIN_Y", kArrangementLowest);
+        const Vector3 minScale = arrangementXYZ(mode.getChild(L"MINSCALE"), 1.0f),
+                      maxScale = arrangementXYZ(mode.getChild(L"MAXSCALE"), 1.0f);
+        const Vector3 minRot = readYawPitchRoll(mode.getChild(L"MINROT")),
+                      maxRot = readYawPitchRoll(mode.getChild(L"MAXROT"));
+        uint64_t draws = 0;
         for (int32_t i = 0; i < count; ++i) {
             Vector2 uv;
             bool found = false;
-            for (uint32_t tries = 0; tries < kParameterTries && !found; ++tries) {
+            for (uint32_t tries = 0; tries < kParameterTries && draws < kParameterDrawsPerPlacing && !found;
+                 ++tries, ++draws) {
                 uv.x = 1.0f - float(arrangementDraw());
                 uv.y = 1.0f - float(arrangementDraw());
                 found = parameter->evaluate(uv.x, uv.y) >= 0.5f;
             }
             if (!found) {
-                logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING,
-                           L"Objektanordnung: the parameter accepts no point; " + std::to_wstring(i) + L" of " +
-                               std::to_wstring(count) + L" copies placed\n");
+                logArrangement(mode, draws < kParameterDrawsPerPlacing
+                                         ? L"the parameter accepts no point; " + std::to_wstring(i) + L" of " +
+                                               std::to_wstring(count) + L" copies placed"
+                                         : L"the parameter accepts too few points; " + std::to_wstring(i) + L" of " +
+                                               std::to_wstring(count) + L" copies placed in " + std::to_wstring(draws) +
+                                               L" draws");
                 break;
             }
             Source& source = sources[pickSource(sources)];
@@ -387,27 +455,28 @@ std::vector<BaseObjekt*> ObjektManager::loadObjektAnordnung(XMLNode& node) {
         }
     }
 
-    for (int32_t m = 0; const XMLNode* mode = node.getChild(L"TREE", m); ++m) {
-        const XMLAttribute* fieldName = mode->findAttribute(L"BAUMOBJEKT");
+    for (const XMLNode& mode : node.childrenNamed(L"TREE")) {
+        const XMLAttribute* fieldName = mode.findAttribute(L"BAUMOBJEKT");
         auto* field = fieldName ? dynamic_cast<BaumObjekt*>(get(fieldName->copyValue())) : nullptr;
         if (!field) continue;
         std::vector<BaumObjekt::Tree> records = field->getAllTrees();
         int32_t wanted = -1;
-        readAttribute(*mode, L"ANZAHL", wanted);
-        const float factor = arrangementFloat(*mode, L"SCALE_FAKTOR", 1.0f);
-        bool randomInstance = arrangementBool(*mode, L"RANDOM_INSTANCE", true);
-        const bool randomTree = arrangementBool(*mode, L"RANDOM_TREE", true);
+        readAttribute(mode, L"ANZAHL", wanted);
+        const float factor = arrangementFloat(mode, L"SCALE_FAKTOR", 1.0f);
+        bool randomInstance = arrangementBool(mode, L"RANDOM_INSTANCE", true);
+        const bool randomTree = arrangementBool(mode, L"RANDOM_TREE", true);
         if (wanted == -1) {
             wanted = int32_t(records.size());
             randomInstance = false;
         }
-        const std::size_t count = std::min<std::size_t>(uint32_t(wanted), records.size());
+        const std::size_t count =
+            std::size_t(grantCopies(mode, int64_t(std::min<std::size_t>(uint32_t(wanted), records.size())), allowance));
+        RemainingRecords remaining(randomInstance ? records.size() : 0);
         for (std::size_t i = 0; i < count; ++i) {
             BaumObjekt::Tree record;
             if (randomInstance) {
-                const std::size_t k = std::size_t(platform::os::crtRand()) % records.size();
-                record = records[k];
-                records.erase(records.begin() + std::ptrdiff_t(k));
+                const std::size_t k = std::size_t(platform::os::crtRand()) % remaining.size();
+                record = records[remaining.take(k)];
             } else {
                 record = records[i];
             }

@@ -130,6 +130,7 @@ ObjektManager::~ObjektManager() {
     releaseBoundingBoxMesh();
     setEditObjekt(nullptr);
     releaseLastLoaded();
+    releaseCopies();
     MySingleObjektManager::clear();
 }
 
@@ -188,8 +189,8 @@ std::vector<BaseObjekt*> ObjektManager::loadScene(XMLNode& root) {
     registerSceneSplines(root);
     std::vector<BaseObjekt*> loaded;
     int32_t phases = 0;
-    for (int32_t i = 0; XMLNode* description = root.getChild(L"OBJEKT", i); ++i) {
-        BaseObjekt* object = createObjekt(*description, this);
+    for (XMLNode& description : root.childrenNamed(L"OBJEKT")) {
+        BaseObjekt* object = createObjekt(description, this);
         if (!object) continue;
         const int32_t kind = object->getKind();
         // A taken name: the registry releases the newcomer.
@@ -207,8 +208,8 @@ std::vector<BaseObjekt*> ObjektManager::loadScene(XMLNode& root) {
         if (contains(add2Graph, object->getName())) insert = true;
         if (insert) insertIntoGraph(object);
     }
-    for (int32_t i = 0; XMLNode* arrangement = root.getChild(L"OBJEKT_ANORDNUNG", i); ++i) {
-        const std::vector<BaseObjekt*> made = loadObjektAnordnung(*arrangement);
+    for (XMLNode& arrangement : root.childrenNamed(L"OBJEKT_ANORDNUNG")) {
+        const std::vector<BaseObjekt*> made = loadObjektAnordnung(arrangement);
         loaded.insert(loaded.end(), made.begin(), made.end());
     }
     // CREATE_PHYSX and DONTCREATE_PHYSX name objects for a physics engine
@@ -279,7 +280,17 @@ void ObjektManager::clear() {
     axisMask_ = 7;
     mouseMode_ = false;
     releaseLastLoaded();
+    releaseCopies();
     MySingleObjektManager::clear();
+}
+
+void ObjektManager::releaseCopies() {
+    std::vector<std::wstring> copies;
+    for (const auto& [name, object] : entries()) {
+        const BaseObjekt* master = object ? object->getInstanceMaster() : nullptr;
+        if (master && master != object) copies.push_back(name);
+    }
+    for (const std::wstring& name : copies) MySingleObjektManager::remove(name);
 }
 
 }  // namespace Orvo

@@ -60,6 +60,10 @@ public:
     // file order, then those of the arrangements.
     std::vector<BaseObjekt*> loadScene(XMLNode& root);
     // Makes the copies of an OBJEKT_ANORDNUNG node (objekt_anordnung.cpp).
+    // Its placings by count (RANDOM, SPLINE, PARAMETER, TREE) make at most
+    // MAX_COUNTED_COPIES together; each copy is an object of the registry
+    // and the scene graph. The INSTANZ entries count no copy.
+    static constexpr int32_t MAX_COUNTED_COPIES = 20000;
     virtual std::vector<BaseObjekt*> loadObjektAnordnung(XMLNode& node);
     // Degrees in (-90, 270] of a 2D direction.
     static float getDirectionAngle(const platform::math::Vector2& direction);
@@ -126,6 +130,11 @@ public:
 private:
     void dropLastLoaded(BaseObjekt* object);
     void releaseLastLoaded();
+    // Lets go of the copies (objects with a master other than themselves)
+    // before the rest: a master that goes first hands its whole group to a
+    // member, and that member again when it goes, so a group of thousands
+    // took the square of its size to tear down.
+    void releaseCopies();
     void grab(const platform::math::Vector3& reference);
     // Copies the edit object under "<master>_INSTANZ_<id>"; the copy becomes
     // the edit object in the scene graph. False when it could not be listed.

@@ -26,6 +26,9 @@ namespace {
 const wchar_t* const kNotFound = L"Objekt nicht gefunden!";
 const wchar_t* const kNoEditObject = L"kein zu bearbeitendes Objekt!";
 const wchar_t* const kBadFileName = L"Dateiname nicht erlaubt!";
+// Copies one copy command makes at most: each is registered and goes into
+// the scene graph, so a count typed in error would run for minutes.
+constexpr int32_t kMaxCopiesPerCommand = 10000;
 
 std::wstring number(float value) { return formatGeneral(value); }
 
@@ -42,6 +45,18 @@ void addVector(XMLNode& node, const wchar_t* name, const Vector3& v) {
 void appendLine(std::wstring& reply, const std::wstring& line) {
     if (!reply.empty()) reply += L"\n";
     reply += line;
+}
+
+// The count of a copy command, cut to kMaxCopiesPerCommand; a cut is
+// logged and added to the reply.
+int32_t copiesToMake(const std::wstring& command, const std::wstring& object, int32_t asked, std::wstring& reply) {
+    if (asked <= kMaxCopiesPerCommand) return asked;
+    reply += L"\nAnzahl " + std::to_wstring(asked) + L" auf " + std::to_wstring(kMaxCopiesPerCommand) +
+             L" gekürzt, mehr Kopien nicht auf einmal!";
+    logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING,
+               command + L" " + object + L": " + std::to_wstring(asked) + L" copies asked for, " +
+                   std::to_wstring(kMaxCopiesPerCommand) + L" made\n");
+    return kMaxCopiesPerCommand;
 }
 
 // Writes a console file below the user's folder; false when it could not.
@@ -320,7 +335,8 @@ void ObjektManager::handleCommand(ConsoleCommand& command, TypedConsoleCommand& 
     } else if (command.isName(L"OBJ_EditCloneNTimes")) {
         BaseObjekt* original = get(arg(1));
         if (!original) return line.setResult(kNotFound);
-        const int32_t count = line.getArgInt(1);
+        std::wstring reply = L"erstellt!";
+        const int32_t count = copiesToMake(L"OBJ_EditCloneNTimes", arg(1), line.getArgInt(1), reply);
         Vector3 step;
         int32_t first = 1;
         if (argc >= 5) {
@@ -337,11 +353,12 @@ void ObjektManager::handleCommand(ConsoleCommand& command, TypedConsoleCommand& 
             copy->setPosition(start + step * float(k));
             if (add(copy, true)) insertIntoGraph(copy);
         }
-        line.setResult(L"erstellt!");
+        line.setResult(reply);
     } else if (command.isName(L"OBJ_EditCloneArray")) {
         BaseObjekt* original = get(arg(1));
         if (!original) return line.setResult(kNotFound);
-        const int32_t count = line.getArgInt(1);
+        std::wstring reply = L"erstellt!";
+        const int32_t count = copiesToMake(L"OBJ_EditCloneArray", arg(1), line.getArgInt(1), reply);
         const float factor = argFloat(3), offsetFactor = argFloat(4);
         Vector3 extent;
         if (BaseObjekt* probe = original->clone()) {
@@ -374,7 +391,7 @@ void ObjektManager::handleCommand(ConsoleCommand& command, TypedConsoleCommand& 
             copy->setPosition(start + direction * (float(j) * factor + offsetFactor));
             if (add(copy, true)) insertIntoGraph(copy);
         }
-        line.setResult(L"erstellt!");
+        line.setResult(reply);
     } else if (command.isName(L"OBJ_SaveAllVisibleObjects")) {
         const std::wstring path = consoleOutputPath(arg(1));
         if (path.empty()) return line.setResult(kBadFileName);

@@ -57,6 +57,71 @@ bool rendersBefore(BaseObjekt* a, BaseObjekt* b) {
 
 }  // namespace
 
+// ---- the objects of a node ----
+
+void OctreeObjectList::push_back(BaseObjekt* object) {
+    Place& place = places_[object];
+    place.last = entries_.size();
+    ++place.count;
+    entries_.push_back(object);
+}
+
+BaseObjekt* OctreeObjectList::remove(const NamedObject* object) {
+    const auto found = places_.find(object);
+    if (found == places_.end()) return nullptr;
+    Place& place = found->second;
+    BaseObjekt* taken = entries_[place.last];
+    entries_[place.last] = nullptr;
+    ++holes_;
+    if (--place.count == 0) {
+        places_.erase(found);
+    } else {
+        // An object held twice (only a direct insert does that): its entry
+        // before this one becomes its last.
+        do --place.last;
+        while (entries_[place.last] != taken);
+    }
+    if (holes_ == entries_.size()) {
+        entries_.clear();
+        holes_ = 0;
+    } else if (holes_ > 16 && holes_ > entries_.size() / 2) {
+        closeHoles();
+    }
+    return taken;
+}
+
+void OctreeObjectList::closeHoles() {
+    std::size_t kept = 0;
+    for (BaseObjekt* object : entries_) {
+        if (!object) continue;
+        places_[object].last = kept;
+        entries_[kept++] = object;
+    }
+    entries_.resize(kept);
+    holes_ = 0;
+}
+
+void OctreeObjectList::clear() {
+    entries_.clear();
+    places_.clear();
+    holes_ = 0;
+}
+
+void OctreeObjectList::appendTo(std::vector<BaseObjekt*>& list) const {
+    if (holes_ == 0) {
+        list.insert(list.end(), entries_.begin(), entries_.end());
+        return;
+    }
+    list.reserve(list.size() + size());
+    for (BaseObjekt* object : *this) list.push_back(object);
+}
+
+std::vector<BaseObjekt*> OctreeObjectList::inOrder() const {
+    std::vector<BaseObjekt*> list;
+    appendTo(list);
+    return list;
+}
+
 // ---- octree nodes ----
 
 void OctreeNode::addToAncestors(int32_t delta) {
@@ -79,10 +144,7 @@ bool OctreeNode::insert(BaseObjekt* object) {
 }
 
 bool OctreeNode::removeEntry(const NamedObject* object, bool tell) {
-    for (auto entry = objects.rbegin(); entry != objects.rend(); ++entry) {
-        if (*entry != object) continue;
-        BaseObjekt* found = *entry;
-        objects.erase(std::next(entry).base());
+    if (BaseObjekt* found = objects.remove(object)) {
         if (tell) found->setOctreeNode(nullptr);
         --ownCount;
         addToAncestors(-1);
@@ -107,7 +169,7 @@ void OctreeNode::query(std::vector<BaseObjekt*>& list, const Camera& camera, boo
         if (result == 0) {
             // The root's box is empty, so an outside root still hands over
             // what it holds itself.
-            if (!parent) list.insert(list.end(), objects.begin(), objects.end());
+            if (!parent) objects.appendTo(list);
             return;
         }
     }
@@ -123,12 +185,12 @@ void OctreeNode::query(std::vector<BaseObjekt*>& list, const Camera& camera, boo
             if (isFree(*object) || camera.isBoxVisible(*object->refreshBoundingBox()) != 0) list.push_back(object);
         }
     } else {
-        list.insert(list.end(), objects.begin(), objects.end());
+        objects.appendTo(list);
     }
 }
 
 void OctreeNode::collectAll(std::vector<BaseObjekt*>& list) const {
-    list.insert(list.end(), objects.begin(), objects.end());
+    objects.appendTo(list);
     if (hasChildren && descendantCount > 0) {
         for (const auto& child : children) {
             if (child) child->collectAll(list);
@@ -202,9 +264,15 @@ void SceneGraph::getRenderList(const Camera& camera, std::vector<BaseObjekt*>& l
                                const std::vector<std::wstring>* pass, bool sortList) const {
     root.query(list, camera, true);
     if (pass) {
-        for (std::size_t i = list.size(); i-- > 0;) {
-            if (!list[i]->isEnabledInPass(*pass)) list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+        // Asked from the last entry to the first, then closed up in one
+        // sweep (an erase each would move the rest of the list each time).
+        std::vector<bool> enabled(list.size());
+        for (std::size_t i = list.size(); i-- > 0;) enabled[i] = list[i]->isEnabledInPass(*pass);
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (enabled[i]) list[kept++] = list[i];
         }
+        list.resize(kept);
     }
     if (sortList) sort(list);
 }
@@ -217,11 +285,13 @@ void SceneGraph::calcCameraParams(const Camera& camera, const std::vector<BaseOb
 void SceneGraph::createInstanceList(std::vector<BaseObjekt*>& list) {
     std::vector<BaseObjekt*> masters;
     bool moved = false;
-    for (std::size_t i = 0; i < list.size();) {
+    // The entries that stay are closed up as the walk goes.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
         BaseObjekt* entry = list[i];
         BaseObjekt* master = entry->getInstanceMaster();
         if (!master || !master->supportsInstancing()) {
-            ++i;
+            list[kept++] = entry;
             continue;
         }
         if (master->instanceStamp != instanceFrameId) {
@@ -230,9 +300,9 @@ void SceneGraph::createInstanceList(std::vector<BaseObjekt*>& list) {
             master->clearInstanceList();
         }
         master->addToInstanceList(entry);
-        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
         moved = true;
     }
+    list.resize(kept);
     if (moved) list.insert(list.begin(), masters.begin(), masters.end());
     ++instanceFrameId;
 }

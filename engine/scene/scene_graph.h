@@ -4,9 +4,12 @@
 // sorted into render order, instanced objects gathered under their masters,
 // the sun's light handed on), with the SG_ console commands.
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/bounding_volumes.h"
@@ -18,6 +21,83 @@ namespace Orvo {
 class BaseObjekt;
 class Camera;
 class NamedObject;
+
+// The objects of an octree node in their order. Taking one out costs about
+// the same however many the node holds (a scene of thousands is torn down
+// object by object): its entry becomes a hole that walks skip, and the
+// holes are closed up once they outnumber the objects.
+class OctreeObjectList {
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::bidirectional_iterator_tag;
+        using value_type = BaseObjekt*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = BaseObjekt* const*;
+        using reference = BaseObjekt* const&;
+
+        const_iterator() = default;
+        const_iterator(pointer at, pointer end) : at_(at), end_(end) { skipHoles(); }
+        reference operator*() const { return *at_; }
+        const_iterator& operator++() {
+            ++at_;
+            skipHoles();
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator before = *this;
+            ++*this;
+            return before;
+        }
+        // Only towards an object that is there (as from end() to the last).
+        const_iterator& operator--() {
+            do --at_;
+            while (*at_ == nullptr);
+            return *this;
+        }
+        const_iterator operator--(int) {
+            const_iterator before = *this;
+            --*this;
+            return before;
+        }
+        bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+
+    private:
+        void skipHoles() {
+            while (at_ != end_ && *at_ == nullptr) ++at_;
+        }
+        pointer at_ = nullptr;
+        pointer end_ = nullptr;
+    };
+    using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+
+    const_iterator begin() const { return {entries_.data(), entries_.data() + entries_.size()}; }
+    const_iterator end() const { return {entries_.data() + entries_.size(), entries_.data() + entries_.size()}; }
+    const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
+    const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
+    std::size_t size() const { return entries_.size() - holes_; }
+    bool empty() const { return size() == 0; }
+
+    void push_back(BaseObjekt* object);
+    // Takes out the object's last entry and returns the object; null when
+    // the list does not hold it.
+    BaseObjekt* remove(const NamedObject* object);
+    void clear();
+    // Appends the objects in order.
+    void appendTo(std::vector<BaseObjekt*>& list) const;
+    std::vector<BaseObjekt*> inOrder() const;
+
+private:
+    struct Place {
+        std::size_t last = 0;   // entry of the object's last appearance
+        std::size_t count = 0;  // its appearances
+    };
+    void closeHoles();
+
+    std::vector<BaseObjekt*> entries_;
+    std::unordered_map<const NamedObject*, Place> places_;
+    std::size_t holes_ = 0;
+};
 class ObjektManager;
 
 // A region of the octree. A node with children passes an object down only
@@ -50,7 +130,7 @@ struct OctreeNode {
     bool hasChildren = false;
     std::unique_ptr<OctreeNode> children[8];
     OctreeNode* parent = nullptr;
-    std::vector<BaseObjekt*> objects;
+    OctreeObjectList objects;
 
 private:
     bool removeEntry(const NamedObject* object, bool tell);

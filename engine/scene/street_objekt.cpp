@@ -31,6 +31,12 @@ using platform::math::Vector4;
 namespace {
 
 constexpr float kStreetPi = 3.14159265358979323846f;
+// Vertices of a street's mesh, two per sample and profile point: each takes
+// 56 bytes in memory and as much in the device buffer, and is placed,
+// turned and given its normal and tangent. This also bounds the samples
+// along the whole path, and keeps every index far inside 32 bits.
+constexpr uint64_t kMaxStreetVertices = uint64_t(1) << 20;
+static_assert(kMaxStreetVertices < (uint64_t(1) << 32), "street indices are 32-bit");
 
 void streetFloat(const XMLNode& node, const wchar_t* key, float& target) {
     if (const XMLAttribute* attribute = node.findAttribute(key)) target = float(attribute->getDouble());
@@ -46,19 +52,34 @@ BaseTexture* streetTexture(const XMLNode& node, const wchar_t* key) {
     return manager ? manager->findTexture(attribute->copyValue()) : nullptr;
 }
 
-// The control-point keys of a CONTROLLPOINT, DEFAULT or PARAM_GROUP node.
-void applyControlPointKeys(const XMLNode& node, StreetObjekt::ControlPoint& point) {
+// A number of a control point. One that is not finite ("1e400" reads as
+// infinity) is not taken; the first such key and its text go to refused.
+void pointFloat(const XMLNode& node, const wchar_t* key, float& target, std::wstring& refused) {
+    const XMLAttribute* attribute = node.findAttribute(key);
+    if (!attribute) return;
+    const float value = float(attribute->getDouble());
+    if (std::isfinite(value)) {
+        target = value;
+    } else if (refused.empty()) {
+        refused = std::wstring(key) + L"=\"" + attribute->copyValue() + L"\"";
+    }
+}
+
+// The control-point keys of a CONTROLLPOINT, DEFAULT or PARAM_GROUP node;
+// the first number refused as not finite, empty when there is none.
+std::wstring applyControlPointKeys(const XMLNode& node, StreetObjekt::ControlPoint& point) {
+    std::wstring refused;
     readAttribute(node, L"IS_PARAM", point.parameterFlags);
     if (point.parameterFlags & 1) {
-        streetFloat(node, L"X", point.terrainUv.x);
-        streetFloat(node, L"Z", point.terrainUv.y);
+        pointFloat(node, L"X", point.terrainUv.x, refused);
+        pointFloat(node, L"Z", point.terrainUv.y, refused);
     } else {
-        streetFloat(node, L"X", point.position.x);
-        streetFloat(node, L"Z", point.position.z);
+        pointFloat(node, L"X", point.position.x, refused);
+        pointFloat(node, L"Z", point.position.z, refused);
     }
-    streetFloat(node, L"Y", point.position.y);
-    streetFloat(node, L"INTERPOL_DISTANCE", point.interpolationDistance);
-    streetFloat(node, L"SCALE", point.scale);
+    pointFloat(node, L"Y", point.position.y, refused);
+    pointFloat(node, L"INTERPOL_DISTANCE", point.interpolationDistance, refused);
+    pointFloat(node, L"SCALE", point.scale, refused);
     for (uint32_t i = 0; i < node.getValueCount(); ++i) {
         const std::wstring value = node.getValue(i)->copyValue();
         uint32_t& f = point.flags;
@@ -75,6 +96,7 @@ void applyControlPointKeys(const XMLNode& node, StreetObjekt::ControlPoint& poin
         if (value == L"NO_TERRAIN_PLACING") f &= ~8u;
         if (value == L"NO_TERRAIN_CREATION") f &= ~4u;
     }
+    return refused;
 }
 
 // How a street follows a spline point: along the curve in x and z unless
@@ -112,6 +134,37 @@ float headingOf(const Vector3& direction) {
 }
 
 static_assert(sizeof(StreetObjekt::Vertex) == 56, "the street vertex layout is 56 bytes");
+
+// Cuts the steps of the sampled spans (1 .. n - 3) so that the samples of
+// the whole path, at least one a span, make no more than kMaxStreetVertices
+// vertices with the profile's points; each span keeps its share. A path
+// with more spans than that is emptied. The text of what was done, for the
+// log; empty when the path stays as it is.
+std::wstring boundStreetSamples(std::vector<StreetObjekt::ControlPoint>& points, bool loop, std::size_t profilePoints) {
+    if (points.size() < 4) return {};
+    const uint64_t rows = kMaxStreetVertices / (2 * std::max<uint64_t>(profilePoints, 1));
+    // A looping street takes its first sample once more at the end.
+    const uint64_t budget = rows > (loop ? 1 : 0) ? rows - (loop ? 1 : 0) : 0;
+    uint64_t asked = loop ? 1 : 0, spans = 0;
+    for (std::size_t i = 1; i + 2 < points.size(); ++i, ++spans) asked += std::max(points[i].steps, 1u);
+    const uint64_t total = asked - (loop ? 1 : 0);
+    if (total <= budget) return {};
+    const std::wstring limit = L" (at most " + std::to_wstring(kMaxStreetVertices) +
+                               L" vertices, two for each sample and each of the " + std::to_wstring(profilePoints) +
+                               L" profile points)";
+    if (spans > budget) {
+        points.clear();
+        return std::to_wstring(asked) + L" samples asked for in " + std::to_wstring(spans) + L" spans, more than fit" +
+               limit + L"; the street has no samples";
+    }
+    uint64_t kept = loop ? 1 : 0;
+    for (std::size_t i = 1; i + 2 < points.size(); ++i) {
+        const uint64_t steps = std::max(points[i].steps, 1u);
+        points[i].steps = uint32_t(1 + (steps - 1) * (budget - spans) / (total - spans));
+        kept += points[i].steps;
+    }
+    return std::to_wstring(asked) + L" samples asked for, cut to " + std::to_wstring(kept) + limit;
+}
 
 gfx::Device* streetDevice() {
     const D3DInterface* d3d = D3DInterface::peekInstance();
@@ -152,8 +205,9 @@ void StreetObjekt::loadProfile(const XMLNode& node) {
     profile.clear();
     std::vector<Segment> indexed;
     const uint32_t count = node.countChildren(L"SEGMENT");
-    for (uint32_t c = 0; c < count; ++c) {
-        const XMLNode& child = *node.getChild(L"SEGMENT", int32_t(c));
+    uint32_t next = 0;
+    for (const XMLNode& child : node.childrenNamed(L"SEGMENT")) {
+        const uint32_t c = next++;
         Segment segment;
         segment.smooth = c != 0 && c + 1 != count;
         streetFloat(child, L"X", segment.x);
@@ -229,20 +283,37 @@ void StreetObjekt::loadStreetSpline(const XMLNode& node) {
     float divisorU = 1.0f, divisorV = 1.0f;
     streetFloat(node, L"PARAM_S_X", divisorU);
     streetFloat(node, L"PARAM_S_Y", divisorV);
-    const XMLNode* defaults = node.getChild(L"DEFAULT");
-    for (int32_t i = 0; const XMLNode* child = node.getChild(L"CONTROLLPOINT", i); ++i) {
-        ControlPoint point;
-        if (defaults) applyControlPointKeys(*defaults, point);
-        point.interpolationDistance = spline.interpolationDistance;
-        applyControlPointKeys(*child, point);
-        spline.controlPoints.push_back(point);
+    auto say = [this](const std::wstring& text) {
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING, L"Strasse \"" + getName() + L"\": " + text + L"\n");
+    };
+    // Every point starts from the defaults and the DEFAULT node's keys.
+    ControlPoint start;
+    if (const XMLNode* defaults = node.getChild(L"DEFAULT")) {
+        const std::wstring refused = applyControlPointKeys(*defaults, start);
+        if (!refused.empty()) say(L"DEFAULT " + refused + L" is not a finite number and is left out");
     }
-    if (spline.controlPoints.empty()) {
+    uint32_t number = 0;
+    for (const XMLNode& child : node.childrenNamed(L"CONTROLLPOINT")) {
+        ControlPoint point = start;
+        point.interpolationDistance = spline.interpolationDistance;
+        const std::wstring refused = applyControlPointKeys(child, point);
+        if (!refused.empty()) {
+            say(L"CONTROLLPOINT " + std::to_wstring(number) + L" refused: " + refused + L" is not a finite number");
+        } else {
+            spline.controlPoints.push_back(point);
+        }
+        ++number;
+    }
+    if (number == 0) {
         if (const XMLAttribute* source = node.findAttribute(L"CREATE_FROM_SPLINE")) {
             if (const Spline* named = findSceneSpline(source->copyValue())) {
                 for (const Spline::ControlPoint& from : named->getControlPoints()) {
-                    ControlPoint point;
-                    if (defaults) applyControlPointKeys(*defaults, point);
+                    if (!std::isfinite(from.position.x) || !std::isfinite(from.position.y) ||
+                        !std::isfinite(from.position.z)) {
+                        say(L"a point of spline \"" + source->copyValue() + L"\" is not finite and is left out");
+                        continue;
+                    }
+                    ControlPoint point = start;
                     point.interpolationDistance = spline.interpolationDistance;
                     point.flags &= ~(CATMULL_XZ | CATMULL_Y);
                     point.position = from.position;
@@ -251,20 +322,20 @@ void StreetObjekt::loadStreetSpline(const XMLNode& node) {
                     spline.controlPoints.push_back(point);
                 }
             } else {
-                logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING,
-                           L"Strasse \"" + getName() + L"\": no spline \"" + source->copyValue() +
-                               L"\" to take the control points from\n");
+                say(L"no spline \"" + source->copyValue() + L"\" to take the control points from");
             }
         }
     }
-    for (int32_t g = 0; const XMLNode* group = node.getChild(L"PARAM_GROUP", g); ++g) {
-        const XMLAttribute* list = group->findAttribute(L"CONTROL_POINTS");
+    for (const XMLNode& group : node.childrenNamed(L"PARAM_GROUP")) {
+        const XMLAttribute* list = group.findAttribute(L"CONTROL_POINTS");
         if (!list) continue;
+        std::wstring refused;
         for (const std::wstring& item : splitAtBlanks(list->copyValue())) {
             const int32_t index = XMLProperty(item).getInt();
             if (index >= 0 && std::size_t(index) < spline.controlPoints.size())
-                applyControlPointKeys(*group, spline.controlPoints[std::size_t(index)]);
+                refused = applyControlPointKeys(group, spline.controlPoints[std::size_t(index)]);
         }
+        if (!refused.empty()) say(L"PARAM_GROUP " + refused + L" is not a finite number and is left out");
     }
     for (uint32_t i = 0; i < node.getValueCount(); ++i) {
         const std::wstring value = node.getValue(i)->copyValue();
@@ -303,9 +374,12 @@ void StreetObjekt::loadStreetSpline(const XMLNode& node) {
     for (std::size_t k = 0; k + 1 < points.size(); ++k) {
         const float distance = platform::math::vec3Length(points[k + 1].position - points[k].position);
         const float steps = points[k].interpolationDistance > 0.0f ? distance / points[k].interpolationDistance : 0.0f;
-        // Bounded, so a tiny interpolation distance cannot ask for billions.
-        points[k].steps = uint32_t(std::clamp(steps, 0.0f, 1.0e6f));
+        // A tiny interpolation distance asks for billions: held in range here
+        // (NaN gives 0) and bounded below for the whole path.
+        points[k].steps = steps > 0.0f ? uint32_t(std::min(steps, 2147483648.0f)) : 0u;
     }
+    const std::wstring cut = boundStreetSamples(points, (spline.flags & LOOP) != 0, profile.size());
+    if (!cut.empty()) say(cut);
 }
 
 void StreetObjekt::sampleSpline() {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <utility>
 #include <sstream>
+#include <vector>
 
 #include "config_tree_util.h"
 
@@ -330,6 +331,23 @@ TEST(XMLNodeLookup, GetChildByNameAndPosition) {
     EXPECT_EQ(root.countChildren(L"A"), 3u);
     EXPECT_EQ(root.countChildren(L"C"), 1u);
     EXPECT_EQ(root.countChildren(L"c"), 0u);
+}
+
+TEST(XMLNodeLookup, ChildrenNamedWalksTheChildrenGetChildFinds) {
+    XMLNode root = makeChildren();
+    const XMLNode& constRoot = root;
+    for (const wchar_t* name : {L"", L"A", L"B", L"C", L"a", L"D"}) {
+        std::vector<const XMLNode*> expected;
+        for (int32_t i = 0; const XMLNode* child = root.getChild(name, i); ++i) expected.push_back(child);
+        std::vector<const XMLNode*> walked, constWalked;
+        for (XMLNode& child : root.childrenNamed(name)) walked.push_back(&child);
+        for (const XMLNode& child : constRoot.childrenNamed(std::wstring(name))) constWalked.push_back(&child);
+        EXPECT_EQ(walked, expected) << name;
+        EXPECT_EQ(constWalked, expected) << name;
+    }
+    const XMLNode empty(L"EMPTY");
+    const auto& none = empty.childrenNamed(L"A");
+    EXPECT_TRUE(none.begin() == none.end());
 }
 
 TEST(XMLNodeLookup, FindAttributeIsExactAndTakesTheFirst) {

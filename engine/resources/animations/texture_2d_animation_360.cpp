@@ -106,9 +106,8 @@ uint32_t fileAngle(float angle) {
 }  // namespace
 
 Texture2DAnimation360::Texture2DAnimation360(XMLNode& node) : Texture2DAnimation(node) {
-    for (uint32_t i = 0; XMLNode* child = node.getChild(L"ANGLE", static_cast<int32_t>(i)); ++i) readAngleSet(*child);
-    for (uint32_t i = 0; XMLNode* child = node.getChild(L"LOAD_PARAMS", static_cast<int32_t>(i)); ++i)
-        loadAngleSeries(*child);
+    for (XMLNode& child : node.childrenNamed(L"ANGLE")) readAngleSet(child);
+    for (XMLNode& child : node.childrenNamed(L"LOAD_PARAMS")) loadAngleSeries(child);
 
     if (const XMLAttribute* angle = node.findAttribute(L"ANGLE")) setAngle(angle->getFloat());
     const std::vector<std::wstring> size = attributeWords(node, L"DESIRED_SIZE");
@@ -155,8 +154,7 @@ void Texture2DAnimation360::setAngle(const float& angle) {
 void Texture2DAnimation360::readAngleSet(XMLNode& node) {
     auto set = std::make_unique<AngleFrameSet>();
     set->angle = floatOr(node, L"ANGLE", 0.0f);
-    for (uint32_t i = 0; XMLNode* grid = node.getChild(L"FRAMES", static_cast<int32_t>(i)); ++i)
-        addAngleGridFrames(*grid, set->frames);
+    for (XMLNode& grid : node.childrenNamed(L"FRAMES")) addAngleGridFrames(grid, set->frames);
     if (!set->frames.empty()) {
         width_ = set->frames.front().width;
         height_ = set->frames.front().height;

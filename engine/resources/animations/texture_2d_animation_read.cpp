@@ -94,9 +94,8 @@ void Texture2DAnimation::readConfig(XMLNode& node) {
         loadDescriptionTextures(*privateTextures_, node, L"TEXTURE_FILE");
     }
 
-    for (uint32_t i = 0; XMLNode* frame = node.getChild(L"FRAME", static_cast<int32_t>(i)); ++i) readFrame(*frame);
-    for (uint32_t i = 0; XMLNode* grid = node.getChild(L"FRAMES", static_cast<int32_t>(i)); ++i)
-        addGridFrames(*grid, frames_);
+    for (XMLNode& frame : node.childrenNamed(L"FRAME")) readFrame(frame);
+    for (XMLNode& grid : node.childrenNamed(L"FRAMES")) addGridFrames(grid, frames_);
     if (const XMLNode* order = node.getChild(L"ORDER")) applyFrameOrder(*order, frames_);
 
     if (!frames_.empty()) {
@@ -126,15 +125,15 @@ void Texture2DAnimation::readFrame(XMLNode& node) {
     readPair(node, L"FRAME_SIZE", frame.width, frame.height);
     Texture2D* fallback = nullptr;
     if (const XMLAttribute* name = node.findAttribute(L"TEXTUR")) fallback = findTexture(name->getValue());
-    for (uint32_t i = 0; XMLNode* partNode = node.getChild(L"FRAME_PART", static_cast<int32_t>(i)); ++i) {
+    for (XMLNode& partNode : node.childrenNamed(L"FRAME_PART")) {
         Texture2D* texture = fallback;
-        if (const XMLAttribute* name = partNode->findAttribute(L"TEXTUR"))
+        if (const XMLAttribute* name = partNode.findAttribute(L"TEXTUR"))
             if (Texture2D* own = findTexture(name->getValue())) texture = own;
         AnimationFramePart part;
         part.texture = AnimationTextureRef(texture);
-        readPair(*partNode, L"TL", part.topLeft.x, part.topLeft.y);
-        readPair(*partNode, L"RB", part.bottomRight.x, part.bottomRight.y);
-        const std::vector<std::wstring> rect = attributeWords(*partNode, L"TEX_RECT");
+        readPair(partNode, L"TL", part.topLeft.x, part.topLeft.y);
+        readPair(partNode, L"RB", part.bottomRight.x, part.bottomRight.y);
+        const std::vector<std::wstring> rect = attributeWords(partNode, L"TEX_RECT");
         if (!rect.empty()) part.source.left = part.source.right = truncateToInt(toFloat(rect[0]));
         if (rect.size() > 1) part.source.top = part.source.bottom = truncateToInt(toFloat(rect[1]));
         if (rect.size() > 2) part.source.right = part.source.bottom = truncateToInt(toFloat(rect[2]));

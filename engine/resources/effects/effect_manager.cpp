@@ -71,25 +71,25 @@ platform::gfx::Device* EffectManager::getDevice() {
 }
 
 void EffectManager::loadEffects(XMLNode& root) {
-    for (int32_t n = 0; XMLNode* node = root.getChild(L"EFFECT_POOL", n); ++n) {
-        const XMLAttribute* name = node->findAttribute(L"NAME");
+    for (XMLNode& node : root.childrenNamed(L"EFFECT_POOL")) {
+        const XMLAttribute* name = node.findAttribute(L"NAME");
         if (name && getEffectPool(name->getValue())) continue;
-        pools_.push_back(new EffectPool(*node));
+        pools_.push_back(new EffectPool(node));
     }
-    for (int32_t n = 0; XMLNode* node = root.getChild(L"EFFECT_BUNDLE", n); ++n) {
-        const XMLAttribute* name = node->findAttribute(L"NAME");
+    for (XMLNode& node : root.childrenNamed(L"EFFECT_BUNDLE")) {
+        const XMLAttribute* name = node.findAttribute(L"NAME");
         if (name && getEffectBundle(name->getValue())) continue;
         auto* bundle = new EffectBundle();
-        if (bundle->load(*node))
+        if (bundle->load(node))
             bundles_.push_back(bundle);
         else
             bundle->release();
     }
-    for (int32_t n = 0; XMLNode* node = root.getChild(L"EFFECT", n); ++n) {
-        const XMLAttribute* name = node->findAttribute(L"NAME");
+    for (XMLNode& node : root.childrenNamed(L"EFFECT")) {
+        const XMLAttribute* name = node.findAttribute(L"NAME");
         if (name && getEffect(name->getValue())) continue;
         auto* effect = new Effect(false);
-        if (effect->load(*node))
+        if (effect->load(node))
             effects_.push_back(effect);
         else
             effect->release();

@@ -31,9 +31,9 @@ void TextureManager::loadAnimations(XMLNode& node) {
             if (loadConfig(loaded, files->getValue(i)->getValue(), CONFIG_SOURCE_FILE)) loadTextures(loaded, limits);
         }
     }
-    for (uint32_t i = 0; XMLNode* child = node.getChild(L"ANIMATION_2D", static_cast<int32_t>(i)); ++i) {
-        if (const XMLAttribute* name = child->findAttribute(L"NAME"); name && getAnimation(name->getValue())) continue;
-        animations_.push_back(createAnimation2D(*child));
+    for (XMLNode& child : node.childrenNamed(L"ANIMATION_2D")) {
+        if (const XMLAttribute* name = child.findAttribute(L"NAME"); name && getAnimation(name->getValue())) continue;
+        animations_.push_back(createAnimation2D(child));
     }
 }
 

@@ -267,6 +267,22 @@ TEST_F(BaumObjektTest, RandomPlacingGivesUpWhenTheParameterAcceptsNothing) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
+TEST_F(BaumObjektTest, TreeAndSliceCountsPastTheirBoundsAreCutWithALogLine) {
+    // Both forms: two thousand million random points, and a grid of the
+    // square root of that on a side.
+    for (const wchar_t* form : {L" RANDOM=\"1\"", L""}) {
+        Orvo::test::LogCapture log;
+        BaumObjekt& trees = make(std::wstring(L"<TREE_DATA TERRAINNAME=\"Hang\" MAXANZAHL=\"2000000000\" "
+                                              L"SLICES=\"100000000\"") +
+                                 form + L">" + kOneType + L"</TREE_DATA>");
+        EXPECT_EQ(trees.getAllTrees().size(), 250000u) << form;
+        EXPECT_FALSE(trees.getCells().empty());
+        EXPECT_EQ(trees.getVertices().size(), std::size_t(BaumObjekt::BATCH_SIZE) * 64 * 8) << "64 slices a tree";
+        EXPECT_TRUE(log.contains(L"\"Wald\": MAXANZAHL 2000000000 cut to 250000")) << log.text();
+        EXPECT_TRUE(log.contains(L"\"Wald\": SLICES 100000000 cut to 64")) << log.text();
+    }
+}
+
 TEST_F(BaumObjektTest, ParameterChoosesTheGridPoints) {
     // DIST: 1 at the centre falling to 0 from distance 0.3: only the grid
     // points near (0.5, 0.5) stand.

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "engine/scene/height_map_terrain.h"
 #include "engine/scene/parameter.h"
 #include "engine/scene/value_noise.h"
+#include "testing/log_capture.h"
 
 namespace {
 
@@ -543,6 +545,31 @@ TEST(HeightMapTerrain, DescriptionSmoothsAsOftenAsAsked) {
         const float expected[] = {1.0f, 0.25f, 0.25f * 0.25f + 2 * 0.125f * 0.125f * 2 + 4 * 0.0625f * 0.0625f};
         EXPECT_NEAR(heightOf(terrain, 2, 2), expected[count], 1e-5f) << count;
     }
+}
+
+TEST(HeightMapTerrain, SmoothingPassesPastTheBoundAreCutWithALogLine) {
+    auto smoothed = [](const std::wstring& count) {
+        auto terrain = std::make_unique<HeightMapTerrain>();
+        terrain->setTransform({0, 0, 0}, {4, 1, 4}, {});
+        Orvo::XMLNode description = terrainNode(
+            L"<OBJEKT><HEIGHTMAP_DATA SIZE=\"8\"><HEIGHT_PARAMETER ENABLE=\"1\"><PARAMETER TYPE=\"DIST\" "
+            L"CENTER=\"0.5 0.5\" FALLOFF=\"0 0.2\" VALUE=\"1 0\"/></HEIGHT_PARAMETER>"
+            L"<SMOOTH_TERRAIN_PARAMETER RADIUS=\"1\" FAKTOR=\"0.5\" ANZAHL=\"" +
+            count +
+            L"\"><PARAMETER/></SMOOTH_TERRAIN_PARAMETER><TEX_PARAMETER><NEAR_FAR_BLENDING START_BLEND=\"7\"/>"
+            L"</TEX_PARAMETER></HEIGHTMAP_DATA></OBJEKT>");
+        terrain->readDescription(description);
+        return terrain;
+    };
+    const auto bounded = smoothed(L"32");
+    Orvo::test::LogCapture log;
+    const auto asked = smoothed(L"2000000000");
+    EXPECT_TRUE(log.contains(L"SMOOTH_TERRAIN_PARAMETER ANZAHL 2000000000 cut to 32")) << log.text();
+    ASSERT_EQ(asked->getGridSize(), bounded->getGridSize());
+    for (uint32_t z = 0; z < asked->getGridSize(); ++z)
+        for (uint32_t x = 0; x < asked->getGridSize(); ++x)
+            EXPECT_EQ(heightOf(*asked, x, z), heightOf(*bounded, x, z)) << x << " " << z;
+    EXPECT_FLOAT_EQ(asked->blendStart, 7.0f) << "the keys after the smoothing are still read";
 }
 
 }  // namespace

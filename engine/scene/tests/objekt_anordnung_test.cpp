@@ -277,6 +277,49 @@ TEST_F(ObjektAnordnungTest, ParameterPlacementOnTheTerrainAndOneThatNeverAccepts
     EXPECT_TRUE(log.contains(L"accepts no point"));
 }
 
+TEST_F(ObjektAnordnungSplineTest, CountsPastTheAllowanceAreCutWithALogLineAndTheRestStillRuns) {
+    const std::wstring allowance = std::to_wstring(Orvo::ObjektManager::MAX_COUNTED_COPIES);
+    const std::wstring parameter = L"<PARAMETER TYPE=\"STATIC\" VALUE=\"1\"/>";
+    struct Case {
+        std::wstring mode;
+        const wchar_t* logged;
+    };
+    // Each count alone in an arrangement, then all of them in one: the
+    // first takes the whole allowance and the later ones get none.
+    const Case cases[] = {
+        {L"<RANDOM ANZAHL=\"2000000000\"/>", L"RANDOM: 2000000000 copies asked for, cut to "},
+        {L"<SPLINE SPLINE_NAME=\"Allee\" ANZAHL=\"2000000000\"/>", L"SPLINE: 2000000000 copies asked for, cut to "},
+        {L"<PARAMETER ANZAHL=\"2000000000\">" + parameter + L"</PARAMETER>",
+         L"PARAMETER: 2000000000 copies asked for, cut to "},
+    };
+    for (const Case& c : cases) {
+        Orvo::test::LogCapture log;
+        const std::vector<BaseObjekt*> made = arrange(
+            L"<SRC_OBJECT NAME=\"Kiesel\"/><INSTANZEN><INSTANZ><POSITION X=\"1\" Y=\"2\" Z=\"3\"/></INSTANZ>"
+            L"</INSTANZEN>" +
+            c.mode);
+        // Copies along a path stop at its end, where rounding may leave a
+        // few of the allowance.
+        const std::size_t most = 1 + std::size_t(Orvo::ObjektManager::MAX_COUNTED_COPIES);
+        ASSERT_LE(made.size(), most) << c.logged;
+        ASSERT_GT(made.size(), most - most / 50) << c.logged;
+        EXPECT_EQ(*made[0]->getPosition(), Vector3(1.0f, 2.0f, 3.0f)) << "the explicit instance is not counted";
+        EXPECT_TRUE(log.contains(c.logged + allowance)) << log.text();
+        manager.clear();
+        ObjektAnordnungTest::SetUp();
+    }
+    Orvo::test::LogCapture log;
+    const std::vector<BaseObjekt*> made = arrange(L"<SRC_OBJECT NAME=\"Kiesel\"/>" + cases[0].mode +
+                                                  L"<SPLINE SPLINE_NAME=\"Allee\" ANZAHL=\"3\"/>"
+                                                  L"<PARAMETER ANZAHL=\"5\">" +
+                                                  parameter + L"</PARAMETER>");
+    EXPECT_EQ(made.size(), std::size_t(Orvo::ObjektManager::MAX_COUNTED_COPIES));
+    EXPECT_TRUE(log.contains(L"SPLINE: 3 copies asked for, cut to 0")) << log.text();
+    EXPECT_TRUE(log.contains(L"PARAMETER: 5 copies asked for, cut to 0")) << log.text();
+    // Another arrangement has an allowance of its own.
+    EXPECT_EQ(arrange(L"<SRC_OBJECT NAME=\"Kiesel\"/><RANDOM ANZAHL=\"4\"/>").size(), 4u);
+}
+
 TEST_F(ObjektAnordnungTest, CopiesStandAtTheTreesOfATreeField) {
     auto* texture = new Orvo::Texture2D();
     texture->setName(L"BAUM");
@@ -306,6 +349,21 @@ TEST_F(ObjektAnordnungTest, CopiesStandAtTheTreesOfATreeField) {
     std::set<std::pair<float, float>> spots;
     for (BaseObjekt* clone : drawn) spots.insert({clone->getPosition()->x, clone->getPosition()->z});
     EXPECT_EQ(spots.size(), 9u);
+    // Each draw takes the k-th of the trees left, k = rand() modulo their
+    // number, as taking it out of the list would.
+    platform::os::crtSrand(21);
+    std::vector<std::size_t> left = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+    std::vector<Vector3> expected;
+    for (int n = 0; n < 6; ++n) {
+        const std::size_t k = std::size_t(platform::os::crtRand()) % left.size();
+        expected.push_back(trees[left[k]].position);
+        left.erase(left.begin() + std::ptrdiff_t(k));
+    }
+    platform::os::crtSrand(21);
+    const std::vector<BaseObjekt*> six = arrange(
+        L"<SRC_OBJECT NAME=\"Fels\"/><TREE BAUMOBJEKT=\"Wald\" ANZAHL=\"6\" RANDOM_INSTANCE=\"1\" RANDOM_TREE=\"0\"/>");
+    ASSERT_EQ(six.size(), 6u);
+    for (std::size_t n = 0; n < 6; ++n) EXPECT_EQ(*six[n]->getPosition(), expected[n]) << n;
     EXPECT_TRUE(arrange(L"<SRC_OBJECT NAME=\"Fels\"/><TREE BAUMOBJEKT=\"Kiesel\"/>").empty());
 }
 

@@ -328,6 +328,32 @@ TEST_F(ObjektManagerTest, ConsoleCommandsReply) {
     EXPECT_EQ(complete(L"OBJ_SaveObject f.xml O"), (std::vector<std::wstring>{L"OBJ_SaveObject f.xml O2"}));
 }
 
+TEST_F(ObjektManagerTest, CopyCountsPastTheBoundAreCutAndTheReplySaysSo) {
+    load(
+        LR"(<SCENE><OBJEKT NAME="Kiste"></OBJEKT>
+        <OBJEKT NAME="O2"><BASE_DATA><POSITION X="2"></POSITION></BASE_DATA></OBJEKT></SCENE>)");
+    struct Case {
+        const wchar_t* line;
+        std::wstring asked;
+    };
+    // 2147483647 copies after O2 counted their places past the int range.
+    const Case cases[] = {{L"OBJ_EditCloneNTimes Kiste 100000000", L"100000000"},
+                          {L"OBJ_EditCloneNTimes Kiste 2147483647 O2", L"2147483647"},
+                          {L"OBJ_EditCloneArray Kiste 100000000 1 0 x world", L"100000000"}};
+    for (const Case& c : cases) {
+        Orvo::test::LogCapture log;
+        const std::size_t before = objekte->get(L"Kiste")->getInstances().size();
+        EXPECT_EQ(run(c.line), L"erstellt!\nAnzahl " + c.asked + L" auf 10000 gekürzt, mehr Kopien nicht auf einmal!");
+        EXPECT_EQ(objekte->get(L"Kiste")->getInstances().size(), before + 10000) << c.line;
+        EXPECT_TRUE(log.contains(L" Kiste: " + c.asked + L" copies asked for, 10000 made")) << log.text();
+    }
+    float farthest = 0.0f;
+    for (const auto& [id, copy] : objekte->get(L"Kiste")->getInstances())
+        farthest = std::max(farthest, copy->getPosition()->x);
+    EXPECT_EQ(farthest, 2.0f * 10001) << "the row after O2 ends at its 10000th copy";
+    EXPECT_EQ(run(L"OBJ_EditCloneNTimes Kiste 2"), L"erstellt!") << "counts within the bound as before";
+}
+
 TEST_F(ObjektManagerTest, SaveCommandsWriteBelowTheUserFolderAndSayWhatHappened) {
     load(
         LR"(<SCENE><OBJEKT NAME="Kiste"><BASE_DATA><POSITION X="1" Y="2" Z="3"></POSITION></BASE_DATA></OBJEKT>

@@ -159,6 +159,56 @@ TEST_F(SceneGraphTest, ObjectsComeAndGoAndAMoveGoesToTheEnd) {
     EXPECT_EQ(graph->getRoot().ownCount, 1);
 }
 
+TEST_F(SceneGraphTest, ObjectsLeavingInAScatteredOrderLeaveTheOthersInTheirs) {
+    // Removed, destroyed and moved in a scattered order, enough for the
+    // emptied places to be closed up several times: the graph hands out the
+    // list kept here by hand.
+    const Orvo::LookAtCamera* cam = camera(L"cam", {0, 0, -20}, 1, 100);
+    std::vector<BaseObjekt*> kept;
+    for (int k = 0; k < 300; ++k) {
+        BoxObjekt* object = make(L"o" + std::to_wstring(k));
+        graph->addObject(object, true);
+        kept.push_back(object);
+    }
+    for (std::size_t step = 0; !kept.empty(); ++step) {
+        const std::size_t k = (step * 37 + 11) % kept.size();
+        BaseObjekt* chosen = kept[k];
+        kept.erase(kept.begin() + std::ptrdiff_t(k));
+        if (step % 4 == 0) {
+            chosen->setPosition(*chosen->getPosition() + Vector3(0.5f, 0, 0));
+            kept.push_back(chosen);
+        } else if (step % 4 == 1) {
+            graph->removeObject(chosen, true);
+            EXPECT_EQ(chosen->getOctreeNode(), nullptr);
+        } else {
+            objekte->remove(chosen->getName());
+        }
+        if (step % 25 == 0 || kept.size() < 3) {
+            std::vector<BaseObjekt*> all;
+            graph->getRoot().collectAll(all);
+            ASSERT_EQ(names(all), names(kept)) << step;
+            EXPECT_EQ(visible(*cam), names(kept)) << step;
+            EXPECT_EQ(graph->getRoot().ownCount, int32_t(kept.size()));
+        }
+    }
+    // What the root does not hold it does not find; an object inserted
+    // twice leaves from its last place first.
+    OctreeNode& root = graph->getRoot();
+    BoxObjekt* a = make(L"a");
+    BoxObjekt* b = make(L"b");
+    EXPECT_FALSE(root.remove(a));
+    root.insert(a);
+    root.insert(b);
+    root.insert(a);
+    EXPECT_EQ(names(root.objects.inOrder()), (std::vector<std::wstring>{L"a", L"b", L"a"}));
+    EXPECT_TRUE(root.remove(a));
+    EXPECT_EQ(names(root.objects.inOrder()), (std::vector<std::wstring>{L"a", L"b"}));
+    EXPECT_TRUE(root.remove(a));
+    EXPECT_FALSE(root.remove(a));
+    EXPECT_EQ(names(root.objects.inOrder()), (std::vector<std::wstring>{L"b"}));
+    EXPECT_TRUE(root.remove(b));
+}
+
 TEST_F(SceneGraphTest, AnObjectOutlivingItsGraphCanJoinAnother) {
     BoxObjekt* object = make(L"survivor");
     {
@@ -231,10 +281,10 @@ TEST_F(SceneGraphTest, InsertRemoveAndMoveAcrossCells) {
     // Moving within its cell: stays, at the end of the cell's list.
     BaseObjekt* lower = objekte->get(L"lower");
     graph->addObject(make(L"lower2", {-6, -6, -6}), true);
-    EXPECT_EQ(names(child(0)->objects), (std::vector<std::wstring>{L"lower", L"lower2"}));
+    EXPECT_EQ(names(child(0)->objects.inOrder()), (std::vector<std::wstring>{L"lower", L"lower2"}));
     lower->setPosition({-4, -4, -4});
     EXPECT_EQ(lower->getOctreeNode(), child(0));
-    EXPECT_EQ(names(child(0)->objects), (std::vector<std::wstring>{L"lower2", L"lower"}));
+    EXPECT_EQ(names(child(0)->objects.inOrder()), (std::vector<std::wstring>{L"lower2", L"lower"}));
     // A free object moving far stays in its node.
     objekte->get(L"free")->setPosition({500, 0, 0});
     EXPECT_EQ(objekte->get(L"free")->getOctreeNode(), &root);

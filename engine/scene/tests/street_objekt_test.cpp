@@ -265,6 +265,66 @@ TEST_F(StreetObjektTest, ControlPointsFromANamedSpline) {
     Orvo::OrvoEngine::resetForTests();
 }
 
+TEST_F(StreetObjektTest, ControlPointsThatAreNotFiniteAreLeftOutWithALogLine) {
+    Orvo::test::LogCapture log;
+    StreetObjekt& s = make(
+        L"<STREET_DATA><STREET_PROFIL><SEGMENT X=\"-1\"/><SEGMENT X=\"1\"/></STREET_PROFIL>"
+        L"<STREET_SPLINE><DEFAULT SCALE=\"1e400\"/><CONTROLLPOINT X=\"0\" Z=\"0\"/>"
+        L"<CONTROLLPOINT X=\"1e400\" Z=\"0\"/><CONTROLLPOINT X=\"10\" Z=\"0\"/>"
+        L"<CONTROLLPOINT X=\"15\" Z=\"-1e400\"/><CONTROLLPOINT X=\"20\" Z=\"0\"/>"
+        L"<PARAM_GROUP CONTROL_POINTS=\"1\" Y=\"1e999\" SCALE=\"3\"/></STREET_SPLINE></STREET_DATA>");
+    s.build(0);
+    const auto& points = s.getSpline().controlPoints;
+    ASSERT_EQ(points.size(), 5u) << "three points and two phantom ends";
+    const float xs[3] = {0, 10, 20};
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(points[k + 1].position, Vector3(xs[k], 0, 0)) << k;
+        EXPECT_FLOAT_EQ(points[k + 1].scale, k == 1 ? 3.0f : 1.0f) << "the group's finite keys still count";
+    }
+    EXPECT_EQ(s.getSpline().samples.size(), 20u);
+    for (const wchar_t* line : {L"\"Weg\": DEFAULT SCALE=\"1e400\"", L"\"Weg\": CONTROLLPOINT 1 refused: X=\"1e400\"",
+                                L"\"Weg\": CONTROLLPOINT 3 refused: Z=\"-1e400\"", L"\"Weg\": PARAM_GROUP Y=\"1e999\""})
+        EXPECT_TRUE(log.contains(line)) << std::wstring(line) << "\n" << log.text();
+}
+
+TEST_F(StreetObjektTest, SamplesOfTheWholePathAreBoundedWithALogLine) {
+    // Vertices are two per sample and profile point; at most 2^20.
+    const std::size_t maxVertices = std::size_t(1) << 20;
+    std::wstring wide;
+    for (int k = 0; k < 300; ++k) wide += L"<SEGMENT X=\"" + std::to_wstring(k - 150) + L"\"/>";
+    const struct {
+        std::wstring profile;
+        const wchar_t* points;
+        std::size_t profilePoints;
+    } cases[] = {
+        {kFlatProfile,
+         L"<CONTROLLPOINT X=\"0\" Z=\"0\"/><CONTROLLPOINT X=\"10\" Z=\"0\"/><CONTROLLPOINT X=\"20\" Z=\"0\"/>"
+         L"<CONTROLLPOINT X=\"30\" Z=\"0\"/><CONTROLLPOINT X=\"40\" Z=\"0\"/>",
+         2},
+        {wide, L"<CONTROLLPOINT X=\"0\" Z=\"0\"/><CONTROLLPOINT X=\"40\" Z=\"0\"/>", 300},
+    };
+    for (const auto& c : cases) {
+        Orvo::test::LogCapture log;
+        StreetObjekt& s = make(L"<STREET_DATA><STREET_PROFIL>" + c.profile +
+                               L"</STREET_PROFIL><STREET_SPLINE DIST_INTERPOL=\"1e-9\">" + c.points +
+                               L"</STREET_SPLINE></STREET_DATA>");
+        s.build(0);
+        s.build(1);
+        const auto& samples = s.getSpline().samples;
+        const std::size_t most = maxVertices / (2 * c.profilePoints);
+        EXPECT_LE(samples.size(), most) << c.profilePoints;
+        EXPECT_GT(samples.size(), most - 8) << "cut to what fits, not further";
+        EXPECT_EQ(s.getVertices().size(), 2 * samples.size() * c.profilePoints);
+        EXPECT_TRUE(log.contains(L"\"Weg\": ")) << log.text();
+        EXPECT_TRUE(log.contains(L"samples asked for, cut to " + std::to_wstring(samples.size()))) << log.text();
+        // The road still runs the whole path, more coarsely.
+        ASSERT_FALSE(samples.empty());
+        EXPECT_NEAR(samples.front().position.x, 0.0f, 1e-3f);
+        EXPECT_GT(samples.back().position.x, 39.9f);
+        EXPECT_LT(samples.back().position.x, 40.0f);
+    }
+}
+
 TEST_F(StreetObjektTest, SweepGivesStripsPerEdgeAndURuns) {
     StreetObjekt& s = road(
         L"<SEGMENT X=\"-3\" U_TILING=\"0.5\"/><SEGMENT X=\"0\" U_TILING=\"0.5\" USE_LAST_TEX_U=\"1\"/>"

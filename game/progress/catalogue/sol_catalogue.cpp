@@ -128,10 +128,9 @@ SolVariant::~SolVariant() = default;
 SolSolitaire::SolSolitaire(Orvo::XMLNode& node) : CatalogueEntry(node, L"GAME_") {
     reportUnknownCatalogueKeys(node, {L"PREVIEW_FILE", L"PREVIEW", L"EXTRA_CARDS", L"GOLD", L"SILVER", L"BRONZE"},
                                {L"VARIANTE"});
-    const uint32_t count = node.countChildren(L"VARIANTE");
-    for (uint32_t i = 0; i < count; ++i) {
-        variants.push_back(Orvo::Ref<SolVariant>::adopt(new SolVariant(*node.getChild(L"VARIANTE", int32_t(i)))));
-        if (i == 0) {
+    for (Orvo::XMLNode& child : node.childrenNamed(L"VARIANTE")) {
+        variants.push_back(Orvo::Ref<SolVariant>::adopt(new SolVariant(child)));
+        if (variants.size() == 1) {
             previewFile = variants[0]->previewFile;
             preview = variants[0]->preview;
             previewFromFile = variants[0]->previewFromFile;
@@ -163,9 +162,8 @@ SolSolitaire::~SolSolitaire() = default;
 
 SolCategorie::SolCategorie(Orvo::XMLNode& node) : CatalogueEntry(node, L"CAT_") {
     reportUnknownCatalogueKeys(node, {L"IS_STORY"}, {L"GAME"});
-    const uint32_t count = node.countChildren(L"GAME");
-    for (uint32_t i = 0; i < count; ++i)
-        games.push_back(Orvo::Ref<SolSolitaire>::adopt(new SolSolitaire(*node.getChild(L"GAME", int32_t(i)))));
+    for (Orvo::XMLNode& child : node.childrenNamed(L"GAME"))
+        games.push_back(Orvo::Ref<SolSolitaire>::adopt(new SolSolitaire(child)));
     readEntryKeys(node);
     Orvo::readAttributeFlag(node, L"IS_STORY", isStory);
 }

@@ -51,11 +51,11 @@ SolitaireManager::SolitaireManager() = default;
 SolitaireManager::~SolitaireManager() { disconnectProfiles(); }
 
 void SolitaireManager::loadCatalogue(Orvo::XMLNode& root) {
-    for (uint32_t i = 0; Orvo::XMLNode* child = root.getChild(L"TEXT_FILE", int32_t(i)); ++i) {
-        if (const Orvo::XMLAttribute* file = child->findAttribute(L"FILE")) mergeCatalogueTexts(file->getValue());
+    for (const Orvo::XMLNode& child : root.childrenNamed(L"TEXT_FILE")) {
+        if (const Orvo::XMLAttribute* file = child.findAttribute(L"FILE")) mergeCatalogueTexts(file->getValue());
     }
-    for (uint32_t i = 0; Orvo::XMLNode* child = root.getChild(L"KATEGORIE", int32_t(i)); ++i)
-        categories_.push_back(Orvo::Ref<SolCategorie>::adopt(new SolCategorie(*child)));
+    for (Orvo::XMLNode& child : root.childrenNamed(L"KATEGORIE"))
+        categories_.push_back(Orvo::Ref<SolCategorie>::adopt(new SolCategorie(child)));
     for (const auto& child : root.children) {
         if (child->name != L"TEXT_FILE" && child->name != L"KATEGORIE") {
             Orvo::logMessage(

@@ -76,12 +76,12 @@ void FlyPath::readConfig(Orvo::XMLNode& node) {
     }
     if (const Orvo::XMLAttribute* params = node.findAttribute(L"PARAMS"))
         flags = flyParamsFromWords(params->getValue());
-    for (int32_t i = 0; Orvo::XMLNode* point = node.getChild(L"CONTROL_POINT", i); ++i) {
+    for (const Orvo::XMLNode& point : node.childrenNamed(L"CONTROL_POINT")) {
         std::array<float, 4> values{0.0f, 0.0f, 0.0f, 0.0f};
-        Orvo::readAttribute(*point, L"X", values[0]);
-        Orvo::readAttribute(*point, L"Y", values[1]);
-        Orvo::readAttribute(*point, L"ROT", values[2]);
-        Orvo::readAttribute(*point, L"SCALE", values[3]);
+        Orvo::readAttribute(point, L"X", values[0]);
+        Orvo::readAttribute(point, L"Y", values[1]);
+        Orvo::readAttribute(point, L"ROT", values[2]);
+        Orvo::readAttribute(point, L"SCALE", values[3]);
         controlPoints.push_back(values);
     }
 }
@@ -112,9 +112,9 @@ void SplineFlightPath::evaluate(float progress, Vector2& position, float& angle,
 FlySpline::FlySpline(Orvo::XMLNode& node) : Orvo::NamedObject(node) {
     Orvo::readAttributeFlag(node, L"USE_MODULO", useModulo);
     Orvo::readAttribute(node, L"START_AT_PARAM_LAST", startAtParamLast);
-    for (int32_t i = 0; Orvo::XMLNode* child = node.getChild(L"KARTEN_FLY_SPLINE", i); ++i) {
+    for (Orvo::XMLNode& child : node.childrenNamed(L"KARTEN_FLY_SPLINE")) {
         paths.emplace_back();
-        paths.back().readConfig(*child);
+        paths.back().readConfig(child);
     }
 }
 
@@ -131,8 +131,8 @@ ORVO_REGISTER_TEST_RESET(EngineState, [] { Solitaire::FlySpline::getList().clear
 namespace Solitaire {
 
 void FlySpline::loadList(Orvo::XMLNode& root) {
-    for (int32_t i = 0; Orvo::XMLNode* child = root.getChild(L"FLY_SPLINE", i); ++i)
-        getList().push_back(Orvo::Ref<FlySpline>::adopt(new FlySpline(*child)));
+    for (Orvo::XMLNode& child : root.childrenNamed(L"FLY_SPLINE"))
+        getList().push_back(Orvo::Ref<FlySpline>::adopt(new FlySpline(child)));
 }
 
 FlySpline* FlySpline::find(const std::wstring& name) {
