@@ -97,6 +97,10 @@ endfunction()
 # shipped file, say): whole runs of the program leave them out.
 function(orvo_library target)
   cmake_parse_arguments(ARG "ENGINE_PARTS" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;FRESH_PROCESS;OWN_ENTRIES" ${ARGN})
+  # Each library's folder, for the check of its includes against its DEPS
+  # (orvo_layering_tests).
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set_property(GLOBAL APPEND PROPERTY ORVO_LIBRARY_FOLDERS "${target} ${folder}")
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/tests/")
   # A program's entry (main.cpp) belongs to its executable, not the library.
@@ -507,6 +511,18 @@ function(orvo_layering_tests)
   add_test(NAME layering.FolderOrderCases
     COMMAND ${CMAKE_COMMAND} -DSELF_TEST=ON -DWORK=${PROJECT_BINARY_DIR}/layering/folder_cases
       -P ${PROJECT_SOURCE_DIR}/cmake/check_folder_order.cmake)
+  # Includes of another library's headers stay inside the includer's DEPS
+  # (cmake/check_library_includes.cmake).
+  get_property(library_folders GLOBAL PROPERTY ORVO_LIBRARY_FOLDERS)
+  list(JOIN library_folders "\n" library_folders_text)
+  set(folders_file ${PROJECT_BINARY_DIR}/layering/library_folders.txt)
+  file(CONFIGURE OUTPUT ${folders_file} CONTENT "${library_folders_text}\n")
+  add_test(NAME layering.IncludesWithinDeclaredDeps
+    COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -DGRAPH=${graph_file} -DFOLDERS=${folders_file}
+      -P ${PROJECT_SOURCE_DIR}/cmake/check_library_includes.cmake)
+  add_test(NAME layering.LibraryIncludeCases
+    COMMAND ${CMAKE_COMMAND} -DSELF_TEST=ON -DWORK=${PROJECT_BINARY_DIR}/layering/library_include_cases
+      -P ${PROJECT_SOURCE_DIR}/cmake/check_library_includes.cmake)
   add_test(NAME layering.GraphReadsPlainLinks
     COMMAND ${CMAKE_COMMAND} -DWORK=${PROJECT_BINARY_DIR}/layering/graph_probe
       -P ${PROJECT_SOURCE_DIR}/cmake/check_graph_reading.cmake)
@@ -520,6 +536,7 @@ function(orvo_layering_tests)
   set_tests_properties(layering.LibrariesLinkOneWay layering.NoThirdPartyIncludeAbovePlatform
     layering.IncludeCheckCases layering.FoldersIncludeDownward layering.FolderOrderCases
     layering.GraphReadsPlainLinks layering.MapLinesInsideFiles layering.MapLineCases
+    layering.IncludesWithinDeclaredDeps layering.LibraryIncludeCases
     PROPERTIES LABELS layering)
   # The graph check itself, on small graphs it has to refuse: a cycle
   # through three libraries, a library that lists itself, and FFmpeg reached
