@@ -40,9 +40,16 @@ processes=${TEST_PROCESSES:-$processes}
 generator=()
 if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
 
+# Every library header compiled on its own (orvo_headers_alone, a quarter
+# of the normal build's compile work) is built by the sanitizer build, which
+# runs beside the tests as idle work, and where clang took a quarter less CPU
+# time for it; without that build it is built here.
+headers_alone=ON
+if [ "${SKIP_ASAN:-0}" != "1" ]; then headers_alone=OFF; fi
+
 # Warnings in our code fail the build here, so none can land.
 cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_WERROR=ON \
-  -DORVO_TEST_PROCESSES="$processes" >/dev/null
+  -DORVO_TEST_PROCESSES="$processes" -DORVO_HEADERS_ALONE="$headers_alone" >/dev/null
 cmake --build "$build" -j"$jobs"
 
 # The foundation, the resources, the engine runtime, the scene, the render
@@ -75,6 +82,7 @@ done
 # only where the sanitizers watch.
 programs+=(fuzzers)
 labels+=(fuzz)
+programs+=(orvo_headers_alone)
 
 # The sanitizer build is made while the normal build's tests run, as idle
 # work (SCHED_IDLE; nice 19 where that is refused): the tests keep the cores
@@ -99,7 +107,10 @@ if [ "${SKIP_ASAN:-0}" != "1" ]; then
   idle=(chrt --idle 0)
   if ! chrt --idle 0 true 2>/dev/null; then idle=(nice -n 19); fi
   set -m
-  "${idle[@]}" ./scripts/sanitizer_build.sh "$asan" "$jobs" "${programs[@]}" >"$asan.log" 2>&1 &
+  # Its tests read the normal build's data (made above): packing it again
+  # there ran the sanitizer-built data tools, slowly, for the same files.
+  TEST_DATA="$(cd "$build" && pwd)/run" "${idle[@]}" ./scripts/sanitizer_build.sh "$asan" "$jobs" "${programs[@]}" \
+    >"$asan.log" 2>&1 &
   asan_pid=$!
   set +m
 fi

@@ -3,6 +3,7 @@
 
 include(${CMAKE_CURRENT_LIST_DIR}/Warnings.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/library_graph.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/header_alone_source.cmake)
 
 # Libraries compile their sources in batches (unity build): the shared
 # headers are parsed once per batch, which keeps clean builds short on small
@@ -16,9 +17,11 @@ set(ORVO_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity build (0: the 
 option(ORVO_UNITY_TESTS "Compile each test program's sources in batches" ON)
 # Batches hide a file that leans on what a neighbour in its batch included:
 # every library header is also compiled on its own (twice in one file, so a
-# missing #pragma once shows too), in the target orvo_headers_alone of the
-# normal build. Headers are where such a lean spreads to every includer;
-# -DORVO_UNITY=OFF checks the sources as well, at the cost of a build.
+# missing #pragma once shows too), in the target orvo_headers_alone
+# (./test.sh builds it in its sanitizer build, beside the tests). Headers
+# are where such a lean spreads to every includer; -DORVO_UNITY=OFF checks
+# the sources as well, at the cost of a build. (layering.HeaderAloneCases
+# shows the form refusing both faults.)
 option(ORVO_HEADERS_ALONE "Compile each library header on its own" ON)
 
 # orvo_unity_sources(<name> <out-var> <sources...>)
@@ -85,7 +88,7 @@ endfunction()
 
 # orvo_library(<target> [DEPS <libs...>] [PRIVATE_DEPS <libs...>]
 #              [TEST_DEPS <libs...>] [ENGINE_PARTS] [FRESH_PROCESS <Suite.Case...>]
-#              [OWN_ENTRIES <Suite.Case...>])
+#              [OWN_ENTRIES <Suite.Case...>] [GL_SHARDS <n>])
 # Builds every .cpp of the calling folder and its subfolders (grouped by
 # concern) into a static library; tests/ folders hold the test programs.
 # DEPS are the libraries of lower layers it builds on: dependencies point one
@@ -94,9 +97,15 @@ endfunction()
 # engine's slots for the layers above the runtime (engine/setup) before
 # main, as a program does, so tests meet the engine a program meets.
 # OWN_ENTRIES are cases the folder registers with CTest itself (one entry per
-# shipped file, say): whole runs of the program leave them out.
+# shipped file, say): whole runs of the program leave them out. GL_SHARDS
+# splits the GL program's whole run into that many entries where programs
+# run whole only (orvo_register_tests).
 function(orvo_library target)
-  cmake_parse_arguments(ARG "ENGINE_PARTS" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;FRESH_PROCESS;OWN_ENTRIES" ${ARGN})
+  cmake_parse_arguments(ARG "ENGINE_PARTS" "GL_SHARDS" "DEPS;PRIVATE_DEPS;TEST_DEPS;FRESH_PROCESS;OWN_ENTRIES" ${ARGN})
+  # Each library's folder, for the check of its includes against its DEPS
+  # (orvo_layering_tests).
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set_property(GLOBAL APPEND PROPERTY ORVO_LIBRARY_FOLDERS "${target} ${folder}")
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/tests/")
   # A program's entry (main.cpp) belongs to its executable, not the library.
@@ -133,7 +142,7 @@ function(orvo_library target)
       list(APPEND test_sources $<TARGET_OBJECTS:orvo_test_engine_parts>)
     endif()
     orvo_tests(${target} "${test_deps}" "${test_sources}" FRESH_PROCESS ${ARG_FRESH_PROCESS}
-      OWN_ENTRIES ${ARG_OWN_ENTRIES})
+      OWN_ENTRIES ${ARG_OWN_ENTRIES} GL_SHARDS ${ARG_GL_SHARDS})
   endif()
 endfunction()
 
@@ -148,13 +157,14 @@ function(orvo_headers_alone target private_libraries)
     file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${header})
     string(MAKE_C_IDENTIFIER ${relative} name)
     set(source ${PROJECT_BINARY_DIR}/headers_alone/${name}.cpp)
-    file(CONFIGURE OUTPUT ${source} CONTENT "#include \"${relative}\"\n#include \"${relative}\"\n")
+    orvo_header_alone_content(${relative} content)
+    file(CONFIGURE OUTPUT ${source} CONTENT "${content}")
     set_property(GLOBAL APPEND PROPERTY ORVO_HEADERS_ALONE_SOURCES ${source})
   endforeach()
   set_property(GLOBAL APPEND PROPERTY ORVO_HEADERS_ALONE_LIBRARIES ${target} ${private_libraries})
 endfunction()
 
-# The target orvo_headers_alone of the normal build: every library header
+# The target orvo_headers_alone: every library header
 # on its own, without optimisation or debug information, with the include
 # folders and links of every library. (A precompiled standard library made
 # it slower: each of the few hundred sources loads the large file anew.)
@@ -192,6 +202,17 @@ const bool engineParts = (Orvo::installEngineParts(), true);
 # Every test program starts headless with the built data folder known, also
 # when it is run by hand: the environment defaults are set before main unless
 # the caller set them already.
+# A build may read the data folder another build made (-DORVO_TEST_DATA_FROM=
+# <other build>/run): ./test.sh's sanitizer build reads the normal build's,
+# since the data is the same whichever build packs it, and packing it there
+# ran its tools (sanitizer-built) a second time. Its tests then wait for no
+# data build of their own; the other build must have made it first.
+set(ORVO_TEST_DATA_FROM "" CACHE PATH "Data folder of another build for the tests (empty: this build's run/)")
+if(ORVO_TEST_DATA_FROM)
+  set(ORVO_TEST_DATA_DIR ${ORVO_TEST_DATA_FROM})
+else()
+  set(ORVO_TEST_DATA_DIR ${PROJECT_BINARY_DIR}/run)
+endif()
 set(ORVO_TEST_ENVIRONMENT_SOURCE ${PROJECT_BINARY_DIR}/generated/test_environment.cpp)
 file(WRITE ${ORVO_TEST_ENVIRONMENT_SOURCE}.in [=[
 #include <cstdlib>
@@ -199,7 +220,7 @@ namespace {
 struct TestEnvironment {
     TestEnvironment()
     {
-        setenv("ORVO_TEST_DATA", "@PROJECT_BINARY_DIR@/run", 0);
+        setenv("ORVO_TEST_DATA", "@ORVO_TEST_DATA_DIR@", 0);
         // Golden pictures of the tests live in the source tree.
         setenv("ORVO_SOURCE_DIR", "@PROJECT_SOURCE_DIR@", 0);
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -329,7 +350,7 @@ endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL orvo_test_pch_all)
 
 # orvo_tests(<library> <extra libraries> <extra sources> [FRESH_PROCESS <Suite.Case...>]
-#            [OWN_ENTRIES <Suite.Case...>])
+#            [OWN_ENTRIES <Suite.Case...>] [GL_SHARDS <n>])
 # The tests/*_test.cpp files of a folder become up to three executables, one
 # per label: <library>_test (label <library>), <library>_gl_test for
 # *_gl_test.cpp files (label <library>_gl, they need a GL context) and
@@ -339,7 +360,7 @@ cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL orvo_test_pch_all)
 # tests/sanitizer_options_gl.cpp (else testing/sanitizer_options_gl.cpp) or
 # tests/sanitizer_options_audio.cpp.
 function(orvo_tests library extra_libraries extra_sources)
-  cmake_parse_arguments(ARG "" "" "FRESH_PROCESS;OWN_ENTRIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "GL_SHARDS" "FRESH_PROCESS;OWN_ENTRIES" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
   file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_support.cpp)
   set(plain_sources)
@@ -395,7 +416,11 @@ function(orvo_tests library extra_libraries extra_sources)
     orvo_test_compile_options(${exe})
     target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_link_libraries(${exe} PRIVATE ${library} ${extra_libraries} orvo_test_support)
-    orvo_register_tests(${exe} ${library} ${label} ${kind} "${ARG_FRESH_PROCESS}" "${ARG_OWN_ENTRIES}")
+    set(shards 1)
+    if(kind STREQUAL "gl" AND ARG_GL_SHARDS)
+      set(shards ${ARG_GL_SHARDS})
+    endif()
+    orvo_register_tests(${exe} ${library} ${label} ${kind} "${ARG_FRESH_PROCESS}" "${ARG_OWN_ENTRIES}" ${shards})
     list(APPEND all_tests ${exe})
     set_property(GLOBAL APPEND PROPERTY ORVO_TEST_EXECUTABLES ${exe})
   endforeach()
@@ -406,8 +431,14 @@ endfunction()
 
 # Registers the cases of one test program with CTest as ORVO_TEST_PROCESSES
 # says. The cases in fresh get an entry of their own; those in own are the
-# folder's to register.
-function(orvo_register_tests exe library label kind fresh own)
+# folder's to register. Where the program runs whole only (no entry per
+# case), shards > 1 splits its whole run into that many entries
+# <exe>.shard<i>, each running every shards-th case through GoogleTest's
+# own sharding (GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX): the one link runs
+# side by side on several cores, and every case still runs once, in a run
+# with other cases after it. (Beside entries per case the whole run stays
+# one, where it shows state any case leaves for any later one.)
+function(orvo_register_tests exe library label kind fresh own shards)
   set(per_case OFF)
   set(whole OFF)
   set(repeat 1)
@@ -440,26 +471,40 @@ function(orvo_register_tests exe library label kind fresh own)
     if(per_case)
       set(name ${exe}.whole)
     endif()
-    add_test(NAME ${name} COMMAND ${exe} --gtest_filter=${filter} --gtest_repeat=${repeat}
-      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set(names)
+    if(per_case OR shards LESS_EQUAL 1)
+      add_test(NAME ${name} COMMAND ${exe} --gtest_filter=${filter} --gtest_repeat=${repeat}
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      list(APPEND names ${name})
+    else()
+      math(EXPR last_shard "${shards} - 1")
+      foreach(shard RANGE ${last_shard})
+        add_test(NAME ${name}.shard${shard} COMMAND ${exe} --gtest_filter=${filter} --gtest_repeat=${repeat}
+          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+        set_tests_properties(${name}.shard${shard} PROPERTIES
+          ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
+        list(APPEND names ${name}.shard${shard})
+      endforeach()
+    endif()
     # A whole run holds many cases, so it is among the longest entries:
     # CTest starts entries of higher cost first, which keeps a fresh build
     # (no timings of an earlier run) from leaving a long program for last
     # while the other cores sit idle. A folder raises it for a program that
     # runs far longer than the rest (game/app).
-    set_tests_properties(${name} PROPERTIES LABELS ${label} COST 60)
+    set_tests_properties(${names} PROPERTIES LABELS ${label} COST 60)
     if(per_case OR kind STREQUAL "gl")
       # A GL program run whole holds all its cases in one entry: it gets
       # three times the default limit once per run (ctest --timeout applies
       # to one entry), since on two busy cores the application's GL program
-      # alone passed 300 seconds.
+      # alone passed 300 seconds. (A shard keeps the whole run's limit: on
+      # a loaded machine its share of the cores is no larger.)
       math(EXPR whole_timeout "900 * ${repeat}")
-      set_tests_properties(${name} PROPERTIES TIMEOUT ${whole_timeout})
+      set_tests_properties(${names} PROPERTIES TIMEOUT ${whole_timeout})
     elseif(repeat GREATER 1)
       # A program run whole several times over gets the default time limit
       # once per run.
       math(EXPR whole_timeout "300 * ${repeat}")
-      set_tests_properties(${name} PROPERTIES TIMEOUT ${whole_timeout})
+      set_tests_properties(${names} PROPERTIES TIMEOUT ${whole_timeout})
     endif()
     if(NOT per_case)
       foreach(case ${fresh})
@@ -474,6 +519,9 @@ endfunction()
 # Tests read the built data (ORVO_TEST_DATA): once every folder is known,
 # every test executable depends on the data build when there is one.
 function(orvo_tests_depend_on_data)
+  if(ORVO_TEST_DATA_FROM)
+    return()
+  endif()
   get_property(test_executables GLOBAL PROPERTY ORVO_TEST_EXECUTABLES)
   foreach(data orvo_data orvo_intro)
     if(TARGET ${data} AND test_executables)
@@ -507,6 +555,23 @@ function(orvo_layering_tests)
   add_test(NAME layering.FolderOrderCases
     COMMAND ${CMAKE_COMMAND} -DSELF_TEST=ON -DWORK=${PROJECT_BINARY_DIR}/layering/folder_cases
       -P ${PROJECT_SOURCE_DIR}/cmake/check_folder_order.cmake)
+  # Includes of another library's headers stay inside the includer's DEPS
+  # (cmake/check_library_includes.cmake).
+  get_property(library_folders GLOBAL PROPERTY ORVO_LIBRARY_FOLDERS)
+  list(JOIN library_folders "\n" library_folders_text)
+  set(folders_file ${PROJECT_BINARY_DIR}/layering/library_folders.txt)
+  file(CONFIGURE OUTPUT ${folders_file} CONTENT "${library_folders_text}\n")
+  add_test(NAME layering.IncludesWithinDeclaredDeps
+    COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -DGRAPH=${graph_file} -DFOLDERS=${folders_file}
+      -P ${PROJECT_SOURCE_DIR}/cmake/check_library_includes.cmake)
+  add_test(NAME layering.LibraryIncludeCases
+    COMMAND ${CMAKE_COMMAND} -DSELF_TEST=ON -DWORK=${PROJECT_BINARY_DIR}/layering/library_include_cases
+      -P ${PROJECT_SOURCE_DIR}/cmake/check_library_includes.cmake)
+  # The header check's form on headers it has to refuse (one that leans on
+  # its includers' includes, one without #pragma once) and pass.
+  add_test(NAME layering.HeaderAloneCases
+    COMMAND ${CMAKE_COMMAND} -DCXX=${CMAKE_CXX_COMPILER} -DWORK=${PROJECT_BINARY_DIR}/layering/header_alone_cases
+      -P ${PROJECT_SOURCE_DIR}/cmake/check_header_alone_cases.cmake)
   add_test(NAME layering.GraphReadsPlainLinks
     COMMAND ${CMAKE_COMMAND} -DWORK=${PROJECT_BINARY_DIR}/layering/graph_probe
       -P ${PROJECT_SOURCE_DIR}/cmake/check_graph_reading.cmake)
@@ -520,6 +585,7 @@ function(orvo_layering_tests)
   set_tests_properties(layering.LibrariesLinkOneWay layering.NoThirdPartyIncludeAbovePlatform
     layering.IncludeCheckCases layering.FoldersIncludeDownward layering.FolderOrderCases
     layering.GraphReadsPlainLinks layering.MapLinesInsideFiles layering.MapLineCases
+    layering.IncludesWithinDeclaredDeps layering.LibraryIncludeCases layering.HeaderAloneCases
     PROPERTIES LABELS layering)
   # The graph check itself, on small graphs it has to refuse: a cycle
   # through three libraries, a library that lists itself, and FFmpeg reached

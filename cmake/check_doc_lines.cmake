@@ -1,8 +1,14 @@
 # Keeps the line references of the map (docs/architecture.md and the
 # READMEs of engine/, game/ and platform/) pointing into real files: every
 # `path/file.cpp:NNN` or `file.cpp:NNN-MMM` must name a file that exists and
-# lines that lie inside it. Whether the line still holds the named function
-# is left to the reader; a reference past the end or to a removed file fails.
+# lines that lie inside it.
+#
+# A reference that names what it points at must also find it there: written
+#     `symbol` (`path/file.cpp:NNN`
+# (the name in backticks, a space, then the reference in backticks as the
+# first thing in parentheses), the line NNN (or one of NNN-MMM) must hold
+# the name's last identifier as a word (`Foo::run()` looks for `run`). A
+# reference without a name before it is checked for its file and lines only.
 #
 # A reference without a top folder (`app_window.cpp:86`, `input/x.cpp:12`)
 # is read against the folder of the last full reference before it, then
@@ -38,6 +44,41 @@ function(orvo_doc_line_count file out)
     math(EXPR count "${count} + 1")
   endif()
   set(${out} ${count} PARENT_SCOPE)
+endfunction()
+
+# Sets <out> to the lines <first>..<last> of <file> (below <root>), joined
+# by newlines; the file's lines are read once per run.
+function(orvo_doc_line_text root file first last out)
+  string(MAKE_C_IDENTIFIER "lines_${file}" key)
+  if(NOT DEFINED ${key})
+    file(READ "${root}/${file}" text)
+    # Brackets and semicolons would split or join CMake list items; no
+    # identifier holds one.
+    string(REGEX REPLACE "[][;\\]" " " text "${text}")
+    string(REPLACE "\n" ";" lines "${text}")
+    set(${key} "${lines}" PARENT_SCOPE)
+  else()
+    set(lines "${${key}}")
+  endif()
+  set(result "")
+  foreach(index RANGE ${first} ${last})
+    math(EXPR at "${index} - 1")
+    list(GET lines ${at} line)
+    string(APPEND result "${line}\n")
+  endforeach()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+# Sets <out> to the identifier a reference's name stands for: its last
+# identifier once a call's parentheses are dropped (`A::b(c)` gives b).
+function(orvo_doc_line_symbol name out)
+  string(REGEX REPLACE "\\(.*$" "" name "${name}")
+  string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*" identifiers "${name}")
+  set(last "")
+  if(identifiers)
+    list(GET identifiers -1 last)
+  endif()
+  set(${out} "${last}" PARENT_SCOPE)
 endfunction()
 
 # Resolves <ref> (a path as written) to a path below <root>, or "" .
@@ -94,6 +135,15 @@ function(orvo_check_doc_lines root documents out)
       math(EXPR number "${number} + 1")
       string(REGEX MATCHALL "[A-Za-z0-9_./-]+\\.(cpp|h|cmake|txt|md):[0-9]+(-[0-9]+)?" refs
         "${line}")
+      # The references that name what they point at, as "<reference> <name>".
+      string(REGEX MATCHALL "`[^`]+` \\(`[A-Za-z0-9_./-]+\\.(cpp|h|cmake|txt|md):[0-9]+(-[0-9]+)?`" named
+        "${line}")
+      set(named_refs "")
+      foreach(pair IN LISTS named)
+        string(REGEX MATCH "^`([^`]+)` \\(`([^`]+)`$" parts "${pair}")
+        orvo_doc_line_symbol("${CMAKE_MATCH_1}" symbol)
+        list(APPEND named_refs "${CMAKE_MATCH_2} ${symbol}")
+      endforeach()
       foreach(ref IN LISTS refs)
         string(REGEX MATCH "^(.+):([0-9]+)(-([0-9]+))?$" parts "${ref}")
         set(path "${CMAKE_MATCH_1}")
@@ -118,7 +168,21 @@ function(orvo_check_doc_lines root documents out)
         if(first EQUAL 0 OR last LESS first OR last GREATER ${${key}})
           list(APPEND problems
             "${document}:${number}: ${ref}: ${file} has ${${key}} lines")
+          continue()
         endif()
+        foreach(named_ref IN LISTS named_refs)
+          if(NOT named_ref MATCHES "^([^ ]+) (.*)$" OR NOT CMAKE_MATCH_1 STREQUAL ref)
+            continue()
+          endif()
+          set(symbol "${CMAKE_MATCH_2}")
+          if(symbol STREQUAL "")
+            continue()
+          endif()
+          orvo_doc_line_text("${root}" "${file}" ${first} ${last} shown)
+          if(NOT shown MATCHES "(^|[^A-Za-z0-9_])${symbol}([^A-Za-z0-9_]|$)")
+            list(APPEND problems "${document}:${number}: ${ref}: `${symbol}` is not on that line")
+          endif()
+        endforeach()
       endforeach()
     endforeach()
   endforeach()
@@ -127,7 +191,7 @@ endfunction()
 
 if(SELF_TEST)
   file(REMOVE_RECURSE "${WORK}")
-  file(WRITE "${WORK}/engine/a/deep/x.cpp" "1\n2\n3\n")
+  file(WRITE "${WORK}/engine/a/deep/x.cpp" "1\nvoid Foo::run() { [x]; }\n3 runner\n")
   file(WRITE "${WORK}/engine/a/y.cpp" "1\n2\n3\n4")
   file(WRITE "${WORK}/game/z/only.h" "1\n2\n")
   # Each case: a document line and whether the check must refuse it.
@@ -142,7 +206,16 @@ if(SELF_TEST)
     "`engine/a/deep/x.cpp:1`, `y.cpp:5`|bad"
     "`only.h:2`|ok"
     "`x.cpp:1` and `only.h:3`|bad"
-    "`nowhere.cpp:1`|bad")
+    "`nowhere.cpp:1`|bad"
+    # A named reference holds its name on the line, or in the range.
+    "`Foo::run()` (`engine/a/deep/x.cpp:2`)|ok"
+    "`run` (`engine/a/deep/x.cpp:1-2`, every frame)|ok"
+    "`Foo::run()` (`engine/a/deep/x.cpp:3`)|bad"
+    "`run` (`engine/a/deep/x.cpp:1`)|bad"
+    "`Foo::walk` (`engine/a/deep/x.cpp:2`)|bad"
+    "`Foo::run()` (`engine/a/deep/x.cpp:9`)|bad"
+    # A name that is not followed by its reference in parentheses is prose.
+    "`walk` at `engine/a/deep/x.cpp:2`|ok")
   set(failures "")
   foreach(case IN LISTS cases)
     string(REPLACE "|" ";" fields "${case}")
@@ -169,5 +242,5 @@ endif()
 orvo_check_doc_lines("${ROOT}" "${ORVO_DOC_LINE_DOCUMENTS}" problems)
 if(problems)
   list(JOIN problems "\n  " shown)
-  message(FATAL_ERROR "line references that miss their file:\n  ${shown}")
+  message(FATAL_ERROR "line references that miss their file or their name:\n  ${shown}")
 endif()

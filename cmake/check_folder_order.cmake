@@ -26,7 +26,11 @@ set(ORVO_FOLDER_ORDERS
   "game/table=rules,undo,render<cards<style<piles<look,particles,stats<.,flight<search"
   # The GUI's core (windows, descriptions, the GUI system) knows no control;
   # controls, menus and tutorials build on it.
-  "engine/gui=.<controls,menu,tutorial")
+  "engine/gui=.<controls,menu,tutorial"
+  # Profiles, the story and the game tutorials know nothing of each other;
+  # the catalogue of variants reads the profiles; the wiring that connects
+  # them all at start-up sits above every one.
+  "game/progress=.,story,tutorial<catalogue<wiring")
 
 # Includes that break the order, as "<file>><included header>" relative to
 # the source folder: each would be a debt to pay, not a place to add to.

@@ -35,7 +35,7 @@
 #include "game/app/display_mode_match.h"
 #include "game/app/story_links.h"
 #include "game/progress/profil_manager.h"
-#include "game/progress/progress_wiring.h"
+#include "game/progress/wiring/progress_wiring.h"
 #include "game/progress/story/story_manager.h"
 #include "game/progress/tutorial/extended_tutorial.h"
 #include "game/progress/tutorial/sol_tutorial_manager.h"

@@ -24,7 +24,7 @@
 #include "game/progress/catalogue/solitaire_manager.h"
 #include "game/progress/medal_rules.h"
 #include "game/progress/profil_manager.h"
-#include "game/progress/progress_wiring.h"
+#include "game/progress/wiring/progress_wiring.h"
 #include "game/progress/story/story_part.h"
 #include "game/progress/tutorial/sol_tutorial_manager.h"
 #include "game/table/particles/sol_partikel_emitter.h"

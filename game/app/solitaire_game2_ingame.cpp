@@ -34,7 +34,7 @@
 #include "game/progress/catalogue/sol_catalogue.h"
 #include "game/progress/catalogue/solitaire_manager.h"
 #include "game/progress/profil_manager.h"
-#include "game/progress/progress_wiring.h"
+#include "game/progress/wiring/progress_wiring.h"
 #include "game/progress/story/story_manager.h"
 #include "game/progress/tutorial/extended_tutorial.h"
 #include "game/progress/tutorial/sol_tutorial_manager.h"

@@ -23,7 +23,7 @@
 #include "game/progress/catalogue/solitaire_manager.h"
 #include "game/progress/profil.h"
 #include "game/progress/profil_manager.h"
-#include "game/progress/progress_wiring.h"
+#include "game/progress/wiring/progress_wiring.h"
 #include "game/progress/story/story_manager.h"
 #include "game/progress/tests/catalogue_support.h"
 #include "game/progress/tutorial/sol_tutorial_manager.h"

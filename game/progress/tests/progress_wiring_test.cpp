@@ -10,7 +10,7 @@
 #include "game/progress/catalogue/sol_catalogue.h"
 #include "game/progress/profil.h"
 #include "game/progress/profil_manager.h"
-#include "game/progress/progress_wiring.h"
+#include "game/progress/wiring/progress_wiring.h"
 #include "game/progress/tutorial/tutorial_profile.h"
 #include "testing/config_test_helpers.h"
 #include "testing/reset.h"

@@ -1,4 +1,4 @@
-#include "game/progress/progress_wiring.h"
+#include "game/progress/wiring/progress_wiring.h"
 
 #include "game/progress/catalogue/solitaire_manager.h"
 #include "game/progress/profil_manager.h"
