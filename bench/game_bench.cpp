@@ -10,7 +10,8 @@
 // played before its main loop (orvo_bench_game_table, the log's "Table
 // dealt"), in a process of its own as well; the rests beside a bare
 // program's with a window, GL context and a playing sound
-// (orvo_bench_rest_raw).
+// (orvo_bench_rest_raw). The rests in the main menu after its tutorial boxes
+// run the same program, stopped at the main menu.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -28,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -71,7 +73,8 @@ struct GameBenchRun {
 // a new user folder (and home, with the driver's own caches); otherwise the
 // folders of the previous start stay, as for a player who comes back.
 GameBenchRun gameBenchRun(double restSeconds, const char* programName = "brannik",
-                          const std::string& ready = gamebench::kMenuReady, bool fresh = true) {
+                          const std::string& ready = gamebench::kMenuReady, bool fresh = true,
+                          const std::vector<std::pair<std::string, std::string>>& environment = {}) {
     GameBenchRun run;
     const fs::path work = fs::temp_directory_path() / ("orvo_game_bench_" + std::to_string(::getpid()));
     if (fresh) fs::remove_all(work);
@@ -88,7 +91,7 @@ GameBenchRun gameBenchRun(double restSeconds, const char* programName = "brannik
                                                : gameBenchFolder() / programName)
             .string();
     const auto start = std::chrono::steady_clock::now();
-    const pid_t child = gamebench::startGame(program, work);
+    const pid_t child = gamebench::startGame(program, work, {}, environment);
     if (child < 0) return run;
     const gamebench::Readiness readiness =
         gamebench::waitUntilReady(child, work / "data", ready, &run.firstFrameSeconds, start);
@@ -136,18 +139,19 @@ void gameBenchEnvironment() {
 // and reports the means of what every run measured. With restSeconds the
 // runs are rests (their time is the rest's); without, starts to `ready`.
 void gameBenchMeasure(benchmark::State& state, double restSeconds, const char* programName, const std::string& ready,
-                      const char* failure, bool returning = false) {
+                      const char* failure, bool returning = false,
+                      const std::vector<std::pair<std::string, std::string>>& environment = {}) {
     gameBenchEnvironment();
     double toReady = 0, share = 0, peak = 0, raw = 0, firstFrame = 0, shown = 0;
     long count = 0;
     // A returning player's starts: one start first, unmeasured, leaves what
     // a start keeps (configuration, compiled effects, the driver's caches).
-    if (returning && !gameBenchRun(0.0, programName, ready, true).ok) {
+    if (returning && !gameBenchRun(0.0, programName, ready, true, environment).ok) {
         state.SkipWithError(failure);
         return;
     }
     for (auto _ : state) {
-        const GameBenchRun run = gameBenchRun(restSeconds, programName, ready, !returning);
+        const GameBenchRun run = gameBenchRun(restSeconds, programName, ready, !returning, environment);
         if (!run.ok) {
             state.SkipWithError(failure);
             return;
@@ -195,6 +199,21 @@ void GameRestInMainMenu(benchmark::State& state) {
     gameBenchMeasure(state, 10.0, "brannik", gamebench::kMenuReady, "the game did not reach its main menu");
 }
 
+// A new player's main menu after its first tutorial box was read to its
+// end, and after the new-profile screen's box was left with its menu too.
+void GameRestInMainMenuAfterItsTutorial(benchmark::State& state) {
+    gameBenchMeasure(state, 10.0, "orvo_bench_game_table", gamebench::kMainMenuAfterBoxesReady,
+                     "the game did not reach its main menu after its tutorial", false,
+                     {{gamebench::kMainMenuBoxesVariable, gamebench::kMainMenuBoxRead}});
+}
+
+void GameRestInMainMenuAfterALeftTutorial(benchmark::State& state) {
+    gameBenchMeasure(state, 10.0, "orvo_bench_game_table", gamebench::kMainMenuAfterBoxesReady,
+                     "the game did not reach its main menu after a left tutorial", false,
+                     {{gamebench::kMainMenuBoxesVariable, gamebench::kMainMenuBoxLeft}});
+}
+
+// The table of a new player's first free game, its tutorial boxes read.
 void GameRestOnADealtTable(benchmark::State& state) {
     gameBenchMeasure(state, 10.0, "orvo_bench_game_table", gamebench::kTableReady, "the game did not deal its table");
 }
@@ -210,6 +229,8 @@ void GameRestBareProgram(benchmark::State& state) {
 
 BENCHMARK(GameRestBareProgram)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(GameRestInMainMenu)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(GameRestInMainMenuAfterItsTutorial)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(GameRestInMainMenuAfterALeftTutorial)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(GameRestOnADealtTable)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -32,6 +32,13 @@ inline constexpr const char* kBareReady = "Bare program at rest";
 // set, and logs this line followed by " (<n> variants)".
 inline constexpr const char* kStopAtPanelVariable = "ORVO_BENCH_STOP_AT_PANEL";
 inline constexpr const char* kPanelReady = "Free-game panel shown";
+// orvo_bench_game_table stops at the main menu after its first tutorial box
+// when this variable is "read", and leaves the new-profile screen's box with
+// its menu as well when it is "left"; then it logs this line.
+inline constexpr const char* kMainMenuBoxesVariable = "ORVO_BENCH_MAIN_MENU_BOXES";
+inline constexpr const char* kMainMenuBoxRead = "read";
+inline constexpr const char* kMainMenuBoxLeft = "left";
+inline constexpr const char* kMainMenuAfterBoxesReady = "Main menu shown after its boxes";
 
 // The text of the log files below the user's data folder.
 inline std::string logText(const std::filesystem::path& dataHome) {

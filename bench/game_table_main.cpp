@@ -3,9 +3,14 @@
 // a game dealt, through the program's own mouse and key handlers. Then the
 // main loop runs as in the shipped program, left alone on the dealt table;
 // the game benchmark measures it from outside. The log says "Table dealt"
-// once the table is dealt (or why not). With ORVO_BENCH_STOP_AT_PANEL set
-// in the environment the steps end with the free-game menu shown, and the
-// log says "Free-game panel shown (<n> variants)".
+// once the table is dealt (or why not); the tutorial boxes on the way are
+// read to their end as a player reads them. With ORVO_BENCH_STOP_AT_PANEL
+// set in the environment the steps end with the free-game menu shown, and
+// the log says "Free-game panel shown (<n> variants)". With
+// ORVO_BENCH_MAIN_MENU_BOXES set to "read" they end at the main menu after
+// its first tutorial box was read to its end; set to "left", the new-profile
+// screen's box is then left with its menu as well (Profile, "Neues Profil",
+// "Abbrechen", Escape). The log then says "Main menu shown after its boxes".
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +27,7 @@
 #include "engine/gui/menu/gui_menu.h"
 #include "engine/gui/menu/gui_menu_manager.h"
 #include "engine/gui/tutorial/tutorial_manager.h"
+#include "engine/gui/tutorial/tutorial_strip.h"
 #include "engine/runtime/input/direct_input_interface.h"
 #include "engine/runtime/input/direct_input_state.h"
 #include "engine/runtime/orvo_engine.h"
@@ -54,23 +60,35 @@ public:
     // The steps up to the free-game menu with its panel of categories,
     // games and variants.
     bool openFreeGamePanel() {
-        // The splash screens come first.
-        for (int i = 0; i < 400 && activeMenu() != "STARTMENU"; ++i) frame();
-        if (activeMenu() != "STARTMENU") return fail("not at the start screen");
-        if (!clickOn(L"S_StartScreen")) return false;
-        frames(40);
-        for (const uint8_t key :
-             {platform::input::DIK_L, platform::input::DIK_E, platform::input::DIK_N, platform::input::DIK_A}) {
-            typeKey(key);
-        }
-        readOverlays();
-        if (!clickOn(L"NP_OKButton")) return false;
-        readOverlays();
-        if (activeMenu() != "HAUPTMENU") return fail("no main menu after the new profile");
+        if (!newProfile()) return false;
         if (!clickOn(L"HM_FreiesSpiel")) return false;
         frames(40);
         readOverlays();
         if (activeMenu() != "FREIESSPIELMENU") return fail("no free-game menu");
+        return true;
+    }
+
+    // A new player's main menu, its first tutorial boxes read to their end;
+    // with
+    // `leaveAnother`, the new-profile screen opened from the profiles, its
+    // box shown, and the screen left with "Abbrechen" and Escape.
+    bool mainMenuAfterItsBoxes(bool leaveAnother) {
+        const int boxesBefore = pagesRead_;
+        if (!newProfile()) return false;
+        if (pagesRead_ == boxesBefore) return fail("no tutorial box over the main menu");
+        if (leaveAnother) {
+            if (!clickOn(L"HM_Profile")) return false;
+            frames(40);
+            if (!clickOn(L"P_NEUButton")) return false;
+            frames(40);
+            if (activeMenu() != "TUTORIALMENU") return fail("no tutorial box over the new profile");
+            if (!clickOn(L"NP_CancelButton")) return false;
+            frames(40);
+            typeKey(platform::input::DIK_ESCAPE);
+            frames(40);
+            if (activeMenu() != "HAUPTMENU") return fail("no main menu after the new profile was left");
+        }
+        mouseAt(-1.0f, -1.0f);
         return true;
     }
 
@@ -98,19 +116,44 @@ public:
             frames(10);
         }
         if (lessonPageShown()) return fail("the lesson did not end");
-        mouseAt(-1.0f, -1.0f);
-        // The first game's hints over the table end, as for a player who
-        // has followed them (one strip may start the next).
-        for (int i = 0; i < 20; ++i) {
-            Orvo::TutorialManager::getInstance()->stopStrip();
-            frames(40);
-            if (Orvo::TutorialManager::getInstance()->getActiveStrip() == nullptr) break;
+        // The first game's boxes over the table read to their end (one box
+        // may bring up the next).
+        for (int page = 0; page < 40 && boxShown(); ++page) {
+            frames(20);
+            if (!seen(find(L"T_WEITER"))) return fail("a box on the table without its button");
+            clickOn(L"T_WEITER");
+            frames(20);
         }
-        if (Orvo::TutorialManager::getInstance()->getActiveStrip() != nullptr) return fail("hints still shown");
+        if (boxShown()) return fail("boxes still shown");
+        mouseAt(-1.0f, -1.0f);
         return true;
     }
 
 private:
+    // The splash screens, the start screen and a new profile named "lena":
+    // the main menu.
+    bool newProfile() {
+        for (int i = 0; i < 400 && activeMenu() != "STARTMENU"; ++i) frame();
+        if (activeMenu() != "STARTMENU") return fail("not at the start screen");
+        if (!clickOn(L"S_StartScreen")) return false;
+        frames(40);
+        for (const uint8_t key :
+             {platform::input::DIK_L, platform::input::DIK_E, platform::input::DIK_N, platform::input::DIK_A}) {
+            typeKey(key);
+        }
+        readOverlays();
+        if (!clickOn(L"NP_OKButton")) return false;
+        readOverlays();
+        if (activeMenu() != "HAUPTMENU") return fail("no main menu after the new profile");
+        return true;
+    }
+
+    // A tutorial box shows a page.
+    static bool boxShown() {
+        const Orvo::TutorialStrip* strip = Orvo::TutorialManager::getInstance()->getActiveStrip();
+        return strip != nullptr && strip->getCurrentPage() != nullptr;
+    }
+
     bool fail(const std::string& why) {
         Orvo::MyLogger_buff::getInstance().log(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_INFO,
                                                L"Table not dealt: " + platform::os::utf8ToWide(why) + L" (" +
@@ -179,6 +222,7 @@ private:
     // The tutorial and story pages shown over the menus, read to their end.
     void readOverlays() {
         for (int page = 0; page < 40 && activeMenu() == "TUTORIALMENU"; ++page) {
+            ++pagesRead_;
             frames(30);
             if (seen(find(L"T_WEITER"))) {
                 clickOn(L"T_WEITER");
@@ -194,6 +238,8 @@ private:
     Solitaire::SolitaireGame2& game_;
     uint32_t base_ = 0;
     uint32_t ahead_ = 0;
+    // The pages of tutorial boxes and story read so far.
+    int pagesRead_ = 0;
     std::chrono::steady_clock::time_point start_;
 };
 
@@ -219,12 +265,19 @@ int main(int argc, char** argv) {
     // panel, which stays shown.
     const char* stopAtPanelValue = std::getenv(gamebench::kStopAtPanelVariable);
     const bool stopAtPanel = stopAtPanelValue != nullptr && *stopAtPanelValue != '\0';
-    start.beforeLoop = [stopAtPanel](Solitaire::SolitaireGame2& game) {
+    const char* mainMenuBoxesValue = std::getenv(gamebench::kMainMenuBoxesVariable);
+    const std::string mainMenuBoxes = mainMenuBoxesValue != nullptr ? mainMenuBoxesValue : "";
+    start.beforeLoop = [stopAtPanel, mainMenuBoxes](Solitaire::SolitaireGame2& game) {
         // Kept to the end: the program's clock reads it.
         static std::unique_ptr<TableDriver> driver;
         driver = std::make_unique<TableDriver>(game);
         Orvo::MyLogger_buff& log = Orvo::MyLogger_buff::getInstance();
-        if (stopAtPanel) {
+        if (!mainMenuBoxes.empty()) {
+            if (driver->mainMenuAfterItsBoxes(mainMenuBoxes == gamebench::kMainMenuBoxLeft)) {
+                log.log(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_INFO,
+                        platform::os::utf8ToWide(gamebench::kMainMenuAfterBoxesReady) + L"\n");
+            }
+        } else if (stopAtPanel) {
             if (driver->openFreeGamePanel()) {
                 // The catalogue's size, so the memory benchmark sees which
                 // catalogue was read.

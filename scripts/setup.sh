@@ -19,6 +19,9 @@ PACKAGES=(
   libbenchmark-dev libpugixml-dev
   # window, input, GL context (SDL2), GL loader, Mesa for headless rendering
   libsdl2-dev libepoxy-dev libegl-dev libgl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri mesa-utils
+  # Xlib (the window layer watches its X server), and a virtual X server for
+  # the test of a program whose display goes
+  libx11-dev xvfb
   # sound and decoding
   libopenal-dev libopenal1 libsndfile1-dev
   # fonts and keyboard layouts

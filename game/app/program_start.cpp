@@ -104,6 +104,21 @@ int32_t runProgram(const ProgramStart& start) {
     }
     Orvo::OrvoEngine& engine = *Orvo::OrvoEngine::getInstance();
 
+    // A display that goes away ends the program at once (there is no
+    // window left to end it through): what an ordinary end keeps is kept
+    // first.
+    std::unique_ptr<SolitaireGame2> game;
+    platform::window::setDisplayLostHandler([&game, &engine, &configPath] {
+        Orvo::MyLogger_buff& logger = Orvo::MyLogger_buff::getInstance();
+        logger.log(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR,
+                   L"The connection to the display is lost; the player's data is saved and the program ends\n");
+        if (game) game->keepPlayerData();
+        engine.writeEngineParams(configPath);
+        logger.log(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_INFO,
+                   L"Program ended: code " + std::to_wstring(platform::window::DISPLAY_LOST_EXIT_CODE) + L"\n");
+        logger.flush();
+    });
+
     int32_t exitCode = -1;
     Orvo::D3DInterface::getInstance().createWindow();
     Orvo::logFirstFrameOfWindow();
@@ -118,7 +133,7 @@ int32_t runProgram(const ProgramStart& start) {
     const bool closedDuringIntro = Orvo::VideoPlayer(INTRO_VIDEO_FILE).play().first;
     if (!closedDuringIntro && engine.init()) {
         Orvo::DirectInputInterface::getInstance().centerMouse();
-        auto game = std::make_unique<SolitaireGame2>();
+        game = std::make_unique<SolitaireGame2>();
         if (start.beforeLoop && game->isLoadingDone()) start.beforeLoop(*game);
         // A quit during loading is already held by the engine: run returns
         // -1 at once.
@@ -126,6 +141,7 @@ int32_t runProgram(const ProgramStart& start) {
         game.reset();
     }
     engine.writeEngineParams(configPath);
+    platform::window::setDisplayLostHandler({});
     return exitCode;
 }
 

@@ -161,14 +161,7 @@ SolitaireGame2::SolitaireGame2()
 }
 
 SolitaireGame2::~SolitaireGame2() {
-    if (loadingDone && !profilManager->save()) {
-        Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR, L"Profiles could not be saved\n");
-    }
-    if (globals != nullptr) {
-        Orvo::XMLNode& settings = globals->getSettings();
-        settings.clear();
-        styleManager->writeConfig(settings);
-    }
+    keepPlayerData();
     loadingScreen.reset();
     profileButtons.clear();
     newProfil.reset();
@@ -187,6 +180,17 @@ SolitaireGame2::~SolitaireGame2() {
     // The table's hooks point at this game's renderer and the libraries.
     disconnectTableServices(*kartenmanager);
     renderer.setParticleHooks({});
+}
+
+void SolitaireGame2::keepPlayerData() {
+    if (loadingDone && !profilManager->save()) {
+        Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_ERROR, L"Profiles could not be saved\n");
+    }
+    if (globals != nullptr) {
+        Orvo::XMLNode& settings = globals->getSettings();
+        settings.clear();
+        styleManager->writeConfig(settings);
+    }
 }
 
 void SolitaireGame2::setUpCamera() {

@@ -158,6 +158,7 @@ public:
     // Connects and loads; when the player quits during loading it returns
     // early with isLoadingDone() false.
     SolitaireGame2();
+    // Keeps the player's data (keepPlayerData) and lets go of the rest.
     ~SolitaireGame2() override;
     SolitaireGame2(const SolitaireGame2&) = delete;
     SolitaireGame2& operator=(const SolitaireGame2&) = delete;
@@ -442,6 +443,11 @@ public:
     // End of this block.
 
     bool isLoadingDone() const { return loadingDone; }
+    // What the end of the program keeps: the profiles saved (once loaded)
+    // and the table's settings handed to the engine's parameters. Touches
+    // no window or device, so it also serves a program whose display is
+    // gone.
+    void keepPlayerData();
     bool isWindowActive() const { return windowActive; }
     int32_t getCurrentModeIndex() const { return currentModeIndex; }
     int32_t getChosenModeIndex() const { return chosenModeIndex; }

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "engine/core/picture_changes.h"
-#include "engine/gui/tutorial/tutorial_manager.h"
+#include "engine/gui/tutorial/tutorial_strip.h"
 #include "engine/resources/animations/texture_2d_animation.h"
 #include "engine/runtime/input/direct_input_interface.h"
 #include "engine/runtime/input/direct_input_state.h"
@@ -115,7 +115,7 @@ void SolitaireGame2::notePictureChanges() {
     const bool running = particles || bouncing || blinking || fading || currentStoryPart != nullptr ||
                          medalPresentationActive || countUpLabel != nullptr ||
                          gameNamePresence != gameNamePresenceTarget || helpPresence != helpPresenceTarget ||
-                         restLessonPageShown() || engineTutorials->getActiveStrip() != nullptr;
+                         restLessonPageShown() || Orvo::TutorialStrip::countShowingAPage() > 0;
 
     // What the game draws from: the pointer and the keys, the table, its
     // own animations.

@@ -130,14 +130,30 @@ ProfilChecksum profilFileChecksum(const std::string& bytes) {
     return profilFileCrc32(bytes, at) == stored ? ProfilChecksum::GOOD : ProfilChecksum::BAD;
 }
 
+// Something other than blanks after the root's closing tag: only the
+// checksum line stands there, and where none was found whole, what is left
+// is a checksum line cut short (the reader would skip it as a comment).
+bool profilFileCutAfterRoot(const std::wstring& text) {
+    const std::wstring closing = std::wstring(L"</") + ProfilFile::ROOT_NAME + L">";
+    const std::size_t at = text.rfind(closing);
+    return at != std::wstring::npos && text.find_first_not_of(L" \t\r\n", at + closing.size()) != std::wstring::npos;
+}
+
 // A profile file that may be read: its checksum (when it has one) matches
 // and it is complete; root then holds it.
 bool profilFileIntact(const std::string& bytes, Orvo::XMLNode& root, const std::wstring& path) {
-    if (profilFileChecksum(bytes) == ProfilChecksum::BAD) {
+    const ProfilChecksum checksum = profilFileChecksum(bytes);
+    if (checksum == ProfilChecksum::BAD) {
         profilFileLog(Orvo::LOG_PRIORITY_ERROR, L"The profile file \"" + path + L"\" fails its checksum");
         return false;
     }
-    return profilFilePlausible(Orvo::decodeConfigBytes(bytes), root);
+    const std::wstring text = Orvo::decodeConfigBytes(bytes);
+    if (checksum == ProfilChecksum::NONE && profilFileCutAfterRoot(text)) {
+        profilFileLog(Orvo::LOG_PRIORITY_ERROR,
+                      L"The profile file \"" + path + L"\" is cut short: its checksum line is incomplete");
+        return false;
+    }
+    return profilFilePlausible(text, root);
 }
 
 bool profilFileWriteAll(int fd, const char* data, std::size_t size) {

@@ -47,6 +47,7 @@ bool detail::ensureSdlVideo() {
         return false;
     }
     s.sdlVideo = true;
+    detail::watchDisplay();
     return true;
 }
 
@@ -89,10 +90,19 @@ static bool createSdlWindow(detail::WindowRecord& record, const WindowParams& pa
         return false;
     }
     SDL_GL_MakeCurrent(record.sdl, record.gl);
+    // In case SDL's window set a handler of its own.
+    detail::watchDisplay();
     return true;
 }
 
 static void freeSdlWindow(detail::WindowRecord& record) {
+    if (state().displayLost) {
+        // Nothing of the window is left to free on a server that is gone,
+        // and SDL would wait for its answer.
+        record.gl = nullptr;
+        record.sdl = nullptr;
+        return;
+    }
     if (record.gl) {
         if (SDL_GL_GetCurrentContext() == record.gl) SDL_GL_MakeCurrent(record.sdl, nullptr);
         SDL_GL_DeleteContext(record.gl);

@@ -194,6 +194,16 @@ void setWindowProc(WindowHandle window, WindowProc proc);
 void setHeadlessMode(bool headless);
 bool isHeadlessMode();
 
+// The connection to the window system is lost for good (its server ended:
+// a closed session, a dropped remote display). The handler runs once, at
+// the moment it is noticed; the process then ends at once with
+// DISPLAY_LOST_EXIT_CODE, with no teardown of its windows, which could only
+// wait for an answer that never comes. The handler keeps what must be kept
+// (files, the log) and keeps off the windows and the device. An empty
+// handler removes it.
+inline constexpr int DISPLAY_LOST_EXIT_CODE = 1;
+void setDisplayLostHandler(std::function<void()> handler);
+
 bool setWindowTitle(WindowHandle window, const std::wstring& title);
 std::wstring getWindowTitle(WindowHandle window);
 // WS_CAPTION: decorated. WS_VISIBLE is ignored here (showWindow and

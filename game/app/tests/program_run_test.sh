@@ -3,7 +3,8 @@
 # loads with the built data and reaches its main loop; the log in the user
 # folder tells what happened, in the language the session's locale picks.
 # SIGTERM ends it with exit status 0, the profiles saved and the log's last
-# line written; a fatal signal leaves its name in the log and the program
+# line written; the next start removes the temporaries of stopped saves and
+# keeps a cut profile aside, saying so in the log; a fatal signal leaves its name in the log and the program
 # dies of it as it would have.
 #   program_run_test.sh <brannik>
 set -uo pipefail
@@ -63,6 +64,27 @@ stop TERM 0
 [ -f "$profile" ] || fail "no profile.prf in the user folder"
 [ "$(tail -n 1 "$log")" = "Program ended: code 0" ] || fail "the log does not end with the program's end"
 
+# Started again on that folder: the temporary files of saves stopped half
+# way are gone (only those of the program's own names), and a profile cut
+# 30 bytes before its end (in its checksum line) is kept aside with a line
+# in the log that says why.
+user=$(dirname "$profile")
+for name in profile.prf.tmp4242_0 profile.prf.tmp4242_1 config.cfg.tmp17_3 profile.prf.tmpnotes; do
+  echo "left" >"$user/$name"
+done
+size=$(stat -c %s "$profile")
+truncate -s $((size - 30)) "$profile"
+rm -f "$log"
+start en LANG=en_US.UTF-8
+for name in profile.prf.tmp4242_0 profile.prf.tmp4242_1 config.cfg.tmp17_3; do
+  [ ! -e "$user/$name" ] || fail "the left-over temporary file $name is still there"
+  expect_line "Left-over temporary file removed: $name"
+done
+[ -e "$user/profile.prf.tmpnotes" ] || fail "a file of another name was removed"
+grep -qF "is cut short: its checksum line is incomplete" "$log" || fail "no log line about the cut profile"
+compgen -G "$profile.corrupt-*" >/dev/null || fail "the cut profile was not kept aside"
+stop TERM 0
+
 # German locale; a crash (SIGSEGV) is logged and kills the program.
 start de LANG=de_DE.UTF-8
 expect_line "Language: DE"
@@ -75,4 +97,4 @@ expect_line "Language: DE"
 stop ABRT $((128 + 6))
 [ "$(tail -n 1 "$log")" = "ERROR Programm abgebrochen: Signal 6 (SIGABRT)" ] || fail "no SIGABRT line at the log's end"
 
-echo "loaded in the locale's language, logged, ended on SIGTERM with status 0 and profiles saved, crashes logged"
+echo "loaded in the locale's language, logged, ended on SIGTERM with status 0 and profiles saved, left-over temporaries removed, a cut profile kept aside and logged, crashes logged"

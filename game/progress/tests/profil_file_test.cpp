@@ -346,26 +346,38 @@ TEST_F(ProfilFileTest, FileWithoutChecksumStillReads) {
     EXPECT_EQ(listed(), std::vector<std::wstring>{L"Eight=8"});
 }
 
+// Cut anywhere in its checksum line (the last 44 bytes: 22 UTF-16 units,
+// the line's end past the closing "-->" aside), down to its first
+// character: kept aside, said so in the log, the backup read.
 TEST_F(ProfilFileTest, TruncatedFileIsKeptAsideAndTheBackupRead) {
     addProfil(L"Anna", 10.0f);
     ASSERT_TRUE(manager().save());
     addProfil(L"Ben", 20.0f);
     ASSERT_TRUE(manager().save());  // the backup now holds Anna alone
     const std::string whole = fileBytes();
-    const std::string truncated = whole.substr(0, whole.size() - 20);
-    folder_.write("profile.prf", truncated);
+    const std::string backup = Orvo::test::readWhole(folder_.path() / "profile.prf.bak");
+    for (const size_t cut : {4u, 20u, 30u, 36u, 42u}) {
+        SCOPED_TRACE(cut);
+        for (const auto& old : movedAside()) std::filesystem::remove(old);
+        folder_.write("profile.prf", whole);
+        folder_.write("profile.prf.bak", backup);
+        const std::string truncated = whole.substr(0, whole.size() - cut);
+        folder_.write("profile.prf", truncated);
 
-    ASSERT_EQ(reload(), ProfilLoadResult::FROM_BACKUP);
-    EXPECT_EQ(listed(), std::vector<std::wstring>{L"Anna=10"});
-    const auto aside = movedAside();
-    ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(Orvo::test::readWhole(aside[0]), truncated);
+        Orvo::test::LogCapture log;
+        ASSERT_EQ(reload(), ProfilLoadResult::FROM_BACKUP);
+        EXPECT_EQ(listed(), std::vector<std::wstring>{L"Anna=10"});
+        const auto aside = movedAside();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(Orvo::test::readWhole(aside[0]), truncated);
+        EXPECT_TRUE(log.contains(L"is damaged; kept as"));
 
-    // Saving again keeps the damaged copy and the good backup.
-    ASSERT_TRUE(manager().save());
-    EXPECT_EQ(Orvo::test::readWhole(aside[0]), truncated);
-    ASSERT_EQ(reload(), ProfilLoadResult::LOADED);
-    EXPECT_EQ(listed(), std::vector<std::wstring>{L"Anna=10"});
+        // Saving again keeps the damaged copy and the good backup.
+        ASSERT_TRUE(manager().save());
+        EXPECT_EQ(Orvo::test::readWhole(aside[0]), truncated);
+        ASSERT_EQ(reload(), ProfilLoadResult::LOADED);
+        EXPECT_EQ(listed(), std::vector<std::wstring>{L"Anna=10"});
+    }
 }
 
 TEST_F(ProfilFileTest, CorruptFileWithoutBackupIsNeverOverwritten) {

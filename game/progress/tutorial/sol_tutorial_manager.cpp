@@ -107,7 +107,14 @@ bool SolTutorialManager::startTutorial(const TutorialRequest& request) {
 
 void SolTutorialManager::endTutorial() {
     if (running && currentStrip) {
-        currentStrip->stop();
+        // Through the engine's tutorials when the strip is their active one,
+        // so that it is no longer taken for a strip that shows something.
+        Orvo::TutorialManager* engine = Orvo::TutorialManager::getInstance();
+        if (engine->getActiveStrip() == currentStrip.get()) {
+            engine->stopStrip();
+        } else {
+            currentStrip->stop();
+        }
         currentStrip.reset();
         running = false;
     }

@@ -60,11 +60,18 @@ struct State {
     bool joysticksPresent = false;
     uint32_t joysticksLookedAtTick = 0;
     uint64_t joystickUpdates = 0;
+    // The window system's connection is gone (display_lost.cpp).
+    bool displayLost = false;
+    std::function<void()> displayLostHandler;
 };
 
 State& state();
 WindowRecord* find(WindowHandle window);
 WindowHandle handleOf(const WindowRecord& record);
+
+// Watches the window system's connection, when SDL runs on X11, so that
+// its loss ends the process (display_lost.cpp). Again and again harmless.
+void watchDisplay();
 
 // Posts to the window the SDL event belongs to (translation in events.cpp).
 void translateEvent(const SDL_Event& event);
