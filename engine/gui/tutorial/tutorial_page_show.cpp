@@ -215,38 +215,30 @@ std::wstring TutorialPage::chooseClearGoal(GUIWindow& window, uint32_t occupied)
     // The cells see only the corners of what the points stand for, and a
     // column of cards or a list reaches across cells its corners do not
     // mark: the first goal whose cells fit and whose rectangle covers
-    // nothing explained wins, then the first that covers nothing, then the
-    // one that covers least.
+    // nothing explained wins, then the first that covers nothing; when each
+    // covers something, the cells alone decide.
     const std::vector<FRect> explained = explainedRects();
     const FRect parent = window.getParent() != nullptr ? window.getParent()->getScreenRect() : guiScreenRect();
-    const auto covered = [&](const TutorialAnimGoal& candidate) {
+    const auto coversNothing = [&](const TutorialAnimGoal& candidate) {
+        if (!window.hasAnimationGoal(candidate.name)) return false;
         const FRect r = calcRect(window.getAnimationGoal(candidate.name).rect, parent);
-        float area = 0.0f;
         for (const FRect& e : explained) {
             const float w = std::min(r.x_max, e.x_max) - std::max(r.x_min, e.x_min);
             const float h = std::min(r.y_max, e.y_max) - std::max(r.y_min, e.y_min);
-            if (w > 0.0f && h > 0.0f) area += w * h;
+            if (w > 0.0f && h > 0.0f) return false;
         }
-        return area;
+        return true;
     };
     const TutorialAnimGoal* byCells = nullptr;
     const TutorialAnimGoal* clear = nullptr;
-    const TutorialAnimGoal* least = nullptr;
-    float leastCovered = 0.0f;
     for (const TutorialAnimGoal& candidate : s.placementGoals) {
         const bool fits = candidate.fits(occupied);
         if (fits && byCells == nullptr) byCells = &candidate;
-        if (explained.empty() || !window.hasAnimationGoal(candidate.name)) continue;
-        const float area = covered(candidate);
-        if (area <= 0.0f && fits) return candidate.name;
-        if (area <= 0.0f && clear == nullptr) clear = &candidate;
-        if (least == nullptr || area < leastCovered) {
-            least = &candidate;
-            leastCovered = area;
-        }
+        if (explained.empty() || !coversNothing(candidate)) continue;
+        if (fits) return candidate.name;
+        if (clear == nullptr) clear = &candidate;
     }
     if (clear != nullptr) return clear->name;
-    if (least != nullptr) return least->name;
     return byCells != nullptr ? byCells->name : std::wstring(PAGE_GOAL_ON);
 }
 

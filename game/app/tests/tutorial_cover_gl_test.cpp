@@ -187,7 +187,8 @@ protected:
                             std::min(r.y_max - 1.0f, float(withArrows.size() / width)));
             return changedIn(withArrows, without, width, r);
         };
-        const size_t everywhere = arrowPixelsIn(Orvo::FRect(0.0f, 0.0f, float(width), float(withArrows.size() / width)));
+        const size_t everywhere =
+            arrowPixelsIn(Orvo::FRect(0.0f, 0.0f, float(width), float(withArrows.size() / width)));
         arrowPixels += everywhere;
         EXPECT_EQ(arrowPixelsIn(box), 0u) << "arrows over the box " << tutCoverRect(box);
         for (const auto& [what, rect] : clear)
@@ -286,8 +287,8 @@ TEST_F(TutorialCoverGlTest, TheLessonsOfSpiderFreeCellAndGolf) {
         ASSERT_NO_FATAL_FAILURE(leaveGame());
         ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
     }
-    expectMeasured({"EXT_SPIDER_1", "EXT_SPIDER_2", "EXT_SPIDER_3", "EXT_SPIDER_4", "EXT_FREECELL_1",
-                    "EXT_FREECELL_2", "EXT_FREECELL_3", "EXT_GOLF_1", "EXT_GOLF_2", "EXT_GOLF_3", "EXT_GOLF_4"});
+    expectMeasured({"EXT_SPIDER_1", "EXT_SPIDER_2", "EXT_SPIDER_3", "EXT_SPIDER_4", "EXT_FREECELL_1", "EXT_FREECELL_2",
+                    "EXT_FREECELL_3", "EXT_GOLF_1", "EXT_GOLF_2", "EXT_GOLF_3", "EXT_GOLF_4"});
 }
 
 // The campaign map with the story's first box, and the first level (Golf).
@@ -306,8 +307,8 @@ TEST_F(TutorialCoverGlTest, TheCampaignMapAndItsFirstLevel) {
     ASSERT_EQ(activeMenu(), "INGAMEMENU");
     frames(100);
     readMeasuring();
-    expectMeasured({"LEVELAUSWAHLMENU_1", "KAMPAGNE_START_1", "INGAMEMENU_STORY_1", "INGAMEMENU_STORY_2", "GOLF_1",
-                    "GOLF_2"});
+    expectMeasured(
+        {"LEVELAUSWAHLMENU_1", "KAMPAGNE_START_1", "INGAMEMENU_STORY_1", "INGAMEMENU_STORY_2", "GOLF_1", "GOLF_2"});
 }
 
 }  // namespace
