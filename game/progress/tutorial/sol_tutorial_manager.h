@@ -119,11 +119,14 @@ public:
     // The table position an arrow is to point at; listeners may rewrite it
     // (into screen coordinates).
     sigslot::signal1<platform::math::Vector2&> arrowTargetRequested;
+    // The table rectangle an arrow's goal stands for (a pile with its
+    // cards); listeners may rewrite it (into screen coordinates).
+    sigslot::signal1<Orvo::FRect&> arrowAreaRequested;
 
     // An arrow's goal point onto the table, on the screen: its OFFSET at
-    // the spot and its area around the table rectangle (both through
-    // arrowTargetRequested). A pile is aimed at where its next card goes
-    // and stands for all its cards; a card for itself.
+    // the spot (through arrowTargetRequested) and its area the table
+    // rectangle (through arrowAreaRequested). A pile is aimed at where its
+    // next card goes and stands for all its cards; a card for itself.
     void aimAtTable(Orvo::TutPoint& goal, platform::math::Vector2 spot, const Orvo::FRect& tableArea);
     void aimAtPile(Orvo::TutPoint& goal, const Kartenstapel& pile);
     void aimAtCard(Orvo::TutPoint& goal, const Karte& card);

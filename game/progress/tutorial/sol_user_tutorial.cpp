@@ -1,6 +1,5 @@
 // User tutorials: strips the game's tutorial files build from engine
 // templates, their pages with pile arrows and assembled texts.
-#include <algorithm>
 #include <string>
 
 #include "engine/core/xml_node.h"
@@ -163,11 +162,9 @@ void SolTutorialManager::aimAtTable(Orvo::TutPoint& goal, platform::math::Vector
     arrowTargetRequested.emit(spot);
     goal.offset = spot;
     goal.hasOffset = true;  // else the arrow ends at the screen's corner
-    platform::math::Vector2 low(tableArea.x_min, tableArea.y_min), high(tableArea.x_max, tableArea.y_max);
-    arrowTargetRequested.emit(low);
-    arrowTargetRequested.emit(high);
-    goal.area =
-        Orvo::FRect(std::min(low.x, high.x), std::min(low.y, high.y), std::max(low.x, high.x), std::max(low.y, high.y));
+    Orvo::FRect area = tableArea;
+    arrowAreaRequested.emit(area);
+    goal.area = area;
     goal.hasArea = true;
 }
 
