@@ -322,6 +322,7 @@ void SolitaireGame2::loadAll() {
     solTutorialManager->tutorialStarted.connect(this, &SolitaireGame2::onTutorialStarted);
     solTutorialManager->tutorialsEnded.connect(this, &SolitaireGame2::onTutorialEnded);
     solTutorialManager->arrowTargetRequested.connect(this, &SolitaireGame2::onTutorialPointToScreen);
+    solTutorialManager->arrowAreaRequested.connect(this, &SolitaireGame2::onTutorialAreaToScreen);
 
     if (!stepLoadingProgress(0.5f, true)) return;
     if (textures != nullptr) textures->loadAnimations(readDataFile(L"data\\menu\\mouse.ani"));

@@ -227,6 +227,8 @@ public:
     void onTipCooldownEnded(Orvo::Interpolation<float, float>& cooldown);
     void onTipCooldownChanged(Orvo::Interpolation<float, float>& cooldown);
     void onTutorialPointToScreen(platform::math::Vector2& point);
+    // The table rectangle a tutorial arrow's goal stands for, on the screen.
+    void onTutorialAreaToScreen(Orvo::FRect& area);
 
     // Music: sound-bank cues with fades, or MP3 tracks through the music
     // player; setUpMusic runs once while loading, after the sounds.

@@ -2,6 +2,7 @@
 // request to a dealt table, and the handlers that keep the display alive
 // while the game runs (level name, help panel and game-name banner,
 // statistics panel, tip button, tooltips, end-game button, combos).
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -561,6 +562,14 @@ void SolitaireGame2::onTipCooldownEnded(Orvo::Interpolation<float, float>&) {
 
 void SolitaireGame2::onTutorialPointToScreen(platform::math::Vector2& point) {
     point = renderer.targetToWindow(camera.viewToTable(point, false));
+}
+
+void SolitaireGame2::onTutorialAreaToScreen(Orvo::FRect& area) {
+    platform::math::Vector2 low(area.x_min, area.y_min), high(area.x_max, area.y_max);
+    onTutorialPointToScreen(low);
+    onTutorialPointToScreen(high);
+    area =
+        Orvo::FRect(std::min(low.x, high.x), std::min(low.y, high.y), std::max(low.x, high.x), std::max(low.y, high.y));
 }
 
 }  // namespace Solitaire

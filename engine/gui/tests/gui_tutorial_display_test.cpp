@@ -547,6 +547,51 @@ TEST_F(TutorialArrowTest, PulsingArrowKeepsItsTipOnTheGoal) {
     expectRect(sprite.draws[0].params, 473, 282, -27, 36);  // L = 27, K = 18
 }
 
+// Arrows from the box below onto two windows side by side: each stops at
+// the edge of its window, leaves the box at the box's edge and comes in at
+// right angles through the edge its way enters, so none lies over the box,
+// its own window or the neighbour. A window just above the box leaves its
+// arrow no room: none is drawn over the box.
+TEST_F(TutorialArrowTest, ArrowsLieBetweenTheBoxAndTheirWindows) {
+    loadGui(window(L"Box", 600, 400, 200, 150) + window(L"Left", 100, 100, 100, 40) +
+            window(L"Right", 220, 100, 100, 40) + window(L"Near", 650, 380, 100, 15));
+    std::wstring pairs;
+    for (const wchar_t* name : {L"Left", L"Right", L"Near"})
+        pairs += std::wstring(LR"(<TUT_POINTS><START GUIWINDOW="Box" RELATIV="0.5 0.5"/><GOAL GUIWINDOW=")") + name +
+                 LR"(" RELATIV="0.5 1"/></TUT_POINTS>)";
+    TutorialPage& p = page(LR"(GUIWINDOW="Box" PFEIL="Pfeil" PFEIL_SIZE="0.02" IN_HG="0">)" + pairs +
+                           LR"(<MOVE_PFEIL MOVE_PFEIL="1" MAX_MOVE_REL="0" MAX_MOVE_ABS="6" WOBBLE="1"/>)");
+    const std::vector<TutArrow> arrows = p.getArrows();
+    ASSERT_EQ(arrows.size(), 2u);
+    const float centres[2] = {150.0f, 270.0f};
+    for (size_t i = 0; i < arrows.size(); ++i) {
+        const TutArrow& a = arrows[i];
+        for (const wchar_t* name : {L"Box", L"Left", L"Right", L"Near"})
+            EXPECT_FALSE(a.overlaps(find(name)->getScreenRect())) << guitest::narrow(name);
+        EXPECT_FLOAT_EQ(a.direction.x, 0.0f);
+        EXPECT_FLOAT_EQ(a.direction.y, -1.0f);
+        EXPECT_FLOAT_EQ(a.tip().x, centres[i]);
+        EXPECT_NEAR(a.tip().y, 141.0f, 0.01f);
+        EXPECT_FLOAT_EQ(a.length, 36.0f);  // 2 x 18: the square image at its size
+    }
+    p.drawArrows(1.0);
+    EXPECT_EQ(sprite.draws.size(), 2u);
+}
+
+// Placement mode 1: a goal whose cells fit but whose rectangle covers what
+// a point stands for gives way to the next goal that covers nothing.
+TEST_F(TutorialDisplayTest, PlacementSkipsAGoalWhoseRectangleCoversAnExplainedWindow) {
+    // Wide's corners lie in cells 3 and 5; goal A keeps clear of cell 0 only.
+    loadGui(window(L"Wide", 250, 250, 400, 40) +
+            window(L"Box", 0, 0, 10, 10,
+                   goal(L"AN", 0, 0, 10, 10) + goal(L"A", 0, 0, 300, 300) + goal(L"B", 600, 400, 200, 150)));
+    TutorialPage& p = page(
+        LR"(GUIWINDOW="Box"><TUT_POINTS><START/><GOAL GUIWINDOW="Wide"/></TUT_POINTS>
+        <ANIMGOALS AUSWEICHEN="1"><ANIMGOAL GOALNAME="A">"|1|"</ANIMGOAL><ANIMGOAL GOALNAME="B">"|100000000|"</ANIMGOAL></ANIMGOALS>)");
+    p.show(true);
+    EXPECT_EQ(guitest::narrow(p.getLastGoal()), "B");
+}
+
 TEST_F(TutorialArrowTest, ArrowsUnderOrOverThePageWindow) {
     loadGui(window(L"Box", 0, 0, 100, 50));
     guitest::addNamedTexture(L"Look");

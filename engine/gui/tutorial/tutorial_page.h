@@ -5,6 +5,7 @@
 // optional darkening of the rest of the screen with the explained windows
 // drawn again on top of it, and arrows from start points to goal points.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -68,6 +69,21 @@ struct TutorialPageSettings {
     float maxMoveAbs = 0.0f;
 };
 
+// An arrow as a page draws it: from its tail along its direction for its
+// length, its half thickness to either side.
+struct TutArrow {
+    platform::math::Vector2 tail;
+    platform::math::Vector2 direction;  // unit length
+    float length = 0.0f;
+    float halfThickness = 0.0f;
+
+    platform::math::Vector2 tip() const;
+    // The corners of the drawn image, tail first.
+    std::array<platform::math::Vector2, 4> corners() const;
+    // The image lies over the rectangle (touching is not lying over).
+    bool overlaps(const FRect& r) const;
+};
+
 class TutorialPage : public NamedObject {
 public:
     // (page, TEXT_ID, TEXT, use text id) when the page is shown; receivers
@@ -114,6 +130,8 @@ public:
     // point whose window does not exist.
     bool getPointRect(const TutPoint& point, FRect& rect) const;
     void drawArrows(double alpha);
+    // The arrows drawArrows would draw now; none without an arrow image.
+    std::vector<TutArrow> getArrows() const;
     void redrawPointWindow(GUIWindow& pageWindow, const TutPoint& point);
 
     // Slots of the page window's preDraw and drawnSelf.
@@ -129,10 +147,21 @@ private:
     // Puts the current animation frame into the animation window's
     // background.
     void showAnimationFrame();
+    // The placement goal for the cells the goal points occupy, kept off
+    // what they stand for.
+    std::wstring chooseClearGoal(GUIWindow& window, uint32_t occupied) const;
     // The mode-2 resize of the goal to change; true when its rectangle moved.
     bool fitGoalToText(GUIWindow& window, const std::wstring& chosen);
     // Where an arrow ends at the point; false when its window is missing.
     bool arrowEnd(const TutPoint& point, platform::math::Vector2& out) const;
+    // The current frame of the arrow animation, else the arrow texture.
+    bool arrowImage(Texture2D*& image, platform::gfx::Rect& source) const;
+    // The arrow of a pair with the half thickness J and the image's source
+    // rectangle; false when the pair draws none.
+    bool arrowOf(const TutPointPair& pair, float J, const platform::gfx::Rect& source, TutArrow& out) const;
+    // The rectangles the page window keeps clear of: those of the goal
+    // points that have an extent.
+    std::vector<FRect> explainedRects() const;
     void connectWindow(GUIWindow& window);
 
     TutorialPageSettings s;

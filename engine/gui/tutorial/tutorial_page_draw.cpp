@@ -2,8 +2,10 @@
 // darkening of the screen with the explained windows drawn again on top of
 // it, and the arrows from start points to goal points.
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "engine/gui/gui_system.h"
 #include "engine/gui/gui_window.h"
@@ -59,6 +61,52 @@ float tutWholePixels(double v) {
     if (!(v > -1.0e7)) return v > 0.0 ? 1.0e7f : -1.0e7f;
     if (!(v < 1.0e7)) return 1.0e7f;
     return static_cast<float>(std::trunc(v));
+}
+
+bool tutInside(const Vector2& p, const FRect& r) {
+    return p.x > r.x_min && p.x < r.x_max && p.y > r.y_min && p.y < r.y_max;
+}
+
+// The distances along the unit direction n from p between which the way lies
+// inside r: false when it never does.
+bool tutSlabs(const Vector2& p, const Vector2& n, const FRect& r, float& enter, float& leave) {
+    enter = -std::numeric_limits<float>::infinity();
+    leave = std::numeric_limits<float>::infinity();
+    const float from[2] = {p.x, p.y}, step[2] = {n.x, n.y};
+    const float low[2] = {r.x_min, r.y_min}, high[2] = {r.x_max, r.y_max};
+    for (int axis = 0; axis < 2; ++axis) {
+        if (step[axis] == 0.0f) {
+            if (from[axis] < low[axis] || from[axis] > high[axis]) return false;
+            continue;
+        }
+        float a = (low[axis] - from[axis]) / step[axis], b = (high[axis] - from[axis]) / step[axis];
+        if (a > b) std::swap(a, b);
+        enter = std::max(enter, a);
+        leave = std::min(leave, b);
+    }
+    return enter <= leave;
+}
+
+// How far the way from p (outside r) goes before it enters r; -1 when it
+// never does.
+float tutEntryDistance(const Vector2& p, const Vector2& n, const FRect& r) {
+    float enter, leave;
+    if (!tutSlabs(p, n, r, enter, leave) || enter < 0.0f) return -1.0f;
+    return enter;
+}
+
+// How far the way from p (inside r) goes before it leaves r.
+float tutExitDistance(const Vector2& p, const Vector2& n, const FRect& r) {
+    float enter, leave;
+    if (!tutSlabs(p, n, r, enter, leave)) return 0.0f;
+    return std::max(leave, 0.0f);
+}
+
+// The rectangle grown by what an arrow's head along n reaches beside its
+// tip: a head moving along n first touches r where its tip enters this.
+FRect tutGrownAcross(const FRect& r, const Vector2& n, float half) {
+    const float gx = half * std::fabs(n.y), gy = half * std::fabs(n.x);
+    return FRect(r.x_min - gx, r.y_min - gy, r.x_max + gx, r.y_max + gy);
 }
 
 }  // namespace
@@ -129,11 +177,41 @@ bool TutorialPage::arrowEnd(const TutPoint& point, Vector2& out) const {
     return true;
 }
 
-void TutorialPage::drawArrows(double alpha) {
-    BaseSprite* sprite = getGUISprite();
-    if (!sprite) return;
-    Texture2D* image = nullptr;
-    platform::gfx::Rect source{};
+Vector2 TutArrow::tip() const { return Vector2(tail.x + direction.x * length, tail.y + direction.y * length); }
+
+std::array<Vector2, 4> TutArrow::corners() const {
+    const Vector2 across(-direction.y * halfThickness, direction.x * halfThickness);
+    const Vector2 head = tip();
+    return {Vector2(tail.x + across.x, tail.y + across.y), Vector2(tail.x - across.x, tail.y - across.y),
+            Vector2(head.x - across.x, head.y - across.y), Vector2(head.x + across.x, head.y + across.y)};
+}
+
+bool TutArrow::overlaps(const FRect& r) const {
+    // Separating axes: the rectangle's two and the arrow's two.
+    const std::array<Vector2, 4> quad = corners();
+    const Vector2 box[4] = {Vector2(r.x_min, r.y_min), Vector2(r.x_max, r.y_min), Vector2(r.x_max, r.y_max),
+                            Vector2(r.x_min, r.y_max)};
+    const Vector2 axes[4] = {Vector2(1.0f, 0.0f), Vector2(0.0f, 1.0f), direction, Vector2(-direction.y, direction.x)};
+    for (const Vector2& axis : axes) {
+        float qa = std::numeric_limits<float>::infinity(), qb = -qa, ra = qa, rb = -qa;
+        for (const Vector2& p : quad) {
+            const float v = p.x * axis.x + p.y * axis.y;
+            qa = std::min(qa, v);
+            qb = std::max(qb, v);
+        }
+        for (const Vector2& p : box) {
+            const float v = p.x * axis.x + p.y * axis.y;
+            ra = std::min(ra, v);
+            rb = std::max(rb, v);
+        }
+        if (qb <= ra + 0.5f || rb <= qa + 0.5f) return false;
+    }
+    return true;
+}
+
+bool TutorialPage::arrowImage(Texture2D*& image, platform::gfx::Rect& source) const {
+    image = nullptr;
+    source = {};
     if (Texture2DAnimation* arrow = TextureManager::getInstance()->getAnimation(s.pfeil)) {
         const AnimationFrame& frame = arrow->getCurrentFrame();
         image = frame.texture.get();
@@ -141,44 +219,184 @@ void TutorialPage::drawArrows(double alpha) {
     } else if ((image = tutDrawTexture(s.pfeil)) != nullptr) {
         source = image->getRect();
     }
-    if (!image) return;
+    return image != nullptr;
+}
 
-    // In float, as the display width times a float share always was: 900 x
-    // 0.01 is 9 pixels, not 8.
-    const float J = tutWholePixels(guiScreenRect().getWidth() * s.pfeilSize);
-    const uint32_t color = (tutAlphaByte(alpha) << 24) | 0x00FFFFFFu;
-    for (const TutPointPair& pair : pairs) {
-        Vector2 S, E;
-        const bool valid = arrowEnd(*pair.start, S) && arrowEnd(*pair.goal, E);
-        if (!valid || !pair.start->drawPfeil || !pair.goal->drawPfeil) continue;
-        if (s.movePfeil) {
-            const Vector2 d(E.x - S.x, E.y - S.y);
-            const float dl = tutLength(d);
-            const Vector2 n = dl > 0.0f ? Vector2(d.x / dl, d.y / dl) : Vector2();
-            const Vector2 shift((d.x * s.maxMoveRel + n.x * s.maxMoveAbs) * s.movePhase,
-                                (d.y * s.maxMoveRel + n.y * s.maxMoveAbs) * s.movePhase);
-            S = Vector2(S.x - shift.x, S.y - shift.y);
-            E = Vector2(E.x - shift.x, E.y - shift.y);
+bool TutorialPage::arrowOf(const TutPointPair& pair, float J, const platform::gfx::Rect& source, TutArrow& out) const {
+    Vector2 S, E;
+    const bool valid = arrowEnd(*pair.start, S) && arrowEnd(*pair.goal, E);
+    if (!valid || !pair.start->drawPfeil || !pair.goal->drawPfeil) return false;
+    const Vector2 d(E.x - S.x, E.y - S.y);
+    const float dist = tutLength(d);
+    // Start on goal: no direction to point in.
+    if (!(dist > 0.0f) || !std::isfinite(dist)) return false;
+    const Vector2 n(d.x / dist, d.y / dist);
+
+    // The arrow's size now and at its largest.
+    const float* f = s.wobbleFaktor;
+    float length = 0.0f, half = J, longest = 0.0f, thickest = J;
+    if (s.wobble) {
+        const float sourceHeight = float(source.height());
+        if (!(sourceHeight > 0.0f)) return false;
+        const float t = s.wobblePhase < 1.0f ? s.wobblePhase : 2.0f - s.wobblePhase;
+        const float aspect = float(source.width()) / sourceHeight;
+        length = aspect * 2.0f * J * (f[2] + (f[0] - f[2]) * t);
+        half = J * (f[3] + (f[1] - f[3]) * t);
+        longest = aspect * 2.0f * J * std::max(f[0], f[2]);
+        thickest = J * std::max({f[1], f[3], 0.0f});
+    }
+
+    // The arrow lies between what it joins: its tip stops where its head
+    // would first touch the goal's rectangle, and its tail where it leaves
+    // the start window. So an arrow covers neither the label it points at
+    // nor the text of the box it comes from.
+    FRect goalRect;
+    const bool goalHasExtent =
+        getPointRect(*pair.goal, goalRect) && goalRect.getWidth() > 0.0f && goalRect.getHeight() > 0.0f;
+    float tipAt = dist;
+    if (goalHasExtent) {
+        const FRect touched = tutGrownAcross(goalRect, n, thickest);
+        if (!tutInside(S, touched)) {
+            const float entry = tutEntryDistance(S, n, touched);
+            if (entry >= 0.0f && entry < dist) tipAt = entry;
         }
-        const float len = tutLength(Vector2(E.x - S.x, E.y - S.y));
-        // Start on goal: no direction to point in.
-        if (!(len > 0.0f) || !std::isfinite(len)) continue;
-        const Vector2 n((E.x - S.x) / len, (E.y - S.y) / len);
-        const float degrees = tutArrowDegrees(n);
+    }
+    FRect startRect;
+    bool tailHeld = false;
+    float tailAt = 0.0f;
+    if (pair.start->hasWindow) {
+        if (GUIWindow* from = GUISystem::getInstance()->findWindow(pair.start->guiWindow)) {
+            startRect = from->getScreenRect();
+            const FRect left = tutGrownAcross(startRect, n, thickest);
+            if (tutInside(S, left)) {
+                tailHeld = true;
+                tailAt = tutExitDistance(S, n, left);
+            }
+        }
+    }
+    const float maxMove = s.movePfeil ? tipAt * s.maxMoveRel + s.maxMoveAbs : 0.0f;
+    const float move = s.movePfeil ? maxMove * s.movePhase : 0.0f;
+    // Room between the start window's edge and the goal, less the way the
+    // arrow moves back: a longer arrow is drawn smaller.
+    const float room = tipAt - tailAt - maxMove;
+    if (tailHeld && !(room > 1.0f)) return false;
+
+    TutArrow straight;
+    straight.direction = n;
+    if (!s.wobble) {
+        // Stretched from the start to the goal, both moved back.
+        straight.length = tailHeld ? room : tipAt;
+        straight.halfThickness = J;
+    } else {
+        straight.length = length;
+        straight.halfThickness = half;
+        if (tailHeld && longest > room) {
+            straight.length *= room / longest;
+            straight.halfThickness *= room / longest;
+        }
+    }
+    const float tailDistance = tipAt - move - straight.length;
+    straight.tail = Vector2(S.x + n.x * tailDistance, S.y + n.y * tailDistance);
+    out = straight;
+
+    // An arrow onto something with an extent comes in at right angles
+    // through an edge of it that faces the start, the edge its way enters
+    // first: so arrows onto a row of buttons or of card columns stand side
+    // by side instead of lying across the neighbours. An edge is taken when
+    // the arrow there lies over nothing else the page explains and not over
+    // the box; without one the arrow keeps its way from the start.
+    if (!goalHasExtent || !s.wobble) return true;
+    std::vector<FRect> others;
+    for (const TutPointPair& other : pairs) {
+        FRect r;
+        if (&other == &pair || !getPointRect(*other.goal, r) || !(r.getWidth() > 0.0f && r.getHeight() > 0.0f))
+            continue;
+        if (!(r == goalRect)) others.push_back(r);
+    }
+    const float reach = (s.movePfeil ? s.maxMoveAbs : 0.0f) + longest - length;
+    const auto clearOfAll = [&](const TutArrow& arrow) {
+        TutArrow largest = arrow;
+        largest.tail = Vector2(arrow.tail.x - arrow.direction.x * reach, arrow.tail.y - arrow.direction.y * reach);
+        largest.length = arrow.length + reach;
+        largest.halfThickness = thickest;
+        for (const FRect& r : others)
+            if (largest.overlaps(r)) return false;
+        return !(pair.start->hasWindow && largest.overlaps(startRect));
+    };
+    struct Edge {
+        Vector2 inward;
+        Vector2 tip;
+        float facing;
+    };
+    // The tip on an edge: in line with the goal point, at least the arrow's
+    // half thickness from the corners.
+    const auto along = [thickest](float v, float low, float high) {
+        return high - low > 2.0f * thickest ? std::clamp(v, low + thickest, high - thickest) : 0.5f * (low + high);
+    };
+    const float cx = along(E.x, goalRect.x_min, goalRect.x_max), cy = along(E.y, goalRect.y_min, goalRect.y_max);
+    Edge edges[4] = {{Vector2(0.0f, 1.0f), Vector2(cx, goalRect.y_min - 1.0f), 0.0f},
+                     {Vector2(0.0f, -1.0f), Vector2(cx, goalRect.y_max + 1.0f), 0.0f},
+                     {Vector2(1.0f, 0.0f), Vector2(goalRect.x_min - 1.0f, cy), 0.0f},
+                     {Vector2(-1.0f, 0.0f), Vector2(goalRect.x_max + 1.0f, cy), 0.0f}};
+    for (Edge& edge : edges) edge.facing = -((S.x - edge.tip.x) * edge.inward.x + (S.y - edge.tip.y) * edge.inward.y);
+    // The edge the way from the start enters: on the axis whose slab it
+    // reaches last.
+    const float byX = n.x != 0.0f ? ((n.x < 0.0f ? goalRect.x_max : goalRect.x_min) - S.x) / n.x : -1.0f;
+    const float byY = n.y != 0.0f ? ((n.y < 0.0f ? goalRect.y_max : goalRect.y_min) - S.y) / n.y : -1.0f;
+    const Vector2 entered =
+        byX > byY ? Vector2(n.x < 0.0f ? -1.0f : 1.0f, 0.0f) : Vector2(0.0f, n.y < 0.0f ? -1.0f : 1.0f);
+    for (Edge& edge : edges)
+        if (edge.facing > 0.0f && edge.inward.x == entered.x && edge.inward.y == entered.y)
+            edge.facing = std::numeric_limits<float>::max();
+    std::sort(std::begin(edges), std::end(edges), [](const Edge& a, const Edge& b) { return a.facing > b.facing; });
+    for (const Edge& edge : edges) {
+        if (!(edge.facing > 0.0f)) break;
+        TutArrow turned;
+        turned.direction = edge.inward;
+        turned.length = length;
+        turned.halfThickness = half;
+        const float back = (s.movePfeil ? s.maxMoveAbs * s.movePhase : 0.0f) + length;
+        turned.tail = Vector2(edge.tip.x - edge.inward.x * back, edge.tip.y - edge.inward.y * back);
+        if (clearOfAll(turned)) {
+            out = turned;
+            return true;
+        }
+    }
+    return true;
+}
+
+std::vector<TutArrow> TutorialPage::getArrows() const {
+    std::vector<TutArrow> arrows;
+    Texture2D* image = nullptr;
+    platform::gfx::Rect source{};
+    if (!arrowImage(image, source)) return arrows;
+    const float J = tutWholePixels(guiScreenRect().getWidth() * s.pfeilSize);
+    for (const TutPointPair& pair : pairs) {
+        TutArrow arrow;
+        if (arrowOf(pair, J, source, arrow)) arrows.push_back(arrow);
+    }
+    return arrows;
+}
+
+void TutorialPage::drawArrows(double alpha) {
+    BaseSprite* sprite = getGUISprite();
+    if (!sprite) return;
+    Texture2D* image = nullptr;
+    platform::gfx::Rect source{};
+    if (!arrowImage(image, source)) return;
+    const uint32_t color = (tutAlphaByte(alpha) << 24) | 0x00FFFFFFu;
+    for (const TutArrow& arrow : getArrows()) {
+        const float degrees = tutArrowDegrees(arrow.direction);
+        const Vector2& P = arrow.tail;
+        const float L = arrow.length, K = arrow.halfThickness;
         FRect target;
         if (!s.wobble) {
-            if (!tutTruncatedRect(S.x, S.y - J, S.x + len, S.y + J, target)) continue;
+            if (!tutTruncatedRect(P.x, P.y - K, P.x + L, P.y + K, target)) continue;
             const SpriteDrawParams params(target, degrees, Vector2(0.0f, 0.5f), SpriteDrawParams::FLAG_CENTER_RELATIVE);
             sprite->drawTexture(image, &source, &params, s.pfeilDrawTypeX, s.pfeilDrawTypeY, &color);
             continue;
         }
-        const float sourceHeight = float(source.height());
-        if (!(sourceHeight > 0.0f)) continue;
-        const float t = s.wobblePhase < 1.0f ? s.wobblePhase : 2.0f - s.wobblePhase;
-        const float* f = s.wobbleFaktor;
-        const float L = float(source.width()) / sourceHeight * 2.0f * J * (f[2] + (f[0] - f[2]) * t);
-        const float K = J * (f[3] + (f[1] - f[3]) * t);
-        const Vector2 P(S.x + n.x * (len - L), S.y + n.y * (len - L));
+        // Drawn back from the tail (the image points right), turned round.
         if (!tutTruncatedRect(P.x, P.y - K, P.x - L, P.y + K, target)) continue;
         const SpriteDrawParams params(target, degrees + 180.0f, Vector2(0.0f, 0.5f),
                                       SpriteDrawParams::FLAG_CENTER_RELATIVE);

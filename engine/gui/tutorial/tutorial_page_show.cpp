@@ -164,9 +164,22 @@ bool TutorialPage::getPointRect(const TutPoint& point, FRect& rect) const {
         rect = FRect(cx - hw, cy - hh, cx + hw, cy + hh);
         return true;
     }
+    if (point.hasArea) {
+        rect = point.area;
+        return true;
+    }
     const platform::math::Vector2 corner = point.hasOffset ? point.offset : platform::math::Vector2();
     rect = FRect(corner, point.size);
     return true;
+}
+
+std::vector<FRect> TutorialPage::explainedRects() const {
+    std::vector<FRect> rects;
+    for (const TutPointPair& pair : pairs) {
+        FRect r;
+        if (getPointRect(*pair.goal, r) && r.getWidth() > 0.0f && r.getHeight() > 0.0f) rects.push_back(r);
+    }
+    return rects;
 }
 
 void TutorialPage::placeWindow(GUIWindow& window, bool force) {
@@ -184,12 +197,7 @@ void TutorialPage::placeWindow(GUIWindow& window, bool force) {
                 for (float y : {r.y_min, r.y_max})
                     occupied |= 1u << (tutCellIndex(x, x1, x2) + 3 * tutCellIndex(y, y1, y2));
         }
-        for (const TutorialAnimGoal& candidate : s.placementGoals) {
-            if (candidate.fits(occupied)) {
-                goal = candidate.name;
-                break;
-            }
-        }
+        goal = chooseClearGoal(window, occupied);
         if (s.placementMode == 2) {
             resized = fitGoalToText(window, goal);
             goal = s.animGoalToChange;
@@ -201,6 +209,37 @@ void TutorialPage::placeWindow(GUIWindow& window, bool force) {
         window.blendToGoal(goal, s.blendSpeed, true);
         lastGoal = goal;
     }
+}
+
+std::wstring TutorialPage::chooseClearGoal(GUIWindow& window, uint32_t occupied) const {
+    // The cells see only the corners of what the points stand for, and a
+    // column of cards or a list reaches across cells its corners do not
+    // mark: the first goal whose cells fit and whose rectangle covers
+    // nothing explained wins, then the first that covers nothing; when each
+    // covers something, the cells alone decide.
+    const std::vector<FRect> explained = explainedRects();
+    const FRect parent = window.getParent() != nullptr ? window.getParent()->getScreenRect() : guiScreenRect();
+    const auto coversNothing = [&](const TutorialAnimGoal& candidate) {
+        if (!window.hasAnimationGoal(candidate.name)) return false;
+        const FRect r = calcRect(window.getAnimationGoal(candidate.name).rect, parent);
+        for (const FRect& e : explained) {
+            const float w = std::min(r.x_max, e.x_max) - std::max(r.x_min, e.x_min);
+            const float h = std::min(r.y_max, e.y_max) - std::max(r.y_min, e.y_min);
+            if (w > 0.0f && h > 0.0f) return false;
+        }
+        return true;
+    };
+    const TutorialAnimGoal* byCells = nullptr;
+    const TutorialAnimGoal* clear = nullptr;
+    for (const TutorialAnimGoal& candidate : s.placementGoals) {
+        const bool fits = candidate.fits(occupied);
+        if (fits && byCells == nullptr) byCells = &candidate;
+        if (explained.empty() || !coversNothing(candidate)) continue;
+        if (fits) return candidate.name;
+        if (clear == nullptr) clear = &candidate;
+    }
+    if (clear != nullptr) return clear->name;
+    return byCells != nullptr ? byCells->name : std::wstring(PAGE_GOAL_ON);
 }
 
 bool TutorialPage::fitGoalToText(GUIWindow& window, const std::wstring& chosen) {

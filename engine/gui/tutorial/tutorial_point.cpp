@@ -111,6 +111,8 @@ void TutPoint::copySettings(const TutPoint& other) {
     useSize = other.useSize;
     size = other.size;
     sizeMult = other.sizeMult;
+    hasArea = other.hasArea;
+    area = other.area;
 }
 
 }  // namespace Orvo

@@ -10,6 +10,7 @@
 
 #include "engine/core/named_object.h"
 #include "engine/core/ref.h"
+#include "engine/resources/sprites/frect.h"
 #include "platform/math/vector.h"
 
 namespace Orvo {
@@ -41,6 +42,11 @@ public:
     bool useSize = false;  // kept and copied; nothing reads it
     platform::math::Vector2 size;
     platform::math::Vector2 sizeMult{1.0f, 1.0f};
+    // What a point without window stands for on the screen, when the game
+    // knows more than a spot (a pile with all its cards): the page window
+    // keeps clear of it and the arrow stops at its edge. No file sets it.
+    bool hasArea = false;
+    FRect area;
 };
 
 // An arrow from start to goal; the goal also steers the placement.

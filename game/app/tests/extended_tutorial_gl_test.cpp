@@ -6,6 +6,7 @@
 // clicked. Every category of the free games holds a lesson.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -59,20 +60,6 @@ protected:
         return Orvo::OrvoEngine::getInstance()->getLanguageManager()->getTextString(id);
     }
 
-    // Arrow pixels within a square of 2 * reach + 1 around the point.
-    int goldNear(const std::vector<uint32_t>& back, Vec2 at, int reach) {
-        const int width = static_cast<int>(backBufferWidth());
-        const int height = width > 0 ? static_cast<int>(back.size()) / width : 0;
-        int found = 0;
-        for (int dy = -reach; dy <= reach; ++dy) {
-            for (int dx = -reach; dx <= reach; ++dx) {
-                const int x = static_cast<int>(at.x) + dx, y = static_cast<int>(at.y) + dy;
-                if (x < 0 || y < 0 || x >= width || y >= height) continue;
-                found += extTutGold(back[static_cast<size_t>(y) * width + x]) ? 1 : 0;
-            }
-        }
-        return found;
-    }
     // The piles of the table with this user name.
     static std::vector<Solitaire::Kartenstapel*> pilesNamed(const std::wstring& userName) {
         std::vector<Solitaire::Kartenstapel*> found;
@@ -81,8 +68,29 @@ protected:
         }
         return found;
     }
-    Vec2 onScreen(const Solitaire::Kartenstapel& pile) {
-        return access().renderer().targetToWindow(access().camera().viewToTable(pile.getTopPosition(), false));
+    // The pile with all its cards on the screen.
+    Orvo::FRect onScreen(Solitaire::Kartenstapel& pile) {
+        Orvo::FRect table;
+        pile.getBounds(table, true);
+        const auto toScreen = [this](Vec2 at) {
+            return access().renderer().targetToWindow(access().camera().viewToTable(at, false));
+        };
+        const Vec2 low = toScreen({table.x_min, table.y_min}), high = toScreen({table.x_max, table.y_max});
+        return Orvo::FRect(std::min(low.x, high.x), std::min(low.y, high.y), std::max(low.x, high.x),
+                           std::max(low.y, high.y));
+    }
+    // Arrow pixels in a band of 30 pixels around the rectangle.
+    int goldAround(const std::vector<uint32_t>& back, const Orvo::FRect& r) {
+        const int width = static_cast<int>(backBufferWidth());
+        const int height = width > 0 ? static_cast<int>(back.size()) / width : 0;
+        int found = 0;
+        for (int y = std::max(0, int(r.y_min) - 30); y < std::min(height, int(r.y_max) + 30); ++y) {
+            for (int x = std::max(0, int(r.x_min) - 30); x < std::min(width, int(r.x_max) + 30); ++x) {
+                const bool inside = x >= int(r.x_min) && x < int(r.x_max) && y >= int(r.y_min) && y < int(r.y_max);
+                if (!inside && extTutGold(back[static_cast<size_t>(y) * width + x])) ++found;
+            }
+        }
+        return found;
     }
 
     // The page of the lesson shown in the tutorial box: its text read back
@@ -97,8 +105,9 @@ protected:
         const std::vector<uint32_t> back = drawn();
         const std::vector<Solitaire::Kartenstapel*> targets = pilesNamed(piles);
         ASSERT_FALSE(targets.empty()) << platform::os::wideToUtf8(piles);
-        for (const Solitaire::Kartenstapel* pile : targets) {
-            EXPECT_GT(goldNear(back, onScreen(*pile), 40), 10)
+        // An arrow stops at the edge of the pile's cards.
+        for (Solitaire::Kartenstapel* pile : targets) {
+            EXPECT_GT(goldAround(back, onScreen(*pile)), 10)
                 << "no arrow at the pile " << platform::os::wideToUtf8(pile->getName());
         }
     }

@@ -478,12 +478,16 @@ TEST_F(GameDataLintTest, EveryGameTutorialArrowFindsPilesOnTheTablesThatStartIt)
         if (tutorial->name != L"USER_TUTORIAL") continue;
         for (const auto& page : tutorial->children) {
             if (page->name != L"TUTORIAL_PAGE" || !page->findAttribute(L"STAPEL_TYP")) continue;
-            const std::wstring word = attributeOf(*page, L"STAPEL_TYP");
-            pilePages[attributeOf(*tutorial, L"NAME")].push_back({attributeOf(*page, L"NAME"), word});
-            const bool foundationWord = word == L"BASIS" || word == L"2" || word == L"FOUNDATION";
-            EXPECT_TRUE(foundationWord || Solitaire::stringToStapelTyp(word) != Solitaire::STAPELTYP_BASIS)
-                << "the page " << narrow(attributeOf(*page, L"NAME")) << " names the unknown pile type "
-                << narrow(word);
+            // One or more pile types, each word on its own.
+            const std::vector<std::wstring> words = Orvo::splitAtBlanks(attributeOf(*page, L"STAPEL_TYP"));
+            EXPECT_FALSE(words.empty()) << "the page " << narrow(attributeOf(*page, L"NAME")) << " names no pile type";
+            for (const std::wstring& word : words) {
+                pilePages[attributeOf(*tutorial, L"NAME")].push_back({attributeOf(*page, L"NAME"), word});
+                const bool foundationWord = word == L"BASIS" || word == L"2" || word == L"FOUNDATION";
+                EXPECT_TRUE(foundationWord || Solitaire::stringToStapelTyp(word) != Solitaire::STAPELTYP_BASIS)
+                    << "the page " << narrow(attributeOf(*page, L"NAME")) << " names the unknown pile type "
+                    << narrow(word);
+            }
         }
     }
 

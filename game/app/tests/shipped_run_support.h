@@ -142,8 +142,8 @@ protected:
 
     // The game tutorials, lesson pages and story pages shown over the
     // menus, read to their end as a player does; the tutorials' names are
-    // noted.
-    void readOverlays() {
+    // noted. Each page, once settled, is handed to the reader when given.
+    void readOverlays(const std::function<void()>& onPage = {}) {
         for (int page = 0; page < 40; ++page) {
             for (int wait = 0; wait < 40 && activeMenu() != "TUTORIALMENU" && lessonPageComing(); ++wait) frame();
             if (activeMenu() != "TUTORIALMENU") break;
@@ -152,6 +152,7 @@ protected:
                 tutorialsShown.insert(platform::os::wideToUtf8(tutorials->getCurrentStrip()->getName()));
             }
             frames(30);
+            if (onPage) onPage();
             if (seen(find(L"T_WEITER"))) {
                 clickOn(L"T_WEITER");
             } else if (seen(find(L"T_END_STORY_CLICK"))) {

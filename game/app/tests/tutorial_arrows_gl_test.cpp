@@ -134,8 +134,8 @@ protected:
 };
 
 // A full gift bar starts its tutorial: the box shows the text and an arrow
-// points at the left edge of the bar from the box's side; when the player
-// clicks the last page away, the arrow goes with it.
+// comes in at right angles onto the left edge of the bar, the side the box
+// is on; when the player clicks the last page away, the arrow goes with it.
 TEST_F(TutorialArrowsGlTest, AGiftReadyPointsAtItsBar) {
     open(L"INGAMEMENU");
     GUIWindow* bar = window(L"I_GODS_1");
@@ -148,7 +148,7 @@ TEST_F(TutorialArrowsGlTest, AGiftReadyPointsAtItsBar) {
     ASSERT_TRUE(tutorials().startTutorial(L"GOD_0_READY", false, false, Vector2()));
     EXPECT_EQ(platform::os::wideToUtf8(GUIMenuManagerN::getInstance()->getActiveMenu()->getName()), "TUTORIALMENU");
     run(40);
-    const Vector2 sample = onShaft(centre(box->getScreenRect()), tip);
+    const Vector2 sample = onShaft(Vector2(tip.x - 100.0f, tip.y), tip);
     draw();
     EXPECT_GT(goldNear(sample), 10) << "no arrow at " << sample.x << ", " << sample.y;
     EXPECT_TRUE(player->seen.count(L"GOD_0_READY"));
@@ -196,7 +196,8 @@ bool tutArrowOverlap(const FRect& a, const FRect& b) {
 // 1280 x 800 of a common laptop), opened over the menus it shows over: the
 // box lies beside every window its arrows explain and every button of the
 // menu below (a click meant for the box must not find one there once the
-// box has gone), and no arrow ends inside its own box.
+// box has gone), no arrow ends inside its own box, and no arrow as drawn
+// lies over the box or over a window the page explains.
 TEST_F(TutorialArrowsGlTest, NoBoxCoversWhatItExplainsAtAnyDisplayMode) {
     XMLNode gameFile;
     ASSERT_TRUE(loadConfig(gameFile, L"data\\loctutorials.tut", CONFIG_SOURCE_FILE));
@@ -222,7 +223,7 @@ TEST_F(TutorialArrowsGlTest, NoBoxCoversWhatItExplainsAtAnyDisplayMode) {
     std::vector<std::pair<uint32_t, uint32_t>> modes;
     for (const auto& mode : params.getD3DParams().includeList) modes.emplace_back(mode.width, mode.height);
     modes.emplace_back(1280u, 800u);
-    size_t arrows = 0;
+    size_t arrows = 0, drawnArrows = 0;
     for (const auto& [width, height] : modes) {
         setGuiScreenSizeForTests(width, height);
         GUIWindowList tops;
@@ -260,6 +261,18 @@ TEST_F(TutorialArrowsGlTest, NoBoxCoversWhatItExplainsAtAnyDisplayMode) {
                             << what << ": the arrow ends inside its own box";
                         ++arrows;
                     }
+                    // The arrows as drawn lie over neither the box and its
+                    // text nor any window the page explains.
+                    for (const TutArrow& arrow : shown.getArrows()) {
+                        EXPECT_FALSE(arrow.overlaps(box)) << pageName << ": an arrow over the box";
+                        for (const TutPointPair& pair : shown.getPointPairs()) {
+                            GUIWindow* target = pair.goal->hasWindow ? window(pair.goal->guiWindow.c_str()) : nullptr;
+                            if (target == nullptr) continue;
+                            EXPECT_FALSE(arrow.overlaps(target->getScreenRect()))
+                                << pageName << ": an arrow over " << platform::os::wideToUtf8(pair.goal->guiWindow);
+                        }
+                        ++drawnArrows;
+                    }
                     std::vector<GUIWindow*> buttons;
                     const std::function<void(GUIWindow&)> collect = [&](GUIWindow& w) {
                         if (!w.getOptions().visible || w.getAbsoluteAlpha() < 0.5) return;
@@ -283,6 +296,7 @@ TEST_F(TutorialArrowsGlTest, NoBoxCoversWhatItExplainsAtAnyDisplayMode) {
     }
     setGuiScreenSizeForTests(0, 0);
     EXPECT_GT(arrows, 50u);
+    EXPECT_GT(drawnArrows, 40u);
 }
 
 }  // namespace

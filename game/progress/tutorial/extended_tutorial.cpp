@@ -1,6 +1,7 @@
 #include "game/progress/tutorial/extended_tutorial.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "engine/core/xml_node.h"
@@ -157,33 +158,33 @@ void ExtendedTutorialPage::rebuildArrows() {
         const Orvo::TutPoint* start = engine->findPointVorlage(entry.startVorlage);
         const Orvo::TutPoint* end = engine->findPointVorlage(entry.endVorlage);
         if (!start || !end) continue;
-        const auto addPair = [&page, start, end](const platform::math::Vector2& position) {
+        SolTutorialManager* tutorials = SolTutorialManager::getInstance();
+        const auto addPair = [&page, start, end](const std::function<void(Orvo::TutPoint&)>& aim) {
             auto startCopy = Orvo::Ref<Orvo::TutPoint>::adopt(new Orvo::TutPoint(*start));
             auto endCopy = Orvo::Ref<Orvo::TutPoint>::adopt(new Orvo::TutPoint(*end));
-            endCopy->offset = position;
-            endCopy->hasOffset = true;  // else the arrow ends at the screen's corner
+            aim(*endCopy);
             page->addPointPair(startCopy.get(), endCopy.get());
         };
-        SolTutorialManager* tutorials = SolTutorialManager::getInstance();
-        std::vector<platform::math::Vector2> positions;
         for (const Kartenstapel* pile : table->getPiles()) {
             for (const std::wstring& name : entry.arrowObjects) {
-                if (pile->getUserName() == name) positions.push_back(pile->getTopPosition());
+                if (pile->getUserName() == name)
+                    addPair([&](Orvo::TutPoint& goal) { tutorials->aimAtPile(goal, *pile); });
             }
         }
         for (const Karte* card : table->findCardsByUserName(entry.arrowObjects)) {
-            positions.push_back(card->getPosition(true));
-        }
-        for (platform::math::Vector2& position : positions) {
-            tutorials->arrowTargetRequested.emit(position);
-            addPair(position);
+            addPair([&](Orvo::TutPoint& goal) { tutorials->aimAtCard(goal, *card); });
         }
         for (const std::wstring& name : entry.arrowWindows) {
             const Orvo::GUIWindow* window = Orvo::GUISystem::getInstance()->findWindow(name);
             if (!window) continue;
             const Orvo::FRect rect = window->getScreenRect();
-            addPair(platform::math::Vector2{rect.x_min + 0.5f * (rect.x_max - rect.x_min),
-                                            rect.y_min + 0.5f * (rect.y_max - rect.y_min)});
+            addPair([&rect](Orvo::TutPoint& goal) {
+                goal.offset = platform::math::Vector2{rect.x_min + 0.5f * (rect.x_max - rect.x_min),
+                                                      rect.y_min + 0.5f * (rect.y_max - rect.y_min)};
+                goal.hasOffset = true;  // else the arrow ends at the screen's corner
+                goal.area = rect;
+                goal.hasArea = true;
+            });
         }
     }
 }

@@ -18,7 +18,9 @@
 #include "platform/math/vector.h"
 
 namespace Orvo {
+class FRect;
 class GUIWindow;
+class TutPoint;
 class TutorialPage;
 class TutorialStrip;
 class XMLNode;
@@ -26,6 +28,8 @@ class XMLNode;
 
 namespace Solitaire {
 
+class Karte;
+class Kartenstapel;
 class TutorialProfile;
 
 class SolTutorialManager {
@@ -76,7 +80,10 @@ public:
         void onTextRequested(Orvo::TutorialPage& page, const std::wstring& textId, std::wstring& text, bool& useTextId);
 
         bool hasPileType = false;
-        int32_t pileType = 0;
+        int32_t pileType = 0;  // the first of STAPEL_TYP's words
+        // Every word of STAPEL_TYP: the page points at the piles of each
+        // type, in this order.
+        std::vector<int32_t> pileTypes;
         std::vector<UserTutorialText> texts;
         Orvo::Ref<Orvo::TutorialPage> enginePage;  // owned by the strip; null when none
         std::wstring arrowStartVorlage;            // PFEIL_VORLAGE_START
@@ -112,6 +119,17 @@ public:
     // The table position an arrow is to point at; listeners may rewrite it
     // (into screen coordinates).
     sigslot::signal1<platform::math::Vector2&> arrowTargetRequested;
+    // The table rectangle an arrow's goal stands for (a pile with its
+    // cards); listeners may rewrite it (into screen coordinates).
+    sigslot::signal1<Orvo::FRect&> arrowAreaRequested;
+
+    // An arrow's goal point onto the table, on the screen: its OFFSET at
+    // the spot (through arrowTargetRequested) and its area the table
+    // rectangle (through arrowAreaRequested). A pile is aimed at where its
+    // next card goes and stands for all its cards; a card for itself.
+    void aimAtTable(Orvo::TutPoint& goal, platform::math::Vector2 spot, const Orvo::FRect& tableArea);
+    void aimAtPile(Orvo::TutPoint& goal, const Kartenstapel& pile);
+    void aimAtCard(Orvo::TutPoint& goal, const Karte& card);
 
     // Reads a tutorial file's root; each call adds to what is there.
     void loadTutorials(Orvo::XMLNode& root);

@@ -5,10 +5,12 @@
 #include "engine/core/xml_node.h"
 #include "engine/gui/tutorial/tutorial_manager.h"
 #include "engine/gui/tutorial/tutorial_page.h"
+#include "engine/gui/tutorial/tutorial_point.h"
 #include "engine/gui/tutorial/tutorial_strip.h"
 #include "engine/resources/language_manager.h"
 #include "engine/runtime/orvo_engine.h"
 #include "game/progress/tutorial/sol_tutorial_manager.h"
+#include "game/table/cards/karte.h"
 #include "game/table/kartenmanager.h"
 #include "game/table/piles/kartenstapel.h"
 #include "game/table/rules/rule_vocabulary.h"
@@ -65,7 +67,10 @@ SolTutorialManager::UserTutorialPage::UserTutorialPage(Orvo::XMLNode& node, Orvo
     : NamedObject(node) {
     if (const Orvo::XMLAttribute* type = node.findAttribute(L"STAPEL_TYP")) {
         hasPileType = true;
-        pileType = stringToStapelTyp(type->getValue());
+        for (const std::wstring& word : Orvo::splitAtBlanks(type->getValue()))
+            pileTypes.push_back(stringToStapelTyp(word));
+        if (pileTypes.empty()) pileTypes.push_back(stringToStapelTyp(type->getValue()));
+        pileType = pileTypes.front();
     }
     arrowStartVorlage = userTutAttribute(node, L"PFEIL_VORLAGE_START");
     arrowGoalVorlage = userTutAttribute(node, L"PFEIL_VORLAGE_GOAL");
@@ -136,19 +141,43 @@ void SolTutorialManager::UserTutorial::placeArrows(SolTutorialManager& manager) 
     for (const Orvo::Ref<UserTutorialPage>& page : pages) {
         if (!page->enginePage || !page->hasPileType) continue;
         page->enginePage->clearPointPairs();
-        for (Kartenstapel* pile : Kartenmanager::getInstance()->getPilesOfType(page->pileType)) {
+        std::vector<Kartenstapel*> piles;
+        for (const int32_t type : page->pileTypes) {
+            const std::vector<Kartenstapel*> ofType = Kartenmanager::getInstance()->getPilesOfType(type);
+            piles.insert(piles.end(), ofType.begin(), ofType.end());
+        }
+        for (Kartenstapel* pile : piles) {
             const Orvo::TutPoint* start = engine->findPointVorlage(page->arrowStartVorlage);
             const Orvo::TutPoint* goal = engine->findPointVorlage(page->arrowGoalVorlage);
             if (!start || !goal) continue;
             auto startCopy = Orvo::Ref<Orvo::TutPoint>::adopt(new Orvo::TutPoint(*start));
             auto goalCopy = Orvo::Ref<Orvo::TutPoint>::adopt(new Orvo::TutPoint(*goal));
-            platform::math::Vector2 position = pile->getTopPosition();
-            manager.arrowTargetRequested.emit(position);
-            goalCopy->offset = position;
-            goalCopy->hasOffset = true;  // else the arrow ends at the screen's corner
+            manager.aimAtPile(*goalCopy, *pile);
             page->enginePage->addPointPair(startCopy.get(), goalCopy.get());
         }
     }
+}
+
+void SolTutorialManager::aimAtTable(Orvo::TutPoint& goal, platform::math::Vector2 spot, const Orvo::FRect& tableArea) {
+    arrowTargetRequested.emit(spot);
+    goal.offset = spot;
+    goal.hasOffset = true;  // else the arrow ends at the screen's corner
+    Orvo::FRect area = tableArea;
+    arrowAreaRequested.emit(area);
+    goal.area = area;
+    goal.hasArea = true;
+}
+
+void SolTutorialManager::aimAtPile(Orvo::TutPoint& goal, const Kartenstapel& pile) {
+    Orvo::FRect bounds;
+    pile.getBounds(bounds, true);
+    aimAtTable(goal, pile.getTopPosition(), bounds);
+}
+
+void SolTutorialManager::aimAtCard(Orvo::TutPoint& goal, const Karte& card) {
+    Orvo::FRect bounds;
+    card.getScreenRect(bounds, nullptr, true);
+    aimAtTable(goal, card.getPosition(true), bounds);
 }
 
 }  // namespace Solitaire
