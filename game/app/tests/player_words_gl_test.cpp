@@ -1,0 +1,78 @@
+// What the program tells the player and what it does on the shipped archive,
+// played through its input: a double click in FreeCell, the names of the
+// variants and of the running game, the statistics, the notices of the
+// options and the new-profile screen.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/runtime/input/direct_input_interface.h"
+#include "game/app/tests/shipped_run_support.h"
+#include "game/table/cards/karte.h"
+#include "game/table/kartenmanager.h"
+#include "game/table/piles/kartenstapel.h"
+#include "platform/os/text.h"
+
+namespace {
+
+using PlayerWordsGlTest = shippedrun::ShippedRunGlTest;
+
+// A double click on an ace that lies open on the tableau of a fresh FreeCell
+// deal sends it to an empty goal pile, as the lesson says, not to a free cell.
+TEST_F(PlayerWordsGlTest, ADoubleClickedAceInFreeCellGoesToItsGoalPile) {
+    startAsNewPlayer();
+    ASSERT_NO_FATAL_FAILURE(openFreeGames());
+    ASSERT_NO_FATAL_FAILURE(chooseFreeVariant(L"FreeCell", L"FreeCell", L"FreeCell"));
+    // Game 7 deals an ace to the foot of a column.
+    chooseGameNumber({platform::input::DIK_7});
+    clickOn(L"FG_StartButton");
+    frames(40);
+    finishLesson(*Solitaire::SolitaireManager::getInstance().getCurrentVariant());
+    readOverlays();
+    ASSERT_EQ(activeMenu(), "INGAMEMENU");
+    frames(60);
+
+    Solitaire::Karte* ace = nullptr;
+    for (Solitaire::Kartenstapel* pile : table().getPiles()) {
+        const std::vector<Solitaire::Karte*> cards = pile->getCards(true, true);
+        if (pile->rules.type == Solitaire::STAPELTYP_TABLEAU && !cards.empty() &&
+            cards.back()->getWert() == Solitaire::WERT_ASS)
+            ace = cards.back();
+    }
+    ASSERT_NE(ace, nullptr) << "the deal shows an ace at the foot of a column";
+    const Orvo::FRect rect = cardRect(*ace, camera());
+    const Vec2 at = window({(rect.x_min + rect.x_max) * 0.5f, (rect.y_min + rect.y_max) * 0.5f});
+    mouseAt(at.x, at.y);
+    frame();
+    pressMouse();
+    releaseMouse();
+    frames(2);
+    Orvo::MouseState& mouse = Orvo::DirectInputInterface::getDirectInputState().mouseState;
+    mouse.raw.buttons[0] = 0x80;
+    program().onMouseDoubleClick(mouse, Orvo::MOUSE_LEFT);
+    frame();
+    releaseMouse();
+    frames(40);
+
+    ASSERT_NE(ace->getPile(), nullptr);
+    EXPECT_EQ(ace->getPile()->isZielstapel, 1) << "the ace lies on "
+                                               << platform::os::wideToUtf8(ace->getPile()->getName());
+}
+
+// Every variant of the Klondike game shows its name with the dash between
+// the game and what sets the variant apart, the first rows as the others.
+TEST_F(PlayerWordsGlTest, TheKlondikeVariantsReadWithTheirDash) {
+    startAsNewPlayer();
+    ASSERT_NO_FATAL_FAILURE(openFreeGames());
+    ASSERT_NO_FATAL_FAILURE(chooseFreeVariant(L"Klondike", L"Klondike", L"Klondike1"));
+    frames(20);
+    const auto& buttons = Solitaire::SolitaireManager::getInstance().getVariantButtons();
+    ASSERT_GE(buttons.size(), 6u);
+    for (const auto& button : buttons) {
+        const std::wstring text = button->getLabel()->getText();
+        EXPECT_TRUE(text.starts_with(L"Klondike \u2013 ")) << platform::os::wideToUtf8(text);
+    }
+}
+
+}  // namespace
