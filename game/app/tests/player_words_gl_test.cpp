@@ -56,8 +56,8 @@ TEST_F(PlayerWordsGlTest, ADoubleClickedAceInFreeCellGoesToItsGoalPile) {
     frames(40);
 
     ASSERT_NE(ace->getPile(), nullptr);
-    EXPECT_EQ(ace->getPile()->isZielstapel, 1) << "the ace lies on "
-                                               << platform::os::wideToUtf8(ace->getPile()->getName());
+    EXPECT_EQ(ace->getPile()->isZielstapel, 1)
+        << "the ace lies on " << platform::os::wideToUtf8(ace->getPile()->getName());
 }
 
 // Every variant of the Klondike game shows its name with the dash between

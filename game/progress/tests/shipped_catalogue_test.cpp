@@ -596,10 +596,9 @@ TEST_F(ShippedCatalogueTest, NoFreeCellComesBeforeAGoalThatTakesFromTheSamePile)
                                         names(source->rules.targetPiles, piles[cell]->getName());
                     const bool toGoal = names(piles[goal]->rules.sourcePiles, source->getName()) &&
                                         names(source->rules.targetPiles, piles[goal]->getName());
-                    EXPECT_FALSE(toCell && toGoal)
-                        << shippedNarrow(piles[cell]->getName()) << " comes before "
-                        << shippedNarrow(piles[goal]->getName()) << ", both take from "
-                        << shippedNarrow(source->getName());
+                    EXPECT_FALSE(toCell && toGoal) << shippedNarrow(piles[cell]->getName()) << " comes before "
+                                                   << shippedNarrow(piles[goal]->getName()) << ", both take from "
+                                                   << shippedNarrow(source->getName());
                 }
             }
         }
