@@ -536,7 +536,7 @@ TEST_F(GameMenusGlTest, FormatTextsFitTheGamesValues) {
         const char* kinds;
     } cases[] = {
         {"INGAME_LEVELNAME_STORY", "ss"},
-        {"INGAME_LEVELNAME_FG", "ss"},
+        {"INGAME_LEVELNAME_FG", "s"},
         {"INGAME_POINTS_TIPP_STORY", "fff"},
         {"I_POINTS", "f"},
         {"I_POINTS2", "s"},

@@ -726,7 +726,7 @@ const LintFormatRule LINT_FORMAT_RULES[] = {
     {"USE_SETTINGS_MENU", nullptr, "US_LABEL", "f"},
     {"INGAMEMENU", "PAUSE", nullptr, ""},
     {"INGAMEMENU", "INGAME_LEVELNAME_STORY", nullptr, "ss"},
-    {"INGAMEMENU", "INGAME_LEVELNAME_FG", nullptr, "ss"},
+    {"INGAMEMENU", "INGAME_LEVELNAME_FG", nullptr, "s"},
     {"INGAMEMENU", "INGAME_POINTS_TIPP_STORY", nullptr, "fff"},
     {"INGAMEMENU", nullptr, "I_Statistiken", "fiiiifii"},
     {"INGAMEMENU", nullptr, "I_GameName", "s"},

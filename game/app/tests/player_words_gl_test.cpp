@@ -75,4 +75,31 @@ TEST_F(PlayerWordsGlTest, TheKlondikeVariantsReadWithTheirDash) {
     }
 }
 
+// The dealt game is named by the variant the player chose, and a redo after
+// an undo leaves one undo in the game's statistics.
+TEST_F(PlayerWordsGlTest, TheTableNamesTheChosenVariantAndARedoIsNoUndo) {
+    startAsNewPlayer("DE");
+    ASSERT_NO_FATAL_FAILURE(openFreeGames());
+    ASSERT_NO_FATAL_FAILURE(chooseFreeVariant(L"Klondike", L"Klondike", L"KlondikeVegas"));
+    ASSERT_NO_FATAL_FAILURE(dealChosenFreeGame());
+    EXPECT_EQ(labelText(L"I_LevelName"), L"Klondike \u2013 drei Runden");
+
+    const std::vector<Kartenmanager::Tipp> line = findWinningLine();
+    ASSERT_FALSE(line.empty());
+    playByMouse(line.front(), false);
+    ASSERT_TRUE(done(line.front()));
+    clickOn(L"I_Undo_Step");
+    frames(20);
+    clickOn(L"I_Redo_Step");
+    frames(20);
+    ASSERT_TRUE(done(line.front())) << "the redo made the move again";
+
+    const Orvo::FRect zone = find(L"I_Statistiken_TZ")->getScreenRect();
+    mouseAt((zone.x_min + zone.x_max) * 0.5f, (zone.y_min + zone.y_max) * 0.5f);
+    frames(40);
+    drawn();
+    const std::wstring figures = labelText(L"I_Statistiken");
+    EXPECT_NE(figures.find(L"R\u00FCckg\u00E4ngig: 1\n"), std::wstring::npos) << platform::os::wideToUtf8(figures);
+}
+
 }  // namespace
