@@ -102,6 +102,10 @@ inline constexpr wchar_t PROFILE_NOTICE_TEXT_WINDOW[] = L"PN_Text";
 inline constexpr wchar_t PROFILE_RESTORED_TEXT[] = L"PROFILE_RESTORED_TEXT";
 inline constexpr wchar_t PROFILE_DAMAGED_TEXT[] = L"PROFILE_DAMAGED_TEXT";
 inline constexpr wchar_t PROFILE_SAVE_FAILED_TEXT[] = L"PROFILE_SAVE_FAILED_TEXT";
+// The same notice tells that the build looks for no updates, or that the
+// update page could not be opened.
+inline constexpr wchar_t NO_UPDATE_SERVICE_TEXT[] = L"NO_UPDATE_SERVICE_TEXT";
+inline constexpr wchar_t UPDATE_PAGE_NOT_OPENED_TEXT[] = L"UPDATE_PAGE_NOT_OPENED_TEXT";
 // The language shown when the session's locale asks for one the texts lack.
 inline constexpr wchar_t FALLBACK_LANGUAGE[] = L"EN";
 

@@ -472,7 +472,12 @@ void SolitaireGame2::onButtonClicked(Orvo::GUIWindow& window) {
             if (!platform::os::openWithDesktop(platform::os::wideToUtf8(page))) {
                 Orvo::logMessage(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_WARNING,
                                  L"Update page not opened: " + page + L"\n");
+                waitingDataNotices.emplace_back(UPDATE_PAGE_NOT_OPENED_TEXT);
             }
+        } else {
+            Orvo::logMessage(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_INFO,
+                             L"No update service in this build: the player is told\n");
+            waitingDataNotices.emplace_back(NO_UPDATE_SERVICE_TEXT);
         }
     } else if (name == L"O_Back") {
         leaveOptionsMenu();

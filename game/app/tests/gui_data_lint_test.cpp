@@ -476,6 +476,7 @@ const LintWindowRule LINT_WINDOW_RULES[] = {
     {"NEUESPROFIL", "NP_HELP_CHECKBOX_3", "CHECKBOX", ""},
     {"NEUESPROFIL", "NP_OKButton", "BUTTON", ""},
     {"NEUESPROFIL", "NP_CancelButton", "BUTTON", ""},
+    {"NEUESPROFIL", "NP_NameCaption", "LABEL", ""},
     {"USE_SETTINGS_MENU", "US_LABEL", "LABEL", ""},
     {"USE_SETTINGS_MENU", "US_OK", "BUTTON", ""},
     {"USE_SETTINGS_MENU", "US_CANCEL", "BUTTON", ""},
@@ -764,6 +765,9 @@ const LintFormatRule LINT_FORMAT_RULES[] = {
     {"PROFILE_NOTICE_MENU", "PROFILE_RESTORED_TEXT", nullptr, ""},
     {"PROFILE_NOTICE_MENU", "PROFILE_DAMAGED_TEXT", nullptr, ""},
     {"PROFILE_NOTICE_MENU", "PROFILE_SAVE_FAILED_TEXT", nullptr, ""},
+    {"PROFILE_NOTICE_MENU", "NO_UPDATE_SERVICE_TEXT", nullptr, ""},
+    {"NEUESPROFIL", "NP_NAME_FULL", nullptr, ""},
+    {"PROFILE_NOTICE_MENU", "UPDATE_PAGE_NOT_OPENED_TEXT", nullptr, ""},
 };
 
 TEST_F(GuiDataLintTest, FormattedTextsTakeTheArgumentsTheGamePasses) {

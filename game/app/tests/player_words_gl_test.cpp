@@ -102,4 +102,44 @@ TEST_F(PlayerWordsGlTest, TheTableNamesTheChosenVariantAndARedoIsNoUndo) {
     EXPECT_NE(figures.find(L"R\u00FCckg\u00E4ngig: 1\n"), std::wstring::npos) << platform::os::wideToUtf8(figures);
 }
 
+// "Nach Updates suchen" in a build without an update service tells the
+// player so in a notice over the options, which OK closes.
+TEST_F(PlayerWordsGlTest, LookingForUpdatesWithoutAServiceIsTold) {
+    startAsNewPlayer("DE");
+    clickThrough(L"HM_Optionen");
+    ASSERT_EQ(activeMenu(), "OPTIONENMENU");
+    clickOn(L"O_UPDATE");
+    frames(40);
+    ASSERT_EQ(activeMenu(), "PROFILE_NOTICE_MENU");
+    EXPECT_EQ(labelText(L"PN_Text"), languageText(L"NO_UPDATE_SERVICE_TEXT"));
+    EXPECT_TRUE(seen(find(L"PN_Text")));
+    clickOn(L"PN_OK");
+    frames(40);
+    EXPECT_EQ(activeMenu(), "OPTIONENMENU");
+}
+
+// A name typed to the field's length fills it: the caption above says that
+// it takes no more, and a further key changes nothing.
+TEST_F(PlayerWordsGlTest, AFullNameFieldSaysSo) {
+    start();
+    ASSERT_EQ(activeMenu(), "STARTMENU");
+    clickOn(L"S_StartScreen");
+    frames(40);
+    ASSERT_EQ(activeMenu(), "NEUESPROFIL");
+    readOverlays();
+    const std::wstring caption = labelText(L"NP_NameCaption");
+    EXPECT_EQ(caption, languageText(L"NP_NAME_CAPTION"));
+    for (int key = 0; key < 19; ++key) typeKey(platform::input::DIK_A);
+    frames(5);
+    EXPECT_EQ(labelText(L"NP_NameCaption"), caption) << "19 characters leave room";
+    typeKey(platform::input::DIK_B);
+    typeKey(platform::input::DIK_C);
+    frames(5);
+    const std::wstring name = labelText(L"NP_ProfilName_LABEL");
+    EXPECT_EQ(name.substr(0, 20), std::wstring(19, L'a') + L"b");
+    EXPECT_EQ(name.find(L'c'), std::wstring::npos) << "the 21st character is refused";
+    EXPECT_EQ(labelText(L"NP_NameCaption"), languageText(L"NP_NAME_FULL"));
+    EXPECT_NE(labelText(L"NP_NameCaption"), caption);
+}
+
 }  // namespace

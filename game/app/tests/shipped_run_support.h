@@ -17,6 +17,7 @@
 #include "engine/gui/controls/gui_label.h"
 #include "engine/gui/menu/gui_menu_manager.h"
 #include "engine/gui/tutorial/tutorial_strip.h"
+#include "engine/resources/fonts/text.h"
 #include "engine/resources/language_manager.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/input/direct_input_interface.h"
@@ -192,6 +193,11 @@ protected:
     static std::wstring goalOf(const wchar_t* name) {
         const Orvo::GUIWindow* w = find(name);
         return w != nullptr ? w->getTargetGoal().name : L"(missing)";
+    }
+    // The language text of the id in the language shown.
+    static std::wstring languageText(const wchar_t* id) {
+        const Orvo::Text* found = Orvo::OrvoEngine::getInstance()->getLanguageManager()->getText(id);
+        return found != nullptr ? found->getString() : L"(no text)";
     }
     // The text of a label, or of a button's label.
     static std::wstring labelText(const wchar_t* name) {
