@@ -4,12 +4,15 @@
 // options and the new-profile screen.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/runtime/input/direct_input_interface.h"
 #include "game/app/tests/shipped_run_support.h"
 #include "game/table/cards/karte.h"
+#include "game/table/stats/statistik.h"
+#include "game/table/stats/statistik_manager.h"
 #include "game/table/kartenmanager.h"
 #include "game/table/piles/kartenstapel.h"
 #include "platform/os/text.h"
@@ -140,6 +143,63 @@ TEST_F(PlayerWordsGlTest, AFullNameFieldSaysSo) {
     EXPECT_EQ(name.find(L'c'), std::wstring::npos) << "the 21st character is refused";
     EXPECT_EQ(labelText(L"NP_NameCaption"), languageText(L"NP_NAME_FULL"));
     EXPECT_NE(labelText(L"NP_NameCaption"), caption);
+}
+
+// The shown labels of the frame, their texts joined.
+std::wstring shownTexts(const Orvo::GUIWindow* frame) {
+    std::wstring all;
+    std::vector<const Orvo::GUIWindow*> open{frame};
+    while (!open.empty()) {
+        const Orvo::GUIWindow* w = open.back();
+        open.pop_back();
+        if (w == nullptr || !w->getOptions().visible) continue;
+        if (const auto* label = dynamic_cast<const Orvo::GUILabel*>(w)) all += label->getText() + L"\n";
+        for (const Orvo::GUIWindow* child : w->children()) open.push_back(child);
+    }
+    return all;
+}
+
+size_t occurrences(const std::wstring& text, const std::wstring& word) {
+    size_t count = 0;
+    for (size_t at = text.find(word); at != std::wstring::npos; at = text.find(word, at + 1)) ++count;
+    return count;
+}
+
+// After a game the variant's statistics and the statistics of all games
+// show each figure once, and the variant's playing time in the whole
+// seconds the total statistics count.
+TEST_F(PlayerWordsGlTest, TheStatisticsShowEachFigureOnce) {
+    startAsNewPlayer("DE");
+    ASSERT_NO_FATAL_FAILURE(openFreeGames());
+    ASSERT_NO_FATAL_FAILURE(chooseFreeVariant(L"Klondike", L"Klondike", L"KlondikeVegas"));
+    ASSERT_NO_FATAL_FAILURE(dealChosenFreeGame());
+    // Played into the second half of a second.
+    const Solitaire::Statistik* game = Solitaire::StatistikManager::getInstance().find(L"STATS");
+    ASSERT_NE(game, nullptr);
+    for (int step = 0; step < 40 && game->getTime() - std::floor(game->getTime()) < 0.6; ++step) frame();
+    ASSERT_NO_FATAL_FAILURE(endGameFromPauseMenu());
+    const Solitaire::Statistik* variant =
+        Solitaire::SolitaireManager::getInstance().getCurrentVariant()->variantStatistik.get();
+    ASSERT_NE(variant, nullptr);
+    const double seconds = std::floor(variant->getTime());
+    ASSERT_GE(variant->getTime() - seconds, 0.5) << "a time that rounds up";
+
+    clickThrough(L"FG_Statistik");
+    ASSERT_EQ(activeMenu(), "STATISTIKENGAMEMENU");
+    const std::wstring ofVariant = shownTexts(find(L"STG_StatistikenGameFrame"));
+    for (const wchar_t* word : {L"Gespielt", L"Gewonnen", L"R\u00FCckg\u00E4ngig", L"Zeit", L"Z\u00FCge", L"Klicks:"})
+        EXPECT_EQ(occurrences(ofVariant, word), 1u)
+            << platform::os::wideToUtf8(word) << " in " << platform::os::wideToUtf8(ofVariant);
+    EXPECT_NE(ofVariant.find(L"Zeit: " + std::to_wstring(int(seconds)) + L" s"), std::wstring::npos)
+        << platform::os::wideToUtf8(ofVariant);
+
+    clickThrough(L"STG_Gesamt");
+    ASSERT_EQ(activeMenu(), "STATISTIKENMENU");
+    const std::wstring ofAll = shownTexts(find(L"ST_Frame"));
+    for (const wchar_t* word : {L"Mausweg", L"Klicks:", L"Doppelklicks", L"Gespielt", L"Gewonnen",
+                                L"R\u00FCckg\u00E4ngig", L"Spielzeit", L"Z\u00FCge", L"Erfolgsrate"})
+        EXPECT_EQ(occurrences(ofAll, word), 1u)
+            << platform::os::wideToUtf8(word) << " in " << platform::os::wideToUtf8(ofAll);
 }
 
 }  // namespace
