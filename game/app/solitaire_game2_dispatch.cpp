@@ -285,6 +285,7 @@ void SolitaireGame2::onMenuChanged(Orvo::GUIMenuN& menu, Orvo::GUIMenuN* previou
         }
     }
     if (name == L"NEUESPROFIL") musicKind = 0;
+    if (name == L"SHOPMENU") fillShopMenu();
     if (name == L"OPTIONENMENU") {
         musicKind = 0;
         // The resolution slider shows the mode in effect; a mode the list

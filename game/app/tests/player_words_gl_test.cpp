@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,51 @@ TEST_F(PlayerWordsGlTest, TheStatisticsShowEachFigureOnce) {
                                 L"R\u00FCckg\u00E4ngig", L"Spielzeit", L"Z\u00FCge", L"Erfolgsrate"})
         EXPECT_EQ(occurrences(ofAll, word), 1u)
             << platform::os::wideToUtf8(word) << " in " << platform::os::wideToUtf8(ofAll);
+}
+
+// The shop says what pays, shows the player's points and each price; a
+// purchase the points do not reach is told, and the arrows change the card
+// that is bought.
+TEST_F(PlayerWordsGlTest, TheShopShowsItsPricesAndTellsWhenThePointsDoNotReach) {
+    startAsNewPlayer("DE");
+    ASSERT_NO_FATAL_FAILURE(openFreeGames());
+    ASSERT_NO_FATAL_FAILURE(dealChosenFreeGame());
+    table().setMoney(500.0f, true);
+    clickThrough(L"I_Shop");
+    ASSERT_EQ(activeMenu(), "SHOPMENU");
+    // The points ebb while the game runs.
+    const std::wstring points = labelText(L"S_MONEY");
+    const std::wstring before = L"Bezahlt wird mit deinen Punkten. Du hast ";
+    ASSERT_TRUE(points.starts_with(before) && points.ends_with(L" Punkte.")) << platform::os::wideToUtf8(points);
+    const long shown = std::wcstol(points.c_str() + before.size(), nullptr, 10);
+    EXPECT_GE(shown, 490);
+    EXPECT_LE(shown, 500);
+    EXPECT_EQ(labelText(L"S_PRICE_WILDCARD"), L"Eine Karte deiner Wahl: 10.000 Punkte");
+    EXPECT_EQ(labelText(L"S_PRICE_JOKER"), L"Passt auf jede Karte: 25.000 Punkte");
+
+    clickOn(L"S_WILDCARD");
+    frames(40);
+    ASSERT_EQ(activeMenu(), "PROFILE_NOTICE_MENU");
+    EXPECT_EQ(labelText(L"PN_Text"), languageText(L"SHOP_TOO_FEW_POINTS_TEXT"));
+    EXPECT_TRUE(seen(find(L"PN_Text")));
+    clickOn(L"PN_OK");
+    frames(40);
+    ASSERT_EQ(activeMenu(), "SHOPMENU");
+    EXPECT_GT(table().getMoney(), 400.0f) << "nothing bought";
+
+    // With the points for it, the next card after the ace of hearts.
+    table().setMoney(12000.0f, true);
+    clickOn(L"S_WILDCARD_NEXT");
+    frames(10);
+    clickOn(L"S_WILDCARD");
+    frames(40);
+    EXPECT_EQ(activeMenu(), "INGAMEMENU");
+    EXPECT_GT(table().getMoney(), 1900.0f);
+    EXPECT_LE(table().getMoney(), 2000.0f);
+    std::vector<Kartenmanager::SuitRank> wildcards;
+    table().getWildcardCards(wildcards);
+    ASSERT_EQ(wildcards.size(), 1u);
+    EXPECT_EQ(wildcards.front(), Kartenmanager::SuitRank(Solitaire::FARBE_HERZ, Solitaire::WERT_ASS + 1));
 }
 
 }  // namespace
