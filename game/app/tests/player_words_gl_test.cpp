@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/gui/controls/gui_progress_bar.h"
 #include "engine/runtime/input/direct_input_interface.h"
 #include "game/app/tests/shipped_run_support.h"
 #include "game/table/cards/karte.h"
@@ -17,6 +18,7 @@
 #include "game/table/kartenmanager.h"
 #include "game/table/piles/kartenstapel.h"
 #include "platform/os/text.h"
+#include "testing/log_capture.h"
 
 namespace {
 
@@ -203,9 +205,9 @@ TEST_F(PlayerWordsGlTest, TheStatisticsShowEachFigureOnce) {
             << platform::os::wideToUtf8(word) << " in " << platform::os::wideToUtf8(ofAll);
 }
 
-// The shop says what pays, shows the player's points and each price; a
-// purchase the points do not reach is told, and the arrows change the card
-// that is bought.
+// The shop says what pays (the money the table shows), shows it and each
+// price; a purchase the money does not reach is told, and the arrows change
+// the card that is bought.
 TEST_F(PlayerWordsGlTest, TheShopShowsItsPricesAndTellsWhenThePointsDoNotReach) {
     startAsNewPlayer("DE");
     ASSERT_NO_FATAL_FAILURE(openFreeGames());
@@ -213,15 +215,23 @@ TEST_F(PlayerWordsGlTest, TheShopShowsItsPricesAndTellsWhenThePointsDoNotReach) 
     table().setMoney(500.0f, true);
     clickThrough(L"I_Shop");
     ASSERT_EQ(activeMenu(), "SHOPMENU");
-    // The points ebb while the game runs.
+    // The money ebbs while the game runs.
     const std::wstring points = labelText(L"S_MONEY");
-    const std::wstring before = L"Bezahlt wird mit deinen Punkten. Du hast ";
-    ASSERT_TRUE(points.starts_with(before) && points.ends_with(L" Punkte.")) << platform::os::wideToUtf8(points);
+    const std::wstring before = L"Bezahlt wird mit dem Geld, das oben am Tisch steht. Du hast ";
+    ASSERT_TRUE(points.starts_with(before) && points.ends_with(L".")) << platform::os::wideToUtf8(points);
     const long shown = std::wcstol(points.c_str() + before.size(), nullptr, 10);
     EXPECT_GE(shown, 490);
     EXPECT_LE(shown, 500);
-    EXPECT_EQ(labelText(L"S_PRICE_WILDCARD"), L"Eine Karte deiner Wahl: 10.000 Punkte");
-    EXPECT_EQ(labelText(L"S_PRICE_JOKER"), L"Passt auf jede Karte: 25.000 Punkte");
+    EXPECT_EQ(labelText(L"S_PRICE_WILDCARD"), L"Eine Karte deiner Wahl. Preis: 10.000");
+    EXPECT_EQ(labelText(L"S_PRICE_JOKER"), L"Passt auf jede Karte. Preis: 25.000");
+    // The lessons about the shop name the same money, and the arrows as what
+    // chooses the card.
+    for (const wchar_t* lesson : {L"TUT_SHOPMENU_1", L"TUT_JOKERSTAPEL_1", L"TUT_INGAME_STORY_2"}) {
+        EXPECT_NE(languageText(lesson).find(L"mit deinem Geld"), std::wstring::npos)
+            << platform::os::wideToUtf8(lesson);
+        EXPECT_EQ(languageText(lesson).find(L"Punkten"), std::wstring::npos) << platform::os::wideToUtf8(lesson);
+    }
+    EXPECT_NE(languageText(L"TUT_SHOPMENU_1").find(L"Mit den Pfeilen w\u00E4hlst du die Karte"), std::wstring::npos);
 
     clickOn(L"S_WILDCARD");
     frames(40);
@@ -246,6 +256,46 @@ TEST_F(PlayerWordsGlTest, TheShopShowsItsPricesAndTellsWhenThePointsDoNotReach) 
     table().getWildcardCards(wildcards);
     ASSERT_EQ(wildcards.size(), 1u);
     EXPECT_EQ(wildcards.front(), Kartenmanager::SuitRank(Solitaire::FARBE_HERZ, Solitaire::WERT_ASS + 1));
+}
+
+// The star bar at the left of a campaign table shows the stars the chapter
+// keeps: the bar's filled part stands out from its empty part, and the bar
+// shapes what it draws without a complaint in the log.
+TEST_F(PlayerWordsGlTest, TheCampaignStarBarShowsTheChaptersStars) {
+    Orvo::test::LogCapture log;
+    startAsNewPlayer("DE");
+    ASSERT_NO_FATAL_FAILURE(openCampaignMap());
+    Solitaire::Profil& player = *Solitaire::ProfilManager::getInstance().getActiveProfil();
+    Solitaire::Profil::Kapitel* chapter = player.findKapitel(0);
+    ASSERT_NE(chapter, nullptr);
+    Solitaire::Profil::Level* found = chapter->findLevel(2);
+    ASSERT_NE(found, nullptr);
+    // Kept from an earlier play, none found in the play under way.
+    found->bestStarsFound = 1;
+    found->starsFound = 0;
+    clickThrough(L"LA_KAP_0_LEVEL_0");
+    ASSERT_EQ(activeMenu(), "INGAMEMENU");
+    settle(60);
+
+    const auto* stored = dynamic_cast<const Orvo::GUIProgressBar*>(find(L"I_PROGRESS_BAR2"));
+    ASSERT_NE(stored, nullptr);
+    ASSERT_GT(stored->getValue(), 0.0f);
+    const float share = stored->getValue() / stored->getMaxValue();
+    ASSERT_LT(share, 0.4f);
+    const std::vector<uint32_t> pixels = drawn();
+    const uint32_t width = backBufferWidth();
+    const Orvo::FRect bar = stored->getScreenRect();
+    const float height = bar.y_max - bar.y_min;
+    // A band in the filled part (at the bottom) against one in the empty part.
+    const Orvo::FRect filled(bar.x_min + 2.0f, bar.y_max - height * share * 0.6f, bar.x_max - 2.0f,
+                             bar.y_max - height * share * 0.4f);
+    // Halfway up, between the medal marks at a third and two thirds.
+    const Orvo::FRect empty(bar.x_min + 2.0f, bar.y_max - height * 0.53f, bar.x_max - 2.0f, bar.y_max - height * 0.48f);
+    const uint32_t emptyColour =
+        pixels[size_t((empty.y_min + empty.y_max) * 0.5f) * width + size_t((empty.x_min + empty.x_max) * 0.5f)];
+    const size_t area = size_t(filled.x_max - filled.x_min) * size_t(filled.y_max - filled.y_min);
+    EXPECT_GT(differingIn(pixels, width, filled, emptyColour, 40), area / 2) << "the stars fill the bar";
+    EXPECT_FALSE(log.contains(L"I_PROGRESS_BAR2")) << platform::os::wideToUtf8(log.text());
 }
 
 }  // namespace
