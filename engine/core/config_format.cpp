@@ -1782,7 +1782,9 @@ std::size_t narrowAsciiUnits(const uint8_t* from, std::size_t units, char* to) {
             Units high;
             std::memcpy(&low, from + 2 * i, sizeof(low));
             std::memcpy(&high, from + 2 * i + sizeof(low), sizeof(high));
-            if (configAnyLane((low | high) & 0xFF80)) break;
+            // A comparison, so that every bit of a lane that holds is set:
+            // the test of the lanes may look at one bit a byte only.
+            if (configAnyLane(((low | high) & 0xFF80) != 0)) break;
             // Each unit's low byte, in order.
             const auto lowBytes = reinterpret_cast<Bytes>(low);
             const auto highBytes = reinterpret_cast<Bytes>(high);

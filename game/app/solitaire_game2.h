@@ -102,6 +102,12 @@ inline constexpr wchar_t PROFILE_NOTICE_TEXT_WINDOW[] = L"PN_Text";
 inline constexpr wchar_t PROFILE_RESTORED_TEXT[] = L"PROFILE_RESTORED_TEXT";
 inline constexpr wchar_t PROFILE_DAMAGED_TEXT[] = L"PROFILE_DAMAGED_TEXT";
 inline constexpr wchar_t PROFILE_SAVE_FAILED_TEXT[] = L"PROFILE_SAVE_FAILED_TEXT";
+// The same notice tells that the build looks for no updates, or that the
+// update page could not be opened.
+inline constexpr wchar_t NO_UPDATE_SERVICE_TEXT[] = L"NO_UPDATE_SERVICE_TEXT";
+inline constexpr wchar_t UPDATE_PAGE_NOT_OPENED_TEXT[] = L"UPDATE_PAGE_NOT_OPENED_TEXT";
+// And that the points do not reach a price in the shop.
+inline constexpr wchar_t SHOP_TOO_FEW_POINTS_TEXT[] = L"SHOP_TOO_FEW_POINTS_TEXT";
 // The language shown when the session's locale asks for one the texts lack.
 inline constexpr wchar_t FALLBACK_LANGUAGE[] = L"EN";
 
@@ -286,6 +292,8 @@ public:
     // and the statistics over all games ("STATISTIKENMENU").
     void fillGameStatisticsMenu();
     void fillStatisticsMenu();
+    // The shop's points and prices, filled when it opens.
+    void fillShopMenu();
     void onGameStatisticsFrameGoalReached(Orvo::GUIWindow& window, Orvo::GUIAnimationsGoal& goal);
     // A highscore line: its entry in "HIGHSCOREEDITMENU".
     void onHighscoreEntryClicked(Orvo::GUIWindow& window);

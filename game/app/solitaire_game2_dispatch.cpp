@@ -285,6 +285,7 @@ void SolitaireGame2::onMenuChanged(Orvo::GUIMenuN& menu, Orvo::GUIMenuN* previou
         }
     }
     if (name == L"NEUESPROFIL") musicKind = 0;
+    if (name == L"SHOPMENU") fillShopMenu();
     if (name == L"OPTIONENMENU") {
         musicKind = 0;
         // The resolution slider shows the mode in effect; a mode the list
@@ -472,7 +473,12 @@ void SolitaireGame2::onButtonClicked(Orvo::GUIWindow& window) {
             if (!platform::os::openWithDesktop(platform::os::wideToUtf8(page))) {
                 Orvo::logMessage(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_WARNING,
                                  L"Update page not opened: " + page + L"\n");
+                waitingDataNotices.emplace_back(UPDATE_PAGE_NOT_OPENED_TEXT);
             }
+        } else {
+            Orvo::logMessage(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_INFO,
+                             L"No update service in this build: the player is told\n");
+            waitingDataNotices.emplace_back(NO_UPDATE_SERVICE_TEXT);
         }
     } else if (name == L"O_Back") {
         leaveOptionsMenu();

@@ -15,6 +15,7 @@
 #include "engine/gui/gui_window_drawer.h"
 #include "engine/gui/menu/gui_menu.h"
 #include "engine/gui/menu/gui_menu_manager.h"
+#include "engine/gui/menu/links/gui_menu_edit_label.h"
 #include "engine/gui/tutorial/tutorial_manager.h"
 #include "engine/gui/tutorial/tutorial_strip.h"
 #include "engine/resources/animations/texture_2d_animation.h"
@@ -352,6 +353,17 @@ void SolitaireGame2::updateNewProfileFont() {
     const wchar_t* style = taken ? L"NP_FontStyle_ERR" : L"NP_FontStyle_OK";
     label->setFontStyle(style, 0);
     label->setFontStyle(style, 1);
+
+    // A name that fills the field takes no more characters: the caption
+    // says so, rather than keys doing nothing.
+    const Orvo::GUIMenuN* menu = newProfileMenu.find(menuManager);
+    const auto* edit =
+        menu != nullptr ? dynamic_cast<const Orvo::GUIMenuEditLabelN*>(menu->findLink(L"NP_NAME")) : nullptr;
+    if (Orvo::GUILabel* caption = solframeLabelOf(guiSystem->findWindow(L"NP_NameCaption")); caption && edit) {
+        const bool full = !edit->isClearPending() && label->getText().size() >= edit->getMaxLength();
+        const wchar_t* captionText = full ? L"NP_NAME_FULL" : L"NP_NAME_CAPTION";
+        if (caption->getTextId() != captionText) caption->setTextId(captionText);
+    }
 }
 
 void SolitaireGame2::updateOptionsTimers(double dtReal) {

@@ -257,13 +257,15 @@ int32_t SolitaireGame2::startGame(const bool& seedFromField, const bool& story, 
     if (Orvo::GUILabel* levelName = ingameLabelOf(guiSystem->findWindow(L"I_LevelName"))) {
         const Orvo::Text* format = ingameText(story ? L"INGAME_LEVELNAME_STORY" : L"INGAME_LEVELNAME_FG");
         const SolSolitaire* game = solitaireManager->getCurrentGame();
-        const SolCategorie* categorie = solitaireManager->getCurrentKategorie();
         const std::wstring gameTitle = game != nullptr ? ingameTextString(game->textId) : std::wstring();
+        const std::wstring variantTitle = variant != nullptr ? ingameTextString(variant->textId) : std::wstring();
+        // A campaign level names its chapter and itself; a free game the
+        // variant the player chose, whose title names its game already.
         std::wstring text;
         if (format != nullptr && story) {
-            text = format->format(2, gameTitle, variant != nullptr ? ingameTextString(variant->textId) : L"");
+            text = format->format(2, gameTitle, variantTitle);
         } else if (format != nullptr) {
-            text = format->format(2, categorie != nullptr ? ingameTextString(categorie->textId) : L"", gameTitle);
+            text = format->format(1, variantTitle);
         }
         levelName->setText(text);
     }

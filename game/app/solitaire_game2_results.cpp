@@ -106,7 +106,10 @@ void resultsFillStatisticsLabels(const std::wstring& prefix, const Statistik* st
     const double metres = have ? mouseTravelMetres(stats->getMouseKm()) : 0.0;
     const HoursMinutesSeconds hms = splitPlayTime(time);
     if (prefix == L"STG_") {
-        resultsFillOrEmpty(L"STG_GAMESTATISTIKEN", have, finished, won, undos, time, maxCombo, moved);
+        // The playing time in the whole seconds the total statistics show
+        // as hours, minutes and seconds, so that the two never disagree.
+        const double wholeSeconds = double(hms.hours) * 3600.0 + double(hms.minutes) * 60.0 + double(hms.seconds);
+        resultsFillOrEmpty(L"STG_GAMESTATISTIKEN", have, finished, won, undos, wholeSeconds, maxCombo, moved);
     } else {
         resultsFillOrEmpty(L"ST_STATISTIKEN", have, metres, clicks, dblClicks, have ? stats->getFailDblClicks() : 0u,
                            finished, won, undos, hms.hours, hms.minutes, hms.seconds, maxCombo, moved);

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "engine/core/math_helpers.h"
+#include "engine/gui/controls/gui_label.h"
 #include "engine/gui/controls/gui_progress_bar.h"
+#include "engine/gui/gui_system.h"
 #include "engine/gui/gui_tooltip_param.h"
 #include "engine/gui/gui_window.h"
 #include "engine/gui/gui_window_drawer.h"
@@ -105,11 +107,27 @@ void SolitaireGame2::onJokerPictureDrawn(Orvo::GUIWindow& window, const bool& dr
     if (drawn) shopDrawCardPicture(Orvo::getGUISprite(), window, styleManager->getKartenset(), {Kartenset::JOKER_SLOT});
 }
 
+void SolitaireGame2::fillShopMenu() {
+    const GameStyle* style = styleManager->getGameStyle();
+    Orvo::LanguageManager* texts = Orvo::OrvoEngine::getInstance()->getLanguageManager();
+    const auto fill = [this, texts](const wchar_t* name, float points) {
+        auto* label = dynamic_cast<Orvo::GUILabel*>(guiSystem->findWindow(name));
+        const Orvo::Text* text = label != nullptr && texts != nullptr ? texts->getText(label->getTextId()) : nullptr;
+        if (text != nullptr) label->setText(text->format(1, formatNumber(static_cast<int32_t>(points))));
+    };
+    fill(L"S_MONEY", kartenmanager->getMoney());
+    fill(L"S_PRICE_WILDCARD", static_cast<float>(style != nullptr ? style->wildcardPrice : 10000u));
+    fill(L"S_PRICE_JOKER", static_cast<float>(style != nullptr ? style->jokerPrice : 25000u));
+}
+
 void SolitaireGame2::onBuyJoker(Orvo::GUIWindow&) {
     const GameStyle* style = styleManager->getGameStyle();
     const float price = static_cast<float>(style != nullptr ? style->jokerPrice : 25000u);
     const float money = kartenmanager->getMoney();
-    if (!(money > price)) return;
+    if (!(money > price)) {
+        waitingDataNotices.emplace_back(SHOP_TOO_FEW_POINTS_TEXT);
+        return;
+    }
     Karte* card = kartenmanager->createJokerCard(3, 0);
     kartenmanager->setMoney(money - price, false);
     menuManager->activateMenuByName(L"INGAMEMENU", -1.0);
@@ -121,7 +139,10 @@ void SolitaireGame2::onBuyWildcard(Orvo::GUIWindow&) {
     const GameStyle* style = styleManager->getGameStyle();
     const float price = static_cast<float>(style != nullptr ? style->wildcardPrice : 10000u);
     const float money = kartenmanager->getMoney();
-    if (!(money > price)) return;
+    if (!(money > price)) {
+        waitingDataNotices.emplace_back(SHOP_TOO_FEW_POINTS_TEXT);
+        return;
+    }
     Karte* card = kartenmanager->createWildcardCard(wildcardSuit, wildcardRank);
     kartenmanager->setMoney(money - price, false);
     menuManager->activateMenuByName(L"INGAMEMENU", -1.0);

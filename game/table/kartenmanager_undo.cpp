@@ -98,7 +98,9 @@ int32_t Kartenmanager::undoStep(const int32_t& steps, const bool& charge) {
 
     if (charge) {
         TableReactionHooks& hooks = styleReactions.hooks;
-        if (widest != 0 && hooks.addStatistic) hooks.addStatistic(L"UNDOS", static_cast<uint32_t>(widest));
+        // Only steps back are undos: a redo takes an undo back and is
+        // neither counted nor charged.
+        if (moved < 0 && widest != 0 && hooks.addStatistic) hooks.addStatistic(L"UNDOS", static_cast<uint32_t>(widest));
         if (moved < 0) {
             const float penalty = gameStyle ? gameStyle->takeUndoPenalty(true) : 0.0f;
             const float points = static_cast<float>(-moved) * penalty;

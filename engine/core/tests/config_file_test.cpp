@@ -211,6 +211,7 @@ std::wstring largeAsciiConfigText() {
 TEST_F(ConfigFileTest, LargeFilesReadInPiecesLikeTheirText) {
     const std::wstring ascii = largeAsciiConfigText();
     const std::size_t piece = 32768;  // units
+    const std::size_t firstValue = ascii.find(L"a b|");
     struct Case {
         const char* what;
         std::size_t at;  // where a unit above ASCII stands; npos: none
@@ -227,6 +228,10 @@ TEST_F(ConfigFileTest, LargeFilesReadInPiecesLikeTheirText) {
         {"above ASCII in the first unit", 0, L'\xE4', false, false},
         {"above ASCII in the first step's last unit", 15, L'\x0100', false, false},
         {"above ASCII in the second step's first unit", 16, L'\x20AC', false, false},
+        // Units whose bits above ASCII are none of their bytes' top bits
+        // (the en dash, U+2013), in the first value, past the first step.
+        {"above ASCII in neither byte's top bit", firstValue, L'\x2013', false, false},
+        {"above ASCII only in the high byte's low bit", firstValue + 2, L'\x0100', false, false},
         {"a unit of 0x80", 17, L'\x80', true, false},
         {"above ASCII in the first piece's last unit", piece - 1, L'\xE4', false, false},
         {"above ASCII in the second piece's first unit", piece, L'\xD83D', false, false},

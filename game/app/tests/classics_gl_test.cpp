@@ -29,73 +29,9 @@ namespace {
 using Solitaire::Kartenmanager;
 using Solitaire::SolitaireManager;
 
-class ClassicsGlTest : public shippedrun::ShippedRunGlTest {
-protected:
-    // The lesson a category's first variant opens, played as a player plays
-    // it: "Weiter" turns a page, a page that waits for the stock gets a click
-    // on the stock's top card; the lesson ends past its last page.
-    void finishLesson(const Solitaire::SolVariant& variant) {
-        if (variant.showExtendedTutorial.empty()) return;
-        const Solitaire::ExtendedTutorialManager* lessons = Solitaire::ExtendedTutorialManager::getInstance();
-        auto onAPage = [lessons] { return lessons->getCurrent() != nullptr && lessons->getCurrent()->currentPage; };
-        ASSERT_TRUE(onAPage()) << "the lesson started";
-        for (int step = 0; step < 20 && onAPage(); ++step) {
-            frames(30);
-            if (seen(find(L"T_WEITER"))) {
-                clickOn(L"T_WEITER");
-                continue;
-            }
-            for (Solitaire::Kartenstapel* pile : table().getPiles()) {
-                const std::vector<Solitaire::Karte*> cards = pile->getCards(true, true);
-                if (pile->getUserName() != L"VORRAT" || cards.empty()) continue;
-                Orvo::FRect card{};
-                cards.back()->getScreenRect(card, &camera(), true);
-                clickAt((card.x_min + card.x_max) * 0.5f, (card.y_min + card.y_max) * 0.5f);
-                break;
-            }
-        }
-        frames(30);
-        EXPECT_FALSE(onAPage()) << "the lesson played to its end";
-    }
-    static Kartenmanager& table() { return *Kartenmanager::getInstance(); }
-    static SolitaireManager& catalogue() { return SolitaireManager::getInstance(); }
+using ClassicsGlTest = shippedrun::ShippedRunGlTest;
 
-    // A click on the button of the panel that stands for the entry, rolled
-    // into sight with the mouse wheel first when the panel hides it.
-    void clickEntry(const std::vector<Orvo::Ref<Orvo::GUIButton>>& buttons, const wchar_t* panelName,
-                    const void* entry) {
-        Orvo::GUIButton* button = nullptr;
-        for (const auto& candidate : buttons)
-            if (candidate->getUserData() == entry) button = candidate.get();
-        ASSERT_NE(button, nullptr) << "a button for the entry in " << platform::os::wideToUtf8(panelName);
-        Orvo::GUIWindow* panel = find(panelName);
-        ASSERT_NE(panel, nullptr);
-        const Orvo::FRect area = panel->getScreenRect();
-        mouseAt((area.x_min + area.x_max) * 0.5f, (area.y_min + area.y_max) * 0.5f);
-        Orvo::MouseState& mouse = Orvo::DirectInputInterface::getDirectInputState().mouseState;
-        for (int notch = 0; notch < 30 && button->getScreenRect().y_max > area.y_max; ++notch) {
-            program().onMouseAxis(mouse, Orvo::WHEEL_MINUS);
-            program().onMouseAxis(mouse, Orvo::WHEEL_MOVED);
-            frames(10);
-        }
-        // A row of buttons rolls sideways with its arrows.
-        const std::wstring panelText(panelName);
-        for (int step = 0; step < 30 && button->getScreenRect().x_min < area.x_min; ++step) {
-            clickOn((panelText + L"_Links").c_str());
-            frames(5);
-        }
-        for (int step = 0; step < 30 && button->getScreenRect().x_max > area.x_max; ++step) {
-            clickOn((panelText + L"_Rechts").c_str());
-            frames(5);
-        }
-        const Orvo::FRect rect = button->getScreenRect();
-        ASSERT_LE(rect.y_max, area.y_max) << "the button is in sight";
-        ASSERT_GE(rect.x_min, area.x_min) << "the button is in sight";
-        ASSERT_LE(rect.x_max, area.x_max) << "the button is in sight";
-        clickAt((rect.x_min + rect.x_max) * 0.5f, (rect.y_min + rect.y_max) * 0.5f);
-        frames(10);
-    }
-};
+SolitaireManager& catalogue() { return SolitaireManager::getInstance(); }
 
 TEST_F(ClassicsGlTest, EveryClassicIsChosenInTheFreeGameMenuAndDealsItsWholeDeck) {
     struct Classic {
@@ -129,16 +65,8 @@ TEST_F(ClassicsGlTest, EveryClassicIsChosenInTheFreeGameMenuAndDealsItsWholeDeck
     ASSERT_NO_FATAL_FAILURE(openFreeGames());
     for (const Classic& classic : classics) {
         SCOPED_TRACE(platform::os::wideToUtf8(classic.variant));
-        Solitaire::SolCategorie* category = catalogue().findKategorie(classic.category);
-        ASSERT_NE(category, nullptr);
-        Solitaire::SolSolitaire* game = category->findGame(classic.game);
-        ASSERT_NE(game, nullptr);
-        Solitaire::SolVariant* variant = game->findVariant(classic.variant);
-        ASSERT_NE(variant, nullptr);
-        clickEntry(catalogue().getKategorieButtons(), L"FG_KategoriePanel", category);
-        clickEntry(catalogue().getGameButtons(), L"FG_GamePanel", game);
-        clickEntry(catalogue().getVariantButtons(), L"FG_VariantenPanel", variant);
-        ASSERT_EQ(catalogue().getCurrentVariant(), variant) << "the variant's button chose it";
+        ASSERT_NO_FATAL_FAILURE(chooseFreeVariant(classic.category, classic.game, classic.variant));
+        const Solitaire::SolVariant* variant = catalogue().getCurrentVariant();
 
         clickOn(L"FG_StartButton");
         frames(40);

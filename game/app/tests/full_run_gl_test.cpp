@@ -329,7 +329,9 @@ TEST_F(FullRunGlTest, APlayerFromTheFirstStartToTheReloadedProfile) {
     ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
     clickThrough(L"FG_Statistik");
     ASSERT_EQ(activeMenu(), "STATISTIKENGAMEMENU");
-    EXPECT_NE(labelText(L"STG_STATISTIKEN_MOVED").find(std::to_wstring(freeMoved)), std::wstring::npos);
+    // The moves stand in the variant's line above the grid.
+    EXPECT_NE(labelText(L"STG_GAMESTATISTIKEN").find(L": " + std::to_wstring(freeMoved)), std::wstring::npos)
+        << platform::os::wideToUtf8(labelText(L"STG_GAMESTATISTIKEN"));
     // The won game's highscore line and its detail page.
     {
         Orvo::GUIWindow* scroll = find(L"STG_HIGHSCORE_SCROLL");
@@ -352,14 +354,16 @@ TEST_F(FullRunGlTest, APlayerFromTheFirstStartToTheReloadedProfile) {
     ASSERT_EQ(activeMenu(), "STATISTIKENMENU");
     const uint32_t allMoved = Solitaire::StatistikManager::getInstance().getDefault()->getMoved();
     EXPECT_GE(allMoved, levelMoved + freeMoved);
-    EXPECT_NE(labelText(L"ST_STATISTIKEN_MOVED").find(std::to_wstring(allMoved)), std::wstring::npos)
-        << platform::os::wideToUtf8(labelText(L"ST_STATISTIKEN_MOVED"));
+    // The figures over all games stand in one block, the mouse travel first.
+    const std::wstring allFigures = labelText(L"ST_STATISTIKEN");
+    EXPECT_NE(allFigures.find(L": " + std::to_wstring(allMoved)), std::wstring::npos)
+        << platform::os::wideToUtf8(allFigures);
     // The mouse travel of two games played in a few minutes: a hand moves a
     // mouse a few metres a second at most, and it did move.
     {
         const Solitaire::Statistik& all = *Solitaire::StatistikManager::getInstance().getDefault();
         ASSERT_GT(all.getMouseKm(), 0u);
-        const std::wstring shown = labelText(L"ST_STATISTIKEN_MOUSEKM");
+        const std::wstring shown = allFigures.substr(0, allFigures.find(L"   "));
         const double metres = shownLength(shown);
         EXPECT_GT(metres, 0.0) << platform::os::wideToUtf8(shown);
         EXPECT_LT(metres, 2.0 * all.getTime()) << platform::os::wideToUtf8(shown) << " in " << all.getTime() << " s";
@@ -451,7 +455,8 @@ TEST_F(FullRunGlTest, AFreeGameLeftEarlyCountsAsPlayedOnEveryScreen) {
     EXPECT_NE(playedOne.find(L"1"), std::wstring::npos) << platform::os::wideToUtf8(playedOne);
     clickThrough(L"FG_Statistik");
     ASSERT_EQ(activeMenu(), "STATISTIKENGAMEMENU");
-    EXPECT_EQ(labelText(L"STG_STATISTIKEN_STARTED"), playedOne);
+    EXPECT_NE(labelText(L"STG_GAMESTATISTIKEN").find(playedOne), std::wstring::npos)
+        << platform::os::wideToUtf8(labelText(L"STG_GAMESTATISTIKEN"));
 }
 
 // The achievements as the player opens them from the map: every entry shows

@@ -161,8 +161,9 @@ const GameMenuCase GAME_MENU_CASES[] = {
     {"GAME_SAVED_MENU", {"GS_Frame", "I_INGAME"}},
     {"SHOPMENU", {"S_Frame", "S_WILDCARD", "S_JOKER", "S_CLOSE", "I_INGAME"}},
     {"AUSWERTUNGMENU", {"A_Frame", "A_AUSWERTUNG_RESULT", "A_BACK"}},
-    {"STATISTIKENGAMEMENU", {"STG_StatistikenGameFrame", "STG_HIGHSCORE_SCROLL", "STG_STATISTIKEN_WIN", "STG_RESET"}},
-    {"STATISTIKENMENU", {"ST_Frame", "ST_STATISTIKEN", "ST_STATISTIKEN_TIME", "ST_RESET"}},
+    {"STATISTIKENGAMEMENU",
+     {"STG_StatistikenGameFrame", "STG_HIGHSCORE_SCROLL", "STG_STATISTIKEN_MOUSEKM", "STG_RESET"}},
+    {"STATISTIKENMENU", {"ST_Frame", "ST_STATISTIKEN", "ST_STATISTIKEN_ERFOLGSRATE", "ST_RESET"}},
     {"HIGHSCOREEDITMENU", {"HSE_Frame", "HSE_LABEL", "HSE_TITEL_LABEL", "HSE_DELETE", "HSE_COPYSEED", "HSE_SPIELEN"}},
     {"LEVELAUSWAHLMENU", {"LA_Frame", "LA_AuswahlFrame", "LA_LEVELAUSWAHL", "LA_INFO", "LA_CLOSE"}},
     {"TUTORIALMENU",
@@ -536,7 +537,7 @@ TEST_F(GameMenusGlTest, FormatTextsFitTheGamesValues) {
         const char* kinds;
     } cases[] = {
         {"INGAME_LEVELNAME_STORY", "ss"},
-        {"INGAME_LEVELNAME_FG", "ss"},
+        {"INGAME_LEVELNAME_FG", "s"},
         {"INGAME_POINTS_TIPP_STORY", "fff"},
         {"I_POINTS", "f"},
         {"I_POINTS2", "s"},

@@ -476,6 +476,7 @@ const LintWindowRule LINT_WINDOW_RULES[] = {
     {"NEUESPROFIL", "NP_HELP_CHECKBOX_3", "CHECKBOX", ""},
     {"NEUESPROFIL", "NP_OKButton", "BUTTON", ""},
     {"NEUESPROFIL", "NP_CancelButton", "BUTTON", ""},
+    {"NEUESPROFIL", "NP_NameCaption", "LABEL", ""},
     {"USE_SETTINGS_MENU", "US_LABEL", "LABEL", ""},
     {"USE_SETTINGS_MENU", "US_OK", "BUTTON", ""},
     {"USE_SETTINGS_MENU", "US_CANCEL", "BUTTON", ""},
@@ -726,7 +727,7 @@ const LintFormatRule LINT_FORMAT_RULES[] = {
     {"USE_SETTINGS_MENU", nullptr, "US_LABEL", "f"},
     {"INGAMEMENU", "PAUSE", nullptr, ""},
     {"INGAMEMENU", "INGAME_LEVELNAME_STORY", nullptr, "ss"},
-    {"INGAMEMENU", "INGAME_LEVELNAME_FG", nullptr, "ss"},
+    {"INGAMEMENU", "INGAME_LEVELNAME_FG", nullptr, "s"},
     {"INGAMEMENU", "INGAME_POINTS_TIPP_STORY", nullptr, "fff"},
     {"INGAMEMENU", nullptr, "I_Statistiken", "fiiiifii"},
     {"INGAMEMENU", nullptr, "I_GameName", "s"},
@@ -764,6 +765,13 @@ const LintFormatRule LINT_FORMAT_RULES[] = {
     {"PROFILE_NOTICE_MENU", "PROFILE_RESTORED_TEXT", nullptr, ""},
     {"PROFILE_NOTICE_MENU", "PROFILE_DAMAGED_TEXT", nullptr, ""},
     {"PROFILE_NOTICE_MENU", "PROFILE_SAVE_FAILED_TEXT", nullptr, ""},
+    {"PROFILE_NOTICE_MENU", "NO_UPDATE_SERVICE_TEXT", nullptr, ""},
+    {"NEUESPROFIL", "NP_NAME_FULL", nullptr, ""},
+    {"PROFILE_NOTICE_MENU", "SHOP_TOO_FEW_POINTS_TEXT", nullptr, ""},
+    {"SHOPMENU", nullptr, "S_MONEY", "s"},
+    {"SHOPMENU", nullptr, "S_PRICE_WILDCARD", "s"},
+    {"SHOPMENU", nullptr, "S_PRICE_JOKER", "s"},
+    {"PROFILE_NOTICE_MENU", "UPDATE_PAGE_NOT_OPENED_TEXT", nullptr, ""},
 };
 
 TEST_F(GuiDataLintTest, FormattedTextsTakeTheArgumentsTheGamePasses) {

@@ -301,7 +301,7 @@ TEST_F(IngameStartGlTest, StartGameDealsAFreeGameRefusesWithoutAVariantAndDefers
     EXPECT_FALSE(access().storyMode());
     EXPECT_EQ(Solitaire::Kartenmanager::getInstance()->getGameName(), L"77");
     EXPECT_EQ(Solitaire::Kartenmanager::getInstance()->getCards().size(), 8u);
-    EXPECT_EQ(ingametestText(L"I_LevelName"), L"Frei / Klein");
+    EXPECT_EQ(ingametestText(L"I_LevelName"), L"Frei: Klein, Standard") << "the chosen variant";
 }
 
 TEST_F(IngameStartGlTest, TheSeedFieldGivesTheGameNumberOnlyWhenSomethingWasTypedOverThePlaceholder) {

@@ -168,7 +168,7 @@ inline const char INGAME_TEXTS[] = R"(<TEXTE DEF_LANGUAGE="DE">
     <TEXT NAME="T_GAMENAME" LANG="DE">"|Level: %s|"</TEXT>
     <TEXT NAME="T_HELP" LANG="DE">"|Hilfe|"</TEXT>
     <TEXT NAME="T_LEVELNAME" LANG="DE">"|-|"</TEXT>
-    <TEXT NAME="INGAME_LEVELNAME_FG" LANG="DE">"|%s / %s|"</TEXT>
+    <TEXT NAME="INGAME_LEVELNAME_FG" LANG="DE">"|Frei: %s|"</TEXT>
     <TEXT NAME="INGAME_LEVELNAME_STORY" LANG="DE">"|%s - %s|"</TEXT>
     <TEXT NAME="T_POINTS" LANG="DE">"|%.0f|"</TEXT>
     <TEXT NAME="T_POINTS2" LANG="DE">"|%s|"</TEXT>
@@ -182,6 +182,7 @@ inline const char INGAME_TEXTS[] = R"(<TEXTE DEF_LANGUAGE="DE">
     <TEXT NAME="T_SEED" LANG="DE">"|Spielnummer eingeben|"</TEXT>
     <TEXT NAME="CAT_FREI" LANG="DE">"|Frei|"</TEXT>
     <TEXT NAME="GAME_KLEIN" LANG="DE">"|Klein|"</TEXT>
+    <TEXT NAME="VAR_Standard" LANG="DE">"|Klein, Standard|"</TEXT>
     <TEXT NAME="GAME_KAPITEL" LANG="DE">"|Kapitel 1|"</TEXT>
     <TEXT NAME="VAR_LEVEL" LANG="DE">"|Der Anfang|"</TEXT>
     <TEXT NAME="NAME_LEVEL" LANG="DE">"|Erster Tag|"</TEXT>

@@ -52,19 +52,14 @@ protected:
         std::ofstream(profileFile(), std::ios::binary | std::ios::trunc) << bytes;
     }
 
-    static std::wstring text(const wchar_t* id) {
-        const Orvo::Text* found = Orvo::OrvoEngine::getInstance()->getLanguageManager()->getText(id);
-        return found != nullptr ? found->getString() : L"(no text)";
-    }
-
     // The notice is the open menu with its text, and its panel's pixels
     // differ from the menu below as it shows once the notice is gone; a
     // click beside the panel leaves it open and the menu below as it was,
     // a click on OK closes it.
     void expectNoticeClosesByMouse(const wchar_t* textId, const std::string& below) {
         ASSERT_EQ(activeMenu(), "PROFILE_NOTICE_MENU");
-        EXPECT_EQ(labelText(L"PN_Text"), text(textId));
-        EXPECT_NE(text(textId).find(L' '), std::wstring::npos) << "a text of the language file";
+        EXPECT_EQ(labelText(L"PN_Text"), languageText(textId));
+        EXPECT_NE(languageText(textId).find(L' '), std::wstring::npos) << "a text of the language file";
         EXPECT_TRUE(seen(find(L"PN_Text")));
         EXPECT_TRUE(seen(find(L"PN_OK")));
         const uint32_t width = backBufferWidth();

@@ -60,6 +60,8 @@ expect_line() {
 start en LANG=en_US.UTF-8
 expect_line "Language: EN"
 grep -qs "^Graphics device: " "$log" || fail "the log does not name the graphics device"
+# Everything the start reads is in the data.
+! grep -s "Game data not found" "$log" || fail "the start asks for data the build does not ship"
 stop TERM 0
 [ -f "$profile" ] || fail "no profile.prf in the user folder"
 [ "$(tail -n 1 "$log")" = "Program ended: code 0" ] || fail "the log does not end with the program's end"

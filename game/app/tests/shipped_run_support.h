@@ -17,11 +17,14 @@
 #include "engine/gui/controls/gui_label.h"
 #include "engine/gui/menu/gui_menu_manager.h"
 #include "engine/gui/tutorial/tutorial_strip.h"
+#include "engine/resources/fonts/text.h"
 #include "engine/resources/language_manager.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/input/direct_input_interface.h"
 #include "engine/runtime/orvo_engine.h"
 #include "game/app/tests/ingame_test_support.h"
+#include "game/progress/catalogue/sol_catalogue.h"
+#include "game/progress/catalogue/solitaire_manager.h"
 #include "game/progress/profil.h"
 #include "game/progress/profil_manager.h"
 #include "game/progress/tutorial/extended_tutorial.h"
@@ -192,6 +195,11 @@ protected:
         const Orvo::GUIWindow* w = find(name);
         return w != nullptr ? w->getTargetGoal().name : L"(missing)";
     }
+    // The language text of the id in the language shown.
+    static std::wstring languageText(const wchar_t* id) {
+        const Orvo::Text* found = Orvo::OrvoEngine::getInstance()->getLanguageManager()->getText(id);
+        return found != nullptr ? found->getString() : L"(no text)";
+    }
     // The text of a label, or of a button's label.
     static std::wstring labelText(const wchar_t* name) {
         Orvo::GUIWindow* window = find(name);
@@ -256,6 +264,84 @@ protected:
         ASSERT_NO_FATAL_FAILURE(startAsNewPlayer());
         ASSERT_NO_FATAL_FAILURE(openFreeGames());
         ASSERT_NO_FATAL_FAILURE(dealChosenFreeGame(startFrames));
+    }
+
+    // The lesson a category's first variant opens, played as a player plays
+    // it: "Weiter" turns a page, a page that waits for the stock gets a click
+    // on the stock's top card; the lesson ends past its last page.
+    void finishLesson(const Solitaire::SolVariant& variant) {
+        if (variant.showExtendedTutorial.empty()) return;
+        const Solitaire::ExtendedTutorialManager* lessons = Solitaire::ExtendedTutorialManager::getInstance();
+        auto onAPage = [lessons] { return lessons->getCurrent() != nullptr && lessons->getCurrent()->currentPage; };
+        ASSERT_TRUE(onAPage()) << "the lesson started";
+        for (int step = 0; step < 20 && onAPage(); ++step) {
+            frames(30);
+            if (seen(find(L"T_WEITER"))) {
+                clickOn(L"T_WEITER");
+                continue;
+            }
+            for (Solitaire::Kartenstapel* pile : table().getPiles()) {
+                const std::vector<Solitaire::Karte*> cards = pile->getCards(true, true);
+                if (pile->getUserName() != L"VORRAT" || cards.empty()) continue;
+                Orvo::FRect card{};
+                cards.back()->getScreenRect(card, &camera(), true);
+                clickAt((card.x_min + card.x_max) * 0.5f, (card.y_min + card.y_max) * 0.5f);
+                break;
+            }
+        }
+        frames(30);
+        EXPECT_FALSE(onAPage()) << "the lesson played to its end";
+    }
+
+    // A click on the button of the panel that stands for the entry, rolled
+    // into sight with the mouse wheel first when the panel hides it.
+    void clickEntry(const std::vector<Orvo::Ref<Orvo::GUIButton>>& buttons, const wchar_t* panelName,
+                    const void* entry) {
+        Orvo::GUIButton* button = nullptr;
+        for (const auto& candidate : buttons)
+            if (candidate->getUserData() == entry) button = candidate.get();
+        ASSERT_NE(button, nullptr) << "a button for the entry in " << platform::os::wideToUtf8(panelName);
+        Orvo::GUIWindow* panel = find(panelName);
+        ASSERT_NE(panel, nullptr);
+        const Orvo::FRect area = panel->getScreenRect();
+        mouseAt((area.x_min + area.x_max) * 0.5f, (area.y_min + area.y_max) * 0.5f);
+        Orvo::MouseState& mouse = Orvo::DirectInputInterface::getDirectInputState().mouseState;
+        for (int notch = 0; notch < 30 && button->getScreenRect().y_max > area.y_max; ++notch) {
+            program().onMouseAxis(mouse, Orvo::WHEEL_MINUS);
+            program().onMouseAxis(mouse, Orvo::WHEEL_MOVED);
+            frames(10);
+        }
+        // A row of buttons rolls sideways with its arrows.
+        const std::wstring panelText(panelName);
+        for (int step = 0; step < 30 && button->getScreenRect().x_min < area.x_min; ++step) {
+            clickOn((panelText + L"_Links").c_str());
+            frames(5);
+        }
+        for (int step = 0; step < 30 && button->getScreenRect().x_max > area.x_max; ++step) {
+            clickOn((panelText + L"_Rechts").c_str());
+            frames(5);
+        }
+        const Orvo::FRect rect = button->getScreenRect();
+        ASSERT_LE(rect.y_max, area.y_max) << "the button is in sight";
+        ASSERT_GE(rect.x_min, area.x_min) << "the button is in sight";
+        ASSERT_LE(rect.x_max, area.x_max) << "the button is in sight";
+        clickAt((rect.x_min + rect.x_max) * 0.5f, (rect.y_min + rect.y_max) * 0.5f);
+        frames(10);
+    }
+    // A variant of the free-game screen chosen by its category, game and
+    // variant buttons.
+    void chooseFreeVariant(const wchar_t* categoryName, const wchar_t* gameName, const wchar_t* variantName) {
+        Solitaire::SolitaireManager& catalogue = Solitaire::SolitaireManager::getInstance();
+        Solitaire::SolCategorie* category = catalogue.findKategorie(categoryName);
+        ASSERT_NE(category, nullptr);
+        Solitaire::SolSolitaire* game = category->findGame(gameName);
+        ASSERT_NE(game, nullptr);
+        Solitaire::SolVariant* variant = game->findVariant(variantName);
+        ASSERT_NE(variant, nullptr);
+        clickEntry(catalogue.getKategorieButtons(), L"FG_KategoriePanel", category);
+        clickEntry(catalogue.getGameButtons(), L"FG_GamePanel", game);
+        clickEntry(catalogue.getVariantButtons(), L"FG_VariantenPanel", variant);
+        ASSERT_EQ(catalogue.getCurrentVariant(), variant) << "the variant's button chose it";
     }
 
     // The campaign map opened from the main menu with the first chapter's

@@ -28,6 +28,7 @@
 #include "game/progress/profil_manager.h"
 #include "game/progress/story/story_manager.h"
 #include "game/progress/story/story_part.h"
+#include "game/progress/story/story_part_part.h"
 #include "game/progress/tutorial/sol_tutorial_manager.h"
 #include "game/table/particles/sol_partikel_emitter.h"
 #include "game/table/particles/sol_partikel_manager.h"
@@ -457,6 +458,56 @@ TEST_F(StoryShippedGlTest, TheMapsParticlesStayUnderTheStoryShownOverTheMap) {
     const Orvo::FRect besideTheStory(layer.x_min, layer.y_min, story.x_min, layer.y_max);
     EXPECT_GT(changedIn(besideTheStory), 1000) << "the map's particles are not seen on the map";
     EXPECT_EQ(changedIn(story), 0) << "the map's particles cover the story shown over the map";
+}
+
+// The first sequence's walker and house slide in from beyond the picture:
+// while they do, nothing of them is drawn over the map beside the picture's
+// frame, which looks as it did before they came.
+TEST_F(StoryShippedGlTest, PartsSlidingInAreCutAtThePicturesFrame) {
+    ASSERT_NO_FATAL_FAILURE(startAsNewPlayer());
+    activate(L"LEVELAUSWAHLMENU");
+    frames(40);
+    const Solitaire::StoryPart* story = nullptr;
+    for (const auto& part : Solitaire::StoryManager::getInstance().getParts())
+        if (part->getName() == L"STORY_KAPITEL_0_START") story = part.get();
+    ASSERT_NE(story, nullptr);
+    for (int page = 0; page < 20 && runningTutorial() != L"STORY" && activeMenu() == "TUTORIALMENU"; ++page) {
+        clickOn(L"T_WEITER");
+        frames(10);
+    }
+    ASSERT_EQ(runningTutorial(), L"STORY");
+    const uint32_t width = Orvo::D3DInterface::getInstance().getDevice()->getBackBuffer()->width();
+    const std::vector<uint32_t> before = drawn();
+    const Orvo::FRect frameBefore = find(L"T_STORY_BILD")->getScreenRect();
+    size_t looked = 0;
+    for (int step = 0; step < 60; ++step) {
+        frames(1);
+        const std::vector<uint32_t> now = drawn();
+        const Orvo::FRect frame = find(L"T_STORY_BILD")->getScreenRect();
+        for (const wchar_t* name : {L"wanderer", L"ort"}) {
+            const Solitaire::StoryPartPart* part = story->findPartPart(name);
+            ASSERT_NE(part, nullptr);
+            const Orvo::FRect at = part->getLastScreenRect();
+            // Beside both frames, on the screen.
+            const float left = std::max(0.0f, at.x_min);
+            const float right = std::min(static_cast<float>(width), at.x_max);
+            const float top = std::max(at.y_min, std::max(frame.y_min, frameBefore.y_min));
+            const float bottom = std::min(at.y_max, std::min(frame.y_max, frameBefore.y_max));
+            for (int y = int(top) + 1; y < int(bottom) - 1; y += 4) {
+                for (int x = int(left) + 1; x < int(right) - 1; x += 2) {
+                    const float fx = float(x);
+                    const bool inside = (fx >= frame.x_min - 2.0f && fx <= frame.x_max + 2.0f) ||
+                                        (fx >= frameBefore.x_min - 2.0f && fx <= frameBefore.x_max + 2.0f);
+                    if (inside) continue;
+                    ++looked;
+                    const size_t i = size_t(y) * width + size_t(x);
+                    ASSERT_EQ(now[i], before[i]) << platform::os::wideToUtf8(name) << " drawn at " << x << "," << y
+                                                 << " beside the frame, step " << step;
+                }
+            }
+        }
+    }
+    EXPECT_GT(looked, 0u) << "the parts came from beyond the frame";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "game/progress/story/story_part_part.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "engine/core/xml_node.h"
@@ -10,6 +12,7 @@
 #include "engine/resources/fonts/font_style.h"
 #include "engine/resources/language_manager.h"
 #include "engine/resources/sprites/base_sprite.h"
+#include "engine/resources/sprites/sprite_draw_params.h"
 #include "engine/resources/textures/texture_manager.h"
 #include "engine/runtime/orvo_engine.h"
 #include "engine/runtime/sound/playing_sound_cue.h"
@@ -55,6 +58,34 @@ Orvo::FRect storyPartPartSubRect(const Orvo::FRect& r, const Vector4& f) {
 }
 
 bool storyPartPartIsChild(const Orvo::XMLNode& child, const wchar_t* name) { return child.name == name; }
+
+// A picture scaled over `target` (both axes SDP_SCALE) draws only what lies
+// in the sequence's frame: the target is cut to the frame and its source in
+// the same proportion, so a part that slides in from beyond the frame shows
+// its inner side only. Other draw modes are drawn as they are. False when
+// nothing of the picture lies in the frame.
+bool storyPartPartCutToFrame(Orvo::FRect& target, Orvo::TexRect& source, const Orvo::FRect& frame, uint32_t modeX,
+                             uint32_t modeY) {
+    if (modeX != Orvo::SDP_SCALE || modeY != Orvo::SDP_SCALE) return true;
+    const float w = target.x_max - target.x_min;
+    const float h = target.y_max - target.y_min;
+    const Orvo::FRect cut(std::max(target.x_min, frame.x_min), std::max(target.y_min, frame.y_min),
+                          std::min(target.x_max, frame.x_max), std::min(target.y_max, frame.y_max));
+    if (!(w > 0.0f && h > 0.0f) || cut.x_min >= cut.x_max || cut.y_min >= cut.y_max) return false;
+    const float sw = static_cast<float>(source.right - source.left);
+    const float sh = static_cast<float>(source.bottom - source.top);
+    const auto at = [](int32_t from, float length, float share) {
+        return from + static_cast<int32_t>(std::lround(length * share));
+    };
+    Orvo::TexRect inner;
+    inner.left = at(source.left, sw, (cut.x_min - target.x_min) / w);
+    inner.right = at(source.left, sw, (cut.x_max - target.x_min) / w);
+    inner.top = at(source.top, sh, (cut.y_min - target.y_min) / h);
+    inner.bottom = at(source.top, sh, (cut.y_max - target.y_min) / h);
+    target = cut;
+    source = inner;
+    return true;
+}
 
 }  // namespace
 
@@ -327,7 +358,9 @@ void StoryPartPart::draw(const Orvo::FRect& windowRect, double windowAlpha, Orvo
             source.top = whole.top + static_cast<int32_t>(h * f.y);
             source.right = whole.left + static_cast<int32_t>(w * f.z);
             source.bottom = whole.top + static_cast<int32_t>(h * f.w);
-            sprite->drawTextureInRect(texture, &source, &lastScreenRect_, drawModeX_, drawModeY_, &argb);
+            Orvo::FRect target = lastScreenRect_;
+            if (storyPartPartCutToFrame(target, source, windowRect, drawModeX_, drawModeY_))
+                sprite->drawTextureInRect(texture, &source, &target, drawModeX_, drawModeY_, &argb);
         }
     }
     if (sprite) {
@@ -336,8 +369,10 @@ void StoryPartPart::draw(const Orvo::FRect& windowRect, double windowAlpha, Orvo
             const Orvo::AnimationFrame& frame = entry->animation->getCurrentFrame();
             Orvo::Texture2D* texture = frame.texture.get();
             if (!texture) continue;
-            const Orvo::FRect target = storyPartPartSubRect(lastScreenRect_, entry->rect);
-            sprite->drawTextureInRect(texture, &frame.source, &target, entry->drawModeX, entry->drawModeY, &argb);
+            Orvo::FRect target = storyPartPartSubRect(lastScreenRect_, entry->rect);
+            Orvo::TexRect source = frame.source;
+            if (storyPartPartCutToFrame(target, source, windowRect, entry->drawModeX, entry->drawModeY))
+                sprite->drawTextureInRect(texture, &source, &target, entry->drawModeX, entry->drawModeY, &argb);
         }
     }
     // The text is drawn by the font's own batch: the pictures' batch is

@@ -572,3 +572,35 @@ TEST_F(ShippedCatalogueTest, LongEveryVariantCanBeWonFromOneOfTheFirstGameNumber
 }
 
 }  // namespace
+
+// A double click gives a card to the first pile in table order that takes
+// it. Where a free cell comes before a goal pile that takes from the same
+// pile, an ace double-clicked on the tableau lands in the cell, not on its
+// empty goal: in every shipped table the goals come before the cells they
+// compete with.
+TEST_F(ShippedCatalogueTest, NoFreeCellComesBeforeAGoalThatTakesFromTheSamePile) {
+    ASSERT_TRUE(loaded);
+    auto names = [](const std::vector<std::wstring>& list, const std::wstring& name) {
+        return std::find(list.begin(), list.end(), name) != list.end();
+    };
+    for (const std::wstring& file : rulesFiles()) {
+        SCOPED_TRACE(shippedNarrow(file));
+        ASSERT_TRUE(deal(file, L"1"));
+        const std::vector<Kartenstapel*>& piles = table().getPiles();
+        for (size_t cell = 0; cell < piles.size(); ++cell) {
+            if (piles[cell]->rules.type != Solitaire::STAPELTYP_RESERVE) continue;
+            for (size_t goal = cell + 1; goal < piles.size(); ++goal) {
+                if (piles[goal]->isZielstapel != 1) continue;
+                for (Kartenstapel* source : piles) {
+                    const bool toCell = names(piles[cell]->rules.sourcePiles, source->getName()) &&
+                                        names(source->rules.targetPiles, piles[cell]->getName());
+                    const bool toGoal = names(piles[goal]->rules.sourcePiles, source->getName()) &&
+                                        names(source->rules.targetPiles, piles[goal]->getName());
+                    EXPECT_FALSE(toCell && toGoal) << shippedNarrow(piles[cell]->getName()) << " comes before "
+                                                   << shippedNarrow(piles[goal]->getName()) << ", both take from "
+                                                   << shippedNarrow(source->getName());
+                }
+            }
+        }
+    }
+}

@@ -81,9 +81,9 @@ TEST_F(KartenmanagerUndoTest, StepsAreCountedAndUndosCharged) {
     const std::vector<UndoChargeCase> cases = {
         {"undo right after the deal moves nothing", 0, 0, -1, true, 1000.0f, 0, 1000.0f, 0, false, 0},
         {"one undo costs the penalty", 1, 0, -1, true, 1000.0f, -1, 900.0f, 1, true, 1},
-        {"a redo is counted but costs nothing", 1, 1, 1, true, 1000.0f, 1, 1000.0f, 1, false, 0},
+        {"a redo is neither counted nor charged", 1, 1, 1, true, 1000.0f, 1, 1000.0f, 0, false, 0},
         {"back to the start after five moves", 5, 0, -536870912, true, 1000.0f, -5, 500.0f, 5, true, 1},
-        {"to the end after undoing three", 4, 3, 536870911, true, 1000.0f, 3, 1000.0f, 3, false, 0},
+        {"to the end after undoing three", 4, 3, 536870911, true, 1000.0f, 3, 1000.0f, 0, false, 0},
         {"the free undo power", 1, 0, -1, false, 1000.0f, -1, 1000.0f, 0, false, 0},
         {"the penalty never takes the score below 0", 1, 0, -1, true, 50.0f, -1, 0.0f, 1, true, 1},
     };
