@@ -140,14 +140,10 @@ DeferredRenderer::~DeferredRenderer() {
     }
     if (sphereMesh) sphereMesh->release();
     sphereMesh = nullptr;
-    RenderPass* point = pointShadowPass;
-    RenderPass* direction = directionShadowPass;
-    setPass(gbufferPass, nullptr);
-    setPass(spotShadowPass, nullptr);
-    setPass(point, nullptr);
-    setPass(direction, nullptr);
-    pointShadowPass = nullptr;
-    directionShadowPass = nullptr;
+    gbufferPass.reset();
+    spotShadowPass.reset();
+    pointShadowPass.reset();
+    directionShadowPass.reset();
 }
 
 void DeferredRenderer::onDeviceCreated() { updateTargets(); }
@@ -165,16 +161,11 @@ void DeferredRenderer::setEffect(Effect*& slot, const XMLAttribute* name) {
     slot = effect;
 }
 
-void DeferredRenderer::setPass(RenderPass*& slot, RenderPass* pass) {
-    if (slot) {
-        slot->release();
-        static_cast<NamedObject*>(slot)->release();
-    }
-    slot = pass;
-    if (!pass) return;
-    pass->setSceneGraph(sceneGraph);
-    static_cast<NamedObject*>(pass)->addRef();
-    pass->addRef();
+template <class T>
+void DeferredRenderer::setPass(HeldPass<T>& slot, T* pass) {
+    slot.reset();
+    if (pass) pass->setSceneGraph(sceneGraph);
+    slot.set(pass);
 }
 
 void DeferredRenderer::readConfig(const XMLNode& node) {
@@ -209,24 +200,20 @@ void DeferredRenderer::readConfig(const XMLNode& node) {
     if (const XMLAttribute* a = node.findAttribute(L"GBUFFER_PASS")) setPass(gbufferPass, lookup(a));
     if (const XMLAttribute* a = node.findAttribute(L"SHADOWPASS_SPOT")) setPass(spotShadowPass, lookup(a));
     if (const XMLAttribute* a = node.findAttribute(L"SHADOWPASS_DIRECTION")) {
-        RenderPass* slot = directionShadowPass;
         RenderPass* found = lookup(a);
         auto* pass = dynamic_cast<RenderPassPSSMShadowMap*>(found);
         if (found && !pass)
             logDeferred(LOG_PRIORITY_NOTICE, LOG_KIND_WARNING,
                         L"Deferred rendering: SHADOWPASS_DIRECTION " + a->copyValue() + L" is no SHADOW_MAP pass");
-        setPass(slot, pass);
-        directionShadowPass = pass;
+        setPass(directionShadowPass, pass);
     }
     if (const XMLAttribute* a = node.findAttribute(L"SHADOWPASS_POINT")) {
-        RenderPass* slot = pointShadowPass;
         RenderPass* found = lookup(a);
         auto* pass = dynamic_cast<RenderPassCubeMap*>(found);
         if (found && !pass)
             logDeferred(LOG_PRIORITY_NOTICE, LOG_KIND_WARNING,
                         L"Deferred rendering: SHADOWPASS_POINT " + a->copyValue() + L" is no CUBE_MAP pass");
-        setPass(slot, pass);
-        pointShadowPass = pass;
+        setPass(pointShadowPass, pass);
     }
 
     if (const XMLNode* active = node.getChild(L"ACTIVE_LIGHTS")) readLights(*active, false);

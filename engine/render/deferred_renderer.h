@@ -24,6 +24,7 @@
 #include "engine/core/xml_node.h"
 #include "engine/render/post_effect.h"
 #include "engine/render/post_effect_chain.h"
+#include "engine/render/render_pass.h"
 #include "engine/scene/scene_lights.h"
 #include "platform/gfx/types.h"
 #include "platform/math/matrix.h"
@@ -179,10 +180,10 @@ public:
     Effect* getSpotLightEffect() const { return spotLightEffect; }
     Effect* getComposeEffect() const { return composeEffect; }
     NamedObject* getSphereMesh() const { return sphereMesh; }
-    RenderPass* getGBufferPass() const { return gbufferPass; }
-    RenderPass* getSpotShadowPass() const { return spotShadowPass; }
-    RenderPassCubeMap* getPointShadowPass() const { return pointShadowPass; }
-    RenderPassPSSMShadowMap* getDirectionShadowPass() const { return directionShadowPass; }
+    RenderPass* getGBufferPass() const { return gbufferPass.get(); }
+    RenderPass* getSpotShadowPass() const { return spotShadowPass.get(); }
+    RenderPassCubeMap* getPointShadowPass() const { return pointShadowPass.get(); }
+    RenderPassPSSMShadowMap* getDirectionShadowPass() const { return directionShadowPass.get(); }
     PostEffectRenderer& getLightChain() { return lightChain; }
 
     sigslot::signal1<const bool&> enabledChanged;
@@ -212,7 +213,8 @@ private:
 
     bool createTargets();
     void setEffect(Effect*& slot, const XMLAttribute* name);
-    void setPass(RenderPass*& slot, RenderPass* pass);
+    template <class T>
+    void setPass(HeldPass<T>& slot, T* pass);
     void readLights(const XMLNode& node, bool templates);
     void readLightPostEffects(const XMLNode& node);
     void onDeviceCreated();
@@ -250,10 +252,10 @@ private:
     PostEffectRenderer lightChain;
     std::vector<PostEffect*> lightPostEffects;
     RenderManager* renderManager = nullptr;
-    RenderPass* gbufferPass = nullptr;
-    RenderPass* spotShadowPass = nullptr;
-    RenderPassCubeMap* pointShadowPass = nullptr;
-    RenderPassPSSMShadowMap* directionShadowPass = nullptr;
+    HeldPass<RenderPass> gbufferPass;
+    HeldPass<RenderPass> spotShadowPass;
+    HeldPass<RenderPassCubeMap> pointShadowPass;
+    HeldPass<RenderPassPSSMShadowMap> directionShadowPass;
     NamedObject* sphereMesh = nullptr;
     std::vector<DeferredLight*> lights;
     std::vector<DeferredLight*> lightTemplates;

@@ -93,10 +93,10 @@ void PlanarSurfacePass::setSceneGraph(SceneGraph* graph) {
 
 void PlanarSurfacePass::onActivationChanged(const bool& active) {
     if (active) {
-        for (RenderPass* sub : subPasses()) sub->addRef();
+        subPassUses = usePasses(subPasses());
         createTargets();
     } else {
-        for (RenderPass* sub : subPasses()) sub->release();
+        subPassUses.clear();
         releaseTargets();
     }
 }
@@ -258,7 +258,10 @@ RenderPassReflection::RenderPassReflection(XMLNode& node, RenderManager* manager
     onEffectChanged.connect(this, &RenderPassReflection::bindReflection);
 }
 
-RenderPassReflection::~RenderPassReflection() { onEffectChanged.disconnect_all(); }
+RenderPassReflection::~RenderPassReflection() {
+    subPassUses.clear();
+    onEffectChanged.disconnect_all();
+}
 
 bool RenderPassReflection::isSurface(BaseObjekt& object) const {
     return dynamic_cast<ReflektionObjekt*>(&object) != nullptr;

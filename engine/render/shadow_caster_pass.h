@@ -34,10 +34,10 @@ protected:
 
     void onActivationChanged(const bool& active) override {
         if (active) {
-            depthPass.addRef();
+            depthUse = PassUse(&depthPass);
             createTargets();
         } else {
-            depthPass.release();
+            depthUse.reset();
             releaseTargets();
         }
     }
@@ -47,6 +47,8 @@ protected:
 
     // The casters, drawn into the map with T_DEPTH.
     RenderPass depthPass;
+    // The depth pass's use while this pass is in use.
+    PassUse depthUse;
 
 private:
     void onDeviceLost() { releaseTargets(); }
