@@ -1,6 +1,7 @@
 #include "engine/render/deferred_renderer.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -126,12 +127,9 @@ DeferredRenderer::DeferredRenderer(RenderManager* manager)
 DeferredRenderer::~DeferredRenderer() {
     if (getSceneLightHost() == &sceneHost) setSceneLightHost(nullptr);
     releaseTargets();
-    for (DeferredLight* light : lights) light->release();
     lights.clear();
-    for (DeferredLight* light : lightTemplates) light->release();
     lightTemplates.clear();
     lightChain.getEffects().clear();
-    for (PostEffect* effect : lightPostEffects) effect->release();
     lightPostEffects.clear();
     for (Effect** slot : {&clearEffect, &pointLightEffect, &directionalLightEffect, &emissiveLightEffect,
                           &spotLightEffect, &composeEffect}) {
@@ -228,14 +226,13 @@ void DeferredRenderer::readLights(const XMLNode& node, bool templates) {
         const XMLNode* child = node.getChild(L"LIGHT", int32_t(i));
         if (!child) continue;
         XMLNode copy(*child);
-        auto* light = new DeferredLight(copy);
+        const Ref<DeferredLight> light = makeRef<DeferredLight>(copy);
         if (templates) {
-            addLightTemplate(light, true);
+            addLightTemplate(light.get(), true);
         } else {
             if (DeferredLight* old = findLight(light->getName())) removeLight(old);
-            addLight(light);
+            addLight(light.get());
         }
-        light->release();
     }
 }
 
@@ -250,7 +247,7 @@ void DeferredRenderer::readLightPostEffects(const XMLNode& node) {
         XMLNode copy(*child);
         PostEffect* effect = createPostEffect(copy, &lightChain, this);
         if (!effect) continue;
-        lightPostEffects.push_back(effect);
+        lightPostEffects.push_back(Ref<PostEffect>::adopt(effect));
         lightChain.getEffects().push_back(effect);
     }
 }
@@ -311,22 +308,16 @@ DeferredLight* DeferredRenderer::findLight(const std::wstring& name) const { ret
 
 bool DeferredRenderer::addLight(DeferredLight* light) {
     if (!light || std::find(lights.begin(), lights.end(), light) != lights.end()) return false;
-    light->addRef();
-    lights.push_back(light);
+    lights.push_back(Ref<DeferredLight>(light));
     return true;
 }
 
 bool DeferredRenderer::removeLight(DeferredLight* light) {
-    if (!light) return false;
-    bool any = false;
-    for (size_t i = lights.size(); i-- > 0;) {
-        if (lights[i] != light) continue;
-        lights.erase(lights.begin() + std::ptrdiff_t(i));
-        any = true;
-        light->releaseShadowMaps();
-        light->release();
-    }
-    return any;
+    if (!light || std::find(lights.begin(), lights.end(), light) == lights.end()) return false;
+    const Ref<DeferredLight> kept(light);
+    lights.erase(light);
+    light->releaseShadowMaps();
+    return true;
 }
 
 DeferredLight* DeferredRenderer::findLightTemplate(const std::wstring& name) const {
@@ -339,32 +330,19 @@ bool DeferredRenderer::addLightTemplate(DeferredLight* light, bool replace) {
         return entry == light || entry->getName() == light->getName();
     };
     if (!replace && std::any_of(lightTemplates.begin(), lightTemplates.end(), sameTemplate)) return false;
-    // The same light given again keeps the reference it holds already.
-    bool held = false;
-    for (size_t i = lightTemplates.size(); i-- > 0;) {
-        DeferredLight* entry = lightTemplates[i];
-        if (!sameTemplate(entry)) continue;
-        lightTemplates.erase(lightTemplates.begin() + std::ptrdiff_t(i));
-        if (entry == light)
-            held = true;
-        else
-            entry->release();
-    }
-    if (!held) light->addRef();
-    lightTemplates.push_back(light);
+    // The same light given again stays alive while it leaves and joins.
+    const Ref<DeferredLight> kept(light);
+    std::vector<DeferredLight*> replaced;
+    std::copy_if(lightTemplates.begin(), lightTemplates.end(), std::back_inserter(replaced), sameTemplate);
+    for (DeferredLight* entry : replaced) lightTemplates.erase(entry);
+    lightTemplates.push_back(kept);
     return true;
 }
 
 bool DeferredRenderer::removeLightTemplate(DeferredLight* light) {
-    if (!light) return false;
-    bool any = false;
-    for (size_t i = lightTemplates.size(); i-- > 0;) {
-        if (lightTemplates[i] != light) continue;
-        lightTemplates.erase(lightTemplates.begin() + std::ptrdiff_t(i));
-        any = true;
-        light->release();
-    }
-    return any;
+    if (!light || std::find(lightTemplates.begin(), lightTemplates.end(), light) == lightTemplates.end()) return false;
+    lightTemplates.erase(light);
+    return true;
 }
 
 bool DeferredRenderer::updateTargets() {

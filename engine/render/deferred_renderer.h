@@ -250,15 +250,15 @@ private:
     bool enabled = false;
     ChainHost chainHost;
     PostEffectRenderer lightChain;
-    std::vector<PostEffect*> lightPostEffects;
+    RefList<PostEffect> lightPostEffects;
     RenderManager* renderManager = nullptr;
     HeldPass<RenderPass> gbufferPass;
     HeldPass<RenderPass> spotShadowPass;
     HeldPass<RenderPassCubeMap> pointShadowPass;
     HeldPass<RenderPassPSSMShadowMap> directionShadowPass;
     NamedObject* sphereMesh = nullptr;
-    std::vector<DeferredLight*> lights;
-    std::vector<DeferredLight*> lightTemplates;
+    RefList<DeferredLight> lights;
+    RefList<DeferredLight> lightTemplates;
     SceneHost sceneHost;
 };
 

@@ -204,7 +204,7 @@ void PlanarSurfacePass::setClipPlane(const platform::math::Plane* plane) {
 void PlanarSurfacePass::renderMirrored(size_t index, RenderPass& pass, const Camera& camera,
                                        const platform::math::Plane& plane) {
     if (!beginTarget(index)) return;
-    std::unique_ptr<Camera, void (*)(Camera*)> mirror(camera.clone(), [](Camera* c) { c->release(); });
+    const Ref<Camera> mirror = Ref<Camera>::adopt(camera.clone());
     mirror->reflect(plane);
     setClipPlane(&plane);
     D3DInterface* d3d = D3DInterface::peekInstance();

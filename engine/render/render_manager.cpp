@@ -192,7 +192,6 @@ RenderManager::~RenderManager() {
     for (PostEffect* effect : chain) effect->detachFromChain();
     chain.clear();
     paramTargets_.clear();
-    for (PostEffect* effect : postEffects_) effect->release();
     postEffects_.clear();
     zbufferPass_.reset();
     // Later passes may hold earlier ones (a cube map its sub-passes): the
@@ -235,7 +234,7 @@ void RenderManager::load(const XMLNode& description) {
         const XMLAttribute* type = node.findAttribute(L"TYPE");
         if (type && !rmKnownPostEffectType(type->copyValue())) rmUnknownType(L"post effect", type->copyValue(), node);
         if (PostEffect* effect = createPostEffect(node, postChain_.get(), deferred_.get()))
-            postEffects_.push_back(effect);
+            postEffects_.push_back(Ref<PostEffect>::adopt(effect));
     }
     // 3. The renderers' own sections.
     if (const XMLNode* node = description.getChild(L"DEFERRED_RENDERING")) {
@@ -682,19 +681,20 @@ std::wstring RenderManager::deferredCommandReply(const std::wstring& name, Typed
         return platform::math::Vector3{line.getArgFloat(first), line.getArgFloat(first + 1),
                                        line.getArgFloat(first + 2)};
     };
-    DeferredLight* light = nullptr;
+    // The registry takes a reference of its own; the command's goes with it.
+    Ref<DeferredLight> light;
     if (name == L"RP_DEF_addPointLight")
-        light =
-            DeferredLight::createPointLight(lightName, color, vectorAt(2), line.getArgFloat(5), line.getArgFloat(6));
+        light = Ref<DeferredLight>::adopt(
+            DeferredLight::createPointLight(lightName, color, vectorAt(2), line.getArgFloat(5), line.getArgFloat(6)));
     else if (name == L"RP_DEF_addDirectionalLight")
-        light = DeferredLight::createDirectionalLight(lightName, color, vectorAt(2), line.getArgFloat(5));
+        light = Ref<DeferredLight>::adopt(
+            DeferredLight::createDirectionalLight(lightName, color, vectorAt(2), line.getArgFloat(5)));
     else if (name == L"RP_DEF_addSpotLight")
-        light = DeferredLight::createSpotLight(lightName, color, vectorAt(2), vectorAt(5), line.getArgFloat(8),
-                                               line.getArgFloat(9), line.getArgFloat(10));
+        light = Ref<DeferredLight>::adopt(DeferredLight::createSpotLight(lightName, color, vectorAt(2), vectorAt(5),
+                                                                         line.getArgFloat(8), line.getArgFloat(9),
+                                                                         line.getArgFloat(10)));
     if (!light) return std::wstring();
-    const bool added = !deferred_->findLight(lightName) && deferred_->addLight(light);
-    // The registry holds its own reference; the command lets go of the new one.
-    light->release();
+    const bool added = !deferred_->findLight(lightName) && deferred_->addLight(light.get());
     return added ? L"erstellt" : L"es gibt bereits ein Licht mit diesen Namen!";
 }
 

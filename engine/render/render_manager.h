@@ -190,7 +190,7 @@ private:
     RefList<RenderPass> passes_;
     PassUseList overlayPasses_{true};
     HeldPass<RenderPassZBuffer> zbufferPass_;
-    std::vector<PostEffect*> postEffects_;
+    RefList<PostEffect> postEffects_;
     std::map<std::wstring, std::vector<ParamTarget>> paramTargets_;
     SceneGraph* sceneGraph_ = nullptr;
     uint32_t skipLevel_ = 0;
