@@ -131,13 +131,10 @@ DeferredRenderer::~DeferredRenderer() {
     lightTemplates.clear();
     lightChain.getEffects().clear();
     lightPostEffects.clear();
-    for (Effect** slot : {&clearEffect, &pointLightEffect, &directionalLightEffect, &emissiveLightEffect,
-                          &spotLightEffect, &composeEffect}) {
-        if (*slot) (*slot)->release();
-        *slot = nullptr;
-    }
-    if (sphereMesh) sphereMesh->release();
-    sphereMesh = nullptr;
+    for (Ref<Effect>* slot : {&clearEffect, &pointLightEffect, &directionalLightEffect, &emissiveLightEffect,
+                              &spotLightEffect, &composeEffect})
+        slot->reset();
+    sphereMesh.reset();
     gbufferPass.reset();
     spotShadowPass.reset();
     pointShadowPass.reset();
@@ -146,7 +143,7 @@ DeferredRenderer::~DeferredRenderer() {
 
 void DeferredRenderer::onDeviceCreated() { updateTargets(); }
 
-void DeferredRenderer::setEffect(Effect*& slot, const XMLAttribute* name) {
+void DeferredRenderer::setEffect(Ref<Effect>& slot, const XMLAttribute* name) {
     Effect* effect = nullptr;
     if (name) {
         effect = EffectManager::getInstance().getEffect(name->copyValue());
@@ -154,9 +151,7 @@ void DeferredRenderer::setEffect(Effect*& slot, const XMLAttribute* name) {
             logDeferred(LOG_PRIORITY_NOTICE, LOG_KIND_WARNING,
                         L"Deferred rendering: no effect named " + name->copyValue());
     }
-    if (effect) effect->addRef();
-    if (slot) slot->release();
-    slot = effect;
+    slot = Ref<Effect>(effect);
 }
 
 template <class T>
@@ -167,7 +162,7 @@ void DeferredRenderer::setPass(HeldPass<T>& slot, T* pass) {
 }
 
 void DeferredRenderer::readConfig(const XMLNode& node) {
-    static constexpr std::pair<const wchar_t*, Effect * DeferredRenderer::*> effectKeys[] = {
+    static constexpr std::pair<const wchar_t*, Ref<Effect> DeferredRenderer::*> effectKeys[] = {
         {L"CLEAR_EFFECT", &DeferredRenderer::clearEffect},
         {L"POINT_LIGHT_EFFECT", &DeferredRenderer::pointLightEffect},
         {L"DIRECTIONAL_LIGHT_EFFECT", &DeferredRenderer::directionalLightEffect},
@@ -184,9 +179,7 @@ void DeferredRenderer::readConfig(const XMLNode& node) {
         NamedObject* mesh = store ? store->findMesh(a->copyValue()) : nullptr;
         if (!mesh)
             logDeferred(LOG_PRIORITY_NOTICE, LOG_KIND_WARNING, L"Deferred rendering: no mesh named " + a->copyValue());
-        if (mesh) mesh->addRef();
-        if (sphereMesh) sphereMesh->release();
-        sphereMesh = mesh;
+        sphereMesh = Ref<NamedObject>(mesh);
     }
 
     const auto lookup = [this](const XMLAttribute* a) -> RenderPass* {
@@ -467,7 +460,7 @@ bool DeferredRenderer::beginGBuffer() {
     const std::shared_ptr<gfx::Surface>& color = surfaces[COLOR];
     if (depth && depth->width() >= color->width() && depth->height() >= color->height()) flags |= gfx::CLEAR_ZBUFFER;
     device->clear(0, nullptr, flags, 0, 1.0f, 0);
-    if (clearEffect) drawQuad(clearEffect, "Clear");
+    if (clearEffect) drawQuad(clearEffect.get(), "Clear");
     return true;
 }
 
@@ -535,9 +528,9 @@ bool DeferredRenderer::drawLight(const DeferredLight& light, const DeferredView&
     }
     Effect* effect = nullptr;
     switch (light.type) {
-    case DeferredLight::POINT: effect = pointLightEffect; break;
-    case DeferredLight::DIRECTIONAL: effect = directionalLightEffect; break;
-    case DeferredLight::SPOT: effect = spotLightEffect; break;
+    case DeferredLight::POINT: effect = pointLightEffect.get(); break;
+    case DeferredLight::DIRECTIONAL: effect = directionalLightEffect.get(); break;
+    case DeferredLight::SPOT: effect = spotLightEffect.get(); break;
     default: break;
     }
     gfx::Effect* compiled = effect ? effect->getD3DXEffect() : nullptr;
@@ -581,7 +574,7 @@ bool DeferredRenderer::drawLightVolume(Effect* effect, const platform::math::Vec
                                        const platform::math::Matrix& viewProjection) {
     gfx::Device* device = deferredDevice();
     gfx::Effect* compiled = effect ? effect->getD3DXEffect() : nullptr;
-    const auto* sphere = dynamic_cast<const StaticMesh*>(sphereMesh);
+    const auto* sphere = dynamic_cast<const StaticMesh*>(sphereMesh.get());
     gfx::Mesh* mesh = sphere ? sphere->getMesh() : nullptr;
     if (!device || !compiled || !mesh) return false;
     const gfx::TechniqueHandle handle = compiled->getTechniqueByName("LightVolume");
@@ -628,8 +621,8 @@ bool DeferredRenderer::renderLights(const DeferredView& view, const std::shared_
     for (const DeferredLight* light : active)
         if (light) drawLight(*light, view);
     if (emissiveLightEffect) {
-        bindGBuffer(emissiveLightEffect);
-        drawQuad(emissiveLightEffect, "Light");
+        bindGBuffer(emissiveLightEffect.get());
+        drawQuad(emissiveLightEffect.get(), "Light");
     }
     std::shared_ptr<gfx::Texture> lightImage = textures[LIGHT];
     if (wantsSoftLights() && lightChain.isCreated() && lightChain.getSourceSurface()) {
@@ -642,9 +635,9 @@ bool DeferredRenderer::renderLights(const DeferredView& view, const std::shared_
     bool ok = gfx::succeeded(device->setRenderTarget(0, target));
     if (ok) {
         gfx::Effect* compose = composeEffect->getD3DXEffect();
-        bindGBuffer(composeEffect);
+        bindGBuffer(composeEffect.get());
         compose->setTexture(compose->getParameterByName("g_Textur_Deferred_Light"), lightImage);
-        ok = drawQuad(composeEffect, "Compose");
+        ok = drawQuad(composeEffect.get(), "Compose");
     }
     device->setRenderTarget(0, saved);
     device->setViewport(savedViewport);

@@ -173,13 +173,13 @@ public:
     // Whether this frame's light image goes through the light chain.
     bool wantsSoftLights() const;
 
-    Effect* getClearEffect() const { return clearEffect; }
-    Effect* getPointLightEffect() const { return pointLightEffect; }
-    Effect* getDirectionalLightEffect() const { return directionalLightEffect; }
-    Effect* getEmissiveLightEffect() const { return emissiveLightEffect; }
-    Effect* getSpotLightEffect() const { return spotLightEffect; }
-    Effect* getComposeEffect() const { return composeEffect; }
-    NamedObject* getSphereMesh() const { return sphereMesh; }
+    Effect* getClearEffect() const { return clearEffect.get(); }
+    Effect* getPointLightEffect() const { return pointLightEffect.get(); }
+    Effect* getDirectionalLightEffect() const { return directionalLightEffect.get(); }
+    Effect* getEmissiveLightEffect() const { return emissiveLightEffect.get(); }
+    Effect* getSpotLightEffect() const { return spotLightEffect.get(); }
+    Effect* getComposeEffect() const { return composeEffect.get(); }
+    NamedObject* getSphereMesh() const { return sphereMesh.get(); }
     RenderPass* getGBufferPass() const { return gbufferPass.get(); }
     RenderPass* getSpotShadowPass() const { return spotShadowPass.get(); }
     RenderPassCubeMap* getPointShadowPass() const { return pointShadowPass.get(); }
@@ -212,7 +212,7 @@ private:
     };
 
     bool createTargets();
-    void setEffect(Effect*& slot, const XMLAttribute* name);
+    void setEffect(Ref<Effect>& slot, const XMLAttribute* name);
     template <class T>
     void setPass(HeldPass<T>& slot, T* pass);
     void readLights(const XMLNode& node, bool templates);
@@ -237,12 +237,12 @@ private:
     // Nothing fills it; saved when present.
     std::shared_ptr<platform::gfx::Texture> forwardTexture;
     SceneGraph* sceneGraph = nullptr;
-    Effect* clearEffect = nullptr;
-    Effect* pointLightEffect = nullptr;
-    Effect* directionalLightEffect = nullptr;
-    Effect* emissiveLightEffect = nullptr;
-    Effect* spotLightEffect = nullptr;
-    Effect* composeEffect = nullptr;
+    Ref<Effect> clearEffect;
+    Ref<Effect> pointLightEffect;
+    Ref<Effect> directionalLightEffect;
+    Ref<Effect> emissiveLightEffect;
+    Ref<Effect> spotLightEffect;
+    Ref<Effect> composeEffect;
     bool supportsMrt = false;
     uint32_t hdrFlags = 0;
     bool blurLights = false;
@@ -256,7 +256,7 @@ private:
     HeldPass<RenderPass> spotShadowPass;
     HeldPass<RenderPassCubeMap> pointShadowPass;
     HeldPass<RenderPassPSSMShadowMap> directionShadowPass;
-    NamedObject* sphereMesh = nullptr;
+    Ref<NamedObject> sphereMesh;
     RefList<DeferredLight> lights;
     RefList<DeferredLight> lightTemplates;
     SceneHost sceneHost;
