@@ -103,10 +103,7 @@ RenderPassCubeMap::~RenderPassCubeMap() {
 }
 
 void RenderPassCubeMap::releaseSubPasses() {
-    for (RenderPass* pass : subPasses) {
-        if (useCount > 0) pass->release();
-        static_cast<NamedObject*>(pass)->release();
-    }
+    subPassUses.clear();
     subPasses.clear();
 }
 
@@ -126,9 +123,8 @@ void RenderPassCubeMap::setSceneGraph(SceneGraph* graph) {
                        L"Cube map pass " + getName() + L": " + name + L" draws this pass itself, skipped\n");
             continue;
         }
-        static_cast<NamedObject*>(pass)->addRef();
-        subPasses.push_back(pass);
-        if (useCount > 0) pass->addRef();
+        subPasses.push_back(Ref<RenderPass>(pass));
+        if (useCount > 0) subPassUses.emplace_back(pass);
     }
 }
 
@@ -148,10 +144,10 @@ void RenderPassCubeMap::copyRenderSettings(const RenderSettings& settings) {
 
 void RenderPassCubeMap::onActivationChanged(const bool& active) {
     if (active) {
-        for (RenderPass* pass : subPasses) pass->addRef();
+        subPassUses = usePasses(subPasses);
         createTargets();
     } else {
-        for (RenderPass* pass : subPasses) pass->release();
+        subPassUses.clear();
         releaseTargets();
     }
 }

@@ -84,7 +84,9 @@ private:
     std::wstring objectName;
     platform::math::Vector3 position{0.0f, 0.0f, 0.0f};
     std::vector<std::wstring> subPassNames;
-    std::vector<RenderPass*> subPasses;
+    RefList<RenderPass> subPasses;
+    // One use of each sub-pass while this pass is in use.
+    std::vector<PassUse> subPassUses;
     int32_t positionMode = POSITION_CAMERA;
     double zMin = 0.1;
     double zMax = 50.0;

@@ -1,6 +1,7 @@
 #include "engine/render/deferred_renderer.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -126,33 +127,23 @@ DeferredRenderer::DeferredRenderer(RenderManager* manager)
 DeferredRenderer::~DeferredRenderer() {
     if (getSceneLightHost() == &sceneHost) setSceneLightHost(nullptr);
     releaseTargets();
-    for (DeferredLight* light : lights) light->release();
     lights.clear();
-    for (DeferredLight* light : lightTemplates) light->release();
     lightTemplates.clear();
     lightChain.getEffects().clear();
-    for (PostEffect* effect : lightPostEffects) effect->release();
     lightPostEffects.clear();
-    for (Effect** slot : {&clearEffect, &pointLightEffect, &directionalLightEffect, &emissiveLightEffect,
-                          &spotLightEffect, &composeEffect}) {
-        if (*slot) (*slot)->release();
-        *slot = nullptr;
-    }
-    if (sphereMesh) sphereMesh->release();
-    sphereMesh = nullptr;
-    RenderPass* point = pointShadowPass;
-    RenderPass* direction = directionShadowPass;
-    setPass(gbufferPass, nullptr);
-    setPass(spotShadowPass, nullptr);
-    setPass(point, nullptr);
-    setPass(direction, nullptr);
-    pointShadowPass = nullptr;
-    directionShadowPass = nullptr;
+    for (Ref<Effect>* slot : {&clearEffect, &pointLightEffect, &directionalLightEffect, &emissiveLightEffect,
+                              &spotLightEffect, &composeEffect})
+        slot->reset();
+    sphereMesh.reset();
+    gbufferPass.reset();
+    spotShadowPass.reset();
+    pointShadowPass.reset();
+    directionShadowPass.reset();
 }
 
 void DeferredRenderer::onDeviceCreated() { updateTargets(); }
 
-void DeferredRenderer::setEffect(Effect*& slot, const XMLAttribute* name) {
+void DeferredRenderer::setEffect(Ref<Effect>& slot, const XMLAttribute* name) {
     Effect* effect = nullptr;
     if (name) {
         effect = EffectManager::getInstance().getEffect(name->copyValue());
@@ -160,25 +151,18 @@ void DeferredRenderer::setEffect(Effect*& slot, const XMLAttribute* name) {
             logDeferred(LOG_PRIORITY_NOTICE, LOG_KIND_WARNING,
                         L"Deferred rendering: no effect named " + name->copyValue());
     }
-    if (effect) effect->addRef();
-    if (slot) slot->release();
-    slot = effect;
+    slot = Ref<Effect>(effect);
 }
 
-void DeferredRenderer::setPass(RenderPass*& slot, RenderPass* pass) {
-    if (slot) {
-        slot->release();
-        static_cast<NamedObject*>(slot)->release();
-    }
-    slot = pass;
-    if (!pass) return;
-    pass->setSceneGraph(sceneGraph);
-    static_cast<NamedObject*>(pass)->addRef();
-    pass->addRef();
+template <class T>
+void DeferredRenderer::setPass(HeldPass<T>& slot, T* pass) {
+    slot.reset();
+    if (pass) pass->setSceneGraph(sceneGraph);
+    slot.set(pass);
 }
 
 void DeferredRenderer::readConfig(const XMLNode& node) {
-    static constexpr std::pair<const wchar_t*, Effect * DeferredRenderer::*> effectKeys[] = {
+    static constexpr std::pair<const wchar_t*, Ref<Effect> DeferredRenderer::*> effectKeys[] = {
         {L"CLEAR_EFFECT", &DeferredRenderer::clearEffect},
         {L"POINT_LIGHT_EFFECT", &DeferredRenderer::pointLightEffect},
         {L"DIRECTIONAL_LIGHT_EFFECT", &DeferredRenderer::directionalLightEffect},
@@ -195,9 +179,7 @@ void DeferredRenderer::readConfig(const XMLNode& node) {
         NamedObject* mesh = store ? store->findMesh(a->copyValue()) : nullptr;
         if (!mesh)
             logDeferred(LOG_PRIORITY_NOTICE, LOG_KIND_WARNING, L"Deferred rendering: no mesh named " + a->copyValue());
-        if (mesh) mesh->addRef();
-        if (sphereMesh) sphereMesh->release();
-        sphereMesh = mesh;
+        sphereMesh = Ref<NamedObject>(mesh);
     }
 
     const auto lookup = [this](const XMLAttribute* a) -> RenderPass* {
@@ -209,24 +191,20 @@ void DeferredRenderer::readConfig(const XMLNode& node) {
     if (const XMLAttribute* a = node.findAttribute(L"GBUFFER_PASS")) setPass(gbufferPass, lookup(a));
     if (const XMLAttribute* a = node.findAttribute(L"SHADOWPASS_SPOT")) setPass(spotShadowPass, lookup(a));
     if (const XMLAttribute* a = node.findAttribute(L"SHADOWPASS_DIRECTION")) {
-        RenderPass* slot = directionShadowPass;
         RenderPass* found = lookup(a);
         auto* pass = dynamic_cast<RenderPassPSSMShadowMap*>(found);
         if (found && !pass)
             logDeferred(LOG_PRIORITY_NOTICE, LOG_KIND_WARNING,
                         L"Deferred rendering: SHADOWPASS_DIRECTION " + a->copyValue() + L" is no SHADOW_MAP pass");
-        setPass(slot, pass);
-        directionShadowPass = pass;
+        setPass(directionShadowPass, pass);
     }
     if (const XMLAttribute* a = node.findAttribute(L"SHADOWPASS_POINT")) {
-        RenderPass* slot = pointShadowPass;
         RenderPass* found = lookup(a);
         auto* pass = dynamic_cast<RenderPassCubeMap*>(found);
         if (found && !pass)
             logDeferred(LOG_PRIORITY_NOTICE, LOG_KIND_WARNING,
                         L"Deferred rendering: SHADOWPASS_POINT " + a->copyValue() + L" is no CUBE_MAP pass");
-        setPass(slot, pass);
-        pointShadowPass = pass;
+        setPass(pointShadowPass, pass);
     }
 
     if (const XMLNode* active = node.getChild(L"ACTIVE_LIGHTS")) readLights(*active, false);
@@ -241,14 +219,13 @@ void DeferredRenderer::readLights(const XMLNode& node, bool templates) {
         const XMLNode* child = node.getChild(L"LIGHT", int32_t(i));
         if (!child) continue;
         XMLNode copy(*child);
-        auto* light = new DeferredLight(copy);
+        const Ref<DeferredLight> light = makeRef<DeferredLight>(copy);
         if (templates) {
-            addLightTemplate(light, true);
+            addLightTemplate(light.get(), true);
         } else {
             if (DeferredLight* old = findLight(light->getName())) removeLight(old);
-            addLight(light);
+            addLight(light.get());
         }
-        light->release();
     }
 }
 
@@ -263,7 +240,7 @@ void DeferredRenderer::readLightPostEffects(const XMLNode& node) {
         XMLNode copy(*child);
         PostEffect* effect = createPostEffect(copy, &lightChain, this);
         if (!effect) continue;
-        lightPostEffects.push_back(effect);
+        lightPostEffects.push_back(Ref<PostEffect>::adopt(effect));
         lightChain.getEffects().push_back(effect);
     }
 }
@@ -324,22 +301,16 @@ DeferredLight* DeferredRenderer::findLight(const std::wstring& name) const { ret
 
 bool DeferredRenderer::addLight(DeferredLight* light) {
     if (!light || std::find(lights.begin(), lights.end(), light) != lights.end()) return false;
-    light->addRef();
-    lights.push_back(light);
+    lights.push_back(Ref<DeferredLight>(light));
     return true;
 }
 
 bool DeferredRenderer::removeLight(DeferredLight* light) {
-    if (!light) return false;
-    bool any = false;
-    for (size_t i = lights.size(); i-- > 0;) {
-        if (lights[i] != light) continue;
-        lights.erase(lights.begin() + std::ptrdiff_t(i));
-        any = true;
-        light->releaseShadowMaps();
-        light->release();
-    }
-    return any;
+    if (!light || std::find(lights.begin(), lights.end(), light) == lights.end()) return false;
+    const Ref<DeferredLight> kept(light);
+    lights.erase(light);
+    light->releaseShadowMaps();
+    return true;
 }
 
 DeferredLight* DeferredRenderer::findLightTemplate(const std::wstring& name) const {
@@ -352,32 +323,19 @@ bool DeferredRenderer::addLightTemplate(DeferredLight* light, bool replace) {
         return entry == light || entry->getName() == light->getName();
     };
     if (!replace && std::any_of(lightTemplates.begin(), lightTemplates.end(), sameTemplate)) return false;
-    // The same light given again keeps the reference it holds already.
-    bool held = false;
-    for (size_t i = lightTemplates.size(); i-- > 0;) {
-        DeferredLight* entry = lightTemplates[i];
-        if (!sameTemplate(entry)) continue;
-        lightTemplates.erase(lightTemplates.begin() + std::ptrdiff_t(i));
-        if (entry == light)
-            held = true;
-        else
-            entry->release();
-    }
-    if (!held) light->addRef();
-    lightTemplates.push_back(light);
+    // The same light given again stays alive while it leaves and joins.
+    const Ref<DeferredLight> kept(light);
+    std::vector<DeferredLight*> replaced;
+    std::copy_if(lightTemplates.begin(), lightTemplates.end(), std::back_inserter(replaced), sameTemplate);
+    for (DeferredLight* entry : replaced) lightTemplates.erase(entry);
+    lightTemplates.push_back(kept);
     return true;
 }
 
 bool DeferredRenderer::removeLightTemplate(DeferredLight* light) {
-    if (!light) return false;
-    bool any = false;
-    for (size_t i = lightTemplates.size(); i-- > 0;) {
-        if (lightTemplates[i] != light) continue;
-        lightTemplates.erase(lightTemplates.begin() + std::ptrdiff_t(i));
-        any = true;
-        light->release();
-    }
-    return any;
+    if (!light || std::find(lightTemplates.begin(), lightTemplates.end(), light) == lightTemplates.end()) return false;
+    lightTemplates.erase(light);
+    return true;
 }
 
 bool DeferredRenderer::updateTargets() {
@@ -502,7 +460,7 @@ bool DeferredRenderer::beginGBuffer() {
     const std::shared_ptr<gfx::Surface>& color = surfaces[COLOR];
     if (depth && depth->width() >= color->width() && depth->height() >= color->height()) flags |= gfx::CLEAR_ZBUFFER;
     device->clear(0, nullptr, flags, 0, 1.0f, 0);
-    if (clearEffect) drawQuad(clearEffect, "Clear");
+    if (clearEffect) drawQuad(clearEffect.get(), "Clear");
     return true;
 }
 
@@ -570,9 +528,9 @@ bool DeferredRenderer::drawLight(const DeferredLight& light, const DeferredView&
     }
     Effect* effect = nullptr;
     switch (light.type) {
-    case DeferredLight::POINT: effect = pointLightEffect; break;
-    case DeferredLight::DIRECTIONAL: effect = directionalLightEffect; break;
-    case DeferredLight::SPOT: effect = spotLightEffect; break;
+    case DeferredLight::POINT: effect = pointLightEffect.get(); break;
+    case DeferredLight::DIRECTIONAL: effect = directionalLightEffect.get(); break;
+    case DeferredLight::SPOT: effect = spotLightEffect.get(); break;
     default: break;
     }
     gfx::Effect* compiled = effect ? effect->getD3DXEffect() : nullptr;
@@ -616,7 +574,7 @@ bool DeferredRenderer::drawLightVolume(Effect* effect, const platform::math::Vec
                                        const platform::math::Matrix& viewProjection) {
     gfx::Device* device = deferredDevice();
     gfx::Effect* compiled = effect ? effect->getD3DXEffect() : nullptr;
-    const auto* sphere = dynamic_cast<const StaticMesh*>(sphereMesh);
+    const auto* sphere = dynamic_cast<const StaticMesh*>(sphereMesh.get());
     gfx::Mesh* mesh = sphere ? sphere->getMesh() : nullptr;
     if (!device || !compiled || !mesh) return false;
     const gfx::TechniqueHandle handle = compiled->getTechniqueByName("LightVolume");
@@ -663,8 +621,8 @@ bool DeferredRenderer::renderLights(const DeferredView& view, const std::shared_
     for (const DeferredLight* light : active)
         if (light) drawLight(*light, view);
     if (emissiveLightEffect) {
-        bindGBuffer(emissiveLightEffect);
-        drawQuad(emissiveLightEffect, "Light");
+        bindGBuffer(emissiveLightEffect.get());
+        drawQuad(emissiveLightEffect.get(), "Light");
     }
     std::shared_ptr<gfx::Texture> lightImage = textures[LIGHT];
     if (wantsSoftLights() && lightChain.isCreated() && lightChain.getSourceSurface()) {
@@ -677,9 +635,9 @@ bool DeferredRenderer::renderLights(const DeferredView& view, const std::shared_
     bool ok = gfx::succeeded(device->setRenderTarget(0, target));
     if (ok) {
         gfx::Effect* compose = composeEffect->getD3DXEffect();
-        bindGBuffer(composeEffect);
+        bindGBuffer(composeEffect.get());
         compose->setTexture(compose->getParameterByName("g_Textur_Deferred_Light"), lightImage);
-        ok = drawQuad(composeEffect, "Compose");
+        ok = drawQuad(composeEffect.get(), "Compose");
     }
     device->setRenderTarget(0, saved);
     device->setViewport(savedViewport);

@@ -24,6 +24,7 @@
 #include "engine/core/xml_node.h"
 #include "engine/render/post_effect.h"
 #include "engine/render/post_effect_chain.h"
+#include "engine/render/render_pass.h"
 #include "engine/scene/scene_lights.h"
 #include "platform/gfx/types.h"
 #include "platform/math/matrix.h"
@@ -172,17 +173,17 @@ public:
     // Whether this frame's light image goes through the light chain.
     bool wantsSoftLights() const;
 
-    Effect* getClearEffect() const { return clearEffect; }
-    Effect* getPointLightEffect() const { return pointLightEffect; }
-    Effect* getDirectionalLightEffect() const { return directionalLightEffect; }
-    Effect* getEmissiveLightEffect() const { return emissiveLightEffect; }
-    Effect* getSpotLightEffect() const { return spotLightEffect; }
-    Effect* getComposeEffect() const { return composeEffect; }
-    NamedObject* getSphereMesh() const { return sphereMesh; }
-    RenderPass* getGBufferPass() const { return gbufferPass; }
-    RenderPass* getSpotShadowPass() const { return spotShadowPass; }
-    RenderPassCubeMap* getPointShadowPass() const { return pointShadowPass; }
-    RenderPassPSSMShadowMap* getDirectionShadowPass() const { return directionShadowPass; }
+    Effect* getClearEffect() const { return clearEffect.get(); }
+    Effect* getPointLightEffect() const { return pointLightEffect.get(); }
+    Effect* getDirectionalLightEffect() const { return directionalLightEffect.get(); }
+    Effect* getEmissiveLightEffect() const { return emissiveLightEffect.get(); }
+    Effect* getSpotLightEffect() const { return spotLightEffect.get(); }
+    Effect* getComposeEffect() const { return composeEffect.get(); }
+    NamedObject* getSphereMesh() const { return sphereMesh.get(); }
+    RenderPass* getGBufferPass() const { return gbufferPass.get(); }
+    RenderPass* getSpotShadowPass() const { return spotShadowPass.get(); }
+    RenderPassCubeMap* getPointShadowPass() const { return pointShadowPass.get(); }
+    RenderPassPSSMShadowMap* getDirectionShadowPass() const { return directionShadowPass.get(); }
     PostEffectRenderer& getLightChain() { return lightChain; }
 
     sigslot::signal1<const bool&> enabledChanged;
@@ -211,8 +212,9 @@ private:
     };
 
     bool createTargets();
-    void setEffect(Effect*& slot, const XMLAttribute* name);
-    void setPass(RenderPass*& slot, RenderPass* pass);
+    void setEffect(Ref<Effect>& slot, const XMLAttribute* name);
+    template <class T>
+    void setPass(HeldPass<T>& slot, T* pass);
     void readLights(const XMLNode& node, bool templates);
     void readLightPostEffects(const XMLNode& node);
     void onDeviceCreated();
@@ -235,12 +237,12 @@ private:
     // Nothing fills it; saved when present.
     std::shared_ptr<platform::gfx::Texture> forwardTexture;
     SceneGraph* sceneGraph = nullptr;
-    Effect* clearEffect = nullptr;
-    Effect* pointLightEffect = nullptr;
-    Effect* directionalLightEffect = nullptr;
-    Effect* emissiveLightEffect = nullptr;
-    Effect* spotLightEffect = nullptr;
-    Effect* composeEffect = nullptr;
+    Ref<Effect> clearEffect;
+    Ref<Effect> pointLightEffect;
+    Ref<Effect> directionalLightEffect;
+    Ref<Effect> emissiveLightEffect;
+    Ref<Effect> spotLightEffect;
+    Ref<Effect> composeEffect;
     bool supportsMrt = false;
     uint32_t hdrFlags = 0;
     bool blurLights = false;
@@ -248,15 +250,15 @@ private:
     bool enabled = false;
     ChainHost chainHost;
     PostEffectRenderer lightChain;
-    std::vector<PostEffect*> lightPostEffects;
+    RefList<PostEffect> lightPostEffects;
     RenderManager* renderManager = nullptr;
-    RenderPass* gbufferPass = nullptr;
-    RenderPass* spotShadowPass = nullptr;
-    RenderPassCubeMap* pointShadowPass = nullptr;
-    RenderPassPSSMShadowMap* directionShadowPass = nullptr;
-    NamedObject* sphereMesh = nullptr;
-    std::vector<DeferredLight*> lights;
-    std::vector<DeferredLight*> lightTemplates;
+    HeldPass<RenderPass> gbufferPass;
+    HeldPass<RenderPass> spotShadowPass;
+    HeldPass<RenderPassCubeMap> pointShadowPass;
+    HeldPass<RenderPassPSSMShadowMap> directionShadowPass;
+    Ref<NamedObject> sphereMesh;
+    RefList<DeferredLight> lights;
+    RefList<DeferredLight> lightTemplates;
     SceneHost sceneHost;
 };
 

@@ -46,11 +46,7 @@ ForwardRenderer::ForwardRenderer(RenderManager* manager) : renderManager(manager
     }
 }
 
-ForwardRenderer::~ForwardRenderer() {
-    releaseTarget();
-    forwardPasses.clear();
-    deferredPasses.clear();
-}
+ForwardRenderer::~ForwardRenderer() { releaseTarget(); }
 
 void ForwardRenderer::readConfig(const XMLNode& node) {
     if (const XMLAttribute* a = node.findAttribute(L"CLEAR_COLOR")) clearColor = clearColorFromArgb(a->getHex());
@@ -123,50 +119,25 @@ void ForwardRenderer::setDeferred(const bool& deferred) {
     if (on == deferredActive) return;
     deferredActive = on;
     // Gains first, so a pass in both lists never drops to no use between.
-    for (RenderPass* pass : on ? deferredPasses : forwardPasses) pass->addRef();
-    for (RenderPass* pass : on ? forwardPasses : deferredPasses) pass->release();
+    (on ? deferredPasses : forwardPasses).setOn(true);
+    (on ? forwardPasses : deferredPasses).setOn(false);
 }
 
-std::vector<RenderPass*>& ForwardRenderer::listFor(int32_t selector) {
+PassUseList& ForwardRenderer::listFor(int32_t selector) {
     if (selector < 0) return deferredActive ? deferredPasses : forwardPasses;
     return selector == 0 ? forwardPasses : deferredPasses;
 }
 
-bool ForwardRenderer::isActiveList(int32_t selector) const {
-    if (selector < 0) return true;
-    return (selector > 0) == deferredActive;
-}
-
-void ForwardRenderer::addPass(RenderPass* pass, const int32_t& selector) {
-    if (!pass) return;
-    std::vector<RenderPass*>& list = listFor(selector);
-    if (std::find(list.begin(), list.end(), pass) != list.end()) return;
-    list.push_back(pass);
-    if (isActiveList(selector)) pass->addRef();
-}
+void ForwardRenderer::addPass(RenderPass* pass, const int32_t& selector) { listFor(selector).add(pass); }
 
 void ForwardRenderer::addPassByName(const std::wstring& name, const int32_t& selector) {
     if (!passLookup) return;
     addPass(passLookup(name), selector);
 }
 
-void ForwardRenderer::removePass(RenderPass* pass, const int32_t& selector) {
-    if (!pass) return;
-    std::vector<RenderPass*>& list = listFor(selector);
-    const bool active = isActiveList(selector);
-    bool found = false;
-    for (size_t i = list.size(); i-- > 0;) {
-        if (list[i] != pass) continue;
-        list.erase(list.begin() + std::ptrdiff_t(i));
-        found = true;
-    }
-    if (found && active) pass->release();
-}
+void ForwardRenderer::removePass(RenderPass* pass, const int32_t& selector) { listFor(selector).remove(pass); }
 
-void ForwardRenderer::clearPasses(const int32_t& selector) {
-    std::vector<RenderPass*>& list = listFor(selector);
-    while (!list.empty()) removePass(list.front(), selector);
-}
+void ForwardRenderer::clearPasses(const int32_t& selector) { listFor(selector).clear(); }
 
 bool ForwardRenderer::render(Camera* camera, uint32_t frame) {
     gfx::Device* device = forwardDevice();

@@ -3,7 +3,7 @@
 // on, else 8 bits per channel with or without alpha) and the render passes
 // in use. Two lists of passes, one for forward and one for deferred
 // rendering; every pass of the list of the current mode holds one use from
-// this renderer (RenderPass::addRef), so switching modes switches passes on
+// this renderer (a PassUse), so switching modes switches passes on
 // and off. A pass in both lists keeps exactly one use across switches.
 
 #include <array>
@@ -15,6 +15,7 @@
 
 #include "engine/core/sigslot.h"
 #include "engine/core/xml_node.h"
+#include "engine/render/render_pass.h"
 #include "platform/gfx/types.h"
 
 namespace platform::gfx {
@@ -96,9 +97,11 @@ public:
     bool getUseAlpha() const { return useAlpha; }
     const std::array<float, 4>& getClearColor() const { return clearColor; }
     platform::gfx::Format targetFormat() const { return targetFormatFor(hdrMode, useAlpha); }
-    const std::vector<RenderPass*>& getForwardPasses() const { return forwardPasses; }
-    const std::vector<RenderPass*>& getDeferredPasses() const { return deferredPasses; }
-    const std::vector<RenderPass*>& getActivePasses() const { return deferredActive ? deferredPasses : forwardPasses; }
+    const std::vector<RenderPass*>& getForwardPasses() const { return forwardPasses.passes(); }
+    const std::vector<RenderPass*>& getDeferredPasses() const { return deferredPasses.passes(); }
+    const std::vector<RenderPass*>& getActivePasses() const {
+        return (deferredActive ? deferredPasses : forwardPasses).passes();
+    }
     std::shared_ptr<platform::gfx::Texture> getColorTexture() const { return colorTexture; }
     std::shared_ptr<platform::gfx::Surface> getColorSurface() const { return colorSurface; }
     SceneGraph* getSceneGraph() const { return sceneGraph; }
@@ -106,9 +109,7 @@ public:
 private:
     void releaseTarget();
     void onDeviceReady() { createTarget(); }
-    std::vector<RenderPass*>& listFor(int32_t selector);
-    // Whether the selected list holds the uses now.
-    bool isActiveList(int32_t selector) const;
+    PassUseList& listFor(int32_t selector);
 
     uint32_t hdrMode = 0;
     bool deferredActive = false;
@@ -116,8 +117,9 @@ private:
     std::shared_ptr<platform::gfx::Surface> colorSurface;
     SceneGraph* sceneGraph = nullptr;
     bool targetReady = false;
-    std::vector<RenderPass*> forwardPasses;
-    std::vector<RenderPass*> deferredPasses;
+    // Only the active list holds uses of its passes.
+    PassUseList forwardPasses{true};
+    PassUseList deferredPasses{false};
     RenderManager* renderManager = nullptr;
     std::array<float, 4> clearColor{128.0f / 255.0f, 128.0f / 255.0f, 128.0f / 255.0f, 1.0f};
     bool enabled = true;

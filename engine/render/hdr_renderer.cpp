@@ -103,11 +103,7 @@ HDRRenderer::~HDRRenderer() {
     setEffect(nullptr);
 }
 
-void HDRRenderer::setEffect(Effect* effect) {
-    if (effect) effect->addRef();
-    if (hdrEffect) hdrEffect->release();
-    hdrEffect = effect;
-}
+void HDRRenderer::setEffect(Effect* effect) { hdrEffect = Ref<Effect>(effect); }
 
 void HDRRenderer::readConfig(const XMLNode& node) {
     if (const XMLAttribute* a = node.findAttribute(L"HDR_EFFECT")) {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/ref.h"
 #include "engine/core/sigslot.h"
 #include "engine/core/xml_node.h"
 #include "engine/render/glare_presets.h"
@@ -134,7 +135,7 @@ public:
     float getMaxLuminance() const { return maxLuminance; }
     float getBrightPassThreshold() const { return brightPassThreshold; }
     float getBrightPassOffset() const { return brightPassOffset; }
-    Effect* getHdrEffect() const { return hdrEffect; }
+    Effect* getHdrEffect() const { return hdrEffect.get(); }
     uint32_t getCropWidth() const { return cropWidth; }
     uint32_t getCropHeight() const { return cropHeight; }
 
@@ -189,7 +190,7 @@ private:
     float brightPassOffset = 10.0f;
     uint32_t hdrMode = 0;
     bool enabled = false;
-    Effect* hdrEffect = nullptr;
+    Ref<Effect> hdrEffect;
     bool chainReady = false;
     RenderManager* renderManager = nullptr;
 };

@@ -257,14 +257,9 @@ bool PostEffect::detachFromChain() {
             entry.forwardUsers -= pass.forwardUse();
             entry.deferredUsers -= pass.deferredUse();
             if (entry.forwardUsers != 0 || entry.deferredUsers != 0) continue;
-            entry.surface.reset();
-            entry.texture.reset();
             if (chain->getCurrentExtra() == &entry) chain->setCurrentExtra(nullptr);
-            // The pass of the target's name was kept in use for it: an entry
-            // that goes must give that use back, or the pass runs on.
-            if (entry.holdsPass && chain->getHost()) {
-                if (RenderPass* renderPass = chain->getHost()->findPass(entry.name)) renderPass->release();
-            }
+            // The entry's handles give the pass of its name and its target
+            // back as it goes.
             table.erase(found);
             erased = true;
         }

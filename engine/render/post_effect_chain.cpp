@@ -162,17 +162,10 @@ void PostEffectRenderer::createExtraTargets() {
     for (auto& [name, entry] : extraTargets) {
         entry.surface.reset();
         entry.texture.reset();
-        RenderPass* pass = host ? host->findPass(name) : nullptr;
-        if (pass && entry.holdsPass) {
-            entry.holdsPass = false;
-            pass->release();
-        }
+        entry.pass.reset();
         const int32_t users = deferredMode ? entry.deferredUsers : entry.forwardUsers;
         if (users <= 0) continue;
-        if (pass && !entry.holdsPass) {
-            entry.holdsPass = true;
-            pass->addRef();
-        }
+        entry.pass.set(host ? host->findPass(name) : nullptr);
         // Without a device the entry waits for the targets to be made.
         if (!device) continue;
         DeviceTarget made;
@@ -189,11 +182,7 @@ void PostEffectRenderer::releaseExtraTargets() {
     for (auto& [name, entry] : extraTargets) {
         entry.surface.reset();
         entry.texture.reset();
-        RenderPass* pass = host ? host->findPass(name) : nullptr;
-        if (pass && entry.holdsPass) {
-            entry.holdsPass = false;
-            pass->release();
-        }
+        entry.pass.reset();
     }
 }
 

@@ -22,6 +22,7 @@
 #include "engine/core/named_object.h"
 #include "engine/core/sigslot.h"
 #include "engine/render/device_targets.h"
+#include "engine/render/render_pass.h"
 
 namespace platform::gfx {
 class Surface;
@@ -77,8 +78,9 @@ struct ExtraTarget {
     std::shared_ptr<platform::gfx::Surface> surface;
     int32_t forwardUsers = 0;
     int32_t deferredUsers = 0;
-    // The entry holds one use of the render pass of the same name.
-    bool holdsPass = false;
+    // While the target has users of the current mode, the entry keeps the
+    // render pass of the same name alive and in use.
+    HeldPass<RenderPass> pass;
 };
 
 class PostEffectRenderer : public sigslot::has_slots<sigslot::single_threaded> {

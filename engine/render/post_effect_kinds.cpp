@@ -105,18 +105,16 @@ void PE_DOFCombine::setCameraParams(Camera* camera) {
 PE_Combiniation::PE_Combiniation(XMLNode& node, PostEffectRenderer* chainValue, PostEffectGBuffer* deferredValue)
     : PostEffect(node, chainValue, deferredValue) {
     for (int32_t i = 0; XMLNode* child = node.getChild(L"POSTEFFECT", i); ++i)
-        if (PostEffect* effect = createPostEffect(*child, chainValue, deferredValue)) children.push_back(effect);
+        if (PostEffect* effect = createPostEffect(*child, chainValue, deferredValue))
+            children.push_back(Ref<PostEffect>::adopt(effect));
     PE_Combiniation::setSkipPriority(skipPriority);
 }
 
 PE_Combiniation::PE_Combiniation(const PE_Combiniation& other) : PostEffect(other) {
-    for (const PostEffect* child : other.children) children.push_back(child->clone());
+    for (const PostEffect* child : other.children) children.push_back(Ref<PostEffect>::adopt(child->clone()));
 }
 
-PE_Combiniation::~PE_Combiniation() {
-    for (PostEffect* child : children) child->release();
-    children.clear();
-}
+PE_Combiniation::~PE_Combiniation() = default;
 
 PostEffect* PE_Combiniation::clone() const { return new PE_Combiniation(*this); }
 

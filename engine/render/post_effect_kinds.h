@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ref.h"
 #include "engine/render/post_effect.h"
 #include "platform/math/vector.h"
 
@@ -64,7 +65,7 @@ public:
 
 protected:
     PE_Combiniation(const PE_Combiniation& other);
-    std::vector<PostEffect*> children;
+    RefList<PostEffect> children;
 };
 
 // Two images combined under a mask (child MASK_PARAMS); the shader reads

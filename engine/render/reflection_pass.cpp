@@ -93,10 +93,10 @@ void PlanarSurfacePass::setSceneGraph(SceneGraph* graph) {
 
 void PlanarSurfacePass::onActivationChanged(const bool& active) {
     if (active) {
-        for (RenderPass* sub : subPasses()) sub->addRef();
+        subPassUses = usePasses(subPasses());
         createTargets();
     } else {
-        for (RenderPass* sub : subPasses()) sub->release();
+        subPassUses.clear();
         releaseTargets();
     }
 }
@@ -204,7 +204,7 @@ void PlanarSurfacePass::setClipPlane(const platform::math::Plane* plane) {
 void PlanarSurfacePass::renderMirrored(size_t index, RenderPass& pass, const Camera& camera,
                                        const platform::math::Plane& plane) {
     if (!beginTarget(index)) return;
-    std::unique_ptr<Camera, void (*)(Camera*)> mirror(camera.clone(), [](Camera* c) { c->release(); });
+    const Ref<Camera> mirror = Ref<Camera>::adopt(camera.clone());
     mirror->reflect(plane);
     setClipPlane(&plane);
     D3DInterface* d3d = D3DInterface::peekInstance();
@@ -258,7 +258,10 @@ RenderPassReflection::RenderPassReflection(XMLNode& node, RenderManager* manager
     onEffectChanged.connect(this, &RenderPassReflection::bindReflection);
 }
 
-RenderPassReflection::~RenderPassReflection() { onEffectChanged.disconnect_all(); }
+RenderPassReflection::~RenderPassReflection() {
+    subPassUses.clear();
+    onEffectChanged.disconnect_all();
+}
 
 bool RenderPassReflection::isSurface(BaseObjekt& object) const {
     return dynamic_cast<ReflektionObjekt*>(&object) != nullptr;

@@ -104,6 +104,9 @@ protected:
     bool targetsReady = false;
     Camera* currentCamera = nullptr;
     platform::math::Matrix texProj;
+    // One use of each sub-pass while this pass is in use; the kinds end
+    // them in their destructors, before their sub-passes go.
+    std::vector<PassUse> subPassUses;
 
 private:
     void onDeviceLost();

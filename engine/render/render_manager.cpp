@@ -187,23 +187,16 @@ RenderManager::~RenderManager() {
     if (getDepthProbe() == &focusProbe_) setDepthProbe(nullptr);
     forward_->clearPasses(ForwardRenderer::FORWARD_LIST);
     forward_->clearPasses(ForwardRenderer::DEFERRED_LIST);
-    for (RenderPass* pass : overlayPasses_) pass->release();
     overlayPasses_.clear();
     std::vector<PostEffect*>& chain = postChain_->getEffects();
     for (PostEffect* effect : chain) effect->detachFromChain();
     chain.clear();
     paramTargets_.clear();
-    for (PostEffect* effect : postEffects_) effect->release();
     postEffects_.clear();
-    if (zbufferPass_) {
-        zbufferPass_->release();
-        static_cast<NamedObject*>(zbufferPass_)->release();
-        zbufferPass_ = nullptr;
-    }
+    zbufferPass_.reset();
     // Later passes may hold earlier ones (a cube map its sub-passes): the
     // last added goes first.
-    for (size_t i = passes_.size(); i-- > 0;) static_cast<NamedObject*>(passes_[i])->release();
-    passes_.clear();
+    while (!passes_.empty()) passes_.erase(passes_.back());
     depthStencil_.reset();
     postChain_.reset();
     hdr_.reset();
@@ -211,28 +204,22 @@ RenderManager::~RenderManager() {
     forward_.reset();
 }
 
-void RenderManager::releasePass(RenderPass* pass) { static_cast<NamedObject*>(pass)->release(); }
-
 void RenderManager::load(const XMLNode& description) {
     // 1. Passes; a later one replaces every earlier one of its name.
     for (uint32_t i = 0, n = description.countChildren(L"RENDERPASS"); i < n; ++i) {
         XMLNode node(*description.getChild(L"RENDERPASS", int32_t(i)));
-        RenderPass* pass = createRenderPass(node, this);
-        for (size_t k = passes_.size(); k-- > 0;) {
-            RenderPass* old = passes_[k];
-            if (old->getName() != pass->getName()) continue;
+        Ref<RenderPass> pass = Ref<RenderPass>::adopt(createRenderPass(node, this));
+        std::vector<RenderPass*> replaced;
+        for (RenderPass* old : passes_)
+            if (old->getName() == pass->getName()) replaced.push_back(old);
+        for (RenderPass* old : replaced) {
             // The file's shared list puts a pass into both modes' lists: it
             // leaves both, and only the list in use gives its use back.
             forward_->removePass(old, ForwardRenderer::FORWARD_LIST);
             forward_->removePass(old, ForwardRenderer::DEFERRED_LIST);
             // An overlay would be left pointing at the released pass.
-            const auto overlay = std::find(overlayPasses_.begin(), overlayPasses_.end(), old);
-            if (overlay != overlayPasses_.end()) {
-                overlayPasses_.erase(overlay);
-                old->release();
-            }
-            passes_.erase(passes_.begin() + std::ptrdiff_t(k));
-            releasePass(old);
+            overlayPasses_.remove(old);
+            passes_.erase(old);
         }
         passes_.push_back(pass);
         if (sceneGraph_) pass->setSceneGraph(sceneGraph_);
@@ -246,7 +233,7 @@ void RenderManager::load(const XMLNode& description) {
         const XMLAttribute* type = node.findAttribute(L"TYPE");
         if (type && !rmKnownPostEffectType(type->copyValue())) rmUnknownType(L"post effect", type->copyValue(), node);
         if (PostEffect* effect = createPostEffect(node, postChain_.get(), deferred_.get()))
-            postEffects_.push_back(effect);
+            postEffects_.push_back(Ref<PostEffect>::adopt(effect));
     }
     // 3. The renderers' own sections.
     if (const XMLNode* node = description.getChild(L"DEFERRED_RENDERING")) {
@@ -343,8 +330,7 @@ void RenderManager::setSceneGraph(SceneGraph* sceneGraph) {
 
 void RenderManager::addRenderPass(RenderPass* pass) {
     if (!pass) return;
-    static_cast<NamedObject*>(pass)->addRef();
-    passes_.push_back(pass);
+    passes_.push_back(Ref<RenderPass>(pass));
     if (sceneGraph_) pass->setSceneGraph(sceneGraph_);
 }
 
@@ -364,11 +350,11 @@ const std::vector<PostEffect*>& RenderManager::getActivePostEffects() const { re
 
 RenderPassZBuffer* RenderManager::getZBufferPass() {
     if (!zbufferPass_) {
-        zbufferPass_ = new RenderPassZBuffer(this);
-        zbufferPass_->setSceneGraph(sceneGraph_);
-        zbufferPass_->addRef();
+        auto* made = new RenderPassZBuffer(this);
+        made->setSceneGraph(sceneGraph_);
+        zbufferPass_.adopt(made);
     }
-    return zbufferPass_;
+    return zbufferPass_.get();
 }
 
 bool RenderManager::FocusProbe::worldPointAt(platform::math::Vector3& out, Camera& camera, float u, float v,
@@ -376,11 +362,7 @@ bool RenderManager::FocusProbe::worldPointAt(platform::math::Vector3& out, Camer
     return owner.getZBufferPass()->getWorldPoint(out, &camera, u, v, renderMode);
 }
 
-void RenderManager::addOverlayPass(RenderPass* pass) {
-    if (!pass || std::find(overlayPasses_.begin(), overlayPasses_.end(), pass) != overlayPasses_.end()) return;
-    overlayPasses_.push_back(pass);
-    pass->addRef();
-}
+void RenderManager::addOverlayPass(RenderPass* pass) { overlayPasses_.add(pass); }
 
 bool RenderManager::isDeferredOn() const { return deferred_->isEnabled(); }
 
@@ -606,7 +588,7 @@ std::wstring RenderManager::commandReply(const std::wstring& name, TypedConsoleC
     }
     if (name == L"RP_printActiveRefCnts") {
         std::wstring text;
-        for (RenderPass* pass : passes_) text += pass->getName() + L" " + std::to_wstring(pass->getRefCount()) + L"\n";
+        for (RenderPass* pass : passes_) text += pass->getName() + L" " + std::to_wstring(pass->getUseCount()) + L"\n";
         return text;
     }
     if (name == L"RP_HDR") {
@@ -698,19 +680,20 @@ std::wstring RenderManager::deferredCommandReply(const std::wstring& name, Typed
         return platform::math::Vector3{line.getArgFloat(first), line.getArgFloat(first + 1),
                                        line.getArgFloat(first + 2)};
     };
-    DeferredLight* light = nullptr;
+    // The registry takes a reference of its own; the command's goes with it.
+    Ref<DeferredLight> light;
     if (name == L"RP_DEF_addPointLight")
-        light =
-            DeferredLight::createPointLight(lightName, color, vectorAt(2), line.getArgFloat(5), line.getArgFloat(6));
+        light = Ref<DeferredLight>::adopt(
+            DeferredLight::createPointLight(lightName, color, vectorAt(2), line.getArgFloat(5), line.getArgFloat(6)));
     else if (name == L"RP_DEF_addDirectionalLight")
-        light = DeferredLight::createDirectionalLight(lightName, color, vectorAt(2), line.getArgFloat(5));
+        light = Ref<DeferredLight>::adopt(
+            DeferredLight::createDirectionalLight(lightName, color, vectorAt(2), line.getArgFloat(5)));
     else if (name == L"RP_DEF_addSpotLight")
-        light = DeferredLight::createSpotLight(lightName, color, vectorAt(2), vectorAt(5), line.getArgFloat(8),
-                                               line.getArgFloat(9), line.getArgFloat(10));
+        light = Ref<DeferredLight>::adopt(DeferredLight::createSpotLight(lightName, color, vectorAt(2), vectorAt(5),
+                                                                         line.getArgFloat(8), line.getArgFloat(9),
+                                                                         line.getArgFloat(10)));
     if (!light) return std::wstring();
-    const bool added = !deferred_->findLight(lightName) && deferred_->addLight(light);
-    // The registry holds its own reference; the command lets go of the new one.
-    light->release();
+    const bool added = !deferred_->findLight(lightName) && deferred_->addLight(light.get());
     return added ? L"erstellt" : L"es gibt bereits ein Licht mit diesen Namen!";
 }
 

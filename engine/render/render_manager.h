@@ -21,6 +21,7 @@
 #include "engine/core/sigslot.h"
 #include "engine/core/xml_node.h"
 #include "engine/render/post_effect_chain.h"
+#include "engine/render/render_pass.h"
 #include "engine/scene/depth_probe.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
@@ -106,7 +107,7 @@ public:
 
     // Appends a pass that is not listed yet and takes one use of it.
     void addOverlayPass(RenderPass* pass);
-    const std::vector<RenderPass*>& getOverlayPasses() const { return overlayPasses_; }
+    const std::vector<RenderPass*>& getOverlayPasses() const { return overlayPasses_.passes(); }
 
     // Null or active: nothing. Else the effect loads, registers its extra
     // targets, joins the chain in PRIORITY order and gets the skip level.
@@ -179,7 +180,6 @@ private:
     void sortChain();
     void readStringMappings(const XMLNode& node);
     void applyInitialValues(const XMLNode& node, const std::wstring& globalName);
-    void releasePass(RenderPass* pass);
     std::wstring commandReply(const std::wstring& name, TypedConsoleCommand& line);
     std::wstring deferredCommandReply(const std::wstring& name, TypedConsoleCommand& line);
     void completeDeferredCommand(const std::wstring& lowerName, const std::wstring& typed,
@@ -187,10 +187,10 @@ private:
 
     int32_t width_;
     int32_t height_;
-    std::vector<RenderPass*> passes_;
-    std::vector<RenderPass*> overlayPasses_;
-    RenderPassZBuffer* zbufferPass_ = nullptr;
-    std::vector<PostEffect*> postEffects_;
+    RefList<RenderPass> passes_;
+    PassUseList overlayPasses_{true};
+    HeldPass<RenderPassZBuffer> zbufferPass_;
+    RefList<PostEffect> postEffects_;
     std::map<std::wstring, std::vector<ParamTarget>> paramTargets_;
     SceneGraph* sceneGraph_ = nullptr;
     uint32_t skipLevel_ = 0;

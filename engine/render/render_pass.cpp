@@ -1,5 +1,7 @@
 #include "engine/render/render_pass.h"
 
+#include <algorithm>
+
 #include <array>
 #include <optional>
 #include <utility>
@@ -93,13 +95,40 @@ bool RenderPass::isDue(const uint32_t& frame) {
     return true;
 }
 
-void RenderPass::addRef() {
+void RenderPass::beginUse() {
     if (++useCount == 1) onActivationChanged(true);
 }
 
-void RenderPass::release() {
+void RenderPass::endUse() {
     if (useCount > 0) --useCount;
     if (useCount == 0) onActivationChanged(false);
+}
+
+void PassUseList::add(RenderPass* pass) {
+    if (!pass || std::find(passes_.begin(), passes_.end(), pass) != passes_.end()) return;
+    passes_.push_back(pass);
+    if (on_) uses_.emplace_back(pass);
+}
+
+bool PassUseList::remove(RenderPass* pass) {
+    const auto found = std::find(passes_.begin(), passes_.end(), pass);
+    if (found == passes_.end()) return false;
+    passes_.erase(found);
+    std::erase_if(uses_, [pass](const PassUse& use) { return use.get() == pass; });
+    return true;
+}
+
+void PassUseList::clear() {
+    while (!passes_.empty()) remove(passes_.front());
+}
+
+void PassUseList::setOn(bool on) {
+    if (on == on_) return;
+    on_ = on;
+    if (on)
+        uses_ = usePasses(passes_);
+    else
+        uses_.clear();
 }
 
 void RenderPass::beginEffect(Effect& effect) {

@@ -6,9 +6,9 @@
 // current one, switches alpha blending only when transparency changes, and
 // leaves the device as it found it.
 //
-// Two counters: the lifetime (NamedObject::addRef/release, the owner's) and
-// the use count (addRef/release of the pass), which switches the pass's
-// resources on and off; the pass draws only while in use.
+// Two counts with two handles: the lifetime is the object's own reference
+// count (held with Ref<RenderPass>), and the use count (held with PassUse)
+// switches the pass's resources on and off; the pass draws only while in use.
 
 #include <cstdint>
 #include <string>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/named_object.h"
+#include "engine/core/ref.h"
 #include "engine/core/sigslot.h"
 #include "engine/core/xml_node.h"
 #include "platform/math/vector.h"
@@ -78,11 +79,13 @@ public:
     // and the frame is not a multiple of EVERY_FRAME (0: every frame).
     virtual bool isDue(const uint32_t& frame);
 
-    // The use count. The first use and every release that leaves the count
-    // at 0 reach onActivationChanged.
-    virtual void addRef();
-    virtual void release();
-    virtual int32_t getRefCount() const { return useCount; }
+    // How many uses hold the pass now.
+    int32_t getUseCount() const { return useCount; }
+    // The use count, for tests that drive it step by step; owners hold a
+    // PassUse. The first use and every end that leaves the count at 0
+    // reach onActivationChanged.
+    void beginUse();
+    void endUse();
 
     // The engine-wide bounding-box display (off at start): with it, passes
     // whose settings ask for boxes draw them after the objects.
@@ -126,5 +129,102 @@ protected:
 private:
     static bool showBoundingBoxes_;
 };
+
+// One use of a render pass: while the handle holds the pass, the pass is
+// switched on. It does not keep the pass alive; whoever holds a use holds
+// the pass's lifetime elsewhere (its owner, a Ref) for at least as long.
+class PassUse {
+public:
+    PassUse() = default;
+    explicit PassUse(RenderPass* pass) : pass_(pass) {
+        if (pass_) pass_->beginUse();
+    }
+    PassUse(const PassUse&) = delete;
+    PassUse& operator=(const PassUse&) = delete;
+    PassUse(PassUse&& other) noexcept : pass_(std::exchange(other.pass_, nullptr)) {}
+    PassUse& operator=(PassUse&& other) noexcept {
+        if (this != &other) {
+            reset();
+            pass_ = std::exchange(other.pass_, nullptr);
+        }
+        return *this;
+    }
+    ~PassUse() { reset(); }
+
+    // Ends the use; the pass switches off when it was the last one.
+    void reset() {
+        if (RenderPass* pass = std::exchange(pass_, nullptr)) pass->endUse();
+    }
+
+    RenderPass* get() const { return pass_; }
+    RenderPass* operator->() const { return pass_; }
+    explicit operator bool() const { return pass_ != nullptr; }
+
+private:
+    RenderPass* pass_ = nullptr;
+};
+
+// A pass an owner keeps alive and in use for as long as it holds it, such
+// as a renderer's own G-buffer or shadow pass.
+template <class T>
+class HeldPass {
+public:
+    // Lets go of the pass held so far (use first), then holds pass, which
+    // may be null.
+    void set(T* pass) {
+        use_.reset();
+        pass_ = Ref<T>(pass);
+        use_ = PassUse(pass);
+    }
+    void reset() { set(nullptr); }
+    // Holds a pass just made, taking over the reference it starts with.
+    void adopt(T* made) {
+        use_.reset();
+        pass_ = Ref<T>::adopt(made);
+        use_ = PassUse(made);
+    }
+
+    T* get() const { return pass_.get(); }
+    T* operator->() const { return pass_.get(); }
+    explicit operator bool() const { return bool(pass_); }
+
+private:
+    Ref<T> pass_;
+    PassUse use_;
+};
+
+// An ordered list of passes (each at most once) that holds one use of each
+// while it is switched on; it does not keep them alive.
+class PassUseList {
+public:
+    explicit PassUseList(bool on) : on_(on) {}
+
+    // Appends pass unless the list holds it; it gains a use when the list
+    // is on. Null does nothing.
+    void add(RenderPass* pass);
+    // Drops pass; it loses its use when the list is on. False when the list
+    // does not hold it.
+    bool remove(RenderPass* pass);
+    void clear();
+    // Gains or gives back a use of every pass.
+    void setOn(bool on);
+    bool isOn() const { return on_; }
+
+    const std::vector<RenderPass*>& passes() const { return passes_; }
+    bool empty() const { return passes_.empty(); }
+
+private:
+    std::vector<RenderPass*> passes_;
+    std::vector<PassUse> uses_;
+    bool on_;
+};
+
+// One use of each of passes, in their order.
+inline std::vector<PassUse> usePasses(const std::vector<RenderPass*>& passes) {
+    std::vector<PassUse> uses;
+    uses.reserve(passes.size());
+    for (RenderPass* pass : passes) uses.emplace_back(pass);
+    return uses;
+}
 
 }  // namespace Orvo

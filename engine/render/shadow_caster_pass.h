@@ -48,10 +48,10 @@ protected:
 
     void onActivationChanged(const bool& active) override {
         if (active) {
-            depthPass.addRef();
+            depthUse = PassUse(&depthPass);
             createTargets();
         } else {
-            depthPass.release();
+            depthUse.reset();
             releaseTargets();
         }
     }
@@ -68,6 +68,8 @@ protected:
 
     // The casters, drawn into the map with T_DEPTH.
     RenderPass depthPass;
+    // The depth pass's use while this pass is in use.
+    PassUse depthUse;
 
 private:
     void onDeviceLost() { releaseTargets(); }

@@ -45,6 +45,7 @@ RenderPassWater::RenderPassWater(XMLNode& node, RenderManager* manager)
 }
 
 RenderPassWater::~RenderPassWater() {
+    subPassUses.clear();
     onEffectChanged.disconnect_all();
     waterDepthPass.onEffectChanged.disconnect_all();
 }

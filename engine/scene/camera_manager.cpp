@@ -50,16 +50,13 @@ CameraManager::CameraManager() {
 }
 
 CameraManager::~CameraManager() {
-    std::vector<Camera*> held;
-    held.swap(cameras);
     activeCamera = nullptr;
-    for (Camera* camera : held) camera->release();
+    cameras.clear();
 }
 
 void CameraManager::addCamera(Camera* camera) {
     if (!camera || std::find(cameras.begin(), cameras.end(), camera) != cameras.end()) return;
-    camera->addRef();
-    cameras.push_back(camera);
+    cameras.push_back(Ref<Camera>(camera));
 }
 
 Camera* CameraManager::getCamera(const std::wstring& name) const { return findByName(cameras, name); }

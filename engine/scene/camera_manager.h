@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/console_command.h"
+#include "engine/core/ref.h"
 
 namespace Orvo {
 
@@ -42,7 +43,7 @@ private:
     // answers how many; a failed save is answered as such.
     void saveCameras(TypedConsoleCommand& line);
 
-    std::vector<Camera*> cameras;
+    RefList<Camera> cameras;
     Camera* activeCamera = nullptr;
 };
 

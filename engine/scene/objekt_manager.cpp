@@ -231,44 +231,28 @@ float ObjektManager::getDirectionAngle(const platform::math::Vector2& direction)
     return float(angle * 57.2957763671875);
 }
 
-void ObjektManager::setEditObjekt(BaseObjekt* object) {
-    if (object) object->addRef();
-    if (editObjekt_) editObjekt_->release();
-    editObjekt_ = object;
-}
+void ObjektManager::setEditObjekt(BaseObjekt* object) { editObjekt_ = Ref<BaseObjekt>(object); }
 
-void ObjektManager::dropLastLoaded(BaseObjekt* object) {
-    const auto entry = std::find(lastLoaded_.begin(), lastLoaded_.end(), object);
-    if (entry == lastLoaded_.end()) return;
-    lastLoaded_.erase(entry);
-    object->release();
-}
+void ObjektManager::dropLastLoaded(BaseObjekt* object) { lastLoaded_.erase(object); }
 
-void ObjektManager::releaseLastLoaded() {
-    std::vector<BaseObjekt*> held;
-    held.swap(lastLoaded_);
-    for (BaseObjekt* object : held) object->release();
-}
+void ObjektManager::releaseLastLoaded() { lastLoaded_.clear(); }
 
 bool ObjektManager::remove(const std::wstring& name) {
     BaseObjekt* object = get(name);
     if (editObjekt_ && editObjekt_->getName() == name) setEditObjekt(nullptr);
-    if (object) object->addRef();
+    // Kept until the registry and the list have both let go.
+    const Ref<BaseObjekt> kept(object);
     const bool removed = MySingleObjektManager::remove(name);
-    if (object) {
-        if (removed) dropLastLoaded(object);
-        object->release();
-    }
+    if (object && removed) dropLastLoaded(object);
     return removed;
 }
 
 bool ObjektManager::remove(BaseObjekt* object) {
     if (!object) return false;
-    if (editObjekt_ == object) setEditObjekt(nullptr);
-    object->addRef();
+    if (editObjekt_.get() == object) setEditObjekt(nullptr);
+    const Ref<BaseObjekt> kept(object);
     const bool removed = MySingleObjektManager::remove(object);
     if (removed) dropLastLoaded(object);
-    object->release();
     return removed;
 }
 

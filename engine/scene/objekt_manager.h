@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ref.h"
 #include "engine/core/bounding_volumes.h"
 #include "engine/runtime/input/input_codes.h"
 #include "engine/scene/base_objekt.h"
@@ -123,7 +124,7 @@ public:
     int32_t getDragPlane() const { return dragPlane_; }
     float getDragDistance() const { return dragDistance_; }
     const platform::math::Vector3& getDragPoint() const { return dragPoint_; }
-    BaseObjekt* getEditObjekt() const { return editObjekt_; }
+    BaseObjekt* getEditObjekt() const { return editObjekt_.get(); }
     // Holds one reference on the object (null drops it).
     void setEditObjekt(BaseObjekt* object);
 
@@ -157,11 +158,11 @@ private:
     platform::math::Vector3 savedScale_;
     int32_t dragPlane_ = 0;
     float dragDistance_ = 0.0f;
-    BaseObjekt* editObjekt_ = nullptr;
+    Ref<BaseObjekt> editObjekt_;
 
     // The objects of the last scene file loaded; one reference each, given
     // up when they leave the registry, so the list never reaches a freed one.
-    std::vector<BaseObjekt*> lastLoaded_;
+    RefList<BaseObjekt> lastLoaded_;
     SceneGraph* sceneGraph_ = nullptr;
     KeyState* keys_ = nullptr;
     MouseState* mouse_ = nullptr;

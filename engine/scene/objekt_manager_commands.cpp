@@ -145,11 +145,7 @@ void ObjektManager::handleCommand(ConsoleCommand& command, TypedConsoleCommand& 
         // Each entry holds a reference, so none is freed while listed; an
         // object already removed is simply no longer in the registry.
         const std::vector<BaseObjekt*> listed = lastLoaded_;
-        for (BaseObjekt* object : listed) {
-            object->addRef();
-            remove(object);
-            object->release();
-        }
+        for (BaseObjekt* object : listed) remove(object);
         releaseLastLoaded();
         line.setResult(platform::os::formatUInt(count) + L" Objekte entfernt");
     } else if (command.isName(L"OBJ_LoadFile")) {
@@ -161,8 +157,7 @@ void ObjektManager::handleCommand(ConsoleCommand& command, TypedConsoleCommand& 
         }
         std::vector<BaseObjekt*> loaded = loadScene(root);
         releaseLastLoaded();
-        for (BaseObjekt* object : loaded) object->addRef();
-        lastLoaded_ = loaded;
+        for (BaseObjekt* object : loaded) lastLoaded_.push_back(Ref<BaseObjekt>(object));
         line.setResult(platform::os::formatUInt(loaded.size()) + L" Objekte geladen");
         // del: the objects leave the registry (and the list) at once, so the
         // scene-graph step below never sees them.
@@ -231,7 +226,7 @@ void ObjektManager::handleCommand(ConsoleCommand& command, TypedConsoleCommand& 
         std::wstring prefix;
         if (save) {
             XMLNode transform(L"TRANSFORM");
-            writeTransform(transform, editObjekt_);
+            writeTransform(transform, editObjekt_.get());
             // The file is named after the object, which comes from a scene
             // file: it stays one plain name below the user's folder.
             const bool saved = saveConsoleFile(transform, consoleOutputPath(plainFileName(editObjekt_->getName())));

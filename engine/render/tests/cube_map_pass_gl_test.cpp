@@ -77,7 +77,7 @@ TEST_F(CubeMapPassGlTest, SixFacesSeeTheBoxesAlongTheirAxes) {
     manager->setSceneGraph(graph.get());
     // Targets only while in use.
     EXPECT_FALSE(pass->areTargetsReady());
-    pass->addRef();
+    pass->beginUse();
     ASSERT_TRUE(pass->areTargetsReady());
     EXPECT_EQ(pass->getCubeSize(), 32);
 
@@ -108,11 +108,11 @@ TEST_F(CubeMapPassGlTest, SixFacesSeeTheBoxesAlongTheirAxes) {
         L"<CLEAR_PARAMS CLEAR=\"COLOR ZBUFFER\" CLEAR_COLOR=\"ff000000\"/></RENDERPASS>"));
     RenderPassCubeMap fromPoint(moved, manager.get());
     fromPoint.setSceneGraph(graph.get());
-    fromPoint.addRef();
+    fromPoint.beginUse();
     fromPoint.render(camera);
     EXPECT_EQ(texel(5, 16, 16), colours[4]);
     EXPECT_EQ(texel(4, 16, 16), 0xff000000u);
-    fromPoint.release();
+    fromPoint.endUse();
 }
 
 TEST_F(CubeMapPassGlTest, FacesDrawAlikeWhateverCullModeTheDeviceHeld) {
@@ -128,7 +128,7 @@ TEST_F(CubeMapPassGlTest, FacesDrawAlikeWhateverCullModeTheDeviceHeld) {
         L"<RENDERPASS NAME=\"Umgebung\" TECHNIQUE=\"T_MASK\" CUBE_MAP=\"Umgebung\" POSITION=\"0 0 0\" Z_MIN=\"0.5\" "
         L"Z_MAX=\"10\"><CLEAR_PARAMS CLEAR=\"COLOR ZBUFFER\" CLEAR_COLOR=\"ff000000\"/></RENDERPASS>");
     manager->setSceneGraph(graph.get());
-    pass->addRef();
+    pass->beginUse();
     ASSERT_TRUE(pass->areTargetsReady());
     for (const gfx::Cull held : {gfx::CULL_NONE, gfx::CULL_CW, gfx::CULL_CCW}) {
         SCOPED_TRACE(held);
@@ -151,8 +151,8 @@ TEST_F(CubeMapPassGlTest, NamedPassesDrawEachFaceOncePerObjectOfTheName) {
         L"<RENDERPASS NAME=\"Umgebung\" CUBE_MAP=\"Umgebung\" OBJEKT=\"Kugel\">"
         L"<RENDERPASSES>\"|Seiten|\"</RENDERPASSES></RENDERPASS>");
     manager->setSceneGraph(graph.get());
-    pass->addRef();
-    EXPECT_EQ(faces->getRefCount(), 1);
+    pass->beginUse();
+    EXPECT_EQ(faces->getUseCount(), 1);
     pass->render(camera);
     ASSERT_EQ(faces->eyes.size(), 12u);
     for (size_t i = 0; i < 12; ++i) {
@@ -165,8 +165,8 @@ TEST_F(CubeMapPassGlTest, NamedPassesDrawEachFaceOncePerObjectOfTheName) {
         EXPECT_NEAR(faces->looks[i].y, look.y, 1e-3f);
     }
     // Out of use: the named pass is released and nothing is drawn.
-    pass->release();
-    EXPECT_EQ(faces->getRefCount(), 0);
+    pass->endUse();
+    EXPECT_EQ(faces->getUseCount(), 0);
     EXPECT_FALSE(pass->areTargetsReady());
     pass->render(camera);
     EXPECT_EQ(faces->eyes.size(), 12u);
@@ -185,7 +185,7 @@ TEST_F(CubeMapPassGlTest, PassesThatListEachOtherDoNotDrawWithoutEnd) {
     ASSERT_EQ(first->getSubPasses(), std::vector<RenderPass*>{second});
     // B lists neither itself nor A, which leads back to it.
     ASSERT_EQ(second->getSubPasses(), std::vector<RenderPass*>{faces});
-    first->addRef();
+    first->beginUse();
     ASSERT_TRUE(second->areTargetsReady());
     first->render(camera);
     // Each of A's faces has B draw its six.
@@ -199,7 +199,7 @@ TEST_F(CubeMapPassGlTest, WithoutItsCubeTextureNothingIsMadeOrDrawn) {
     auto* pass = this->pass<RenderPassCubeMap>(
         L"<RENDERPASS NAME=\"Leer\" CUBE_MAP=\"Fehlt\"><RENDERPASSES>\"|Seiten|\"</RENDERPASSES></RENDERPASS>");
     manager->setSceneGraph(graph.get());
-    pass->addRef();
+    pass->beginUse();
     EXPECT_EQ(pass->getCubeTexture(), nullptr);
     EXPECT_FALSE(pass->areTargetsReady());
     pass->render(camera);
@@ -212,7 +212,7 @@ TEST_F(CubeMapPassGlTest, TargetsAreMadeAgainAfterADeviceReset) {
         L"<RENDERPASS NAME=\"Umgebung\" TECHNIQUE=\"T_MASK\" CUBE_MAP=\"Umgebung\">"
         L"<CLEAR_PARAMS CLEAR=\"COLOR ZBUFFER\" CLEAR_COLOR=\"ff000000\"/></RENDERPASS>");
     manager->setSceneGraph(graph.get());
-    pass->addRef();
+    pass->beginUse();
     Orvo::D3DInterface::getInstance().onDeviceLost.emit();
     EXPECT_FALSE(pass->areTargetsReady());
     // Lost: the pass draws nothing rather than into a texture that is gone.

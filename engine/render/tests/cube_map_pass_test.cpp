@@ -155,15 +155,15 @@ TEST_F(CubeMapSubPasses, FoundByNameInOrderAndUsedWhileTheCubeIsInUse) {
     ASSERT_EQ(cube->getSubPasses(), (std::vector<RenderPass*>{ground, sky}));
     // The cube holds each sub-pass alive: the manager's reference and its own.
     EXPECT_EQ(static_cast<Orvo::NamedObject*>(sky)->getRefCount(), 2);
-    EXPECT_EQ(sky->getRefCount(), 0);
+    EXPECT_EQ(sky->getUseCount(), 0);
 
-    cube->addRef();
-    EXPECT_EQ(sky->getRefCount(), 1);
-    EXPECT_EQ(ground->getRefCount(), 1);
+    cube->beginUse();
+    EXPECT_EQ(sky->getUseCount(), 1);
+    EXPECT_EQ(ground->getUseCount(), 1);
     // Looking the passes up again while in use moves the use over, not twice.
     cube->setSceneGraph(&graph);
-    EXPECT_EQ(sky->getRefCount(), 1);
-    EXPECT_EQ(ground->getRefCount(), 1);
+    EXPECT_EQ(sky->getUseCount(), 1);
+    EXPECT_EQ(ground->getUseCount(), 1);
     EXPECT_EQ(static_cast<Orvo::NamedObject*>(sky)->getRefCount(), 2);
 
     Orvo::RenderSettings settings;
@@ -173,9 +173,9 @@ TEST_F(CubeMapSubPasses, FoundByNameInOrderAndUsedWhileTheCubeIsInUse) {
     EXPECT_FALSE(sky->getRenderSettings().sortObjects);
     EXPECT_TRUE(ground->getRenderSettings().useFixedList);
 
-    cube->release();
-    EXPECT_EQ(sky->getRefCount(), 0);
-    EXPECT_EQ(ground->getRefCount(), 0);
+    cube->endUse();
+    EXPECT_EQ(sky->getUseCount(), 0);
+    EXPECT_EQ(ground->getUseCount(), 0);
     EXPECT_EQ(sky->activations, (std::vector<bool>{true, false, true, false}));
 }
 
@@ -190,10 +190,10 @@ TEST_F(CubeMapSubPasses, DestroyedInUseItGivesBackTheUseAndTheReferences) {
 
     auto* held = new RenderPassCubeMap(node, &manager);
     held->setSceneGraph(&graph);
-    held->addRef();
-    EXPECT_EQ(sky->getRefCount(), 1);
+    held->beginUse();
+    EXPECT_EQ(sky->getUseCount(), 1);
     static_cast<Orvo::NamedObject*>(held)->release();
-    EXPECT_EQ(sky->getRefCount(), 0);
+    EXPECT_EQ(sky->getUseCount(), 0);
     EXPECT_EQ(static_cast<Orvo::NamedObject*>(sky)->getRefCount(), 1);
 }
 
@@ -277,7 +277,7 @@ TEST(ToTexturePassKeys, SizeTexture) {
                   L"4096 is used\n");
     }
     // Without a device nothing is made, in use or not.
-    pass.addRef();
+    pass.beginUse();
     EXPECT_FALSE(pass.areTargetsReady());
     EXPECT_EQ(pass.getTargetTexture(), nullptr);
 }

@@ -147,7 +147,7 @@ TEST_F(DeferredRendererTest, PassKeysHoldAUseAndAReferenceAndCheckTheKind) {
     EXPECT_EQ(renderer->getPointShadowPass(), cube);
     EXPECT_EQ(renderer->getDirectionShadowPass(), pssm);
     for (Orvo::RenderPass* pass : std::vector<Orvo::RenderPass*>{gbuffer, plain, cube, pssm}) {
-        EXPECT_EQ(pass->getRefCount(), 1) << Orvo::toNarrow(pass->getName());
+        EXPECT_EQ(pass->getUseCount(), 1) << Orvo::toNarrow(pass->getName());
         EXPECT_EQ(static_cast<Orvo::NamedObject*>(pass)->getRefCount(), 2) << Orvo::toNarrow(pass->getName());
     }
 
@@ -158,16 +158,16 @@ TEST_F(DeferredRendererTest, PassKeysHoldAUseAndAReferenceAndCheckTheKind) {
     EXPECT_EQ(renderer->getPointShadowPass(), nullptr);
     EXPECT_EQ(renderer->getDirectionShadowPass(), nullptr);
     EXPECT_EQ(renderer->getGBufferPass(), nullptr);
-    EXPECT_EQ(cube->getRefCount(), 0);
-    EXPECT_EQ(pssm->getRefCount(), 0);
-    EXPECT_EQ(gbuffer->getRefCount(), 0);
+    EXPECT_EQ(cube->getUseCount(), 0);
+    EXPECT_EQ(pssm->getUseCount(), 0);
+    EXPECT_EQ(gbuffer->getUseCount(), 0);
     EXPECT_EQ(static_cast<Orvo::NamedObject*>(gbuffer)->getRefCount(), 1);
-    EXPECT_EQ(plain->getRefCount(), 1);
+    EXPECT_EQ(plain->getUseCount(), 1);
     EXPECT_TRUE(log.contains(L"no CUBE_MAP pass"));
     EXPECT_TRUE(log.contains(L"no pass named NONE"));
 
     renderer.reset();
-    EXPECT_EQ(plain->getRefCount(), 0);
+    EXPECT_EQ(plain->getUseCount(), 0);
     EXPECT_EQ(static_cast<Orvo::NamedObject*>(plain)->getRefCount(), 1);
 }
 

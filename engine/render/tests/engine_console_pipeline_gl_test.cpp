@@ -247,12 +247,12 @@ TEST_F(EngineConsolePipelineGlTest, TypedCommandsLoadTheSceneAndSwitchThePipelin
     Orvo::RenderPass* water = render().findPass(L"Oberflaeche");
     ASSERT_NE(gbuffer, nullptr);
     ASSERT_NE(water, nullptr);
-    EXPECT_EQ(gbuffer->getRefCount(), 1);
-    EXPECT_EQ(water->getRefCount(), 1);
+    EXPECT_EQ(gbuffer->getUseCount(), 1);
+    EXPECT_EQ(water->getUseCount(), 1);
     EXPECT_EQ(enter(L"RP_DEF 1"), L"gesetzt");
     EXPECT_TRUE(render().getDeferredRenderer()->isEnabled());
     EXPECT_TRUE(render().getForwardRenderer().isDeferred());
-    EXPECT_EQ(water->getRefCount(), 0);
+    EXPECT_EQ(water->getUseCount(), 0);
     EXPECT_EQ(render().getDeferredRenderer()->getLights().size(), 2u);
 
     EXPECT_EQ(enter(L"RP_DEF_addPointLight Gruen FF00FF00 3 1 0 2 1"), L"erstellt");
@@ -282,8 +282,8 @@ TEST_F(EngineConsolePipelineGlTest, TypedCommandsLoadTheSceneAndSwitchThePipelin
     EXPECT_EQ(enter(L"RP_DEF 0"), L"gesetzt");
     EXPECT_FALSE(render().getDeferredRenderer()->isEnabled());
     EXPECT_FALSE(render().getForwardRenderer().isDeferred());
-    EXPECT_EQ(water->getRefCount(), 1);
-    EXPECT_EQ(gbuffer->getRefCount(), 1);
+    EXPECT_EQ(water->getUseCount(), 1);
+    EXPECT_EQ(gbuffer->getUseCount(), 1);
     EXPECT_EQ(enter(L"RP_HDR 0"), L"gesetzt");
     EXPECT_FALSE(render().getHdrRenderer().isChainReady());
     EXPECT_EQ(render().getForwardRenderer().getColorTexture()->format(), gfx::FMT_A8R8G8B8);

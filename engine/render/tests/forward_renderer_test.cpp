@@ -38,7 +38,7 @@ protected:
         renderer.addPass(&d, 1);
         renderer.addPass(&f, 0);
     }
-    std::vector<int32_t> uses() const { return {a.getRefCount(), d.getRefCount(), f.getRefCount()}; }
+    std::vector<int32_t> uses() const { return {a.getUseCount(), d.getUseCount(), f.getUseCount()}; }
     WatchedPass a{L"A"}, d{L"D"}, f{L"F"};
 };
 
@@ -108,19 +108,19 @@ TEST_F(ForwardRendererTest, AddingRemovingAndClearing) {
     renderer.addPass(&f, 0);
     renderer.addPass(&f, 0);
     EXPECT_EQ(renderer.getForwardPasses().size(), 1u);
-    EXPECT_EQ(f.getRefCount(), 1);
+    EXPECT_EQ(f.getUseCount(), 1);
     // The inactive list holds passes without uses.
     renderer.addPass(&d, 5);
     EXPECT_EQ(renderer.getDeferredPasses(), (std::vector<Orvo::RenderPass*>{&d}));
-    EXPECT_EQ(d.getRefCount(), 0);
+    EXPECT_EQ(d.getUseCount(), 0);
     renderer.removePass(&d, 1);
     EXPECT_TRUE(renderer.getDeferredPasses().empty());
-    EXPECT_EQ(d.getRefCount(), 0);
+    EXPECT_EQ(d.getUseCount(), 0);
     renderer.removePass(&f, 0);
-    EXPECT_EQ(f.getRefCount(), 0);
+    EXPECT_EQ(f.getUseCount(), 0);
     // Removing a pass that is not listed releases nothing.
     renderer.removePass(&f, 0);
-    EXPECT_EQ(f.getRefCount(), 0);
+    EXPECT_EQ(f.getUseCount(), 0);
 
     fill(renderer);
     renderer.clearPasses(1);
@@ -135,17 +135,17 @@ TEST_F(ForwardRendererTest, ANegativeSelectorTakesTheListOfTheCurrentModeWithIts
     ForwardRenderer renderer(nullptr);
     renderer.addPass(&f, ForwardRenderer::CURRENT_LIST);
     EXPECT_EQ(renderer.getForwardPasses(), (std::vector<Orvo::RenderPass*>{&f}));
-    EXPECT_EQ(f.getRefCount(), 1);
+    EXPECT_EQ(f.getUseCount(), 1);
     renderer.setDeferred(true);
     renderer.addPass(&d, ForwardRenderer::CURRENT_LIST);
     EXPECT_EQ(renderer.getDeferredPasses(), (std::vector<Orvo::RenderPass*>{&d}));
     EXPECT_EQ(uses(), (std::vector<int32_t>{0, 1, 0}));
     renderer.removePass(&d, ForwardRenderer::CURRENT_LIST);
-    EXPECT_EQ(d.getRefCount(), 0);
+    EXPECT_EQ(d.getUseCount(), 0);
     renderer.setDeferred(false);
-    EXPECT_EQ(f.getRefCount(), 1);
+    EXPECT_EQ(f.getUseCount(), 1);
     renderer.clearPasses(ForwardRenderer::CURRENT_LIST);
-    EXPECT_EQ(f.getRefCount(), 0);
+    EXPECT_EQ(f.getUseCount(), 0);
 }
 
 TEST_F(ForwardRendererTest, PassesByNameComeFromTheLookupAndUnknownNamesAreSkipped) {

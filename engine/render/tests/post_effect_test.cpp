@@ -427,25 +427,25 @@ TEST_F(PostEffectKeysTest, SharedExtraTargetsCountTheirUsers) {
 
     // The pass of the target's name is in use exactly while the target is.
     chain->createExtraTargets();
-    EXPECT_EQ(glowPass.getRefCount(), 1);
-    EXPECT_TRUE(table.at(L"Glow").holdsPass);
+    EXPECT_EQ(glowPass.getUseCount(), 1);
+    EXPECT_TRUE(table.at(L"Glow").pass);
     chain->createExtraTargets();
-    EXPECT_EQ(glowPass.getRefCount(), 1);
+    EXPECT_EQ(glowPass.getUseCount(), 1);
 
     EXPECT_FALSE(first.detachFromChain());  // "Glow" keeps a user
     EXPECT_EQ(table.at(L"Glow").forwardUsers, 1);
     EXPECT_EQ(table.at(L"Glow").deferredUsers, 0);
     // In deferred mode "Glow" has no user left: its pass is let go.
     chain->setDeferredMode(true);
-    EXPECT_FALSE(table.at(L"Glow").holdsPass);
-    EXPECT_EQ(glowPass.getRefCount(), 0);
+    EXPECT_FALSE(table.at(L"Glow").pass);
+    EXPECT_EQ(glowPass.getUseCount(), 0);
     chain->setDeferredMode(false);
-    EXPECT_EQ(glowPass.getRefCount(), 1);
+    EXPECT_EQ(glowPass.getUseCount(), 1);
 
     // The last user erases the entry and gives the pass's use back.
     EXPECT_TRUE(second.detachFromChain());
     EXPECT_TRUE(table.empty());
-    EXPECT_EQ(glowPass.getRefCount(), 0);
+    EXPECT_EQ(glowPass.getUseCount(), 0);
     EXPECT_FALSE(second.detachFromChain());
 }
 

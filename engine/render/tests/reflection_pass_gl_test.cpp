@@ -116,7 +116,7 @@ protected:
         Pass& made = *pass;
         passes.push_back(std::move(pass));
         made.setSceneGraph(graph.get());
-        made.addRef();
+        made.beginUse();
         return made;
     }
 
@@ -331,7 +331,7 @@ TEST_F(SurfacePassGlTest, WaterImagesByQuality) {
         for (const std::wstring& entry : journal.entries) words.push_back(entry.substr(0, entry.find(L' ')));
         EXPECT_EQ(words, c.renders);
         EXPECT_EQ(pass.getCurrentWater(), manager->get(L"Flaeche"));
-        pass.release();
+        pass.endUse();
     }
 }
 
@@ -396,12 +396,12 @@ TEST_F(SurfacePassGlTest, TargetsFollowTheDeviceAndTheUse) {
         EXPECT_EQ(pass.getQuality(), c.quality);
         EXPECT_EQ(pass.getTargetEdge(), c.edge);
         EXPECT_TRUE(pass.areTargetsReady());
-        pass.release();
+        pass.endUse();
     }
     device->limitTextureSize(0);
 
     auto& pass = makePass<Orvo::RenderPassReflection>(L"MEDIUM");
-    EXPECT_EQ(pass.getReflectionPass().getRefCount(), 1);
+    EXPECT_EQ(pass.getReflectionPass().getUseCount(), 1);
     const std::shared_ptr<gfx::Texture> before = pass.getTargetTexture(0);
     ASSERT_NE(before, nullptr);
     loseAndResetDevice();
@@ -411,8 +411,8 @@ TEST_F(SurfacePassGlTest, TargetsFollowTheDeviceAndTheUse) {
     drawFrame(pass);
     EXPECT_GT(countGreen(readTarget(pass, 0)), 20u);
 
-    pass.release();
-    EXPECT_EQ(pass.getReflectionPass().getRefCount(), 0);
+    pass.endUse();
+    EXPECT_EQ(pass.getReflectionPass().getUseCount(), 0);
     EXPECT_FALSE(pass.areTargetsReady());
     EXPECT_EQ(pass.getTargetTexture(0), nullptr);
 }

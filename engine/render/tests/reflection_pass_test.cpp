@@ -74,14 +74,14 @@ TEST(SurfacePassUse, SubPassesFollowTheUseAndTheSceneGraph) {
     const std::vector<RenderPass*> subs = {&water.getReflectionPass(), &water.getRefractionPass(),
                                            &water.getWaterDepthPass()};
     for (RenderPass* sub : subs) EXPECT_EQ(sub->getSceneGraph(), &graph);
-    water.addRef();
-    water.addRef();
-    for (RenderPass* sub : subs) EXPECT_EQ(sub->getRefCount(), 1);
+    water.beginUse();
+    water.beginUse();
+    for (RenderPass* sub : subs) EXPECT_EQ(sub->getUseCount(), 1);
     // Quality 0 needs no targets: ready at once.
     EXPECT_TRUE(water.areTargetsReady());
-    water.release();
-    water.release();
-    for (RenderPass* sub : subs) EXPECT_EQ(sub->getRefCount(), 0);
+    water.endUse();
+    water.endUse();
+    for (RenderPass* sub : subs) EXPECT_EQ(sub->getUseCount(), 0);
     EXPECT_FALSE(water.areTargetsReady());
 }
 
@@ -93,7 +93,7 @@ TEST(SurfacePassUse, QualitiesWithoutADeviceFallToNone) {
         SCOPED_TRACE(quality);
         Orvo::XMLNode node = surfacePassNode(L"Spiegel", nullptr);
         Orvo::RenderPassReflection mirror(node, nullptr);
-        mirror.addRef();
+        mirror.beginUse();
         mirror.setQuality(quality);
         EXPECT_EQ(mirror.getQuality(), 0);
         EXPECT_TRUE(mirror.areTargetsReady());

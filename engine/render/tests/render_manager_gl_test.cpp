@@ -149,8 +149,8 @@ TEST_F(RenderManagerGlTest, SwitchingDeferredRenderingSwitchesThePassListsAndThe
         L"<POSTEFFECT NAME=\"Live\"/><ACTIVE_RENDERPASSES_FORWARD>\"|F|\"</ACTIVE_RENDERPASSES_FORWARD>"
         L"<ACTIVE_RENDERPASSES_DEFERRED>\"|D|\"</ACTIVE_RENDERPASSES_DEFERRED>"
         L"<ACTIVE_POSTEFFECTS>\"|Live|\"</ACTIVE_POSTEFFECTS></RENDER>");
-    EXPECT_EQ(rm.findPass(L"F")->getRefCount(), 1);
-    EXPECT_EQ(rm.findPass(L"D")->getRefCount(), 0);
+    EXPECT_EQ(rm.findPass(L"F")->getUseCount(), 1);
+    EXPECT_EQ(rm.findPass(L"D")->getUseCount(), 0);
 
     EXPECT_EQ(consoletest::run(L"RP_DEF 1"), L"gesetzt");
     ASSERT_TRUE(rm.getDeferredRenderer()->isEnabled());
@@ -158,14 +158,14 @@ TEST_F(RenderManagerGlTest, SwitchingDeferredRenderingSwitchesThePassListsAndThe
     EXPECT_TRUE(rm.getPostEffectRenderer().isDeferredMode());
     EXPECT_TRUE(rm.findPostEffect(L"Idle")->isDeferred());
     EXPECT_TRUE(rm.findPostEffect(L"Live")->isDeferred());
-    EXPECT_EQ(rm.findPass(L"F")->getRefCount(), 0);
-    EXPECT_EQ(rm.findPass(L"D")->getRefCount(), 1);
+    EXPECT_EQ(rm.findPass(L"F")->getUseCount(), 0);
+    EXPECT_EQ(rm.findPass(L"D")->getUseCount(), 1);
 
     EXPECT_EQ(consoletest::run(L"RP_DEF 0"), L"gesetzt");
     EXPECT_FALSE(rm.getForwardRenderer().isDeferred());
     EXPECT_FALSE(rm.findPostEffect(L"Live")->isDeferred());
-    EXPECT_EQ(rm.findPass(L"F")->getRefCount(), 1);
-    EXPECT_EQ(rm.findPass(L"D")->getRefCount(), 0);
+    EXPECT_EQ(rm.findPass(L"F")->getUseCount(), 1);
+    EXPECT_EQ(rm.findPass(L"D")->getUseCount(), 0);
 }
 
 TEST_F(RenderManagerGlTest, APassOfBothModesReplacedByALaterDescriptionSurvivesTheSwitchToDeferred) {
@@ -178,9 +178,9 @@ TEST_F(RenderManagerGlTest, APassOfBothModesReplacedByALaterDescriptionSurvivesT
     ASSERT_EQ(rm.getForwardRenderer().getDeferredPasses(), std::vector<Orvo::RenderPass*>{pass});
     EXPECT_EQ(consoletest::run(L"RP_DEF 1"), L"gesetzt");
     ASSERT_TRUE(rm.getForwardRenderer().isDeferred());
-    EXPECT_EQ(pass->getRefCount(), 1);
+    EXPECT_EQ(pass->getUseCount(), 1);
     EXPECT_EQ(consoletest::run(L"RP_DEF 0"), L"gesetzt");
-    EXPECT_EQ(pass->getRefCount(), 1);
+    EXPECT_EQ(pass->getUseCount(), 1);
 }
 
 TEST_F(RenderManagerGlTest, TheTestDescriptionTurnsTheWholePipelineOnWithoutAComplaint) {

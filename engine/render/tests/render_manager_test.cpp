@@ -188,7 +188,7 @@ TEST_F(RenderManagerTest, ALaterPassOfTheSameNameReplacesTheEarlierInTheListsToo
         rmtNames({L"SHADOW1", L"Plain", L"Nobody"}) + L"</ACTIVE_RENDERPASSES>");
     Orvo::RenderPass* first = rm.findPass(L"SHADOW1");
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->getRefCount(), 1);  // one use from the forward list
+    EXPECT_EQ(first->getUseCount(), 1);  // one use from the forward list
     EXPECT_EQ(rm.getForwardRenderer().getForwardPasses().size(), 2u);
     EXPECT_EQ(rm.getForwardRenderer().getDeferredPasses().size(), 2u);
 
@@ -232,7 +232,7 @@ TEST_F(RenderManagerTest, APassInBothModesListsLeavesBothWhenReplaced) {
     for (const auto& mode : modes) {
         SCOPED_TRACE(mode.name);
         forward.setDeferred(mode.deferredFirst);
-        ASSERT_EQ(rm.findPass(L"Both")->getRefCount(), 1);
+        ASSERT_EQ(rm.findPass(L"Both")->getUseCount(), 1);
         rm.load(orvotest::parse(L"<RENDER><RENDERPASS NAME=\"Both\" EVERY_FRAME=\"7\"/></RENDER>"));
         ASSERT_TRUE(everyEntryIsAPassOfTheManager());
         EXPECT_TRUE(forward.getForwardPasses().empty());
@@ -243,11 +243,11 @@ TEST_F(RenderManagerTest, APassInBothModesListsLeavesBothWhenReplaced) {
         rm.load(orvotest::parse(L"<RENDER><ACTIVE_RENDERPASSES>\"|Both|\"</ACTIVE_RENDERPASSES></RENDER>"));
         Orvo::RenderPass* pass = rm.findPass(L"Both");
         EXPECT_EQ(pass->getEveryFrame(), 7);
-        EXPECT_EQ(pass->getRefCount(), 1);
+        EXPECT_EQ(pass->getUseCount(), 1);
         forward.setDeferred(!mode.deferredFirst);
-        EXPECT_EQ(pass->getRefCount(), 1);
+        EXPECT_EQ(pass->getUseCount(), 1);
         forward.setDeferred(mode.deferredFirst);
-        EXPECT_EQ(pass->getRefCount(), 1);
+        EXPECT_EQ(pass->getUseCount(), 1);
         EXPECT_EQ(forward.getForwardPasses(), std::vector<Orvo::RenderPass*>{pass});
         EXPECT_EQ(forward.getDeferredPasses(), std::vector<Orvo::RenderPass*>{pass});
     }
@@ -271,9 +271,9 @@ TEST_F(RenderManagerTest, PassListsByModeAndOverlaysTakeOneUseEach) {
     EXPECT_EQ(rm.getForwardRenderer().getForwardPasses(), std::vector<Orvo::RenderPass*>{rm.findPass(L"F")});
     EXPECT_EQ(rm.getForwardRenderer().getDeferredPasses(), std::vector<Orvo::RenderPass*>{rm.findPass(L"D")});
     EXPECT_EQ(rm.getOverlayPasses(), std::vector<Orvo::RenderPass*>{rm.findPass(L"O")});
-    EXPECT_EQ(rm.findPass(L"F")->getRefCount(), 1);
-    EXPECT_EQ(rm.findPass(L"D")->getRefCount(), 0);  // deferred is off
-    EXPECT_EQ(rm.findPass(L"O")->getRefCount(), 1);
+    EXPECT_EQ(rm.findPass(L"F")->getUseCount(), 1);
+    EXPECT_EQ(rm.findPass(L"D")->getUseCount(), 0);  // deferred is off
+    EXPECT_EQ(rm.findPass(L"O")->getUseCount(), 1);
     EXPECT_EQ(consoletest::run(L"RP_printActiveRefCnts"), L"F 1\nD 0\nO 1\n");
 }
 
@@ -343,7 +343,7 @@ TEST_F(RenderManagerTest, TheZBufferPassIsMadeOnceWithOneUse) {
     ASSERT_NE(pass, nullptr);
     EXPECT_EQ(rm.getZBufferPass(), pass);
     EXPECT_EQ(pass->getName(), L"ZBUFFER");
-    EXPECT_EQ(pass->getRefCount(), 1);
+    EXPECT_EQ(pass->getUseCount(), 1);
     EXPECT_EQ(rm.findPass(L"ZBUFFER"), nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ref.h"
 #include "engine/core/xml_node.h"
 #include "engine/render/render_pass.h"
 #include "engine/resources/effects/effect.h"
@@ -129,14 +130,75 @@ TEST_F(DueTest, TickIntervalHoldsThePassBackExceptOnFrameMultiples) {
 
 TEST(RenderPassUse, FirstUseAndEveryReleaseToZeroReport) {
     RecordingPass pass(L"p", RenderPass::T_DIFFUSE, 0, nullptr);
-    pass.addRef();
-    pass.addRef();
-    EXPECT_EQ(pass.getRefCount(), 2);
-    pass.release();
-    pass.release();
-    pass.release();  // already unused: reports again
-    EXPECT_EQ(pass.getRefCount(), 0);
+    pass.beginUse();
+    pass.beginUse();
+    EXPECT_EQ(pass.getUseCount(), 2);
+    pass.endUse();
+    pass.endUse();
+    pass.endUse();  // already unused: reports again
+    EXPECT_EQ(pass.getUseCount(), 0);
     EXPECT_EQ(pass.activations, (std::vector<bool>{true, false, false}));
+}
+
+struct DeathWatch : sigslot::has_slots<> {
+    int deaths = 0;
+    void onDestroyed(Orvo::NamedObject*) { ++deaths; }
+};
+
+TEST(RenderPassUse, HoldingThePassIsNoUse) {
+    // A pass made on the heap, held the way its owners hold it.
+    auto* made = new RecordingPass(L"p", RenderPass::T_DIFFUSE, 0, nullptr);
+    Orvo::Ref<RenderPass> held = Orvo::Ref<RenderPass>::adopt(made);
+    {
+        Orvo::Ref<RenderPass> shared = held;
+        EXPECT_EQ(made->NamedObject::getRefCount(), 2);
+        EXPECT_EQ(made->getUseCount(), 0);
+    }
+    EXPECT_TRUE(made->activations.empty());
+    EXPECT_EQ(made->NamedObject::getRefCount(), 1);
+
+    // A use switches it on, a moved use stays one, and its end switches it
+    // off without touching the lifetime.
+    {
+        Orvo::PassUse use(made);
+        Orvo::PassUse moved = std::move(use);
+        EXPECT_FALSE(use);
+        EXPECT_EQ(made->getUseCount(), 1);
+        EXPECT_EQ(made->NamedObject::getRefCount(), 1);
+    }
+    EXPECT_EQ(made->activations, (std::vector<bool>{true, false}));
+
+    // A held pass is kept alive and in use until let go.
+    Orvo::HeldPass<RenderPass> owner;
+    owner.set(made);
+    held.reset();
+    EXPECT_EQ(made->NamedObject::getRefCount(), 1);
+    EXPECT_EQ(made->getUseCount(), 1);
+    DeathWatch watch;
+    made->destroyed.connect(&watch, &DeathWatch::onDestroyed);
+    owner.reset();
+    EXPECT_EQ(watch.deaths, 1);
+}
+
+TEST(RenderPassUse, AListUsesItsPassesOnlyWhileOn) {
+    RecordingPass first(L"a", RenderPass::T_DIFFUSE, 0, nullptr);
+    RecordingPass second(L"b", RenderPass::T_DIFFUSE, 0, nullptr);
+    Orvo::PassUseList list(false);
+    list.add(&first);
+    list.add(&first);  // once only
+    list.add(&second);
+    EXPECT_EQ(list.passes(), (std::vector<RenderPass*>{&first, &second}));
+    EXPECT_EQ(first.getUseCount(), 0);
+    list.setOn(true);
+    EXPECT_EQ(first.getUseCount(), 1);
+    EXPECT_EQ(second.getUseCount(), 1);
+    EXPECT_TRUE(list.remove(&first));
+    EXPECT_FALSE(list.remove(&first));
+    EXPECT_EQ(first.getUseCount(), 0);
+    EXPECT_EQ(second.getUseCount(), 1);
+    list.clear();
+    EXPECT_EQ(second.getUseCount(), 0);
+    EXPECT_EQ(second.activations, (std::vector<bool>{true, false}));
 }
 
 class RenderPassDraw : public ::testing::Test {
@@ -177,7 +239,7 @@ TEST_F(RenderPassDraw, EffectsBeginOncePerRunAndBlendingFollowsTransparency) {
     // Inactive or without a scene graph: nothing happens.
     run(pass, {&one});
     EXPECT_TRUE(log.empty());
-    pass.addRef();
+    pass.beginUse();
     run(pass, {&one});
     EXPECT_TRUE(log.empty());
     pass.setSceneGraph(&graph);
@@ -202,7 +264,7 @@ TEST_F(RenderPassDraw, EffectsBeginOncePerRunAndBlendingFollowsTransparency) {
 
 TEST_F(RenderPassDraw, DepthPassesNeverBlendAndUndrawableObjectsAreNotAsked) {
     RecordingPass depth(L"d", RenderPass::T_DEPTH, 1, nullptr);
-    depth.addRef();
+    depth.beginUse();
     depth.setSceneGraph(&graph);
     TestObjekt glass(L"glass", fxA.get(), true), hidden(L"hidden", fxA.get(), false, false);
     run(depth, {&hidden, &glass});

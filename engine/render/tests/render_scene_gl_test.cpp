@@ -136,7 +136,7 @@ protected:
     }
 
     void TearDown() override {
-        if (sceneGBufferPass) sceneGBufferPass->release();
+        if (sceneGBufferPass) sceneGBufferPass->endUse();
         sceneGBufferPass = nullptr;
         pipeline.reset();
         Orvo::HDRRenderer::setProcessHdrMode(0);
@@ -157,7 +157,7 @@ protected:
         Pass& made = *pass;
         passes.push_back(std::move(pass));
         made.setSceneGraph(graph.get());
-        made.addRef();
+        made.beginUse();
         return made;
     }
 
@@ -229,7 +229,7 @@ protected:
             Orvo::RenderPass* scenePass = pipeline->findPass(L"GBuffer");
             EXPECT_NE(scenePass, nullptr);
             // In use, as the deferred list would have it.
-            scenePass->addRef();
+            scenePass->beginUse();
             sceneGBufferPass = scenePass;
             auto* floor = new SceneLitFloorPass(scenePass);
             pipeline->addRenderPass(floor);

@@ -115,7 +115,7 @@ TEST_F(ShadowPassGlTest, GroundBehindTheBoxIsDarkerWhileAMapExists) {
                           LR"("><PSSM LIGHTDIST="30" ZMIN_OFFSET="0" SPLITS="2"></PSSM></RENDERPASS>)");
         Orvo::RenderPassShadow pass(*node, nullptr);
         pass.setSceneGraph(graph.get());
-        pass.addRef();
+        pass.beginUse();
         EXPECT_EQ(pass.getQuality(), c.made);
         EXPECT_EQ(pass.getTargets().edge, Orvo::shadowMapEdge(c.made));
         const std::vector<uint32_t> pixels = drawWith(pass);
@@ -134,7 +134,7 @@ TEST_F(ShadowPassGlTest, GroundBehindTheBoxIsDarkerWhileAMapExists) {
             EXPECT_NEAR(shadowed, int(255 * 0.2f), 12) << std::hex << at(pixels, {2.0f, 0, 0});
         else
             EXPECT_NEAR(shadowed, open, 3);
-        pass.release();
+        pass.endUse();
         EXPECT_FALSE(pass.hasTargets());
     }
     device->limitTextureSize(0);
@@ -165,7 +165,7 @@ TEST_F(ShadowPassGlTest, OffsetAndFieldOfViewShapeTheLightCamera) {
                   c.keys + L"></PSSM></RENDERPASS>");
         Orvo::RenderPassShadow pass(*node, nullptr);
         pass.setSceneGraph(graph.get());
-        pass.addRef();
+        pass.beginUse();
         ASSERT_EQ(pass.getQuality(), 1);
         drawWith(pass);
         const Orvo::LookAtCamera& light = pass.getLightCamera();
@@ -177,7 +177,7 @@ TEST_F(ShadowPassGlTest, OffsetAndFieldOfViewShapeTheLightCamera) {
         EXPECT_GE(xScale, 0.9999f / std::tan(c.fov * 0.5f * 3.14159265f / 180.0f));
         EXPECT_EQ(light.getProjection().m[2][3], 1.0f) << "a perspective projection";
         xScales.emplace_back(c.fov, xScale);
-        pass.release();
+        pass.endUse();
     }
     for (const auto& [fov, scale] : xScales)
         for (const auto& [otherFov, otherScale] : xScales) {
@@ -214,7 +214,7 @@ TEST_F(ShadowPassGlTest, ShadowStaysWhereverTheViewerLooksFrom) {
                           keys + L"></PSSM></RENDERPASS>");
         Orvo::RenderPassShadow pass(*node, nullptr);
         pass.setSceneGraph(graph.get());
-        pass.addRef();
+        pass.beginUse();
         ASSERT_EQ(pass.getQuality(), 1);
         for (const Case& c : cases) {
             SCOPED_TRACE(::testing::Message() << c.what << ", " << splits);
@@ -232,7 +232,7 @@ TEST_F(ShadowPassGlTest, ShadowStaysWhereverTheViewerLooksFrom) {
             EXPECT_NEAR(lit, int(255 * (0.2f + std::sqrt(0.5f))), 6);
             EXPECT_NEAR(blue(at(pixels, {2.0f, 0, 0})), int(255 * 0.2f), 12) << std::hex << at(pixels, {2.0f, 0, 0});
         }
-        pass.release();
+        pass.endUse();
     }
 }
 
@@ -242,7 +242,7 @@ TEST_F(ShadowPassGlTest, MapsComeBackAfterADeviceResetAndTheDeviceIsLeftAsFound)
         <PSSM LIGHTDIST="30" ZMIN_OFFSET="0" SPLITS="1"></PSSM></RENDERPASS>)");
     Orvo::RenderPassShadow pass(*node, nullptr);
     pass.setSceneGraph(graph.get());
-    pass.addRef();
+    pass.beginUse();
     ASSERT_TRUE(pass.getTargets().texture);
     loseAndResetDevice();
     ASSERT_TRUE(pass.hasTargets());
@@ -287,7 +287,7 @@ TEST_F(ShadowPassGlTest, NoSplitsDrawNothing) {
         <PSSM LIGHTDIST="30" ZMIN_OFFSET="0" SPLITS="0"></PSSM></RENDERPASS>)");
     Orvo::RenderPassShadow pass(*node, nullptr);
     pass.setSceneGraph(graph.get());
-    pass.addRef();
+    pass.beginUse();
     ASSERT_TRUE(pass.getTargets().texture);
     const std::vector<uint32_t> pixels = drawWith(pass);
     for (uint32_t p : pixels) ASSERT_EQ(p, kGrey);
@@ -301,7 +301,7 @@ TEST_F(ShadowPassGlTest, SplitMapPassFillsOneMapPerSplit) {
     pass.setShadowMapSize(64);
     pass.setSceneGraph(graph.get());
     EXPECT_FALSE(pass.hasTargets());
-    pass.addRef();
+    pass.beginUse();
     ASSERT_TRUE(pass.hasTargets());
     ASSERT_EQ(pass.getSplitMapCount(), 2u);
     device->setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
@@ -330,7 +330,7 @@ TEST_F(ShadowPassGlTest, SplitMapPassFillsOneMapPerSplit) {
     copy->unlockRect();
     EXPECT_GT(casters, 0);
     EXPECT_GT(cleared, 0);
-    pass.release();
+    pass.endUse();
     EXPECT_FALSE(pass.hasTargets());
     EXPECT_EQ(pass.getSplitMapCount(), 0u);
 }

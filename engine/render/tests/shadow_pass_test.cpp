@@ -139,28 +139,28 @@ TEST(ShadowPassUse, UseSwitchesTheCasterPassAndTheMap) {
     auto low = shadowEntry(LR"(<RENDERPASS NAME="S" SHADOW_QUALITY="LOW"></RENDERPASS>)");
     auto none = shadowEntry(LR"(<RENDERPASS NAME="S" SHADOW_QUALITY="NONE"></RENDERPASS>)");
     Orvo::RenderPassShadow withMap(*low, nullptr), withoutMap(*none, nullptr);
-    withMap.addRef();
-    withMap.addRef();
-    EXPECT_EQ(withMap.getDepthPass().getRefCount(), 1);
+    withMap.beginUse();
+    withMap.beginUse();
+    EXPECT_EQ(withMap.getDepthPass().getUseCount(), 1);
     EXPECT_FALSE(withMap.hasTargets());
-    withMap.release();
-    EXPECT_EQ(withMap.getDepthPass().getRefCount(), 1);
-    withMap.release();
-    EXPECT_EQ(withMap.getDepthPass().getRefCount(), 0);
+    withMap.endUse();
+    EXPECT_EQ(withMap.getDepthPass().getUseCount(), 1);
+    withMap.endUse();
+    EXPECT_EQ(withMap.getDepthPass().getUseCount(), 0);
 
     EXPECT_FALSE(withoutMap.hasTargets());
-    withoutMap.addRef();
+    withoutMap.beginUse();
     EXPECT_TRUE(withoutMap.hasTargets());
-    withoutMap.release();
+    withoutMap.endUse();
     EXPECT_FALSE(withoutMap.hasTargets());
 
     auto splits = shadowEntry(LR"(<RENDERPASS NAME="K"></RENDERPASS>)");
     Orvo::RenderPassPSSMShadowMap maps(*splits, nullptr);
-    maps.addRef();
-    EXPECT_EQ(maps.getDepthPass().getRefCount(), 1);
+    maps.beginUse();
+    EXPECT_EQ(maps.getDepthPass().getUseCount(), 1);
     EXPECT_FALSE(maps.hasTargets());
-    maps.release();
-    EXPECT_EQ(maps.getDepthPass().getRefCount(), 0);
+    maps.endUse();
+    EXPECT_EQ(maps.getDepthPass().getUseCount(), 0);
 }
 
 bool finiteMatrix(const platform::math::Matrix& m) {

@@ -48,10 +48,10 @@ TEST_F(ShadowTargetsTest, TheSplitMapPassMakesAtMostTheLargestSplitCountOfMaps) 
         node, L"<RENDERPASS NAME=\"Karten\" TYPE=\"SHADOW_MAP\"><PSSM SPLITS=\"20\"></PSSM></RENDERPASS>"));
     Orvo::RenderPassPSSMShadowMap pass(node, nullptr);
     pass.setShadowMapSize(16);
-    pass.addRef();
+    pass.beginUse();
     ASSERT_TRUE(pass.hasTargets());
     EXPECT_EQ(pass.getSplitMapCount(), size_t(Orvo::kMaxShadowSplits));
-    pass.release();
+    pass.endUse();
 }
 
 }  // namespace

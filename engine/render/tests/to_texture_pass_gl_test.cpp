@@ -34,7 +34,7 @@ TEST_F(ToTexturePassGlTest, DrawsIntoTheTopLeftOfATextureOfPowersOfTwo) {
         L"<RENDERPASS NAME=\"Bild\" TECHNIQUE=\"T_MASK\" SIZE_TEXTURE=\"300 200\"/>");
     manager->setSceneGraph(graph.get());
     EXPECT_FALSE(pass->areTargetsReady());
-    pass->addRef();
+    pass->beginUse();
     ASSERT_TRUE(pass->areTargetsReady());
     const std::shared_ptr<gfx::Texture> texture = pass->getTargetTexture();
     EXPECT_EQ(texture->width(), 512u);
@@ -62,11 +62,11 @@ TEST_F(ToTexturePassGlTest, DrawsIntoTheTopLeftOfATextureOfPowersOfTwo) {
     EXPECT_NE(texel(*pass, 150, 230), 0xffffffffu);
 
     // Out of use the texture goes; in use again it comes back.
-    pass->release();
+    pass->endUse();
     EXPECT_FALSE(pass->areTargetsReady());
     EXPECT_EQ(pass->getTargetTexture(), nullptr);
     pass->render(camera);
-    pass->addRef();
+    pass->beginUse();
     ASSERT_TRUE(pass->areTargetsReady());
 
     // Over a device reset.
@@ -82,13 +82,13 @@ TEST_F(ToTexturePassGlTest, ASideAboveTheLargestIsCutBeforeTheTextureIsMade) {
     auto* pass = this->pass<Orvo::RenderPassToTexture>(
         L"<RENDERPASS NAME=\"Breit\" TECHNIQUE=\"T_MASK\" SIZE_TEXTURE=\"8192 100\"/>");
     manager->setSceneGraph(graph.get());
-    pass->addRef();
+    pass->beginUse();
     ASSERT_TRUE(pass->areTargetsReady());
     EXPECT_EQ(pass->getTargetTexture()->width(), 4096u);
     EXPECT_EQ(pass->getTargetTexture()->height(), 128u);
     EXPECT_EQ(pass->getTargetViewport().width, 4096u);
     EXPECT_EQ(pass->getTargetViewport().height, 100u);
-    pass->release();
+    pass->endUse();
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ protected:
     RenderPassZBuffer& makeZBuffer() {
         zbuffer.reset(new RenderPassZBuffer(manager.get()));
         zbuffer->setSceneGraph(graph.get());
-        zbuffer->addRef();
+        zbuffer->beginUse();
         return *zbuffer;
     }
 
@@ -154,7 +154,7 @@ TEST_F(ZBufferPassGlTest, QualityFallsBackOnASmallDevice) {
     EXPECT_TRUE(none.areTargetsReady());
     EXPECT_EQ(none.getQuality(), 0);
     EXPECT_EQ(none.getEdge(), 0u);
-    none.addRef();
+    none.beginUse();
     EXPECT_FALSE(none.getWorldPoint(point, camera, 0.5f, 0.5f, 1));
 }
 
@@ -225,8 +225,8 @@ TEST_F(ZBufferPassGlTest, LinearDepthPassHandsTheEffectsItsRange) {
     auto* fixed = pass<Orvo::RenderPassDepthLinear>(
         L"<RENDERPASS NAME=\"Fest\" TECHNIQUE=\"T_DEPTH_LINEAR\" MIN=\"0\" MAX=\"9\" FROMCAMERA=\"0\"/>");
     manager->setSceneGraph(graph.get());
-    fromCamera->addRef();
-    fixed->addRef();
+    fromCamera->beginUse();
+    fixed->beginUse();
     // The centre pixel's ray is a hair off the axis: its distance a hair
     // over 4.5.
     EXPECT_NEAR(centreDepth(*fromCamera), (4.5f - 0.5f) / 20.0f, 1e-3f);

@@ -9,6 +9,7 @@
 
 #include "engine/core/config_format.h"
 #include "engine/core/console_command.h"
+#include "engine/core/ref.h"
 #include "engine/core/xml_node.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/camera_manager.h"
@@ -34,6 +35,18 @@ protected:
     }
     CameraManager* manager = nullptr;
 };
+
+TEST_F(CameraManagerTest, KeepsItsCamerasAlive) {
+    Orvo::Ref<Orvo::LookAtCamera> camera = Orvo::makeRef<Orvo::LookAtCamera>(L"KeptAlive");
+    Orvo::LookAtCamera* seen = camera.get();
+    manager->addCamera(seen);
+    manager->addCamera(seen);  // listed once, held once
+    EXPECT_EQ(seen->getRefCount(), 2);
+    camera.reset();
+    ASSERT_EQ(manager->getCamera(L"KeptAlive"), seen);
+    EXPECT_EQ(seen->getRefCount(), 1);
+    EXPECT_EQ(seen->getName(), L"KeptAlive");
+}
 
 TEST_F(CameraManagerTest, CommandsAnswerAsTheConsoleExpects) {
     // Nothing registered: lookups fail, the list is empty.
