@@ -23,18 +23,12 @@ BaseObjekt* makeKind(XMLNode& node, ObjektManager* owner) {
 
 std::map<std::wstring, ObjektManager::Maker> engineObjektKinds() {
     return {
-        {L"COORDS", &makeKind<CoordsObjekt>},
-        {L"MESH", &makeKind<MeshObjekt>},
-        {L"IMESH", &makeKind<MeshObjekt>},
-        {L"ANI_MESH", &makeKind<AnimatedMeshObjekt>},
-        {L"CLIPMAP", &makeKind<ClipmapObjekt>},
-        {L"WATER", &makeKind<WaterObjekt>},
-        {L"ICE", &makeKind<IceObjekt>},
-        {L"REFLECTION", &makeKind<ReflektionObjekt>},
-        {L"SUN", &makeKind<SunObjekt>},
-        {L"HEIGHTMAP", &makeKind<HeightMapObjekt>},
-        {L"TREE", &makeKind<BaumObjekt>},
-        {L"STREET", &makeKind<StreetObjekt>},
+        {L"COORDS", &makeKind<CoordsObjekt>},   {L"MESH", &makeKind<MeshObjekt>},
+        {L"IMESH", &makeKind<MeshObjekt>},      {L"ANI_MESH", &makeKind<AnimatedMeshObjekt>},
+        {L"CLIPMAP", &makeKind<ClipmapObjekt>}, {L"WATER", &makeKind<WaterObjekt>},
+        {L"ICE", &makeKind<IceObjekt>},         {L"REFLECTION", &makeKind<ReflektionObjekt>},
+        {L"SUN", &makeKind<SunObjekt>},         {L"HEIGHTMAP", &makeKind<HeightMapObjekt>},
+        {L"TREE", &makeKind<BaumObjekt>},       {L"STREET", &makeKind<StreetObjekt>},
     };
 }
 
