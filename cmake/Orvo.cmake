@@ -538,7 +538,8 @@ cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL orvo_tests_depend_on_dat
 # for cycles, and for FFmpeg below the engine's core; engine and game
 # sources are checked for includes that reach past platform/, and the
 # folders inside the card table and the GUI for includes that point up
-# their folder order (cmake/check_folder_order.cmake).
+# their folder order, the object and render managers for includes of their
+# own kinds (cmake/check_folder_order.cmake).
 function(orvo_layering_tests)
   set(graph_file ${PROJECT_BINARY_DIR}/layering/library_graph.txt)
   orvo_write_library_graph(${PROJECT_SOURCE_DIR} ${graph_file})

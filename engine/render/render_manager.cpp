@@ -6,20 +6,16 @@
 
 #include "engine/core/logger.h"
 #include "engine/core/typed_console_command.h"
-#include "engine/render/cube_map_pass.h"
 #include "engine/render/deferred_light.h"
 #include "engine/render/deferred_renderer.h"
 #include "engine/render/forward_renderer.h"
 #include "engine/render/hdr_renderer.h"
-#include "engine/render/linear_depth_pass.h"
 #include "engine/render/post_effect.h"
 #include "engine/render/post_effect_kinds.h"
 #include "engine/render/post_effect_params.h"
-#include "engine/render/pssm_shadow_map_pass.h"
 #include "engine/render/reflection_pass.h"
 #include "engine/render/render_pass.h"
 #include "engine/render/shadow_pass.h"
-#include "engine/render/to_texture_pass.h"
 #include "engine/render/water_pass.h"
 #include "engine/render/zbuffer_pass.h"
 #include "engine/runtime/d3d_interface.h"
@@ -125,6 +121,12 @@ bool rmKnownPostEffectType(const std::wstring& type) {
     return false;
 }
 
+std::map<std::wstring, RenderPassMaker>& rmPassKinds() {
+    // The engine's kinds; tests may add or replace their own.
+    static std::map<std::wstring, RenderPassMaker> kinds = engineRenderPassKinds();
+    return kinds;
+}
+
 platform::gfx::Device* rmDevice() {
     D3DInterface* d3d = D3DInterface::peekInstance();
     return d3d && d3d->isDeviceCreated() ? d3d->getDevice() : nullptr;
@@ -135,16 +137,18 @@ platform::gfx::Device* rmDevice() {
 RenderPass* createRenderPass(XMLNode& node, RenderManager* manager) {
     const XMLAttribute* typeAttribute = node.findAttribute(L"TYPE");
     const std::wstring type = typeAttribute ? typeAttribute->copyValue() : std::wstring();
-    if (type == L"SHADOW") return new RenderPassShadow(node, manager);
-    if (type == L"SHADOW_MAP") return new RenderPassPSSMShadowMap(node, manager);
-    if (type == L"WATER") return new RenderPassWater(node, manager);
-    if (type == L"REFLECTION") return new RenderPassReflection(node, manager);
-    if (type == L"DEPTH_LINEAR") return new RenderPassDepthLinear(node, manager);
-    if (type == L"CUBE_MAP") return new RenderPassCubeMap(node, manager);
-    if (type == L"TO_TEXTURE") return new RenderPassToTexture(node, manager);
+    const auto kind = rmPassKinds().find(type);
+    if (kind != rmPassKinds().end()) return kind->second(node, manager);
     // Any other TYPE makes the plain pass; a typo is worth a line in the log.
     if (!type.empty()) rmUnknownType(L"pass", type, node);
     return new RenderPass(node, manager);
+}
+
+void registerRenderPassKind(const std::wstring& type, RenderPassMaker maker) {
+    if (maker)
+        rmPassKinds()[type] = maker;
+    else
+        rmPassKinds().erase(type);
 }
 
 RenderQuality renderQualityFromFileWord(const std::wstring& word) {

@@ -44,11 +44,20 @@ class SceneGraph;
 // Render qualities of shadows and water: 0 off, 1 low, 2 medium, 3 high.
 using RenderQuality = int32_t;
 
-// A render pass of the kind its TYPE names ("SHADOW", "SHADOW_MAP", "WATER",
-// "REFLECTION", "DEPTH_LINEAR", "CUBE_MAP", "TO_TEXTURE"; no TYPE the plain
-// pass), made from the RENDERPASS node with one lifetime reference. Any
-// other TYPE is logged and makes the plain pass: never null.
+using RenderPassMaker = RenderPass* (*)(XMLNode& node, RenderManager* manager);
+
+// A render pass of the kind registered under its TYPE (compared exactly; no
+// TYPE the plain pass), made from the RENDERPASS node with one lifetime
+// reference. Any other TYPE is logged and makes the plain pass: never null.
 RenderPass* createRenderPass(XMLNode& node, RenderManager* manager);
+// Adds a pass kind or replaces the one of its TYPE; a null maker removes
+// the TYPE again.
+void registerRenderPassKind(const std::wstring& type, RenderPassMaker maker);
+// The engine's own pass kinds ("SHADOW", "SHADOW_MAP", "WATER",
+// "REFLECTION", "DEPTH_LINEAR", "CUBE_MAP", "TO_TEXTURE"): createRenderPass
+// starts with them. Defined beside the kinds (render_pass_kinds.cpp), so
+// the manager includes none of them for its factory.
+std::map<std::wstring, RenderPassMaker> engineRenderPassKinds();
 // WATER_QUALITY and SHADOW_QUALITY: "HIGH" 3, "MEDIUM" 2, "NONE" 0, any
 // other text 1 (exact, upper case).
 RenderQuality renderQualityFromFileWord(const std::wstring& word);

@@ -299,7 +299,7 @@ void ClipmapGeometry::uploadLevel(ClipmapLevel& level) {
     }
 }
 
-void ClipmapGeometry::shiftLevels(int32_t directionX, int32_t directionZ) {
+void ClipmapGeometry::shiftLevels(int32_t directionX, int32_t directionZ, bool refillAll) {
     const int32_t t = texelOffset_;
     for (uint32_t L = levelCount_; L-- > 0;) {
         ClipmapLevel& level = levels[L];
@@ -308,10 +308,12 @@ void ClipmapGeometry::shiftLevels(int32_t directionX, int32_t directionZ) {
         const int32_t mask = ~((2 << L) - 1);
         level.currentX = accumulatedX_ & mask;
         level.currentZ = accumulatedZ_ & mask;
-        if (level.currentX == level.previousX && level.currentZ == level.previousZ) continue;
+        const bool moved = level.currentX != level.previousX || level.currentZ != level.previousZ;
+        if (!moved && !refillAll) continue;
         const int32_t cx = (level.currentX >> L) - t, cz = (level.currentZ >> L) - t;
         const int32_t px = (level.previousX >> L) - t, pz = (level.previousZ >> L) - t;
-        if (std::abs(level.currentX - level.previousX) > S_ || std::abs(level.currentZ - level.previousZ) > S_) {
+        if (refillAll || std::abs(level.currentX - level.previousX) > S_ ||
+            std::abs(level.currentZ - level.previousZ) > S_) {
             fillRegion(L, cx, cz, cx + S_, cz + S_, 0, 0);
         } else {
             fillRegion(L, std::min(px, cx), std::min(pz, cz), std::max(px, cx), std::max(pz, cz), directionX,
@@ -320,19 +322,7 @@ void ClipmapGeometry::shiftLevels(int32_t directionX, int32_t directionZ) {
     }
 }
 
-void ClipmapGeometry::refreshLevels() {
-    const int32_t t = texelOffset_;
-    for (uint32_t L = levelCount_; L-- > 0;) {
-        ClipmapLevel& level = levels[L];
-        level.previousX = level.currentX;
-        level.previousZ = level.currentZ;
-        const int32_t mask = ~((2 << L) - 1);
-        level.currentX = accumulatedX_ & mask;
-        level.currentZ = accumulatedZ_ & mask;
-        const int32_t cx = (level.currentX >> L) - t, cz = (level.currentZ >> L) - t;
-        fillRegion(L, cx, cz, cx + S_, cz + S_, 0, 0);
-    }
-}
+void ClipmapGeometry::refreshLevels() { shiftLevels(0, 0, true); }
 
 // --- the viewer and the instance records ------------------------------------
 

@@ -160,7 +160,10 @@ private:
     void createTrims();
     void createOuterDegenerates();
     void uploadMesh(ClipmapMesh& mesh);
-    void shiftLevels(int32_t directionX, int32_t directionZ);
+    // Snaps every level to the viewer and refills what it uncovered: the
+    // strip it moved over, or the whole texture after a jump beyond S or
+    // with refillAll; a level that stayed is left as it is unless refillAll.
+    void shiftLevels(int32_t directionX, int32_t directionZ, bool refillAll = false);
     void fillRegion(uint32_t level, int32_t x0, int32_t z0, int32_t x1, int32_t z1, int32_t directionX,
                     int32_t directionZ);
     void writeQuad(uint32_t level, int32_t x, int32_t z, int32_t shiftX, int32_t shiftZ);

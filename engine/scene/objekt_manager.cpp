@@ -10,18 +10,9 @@
 #include "engine/runtime/input/direct_input_interface.h"
 #include "engine/runtime/input/direct_input_state.h"
 #include "engine/runtime/orvo_engine.h"
-#include "engine/scene/animated_mesh_objekt.h"
-#include "engine/scene/baum_objekt.h"
-#include "engine/scene/clipmap_objekt.h"
-#include "engine/scene/coords_objekt.h"
-#include "engine/scene/height_map_objekt.h"
-#include "engine/scene/mesh_objekt.h"
 #include "engine/scene/objekt_effect.h"
 #include "engine/scene/scene_graph.h"
 #include "engine/scene/scene_splines.h"
-#include "engine/scene/sun_objekt.h"
-#include "engine/scene/water_objekt.h"
-#include "engine/scene/street_objekt.h"
 #include "platform/gfx/buffers.h"
 
 namespace Orvo {
@@ -33,23 +24,8 @@ std::wstring ObjektManager::heightmapEffect;
 namespace {
 
 std::map<std::wstring, ObjektManager::Maker>& kinds() {
-    static std::map<std::wstring, ObjektManager::Maker> makers{
-        {L"COORDS", [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new CoordsObjekt(node, owner); }},
-        {L"MESH", [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new MeshObjekt(node, owner); }},
-        {L"IMESH", [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new MeshObjekt(node, owner); }},
-        {L"ANI_MESH",
-         [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new AnimatedMeshObjekt(node, owner); }},
-        {L"CLIPMAP", [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new ClipmapObjekt(node, owner); }},
-        {L"WATER", [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new WaterObjekt(node, owner); }},
-        {L"ICE", [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new IceObjekt(node, owner); }},
-        {L"REFLECTION",
-         [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new ReflektionObjekt(node, owner); }},
-        {L"SUN", [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new SunObjekt(node, owner); }},
-        {L"HEIGHTMAP",
-         [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new HeightMapObjekt(node, owner); }},
-        {L"TREE", [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new BaumObjekt(node, owner); }},
-        {L"STREET", [](XMLNode& node, ObjektManager* owner) -> BaseObjekt* { return new StreetObjekt(node, owner); }},
-    };
+    // The engine's kinds; tests may add or replace their own.
+    static std::map<std::wstring, ObjektManager::Maker> makers = engineObjektKinds();
     return makers;
 }
 

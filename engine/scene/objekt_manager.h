@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,7 +47,8 @@ public:
     // The factory: the kind registered under the node's TYPE attribute
     // (compared exactly); another or no TYPE makes the kind registered
     // under "MESH". A new object with one reference, or null when no kind
-    // fits. The kinds register their makers as they are built in.
+    // fits. The factory starts with engineObjektKinds(); registerKind adds
+    // a kind or replaces the one of its TYPE.
     static BaseObjekt* createObjekt(XMLNode& node, ObjektManager* owner);
     static void registerKind(const std::wstring& type, Maker maker);
     // Set from a scene file; a CLIPMAP becomes a height-map terrain while
@@ -167,5 +169,10 @@ private:
     KeyState* keys_ = nullptr;
     MouseState* mouse_ = nullptr;
 };
+
+// The engine's own kinds by TYPE (MESH, CLIPMAP, WATER, ...): the factory
+// starts with them. Defined beside the kinds (objekt_kinds.cpp), so the
+// manager itself includes none of them.
+std::map<std::wstring, ObjektManager::Maker> engineObjektKinds();
 
 }  // namespace Orvo

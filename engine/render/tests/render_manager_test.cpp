@@ -14,15 +14,20 @@
 
 #include "engine/core/sigslot.h"
 #include "engine/core/xml_node.h"
+#include "engine/render/cube_map_pass.h"
 #include "engine/render/deferred_light.h"
 #include "engine/render/deferred_renderer.h"
 #include "engine/render/forward_renderer.h"
 #include "engine/render/hdr_renderer.h"
+#include "engine/render/linear_depth_pass.h"
 #include "engine/render/post_effect.h"
 #include "engine/render/post_effect_kinds.h"
+#include "engine/render/pssm_shadow_map_pass.h"
+#include "engine/render/reflection_pass.h"
 #include "engine/render/render_manager.h"
 #include "engine/render/render_pass.h"
 #include "engine/render/shadow_pass.h"
+#include "engine/render/to_texture_pass.h"
 #include "engine/render/water_pass.h"
 #include "engine/render/zbuffer_pass.h"
 #include "testing/config_test_helpers.h"
@@ -327,7 +332,21 @@ TEST_F(RenderManagerTest, UnknownTypesAreLoggedAndMakeThePlainKindAndEveryKnownO
     ASSERT_NE(rm.findPass(L"Plain"), nullptr);
     const auto& plain = *rm.findPass(L"Plain");
     EXPECT_EQ(typeid(plain), typeid(Orvo::RenderPass));
-    EXPECT_NE(dynamic_cast<Orvo::RenderPassWater*>(rm.findPass(L"W")), nullptr);
+    const struct {
+        const wchar_t* name;
+        const std::type_info& kind;
+    } kinds[] = {
+        {L"S", typeid(Orvo::RenderPassShadow)},      {L"W", typeid(Orvo::RenderPassWater)},
+        {L"R", typeid(Orvo::RenderPassReflection)},  {L"M", typeid(Orvo::RenderPassPSSMShadowMap)},
+        {L"L", typeid(Orvo::RenderPassDepthLinear)}, {L"C", typeid(Orvo::RenderPassCubeMap)},
+        {L"T", typeid(Orvo::RenderPassToTexture)},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(k.name)));
+        ASSERT_NE(rm.findPass(k.name), nullptr);
+        const auto& made = *rm.findPass(k.name);
+        EXPECT_EQ(typeid(made), k.kind);
+    }
     EXPECT_EQ(rm.findPass(L"S")->getTechnique(), Orvo::RenderPass::T_SHADOW);
     ASSERT_NE(rm.findPostEffect(L"Mask"), nullptr);
     const auto& mask = *rm.findPostEffect(L"Mask");
@@ -335,6 +354,26 @@ TEST_F(RenderManagerTest, UnknownTypesAreLoggedAndMakeThePlainKindAndEveryKnownO
     // A part of a combination is found through it.
     ASSERT_NE(rm.findPostEffect(L"Inner"), nullptr);
     EXPECT_EQ(rm.getPostEffects().size(), 3u);
+}
+
+TEST_F(RenderManagerTest, ARegisteredPassKindIsMadeUntilItIsRemovedAgain) {
+    struct Marked : Orvo::RenderPass {
+        using RenderPass::RenderPass;
+    };
+    Orvo::registerRenderPassKind(L"MARKED", [](Orvo::XMLNode& node, RenderManager* owner) -> Orvo::RenderPass* {
+        return new Marked(node, owner);
+    });
+    RenderManager& rm = load(L"<RENDERPASS NAME=\"P\" TYPE=\"MARKED\"/>");
+    ASSERT_NE(rm.findPass(L"P"), nullptr);
+    EXPECT_NE(dynamic_cast<Marked*>(rm.findPass(L"P")), nullptr);
+
+    Orvo::registerRenderPassKind(L"MARKED", nullptr);
+    Orvo::test::LogCapture capture;
+    RenderManager& again = load(L"<RENDERPASS NAME=\"P\" TYPE=\"MARKED\"/>");
+    ASSERT_NE(again.findPass(L"P"), nullptr);
+    const auto& plain = *again.findPass(L"P");
+    EXPECT_EQ(typeid(plain), typeid(Orvo::RenderPass));
+    EXPECT_TRUE(capture.contains(L"MARKED"));
 }
 
 TEST_F(RenderManagerTest, TheZBufferPassIsMadeOnceWithOneUse) {

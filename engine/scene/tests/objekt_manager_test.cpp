@@ -222,6 +222,17 @@ TEST_F(ObjektManagerTest, FactoryMakesTheKindOfTheType) {
     bare->release();
 }
 
+TEST(ObjektKindsTest, TheEngineBringsEveryKindTheSceneFilesName) {
+    std::vector<std::wstring> types;
+    for (const auto& [type, maker] : Orvo::engineObjektKinds()) {
+        EXPECT_TRUE(maker) << testing::PrintToString(type);
+        types.push_back(type);
+    }
+    const std::vector<std::wstring> expected{L"ANI_MESH", L"CLIPMAP",    L"COORDS", L"HEIGHTMAP", L"ICE",  L"IMESH",
+                                             L"MESH",     L"REFLECTION", L"STREET", L"SUN",       L"TREE", L"WATER"};
+    EXPECT_EQ(types, expected);
+}
+
 TEST_F(ObjektManagerTest, SceneFilesRegisterBuildAndInsert) {
     const std::vector<BaseObjekt*> loaded = load(
         LR"(<SCENE MAKE_CLIPMAP_2_HEIGHTMAP="1" HEIGHTMAP_EFFECT="terrain">
