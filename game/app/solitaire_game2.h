@@ -187,6 +187,7 @@ public:
     void onWindowActive(const bool& active);
     void onTutorialStarted();
     void onTutorialEnded();
+    void holdClockForRules(bool hold);
     void onResolutionChanged(const uint32_t& width, const uint32_t& height);
     // Once a second: what the last screen's reading freed goes back to the
     // system (platform::os::returnFreedHeapPages).

@@ -274,6 +274,7 @@ int32_t SolitaireGame2::startGame(const bool& seedFromField, const bool& story, 
     helpPresence = 0.0f;
     helpPresenceTarget = 0.0f;
     helpPending = false;
+    holdClockForRules(false);
     Orvo::GUILabel* helpLabel = ingameLabelOf(helpPanel);
     if (helpLabel != nullptr && ingameText(helpLabel->getTextId()) != nullptr && variant != nullptr) {
         const std::wstring helpText = solTutorialManager->getUserTutorialText(variant->startTutorial, true);
@@ -346,6 +347,13 @@ void SolitaireGame2::showHelpPanel() {
     if (helpPanel != nullptr) helpPanel->blendToGoal(L"CENTER", 1.0, false);
     helpPresence = 1.0f;
     helpPresenceTarget = 1.0f;
+    holdClockForRules(true);
+}
+
+void SolitaireGame2::holdClockForRules(bool hold) {
+    // The rules cover the cards: the played time starts once the player
+    // has put them away.
+    engine->getPerfTimer()->setPause(8, hold);
 }
 
 void SolitaireGame2::updateChapterStarBars() {

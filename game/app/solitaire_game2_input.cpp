@@ -85,6 +85,7 @@ bool SolitaireGame2::closeInfoPanels() {
     if (helpPanel != nullptr && helpPresenceTarget > 0.5f) {
         helpPresenceTarget = 0.0f;
         helpPanel->blendToGoal(L"AUS", 1.0, false);
+        holdClockForRules(false);
         return true;
     }
     return false;

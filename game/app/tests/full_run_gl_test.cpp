@@ -90,26 +90,6 @@ protected:
         clickAt((rect.x_min + rect.x_max) * 0.5f, (rect.y_min + rect.y_max) * 0.5f);
     }
 
-    // The path of "config.cfg" in the user folder, as the program start
-    // gives it.
-    static std::wstring configPath() { return Orvo::getAppInfo().getUserPath() + L"\\config.cfg"; }
-
-    // A new process as far as the program sees it: every singleton back to
-    // its start, the user folder and the windowed display as before; the
-    // user folder's files stay.
-    void restartProcess() {
-        orvo::testing::resetAllForTests();
-        const std::string home = (tempDir() / "home").string();
-        platform::os::setEnvironmentSource([home](const std::string& key) -> std::optional<std::string> {
-            if (key == "XDG_DATA_HOME") return home;
-            return std::nullopt;
-        });
-        Orvo::MyLogger_buff::resetForTests(tempDir() / "logfile2.log");
-        platform::window::setHeadlessMode(false);
-        platform::input::setSessionKeyboardLayout(platform::input::KeyboardLayout::builtInUs());
-        Orvo::resetAppInfo();
-    }
-
     // The first window below this one that carries user data (a highscore
     // line carries its entry).
     static Orvo::GUIWindow* withUserData(Orvo::GUIWindow& window) {

@@ -9,10 +9,12 @@
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/core/logger.h"
 #include "engine/gui/controls/gui_button.h"
 #include "engine/gui/controls/gui_label.h"
 #include "engine/gui/menu/gui_menu_manager.h"
@@ -37,7 +39,10 @@
 #include "platform/input/key_codes.h"
 #include "platform/input/keyboard_layout.h"
 #include "platform/os/clock.h"
+#include "platform/os/folders.h"
 #include "platform/os/text.h"
+#include "platform/window/window.h"
+#include "testing/reset.h"
 
 namespace shippedrun {
 
@@ -62,6 +67,26 @@ protected:
         ticks_ = SHIPPED_RUN_START_TICKS;
         platform::os::setTickSource([this] { return ticks_; });
         Orvo::OrvoEngine::getInstance()->getPerfTimer()->update();
+    }
+
+    // The path of "config.cfg" in the user folder, as the program start
+    // gives it.
+    static std::wstring configPath() { return Orvo::getAppInfo().getUserPath() + L"\\config.cfg"; }
+
+    // A new process as far as the program sees it: every singleton back to
+    // its start, the user folder and the windowed display as before; the
+    // user folder's files stay.
+    void restartProcess() {
+        orvo::testing::resetAllForTests();
+        const std::string home = (tempDir() / "home").string();
+        platform::os::setEnvironmentSource([home](const std::string& key) -> std::optional<std::string> {
+            if (key == "XDG_DATA_HOME") return home;
+            return std::nullopt;
+        });
+        Orvo::MyLogger_buff::resetForTests(tempDir() / "logfile2.log");
+        platform::window::setHeadlessMode(false);
+        platform::input::setSessionKeyboardLayout(platform::input::KeyboardLayout::builtInUs());
+        Orvo::resetAppInfo();
     }
 
     // One pass of the program's update with the engine clock moved on.
