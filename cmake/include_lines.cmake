@@ -1,5 +1,5 @@
 # The #include lines of a source file, for the checks that read them
-# (check_includes.cmake, check_folder_order.cmake).
+# (check_includes.cmake, check_folder_order.cmake, check_library_includes.cmake).
 
 # Sets <out> to one entry per #include line of <file>:
 # "<line number>|<the included name with its brackets or quotes>".
@@ -14,4 +14,20 @@ function(orvo_include_lines file out)
     endif()
   endforeach()
   set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# A self-test case of those checks: counts it in <counter> and writes one
+# error naming it when the check's verdict (<problems> found: "bad", none:
+# "ok") is not the <expected> one.
+function(orvo_expect_verdict problems expected description counter)
+  if(problems)
+    set(got bad)
+  else()
+    set(got ok)
+  endif()
+  if(NOT got STREQUAL expected)
+    message(SEND_ERROR "${description} is ${got}, expected ${expected} (${problems})")
+    math(EXPR count "${${counter}} + 1")
+    set(${counter} ${count} PARENT_SCOPE)
+  endif()
 endfunction()
