@@ -35,7 +35,7 @@ constexpr uint32_t kFailuresBeforeGivingUp = 100000;
 // A field holds at most this many trees, and a tree at most this many
 // slices: every tree is placed, sorted into a cell and sent to the effect,
 // and the geometry holds BATCH_SIZE trees of all their slices.
-constexpr int32_t kMaxTrees = 250000;
+constexpr int32_t kMaxTrees = 65536;
 constexpr int32_t kMaxSlices = 64;
 
 void logTrees(const std::wstring& name, const std::wstring& text) {

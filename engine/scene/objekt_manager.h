@@ -66,7 +66,7 @@ public:
     // Its placings by count (RANDOM, SPLINE, PARAMETER, TREE) make at most
     // MAX_COUNTED_COPIES together; each copy is an object of the registry
     // and the scene graph. The INSTANZ entries count no copy.
-    static constexpr int32_t MAX_COUNTED_COPIES = 20000;
+    static constexpr int32_t MAX_COUNTED_COPIES = 5000;
     virtual std::vector<BaseObjekt*> loadObjektAnordnung(XMLNode& node);
     // Degrees in (-90, 270] of a 2D direction.
     static float getDirectionAngle(const platform::math::Vector2& direction);

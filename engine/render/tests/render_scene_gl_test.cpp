@@ -136,9 +136,7 @@ protected:
     }
 
     void TearDown() override {
-        if (sceneGBufferPass) sceneGBufferPass->endUse();
-        sceneGBufferPass = nullptr;
-        pipeline.reset();
+        releasePipeline();
         Orvo::HDRRenderer::setProcessHdrMode(0);
         Orvo::DeferredRenderer::setDeferredAllowed(false);
         passes.clear();
@@ -147,6 +145,13 @@ protected:
         camera.reset();
         Orvo::TextureManager::resetForTests();
         SceneGlTest::TearDown();
+    }
+
+    // The pipeline goes with the G-buffer pass's use the test took.
+    void releasePipeline() {
+        if (sceneGBufferPass) sceneGBufferPass->endUse();
+        sceneGBufferPass = nullptr;
+        pipeline.reset();
     }
 
     template <class Pass>
@@ -460,9 +465,7 @@ TEST_F(RenderSceneGlTest, PipelineFrameDrawsWhatIsLeftWhenAPieceIsMissing) {
         if (c.deferred) {
             EXPECT_GT(sceneRed(at(picture, {2.0f, 0, -2.0f})), 150);
         }
-        if (sceneGBufferPass) sceneGBufferPass->release();
-        sceneGBufferPass = nullptr;
-        pipeline.reset();
+        releasePipeline();
         Orvo::DeferredRenderer::setDeferredAllowed(false);
     }
 }

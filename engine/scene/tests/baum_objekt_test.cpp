@@ -275,10 +275,10 @@ TEST_F(BaumObjektTest, TreeAndSliceCountsPastTheirBoundsAreCutWithALogLine) {
         BaumObjekt& trees = make(std::wstring(L"<TREE_DATA TERRAINNAME=\"Hang\" MAXANZAHL=\"2000000000\" "
                                               L"SLICES=\"100000000\"") +
                                  form + L">" + kOneType + L"</TREE_DATA>");
-        EXPECT_EQ(trees.getAllTrees().size(), 250000u) << form;
+        EXPECT_EQ(trees.getAllTrees().size(), 65536u) << form;
         EXPECT_FALSE(trees.getCells().empty());
         EXPECT_EQ(trees.getVertices().size(), std::size_t(BaumObjekt::BATCH_SIZE) * 64 * 8) << "64 slices a tree";
-        EXPECT_TRUE(log.contains(L"\"Wald\": MAXANZAHL 2000000000 cut to 250000")) << log.text();
+        EXPECT_TRUE(log.contains(L"\"Wald\": MAXANZAHL 2000000000 cut to 65536")) << log.text();
         EXPECT_TRUE(log.contains(L"\"Wald\": SLICES 100000000 cut to 64")) << log.text();
     }
 }
