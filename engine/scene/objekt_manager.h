@@ -131,6 +131,9 @@ public:
     void setEditObjekt(BaseObjekt* object);
 
 private:
+    // The OBJ_ console commands, one handler each.
+    struct Command;
+
     void dropLastLoaded(BaseObjekt* object);
     void releaseLastLoaded();
     // Lets go of the copies (objects with a master other than themselves)

@@ -84,354 +84,452 @@ void ObjektManager::writeTransform(XMLNode& node, const BaseObjekt* object) {
     addVector(node, L"SCALE", *object->getScale());
 }
 
-void ObjektManager::handleCommand(ConsoleCommand& command, TypedConsoleCommand& line) {
-    const int32_t argc = line.getArgCount();
-    auto arg = [&](int32_t n) { return line.getArg(n - 1); };
-    auto argFloat = [&](int32_t n) { return line.getArgFloat(n - 1); };
-    auto argVector = [&](int32_t n) { return Vector3(argFloat(n), argFloat(n + 1), argFloat(n + 2)); };
+// One OBJ_ command being run: the manager, the typed line and, for the
+// commands whose first argument names an object, that object.
+struct ObjektManager::Command {
+    // What the first argument is, checked before the handler runs: an
+    // object's name (one not in the registry is answered "not found"), or
+    // the file a save writes below the user's folder (a name not allowed
+    // there is answered so).
+    enum class First { kAny, kObject, kFile };
+    struct Entry {
+        const wchar_t* name;
+        First first;
+        void (Command::*run)();
+    };
+    static const Entry kTable[];
 
-    if (command.isName(L"OBJ_SetPosition")) {
-        BaseObjekt* object = get(arg(1));
-        if (!object) return line.setResult(kNotFound);
-        if (argc >= 4) object->setPosition(argVector(2));
-        line.setResult(L"Objekt auf Position " + vectorText(*object->getPosition()));
-    } else if (command.isName(L"OBJ_SetScale")) {
-        BaseObjekt* object = get(arg(1));
-        if (!object) return line.setResult(kNotFound);
-        if (argc >= 4) object->setScale(argVector(2));
-        line.setResult(L"Objekt skaliert auf " + vectorText(*object->getScale()));
-    } else if (command.isName(L"OBJ_SetRotationYawPitchRoll")) {
-        BaseObjekt* object = get(arg(1));
-        if (!object) return line.setResult(kNotFound);
-        if (argc >= 4) object->setRotation(argFloat(2), argFloat(3), argFloat(4));
-        const Vector3 r = object->getYawPitchRoll();
-        line.setResult(L"Objekt rotiert auf Yaw: " + number(r.x) + L" Pitch: " + number(r.y) + L" Roll: " +
-                       number(r.z));
-    } else if (command.isName(L"OBJ_SetRotationEuler")) {
-        BaseObjekt* object = get(arg(1));
-        if (!object) return line.setResult(kNotFound);
-        if (argc >= 4) object->setRotationEuler(argFloat(2), argFloat(3), argFloat(4));
-        const Vector3 r = object->getHeadingAttitudeBank();
-        line.setResult(L"Objekt rotiert auf Heading: " + number(r.x) + L" Attitude: " + number(r.y) + L" Bank: " +
-                       number(r.z));
-    } else if (command.isName(L"obj_SetRotationQuaternion")) {
-        BaseObjekt* object = get(arg(1));
-        if (!object) return line.setResult(kNotFound);
-        if (argc >= 5) {
-            object->setRotationQuaternion(
-                platform::math::quaternionNormalize(Quaternion{argFloat(2), argFloat(3), argFloat(4), argFloat(5)}));
+    ObjektManager& manager;
+    ConsoleCommand& command;
+    TypedConsoleCommand& line;
+    const int32_t argc;
+    BaseObjekt* object = nullptr;
+    std::wstring path{};
+
+    std::wstring arg(int32_t n) const { return line.getArg(n - 1); }
+    float argFloat(int32_t n) const { return line.getArgFloat(n - 1); }
+    Vector3 argVector(int32_t n) const { return Vector3(argFloat(n), argFloat(n + 1), argFloat(n + 2)); }
+
+    void setPosition();
+    void setScale();
+    void setRotationYawPitchRoll();
+    void setRotationEuler();
+    void setRotationQuaternion();
+    void clone();
+    void remove();
+    void removeLastLoaded();
+    void loadFile();
+    void setEditObject();
+    void setEditMode();
+    void setEditMouseMode();
+    void setAxisMode();
+    void editCopyTransforms();
+    void editCloneSaveOld();
+    void saveObjectTransform();
+    void saveObjectTransformInstances();
+    void saveObjectInstances();
+    void saveObject();
+    void editCloneNTimes();
+    void editCloneArray();
+    void saveAllVisibleObjects();
+    void toggleLicht();
+};
+
+const ObjektManager::Command::Entry ObjektManager::Command::kTable[] = {
+    {L"OBJ_SetPosition", First::kObject, &Command::setPosition},
+    {L"OBJ_SetScale", First::kObject, &Command::setScale},
+    {L"OBJ_SetRotationYawPitchRoll", First::kObject, &Command::setRotationYawPitchRoll},
+    {L"OBJ_SetRotationEuler", First::kObject, &Command::setRotationEuler},
+    {L"obj_SetRotationQuaternion", First::kObject, &Command::setRotationQuaternion},
+    {L"OBJ_Clone", First::kObject, &Command::clone},
+    {L"OBJ_Remove", First::kAny, &Command::remove},
+    {L"OBJ_Remove_Last_Loaded", First::kAny, &Command::removeLastLoaded},
+    {L"OBJ_LoadFile", First::kAny, &Command::loadFile},
+    {L"OBJ_SetEditObject", First::kAny, &Command::setEditObject},
+    {L"OBJ_SetEditMode", First::kAny, &Command::setEditMode},
+    {L"OBJ_SetEditMouseMode", First::kAny, &Command::setEditMouseMode},
+    {L"OBJ_SetAxisMode", First::kAny, &Command::setAxisMode},
+    {L"OBJ_EditCopyTransforms", First::kAny, &Command::editCopyTransforms},
+    {L"OBJ_EditCloneSaveOld", First::kAny, &Command::editCloneSaveOld},
+    {L"OBJ_EditCloneOld", First::kAny, &Command::editCloneSaveOld},
+    {L"OBJ_SaveObjectTransform", First::kFile, &Command::saveObjectTransform},
+    {L"OBJ_SaveObjectTransform_Instances", First::kFile, &Command::saveObjectTransformInstances},
+    {L"OBJ_SaveObject_Instances", First::kFile, &Command::saveObjectInstances},
+    {L"OBJ_SaveObject", First::kFile, &Command::saveObject},
+    {L"OBJ_EditCloneNTimes", First::kObject, &Command::editCloneNTimes},
+    {L"OBJ_EditCloneArray", First::kObject, &Command::editCloneArray},
+    {L"OBJ_SaveAllVisibleObjects", First::kFile, &Command::saveAllVisibleObjects},
+    {L"OBJ_ToggleLicht", First::kAny, &Command::toggleLicht},
+};
+
+void ObjektManager::handleCommand(ConsoleCommand& command, TypedConsoleCommand& line) {
+    for (const Command::Entry& entry : Command::kTable) {
+        if (!command.isName(entry.name)) continue;
+        Command call{*this, command, line, line.getArgCount()};
+        if (entry.first == Command::First::kObject && !(call.object = get(call.arg(1))))
+            return line.setResult(kNotFound);
+        if (entry.first == Command::First::kFile && (call.path = consoleOutputPath(call.arg(1))).empty())
+            return line.setResult(kBadFileName);
+        return (call.*entry.run)();
+    }
+}
+
+void ObjektManager::Command::setPosition() {
+    if (argc >= 4) object->setPosition(argVector(2));
+    line.setResult(L"Objekt auf Position " + vectorText(*object->getPosition()));
+}
+
+void ObjektManager::Command::setScale() {
+    if (argc >= 4) object->setScale(argVector(2));
+    line.setResult(L"Objekt skaliert auf " + vectorText(*object->getScale()));
+}
+
+void ObjektManager::Command::setRotationYawPitchRoll() {
+    if (argc >= 4) object->setRotation(argFloat(2), argFloat(3), argFloat(4));
+    const Vector3 r = object->getYawPitchRoll();
+    line.setResult(L"Objekt rotiert auf Yaw: " + number(r.x) + L" Pitch: " + number(r.y) + L" Roll: " + number(r.z));
+}
+
+void ObjektManager::Command::setRotationEuler() {
+    if (argc >= 4) object->setRotationEuler(argFloat(2), argFloat(3), argFloat(4));
+    const Vector3 r = object->getHeadingAttitudeBank();
+    line.setResult(L"Objekt rotiert auf Heading: " + number(r.x) + L" Attitude: " + number(r.y) + L" Bank: " +
+                   number(r.z));
+}
+
+void ObjektManager::Command::setRotationQuaternion() {
+    if (argc >= 5) {
+        object->setRotationQuaternion(
+            platform::math::quaternionNormalize(Quaternion{argFloat(2), argFloat(3), argFloat(4), argFloat(5)}));
+    }
+    const Quaternion& q = object->getRotation();
+    line.setResult(L"Objekt rotiert auf x: " + number(q.x) + L" y: " + number(q.y) + L" z: " + number(q.z) + L" w: " +
+                   number(q.w));
+}
+
+void ObjektManager::Command::clone() {
+    BaseObjekt* copy = object->clone();
+    // Kinds that cannot be copied (trees, roads, the height-map terrain).
+    if (!copy) return line.setResult(L"Objekt kann nicht kopiert werden!");
+    copy->setName(arg(2));
+    line.setResult(manager.add(copy, true) ? L"Objekt kopiert!" : L"Objekt existiert bereits!");
+}
+
+void ObjektManager::Command::remove() {
+    std::wstring reply;
+    for (int32_t n = 1; n <= argc; ++n) {
+        BaseObjekt* object = manager.get(arg(n));
+        if (object) manager.remove(object);
+        appendLine(reply, arg(n) + (object ? L" Objekt entfernt!" : L" nicht gefunden!"));
+    }
+    line.setResult(reply);
+}
+
+void ObjektManager::Command::removeLastLoaded() {
+    const std::size_t count = manager.lastLoaded_.size();
+    // Each entry holds a reference, so none is freed while listed; an
+    // object already removed is simply no longer in the registry.
+    const std::vector<BaseObjekt*> listed = manager.lastLoaded_;
+    for (BaseObjekt* object : listed) manager.remove(object);
+    manager.releaseLastLoaded();
+    line.setResult(platform::os::formatUInt(count) + L" Objekte entfernt");
+}
+
+void ObjektManager::Command::loadFile() {
+    XMLNode root;
+    if (!loadConfig(root, arg(1), CONFIG_SOURCE_FILE)) {
+        logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING,
+                   L"OBJ_LoadFile: the scene file \"" + arg(1) + L"\" cannot be read, nothing loaded\n");
+        return line.setResult(L"");
+    }
+    std::vector<BaseObjekt*> loaded = manager.loadScene(root);
+    manager.releaseLastLoaded();
+    for (BaseObjekt* object : loaded) manager.lastLoaded_.push_back(Ref<BaseObjekt>(object));
+    line.setResult(platform::os::formatUInt(loaded.size()) + L" Objekte geladen");
+    // del: the objects leave the registry (and the list) at once, so the
+    // scene-graph step below never sees them.
+    if (argc >= 4 && line.getArgBool(3)) {
+        for (BaseObjekt* object : loaded) manager.remove(object);
+    }
+    if (argc >= 2 && line.getArgBool(1)) {
+        const std::vector<BaseObjekt*> listed = manager.lastLoaded_;
+        for (BaseObjekt* object : listed) manager.insertIntoGraph(object);
+    }
+}
+
+void ObjektManager::Command::setEditObject() {
+    BaseObjekt* object = manager.get(arg(1));
+    manager.setEditObjekt(object);
+    line.setResult(object ? L"Objekt wird bearbeitet!" : kNotFound);
+}
+
+void ObjektManager::Command::setEditMode() {
+    struct Mode {
+        const wchar_t* word;
+        int32_t mode, kind;
+        const wchar_t* reply;
+    };
+    static const Mode modes[] = {
+        {L"none", 0, 0, L"Editormode aus"},       {L"mouse_local_space", 3, 1, L"Editormode Move in Local Space"},
+        {L"move", 1, 1, L"Editormode: Move"},     {L"move_cam_space", 2, 1, L"Editormode: Move in Cam Space"},
+        {L"scale", 4, 2, L"Editormode: Scale"},   {L"rotate", 5, 3, L"Editormode: Rotate"},
+        {L"velo", 6, 4, L"Editormode: Velocity"},
+    };
+    const std::wstring word = line.getArgLower(0);
+    for (const Mode& mode : modes) {
+        if (word != mode.word) continue;
+        manager.editMode_ = mode.mode;
+        manager.editKind_ = mode.kind;
+        return line.setResult(mode.reply);
+    }
+    line.setResult(L"");
+}
+
+void ObjektManager::Command::setEditMouseMode() {
+    manager.mouseMode_ = line.getArgBool(0);
+    if (auto* gizmo = dynamic_cast<CoordsObjekt*>(manager.get(L"COORDS"))) {
+        if (SceneGraph* graph = manager.getSceneGraph()) {
+            if (manager.mouseMode_)
+                graph->addObject(gizmo, true);
+            else
+                graph->removeObject(gizmo, true);
         }
-        const Quaternion& q = object->getRotation();
-        line.setResult(L"Objekt rotiert auf x: " + number(q.x) + L" y: " + number(q.y) + L" z: " + number(q.z) +
-                       L" w: " + number(q.w));
-    } else if (command.isName(L"OBJ_Clone")) {
-        BaseObjekt* source = get(arg(1));
-        if (!source) return line.setResult(kNotFound);
-        BaseObjekt* copy = source->clone();
-        // Kinds that cannot be copied (trees, roads, the height-map terrain).
-        if (!copy) return line.setResult(L"Objekt kann nicht kopiert werden!");
-        copy->setName(arg(2));
-        line.setResult(add(copy, true) ? L"Objekt kopiert!" : L"Objekt existiert bereits!");
-    } else if (command.isName(L"OBJ_Remove")) {
-        std::wstring reply;
-        for (int32_t n = 1; n <= argc; ++n) {
-            BaseObjekt* object = get(arg(n));
-            if (object) remove(object);
-            appendLine(reply, arg(n) + (object ? L" Objekt entfernt!" : L" nicht gefunden!"));
-        }
-        line.setResult(reply);
-    } else if (command.isName(L"OBJ_Remove_Last_Loaded")) {
-        const std::size_t count = lastLoaded_.size();
-        // Each entry holds a reference, so none is freed while listed; an
-        // object already removed is simply no longer in the registry.
-        const std::vector<BaseObjekt*> listed = lastLoaded_;
-        for (BaseObjekt* object : listed) remove(object);
-        releaseLastLoaded();
-        line.setResult(platform::os::formatUInt(count) + L" Objekte entfernt");
-    } else if (command.isName(L"OBJ_LoadFile")) {
-        XMLNode root;
-        if (!loadConfig(root, arg(1), CONFIG_SOURCE_FILE)) {
-            logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING,
-                       L"OBJ_LoadFile: the scene file \"" + arg(1) + L"\" cannot be read, nothing loaded\n");
-            return line.setResult(L"");
-        }
-        std::vector<BaseObjekt*> loaded = loadScene(root);
-        releaseLastLoaded();
-        for (BaseObjekt* object : loaded) lastLoaded_.push_back(Ref<BaseObjekt>(object));
-        line.setResult(platform::os::formatUInt(loaded.size()) + L" Objekte geladen");
-        // del: the objects leave the registry (and the list) at once, so the
-        // scene-graph step below never sees them.
-        if (argc >= 4 && line.getArgBool(3)) {
-            for (BaseObjekt* object : loaded) remove(object);
-        }
-        if (argc >= 2 && line.getArgBool(1)) {
-            const std::vector<BaseObjekt*> listed = lastLoaded_;
-            for (BaseObjekt* object : listed) insertIntoGraph(object);
-        }
-    } else if (command.isName(L"OBJ_SetEditObject")) {
-        BaseObjekt* object = get(arg(1));
-        setEditObjekt(object);
-        line.setResult(object ? L"Objekt wird bearbeitet!" : kNotFound);
-    } else if (command.isName(L"OBJ_SetEditMode")) {
-        struct Mode {
-            const wchar_t* word;
-            int32_t mode, kind;
-            const wchar_t* reply;
-        };
-        static const Mode modes[] = {
-            {L"none", 0, 0, L"Editormode aus"},       {L"mouse_local_space", 3, 1, L"Editormode Move in Local Space"},
-            {L"move", 1, 1, L"Editormode: Move"},     {L"move_cam_space", 2, 1, L"Editormode: Move in Cam Space"},
-            {L"scale", 4, 2, L"Editormode: Scale"},   {L"rotate", 5, 3, L"Editormode: Rotate"},
-            {L"velo", 6, 4, L"Editormode: Velocity"},
-        };
-        const std::wstring word = line.getArgLower(0);
-        for (const Mode& mode : modes) {
-            if (word != mode.word) continue;
-            editMode_ = mode.mode;
-            editKind_ = mode.kind;
-            return line.setResult(mode.reply);
-        }
-        line.setResult(L"");
-    } else if (command.isName(L"OBJ_SetEditMouseMode")) {
-        mouseMode_ = line.getArgBool(0);
-        if (auto* gizmo = dynamic_cast<CoordsObjekt*>(get(L"COORDS"))) {
-            if (SceneGraph* graph = getSceneGraph()) {
-                if (mouseMode_)
-                    graph->addObject(gizmo, true);
-                else
-                    graph->removeObject(gizmo, true);
-            }
-        }
-        line.setResult(L"gesetzt!");
-    } else if (command.isName(L"OBJ_SetAxisMode")) {
-        axisMask_ = 0;
-        for (int32_t n = 0; n < argc; ++n) {
-            const std::wstring axis = line.getArgLower(n);
-            if (axis == L"x") axisMask_ |= 1;
-            if (axis == L"y") axisMask_ |= 2;
-            if (axis == L"z") axisMask_ |= 4;
-        }
-        line.setResult(L"gesetzt!");
-    } else if (command.isName(L"OBJ_EditCopyTransforms")) {
-        if (!editObjekt_) return line.setResult(kNoEditObject);
-        BaseObjekt* source = get(arg(1));
-        if (!source) return line.setResult(kNotFound);
-        editObjekt_->setPosition(*source->getPosition());
-        editObjekt_->setScale(*source->getScale());
-        editObjekt_->setRotationQuaternion(source->getRotation());
-        line.setResult(L"gesetzt!");
-    } else if (command.isName(L"OBJ_EditCloneSaveOld") || command.isName(L"OBJ_EditCloneOld")) {
-        if (!editObjekt_) return line.setResult(kNoEditObject);
-        const bool save = command.isName(L"OBJ_EditCloneSaveOld");
-        std::wstring prefix;
-        if (save) {
-            XMLNode transform(L"TRANSFORM");
-            writeTransform(transform, editObjekt_.get());
-            // The file is named after the object, which comes from a scene
-            // file: it stays one plain name below the user's folder.
-            const bool saved = saveConsoleFile(transform, consoleOutputPath(plainFileName(editObjekt_->getName())));
-            prefix = saved ? L"gespeichert, " : L"nicht gespeichert, ";
-        }
-        BaseObjekt* copy = editObjekt_->clone();
-        if (copy) copy->setName(arg(1));
-        if (!copy || !add(copy, true)) return line.setResult(prefix + L"kopieren fehlgeschlagen");
-        setEditObjekt(copy);
-        insertIntoGraph(copy);
-        editMode_ = 1;
-        editKind_ = 1;
-        line.setResult(prefix + L"kopiert, hinzugefügt Bearbeitungmodus: Move");
-    } else if (command.isName(L"OBJ_SaveObjectTransform")) {
-        const std::wstring path = consoleOutputPath(arg(1));
-        if (path.empty()) return line.setResult(kBadFileName);
-        XMLNode root(L"TRANSFORMS");
-        std::wstring reply;
-        for (int32_t n = 2; n <= argc; ++n) {
-            BaseObjekt* object = get(arg(n));
-            if (object) writeTransform(root.addChild(L"INSTANZ"), object);
-            appendLine(reply, arg(n) + (object ? L"  wird gespeichert!" : L" nicht gefunden!"));
-        }
-        reply += saveConsoleFile(root, path) ? L"\nDaten gespeichert!" : L"\nDaten nicht gespeichert!";
-        line.setResult(reply);
-    } else if (command.isName(L"OBJ_SaveObjectTransform_Instances")) {
-        const std::wstring path = consoleOutputPath(arg(1));
-        if (path.empty()) return line.setResult(kBadFileName);
-        XMLNode root(L"TRANSFORMS");
-        std::wstring reply;
-        for (int32_t n = 2; n <= argc; ++n) {
-            BaseObjekt* object = get(arg(n));
-            BaseObjekt* master = object ? object->getInstanceMaster() : nullptr;
-            if (!master) {
-                appendLine(reply, arg(n) + L" nicht gefunden!");
-                continue;
-            }
-            XMLNode& group = root.addChild(L"INSTANZEN");
-            group.addAttribute(L"BASENAME", master->getName());
-            for (const auto& [id, instance] : master->getInstances())
-                writeTransform(group.addChild(L"INSTANZ"), instance);
-            appendLine(reply, master->getName() + L" " + platform::os::formatUInt(master->getInstances().size()) +
-                                  L" werden gespeichert!");
-        }
-        reply += saveConsoleFile(root, path) ? L"\nDaten gespeichert!" : L"\nDaten nicht gespeichert!";
-        line.setResult(reply);
-    } else if (command.isName(L"OBJ_SaveObject_Instances")) {
-        const std::wstring path = consoleOutputPath(arg(1));
-        if (path.empty()) return line.setResult(kBadFileName);
-        XMLNode root(L"OBJEKTE");
-        BaseObjekt* object = get(arg(2));
+    }
+    line.setResult(L"gesetzt!");
+}
+
+void ObjektManager::Command::setAxisMode() {
+    manager.axisMask_ = 0;
+    for (int32_t n = 0; n < argc; ++n) {
+        const std::wstring axis = line.getArgLower(n);
+        if (axis == L"x") manager.axisMask_ |= 1;
+        if (axis == L"y") manager.axisMask_ |= 2;
+        if (axis == L"z") manager.axisMask_ |= 4;
+    }
+    line.setResult(L"gesetzt!");
+}
+
+void ObjektManager::Command::editCopyTransforms() {
+    if (!manager.editObjekt_) return line.setResult(kNoEditObject);
+    BaseObjekt* source = manager.get(arg(1));
+    if (!source) return line.setResult(kNotFound);
+    manager.editObjekt_->setPosition(*source->getPosition());
+    manager.editObjekt_->setScale(*source->getScale());
+    manager.editObjekt_->setRotationQuaternion(source->getRotation());
+    line.setResult(L"gesetzt!");
+}
+
+void ObjektManager::Command::editCloneSaveOld() {
+    if (!manager.editObjekt_) return line.setResult(kNoEditObject);
+    const bool save = command.isName(L"OBJ_EditCloneSaveOld");
+    std::wstring prefix;
+    if (save) {
+        XMLNode transform(L"TRANSFORM");
+        writeTransform(transform, manager.editObjekt_.get());
+        // The file is named after the object, which comes from a scene
+        // file: it stays one plain name below the user's folder.
+        const bool saved = saveConsoleFile(transform, consoleOutputPath(plainFileName(manager.editObjekt_->getName())));
+        prefix = saved ? L"gespeichert, " : L"nicht gespeichert, ";
+    }
+    BaseObjekt* copy = manager.editObjekt_->clone();
+    if (copy) copy->setName(arg(1));
+    if (!copy || !manager.add(copy, true)) return line.setResult(prefix + L"kopieren fehlgeschlagen");
+    manager.setEditObjekt(copy);
+    manager.insertIntoGraph(copy);
+    manager.editMode_ = 1;
+    manager.editKind_ = 1;
+    line.setResult(prefix + L"kopiert, hinzugefügt Bearbeitungmodus: Move");
+}
+
+void ObjektManager::Command::saveObjectTransform() {
+    XMLNode root(L"TRANSFORMS");
+    std::wstring reply;
+    for (int32_t n = 2; n <= argc; ++n) {
+        BaseObjekt* object = manager.get(arg(n));
+        if (object) writeTransform(root.addChild(L"INSTANZ"), object);
+        appendLine(reply, arg(n) + (object ? L"  wird gespeichert!" : L" nicht gefunden!"));
+    }
+    reply += saveConsoleFile(root, path) ? L"\nDaten gespeichert!" : L"\nDaten nicht gespeichert!";
+    line.setResult(reply);
+}
+
+void ObjektManager::Command::saveObjectTransformInstances() {
+    XMLNode root(L"TRANSFORMS");
+    std::wstring reply;
+    for (int32_t n = 2; n <= argc; ++n) {
+        BaseObjekt* object = manager.get(arg(n));
         BaseObjekt* master = object ? object->getInstanceMaster() : nullptr;
         if (!master) {
-            const bool saved = saveConsoleFile(root, path);
-            return line.setResult(arg(2) + L" nicht gefunden!" + (saved ? L"" : L"\nObjekte nicht gespeichert!"));
+            appendLine(reply, arg(n) + L" nicht gefunden!");
+            continue;
         }
-        const int32_t mode = argc >= 3 ? line.getArgInt(2) : 0;
-        master->writeConfig(root.addChild(L"OBJEKT"));
-        auto instanceGroup = [&](XMLNode& parent) {
-            XMLNode& group = parent.addChild(L"INSTANZEN");
-            group.addAttribute(L"BASENAME", master->getName());
-            for (const auto& [id, instance] : master->getInstances())
-                writeTransform(group.addChild(L"INSTANZ"), instance);
-        };
-        if (mode == 1) {
-            instanceGroup(root);
-        } else if (mode == 2) {
-            XMLNode& arrangement = root.addChild(L"OBJEKT_ANORDNUNG");
-            XMLNode& source = arrangement.addChild(L"SRC_OBJECT");
-            source.addAttribute(L"NAME", master->getName());
-            source.addAttribute(L"PROP", 1.0f);
-            instanceGroup(arrangement);
-        } else {
-            for (const auto& [id, instance] : master->getInstances()) instance->writeConfig(root.addChild(L"OBJEKT"));
-        }
-        std::wstring reply = master->getName() + L" " + platform::os::formatUInt(master->getInstances().size() + 1) +
-                             L" werden gespeichert!";
-        reply += saveConsoleFile(root, path) ? L"\nObjekte gespeichert!" : L"\nObjekte nicht gespeichert!";
-        line.setResult(reply);
-    } else if (command.isName(L"OBJ_SaveObject")) {
-        const std::wstring path = consoleOutputPath(arg(1));
-        if (path.empty()) return line.setResult(kBadFileName);
-        XMLNode root(L"OBJEKTE");
-        std::wstring reply;
-        bool found = false;
-        for (int32_t n = 2; n <= argc; ++n) {
-            BaseObjekt* object = get(arg(n));
-            if (object) {
-                object->writeConfig(root.addChild(L"OBJEKT"));
-                found = true;
-            } else {
-                appendLine(reply, arg(n) + L" nicht gefunden!");
-            }
-        }
-        const bool saved = saveConsoleFile(root, path);
-        if (!saved)
-            reply += L"\nObjekt nicht gespeichert!";
-        else if (found)
-            reply += L"\nObjekt gespeichert!";
-        line.setResult(reply);
-    } else if (command.isName(L"OBJ_EditCloneNTimes")) {
-        BaseObjekt* original = get(arg(1));
-        if (!original) return line.setResult(kNotFound);
-        std::wstring reply = L"erstellt!";
-        const int32_t count = copiesToMake(L"OBJ_EditCloneNTimes", arg(1), line.getArgInt(1), reply);
-        Vector3 step;
-        int32_t first = 1;
-        if (argc >= 5) {
-            step = argVector(3);
-        } else if (BaseObjekt* second = argc >= 3 ? get(arg(3)) : nullptr) {
-            step = *second->getPosition() - *original->getPosition();
-            first = 2;
-        }
-        const Vector3 start = *original->getPosition();
-        for (int32_t k = first; k < first + count; ++k) {
-            BaseObjekt* copy = original->clone();
-            if (!copy) break;
-            copy->setName(masterName(*original) + L"_INSTANZ_" + platform::os::formatUInt(copy->getID()));
-            copy->setPosition(start + step * float(k));
-            if (add(copy, true)) insertIntoGraph(copy);
-        }
-        line.setResult(reply);
-    } else if (command.isName(L"OBJ_EditCloneArray")) {
-        BaseObjekt* original = get(arg(1));
-        if (!original) return line.setResult(kNotFound);
-        std::wstring reply = L"erstellt!";
-        const int32_t count = copiesToMake(L"OBJ_EditCloneArray", arg(1), line.getArgInt(1), reply);
-        const float factor = argFloat(3), offsetFactor = argFloat(4);
-        Vector3 extent;
-        if (BaseObjekt* probe = original->clone()) {
-            probe->setRotation(0, 0, 0);
-            const AABB& box = *probe->refreshBoundingBox();
-            extent = box.max - box.min;
-            probe->release();
-        }
-        const std::wstring axis = line.getArgLower(4);
-        if (axis == L"x") extent = {extent.x, 0, 0};
-        if (axis == L"y") extent = {0, extent.y, 0};
-        if (axis == L"z") extent = {0, 0, extent.z};
-        const std::wstring space = line.getArgLower(5);
-        Matrix frame;
-        if (space == L"world") {
-            frame = Matrix();
-        } else if (space == L"cam") {
-            if (const Camera* camera = CameraManager::getInstance()->getActiveCamera()) {
-                platform::math::matrixInverse(camera->getOrientation(), frame);
-            }
-        } else {
-            frame = platform::math::matrixRotationQuaternion(original->getRotation());
-        }
-        const Vector3 direction = platform::math::vec3TransformCoord(extent, frame);
-        const Vector3 start = *original->getPosition();
-        for (int32_t j = 0; j < count; ++j) {
-            BaseObjekt* copy = original->clone();
-            if (!copy) break;
-            copy->setName(masterName(*original) + L"_INSTANZ_" + platform::os::formatUInt(copy->getID()));
-            copy->setPosition(start + direction * (float(j) * factor + offsetFactor));
-            if (add(copy, true)) insertIntoGraph(copy);
-        }
-        line.setResult(reply);
-    } else if (command.isName(L"OBJ_SaveAllVisibleObjects")) {
-        const std::wstring path = consoleOutputPath(arg(1));
-        if (path.empty()) return line.setResult(kBadFileName);
-        const int32_t mode = argc >= 2 ? line.getArgInt(1) : 0;
-        std::set<std::wstring> leftOut;
-        for (int32_t n = 3; n <= argc; ++n) leftOut.insert(arg(n));
-        XMLNode root(L"OBJEKTE");
-        std::vector<BaseObjekt*> work;
-        find(L"", work);
-        while (!work.empty()) {
-            BaseObjekt* object = work.front();
-            work.erase(work.begin());
-            BaseObjekt* master = object->getInstanceMaster();
-            if (!master) continue;
-            if (mode & 1) master->writeConfig(root.addChild(L"OBJEKT"));
-            auto arrangement = std::make_unique<XMLNode>(L"OBJEKT_ANORDNUNG");
-            XMLNode& source = arrangement->addChild(L"SRC_OBJECT");
-            source.addAttribute(L"NAME", master->getName());
-            source.addAttribute(L"PROP", 1.0f);
-            XMLNode& group = arrangement->addChild(L"INSTANZEN");
-            uint32_t written = 0;
-            for (const auto& [id, instance] : master->getInstances()) {
-                std::erase(work, instance);
-                std::erase(work, master);
-                if (leftOut.count(instance->getName())) continue;
-                if (!instance->getSceneGraph() || !instance->getOctreeNode()) continue;
-                if (mode & 2) {
-                    instance->writeConfig(root.addChild(L"OBJEKT"));
-                } else {
-                    writeTransform(group.addChild(L"INSTANZ"), instance);
-                    ++written;
-                }
-            }
-            if (!(mode & 2) && written > 0) root.addChild(std::move(arrangement));
-        }
-        line.setResult(saveConsoleFile(root, path) ? L"\nObjekte gespeichert!" : L"\nObjekte nicht gespeichert!");
-    } else if (command.isName(L"OBJ_ToggleLicht")) {
-        if (BaseObjekt* object = get(arg(1))) {
-            if (line.getArgBool(1))
-                object->switchLightsOn();
-            else
-                object->switchLightsOff();
-        }
-        line.setResult(L"");
+        XMLNode& group = root.addChild(L"INSTANZEN");
+        group.addAttribute(L"BASENAME", master->getName());
+        for (const auto& [id, instance] : master->getInstances()) writeTransform(group.addChild(L"INSTANZ"), instance);
+        appendLine(reply, master->getName() + L" " + platform::os::formatUInt(master->getInstances().size()) +
+                              L" werden gespeichert!");
     }
+    reply += saveConsoleFile(root, path) ? L"\nDaten gespeichert!" : L"\nDaten nicht gespeichert!";
+    line.setResult(reply);
+}
+
+void ObjektManager::Command::saveObjectInstances() {
+    XMLNode root(L"OBJEKTE");
+    BaseObjekt* object = manager.get(arg(2));
+    BaseObjekt* master = object ? object->getInstanceMaster() : nullptr;
+    if (!master) {
+        const bool saved = saveConsoleFile(root, path);
+        return line.setResult(arg(2) + L" nicht gefunden!" + (saved ? L"" : L"\nObjekte nicht gespeichert!"));
+    }
+    const int32_t mode = argc >= 3 ? line.getArgInt(2) : 0;
+    master->writeConfig(root.addChild(L"OBJEKT"));
+    auto instanceGroup = [&](XMLNode& parent) {
+        XMLNode& group = parent.addChild(L"INSTANZEN");
+        group.addAttribute(L"BASENAME", master->getName());
+        for (const auto& [id, instance] : master->getInstances()) writeTransform(group.addChild(L"INSTANZ"), instance);
+    };
+    if (mode == 1) {
+        instanceGroup(root);
+    } else if (mode == 2) {
+        XMLNode& arrangement = root.addChild(L"OBJEKT_ANORDNUNG");
+        XMLNode& source = arrangement.addChild(L"SRC_OBJECT");
+        source.addAttribute(L"NAME", master->getName());
+        source.addAttribute(L"PROP", 1.0f);
+        instanceGroup(arrangement);
+    } else {
+        for (const auto& [id, instance] : master->getInstances()) instance->writeConfig(root.addChild(L"OBJEKT"));
+    }
+    std::wstring reply = master->getName() + L" " + platform::os::formatUInt(master->getInstances().size() + 1) +
+                         L" werden gespeichert!";
+    reply += saveConsoleFile(root, path) ? L"\nObjekte gespeichert!" : L"\nObjekte nicht gespeichert!";
+    line.setResult(reply);
+}
+
+void ObjektManager::Command::saveObject() {
+    XMLNode root(L"OBJEKTE");
+    std::wstring reply;
+    bool found = false;
+    for (int32_t n = 2; n <= argc; ++n) {
+        BaseObjekt* object = manager.get(arg(n));
+        if (object) {
+            object->writeConfig(root.addChild(L"OBJEKT"));
+            found = true;
+        } else {
+            appendLine(reply, arg(n) + L" nicht gefunden!");
+        }
+    }
+    const bool saved = saveConsoleFile(root, path);
+    if (!saved)
+        reply += L"\nObjekt nicht gespeichert!";
+    else if (found)
+        reply += L"\nObjekt gespeichert!";
+    line.setResult(reply);
+}
+
+void ObjektManager::Command::editCloneNTimes() {
+    std::wstring reply = L"erstellt!";
+    const int32_t count = copiesToMake(L"OBJ_EditCloneNTimes", arg(1), line.getArgInt(1), reply);
+    Vector3 step;
+    int32_t first = 1;
+    if (argc >= 5) {
+        step = argVector(3);
+    } else if (BaseObjekt* second = argc >= 3 ? manager.get(arg(3)) : nullptr) {
+        step = *second->getPosition() - *object->getPosition();
+        first = 2;
+    }
+    const Vector3 start = *object->getPosition();
+    for (int32_t k = first; k < first + count; ++k) {
+        BaseObjekt* copy = object->clone();
+        if (!copy) break;
+        copy->setName(masterName(*object) + L"_INSTANZ_" + platform::os::formatUInt(copy->getID()));
+        copy->setPosition(start + step * float(k));
+        if (manager.add(copy, true)) manager.insertIntoGraph(copy);
+    }
+    line.setResult(reply);
+}
+
+void ObjektManager::Command::editCloneArray() {
+    std::wstring reply = L"erstellt!";
+    const int32_t count = copiesToMake(L"OBJ_EditCloneArray", arg(1), line.getArgInt(1), reply);
+    const float factor = argFloat(3), offsetFactor = argFloat(4);
+    Vector3 extent;
+    if (BaseObjekt* probe = object->clone()) {
+        probe->setRotation(0, 0, 0);
+        const AABB& box = *probe->refreshBoundingBox();
+        extent = box.max - box.min;
+        probe->release();
+    }
+    const std::wstring axis = line.getArgLower(4);
+    if (axis == L"x") extent = {extent.x, 0, 0};
+    if (axis == L"y") extent = {0, extent.y, 0};
+    if (axis == L"z") extent = {0, 0, extent.z};
+    const std::wstring space = line.getArgLower(5);
+    Matrix frame;
+    if (space == L"world") {
+        frame = Matrix();
+    } else if (space == L"cam") {
+        if (const Camera* camera = CameraManager::getInstance()->getActiveCamera()) {
+            platform::math::matrixInverse(camera->getOrientation(), frame);
+        }
+    } else {
+        frame = platform::math::matrixRotationQuaternion(object->getRotation());
+    }
+    const Vector3 direction = platform::math::vec3TransformCoord(extent, frame);
+    const Vector3 start = *object->getPosition();
+    for (int32_t j = 0; j < count; ++j) {
+        BaseObjekt* copy = object->clone();
+        if (!copy) break;
+        copy->setName(masterName(*object) + L"_INSTANZ_" + platform::os::formatUInt(copy->getID()));
+        copy->setPosition(start + direction * (float(j) * factor + offsetFactor));
+        if (manager.add(copy, true)) manager.insertIntoGraph(copy);
+    }
+    line.setResult(reply);
+}
+
+void ObjektManager::Command::saveAllVisibleObjects() {
+    const int32_t mode = argc >= 2 ? line.getArgInt(1) : 0;
+    std::set<std::wstring> leftOut;
+    for (int32_t n = 3; n <= argc; ++n) leftOut.insert(arg(n));
+    XMLNode root(L"OBJEKTE");
+    std::vector<BaseObjekt*> work;
+    manager.find(L"", work);
+    while (!work.empty()) {
+        BaseObjekt* object = work.front();
+        work.erase(work.begin());
+        BaseObjekt* master = object->getInstanceMaster();
+        if (!master) continue;
+        if (mode & 1) master->writeConfig(root.addChild(L"OBJEKT"));
+        auto arrangement = std::make_unique<XMLNode>(L"OBJEKT_ANORDNUNG");
+        XMLNode& source = arrangement->addChild(L"SRC_OBJECT");
+        source.addAttribute(L"NAME", master->getName());
+        source.addAttribute(L"PROP", 1.0f);
+        XMLNode& group = arrangement->addChild(L"INSTANZEN");
+        uint32_t written = 0;
+        for (const auto& [id, instance] : master->getInstances()) {
+            std::erase(work, instance);
+            std::erase(work, master);
+            if (leftOut.count(instance->getName())) continue;
+            if (!instance->getSceneGraph() || !instance->getOctreeNode()) continue;
+            if (mode & 2) {
+                instance->writeConfig(root.addChild(L"OBJEKT"));
+            } else {
+                writeTransform(group.addChild(L"INSTANZ"), instance);
+                ++written;
+            }
+        }
+        if (!(mode & 2) && written > 0) root.addChild(std::move(arrangement));
+    }
+    line.setResult(saveConsoleFile(root, path) ? L"\nObjekte gespeichert!" : L"\nObjekte nicht gespeichert!");
+}
+
+void ObjektManager::Command::toggleLicht() {
+    if (BaseObjekt* object = manager.get(arg(1))) {
+        if (line.getArgBool(1))
+            object->switchLightsOn();
+        else
+            object->switchLightsOff();
+    }
+    line.setResult(L"");
 }
 
 void ObjektManager::completeCommand(const TypedConsoleCommand& line, std::vector<std::wstring>& candidates) {

@@ -295,6 +295,11 @@ TEST_F(ObjektManagerTest, ConsoleCommandsReply) {
         {L"obj_SetRotationQuaternion Kiste 0 0 0 2", L"Objekt rotiert auf x: 0 y: 0 z: 0 w: 1"},
         {L"OBJ_SetRotationEuler Kiste 0 0 0", L"Objekt rotiert auf Heading: 0 Attitude: 0 Bank: 0"},
         {L"OBJ_SetRotationYawPitchRoll Kiste 0 30 0", L"Objekt rotiert auf Yaw: 0 Pitch: 30 Roll: 0"},
+        {L"OBJ_SetScale Fehlt 2 2 0.5", L"Objekt nicht gefunden!"},
+        {L"obj_SetRotationQuaternion Fehlt 0 0 0 2", L"Objekt nicht gefunden!"},
+        {L"OBJ_SetRotationEuler Fehlt 0 0 0", L"Objekt nicht gefunden!"},
+        {L"OBJ_SetRotationYawPitchRoll Fehlt 0 30 0", L"Objekt nicht gefunden!"},
+        {L"OBJ_Clone Fehlt Kopie", L"Objekt nicht gefunden!"},
         {L"OBJ_Clone Kiste O2", L"Objekt existiert bereits!"},
         {L"OBJ_Clone Kiste Kopie", L"Objekt kopiert!"},
         {L"OBJ_Remove Kopie Fehlt", L"Kopie Objekt entfernt!\nFehlt nicht gefunden!"},
@@ -303,7 +308,12 @@ TEST_F(ObjektManagerTest, ConsoleCommandsReply) {
         {L"OBJ_SetAxisMode y z", L"gesetzt!"},
         {L"OBJ_EditCopyTransforms O2", L"kein zu bearbeitendes Objekt!"},
         {L"OBJ_SetEditObject Fehlt", L"Objekt nicht gefunden!"},
+        {L"OBJ_EditCloneOld Neu", L"kein zu bearbeitendes Objekt!"},
+        {L"OBJ_EditCloneSaveOld Neu", L"kein zu bearbeitendes Objekt!"},
         {L"OBJ_SetEditObject Kiste", L"Objekt wird bearbeitet!"},
+        {L"OBJ_EditCopyTransforms Fehlt", L"Objekt nicht gefunden!"},
+        {L"OBJ_EditCloneNTimes Fehlt 2", L"Objekt nicht gefunden!"},
+        {L"OBJ_EditCloneArray Fehlt 1 2 0 x world", L"Objekt nicht gefunden!"},
         {L"OBJ_EditCopyTransforms O2", L"gesetzt!"},
         {L"OBJ_EditCloneArray Kiste 1 2",
          L"OBJ_EditCloneArray O1 N FAK OFFSETFAK [X/Y/Z] world/cam/lokal; kopiert das Objekt und fügt es Nmal in "
@@ -386,7 +396,9 @@ TEST_F(ObjektManagerTest, SaveCommandsWriteBelowTheUserFolderAndSayWhatHappened)
     // Names that leave the user's folder are refused; nothing is written.
     const std::filesystem::path outside = tempDir() / "outside.xml";
     for (const std::wstring& name : {std::wstring(L"../outside.xml"), outside.wstring()}) {
-        EXPECT_EQ(run(L"OBJ_SaveObject " + name + L" Kiste"), L"Dateiname nicht erlaubt!") << name;
+        for (const wchar_t* command : {L"OBJ_SaveObject", L"OBJ_SaveObjectTransform",
+                                       L"OBJ_SaveObjectTransform_Instances", L"OBJ_SaveObject_Instances"})
+            EXPECT_EQ(run(command + (L" " + name) + L" Kiste"), L"Dateiname nicht erlaubt!") << command << name;
         EXPECT_EQ(run(L"OBJ_SaveAllVisibleObjects " + name), L"Dateiname nicht erlaubt!") << name;
     }
     EXPECT_FALSE(std::filesystem::exists(outside));
