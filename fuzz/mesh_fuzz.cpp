@@ -2,6 +2,12 @@
 // with its adjacency, and the frame hierarchy with its animation sets.
 #include "platform/gfx/mesh/mesh_loader.h"
 
+// Assimp's glTF reader leaks part of a file it gives up on half read (seen
+// with the Debian 12 library on a mutated file); that memory is
+// Assimp's own and nothing we call frees it, so the leak check leaves the
+// library out. Our own code's leaks are still reported.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libassimp.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::string error;
     // A large file goes through the hierarchy only: the static mesh takes
