@@ -79,19 +79,6 @@ function(orvo_folder_of relative out)
   endif()
 endfunction()
 
-# Sets <out> to "<line number>|<header>" for each #include "<header>" of
-# <file> (the quoted ones: the tree's own headers).
-function(orvo_quoted_includes file out)
-  orvo_include_lines("${file}" lines)
-  set(found)
-  foreach(line IN LISTS lines)
-    if(line MATCHES "^([0-9]+)\\|\"([^\"]+)\"$")
-      list(APPEND found "${CMAKE_MATCH_1}|${CMAKE_MATCH_2}")
-    endif()
-  endforeach()
-  set(${out} "${found}" PARENT_SCOPE)
-endfunction()
-
 # Sets <out> to the list of "file:line: reason" in <root> for the orders
 # and exceptions given.
 function(orvo_check_folder_order root orders exceptions out)

@@ -31,3 +31,16 @@ function(orvo_expect_verdict problems expected description counter)
     set(${counter} ${count} PARENT_SCOPE)
   endif()
 endfunction()
+
+# Sets <out> to "<line number>|<header>" for each #include "<header>" of
+# <file> (the quoted ones: the tree's own headers).
+function(orvo_quoted_includes file out)
+  orvo_include_lines("${file}" lines)
+  set(found)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^([0-9]+)\\|\"([^\"]+)\"$")
+      list(APPEND found "${CMAKE_MATCH_1}|${CMAKE_MATCH_2}")
+    endif()
+  endforeach()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
