@@ -18,6 +18,7 @@
 #include "platform/gfx/effect/effect.h"
 #include "platform/gfx/state_block.h"
 #include "platform/gfx/texture.h"
+#include "platform/os/test_reset.h"
 #include "platform/gfx/vertex_layout.h"
 
 namespace Orvo {
@@ -30,6 +31,7 @@ uint32_t& processHdrModeStore() {
     static uint32_t mode = 0;
     return mode;
 }
+ORVO_REGISTER_TEST_RESET(EngineState, [] { processHdrModeStore() = 0; })
 
 // A side of the chain: never below one texel.
 uint32_t hdrSide(uint32_t value) { return std::max<uint32_t>(value, 1u); }

@@ -9,6 +9,7 @@
 #include "engine/core/xml_node.h"
 #include "engine/render/hdr_renderer.h"
 #include "engine/runtime/d3d_interface.h"
+#include "platform/os/test_reset.h"
 
 namespace {
 
@@ -40,6 +41,13 @@ TEST_F(HdrSettingsTest, HdrModeWordsAreExactAndAddUp) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(HDRRenderer::hdrModeFromWords(c.words), c.mode) << "\"" << Orvo::toNarrow(c.words) << "\"";
+}
+
+// The mode is process-wide: a test that sets it must not hand it to the next.
+TEST_F(HdrSettingsTest, TheTestResetClearsTheProcessMode) {
+    HDRRenderer::setProcessHdrMode(7);
+    orvo::testing::resetAllForTests();
+    EXPECT_EQ(HDRRenderer::getProcessHdrMode(), 0u);
 }
 
 TEST_F(HdrSettingsTest, ChainSizesFollowTheCroppedTarget) {
