@@ -3,6 +3,8 @@
 // translation relative to the object, combined with the object's world
 // matrix into a world matrix. Cameras follow attach points.
 
+#include <cstdint>
+
 #include "engine/core/named_object.h"
 #include "platform/math/matrix.h"
 
@@ -45,6 +47,18 @@ private:
     platform::math::Vector3 worldPosition;
     platform::math::Matrix parentMatrix;
     bool worldCurrent = true;
+};
+
+// A named object that carries camera attach points (every scene object): a
+// camera cycles through them (Camera::setTargetList) and lets go of the
+// carrier when it is destroyed.
+class AttachPointCarrier : public NamedObject {
+public:
+    using NamedObject::NamedObject;
+
+    // Null past the end.
+    virtual AttachPoint* getCameraAttachPoint(uint32_t index) const = 0;
+    virtual uint32_t getCameraAttachPointCount() const = 0;
 };
 
 }  // namespace Orvo

@@ -8,8 +8,7 @@
 #include "engine/resources/textures/texture_cube.h"
 #include "engine/resources/textures/texture_manager.h"
 #include "engine/scene/camera.h"
-#include "engine/scene/objekt_effect.h"
-#include "engine/scene/objekt_manager.h"
+#include "engine/scene/effect_values.h"
 #include "platform/os/crt_random.h"
 
 namespace Orvo {
@@ -34,12 +33,12 @@ SharedMaps& sharedMaps() {
 
 }  // namespace
 
-BaseObjekt::BaseObjekt(const std::wstring& name) : NamedObject(name) {
+BaseObjekt::BaseObjekt(const std::wstring& name) : AttachPointCarrier(name) {
     cameraAttachPoints.push_back(new AttachPoint(L"DEFAULT"));
     updateWorldMatrix();
 }
 
-BaseObjekt::BaseObjekt(XMLNode& node, ObjektManager* ownerManager) : NamedObject(node), owner(ownerManager) {
+BaseObjekt::BaseObjekt(XMLNode& node, ObjektManager* ownerManager) : AttachPointCarrier(node), owner(ownerManager) {
     cameraAttachPoints.push_back(new AttachPoint(L"DEFAULT"));
     readDescription(node);
     updateWorldMatrix();
@@ -179,7 +178,7 @@ void BaseObjekt::readBaseData(XMLNode& data) {
 }
 
 BaseObjekt::BaseObjekt(const BaseObjekt& other)
-    : NamedObject(other),
+    : AttachPointCarrier(other),
       transparent(other.transparent),
       alpha(other.alpha),
       distanceFading(other.distanceFading),
@@ -377,9 +376,7 @@ void BaseObjekt::update(const Camera* camera) {
     }
 }
 
-void BaseObjekt::drawBoundingBox(uint32_t colour, bool solid) {
-    if (owner) owner->drawBoundingBox(boundingBox, colour, solid);
-}
+// drawBoundingBox: objekt_manager_boxes.cpp, beside the box it draws through.
 
 const AABB* BaseObjekt::refreshBoundingBox() {
     if (boxDirty) {

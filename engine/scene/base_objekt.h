@@ -38,7 +38,7 @@ class TextureCube;
 class XMLNode;
 struct OctreeNode;
 
-class BaseObjekt : public NamedObject {
+class BaseObjekt : public AttachPointCarrier {
 public:
     // A light of the deferred renderer hung on the object: switched on and
     // off with the object, by the scene-graph hooks or by a time of day.
@@ -198,10 +198,10 @@ public:
 
     // Camera attach points (the first named "DEFAULT" unless the
     // description gives its own); null past the end.
-    AttachPoint* getCameraAttachPoint(uint32_t index) const {
+    AttachPoint* getCameraAttachPoint(uint32_t index) const override {
         return index < cameraAttachPoints.size() ? cameraAttachPoints[index] : nullptr;
     }
-    uint32_t getCameraAttachPointCount() const { return uint32_t(cameraAttachPoints.size()); }
+    uint32_t getCameraAttachPointCount() const override { return uint32_t(cameraAttachPoints.size()); }
     const std::vector<LightAttachPoint*>& getLightAttachPoints() const { return lightAttachPoints; }
     ObjektManager* getOwner() const { return owner; }
 

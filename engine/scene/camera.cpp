@@ -1,7 +1,5 @@
 #include "engine/scene/camera.h"
 
-#include "engine/scene/base_objekt.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -166,7 +164,7 @@ void Camera::onTargetDestroyed(NamedObject* object) {
         setTarget(nullptr);
 }
 
-void Camera::setTargetList(BaseObjekt* objekt) {
+void Camera::setTargetList(AttachPointCarrier* objekt) {
     if (targetList) targetList->destroyed.disconnect(this);
     targetList = objekt;
     targetIndex = 0xFFFFFFFFu;

@@ -17,7 +17,7 @@
 namespace Orvo {
 
 class AttachPoint;
-class BaseObjekt;
+class AttachPointCarrier;
 
 // A field of view in degrees and the aspect it was chosen for; a fixed one
 // holds for every aspect.
@@ -79,10 +79,10 @@ public:
     // Cycles through the camera attach points of a scene object: the list
     // starts at its first point; none (or an object without points) leaves
     // the camera without a target. Each gives the new target.
-    void setTargetList(BaseObjekt* objekt);
+    void setTargetList(AttachPointCarrier* objekt);
     AttachPoint* nextTarget();
     AttachPoint* previousTarget();
-    BaseObjekt* getTargetList() const { return targetList; }
+    AttachPointCarrier* getTargetList() const { return targetList; }
     bool usesFocalDistance() const { return calcFocalDist && calcType != FOCUS_NONE; }
     bool usesFocalLength() const { return calcFocalLength && calcType != FOCUS_NONE; }
     double getFocalDistance() { return calcFocalDistance(); }
@@ -170,7 +170,7 @@ protected:
     platform::math::Matrix worldTransform;
     platform::math::Plane frustumPlanes[6];
     AttachPoint* target = nullptr;
-    BaseObjekt* targetList = nullptr;
+    AttachPointCarrier* targetList = nullptr;
     uint32_t targetIndex = 0xFFFFFFFFu;
     float aspect = 1.0f;
     bool autoAspect = true;

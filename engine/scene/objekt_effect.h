@@ -3,8 +3,8 @@
 // object to choose the permutation of its effect bundle for the pass's
 // technique and quality (selectTechnique), takes the active effect
 // (getEffect), begins its first pass and lets the object set its values and
-// draw (draw). The values go by name through EffectValues: a name the
-// effect does not declare is simply not set.
+// draw (draw). The values go by name through EffectValues
+// (effect_values.h): a name the effect does not declare is simply not set.
 //
 // Besides the mesh objects and the height-map terrain, the water, ice,
 // mirror and sky objects set their values through the functions here:
@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "engine/scene/effect_values.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 
@@ -26,7 +27,6 @@ namespace Orvo {
 class BaseObjekt;
 class BaseTexture;
 class Camera;
-class Effect;
 class HeightMapTerrain;
 class StaticMesh;
 class XMLNode;
@@ -38,52 +38,6 @@ class XMLNode;
 // loader calls it before it makes a scene's objects, so the game's start-up
 // compiles none of them.
 void loadSceneEffects();
-
-// The pass types (the render pass's technique numbers) the objects know.
-namespace ObjektPass {
-constexpr int32_t DIFFUSE = 0, DEPTH = 1, DEPTH_LINEAR = 2, DEPTH_WATER = 3, SHADOW = 4, SPECIAL = 5, NORMAL = 6,
-                  MASK = 7, SSOA = 8, DEFERRED_3RT = 9, DEFERRED_1RT = 10, DISTANCE = 11;
-}
-
-// The permutation a pass type and quality (0 off, 1 low, 2 medium, 3 high)
-// choose: "Render", "RenderDepth", ..., the shadow pass by quality; null for
-// a pass type the objects do not know, which keeps the current choice.
-const wchar_t* permutationForPass(int32_t passType, int32_t quality);
-
-// Lighting (specular, emissive, shadow, reflection) is set for the diffuse,
-// shadow and three-target deferred passes; bump mapping for those and the
-// ambient-occlusion pass.
-bool isLitPass(int32_t passType);
-bool isBumpedPass(int32_t passType);
-
-// Sets values by name on an effect; with no effect (or a name it lacks)
-// nothing is set. Tests derive from it to record what an object sets.
-class EffectValues {
-public:
-    explicit EffectValues(Effect* effect) : effect(effect) {}
-    virtual ~EffectValues() = default;
-    EffectValues(const EffectValues&) = delete;
-    EffectValues& operator=(const EffectValues&) = delete;
-
-    virtual void setMatrix(const char* name, const platform::math::Matrix& value);
-    virtual void setMatrixTranspose(const char* name, const platform::math::Matrix& value);
-    virtual void setFloat(const char* name, float value);
-    virtual void setInt(const char* name, int32_t value);
-    virtual void setBool(const char* name, bool value);
-    virtual void setVector(const char* name, const platform::math::Vector4& value);
-    // Raw floats (a float2, a float3, ...), up to the parameter's size.
-    virtual void setFloats(const char* name, const float* values, uint32_t count);
-    virtual void setVectorArray(const char* name, const platform::math::Vector4* values, uint32_t count);
-    // Null sets no texture (the sampler reads zero).
-    virtual void setTexture(const char* name, BaseTexture* texture);
-    // Values changed inside the pass reach the next draw.
-    virtual void commitChanges();
-
-    Effect* getEffect() const { return effect; }
-
-private:
-    Effect* effect;
-};
 
 // g_World (the given matrix, else the object's world), g_WorldView,
 // g_ViewInv, g_WorldTransposeInv (the inverse of the world, transposed) and
@@ -113,9 +67,6 @@ BaseTexture* materialTexture(const std::string& file);
 void setMaterialDiffuse(EffectValues& values, const platform::gfx::MeshMaterial& material, float alpha);
 // g_CameraPosWorld: the eye the object kept from calcCameraParams.
 void setCameraPosition(EffectValues& values, const platform::math::Vector3& eye);
-// The sun's light: g_LightDir, g_LightDiffuse, g_LightAmbient.
-void setLightValues(EffectValues& values, const platform::math::Vector3& direction,
-                    const platform::math::Vector4& diffuse, const platform::math::Vector4& ambient);
 
 // The permutation of a water or ice surface (WATER) or a mirror (MIRROR):
 // the diffuse pass at quality 1 to 3 chooses "RenderReflection" for a

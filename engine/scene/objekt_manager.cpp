@@ -144,6 +144,10 @@ BaseObjekt* ObjektManager::createObjekt(XMLNode& node, ObjektManager* owner) {
 
 void ObjektManager::registerKind(const std::wstring& type, Maker maker) { kinds()[type] = std::move(maker); }
 
+ObjektRegistry* engineObjekte() {
+    return OrvoEngine::hasInstance() ? OrvoEngine::getInstance()->getObjektManager() : nullptr;
+}
+
 SceneGraph* ObjektManager::getSceneGraph() const {
     if (sceneGraph_) return sceneGraph_;
     return OrvoEngine::hasInstance() ? OrvoEngine::getInstance()->getSceneGraph() : nullptr;

@@ -1,4 +1,4 @@
-// The object manager's debug boxes and pick ray.
+// The object manager's debug boxes, which every object's box is drawn through, and the pick ray.
 
 #include <cstring>
 
@@ -99,6 +99,10 @@ void ObjektManager::drawBoundingBox(const AABB& box, uint32_t colour, bool solid
     }
     device->setRenderState(gfx::RS_CULLMODE, gfx::CULL_CCW);
     device->setRenderState(gfx::RS_LIGHTING, 1);
+}
+
+void BaseObjekt::drawBoundingBox(uint32_t colour, bool solid) {
+    if (owner) owner->drawBoundingBox(boundingBox, colour, solid);
 }
 
 void ObjektManager::getPickRay(const platform::math::Vector2& screenPoint, const Camera& camera, Vector3& origin,

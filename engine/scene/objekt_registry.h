@@ -140,4 +140,15 @@ private:
     std::map<std::wstring, T*> objects_;
 };
 
+class BaseObjekt;
+
+// The scene objects by name, as the object manager keeps them.
+using ObjektRegistry = MySingleObjektManager<BaseObjekt>;
+
+// The engine's object manager as the registry of its scene objects, for the
+// parts below the manager that find an object by name (the scene graph's
+// commands, the terrain parameters); null without an engine or before it has
+// a manager. Defined with the manager (objekt_manager.cpp).
+ObjektRegistry* engineObjekte();
+
 }  // namespace Orvo

@@ -8,10 +8,9 @@
 #include "engine/resources/textures/texture_2d.h"
 #include "engine/resources/textures/texture_description.h"
 #include "engine/resources/textures/texture_manager.h"
-#include "engine/runtime/orvo_engine.h"
 #include "engine/scene/base_objekt.h"
 #include "engine/scene/height_map.h"
-#include "engine/scene/objekt_manager.h"
+#include "engine/scene/objekt_registry.h"
 #include "engine/scene/value_noise.h"
 #include "platform/math/color.h"
 #include "platform/os/clock.h"
@@ -135,9 +134,8 @@ void setParameterTerrainLookup(TerrainLookup lookup) { terrainLookup() = std::mo
 HeightMap* findParameterTerrain(const std::wstring& name) {
     if (terrainLookup()) return terrainLookup()(name);
     // Without an engine there is no terrain to find (and none is made here).
-    if (!OrvoEngine::hasInstance()) return nullptr;
-    ObjektManager* manager = OrvoEngine::getInstance()->getObjektManager();
-    BaseObjekt* object = manager ? manager->get(name) : nullptr;
+    ObjektRegistry* objekte = engineObjekte();
+    BaseObjekt* object = objekte ? objekte->get(name) : nullptr;
     return dynamic_cast<HeightMap*>(object);
 }
 

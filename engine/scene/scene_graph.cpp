@@ -6,11 +6,9 @@
 #include <sstream>
 
 #include "engine/resources/textures/texture_cube.h"
-#include "engine/runtime/orvo_engine.h"
 #include "engine/scene/base_objekt.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/camera_manager.h"
-#include "engine/scene/objekt_manager.h"
 
 namespace Orvo {
 
@@ -341,9 +339,9 @@ void SceneGraph::onObjectChanged(BaseObjekt& object) {
 
 void SceneGraph::onObjectDestroyed(NamedObject* object) { root.removeQuiet(object); }
 
-ObjektManager* SceneGraph::getObjektManager() const {
+ObjektRegistry* SceneGraph::getObjektManager() const {
     if (objektManager) return objektManager;
-    return OrvoEngine::hasInstance() ? OrvoEngine::getInstance()->getObjektManager() : nullptr;
+    return engineObjekte();
 }
 
 void SceneGraph::handleCommand(ConsoleCommand& command, TypedConsoleCommand& line) {
@@ -364,7 +362,7 @@ void SceneGraph::handleCommand(ConsoleCommand& command, TypedConsoleCommand& lin
         root.collectAll(list);
         line.setResult(listByDistance(std::move(list)));
     } else if (command.isName(L"SG_addObject") || command.isName(L"SG_removeObject")) {
-        ObjektManager* objekte = getObjektManager();
+        ObjektRegistry* objekte = getObjektManager();
         BaseObjekt* object = objekte ? objekte->get(line.getArg(0)) : nullptr;
         if (!object) {
             line.setResult(L"Objekt nicht gefunden!");
@@ -386,7 +384,7 @@ void SceneGraph::completeCommand(const TypedConsoleCommand& line, std::vector<st
         for (const BaseObjekt* object : list)
             if (object->getName().starts_with(prefix)) candidates.push_back(object->getName());
     } else if (line.isCommand(L"SG_addObject")) {
-        const ObjektManager* objekte = getObjektManager();
+        const ObjektRegistry* objekte = getObjektManager();
         if (!objekte) return;
         for (const auto& [name, object] : objekte->entries())
             if (object && name.starts_with(prefix)) candidates.push_back(name);

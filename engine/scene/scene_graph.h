@@ -14,6 +14,7 @@
 
 #include "engine/core/bounding_volumes.h"
 #include "engine/core/console_command.h"
+#include "engine/scene/objekt_registry.h"
 #include "engine/scene/sun_light_system.h"
 
 namespace Orvo {
@@ -98,7 +99,6 @@ private:
     std::unordered_map<const NamedObject*, Place> places_;
     std::size_t holes_ = 0;
 };
-class ObjektManager;
 
 // A region of the octree. A node with children passes an object down only
 // once it holds splitThreshold objects itself, and only to a child whose box
@@ -178,7 +178,7 @@ public:
 
     // The registry SG_addObject and SG_removeObject look names up in; the
     // engine's object manager unless one is set.
-    void setObjektManager(ObjektManager* objekte) { objektManager = objekte; }
+    void setObjektManager(ObjektRegistry* objekte) { objektManager = objekte; }
 
     void handleCommand(ConsoleCommand& command, TypedConsoleCommand& line) override;
     void completeCommand(const TypedConsoleCommand& line, std::vector<std::wstring>& candidates) override;
@@ -189,7 +189,7 @@ public:
 
 private:
     void onLightChanged() { ++lightCounter; }
-    ObjektManager* getObjektManager() const;
+    ObjektRegistry* getObjektManager() const;
 
     OctreeNode root{AABB()};
     SunLightSystem sunLightSystem;
@@ -197,7 +197,7 @@ private:
     // the first time it is met.
     uint32_t instanceFrameId = 1;
     uint32_t lightCounter = 1;
-    ObjektManager* objektManager = nullptr;
+    ObjektRegistry* objektManager = nullptr;
 };
 
 }  // namespace Orvo
