@@ -539,7 +539,8 @@ cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL orvo_tests_depend_on_dat
 # sources are checked for includes that reach past platform/, and the
 # folders inside the card table and the GUI for includes that point up
 # their folder order, the object and render managers for includes of their
-# own kinds (cmake/check_folder_order.cmake).
+# own kinds (cmake/check_folder_order.cmake); engine/scene and engine/render
+# for reference counts kept by hand (cmake/check_hand_counts.cmake).
 function(orvo_layering_tests)
   set(graph_file ${PROJECT_BINARY_DIR}/layering/library_graph.txt)
   orvo_write_library_graph(${PROJECT_SOURCE_DIR} ${graph_file})
@@ -583,10 +584,18 @@ function(orvo_layering_tests)
   add_test(NAME layering.MapLineCases
     COMMAND ${CMAKE_COMMAND} -DSELF_TEST=ON -DWORK=${PROJECT_BINARY_DIR}/layering/doc_line_cases
       -P ${PROJECT_SOURCE_DIR}/cmake/check_doc_lines.cmake)
+  # engine/scene and engine/render hold counted objects with Ref<> and
+  # RefList<>, not with addRef()/release() by hand (cmake/check_hand_counts.cmake).
+  add_test(NAME layering.SceneAndRenderHoldWithRef
+    COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/check_hand_counts.cmake)
+  add_test(NAME layering.HandCountCases
+    COMMAND ${CMAKE_COMMAND} -DSELF_TEST=ON -DWORK=${PROJECT_BINARY_DIR}/layering/hand_count_cases
+      -P ${PROJECT_SOURCE_DIR}/cmake/check_hand_counts.cmake)
   set_tests_properties(layering.LibrariesLinkOneWay layering.NoThirdPartyIncludeAbovePlatform
     layering.IncludeCheckCases layering.FoldersIncludeDownward layering.FolderOrderCases
     layering.GraphReadsPlainLinks layering.MapLinesInsideFiles layering.MapLineCases
     layering.IncludesWithinDeclaredDeps layering.LibraryIncludeCases layering.HeaderAloneCases
+    layering.SceneAndRenderHoldWithRef layering.HandCountCases
     PROPERTIES LABELS layering)
   # The graph check itself, on small graphs it has to refuse: a cycle
   # through three libraries, a library that lists itself, and FFmpeg reached

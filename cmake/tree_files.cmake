@@ -1,5 +1,5 @@
 # The walk over the source tree that the checks share (check_includes.cmake,
-# check_folder_order.cmake, check_doc_lines.cmake).
+# check_folder_order.cmake, check_doc_lines.cmake, check_hand_counts.cmake).
 
 # orvo_tree_files(<out> <root> FOLDERS <folders...> [PATTERNS <globs...>]
 #                 [RELATIVE] [NO_TESTS])

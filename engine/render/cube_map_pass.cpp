@@ -53,10 +53,8 @@ RenderPassCubeMap::RenderPassCubeMap(XMLNode& node, RenderManager* manager) : Re
         camera->setAspect(1.0f);
     }
     if (const XMLAttribute* a = node.findAttribute(L"CUBE_MAP")) {
-        cubeTexture = findCubeTexture(a->copyValue());
-        if (cubeTexture)
-            static_cast<NamedObject*>(cubeTexture)->addRef();
-        else
+        cubeTexture = Ref<TextureCube>(findCubeTexture(a->copyValue()));
+        if (!cubeTexture)
             logMessage(LOG_PRIORITY_NOTICE, LOG_KIND_WARNING,
                        L"Cube map pass " + getName() + L": no cube texture \"" + a->copyValue() + L"\"\n");
     }
@@ -99,7 +97,7 @@ RenderPassCubeMap::~RenderPassCubeMap() {
     }
     releaseSubPasses();
     renderToSurface.reset();
-    if (cubeTexture) static_cast<NamedObject*>(cubeTexture)->release();
+    cubeTexture.reset();
 }
 
 void RenderPassCubeMap::releaseSubPasses() {

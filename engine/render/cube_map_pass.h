@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ref.h"
 #include "engine/render/render_pass.h"
 #include "platform/gfx/render_to_surface.h"
 #include "platform/gfx/types.h"
@@ -49,7 +50,7 @@ public:
     // reflecting object, sees past the object's inner side.
     static uint32_t faceCullMode(int face);
 
-    TextureCube* getCubeTexture() const { return cubeTexture; }
+    TextureCube* getCubeTexture() const { return cubeTexture.get(); }
     const std::wstring& getObjectName() const { return objectName; }
     const platform::math::Vector3& getPosition() const { return position; }
     void setPosition(const platform::math::Vector3& point) { position = point; }
@@ -79,7 +80,7 @@ private:
     void onDeviceLost();
     void onDeviceReset();
 
-    TextureCube* cubeTexture = nullptr;
+    Ref<TextureCube> cubeTexture;
     std::array<std::unique_ptr<LookAtCamera>, 6> faceCameras;
     std::wstring objectName;
     platform::math::Vector3 position{0.0f, 0.0f, 0.0f};

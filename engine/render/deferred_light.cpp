@@ -144,15 +144,13 @@ DeferredLight::DeferredLight(const DeferredLight& other)
       pssmLambda(other.pssmLambda),
       specularMultiplier(other.specularMultiplier) {
     for (const DeferredLight* sub : other.subLights)
-        if (sub) subLights.push_back(sub->clone());
+        if (sub) subLights.push_back(Ref<DeferredLight>::adopt(sub->clone()));
     connectSignals();
 }
 
 DeferredLight::~DeferredLight() {
     setAttachPoint(nullptr);
     releaseShadowMaps();
-    for (DeferredLight* sub : subLights)
-        if (sub) sub->release();
     subLights.clear();
 }
 
@@ -175,7 +173,7 @@ void DeferredLight::readNode(XMLNode& node) {
             const uint32_t count = node.countChildren(L"LIGHT");
             for (uint32_t i = 0; i < count; ++i)
                 if (XMLNode* child = node.getChild(L"LIGHT", int32_t(i)))
-                    subLights.push_back(new DeferredLight(*child));
+                    subLights.push_back(makeRef<DeferredLight>(*child));
         }
     }
     readLightVector(node, L"POSITION", position);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ref.h"
 #include "engine/core/sigslot.h"
 #include "engine/scene/scene_lights.h"
 #include "platform/math/vector.h"
@@ -123,7 +124,7 @@ private:
     void onAttachPointDestroyed(NamedObject* object);
 
     AttachPoint* attachPoint = nullptr;
-    std::vector<DeferredLight*> subLights;
+    RefList<DeferredLight> subLights;
 };
 
 }  // namespace Orvo

@@ -123,13 +123,11 @@ PostEffect::PostEffect(const PostEffect& other)
       deferredRenderer(other.deferredRenderer),
       clearColor(other.clearColor),
       clearTarget(other.clearTarget) {
-    for (StaticPostEffectTexture* texture : staticTextures) texture->addRef();
     for (const auto& entry : other.constants) constants.push_back(std::make_unique<PostEffectConstants>(*entry));
 }
 
 PostEffect::~PostEffect() {
     if (attached) PostEffect::detachFromChain();
-    for (StaticPostEffectTexture* texture : staticTextures) texture->release();
     staticTextures.clear();
 }
 
@@ -179,7 +177,7 @@ void PostEffect::readDescription(XMLNode& node) {
     }
     for (int32_t i = 0; XMLNode* child = node.getChild(L"STRING_MAPPING", i); ++i) readMapping(*child);
     for (int32_t i = 0; XMLNode* child = node.getChild(L"STATIC_TEXTURE", i); ++i)
-        staticTextures.push_back(new StaticPostEffectTexture(*child));
+        staticTextures.push_back(makeRef<StaticPostEffectTexture>(*child));
 }
 
 void PostEffect::readMapping(XMLNode& child) {
@@ -536,7 +534,7 @@ void PostEffect::render(Camera* camera) {
     }
 
     compiled->setFloat(compiled->getParameterByName("g_time"), time);
-    for (auto it = staticTextures.rbegin(); it != staticTextures.rend(); ++it) {
+    for (auto it = staticTextures.items().rbegin(); it != staticTextures.items().rend(); ++it) {
         BaseTexture* texture = (*it)->getTexture();
         bindTexture((*it)->getHandleName(), texture ? texture->getTexture() : nullptr);
     }

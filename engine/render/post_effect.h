@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/core/named_object.h"
+#include "engine/core/ref.h"
 #include "engine/render/post_effect_params.h"
 #include "platform/gfx/effect/effect_desc.h"
 #include "platform/math/matrix.h"
@@ -165,7 +166,7 @@ protected:
     std::wstring effectName;
     std::vector<PostEffectExtraPass> extraPasses;
     std::map<std::wstring, PostEffectMapping> mappings;
-    std::vector<StaticPostEffectTexture*> staticTextures;
+    RefList<StaticPostEffectTexture> staticTextures;
     std::array<platform::math::Vector4, kPostEffectParamCount> vectorParams{};
     std::array<float, kPostEffectParamCount> floatParams{};
     std::array<platform::math::Matrix, kPostEffectParamCount> matrixParams{};

@@ -227,14 +227,9 @@ StaticPostEffectTexture::StaticPostEffectTexture(XMLNode& node) : NamedObject(no
         TextureManager* shared = d3d ? d3d->getTextureManager() : nullptr;
         if (shared) found = shared->findTexture(wanted);
     }
-    if (found) {
-        found->addRef();
-        texture = found;
-    }
+    texture = Ref<BaseTexture>(found);
 }
 
-StaticPostEffectTexture::~StaticPostEffectTexture() {
-    if (texture) texture->release();
-}
+StaticPostEffectTexture::~StaticPostEffectTexture() = default;
 
 }  // namespace Orvo

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/core/named_object.h"
+#include "engine/core/ref.h"
 #include "engine/core/sigslot.h"
 #include "engine/render/device_targets.h"
 #include "engine/render/render_pass.h"
@@ -182,11 +183,11 @@ public:
 
     const std::string& getHandleName() const { return handleName; }
     // Null when the name was found nowhere.
-    BaseTexture* getTexture() const { return texture; }
+    BaseTexture* getTexture() const { return texture.get(); }
 
 private:
     std::string handleName = "g_Textur_EXTRA";
-    BaseTexture* texture = nullptr;
+    Ref<BaseTexture> texture;
 };
 
 }  // namespace Orvo

@@ -47,10 +47,8 @@ AnimatedMeshObjekt::AnimatedMeshObjekt(XMLNode& node, ObjektManager* ownerManage
     }
     const D3DInterface* d3d = D3DInterface::peekInstance();
     MeshStore* store = d3d ? d3d->getMeshStore() : nullptr;
-    mesh = store ? dynamic_cast<AnimatedMesh*>(store->findAnimatedMesh(meshName)) : nullptr;
+    mesh = Ref<AnimatedMesh>(store ? dynamic_cast<AnimatedMesh*>(store->findAnimatedMesh(meshName)) : nullptr);
     if (mesh) {
-        // Held, so a store emptied while the object lives leaves no dangling mesh.
-        mesh->addRef();
         copyController();
     } else {
         logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR,
@@ -71,15 +69,12 @@ AnimatedMeshObjekt::AnimatedMeshObjekt(const AnimatedMeshObjekt& other)
       hasBumpTexture(other.hasBumpTexture),
       hasReflectionTexture(other.hasReflectionTexture),
       mesh(other.mesh) {
-    if (mesh) {
-        mesh->addRef();
-        copyController();
-    }
+    if (mesh) copyController();
 }
 
 AnimatedMeshObjekt::~AnimatedMeshObjekt() {
+    // The controller goes before the mesh it was copied from.
     controller.reset();
-    if (mesh) mesh->release();
 }
 
 void AnimatedMeshObjekt::copyController() {

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "engine/core/ref.h"
 #include "engine/scene/base_objekt.h"
 #include "platform/gfx/mesh/animation.h"
 #include "platform/gfx/mesh/frame.h"
@@ -50,7 +51,7 @@ public:
     void drawMeshContainer(EffectValues& values, const Camera& camera, const platform::gfx::MeshContainer& container,
                            const platform::gfx::Frame& frame);
 
-    AnimatedMesh* getAnimatedMesh() const { return mesh; }
+    AnimatedMesh* getAnimatedMesh() const { return mesh.get(); }
     platform::gfx::AnimationController* getController() const { return controller.get(); }
     double getElapsedTime() const { return elapsedTime; }
 
@@ -76,7 +77,8 @@ private:
     // Writes the object's pose into the shared frames and combines them.
     void applyPose();
 
-    AnimatedMesh* mesh = nullptr;
+    // Held, so a store emptied while the object lives leaves no dangling mesh.
+    Ref<AnimatedMesh> mesh;
     std::unique_ptr<platform::gfx::AnimationController> controller;
     double elapsedTime = 0.0;
 };

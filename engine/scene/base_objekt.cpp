@@ -34,12 +34,12 @@ SharedMaps& sharedMaps() {
 }  // namespace
 
 BaseObjekt::BaseObjekt(const std::wstring& name) : AttachPointCarrier(name) {
-    cameraAttachPoints.push_back(new AttachPoint(L"DEFAULT"));
+    cameraAttachPoints.push_back(makeRef<AttachPoint>(L"DEFAULT"));
     updateWorldMatrix();
 }
 
 BaseObjekt::BaseObjekt(XMLNode& node, ObjektManager* ownerManager) : AttachPointCarrier(node), owner(ownerManager) {
-    cameraAttachPoints.push_back(new AttachPoint(L"DEFAULT"));
+    cameraAttachPoints.push_back(makeRef<AttachPoint>(L"DEFAULT"));
     readDescription(node);
     updateWorldMatrix();
 }
@@ -90,7 +90,7 @@ void BaseObjekt::readDescription(XMLNode& node) {
         }
     }
     if (XMLNode* list = node.getChild(L"SOUNDS")) {
-        for (XMLNode& sound : list->childrenNamed(L"SOUND")) sounds.push_back(new PlayableSound(sound));
+        for (XMLNode& sound : list->childrenNamed(L"SOUND")) sounds.push_back(makeRef<PlayableSound>(sound));
     }
     if (const XMLNode* ambient = node.getChild(L"AMBIENT_SOUNDS")) {
         for (uint32_t i = 0; i < ambient->getValueCount(); ++i)
@@ -166,14 +166,12 @@ void BaseObjekt::readBaseData(XMLNode& data) {
         readAttributeFlag(*lights, L"AUTO_SWITCH_LIGHTS", autoSwitch);
         if (const XMLAttribute* type = lights->findAttribute(L"LIGHT_TYPE")) lightType = type->getUIntBase(2);
         for (XMLNode& point : lights->childrenNamed(L"LIGHT_ATTACH"))
-            lightAttachPoints.push_back(new LightAttachPoint(point));
+            lightAttachPoints.push_back(makeRef<LightAttachPoint>(point));
     }
     if (data.countChildren(L"CAMERA_ATTACH") > 0) {
-        for (AttachPoint* point : cameraAttachPoints)
-            if (point) point->release();
         cameraAttachPoints.clear();
         for (XMLNode& point : data.childrenNamed(L"CAMERA_ATTACH"))
-            cameraAttachPoints.push_back(new AttachPoint(point));
+            cameraAttachPoints.push_back(makeRef<AttachPoint>(point));
     }
 }
 
@@ -211,22 +209,21 @@ BaseObjekt::BaseObjekt(const BaseObjekt& other)
       passRules(other.passRules),
       ambientSoundNames(other.ambientSoundNames) {
     for (const AttachPoint* point : other.cameraAttachPoints)
-        if (point) cameraAttachPoints.push_back(new AttachPoint(*point));
+        if (point) cameraAttachPoints.push_back(makeRef<AttachPoint>(*point));
     for (const PlayableSound* sound : other.sounds)
-        if (sound) sounds.push_back(new PlayableSound(*sound));
+        if (sound) sounds.push_back(makeRef<PlayableSound>(*sound));
     for (const LightAttachPoint* point : other.lightAttachPoints)
-        if (point) lightAttachPoints.push_back(new LightAttachPoint(*point));
+        if (point) lightAttachPoints.push_back(makeRef<LightAttachPoint>(*point));
     updateWorldMatrix();
     const_cast<BaseObjekt&>(other).addInstance(this);
 }
 
 BaseObjekt::~BaseObjekt() {
-    for (AttachPoint* point : cameraAttachPoints)
-        if (point) point->release();
-    for (LightAttachPoint* point : lightAttachPoints)
-        if (point) point->release();
-    for (PlayableSound* sound : sounds)
-        if (sound) sound->release();
+    // Let go before the group is handed over, in this order: the light
+    // points take their lights out of the active set, the sounds stop.
+    cameraAttachPoints.clear();
+    lightAttachPoints.clear();
+    sounds.clear();
     // A master hands its group to the first member; that member becomes the
     // master of the rest (and its own master while it has none).
     if (!instances.empty() && instanceMaster) {

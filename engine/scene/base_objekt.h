@@ -16,6 +16,7 @@
 #include "engine/core/bounding_volumes.h"
 #include "engine/core/flag_set.h"
 #include "engine/core/named_object.h"
+#include "engine/core/ref.h"
 #include "engine/core/sigslot.h"
 #include "engine/scene/attach_point.h"
 #include "engine/scene/render_pass_rules.h"
@@ -59,7 +60,7 @@ public:
         void switchOn();
         void switchOff();
         bool isOn() const { return on; }
-        SceneLight* getLight() const { return light; }
+        SceneLight* getLight() const { return light.get(); }
         const std::wstring& getLightName() const { return lightName; }
         float getOnTime() const { return onTime; }
         float getOffTime() const { return offTime; }
@@ -73,7 +74,7 @@ public:
 
     private:
         std::wstring lightName;
-        SceneLight* light = nullptr;
+        Ref<SceneLight> light;
         float offTime = 1.5f, offBase = 1.5f, offSpread = 0.0f;
         float onTime = 3.5f, onBase = 3.5f, onSpread = 0.0f;
         bool on = false;
@@ -91,8 +92,8 @@ public:
         ~PlayableSound() override;
 
         // Starts the cue at the position; the sound keeps it until it stops.
-        // One reference for the caller, or null.
-        PlayingSoundCue* play(const platform::math::Vector3& position, const BaseObjekt* requester);
+        // A reference for the caller, or null.
+        Ref<PlayingSoundCue> play(const platform::math::Vector3& position, const BaseObjekt* requester);
         void moveCues(const platform::math::Vector3& position);
         void stopAll();
         void onCueStopped(PlayingSoundCue& cue);
@@ -106,7 +107,8 @@ public:
     private:
         std::wstring soundbank;
         std::wstring cueName;
-        std::vector<PlayingSoundCue*> playing;
+        // The references the bank handed over, one per cue still playing.
+        std::vector<Ref<PlayingSoundCue>> playing;
         std::vector<const BaseObjekt*> requesters;
     };
 
@@ -263,8 +265,8 @@ public:
     virtual void setLightsOn(const bool& on, const int32_t& automatic);
 
     // The object's sound of that name at its position (not when another
-    // object is named as requester); one reference for the caller, or null.
-    virtual PlayingSoundCue* playSound(const std::wstring& name, const BaseObjekt* requester);
+    // object is named as requester); a reference for the caller, or null.
+    virtual Ref<PlayingSoundCue> playSound(const std::wstring& name, const BaseObjekt* requester);
     // Once per object: a random number of random ambient sounds.
     virtual void startAmbientSounds();
     virtual void updateSoundPositions();
@@ -355,9 +357,9 @@ private:
     RenderPassRules passRules;
     SceneGraph* sceneGraph = nullptr;
     OctreeNode* octreeNode = nullptr;
-    std::vector<AttachPoint*> cameraAttachPoints;
-    std::vector<LightAttachPoint*> lightAttachPoints;
-    std::vector<PlayableSound*> sounds;
+    RefList<AttachPoint> cameraAttachPoints;
+    RefList<LightAttachPoint> lightAttachPoints;
+    RefList<PlayableSound> sounds;
     std::vector<std::wstring> ambientSoundNames;
     bool ambientStarted = false;
     // Keyed by object id, so the hand-over order does not change between runs.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/xml_node.h"
 #include "engine/runtime/sound/playing_sound_cue.h"
@@ -58,25 +59,25 @@ BaseObjekt::LightAttachPoint::LightAttachPoint(const LightAttachPoint& other)
 
 BaseObjekt::LightAttachPoint::~LightAttachPoint() {
     if (!light) return;
-    if (SceneLightHost* host = getSceneLightHost()) host->removeLight(light);
-    light->release();
+    if (SceneLightHost* host = getSceneLightHost()) host->removeLight(light.get());
+    light.reset();
 }
 
 void BaseObjekt::LightAttachPoint::switchOn() {
     SceneLightHost* host = getSceneLightHost();
     if (!light && host) {
         if (SceneLight* model = host->findLightTemplate(lightName)) {
-            light = model->clone();
+            light = Ref<SceneLight>::adopt(model->clone());
             if (light) light->setAttachPoint(this);
         }
     }
-    if (light && host) host->addLight(light);
+    if (light && host) host->addLight(light.get());
     on = true;
 }
 
 void BaseObjekt::LightAttachPoint::switchOff() {
     if (light) {
-        if (SceneLightHost* host = getSceneLightHost()) host->removeLight(light);
+        if (SceneLightHost* host = getSceneLightHost()) host->removeLight(light.get());
     }
     on = false;
 }
@@ -128,48 +129,48 @@ BaseObjekt::PlayableSound::PlayableSound(const PlayableSound& other)
 
 BaseObjekt::PlayableSound::~PlayableSound() { stopAll(); }
 
-PlayingSoundCue* BaseObjekt::PlayableSound::play(const Vector3& position, const BaseObjekt* requester) {
+Ref<PlayingSoundCue> BaseObjekt::PlayableSound::play(const Vector3& position, const BaseObjekt* requester) {
     SoundInterface* sound = SoundInterface::existingInstance();
     Soundbank* bank = sound ? sound->getSoundbank(soundbank) : nullptr;
     PlayingSoundCue* cue = bank ? bank->play3DCue(cueName, position) : nullptr;
     if (!cue) return nullptr;
-    playing.push_back(cue);
+    playing.push_back(Ref<PlayingSoundCue>::adopt(cue));
     requesters.push_back(requester);
     cue->stopped.connect(this, &PlayableSound::onCueStopped);
-    cue->addRef();
-    return cue;
+    return Ref<PlayingSoundCue>(cue);
 }
 
 void BaseObjekt::PlayableSound::moveCues(const Vector3& position) {
-    for (PlayingSoundCue* cue : playing)
+    for (const Ref<PlayingSoundCue>& cue : playing)
         if (cue && !cue->isStopped()) cue->setPosition(position);
 }
 
 void BaseObjekt::PlayableSound::onCueStopped(PlayingSoundCue& cue) {
     for (std::size_t i = playing.size(); i-- > 0;) {
-        if (playing[i] != &cue) continue;
+        if (playing[i].get() != &cue) continue;
         cue.stopped.disconnect(this);
+        // Given back once both lists have let go of the cue.
+        const Ref<PlayingSoundCue> held = std::move(playing[i]);
         playing.erase(playing.begin() + std::ptrdiff_t(i));
         requesters.erase(requesters.begin() + std::ptrdiff_t(i));
-        cue.release();
         return;
     }
 }
 
 void BaseObjekt::PlayableSound::stopAll() {
-    std::vector<PlayingSoundCue*> held;
+    std::vector<Ref<PlayingSoundCue>> held;
     held.swap(playing);
     requesters.clear();
-    for (PlayingSoundCue* cue : held) {
+    for (const Ref<PlayingSoundCue>& cue : held) {
         if (!cue) continue;
         cue->stopped.disconnect(this);
         cue->stop();
     }
-    for (PlayingSoundCue* cue : held)
-        if (cue) cue->release();
+    // Every cue has stopped before the first is given back.
+    for (Ref<PlayingSoundCue>& cue : held) cue.reset();
 }
 
-PlayingSoundCue* BaseObjekt::playSound(const std::wstring& name, const BaseObjekt* requester) {
+Ref<PlayingSoundCue> BaseObjekt::playSound(const std::wstring& name, const BaseObjekt* requester) {
     if (requester && requester != this) return nullptr;
     for (std::size_t i = sounds.size(); i-- > 0;) {
         PlayableSound* sound = sounds[i];
@@ -186,7 +187,8 @@ void BaseObjekt::startAmbientSounds() {
     const std::size_t n = ambientSoundNames.size();
     for (int32_t round = 0; round < count; ++round) {
         const auto index = std::size_t(std::trunc(double(n - 1) * (1.0 - randomUnit())));
-        if (PlayingSoundCue* cue = playSound(ambientSoundNames[std::min(index, n - 1)], nullptr)) cue->release();
+        // The sound keeps the cue until it stops; the caller's reference goes.
+        playSound(ambientSoundNames[std::min(index, n - 1)], nullptr);
     }
 }
 

@@ -22,20 +22,18 @@ CoordsObjekt::CoordsObjekt(XMLNode& node, ObjektManager* ownerManager) : BaseObj
     if (!data) return;
     for (int part = 0; part < PART_COUNT; ++part) {
         if (XMLNode* description = data->getChild(kPartKeys[part]))
-            parts[part] = ObjektManager::createObjekt(*description, ownerManager);
+            parts[part] = Ref<BaseObjekt>::adopt(ObjektManager::createObjekt(*description, ownerManager));
     }
 }
 
 CoordsObjekt::CoordsObjekt(const CoordsObjekt& other) : BaseObjekt(other) {
     for (int part = 0; part < PART_COUNT; ++part)
-        if (other.parts[part]) parts[part] = other.parts[part]->clone();
+        if (other.parts[part]) parts[part] = Ref<BaseObjekt>::adopt(other.parts[part]->clone());
 }
 
 CoordsObjekt::~CoordsObjekt() {
-    for (BaseObjekt*& part : parts) {
-        if (part) part->release();
-        part = nullptr;
-    }
+    // In part order (the array itself would go from its end).
+    for (Ref<BaseObjekt>& part : parts) part.reset();
 }
 
 bool CoordsObjekt::setPosition(const Vector3& position, bool update) {
@@ -66,7 +64,7 @@ void CoordsObjekt::calcBoundingSphere() {
 
 void CoordsObjekt::selectTechnique(const int32_t& passType, const int32_t& quality) {
     BaseObjekt::selectTechnique(passType, quality);
-    for (BaseObjekt* part : parts)
+    for (const Ref<BaseObjekt>& part : parts)
         if (part) part->selectTechnique(passType, quality);
     lastPassType = passType;
 }

@@ -5,6 +5,7 @@
 // its own: the shadow, normal and deferred passes draw its six axis parts
 // over everything; its bounds are those of the six axis parts.
 
+#include "engine/core/ref.h"
 #include "engine/scene/base_objekt.h"
 
 namespace Orvo {
@@ -46,7 +47,7 @@ public:
     // six axis parts with the depth test off (on again after them).
     void draw(const Camera* camera) override;
 
-    BaseObjekt* getPart(Part part) const { return parts[part]; }
+    BaseObjekt* getPart(Part part) const { return parts[part].get(); }
 
 protected:
     CoordsObjekt(const CoordsObjekt& other);
@@ -60,7 +61,7 @@ private:
             if (parts[part]) f(*parts[part]);
     }
 
-    BaseObjekt* parts[PART_COUNT] = {};
+    Ref<BaseObjekt> parts[PART_COUNT];
 };
 
 }  // namespace Orvo

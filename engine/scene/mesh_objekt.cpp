@@ -43,10 +43,8 @@ MeshObjekt::MeshObjekt(XMLNode& node, ObjektManager* ownerManager) : BaseObjekt(
     if (const XMLNode* textures = node.getChild(L"TEXTURES")) readTextures(*textures);
     const D3DInterface* d3d = D3DInterface::peekInstance();
     MeshStore* store = d3d ? d3d->getMeshStore() : nullptr;
-    mesh = store ? dynamic_cast<StaticMesh*>(store->findMesh(meshName)) : nullptr;
-    if (mesh) {
-        mesh->addRef();
-    } else {
+    mesh = Ref<StaticMesh>(store ? dynamic_cast<StaticMesh*>(store->findMesh(meshName)) : nullptr);
+    if (!mesh) {
         logMessage(LOG_PRIORITY_ERROR, LOG_KIND_ERROR,
                    L"Scene object \"" + getName() + L"\": no mesh \"" + meshName + L"\"\n");
     }
@@ -88,13 +86,9 @@ void MeshObjekt::readTextures(const XMLNode& textures) {
         material.diffuseTexture = texture;
 }
 
-MeshObjekt::MeshObjekt(const MeshObjekt& other) : BaseObjekt(other), material(other.material), mesh(other.mesh) {
-    if (mesh) mesh->addRef();
-}
+MeshObjekt::MeshObjekt(const MeshObjekt& other) : BaseObjekt(other), material(other.material), mesh(other.mesh) {}
 
-MeshObjekt::~MeshObjekt() {
-    if (mesh) mesh->release();
-}
+MeshObjekt::~MeshObjekt() = default;
 
 void MeshObjekt::calcBoundingBox() {
     const Matrix& world = getWorldMatrix();

@@ -7,6 +7,7 @@
 // against the mesh in object space, and it draws each subset with its
 // material through its effect. With SWITCH_EMISSIVE_OFF its glow follows its lights.
 
+#include "engine/core/ref.h"
 #include "engine/scene/base_objekt.h"
 
 namespace Orvo {
@@ -68,7 +69,7 @@ public:
     // The object's keys, then TYPE "MESH", MESH_DATA and the set textures.
     void writeConfig(XMLNode& node) override;
 
-    StaticMesh* getMesh() const { return mesh; }
+    StaticMesh* getMesh() const { return mesh.get(); }
 
     // The material values of MESH_DATA and TEXTURES, copied with the object.
     MeshMaterialValues material;
@@ -80,7 +81,7 @@ private:
     void readMeshData(const XMLNode& data);
     void readTextures(const XMLNode& textures);
 
-    StaticMesh* mesh = nullptr;
+    Ref<StaticMesh> mesh;
 };
 
 }  // namespace Orvo

@@ -5,6 +5,7 @@
 
 #include "engine/core/config_format.h"
 #include "engine/core/logger.h"
+#include "engine/core/ref.h"
 #include "engine/core/xml_node.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/camera_manager.h"
@@ -453,11 +454,10 @@ void ObjektManager::Command::editCloneArray() {
     const int32_t count = copiesToMake(L"OBJ_EditCloneArray", arg(1), line.getArgInt(1), reply);
     const float factor = argFloat(3), offsetFactor = argFloat(4);
     Vector3 extent;
-    if (BaseObjekt* probe = object->clone()) {
+    if (const Ref<BaseObjekt> probe = Ref<BaseObjekt>::adopt(object->clone())) {
         probe->setRotation(0, 0, 0);
         const AABB& box = *probe->refreshBoundingBox();
         extent = box.max - box.min;
-        probe->release();
     }
     const std::wstring axis = line.getArgLower(4);
     if (axis == L"x") extent = {extent.x, 0, 0};

@@ -6,6 +6,9 @@
 //
 // Names are kept in order (not hashed) so that listings come out the same on
 // every run.
+//
+// It is itself a counted container, like RefList: its hand-written addRef
+// and release are the registry's own count keeping.
 
 #include <cstdint>
 #include <map>

@@ -1,6 +1,7 @@
 #include "engine/scene/scene_splines.h"
 
 #include "engine/core/logger.h"
+#include "engine/core/ref.h"
 #include "engine/core/spline.h"
 #include "engine/core/spline_manager.h"
 #include "engine/runtime/orvo_engine.h"
@@ -35,9 +36,9 @@ int32_t registerSceneSplines(XMLNode& scene) {
                        L"Scene: spline \"" + name->copyValue() + L"\" is registered already; the first stays\n");
             continue;
         }
-        auto* spline = new Spline(*node);
-        manager->addSpline(spline);
-        spline->release();
+        // The manager takes a reference of its own.
+        const Ref<Spline> spline = makeRef<Spline>(*node);
+        manager->addSpline(spline.get());
         ++registered;
     }
     return registered;

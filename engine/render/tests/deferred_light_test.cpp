@@ -204,6 +204,9 @@ TEST_F(DeferredLightTest, ACombinationClonesIntoNewSubLightsAndBindsAllToTheAtta
     for (size_t i = 0; i < 2; ++i) {
         EXPECT_NE(copy->getSubLights()[i], combination->getSubLights()[i]);
         EXPECT_EQ(copy->getSubLights()[i]->getName(), combination->getSubLights()[i]->getName());
+        // Each held by its combination alone.
+        EXPECT_EQ(copy->getSubLights()[i]->getRefCount(), 1);
+        EXPECT_EQ(combination->getSubLights()[i]->getRefCount(), 1);
     }
     EXPECT_EQ(copy->getSubLights()[0]->radius, 3.0f);
     EXPECT_EQ(copy->getSubLights()[1]->theta, 10.0f);

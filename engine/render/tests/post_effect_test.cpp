@@ -305,9 +305,16 @@ TEST_F(PostEffectKeysTest, CloneCopiesTheSettingsNotTheState) {
     PostEffect& effect = make(
         L"<POSTEFFECT NAME=\"C\" PRIORITY=\"LOW\"><FLOAT_PARAM_1 VALUE=\"3\"/>"
         L"<EXTRA_PASS NAME=\"Glow\"/><CONSTANT_FLOATS FILL=\"g_X\"><PARAM X=\"1\"/></CONSTANT_FLOATS>"
-        L"<STRING_MAPPING STRING=\"f\" MAPPING=\"FLOAT\" PARAM_NR=\"0\"/></POSTEFFECT>");
+        L"<STRING_MAPPING STRING=\"f\" MAPPING=\"FLOAT\" PARAM_NR=\"0\"/>"
+        L"<STATIC_TEXTURE NAME=\"S\" TEXTURE_NAME=\"Missing\"/></POSTEFFECT>");
     effect.attachToChain();
+    ASSERT_EQ(effect.getStaticTextures().size(), 1u);
+    Orvo::StaticPostEffectTexture* shared = effect.getStaticTextures()[0];
+    EXPECT_EQ(shared->getRefCount(), 1);
     std::unique_ptr<PostEffect> copy(effect.clone());
+    // The copy shares the static texture, with a reference of its own.
+    EXPECT_EQ(copy->getStaticTextures(), std::vector<Orvo::StaticPostEffectTexture*>{shared});
+    EXPECT_EQ(shared->getRefCount(), 2);
     EXPECT_EQ(copy->getName(), L"C");
     EXPECT_EQ(*copy->getPriority(), 500);
     EXPECT_FLOAT_EQ(copy->getFloatParam(L"f"), 3.0f);
@@ -316,6 +323,8 @@ TEST_F(PostEffectKeysTest, CloneCopiesTheSettingsNotTheState) {
     EXPECT_FALSE(copy->isLoaded());
     copy->setFloatParam(L"f", 9.0f);
     EXPECT_FLOAT_EQ(effect.getFloatParam(L"f"), 3.0f);
+    copy.reset();
+    EXPECT_EQ(shared->getRefCount(), 1);
     effect.detachFromChain();
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "engine/core/config_format.h"
 #include "engine/core/xml_node.h"
 #include "engine/runtime/orvo_engine.h"
+#include "engine/runtime/sound/playing_sound_cue.h"
 #include "engine/scene/base_objekt.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/scene_graph.h"
@@ -38,7 +40,7 @@ public:
         boundingBox = Orvo::AABB(p - Vector3(1, 1, 1), p + Vector3(1, 1, 1));
     }
     void calcBoundingSphere() override {}
-    Orvo::PlayingSoundCue* playSound(const std::wstring& name, const BaseObjekt* requester) override {
+    Orvo::Ref<Orvo::PlayingSoundCue> playSound(const std::wstring& name, const BaseObjekt* requester) override {
         played.push_back(name);
         return BaseObjekt::playSound(name, requester);
     }
@@ -390,6 +392,71 @@ TEST_F(BaseObjektSceneTest, LightsSwitchByHandByTheGraphAndByTime) {
     hand->setLightsOn(true, 1);
     EXPECT_TRUE(hand->autoSwitch);
     EXPECT_FALSE(hand->getLightAttachPoints()[0]->isOn());
+}
+
+// Which of the watched objects have been destroyed.
+struct PartWatch : sigslot::has_slots<> {
+    void watch(Orvo::NamedObject* part) {
+        ASSERT_NE(part, nullptr);
+        part->destroyed.connect(this, &PartWatch::onDestroyed);
+        ++watched;
+    }
+    void onDestroyed(Orvo::NamedObject* part) { gone.push_back(part); }
+    std::size_t watched = 0;
+    std::vector<Orvo::NamedObject*> gone;
+};
+
+// The attach points, lights and sounds of the object, each watched.
+std::vector<Orvo::NamedObject*> watchParts(const BaseObjekt& object, PartWatch& watch) {
+    std::vector<Orvo::NamedObject*> parts;
+    for (uint32_t i = 0; i < object.getCameraAttachPointCount(); ++i) parts.push_back(object.getCameraAttachPoint(i));
+    for (BaseObjekt::LightAttachPoint* point : object.getLightAttachPoints()) {
+        parts.push_back(point);
+        parts.push_back(point->getLight());
+    }
+    for (BaseObjekt::PlayableSound* sound : object.getSounds()) parts.push_back(sound);
+    for (Orvo::NamedObject* part : parts) watch.watch(part);
+    return parts;
+}
+
+TEST_F(BaseObjektSceneTest, AnObjectAndItsCopyEachHoldTheirOwnPartsOnceAndGiveThemBack) {
+    FakeLightHost host;
+    auto o = make(
+        LR"(<OBJEKT NAME="Laterne"><BASE_DATA><LIGHT_PARAMS>
+        <LIGHT_ATTACH NAME="A" LIGHT_NAME="LAMP"></LIGHT_ATTACH></LIGHT_PARAMS>
+        <CAMERA_ATTACH NAME="Vorne"></CAMERA_ATTACH><CAMERA_ATTACH NAME="Hinten"></CAMERA_ATTACH></BASE_DATA>
+        <SOUNDS><SOUND NAME="klang" SOUNDBANK="x" CUE_NAME="y"></SOUND></SOUNDS></OBJEKT>)");
+    o->switchLightsOn();
+    BaseObjekt* copy = o->clone();
+    copy->switchLightsOn();
+    ASSERT_EQ(host.active.size(), 2u);
+
+    PartWatch watch;
+    const std::vector<Orvo::NamedObject*> own = watchParts(*o, watch);
+    const std::vector<Orvo::NamedObject*> copied = watchParts(*copy, watch);
+    // Two camera points, the light point and its light, the sound.
+    ASSERT_EQ(own.size(), 5u);
+    ASSERT_EQ(copied.size(), 5u);
+    for (std::size_t i = 0; i < own.size(); ++i) {
+        SCOPED_TRACE(Orvo::toNarrow(own[i]->getName()));
+        EXPECT_NE(own[i], copied[i]);
+        EXPECT_EQ(own[i]->getRefCount(), 1);
+        EXPECT_EQ(copied[i]->getRefCount(), 1);
+    }
+
+    // The copy gives back exactly its own parts, its light leaving the
+    // active set; the object keeps its parts and its light on.
+    copy->release();
+    std::vector<Orvo::NamedObject*> gone = watch.gone;
+    std::sort(gone.begin(), gone.end());
+    std::vector<Orvo::NamedObject*> expected = copied;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(gone, expected);
+    EXPECT_EQ(host.active, (std::vector<Orvo::SceneLight*>{o->getLightAttachPoints()[0]->getLight()}));
+
+    o.reset();
+    EXPECT_EQ(watch.gone.size(), watch.watched);
+    EXPECT_TRUE(host.active.empty());
 }
 
 TEST(BaseObjektLights, CopiesDrawNewSwitchTimesFromTheRunTimeGenerator) {

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "engine/core/config_format.h"
+#include "engine/core/named_object.h"
+#include "engine/core/sigslot.h"
 #include "engine/core/xml_node.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/mesh_store.h"
@@ -154,6 +156,39 @@ TEST_F(MeshObjektTest, MeshByNameCopiesAndTurnedBounds) {
     EXPECT_EQ(copy->getMesh(), byKey->getMesh());
     EXPECT_EQ(copy->material.specularPower, 9.0f);
     EXPECT_NEAR(copy->getBoundingBox()->max.z - copy->getBoundingBox()->min.z, 3.0f, 1e-4f);
+}
+
+struct MeshDeath : sigslot::has_slots<> {
+    void onDestroyed(Orvo::NamedObject*) { ++deaths; }
+    int deaths = 0;
+};
+
+TEST_F(MeshObjektTest, EveryCopyHoldsTheMeshOnceSoTheStoreMayLetGo) {
+    addPanel();
+    MeshPtr o = makeMesh(L"<OBJEKT NAME=\"Tafel\"></OBJEKT>");
+    Orvo::StaticMesh* mesh = o->getMesh();
+    ASSERT_NE(mesh, nullptr);
+    MeshDeath death;
+    mesh->destroyed.connect(&death, &MeshDeath::onDestroyed);
+    const int32_t held = mesh->getRefCount();
+    const auto copyOf = [](const MeshObjekt& source) {
+        return MeshPtr(static_cast<MeshObjekt*>(source.clone()), [](Orvo::BaseObjekt* c) { c->release(); });
+    };
+    MeshPtr copy = copyOf(*o);
+    MeshPtr copyOfCopy = copyOf(*copy);
+    EXPECT_EQ(mesh->getRefCount(), held + 2);
+
+    // The store lets go; the objects still hold and draw the mesh.
+    Orvo::D3DInterface::getInstance().getMeshStore()->releaseAll();
+    EXPECT_EQ(mesh->getRefCount(), held + 1);
+    EXPECT_EQ(copyOfCopy->getMesh(), mesh);
+    copy.reset();
+    copyOfCopy.reset();
+    EXPECT_EQ(mesh->getRefCount(), held - 1);
+    EXPECT_EQ(death.deaths, 0);
+    // The last object gives back the last reference.
+    o.reset();
+    EXPECT_EQ(death.deaths, 1);
 }
 
 TEST_F(MeshObjektTest, GlowFollowsTheLightsWhenSwitchedOff) {

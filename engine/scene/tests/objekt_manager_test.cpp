@@ -206,12 +206,28 @@ TEST_F(ObjektManagerTest, FactoryMakesTheKindOfTheType) {
     const Orvo::AABB box = *gizmo->refreshBoundingBox();
     EXPECT_EQ(box.min, Vector3(0, 1, 2));
     EXPECT_EQ(box.max, Vector3(2, 3, 4));
-    // A copy owns copies of its parts.
+    // A copy owns copies of its parts, each held once; each gizmo gives
+    // back exactly its own.
     BaseObjekt* copy = gizmo->clone();
     auto* copied = static_cast<Orvo::CoordsObjekt*>(copy);
     EXPECT_NE(copied->getPart(Orvo::CoordsObjekt::MOVE), gizmo->getPart(Orvo::CoordsObjekt::MOVE));
+    struct Deaths : sigslot::has_slots<> {
+        void onDestroyed(Orvo::NamedObject* part) { gone.push_back(part); }
+        std::vector<Orvo::NamedObject*> gone;
+    } deaths;
+    std::vector<Orvo::NamedObject*> parts;
+    for (const Orvo::CoordsObjekt* owner : {gizmo, copied}) {
+        for (Orvo::CoordsObjekt::Part part : {Orvo::CoordsObjekt::WORLD_X, Orvo::CoordsObjekt::MOVE}) {
+            BaseObjekt* held = owner->getPart(part);
+            EXPECT_EQ(held->getRefCount(), 1);
+            held->destroyed.connect(&deaths, &Deaths::onDestroyed);
+            parts.push_back(held);
+        }
+    }
     copy->release();
+    EXPECT_EQ(deaths.gone, (std::vector<Orvo::NamedObject*>{parts[2], parts[3]}));
     gizmo->release();
+    EXPECT_EQ(deaths.gone, (std::vector<Orvo::NamedObject*>{parts[2], parts[3], parts[0], parts[1]}));
     // Only the handles: the box stays at the position with no size.
     XMLNode handles = parse(L"<OBJEKT TYPE=\"COORDS\"><COORDS_DATA><MOVE></MOVE></COORDS_DATA></OBJEKT>");
     BaseObjekt* bare = ObjektManager::createObjekt(handles, objekte);

@@ -56,11 +56,11 @@ TEST_F(ObjektSoundTest, CuesPlayAtTheObjectFollowItAndEndWithIt) {
     const BaseObjekt::PlayableSound& klang = *glocke->getSounds()[0];
     const BaseObjekt::PlayableSound& kurz = *glocke->getSounds()[1];
 
-    PlayingSoundCue* loop = glocke->playSound(L"klang", glocke);
+    Ref<PlayingSoundCue> loop = glocke->playSound(L"klang", glocke);
     ASSERT_NE(loop, nullptr);
     EXPECT_FALSE(loop->isStopped());
     EXPECT_EQ(klang.getPlayingCount(), 1u);
-    auto* positioned = static_cast<Playing3DSoundCue*>(loop);
+    auto* positioned = static_cast<Playing3DSoundCue*>(loop.get());
     EXPECT_EQ(positioned->getPosition(), Vector3(2, 0, 3));
     // The cues follow the object.
     glocke->setPosition({5, 0, 0});
@@ -70,9 +70,9 @@ TEST_F(ObjektSoundTest, CuesPlayAtTheObjectFollowItAndEndWithIt) {
     EXPECT_EQ(glocke->playSound(L"stumm", nullptr), nullptr);
 
     // A short cue leaves the sound's list when it ends.
-    PlayingSoundCue* blip = glocke->playSound(L"kurz", nullptr);
+    Ref<PlayingSoundCue> blip = glocke->playSound(L"kurz", nullptr);
     ASSERT_NE(blip, nullptr);
-    blip->release();
+    blip.reset();
     EXPECT_EQ(kurz.getPlayingCount(), 1u);
     render(0.2);
     sound->update();
@@ -82,7 +82,6 @@ TEST_F(ObjektSoundTest, CuesPlayAtTheObjectFollowItAndEndWithIt) {
     // The object going away stops the cues it still plays.
     glocke->release();
     EXPECT_TRUE(loop->isStopped());
-    loop->release();
 }
 
 }  // namespace
