@@ -167,7 +167,7 @@ bool HeightMapTerrain::createHeightMap(XMLNode& node) {
         if (const XMLNode* tree = child->getChild(L"PARAMETER")) parameter = createParameter(*tree);
     }
     // A texture of the manager (no reference taken), or the image the data
-    // file names, which the terrain holds until the heights are read.
+    // file names, held here until the heights are read.
     Texture2D* heightTexture = nullptr;
     Ref<Texture2D> loadedHeights;
     double textureFactor = 1.0;
