@@ -100,7 +100,7 @@ int32_t ClipmapObjekt::borderModeFrom(const std::wstring& text) {
 
 ClipmapObjekt::ClipmapObjekt(XMLNode& node, ObjektManager* owner) : BaseObjekt(node, owner) {
     createWhiteTexture();
-    textures.colourMap = whiteTexture;
+    textures.colourMap = whiteTexture.get();
     connectDevice();
     if (XMLNode* data = node.getChild(L"CLIPMAP_DATA")) readClipmapData(*data);
     const float a = (getScale()->x + getScale()->z) * 0.5f;
@@ -132,15 +132,15 @@ ClipmapObjekt::ClipmapObjekt(const ClipmapObjekt& other)
     normalsStale = other.normalsStale;
     applied = heightParameter.get();
     createWhiteTexture();
-    if (other.textures.colourMap == other.whiteTexture) textures.colourMap = whiteTexture;
+    if (other.textures.colourMap == other.whiteTexture.get()) textures.colourMap = whiteTexture.get();
     createBlendMap();
     connectDevice();
 }
 
 ClipmapObjekt::~ClipmapObjekt() {
     geometry.reset();
-    if (blendMap) blendMap->release();
-    if (whiteTexture) whiteTexture->release();
+    blendMap.reset();
+    whiteTexture.reset();
 }
 
 BaseObjekt* ClipmapObjekt::clone() const { return new ClipmapObjekt(*this); }
@@ -161,28 +161,25 @@ void ClipmapObjekt::onDeviceReset() { build(-1); }
 
 void ClipmapObjekt::createWhiteTexture() {
     if (!hasDevice()) return;
-    whiteTexture = new Texture2D();
+    Ref<Texture2D> white = makeRef<Texture2D>();
     platform::gfx::LockedRect locked;
-    if (!whiteTexture->create(1, 1, 1, 0, platform::gfx::FMT_A8R8G8B8, platform::gfx::POOL_MANAGED) ||
-        !whiteTexture->lockRect(0, locked, {0, 0, 1, 1}, 0)) {
-        whiteTexture->release();
-        whiteTexture = nullptr;
+    if (!white->create(1, 1, 1, 0, platform::gfx::FMT_A8R8G8B8, platform::gfx::POOL_MANAGED) ||
+        !white->lockRect(0, locked, {0, 0, 1, 1}, 0))
         return;
-    }
-    whiteTexture->setPixel(platform::math::Color(1.0f, 1.0f, 1.0f, 1.0f), 0, 0);
-    whiteTexture->unlockRect(0);
+    white->setPixel(platform::math::Color(1.0f, 1.0f, 1.0f, 1.0f), 0, 0);
+    white->unlockRect(0);
+    whiteTexture = std::move(white);
 }
 
 void ClipmapObjekt::createBlendMap() {
-    if (blendMap) blendMap->release();
-    blendMap = nullptr;
+    blendMap.reset();
     if (!hasDevice()) return;
-    blendMap = new Texture2D();
-    if (!blendMap->create(blendSize, blendSize, 1, 0, platform::gfx::FMT_A8R8G8B8, platform::gfx::POOL_MANAGED)) {
+    Ref<Texture2D> made = makeRef<Texture2D>();
+    if (!made->create(blendSize, blendSize, 1, 0, platform::gfx::FMT_A8R8G8B8, platform::gfx::POOL_MANAGED)) {
         logClipmapObjekt(getName(), L"the blend map cannot be created");
-        blendMap->release();
-        blendMap = nullptr;
+        return;
     }
+    blendMap = std::move(made);
 }
 
 void ClipmapObjekt::readClipmapData(XMLNode& data) {
@@ -277,14 +274,12 @@ bool ClipmapObjekt::readDataFile() {
             logClipmapObjekt(getName(), L"BLENDSIZE " + size->copyValue() + L" ignored");
     }
     if (const XMLAttribute* image = data.findAttribute(L"TBLEND_03")) {
-        auto* loaded = new Texture2D();
+        Ref<Texture2D> loaded = makeRef<Texture2D>();
         if (loaded->loadFromFile(image->copyValue(), TextureSizeLimits(), Texture2DCreateParams())) {
-            if (blendMap) blendMap->release();
-            blendMap = loaded;
+            blendMap = std::move(loaded);
             return true;
         }
         logClipmapObjekt(getName(), L"blend image " + image->copyValue() + L" not loaded");
-        loaded->release();
     }
     return false;
 }
@@ -351,7 +346,7 @@ void ClipmapObjekt::drawThrough(EffectValues& values, const Camera& camera) {
         values.setTexture(bumpNames[k], textures.bumps[k]);
     }
     values.setTexture("g_TexturLM", textures.colourMap);
-    values.setTexture("g_TexturBlend03", blendMap);
+    values.setTexture("g_TexturBlend03", blendMap.get());
     values.commitChanges();
     // Per level the geometry sets the viewer, the level's height texture
     // and its size.

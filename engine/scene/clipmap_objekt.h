@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ref.h"
 #include "engine/scene/base_objekt.h"
 #include "engine/scene/height_map.h"
 #include "engine/scene/terrain_description.h"
@@ -102,7 +103,7 @@ public:
     bool isEditPending() const { return editPending; }
     bool areNormalsStale() const { return normalsStale; }
     uint32_t getBlendSize() const { return blendSize; }
-    Texture2D* getBlendMap() const { return blendMap; }
+    Texture2D* getBlendMap() const { return blendMap.get(); }
     // How often the camera hook moved the geometry.
     uint32_t getGeometryUpdates() const { return geometryUpdates; }
 
@@ -135,8 +136,8 @@ private:
     std::unique_ptr<Parameter> normalsParameter;
     std::unique_ptr<Parameter> physicsParameter;
     const Parameter* applied = nullptr;
-    Texture2D* whiteTexture = nullptr;
-    Texture2D* blendMap = nullptr;
+    Ref<Texture2D> whiteTexture;
+    Ref<Texture2D> blendMap;
     uint32_t blendSize = 256;
     int32_t borderMode = 0;
     int32_t textureSize = DEFAULT_TEXTURE_SIZE;

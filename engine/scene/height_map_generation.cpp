@@ -81,15 +81,15 @@ bool HeightMapTerrain::allocateGrid(uint32_t size) {
     return true;
 }
 
-void HeightMapTerrain::loadDataFile(Texture2D*& heightTexture, bool& textureEnabled, double& textureFactor,
+void HeightMapTerrain::loadDataFile(Ref<Texture2D>& loadedHeights, bool& textureEnabled, double& textureFactor,
                                     bool& noiseEnabled, bool& parameterEnabled) {
     if (name.empty()) return;
     XMLNode data;
     if (!loadConfig(data, name + L".data", CONFIG_SOURCE_FILE)) return;
     if (const XMLAttribute* image = data.findAttribute(L"TEXTUR")) {
-        auto* loaded = new Texture2D();
+        Ref<Texture2D> loaded = makeRef<Texture2D>();
         if (loaded->loadFromFile(image->copyValue(), TextureSizeLimits(), Texture2DCreateParams())) {
-            heightTexture = loaded;
+            loadedHeights = std::move(loaded);
             textureFactor = 1.0;
             textureEnabled = true;
             noiseEnabled = false;
@@ -97,7 +97,6 @@ void HeightMapTerrain::loadDataFile(Texture2D*& heightTexture, bool& textureEnab
             lockHeights = true;
         } else {
             logTerrain(name, L"height image " + image->copyValue() + L" not loaded");
-            loaded->release();
         }
     }
     if (const XMLAttribute* minimum = data.findAttribute(L"MIN")) position.y = minimum->getFloat();
@@ -111,17 +110,13 @@ void HeightMapTerrain::loadDataFile(Texture2D*& heightTexture, bool& textureEnab
     }
     lockBlend = false;
     if (const XMLAttribute* blendImage = data.findAttribute(L"TBLEND_03")) {
-        if (blendMap) {
-            blendMap->release();
-            blendMap = nullptr;
-        }
-        auto* loaded = new Texture2D();
+        dropBlendMap();
+        Ref<Texture2D> loaded = makeRef<Texture2D>();
         if (loaded->loadFromFile(blendImage->copyValue(), TextureSizeLimits(), Texture2DCreateParams())) {
-            blendMap = loaded;
+            blendMap = std::move(loaded);
             lockBlend = true;
         } else {
             logTerrain(name, L"blend image " + blendImage->copyValue() + L" not loaded");
-            loaded->release();
         }
     }
     if (!lockBlend) createBlendMap();
@@ -171,8 +166,10 @@ bool HeightMapTerrain::createHeightMap(XMLNode& node) {
         readAttributeFlag(*child, L"ENABLE", parameterEnabled);
         if (const XMLNode* tree = child->getChild(L"PARAMETER")) parameter = createParameter(*tree);
     }
+    // A texture of the manager (no reference taken), or the image the data
+    // file names, held here until the heights are read.
     Texture2D* heightTexture = nullptr;
-    bool ownTexture = false;
+    Ref<Texture2D> loadedHeights;
     double textureFactor = 1.0;
     bool textureEnabled = false;
     if (XMLNode* child = node.getChild(L"TEXTURE")) {
@@ -194,18 +191,15 @@ bool HeightMapTerrain::createHeightMap(XMLNode& node) {
 
     blendLockCount = 0;
     createBlendMap();
-    Texture2D* before = heightTexture;
-    loadDataFile(heightTexture, textureEnabled, textureFactor, noiseEnabled, parameterEnabled);
-    ownTexture = heightTexture != before;
+    loadDataFile(loadedHeights, textureEnabled, textureFactor, noiseEnabled, parameterEnabled);
+    if (loadedHeights) heightTexture = loadedHeights.get();
 
     if (!allocateGrid(static_cast<uint32_t>(n))) {
         logTerrain(name, L"no memory for " + std::to_wstring(n) + L" x " + std::to_wstring(n) + L" vertices");
-        if (ownTexture) heightTexture->release();
         return false;
     }
     if (!createDeviceBuffers()) {
         logTerrain(name, L"the device buffers cannot be created");
-        if (ownTexture) heightTexture->release();
         return false;
     }
     lockBlendMap();
@@ -255,7 +249,7 @@ bool HeightMapTerrain::createHeightMap(XMLNode& node) {
         }
     }
     if (textureLocked) heightTexture->unlockRect(0);
-    if (ownTexture) heightTexture->release();
+    loadedHeights.reset();
     flags |= FLAG_REBUILD;
     applyChanges();
     return true;

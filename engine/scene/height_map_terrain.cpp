@@ -54,10 +54,7 @@ HeightMapTerrain::HeightMapTerrain(const std::wstring& name)
 HeightMapTerrain::~HeightMapTerrain() {
     releaseDeviceBuffers();
     quadtree.reset();
-    if (blendMap) {
-        if (blendMapLocked) blendMap->unlockRect(0);
-        blendMap->release();
-    }
+    dropBlendMap();
 }
 
 void HeightMapTerrain::setTransform(const Vector3& newPosition, const Vector3& newScale,
@@ -366,23 +363,22 @@ void HeightMapTerrain::setLayerNearFar(uint32_t layer, float nearScale, float fa
     *farValues[layer] = farScale;
 }
 
+void HeightMapTerrain::dropBlendMap() {
+    unlockBlendTexture();
+    blendMap.reset();
+}
+
 bool HeightMapTerrain::createBlendMap() {
-    if (blendMap) {
-        if (blendMapLocked) blendMap->unlockRect(0);
-        blendMapLocked = false;
-        blendMap->release();
-        blendMap = nullptr;
-    }
+    dropBlendMap();
     // Without a device the terrain has no blend map; its writes do nothing.
     const D3DInterface* d3d = D3DInterface::peekInstance();
     if (!d3d || !d3d->getDevice()) return false;
-    blendMap = new Texture2D();
-    if (!blendMap->create(blendSize, blendSize, 1, 0, platform::gfx::FMT_A8R8G8B8, platform::gfx::POOL_MANAGED)) {
+    Ref<Texture2D> made = makeRef<Texture2D>();
+    if (!made->create(blendSize, blendSize, 1, 0, platform::gfx::FMT_A8R8G8B8, platform::gfx::POOL_MANAGED)) {
         logTerrainDevice(name, L"the blend map cannot be created");
-        blendMap->release();
-        blendMap = nullptr;
         return false;
     }
+    blendMap = std::move(made);
     return true;
 }
 

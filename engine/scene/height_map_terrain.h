@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/bounding_volumes.h"
+#include "engine/core/ref.h"
 #include "engine/core/sigslot.h"
 #include "engine/scene/height_map.h"
 #include "engine/scene/terrain_lod.h"
@@ -141,7 +142,7 @@ public:
     uint32_t getFlags() const { return flags; }
     uint32_t getBlendSize() const { return blendSize; }
     uint32_t getBlendLockCount() const { return blendLockCount; }
-    Texture2D* getBlendMap() const { return blendMap; }
+    Texture2D* getBlendMap() const { return blendMap.get(); }
     const AABB& getBoundingBox() const { return boundingBox; }
     const BoundingSphere& getBoundingSphere() const { return boundingSphere; }
     const LayerParameter* getLayerParameter() const { return layerParameter.get(); }
@@ -181,7 +182,11 @@ private:
     void setVertexHeight(uint32_t vertex, float height);
     bool allocateGrid(uint32_t size);
     bool createBlendMap();
-    void loadDataFile(Texture2D*& heightTexture, bool& textureEnabled, double& textureFactor, bool& noiseEnabled,
+    // Unlocks the blend map if it is locked and lets go of it.
+    void dropBlendMap();
+    // The companion "<name>.data" file: a height image it names is loaded
+    // into loadedHeights.
+    void loadDataFile(Ref<Texture2D>& loadedHeights, bool& textureEnabled, double& textureFactor, bool& noiseEnabled,
                       bool& parameterEnabled);
     void rebuildBounds();
     void rebuildQuadtree();
@@ -214,7 +219,7 @@ private:
     uint32_t physicsStep = 1;
     uint32_t flags = 0;
 
-    Texture2D* blendMap = nullptr;
+    Ref<Texture2D> blendMap;
     uint32_t blendSize = 0;
     uint32_t blendLockCount = 0;
     bool blendMapLocked = false;

@@ -264,7 +264,7 @@ std::unique_ptr<Parameter> ParameterRANGE::clone() const { return std::make_uniq
 
 // --- MAP --------------------------------------------------------------------
 
-ParameterMap::HeldTexture::HeldTexture(Texture2D* held) : texture(held) {
+ParameterMap::HeldTexture::HeldTexture(Ref<Texture2D> held) : texture(std::move(held)) {
     if (!texture) return;
     platform::gfx::LockedRect rect;
     locked = texture->lockRect(0, rect, texture->getRect(), 0);
@@ -274,9 +274,7 @@ ParameterMap::HeldTexture::HeldTexture(Texture2D* held) : texture(held) {
 }
 
 ParameterMap::HeldTexture::~HeldTexture() {
-    if (!texture) return;
-    if (locked) texture->unlockRect(0);
-    texture->release();
+    if (texture && locked) texture->unlockRect(0);
 }
 
 ParameterMap::ParameterMap(const XMLNode& node) {
@@ -285,10 +283,8 @@ ParameterMap::ParameterMap(const XMLNode& node) {
         TextureManager temporary;
         temporary.loadTextures(const_cast<XMLNode&>(*textures), TextureSizeLimits());
         Texture2D* found = nullptr;
-        if (temporary.findTexture2D(parameterText(node, L"TEXTUR"), found) && found) {
-            found->addRef();
-            texture_ = std::make_shared<HeldTexture>(found);
-        }
+        if (temporary.findTexture2D(parameterText(node, L"TEXTUR"), found) && found)
+            texture_ = std::make_shared<HeldTexture>(Ref<Texture2D>(found));
     }
     if (const XMLAttribute* channel = node.findAttribute(L"CHANNEL")) readChannels(channel->copyValue());
     if (const XMLNode* channel = node.getChild(L"CHANNEL")) {
@@ -306,13 +302,11 @@ ParameterMap::ParameterMap(const XMLNode& node) {
 }
 
 ParameterMap::ParameterMap(const std::wstring& fileName) {
-    auto* loaded = new Texture2D();
-    if (loaded->loadFromFile(fileName, TextureSizeLimits(), Texture2DCreateParams())) {
-        texture_ = std::make_shared<HeldTexture>(loaded);
-    } else {
+    Ref<Texture2D> loaded = makeRef<Texture2D>();
+    if (loaded->loadFromFile(fileName, TextureSizeLimits(), Texture2DCreateParams()))
+        texture_ = std::make_shared<HeldTexture>(std::move(loaded));
+    else
         logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING, L"Parameter MAP: image " + fileName + L" not loaded\n");
-        loaded->release();
-    }
 }
 
 void ParameterMap::readChannels(const std::wstring& letters) {

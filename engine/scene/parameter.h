@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/named_object.h"
+#include "engine/core/ref.h"
 #include "engine/core/sigslot.h"
 #include "platform/math/vector.h"
 
@@ -237,11 +238,11 @@ public:
 
 private:
     struct HeldTexture {
-        explicit HeldTexture(Texture2D* texture);
+        explicit HeldTexture(Ref<Texture2D> texture);
         ~HeldTexture();
         HeldTexture(const HeldTexture&) = delete;
         HeldTexture& operator=(const HeldTexture&) = delete;
-        Texture2D* texture = nullptr;
+        Ref<Texture2D> texture;
         bool locked = false;
     };
 

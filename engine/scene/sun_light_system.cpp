@@ -42,12 +42,7 @@ SunLightSystem::SunLightSystem() {
     update();
 }
 
-SunLightSystem::~SunLightSystem() {
-    for (TextureCube* map : {skyMap, backgroundMap, environmentMap})
-        if (map) map->release();
-    for (CloudEntry& cloud : clouds)
-        if (cloud.sky) cloud.sky->release();
-}
+SunLightSystem::~SunLightSystem() = default;
 
 namespace {
 
@@ -68,15 +63,12 @@ void readDouble(const XMLNode& node, const wchar_t* key, double& out) {
 
 // The cube texture the key names replaces the map; a name without one
 // leaves the map empty.
-void readMap(const XMLNode& node, const wchar_t* key, TextureCube*& map) {
+void readMap(const XMLNode& node, const wchar_t* key, Ref<TextureCube>& map) {
     const XMLAttribute* a = node.findAttribute(key);
     if (!a) return;
     const std::wstring name = a->copyValue();
-    TextureCube* found = TextureManager::getInstance()->getTextureCube(name);
-    if (found) found->addRef();
-    if (map) map->release();
-    map = found;
-    if (!found && !name.empty())
+    map = Ref<TextureCube>(TextureManager::getInstance()->getTextureCube(name));
+    if (!map && !name.empty())
         logMessage(LOG_PRIORITY_ERROR, LOG_KIND_WARNING,
                    L"Sun light: no cube texture \"" + name + L"\" for " + key + L"; the map stays empty\n");
 }
@@ -211,9 +203,7 @@ void SunLightSystem::blendCloud(CloudEntry& cloud) const {
 bool SunLightSystem::linkCloudObject(std::size_t entry, SunObjekt* sky) {
     if (entry >= clouds.size()) return false;
     CloudEntry& cloud = clouds[entry];
-    if (sky) sky->addRef();
-    if (cloud.sky) cloud.sky->release();
-    cloud.sky = sky;
+    cloud.sky = Ref<SunObjekt>(sky);
     blendCloud(cloud);
     return true;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/console_command.h"
+#include "engine/core/ref.h"
 #include "engine/core/sigslot.h"
 #include "engine/core/xml_node.h"
 #include "platform/math/vector.h"
@@ -51,11 +52,10 @@ public:
         platform::math::Vector4 currentColour{1.0f, 1.0f, 1.0f, 1.0f};
         platform::math::Vector2 currentDensityOffset{1.0f, 0.0f};
         float currentSpeed = 0.1f;
-        SunObjekt* sky = nullptr;
+        Ref<SunObjekt> sky;
     };
 
     SunLightSystem();
-    // Releases the three maps and the cloud layers' sky objects.
     ~SunLightSystem() override;
     SunLightSystem(const SunLightSystem&) = delete;
     SunLightSystem& operator=(const SunLightSystem&) = delete;
@@ -102,9 +102,9 @@ public:
     const platform::math::Vector4& getLightAmbient() const { return lightAmbient; }
     float getIntensity() const { return intensity; }
     const platform::math::Vector4& getUserParams() const { return userParams; }
-    TextureCube* getSkyMap() const { return skyMap; }
-    TextureCube* getBackgroundMap() const { return backgroundMap; }
-    TextureCube* getEnvironmentMap() const { return environmentMap; }
+    TextureCube* getSkyMap() const { return skyMap.get(); }
+    TextureCube* getBackgroundMap() const { return backgroundMap.get(); }
+    TextureCube* getEnvironmentMap() const { return environmentMap.get(); }
 
     const std::vector<CloudEntry>& getCloudEntries() const { return clouds; }
     // The sky object that shows cloud layer `entry` (none unlinks); it takes
@@ -137,9 +137,9 @@ private:
     platform::math::Vector4 lightAmbient{0.0f, 0.0f, 0.0f, 1.0f};
     float intensity = 1.0f;
     platform::math::Vector4 userParams{0.0f, 0.0f, 0.0f, 0.0f};
-    TextureCube* skyMap = nullptr;
-    TextureCube* backgroundMap = nullptr;
-    TextureCube* environmentMap = nullptr;
+    Ref<TextureCube> skyMap;
+    Ref<TextureCube> backgroundMap;
+    Ref<TextureCube> environmentMap;
     std::vector<CloudEntry> clouds;
 };
 

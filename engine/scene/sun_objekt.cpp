@@ -26,8 +26,7 @@ SunObjekt::SunObjekt(XMLNode& node, ObjektManager* ownerManager) : MeshObjekt(no
     readAttribute(*data, L"CLOUD_SPEED", cloudSpeed);
     if (const XMLAttribute* name = data->findAttribute(L"CLOUD_TEXTURE")) {
         const TextureManager* manager = TextureManager::getInstance();
-        cloudTexture = manager ? manager->getTextureCube(name->copyValue()) : nullptr;
-        if (cloudTexture) cloudTexture->addRef();
+        if (manager) cloudTexture = Ref<TextureCube>(manager->getTextureCube(name->copyValue()));
     }
     if (const XMLAttribute* colour = data->findAttribute(L"CLOUD_COLOR")) argbToColour(colour->getHex(), cloudColour);
     if (const XMLAttribute* list = data->findAttribute(L"CLOUD_DENSITY_OFFSET")) {
@@ -45,13 +44,9 @@ SunObjekt::SunObjekt(const SunObjekt& other)
       cloudSpeed(other.cloudSpeed),
       cloudDensityOffset{other.cloudDensityOffset[0], other.cloudDensityOffset[1]},
       cloudColour{other.cloudColour[0], other.cloudColour[1], other.cloudColour[2], other.cloudColour[3]},
-      cloudTexture(other.cloudTexture) {
-    if (cloudTexture) cloudTexture->addRef();
-}
+      cloudTexture(other.cloudTexture) {}
 
-SunObjekt::~SunObjekt() {
-    if (cloudTexture) cloudTexture->release();
-}
+SunObjekt::~SunObjekt() = default;
 
 void SunObjekt::update(const Camera* camera) {
     MeshObjekt::update(camera);
@@ -63,7 +58,7 @@ void SunObjekt::drawThrough(EffectValues& values, const Camera& camera) {
     sky.sunStrength = sunStrength;
     sky.type = skyType;
     sky.cloudRotation = cloudRotation;
-    sky.clouds = cloudTexture;
+    sky.clouds = cloudTexture.get();
     sky.cloudDensityOffset[0] = cloudDensityOffset[0];
     sky.cloudDensityOffset[1] = cloudDensityOffset[1];
     std::copy(std::begin(cloudColour), std::end(cloudColour), sky.cloudColor);

@@ -3,6 +3,7 @@
 // plainly, with a cloud cube texture turning at the cloud speed. Reads the
 // mesh object's keys first, then SUN_DATA.
 
+#include "engine/core/ref.h"
 #include "engine/scene/mesh_objekt.h"
 
 namespace Orvo {
@@ -14,7 +15,6 @@ public:
     enum SkyType : int32_t { SKY_SUN = 0, SKY_CLOUDS = 1, SKY_PLAIN = 2 };
 
     SunObjekt(XMLNode& node, ObjektManager* owner);
-    // Releases its cloud texture.
     ~SunObjekt() override;
     SunObjekt& operator=(const SunObjekt&) = delete;
 
@@ -30,7 +30,7 @@ public:
     // back as a sky.
     void writeConfig(XMLNode& node) override;
 
-    TextureCube* getCloudTexture() const { return cloudTexture; }
+    TextureCube* getCloudTexture() const { return cloudTexture.get(); }
 
     // The sun light system hands a linked sky its cloud layer's values of
     // the time of day.
@@ -56,11 +56,11 @@ public:
     float cloudColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
 protected:
-    // One more reference on the cloud texture.
+    // Shares the cloud texture.
     SunObjekt(const SunObjekt& other);
 
 private:
-    TextureCube* cloudTexture = nullptr;
+    Ref<TextureCube> cloudTexture;
 };
 
 }  // namespace Orvo

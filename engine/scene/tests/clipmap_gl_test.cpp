@@ -2,7 +2,8 @@
 // the built archive: every level drawn through the instancing path closes
 // the view from above without a gap wherever the viewer stands, the vertex
 // program lifts the ground by the level textures' heights, the geometry
-// goes with a lost device and comes back with the reset, and the test scene
+// goes with a lost device and comes back with the reset, copies make their
+// own textures and give them back, and the test scene
 // data/test/clipmap_scene.scn loads through the registry and draws.
 #include <gtest/gtest.h>
 
@@ -11,8 +12,10 @@
 
 #include "engine/core/config_format.h"
 #include "engine/core/file_system.h"
+#include "engine/core/ref.h"
 #include "engine/core/xml_node.h"
 #include "engine/resources/effects/effect.h"
+#include "engine/resources/textures/texture_2d.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/clipmap_geometry.h"
@@ -198,6 +201,34 @@ TEST_F(ClipmapGlTest, GeometryGoesWithALostDeviceAndComesBackWithTheReset) {
     ASSERT_NE(clipmap->getGeometry(), nullptr);
     clipmap->selectTechnique(0, 0);
     EXPECT_EQ(countOf(drawn(), 0xFFFFFFFFu), area());
+}
+
+// The terrain holds one reference on its blend map and on its white colour
+// map; a copy makes its own, and each is given back when its terrain goes.
+TEST_F(ClipmapGlTest, CopiesMakeTheirOwnTexturesAndEveryTerrainGivesItsBack) {
+    makeClipmap(L"", 1.0f);
+    const Orvo::Ref<Orvo::Texture2D> blend(clipmap->getBlendMap());
+    const Orvo::Ref<Orvo::Texture2D> white(clipmap->textures.colourMap);
+    ASSERT_TRUE(blend);
+    ASSERT_TRUE(white);
+    EXPECT_EQ(blend->getRefCount(), 2);
+    EXPECT_EQ(white->getRefCount(), 2);
+    auto* copy = static_cast<ClipmapObjekt*>(clipmap->clone());
+    const Orvo::Ref<Orvo::Texture2D> copyBlend(copy->getBlendMap());
+    const Orvo::Ref<Orvo::Texture2D> copyWhite(copy->textures.colourMap);
+    ASSERT_TRUE(copyBlend);
+    ASSERT_TRUE(copyWhite);
+    EXPECT_NE(copyBlend, blend);
+    EXPECT_NE(copyWhite, white);
+    EXPECT_EQ(blend->getRefCount(), 2);
+    EXPECT_EQ(white->getRefCount(), 2);
+    copy->release();
+    EXPECT_EQ(copyBlend->getRefCount(), 1);
+    EXPECT_EQ(copyWhite->getRefCount(), 1);
+    clipmap->release();
+    clipmap = nullptr;
+    EXPECT_EQ(blend->getRefCount(), 1);
+    EXPECT_EQ(white->getRefCount(), 1);
 }
 
 // The shipped test scene: loaded from the archive into the registry and

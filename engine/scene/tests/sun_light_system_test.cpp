@@ -1,7 +1,7 @@
 // The time of day: phases and blend factors at given clock times, the light
 // values they give, the console commands that set the time and the length
-// of the day, the cube maps held by name and the cloud layers handed to
-// their sky objects.
+// of the day, the cube maps held by name, the cloud layers handed to their
+// sky objects and the references the layers and skies hold.
 
 #include <gtest/gtest.h>
 
@@ -257,6 +257,54 @@ TEST_F(SunCloudTest, CloudLayersBlendByPhaseIntoTheirSkyObject) {
     sun.reset();
     EXPECT_EQ(sky->getRefCount(), 1);
     sky->release();
+}
+
+// Each cloud layer holds one reference on its sky object: another sky or
+// none gives the old one back, linking the same sky again keeps one, and
+// layers added later (the list grows) leave the counts where they were.
+TEST_F(SunCloudTest, CloudLayersHoldOneReferenceOnTheirSkyObject) {
+    auto sun = std::make_unique<SunLightSystem>();
+    sun->readConfig(parsedNode(L"<SUN><CLOUD_PARAM/><CLOUD_PARAM/></SUN>"));
+    Orvo::XMLNode skyNode = parsedNode(L"<OBJEKT><SUN_DATA IS_CLOUD=\"1\"/></OBJEKT>");
+    auto* first = new Orvo::SunObjekt(skyNode, nullptr);
+    auto* second = new Orvo::SunObjekt(skyNode, nullptr);
+    ASSERT_TRUE(sun->linkCloudObject(0, first));
+    ASSERT_TRUE(sun->linkCloudObject(0, first));
+    EXPECT_EQ(first->getRefCount(), 2);
+    ASSERT_TRUE(sun->linkCloudObject(0, second));
+    ASSERT_TRUE(sun->linkCloudObject(1, first));
+    EXPECT_EQ(first->getRefCount(), 2);
+    EXPECT_EQ(second->getRefCount(), 2);
+    sun->readConfig(parsedNode(L"<SUN><CLOUD_PARAM/><CLOUD_PARAM/><CLOUD_PARAM/><CLOUD_PARAM/></SUN>"));
+    ASSERT_EQ(sun->getCloudEntries().size(), 6u);
+    EXPECT_EQ(sun->getCloudEntries()[0].sky.get(), second);
+    EXPECT_EQ(sun->getCloudEntries()[1].sky.get(), first);
+    EXPECT_EQ(first->getRefCount(), 2);
+    EXPECT_EQ(second->getRefCount(), 2);
+    ASSERT_TRUE(sun->linkCloudObject(1, nullptr));
+    EXPECT_EQ(first->getRefCount(), 1);
+    sun.reset();
+    EXPECT_EQ(second->getRefCount(), 1);
+    first->release();
+    second->release();
+}
+
+// A sky holds one reference on the cloud texture it names, and so does
+// each copy; every one is given back when its sky goes.
+TEST_F(SunCloudTest, SkyObjectsHoldOneReferenceOnTheirCloudTexture) {
+    Orvo::TextureCube* clouds = listedCube(L"Wolken");
+    Orvo::XMLNode skyNode = parsedNode(L"<OBJEKT><SUN_DATA IS_CLOUD=\"1\" CLOUD_TEXTURE=\"Wolken\"/></OBJEKT>");
+    auto* sky = new Orvo::SunObjekt(skyNode, nullptr);
+    EXPECT_EQ(sky->getCloudTexture(), clouds);
+    EXPECT_EQ(clouds->getRefCount(), 2);
+    Orvo::BaseObjekt* copy = sky->clone();
+    EXPECT_EQ(static_cast<Orvo::SunObjekt*>(copy)->getCloudTexture(), clouds);
+    EXPECT_EQ(clouds->getRefCount(), 3);
+    sky->release();
+    EXPECT_EQ(clouds->getRefCount(), 2);
+    copy->release();
+    EXPECT_EQ(clouds->getRefCount(), 1);
+    Orvo::TextureManager::resetForTests();
 }
 
 }  // namespace

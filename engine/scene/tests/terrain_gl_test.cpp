@@ -1,8 +1,8 @@
 // The terrain on a real device: its geometry drawn and read back, the
 // buffers dropped on a lost device and made anew on reset; the blend map's
 // weights filled from the layer trees, normalised (a texel without weight
-// goes to the first layer), single texels, the nested lock, and a locked
-// blend map left alone.
+// goes to the first layer), single texels, the nested lock, a locked blend
+// map left alone, and the blend map's reference given back.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/config_format.h"
+#include "engine/core/ref.h"
 #include "engine/core/xml_node.h"
 #include "engine/resources/textures/texture_2d.h"
 #include "engine/resources/textures/texture_description.h"
@@ -158,6 +159,30 @@ TEST_F(TerrainGlTest, NestedLocksLockOnceAndApplyChangesUnlocks) {
     terrain->applyChanges();
     EXPECT_EQ(terrain->getBlendLockCount(), 0u);
     EXPECT_FALSE(terrain->getBlendMap()->isLocked());
+}
+
+// The terrain holds one reference on its blend map: a new height map
+// unlocks the old one and gives it back, and so does the terrain's end.
+TEST_F(TerrainGlTest, ABlendMapIsUnlockedAndGivenBackWhenReplacedAndWithTheTerrain) {
+    makeTerrain(L"", L"");
+    const Orvo::Ref<Orvo::Texture2D> first(terrain->getBlendMap());
+    EXPECT_EQ(first->getRefCount(), 2);
+    terrain->lockBlendMap();
+    ASSERT_TRUE(first->isLocked());
+    Orvo::XMLNode data;
+    ASSERT_TRUE(Orvo::loadConfigText(data, L"<HEIGHTMAP_DATA SIZE=\"4\"/>"));
+    ASSERT_TRUE(terrain->createHeightMap(data));
+    const Orvo::Ref<Orvo::Texture2D> second(terrain->getBlendMap());
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    EXPECT_FALSE(first->isLocked());
+    EXPECT_EQ(first->getRefCount(), 1);
+    EXPECT_EQ(second->getRefCount(), 2);
+    terrain->lockBlendMap();
+    ASSERT_TRUE(second->isLocked());
+    terrain.reset();
+    EXPECT_FALSE(second->isLocked());
+    EXPECT_EQ(second->getRefCount(), 1);
 }
 
 TEST_F(TerrainGlTest, ALockedBlendMapIsNeitherFilledNorEdited) {
