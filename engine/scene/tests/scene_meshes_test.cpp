@@ -24,11 +24,13 @@ namespace {
 
 using platform::math::Vector3;
 
-std::vector<char> testFile(const std::string& name) {
+std::vector<char> sourceFile(const std::string& path) {
     const char* source = std::getenv("ORVO_SOURCE_DIR");
-    std::ifstream in(std::string(source ? source : ".") + "/data/test/" + name, std::ios::binary);
+    std::ifstream in(std::string(source ? source : ".") + "/" + path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+std::vector<char> testFile(const std::string& name) { return sourceFile("data/test/" + name); }
 
 bool sameAt(const Vector3& a, const Vector3& b) {
     return std::fabs(a.x - b.x) < 1e-4f && std::fabs(a.y - b.y) < 1e-4f && std::fabs(a.z - b.z) < 1e-4f;
@@ -122,6 +124,31 @@ TEST_F(SceneMeshesTest, AFileThatIsNotWhatItsNameSaysIsRefusedWithALogLine) {
     EXPECT_EQ(Orvo::AnimatedMesh::load(L"ply", wide), nullptr);
     std::remove(name.c_str());
     const std::wstring line = L"Mesh \"" + wide + L"\" cannot be loaded: not a glTF file (no JSON object)";
+    const std::wstring& text = log.text();
+    const std::size_t first = text.find(line);
+    EXPECT_NE(first, std::wstring::npos) << Orvo::toNarrow(text);
+    EXPECT_NE(text.find(line, first + 1), std::wstring::npos) << "one line for each of the two loads";
+}
+
+// A mesh of 2,048 vertices that the file's nodes place 20,000 times would
+// be merged into 41 million vertices (2.3 GB): refused with the file and
+// the total in one log line, before the mesh library reads it.
+TEST_F(SceneMeshesTest, AMeshPlacedTooOftenIsRefusedWithItsTotalInALogLine) {
+    const std::vector<char> bytes =
+        sourceFile("fuzz/regressions/mesh/2048-vertices-placed-20000-times-merged-into-2-gb.gltf");
+    ASSERT_FALSE(bytes.empty());
+    const std::string name = "scene_meshes_test_" + std::to_string(::getpid()) + "_placed.gltf";
+    {
+        std::ofstream out(name, std::ios::binary);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    const std::wstring wide(name.begin(), name.end());
+    Orvo::test::LogCapture log;
+    EXPECT_EQ(Orvo::StaticMesh::load(L"placed", wide), nullptr);
+    EXPECT_EQ(Orvo::AnimatedMesh::load(L"placed", wide), nullptr);
+    std::remove(name.c_str());
+    const std::wstring line =
+        L"Mesh \"" + wide + L"\" cannot be loaded: the glTF file's scenes place 40960000 vertices (at most 524288)\n";
     const std::wstring& text = log.text();
     const std::size_t first = text.find(line);
     EXPECT_NE(first, std::wstring::npos) << Orvo::toNarrow(text);

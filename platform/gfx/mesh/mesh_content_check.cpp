@@ -1,5 +1,6 @@
 #include "platform/gfx/mesh/mesh_content_check.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -10,9 +11,9 @@ namespace platform::gfx {
 namespace {
 
 // Walks glTF's JSON text once: checks its syntax and nesting and keeps the
-// few things the node check needs (the nodes' count and children, the
-// scenes' nodes, the asset's version). Recursion is bounded by the nesting
-// limit.
+// few things the node check needs (the nodes' count, children and meshes, the
+// scenes' nodes, the meshes' primitives, the accessors' counts, the asset's
+// version). Recursion is bounded by the nesting limit.
 class GltfScan {
 public:
     GltfScan(const char* text, std::size_t size) : p(text), end(text + size) {}
@@ -28,7 +29,61 @@ public:
     }
 
 private:
-    enum class Place { Other, Top, Asset, Version, Nodes, Node, Children, Scenes, Scene, SceneNodes };
+    enum class Place {
+        Other,
+        Top,
+        Asset,
+        Version,
+        Nodes,
+        Node,
+        Children,
+        NodeMesh,
+        Scenes,
+        Scene,
+        SceneNodes,
+        Meshes,
+        Mesh,
+        Primitives,
+        Primitive,
+        Attributes,
+        Position,
+        Indices,
+        Mode,
+        Accessors,
+        Accessor,
+        Count,
+    };
+
+    // The members read, each by the place of the object that holds it.
+    struct Member {
+        Place outer;
+        std::string_view key;
+        Place inner;
+    };
+    static constexpr Member MEMBERS[] = {
+        {Place::Top, "asset", Place::Asset},
+        {Place::Asset, "version", Place::Version},
+        {Place::Top, "nodes", Place::Nodes},
+        {Place::Node, "children", Place::Children},
+        {Place::Node, "mesh", Place::NodeMesh},
+        {Place::Top, "scenes", Place::Scenes},
+        {Place::Scene, "nodes", Place::SceneNodes},
+        {Place::Top, "meshes", Place::Meshes},
+        {Place::Mesh, "primitives", Place::Primitives},
+        {Place::Primitive, "attributes", Place::Attributes},
+        {Place::Attributes, "POSITION", Place::Position},
+        {Place::Primitive, "indices", Place::Indices},
+        {Place::Primitive, "mode", Place::Mode},
+        {Place::Top, "accessors", Place::Accessors},
+        {Place::Accessor, "count", Place::Count},
+    };
+
+    // What a primitive names: its accessors and how its indices join.
+    struct Primitive {
+        uint32_t positions = NONE;
+        uint32_t indices = NONE;
+        uint32_t mode = 4;  // a list of triangles
+    };
 
     static bool fail(std::string& error, const char* why) {
         error = why;
@@ -70,7 +125,7 @@ private:
             ++p;
             return true;
         }
-        bool sawNodes = false, sawScenes = false, sawAsset = false, sawChildren = false;
+        uint32_t seen = 0;  // the members read so far, one bit per place
         for (;;) {
             skipSpace();
             std::string_view key;
@@ -79,29 +134,14 @@ private:
             if (p == end || *p != ':') return broken();
             ++p;
             Place inner = Place::Other;
-            bool* seen = nullptr;
-            if (place == Place::Top && key == "nodes") {
-                inner = Place::Nodes;
-                seen = &sawNodes;
-            } else if (place == Place::Top && key == "scenes") {
-                inner = Place::Scenes;
-                seen = &sawScenes;
-            } else if (place == Place::Top && key == "asset") {
-                inner = Place::Asset;
-                seen = &sawAsset;
-            } else if (place == Place::Asset && key == "version") {
-                inner = Place::Version;
-            } else if (place == Place::Node && key == "children") {
-                inner = Place::Children;
-                seen = &sawChildren;
-            } else if (place == Place::Scene && key == "nodes") {
-                inner = Place::SceneNodes;
-            }
-            // A second list of nodes or children would be read one way here
-            // and another way by the library.
-            if (seen) {
-                if (*seen) return broken("the glTF file names a member twice");
-                *seen = true;
+            for (const Member& member : MEMBERS)
+                if (member.outer == place && member.key == key) inner = member.inner;
+            // A member named twice would be read one way here and another
+            // way by the library.
+            if (inner != Place::Other) {
+                const uint32_t bit = 1u << uint32_t(inner);
+                if (seen & bit) return broken("the glTF file names a member twice");
+                seen |= bit;
             }
             if (!value(depth, inner)) return false;
             bool closed = false;
@@ -122,9 +162,19 @@ private:
             Place inner = Place::Other;
             if (place == Place::Nodes) {
                 currentNode = nodeCount++;
+                nodeMeshes.push_back(NONE);
                 inner = Place::Node;
             } else if (place == Place::Scenes) {
                 inner = Place::Scene;
+            } else if (place == Place::Meshes) {
+                meshes.emplace_back();
+                inner = Place::Mesh;
+            } else if (place == Place::Primitives) {
+                meshes.back().emplace_back();
+                inner = Place::Primitive;
+            } else if (place == Place::Accessors) {
+                accessorCounts.push_back(0);
+                inner = Place::Accessor;
             } else if (place == Place::Children || place == Place::SceneNodes) {
                 inner = place;
             }
@@ -198,10 +248,17 @@ private:
             if (p == end || !isDigit(*p)) return broken();
             while (p != end && isDigit(*p)) ++p;
         }
-        // Indices that are no whole number are the library's to refuse.
+        // Indices and counts that are no whole number are the library's to
+        // refuse; a count past 32 bits is kept as 2^32, more than any limit.
+        if (integer && place == Place::Count) accessorCounts.back() = whole;
         if (integer && fits) {
-            if (place == Place::Children) links.emplace_back(currentNode, uint32_t(whole));
-            if (place == Place::SceneNodes) sceneNodes.push_back(uint32_t(whole));
+            const auto index = uint32_t(whole);
+            if (place == Place::Children) links.emplace_back(currentNode, index);
+            if (place == Place::SceneNodes) sceneNodes.push_back(index);
+            if (place == Place::NodeMesh) nodeMeshes[currentNode] = index;
+            if (place == Place::Position) meshes.back().back().positions = index;
+            if (place == Place::Indices) meshes.back().back().indices = index;
+            if (place == Place::Mode) meshes.back().back().mode = index;
         }
         return true;
     }
@@ -253,10 +310,49 @@ private:
         for (uint32_t root : sceneNodes)
             if (root < n) placed += size[root];
         if (placed > MAX_MESH_SCENE_NODES) return fail(error, "the glTF file's scenes place too many nodes");
-        return true;
+        // Every placement of a mesh is a copy of it in the loaded mesh: the
+        // vertices and triangles of a subtree, summed from the leaves up.
+        std::vector<MeshTotals> totals(n);
+        for (uint32_t k = 0; k < n; ++k)
+            if (nodeMeshes[k] < meshes.size()) totals[k] = meshTotals(meshes[nodeMeshes[k]]);
+        for (std::size_t i = order.size(); i-- > 0;) {
+            const uint32_t k = order[i];
+            if (parent[k] != NO_PARENT) totals[parent[k]].add(totals[k]);
+        }
+        MeshTotals scene;
+        for (uint32_t root : sceneNodes)
+            if (root < n) scene.add(totals[root]);
+        return placedMeshesFit(scene.vertices, scene.triangles, "the glTF file's scenes place", error);
+    }
+
+    // The vertices and triangles of a mesh as the loader merges them: those
+    // of its primitives of triangle lists, strips or fans (points and lines
+    // are dropped). Sums stop at a bound far past every limit.
+    struct MeshTotals {
+        uint64_t vertices = 0;
+        uint64_t triangles = 0;
+        void add(const MeshTotals& other) {
+            vertices = std::min(vertices + other.vertices, SUM_BOUND);
+            triangles = std::min(triangles + other.triangles, SUM_BOUND);
+        }
+    };
+    static constexpr uint64_t SUM_BOUND = uint64_t(1) << 62;
+
+    MeshTotals meshTotals(const std::vector<Primitive>& primitives) const {
+        MeshTotals out;
+        for (const Primitive& primitive : primitives) {
+            if (primitive.mode < 4 || primitive.positions >= accessorCounts.size()) continue;
+            const uint64_t vertices = accessorCounts[primitive.positions];
+            const uint64_t corners =
+                primitive.indices < accessorCounts.size() ? accessorCounts[primitive.indices] : vertices;
+            const uint64_t triangles = primitive.mode == 4 ? corners / 3 : corners > 2 ? corners - 2 : 0;
+            out.add({vertices, triangles});
+        }
+        return out;
     }
 
     static constexpr uint32_t NO_PARENT = 0xFFFFFFFFu;
+    static constexpr uint32_t NONE = 0xFFFFFFFFu;
 
     const char* p;
     const char* end;
@@ -266,6 +362,9 @@ private:
     uint32_t currentNode = 0;
     std::vector<std::pair<uint32_t, uint32_t>> links;
     std::vector<uint32_t> sceneNodes;
+    std::vector<uint32_t> nodeMeshes;            // per node, or NONE
+    std::vector<std::vector<Primitive>> meshes;  // per mesh
+    std::vector<uint64_t> accessorCounts;        // per accessor
 };
 
 uint32_t readUint32(const unsigned char* bytes) {
@@ -289,6 +388,17 @@ bool checkGltf(const unsigned char* bytes, std::size_t size, bool binary, std::s
 }
 
 }  // namespace
+
+bool placedMeshesFit(uint64_t vertices, uint64_t triangles, const char* what, std::string& error) {
+    const auto tooMany = [&](uint64_t count, uint64_t limit, const char* things) {
+        error =
+            std::string(what) + " " + std::to_string(count) + " " + things + " (at most " + std::to_string(limit) + ")";
+        return false;
+    };
+    if (vertices > MAX_MESH_VERTICES) return tooMany(vertices, MAX_MESH_VERTICES, "vertices");
+    if (triangles > MAX_MESH_TRIANGLES) return tooMany(triangles, MAX_MESH_TRIANGLES, "triangles");
+    return true;
+}
 
 bool checkMeshContent(const void* data, std::size_t size, const std::string& formatHint, std::string& error) {
     const auto* bytes = static_cast<const unsigned char*>(data);

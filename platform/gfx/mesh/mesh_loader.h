@@ -1,6 +1,8 @@
 #pragma once
 // Mesh files (glTF, GLB and OBJ, checked as mesh_content_check.h says) from bytes in
-// memory, as the engine reads every file through its own file system.
+// memory, as the engine reads every file through its own file system. A file
+// whose nodes place more than MAX_MESH_VERTICES vertices or MAX_MESH_TRIANGLES
+// triangles in all is refused, whatever its format.
 //
 // Files are converted to the engine's left-handed frame (z negated,
 // winding flipped) with texture v counted from the top. Loaded vertices

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/mesh/mesh_content_check.h"
 #include "platform/gfx/mesh/mesh_loader.h"
 
 namespace platform::gfx {
@@ -377,6 +378,96 @@ std::string placedTooOften() {
     return triangleGltf(roots + "]", nodes + "]");
 }
 
+// A binary container of the JSON and the bytes of buffer 0, each padded to
+// four bytes.
+std::string glbOf(std::string json, std::string binary) {
+    json.resize((json.size() + 3) / 4 * 4, ' ');
+    binary.resize((binary.size() + 3) / 4 * 4, '\0');
+    auto word = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    return "glTF" + word(2) + word(uint32_t(28 + json.size() + binary.size())) + word(uint32_t(json.size())) + "JSON" +
+           json + word(uint32_t(binary.size())) + std::string("BIN\0", 4) + binary;
+}
+
+// A GLB file of one mesh: a grid of side x side vertices whose triangles
+// (two a cell) are listed `repeat` times over, on `children` nodes below a
+// root that the scene places `roots` times.
+std::string placedGrid(uint32_t side, uint32_t repeat, uint32_t children, uint32_t roots) {
+    std::vector<float> positions;
+    for (uint32_t r = 0; r < side; ++r)
+        for (uint32_t c = 0; c < side; ++c) positions.insert(positions.end(), {float(c), 0.0f, float(r)});
+    std::vector<uint16_t> indices;
+    for (uint32_t k = 0; k < repeat; ++k)
+        for (uint32_t r = 0; r + 1 < side; ++r)
+            for (uint32_t c = 0; c + 1 < side; ++c) {
+                const auto at = [side](uint32_t row, uint32_t column) { return uint16_t(row * side + column); };
+                indices.insert(indices.end(),
+                               {at(r, c), at(r + 1, c), at(r, c + 1), at(r + 1, c), at(r + 1, c + 1), at(r, c + 1)});
+            }
+    const std::size_t positionBytes = positions.size() * sizeof(float), indexBytes = indices.size() * 2;
+    std::string binary(reinterpret_cast<const char*>(positions.data()), positionBytes);
+    binary.append(reinterpret_cast<const char*>(indices.data()), indexBytes);
+    std::string sceneNodes = "[0", nodes = "[{\"children\": [1";
+    for (uint32_t k = 1; k < roots; ++k) sceneNodes += ",0";
+    for (uint32_t k = 2; k <= children; ++k) nodes += "," + std::to_string(k);
+    nodes += "]}";
+    for (uint32_t k = 1; k <= children; ++k) nodes += ",{\"mesh\": 0}";
+    const std::string far = std::to_string(side - 1);
+    const std::string json =
+        R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": )" + sceneNodes + R"(]}], "nodes": )" +
+        nodes + R"(], "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "indices": 1}]}],
+"buffers": [{"byteLength": )" +
+        std::to_string(binary.size()) + R"(}],
+"bufferViews": [{"buffer": 0, "byteLength": )" +
+        std::to_string(positionBytes) + R"(}, {"buffer": 0, "byteOffset": )" + std::to_string(positionBytes) +
+        R"(, "byteLength": )" + std::to_string(indexBytes) + R"(}],
+"accessors": [{"bufferView": 0, "componentType": 5126, "count": )" +
+        std::to_string(side * side) + R"(, "type": "VEC3", "min": [0, 0, 0], "max": [)" + far + ", 0, " + far + R"(]},
+  {"bufferView": 1, "componentType": 5123, "count": )" +
+        std::to_string(indices.size()) + R"(, "type": "SCALAR"}]})";
+    return glbOf(json, binary);
+}
+
+// Each placement of a mesh is a copy of it in the loaded mesh (and in its
+// frame's container), so a small mesh on many nodes asks for a mesh of any
+// size: the placed totals are bounded, up to the limit itself.
+TEST(MeshLoading, PlacedVerticesAndTrianglesAreBoundedInTotal) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        uint32_t vertices, triangles;  // loaded, or 0 when refused
+        const char* reason;
+    };
+    static_assert(MAX_MESH_VERTICES == 128 * 64 * 64 && MAX_MESH_TRIANGLES == 128 * 4096 * 2);
+    const Case cases[] = {
+        // 64 x 64 vertices, 7,938 triangles a placement.
+        {"vertices at the limit", placedGrid(64, 1, 128, 1), 524288, 1016064, nullptr},
+        {"one placement more", placedGrid(64, 1, 129, 1), 0, 0, "scenes place 528384 vertices (at most 524288)"},
+        {"a tree the scene places twice", placedGrid(64, 1, 65, 2), 0, 0, "place 532480 vertices (at most 524288)"},
+        // Four vertices, their two triangles listed thousands of times.
+        {"triangles at the limit", placedGrid(2, 4096, 128, 1), 512, 1048576, nullptr},
+        {"one triangle list more", placedGrid(2, 4097, 128, 1), 0, 0,
+         "scenes place 1048832 triangles (at most 1048576)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadedMesh mesh;
+        LoadedHierarchy hierarchy;
+        std::string error;
+        if (!c.reason) {
+            ASSERT_EQ(loadMesh(c.bytes.data(), c.bytes.size(), "glb", mesh, &error), RESULT_OK) << error;
+            EXPECT_EQ(mesh.mesh->numVertices(), c.vertices);
+            EXPECT_EQ(mesh.mesh->numFaces(), c.triangles);
+            ASSERT_EQ(loadMeshHierarchy(c.bytes.data(), c.bytes.size(), "glb", hierarchy, &error), RESULT_OK) << error;
+            continue;
+        }
+        EXPECT_LT(loadMesh(c.bytes.data(), c.bytes.size(), "glb", mesh, &error), 0);
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        error.clear();
+        EXPECT_LT(loadMeshHierarchy(c.bytes.data(), c.bytes.size(), "glb", hierarchy, &error), 0);
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+}
+
 TEST(MeshLoading, ContentThatIsNoGltfOfASafeShapeIsRefusedBeforeReading) {
     struct Case {
         const char* name;
@@ -424,18 +515,13 @@ TEST(MeshLoading, ContentThatIsNoGltfOfASafeShapeIsRefusedBeforeReading) {
 
 TEST(MeshLoading, GltfAsTextOrContainerAndWideOrModestlyDeepTreesAreRead) {
     const std::string text = triangleGltf("[0]", R"([{"children": [1]}, {"mesh": 0}])");
-    // The same in a binary container: the JSON padded to four bytes, the
-    // triangle's corners in the binary chunk that buffer 0 then names.
+    // The same in a binary container: the triangle's corners in the binary
+    // chunk that buffer 0 then names.
     std::string json = text;
     const std::size_t uri = json.find(R"(, "uri")");
     json.erase(uri, json.find('}', uri) - uri);
-    json.resize((json.size() + 3) / 4 * 4, ' ');
-    auto word = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
     const float corners[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
-    const std::string binary(reinterpret_cast<const char*>(corners), sizeof corners);
-    const std::string glb = "glTF" + word(2) + word(uint32_t(28 + json.size() + binary.size())) +
-                            word(uint32_t(json.size())) + "JSON" + json + word(uint32_t(binary.size())) +
-                            std::string("BIN\0", 4) + binary;
+    const std::string glb = glbOf(json, std::string(reinterpret_cast<const char*>(corners), sizeof corners));
     struct Case {
         const char* name;
         std::string bytes;

@@ -302,6 +302,32 @@ const aiScene* readScene(SceneHolder& holder, const void* data, std::size_t size
     return scene;
 }
 
+// Every node places a copy of its meshes (in the static mesh, or in its
+// frame's container): their totals are checked before any copy is made.
+bool placedTotalsFit(const aiScene& scene, std::string& error) {
+    std::vector<uint64_t> triangles(scene.mNumMeshes, 0);
+    for (unsigned k = 0; k < scene.mNumMeshes; ++k) {
+        const aiMesh& m = *scene.mMeshes[k];
+        if (!isTriangleMesh(m)) continue;
+        for (unsigned f = 0; f < m.mNumFaces; ++f)
+            if (m.mFaces[f].mNumIndices == 3) ++triangles[k];
+    }
+    uint64_t vertexTotal = 0, triangleTotal = 0;
+    std::vector<const aiNode*> pending{scene.mRootNode};
+    while (!pending.empty()) {
+        const aiNode& node = *pending.back();
+        pending.pop_back();
+        for (unsigned i = 0; i < node.mNumMeshes; ++i) {
+            const aiMesh& m = *scene.mMeshes[node.mMeshes[i]];
+            if (!isTriangleMesh(m)) continue;
+            vertexTotal += m.mNumVertices;
+            triangleTotal += triangles[node.mMeshes[i]];
+        }
+        pending.insert(pending.end(), node.mChildren, node.mChildren + node.mNumChildren);
+    }
+    return placedMeshesFit(vertexTotal, triangleTotal, "the file's nodes place", error);
+}
+
 void collectParts(const aiScene& scene, const aiNode& node, const Matrix& parent, std::vector<Part>& parts,
                   std::vector<unsigned>& materialOrder) {
     const Matrix world = toMatrix(node.mTransformation) * parent;
@@ -383,6 +409,7 @@ Result loadMesh(const void* data, std::size_t size, const std::string& formatHin
     std::string why;
     SceneHolder holder;
     const aiScene* scene = readScene(holder, data, size, formatHint, why);
+    if (scene && !placedTotalsFit(*scene, why)) scene = nullptr;
     std::vector<Part> parts;
     std::vector<unsigned> materialOrder;
     if (scene) collectParts(*scene, *scene->mRootNode, Matrix(), parts, materialOrder);
@@ -405,6 +432,7 @@ Result loadMeshHierarchy(const void* data, std::size_t size, const std::string& 
     std::string why;
     SceneHolder holder;
     const aiScene* scene = readScene(holder, data, size, formatHint, why);
+    if (scene && !placedTotalsFit(*scene, why)) scene = nullptr;
     std::unique_ptr<Frame> root = scene ? buildFrame(*holder.api, *scene, *scene->mRootNode, why) : nullptr;
     if (!root) {
         if (error) *error = why;
