@@ -30,14 +30,9 @@ set(ORVO_HAND_COUNT_ALLOWED
   # The object manager's registry of scene objects: a counted container,
   # like RefList, that hands its entries out as plain pointers.
   engine/scene/objekt_registry.h
-  # Still to be converted on a branch of their own; these lines go when it
-  # lands.
-  engine/scene/clipmap_objekt.cpp
-  engine/scene/height_map_generation.cpp
-  engine/scene/height_map_terrain.cpp
-  engine/scene/parameter.cpp
-  engine/scene/sun_objekt.cpp
-  engine/scene/sun_light_system.cpp)
+  # Hands a layer's parameter tree from its std::unique_ptr to the layer
+  # list (unique_ptr::release, which the text cannot tell from a count).
+  engine/scene/parameter.cpp)
 
 set(ORVO_HAND_COUNT_CALL "(->|\\.)[ \t]*(addRef|release)[ \t]*\\([ \t]*\\)")
 
