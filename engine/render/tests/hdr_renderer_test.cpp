@@ -9,7 +9,7 @@
 #include "engine/core/xml_node.h"
 #include "engine/render/hdr_renderer.h"
 #include "engine/runtime/d3d_interface.h"
-#include "platform/os/test_reset.h"
+#include "testing/reset.h"
 
 namespace {
 
