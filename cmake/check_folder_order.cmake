@@ -48,11 +48,7 @@ set(ORVO_KIND_TABLES
 
 # Includes that break the order, as "<file>><included header>" relative to
 # the source folder: each would be a debt to pay, not a place to add to.
-set(ORVO_FOLDER_ORDER_EXCEPTIONS
-  # The shadow and water qualities reach their passes by the passes' types.
-  "engine/render/render_manager.cpp>engine/render/reflection_pass.h"
-  "engine/render/render_manager.cpp>engine/render/shadow_pass.h"
-  "engine/render/render_manager.cpp>engine/render/water_pass.h")
+set(ORVO_FOLDER_ORDER_EXCEPTIONS)
 
 # Sets <out> to "<rank>" of <folder> in <order> (see above), or to "".
 function(orvo_folder_rank order folder out)
