@@ -539,7 +539,8 @@ cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL orvo_tests_depend_on_dat
 # sources are checked for includes that reach past platform/, and the
 # folders inside the card table and the GUI for includes that point up
 # their folder order, the object and render managers for includes of their
-# own kinds (cmake/check_folder_order.cmake).
+# own kinds, and the units of the scene and render folders for cycles
+# (cmake/check_folder_order.cmake).
 function(orvo_layering_tests)
   set(graph_file ${PROJECT_BINARY_DIR}/layering/library_graph.txt)
   orvo_write_library_graph(${PROJECT_SOURCE_DIR} ${graph_file})
