@@ -539,8 +539,7 @@ cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL orvo_tests_depend_on_dat
 # sources are checked for includes that reach past platform/, and the
 # folders inside the card table and the GUI for includes that point up
 # their folder order, the object and render managers for includes of their
-# own kinds, and the units of the scene and render folders for cycles
-# (cmake/check_folder_order.cmake).
+# own kinds (cmake/check_folder_order.cmake).
 function(orvo_layering_tests)
   set(graph_file ${PROJECT_BINARY_DIR}/layering/library_graph.txt)
   orvo_write_library_graph(${PROJECT_SOURCE_DIR} ${graph_file})
@@ -552,6 +551,8 @@ function(orvo_layering_tests)
   add_test(NAME layering.IncludeCheckCases
     COMMAND ${CMAKE_COMMAND} -DSELF_TEST=ON -DWORK=${PROJECT_BINARY_DIR}/layering/include_cases
       -P ${PROJECT_SOURCE_DIR}/cmake/check_includes.cmake)
+  # The folder orders, the kind tables and the unit cycles of engine/scene
+  # and engine/render; the cases run the same check on made-up trees.
   add_test(NAME layering.FoldersIncludeDownward
     COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/check_folder_order.cmake)
   add_test(NAME layering.FolderOrderCases
