@@ -24,7 +24,6 @@
 #include <vector>
 
 #include "engine/core/named_object.h"
-#include "engine/core/sigslot.h"
 #include "engine/render/post_effect_params.h"
 #include "platform/gfx/effect/effect_desc.h"
 #include "platform/math/matrix.h"
