@@ -19,6 +19,7 @@
 #include "engine/render/deferred_renderer.h"
 #include "engine/render/forward_renderer.h"
 #include "engine/render/hdr_renderer.h"
+#include "engine/render/post_effect.h"
 #include "engine/render/post_effect_chain.h"
 #include "engine/render/render_manager.h"
 #include "engine/render/tests/render_scene_assets.h"
@@ -223,7 +224,7 @@ public:
         glFinish();
         t.hdr = secondsSince(start);
         start = std::chrono::steady_clock::now();
-        if (drawn) chain.renderEffects(camera.get());
+        if (drawn) Orvo::renderPostEffects(chain, camera.get());
         glFinish();
         t.chain = secondsSince(start);
         device->endScene();

@@ -552,6 +552,8 @@ function(orvo_layering_tests)
   add_test(NAME layering.IncludeCheckCases
     COMMAND ${CMAKE_COMMAND} -DSELF_TEST=ON -DWORK=${PROJECT_BINARY_DIR}/layering/include_cases
       -P ${PROJECT_SOURCE_DIR}/cmake/check_includes.cmake)
+  # The folder orders, the kind tables and the unit cycles of engine/scene
+  # and engine/render; the cases run the same check on made-up trees.
   add_test(NAME layering.FoldersIncludeDownward
     COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/check_folder_order.cmake)
   add_test(NAME layering.FolderOrderCases

@@ -11,9 +11,18 @@
 # (its .h and .cpp) and the file that lists the unit's kinds, and the unit
 # includes none of the headers that file includes (its own aside).
 #
+# In the folders of ORVO_UNIT_CYCLE_FOLDERS no two units include each other,
+# directly or through others: a unit is a file name without its extension
+# (x.h and x.cpp are unit x; a subfolder's files are units of their own,
+# tests/ folders aside), and unit A uses unit B when a file of A includes
+# B's header with a quoted include. Each cycle fails with its units and
+# their includes among each other, unless an entry of
+# ORVO_UNIT_CYCLE_EXCEPTIONS lists all of them; an entry that covers no
+# cycle any more fails too, to be removed.
+#
 #   cmake -DROOT=<source folder> -P check_folder_order.cmake
-#       checks the libraries of ORVO_FOLDER_ORDERS, lists each offending
-#       include, fails.
+#       checks the libraries of ORVO_FOLDER_ORDERS, the kind tables and the
+#       unit cycles, lists each offending include or cycle, fails.
 #   cmake -DSELF_TEST=ON -DWORK=<scratch folder> -P check_folder_order.cmake
 #       runs a small tree of cases through the same check.
 
@@ -46,13 +55,20 @@ set(ORVO_KIND_TABLES
   "engine/scene/objekt_manager<engine/scene/objekt_kinds.cpp"
   "engine/render/render_manager<engine/render/render_pass_kinds.cpp")
 
+# Folders whose units form no cycle (see above).
+set(ORVO_UNIT_CYCLE_FOLDERS "engine/scene" "engine/render")
+
+# Cycles still to break, as "<folder>=<unit>,<unit>,...": a cycle passes
+# while one entry lists all of its units.
+set(ORVO_UNIT_CYCLE_EXCEPTIONS
+  # The scene's objects, cameras, effects, terrain and the graph reach each
+  # other through the object manager; the cycle is being taken apart, and
+  # the entry goes with it.
+  "engine/scene=base_objekt,camera,camera_manager,height_map_terrain,mesh_objekt,objekt_effect,objekt_manager,parameter,scene_graph,sun_light_system,sun_objekt,terrain_lod")
+
 # Includes that break the order, as "<file>><included header>" relative to
 # the source folder: each would be a debt to pay, not a place to add to.
-set(ORVO_FOLDER_ORDER_EXCEPTIONS
-  # The shadow and water qualities reach their passes by the passes' types.
-  "engine/render/render_manager.cpp>engine/render/reflection_pass.h"
-  "engine/render/render_manager.cpp>engine/render/shadow_pass.h"
-  "engine/render/render_manager.cpp>engine/render/water_pass.h")
+set(ORVO_FOLDER_ORDER_EXCEPTIONS)
 
 # Sets <out> to "<rank>" of <folder> in <order> (see above), or to "".
 function(orvo_folder_rank order folder out)
@@ -155,6 +171,116 @@ function(orvo_check_kind_tables root tables exceptions out)
   set(${out} "${problems}" PARENT_SCOPE)
 endfunction()
 
+# Sets <out> to the list of "<folder>: reason" for the unit cycles of
+# <folders> in <root> that <exceptions> do not cover (see above), and for
+# the exceptions that cover no cycle.
+function(orvo_check_unit_cycles root folders exceptions out)
+  set(problems)
+  foreach(folder IN LISTS folders)
+    orvo_tree_files(files "${root}" FOLDERS "${folder}" NO_TESTS)
+    set(units)
+    foreach(file IN LISTS files)
+      file(RELATIVE_PATH inside "${root}/${folder}" "${file}")
+      string(REGEX REPLACE "\\.[^./]+$" "" unit "${inside}")
+      list(APPEND units "${unit}")
+    endforeach()
+    list(REMOVE_DUPLICATES units)
+    foreach(unit IN LISTS units)
+      set(uses_${unit})
+    endforeach()
+    # Unit A uses unit B: a file of A includes B's header.
+    foreach(file IN LISTS files)
+      file(RELATIVE_PATH inside "${root}/${folder}" "${file}")
+      string(REGEX REPLACE "\\.[^./]+$" "" unit "${inside}")
+      orvo_quoted_includes("${file}" includes)
+      foreach(entry IN LISTS includes)
+        if(entry MATCHES "^[0-9]+\\|${folder}/(.+)\\.[^./]+$")
+          set(used "${CMAKE_MATCH_1}")
+          if(NOT used STREQUAL unit AND used IN_LIST units AND NOT used IN_LIST uses_${unit})
+            list(APPEND uses_${unit} "${used}")
+          endif()
+        endif()
+      endforeach()
+    endforeach()
+    # Every unit each unit reaches through its uses.
+    foreach(unit IN LISTS units)
+      set(reached)
+      set(queue ${uses_${unit}})
+      while(queue)
+        list(POP_FRONT queue next)
+        if(NOT next IN_LIST reached)
+          list(APPEND reached "${next}")
+          list(APPEND queue ${uses_${next}})
+        endif()
+      endwhile()
+      set(reaches_${unit} ${reached})
+    endforeach()
+    # A cycle: a unit that reaches itself, with every unit it reaches that
+    # reaches it back.
+    set(in_cycles)
+    foreach(unit IN LISTS units)
+      if(unit IN_LIST in_cycles OR NOT unit IN_LIST reaches_${unit})
+        continue()
+      endif()
+      set(cycle)
+      foreach(other IN LISTS reaches_${unit})
+        if(unit IN_LIST reaches_${other})
+          list(APPEND cycle "${other}")
+        endif()
+      endforeach()
+      list(SORT cycle)
+      list(APPEND in_cycles ${cycle})
+      set(covered FALSE)
+      foreach(exception IN LISTS exceptions)
+        if(NOT exception MATCHES "^${folder}=(.*)$")
+          continue()
+        endif()
+        string(REPLACE "," ";" allowed "${CMAKE_MATCH_1}")
+        set(outside ${cycle})
+        list(REMOVE_ITEM outside ${allowed})
+        if(NOT outside)
+          set(covered TRUE)
+        endif()
+      endforeach()
+      if(covered)
+        continue()
+      endif()
+      set(lines)
+      foreach(member IN LISTS cycle)
+        set(inside_uses)
+        foreach(used IN LISTS uses_${member})
+          if(used IN_LIST cycle)
+            list(APPEND inside_uses "${used}")
+          endif()
+        endforeach()
+        list(SORT inside_uses)
+        list(JOIN inside_uses ", " uses_text)
+        list(APPEND lines "    ${member} -> ${uses_text}")
+      endforeach()
+      list(LENGTH cycle count)
+      list(JOIN cycle ", " cycle_text)
+      list(JOIN lines "\n" lines_text)
+      list(APPEND problems "${root}/${folder}: ${count} units include each other in a cycle: ${cycle_text}\n${lines_text}")
+    endforeach()
+    foreach(exception IN LISTS exceptions)
+      if(NOT exception MATCHES "^${folder}=(.*)$")
+        continue()
+      endif()
+      string(REPLACE "," ";" allowed "${CMAKE_MATCH_1}")
+      set(cycling)
+      foreach(unit IN LISTS allowed)
+        if(unit IN_LIST in_cycles)
+          list(APPEND cycling "${unit}")
+        endif()
+      endforeach()
+      if(NOT cycling)
+        list(APPEND problems "${root}/${folder}: the cycle exception \"${exception}\" covers no cycle any more: remove it")
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} "${problems}" PARENT_SCOPE)
+endfunction()
+
 if(SELF_TEST)
   # Runs each "<file>|<included header>|<ok or bad>" of <cases>: the file
   # including the header is written below WORK, <probe> (a function of
@@ -214,6 +340,51 @@ if(SELF_TEST)
     "lib/reg.cpp|lib/excused.h|ok"
     "lib/reg.h|lib/excused.h|bad")
   orvo_folder_cases(orvo_probe_kind_table "${kind_table_cases}" failures)
+  # Unit cycles in the folder "lib": each case "<ok or bad>|<exception or
+  # ->|<file>><included header> ...", the files written with those
+  # includes.
+  function(orvo_probe_unit_cycles case out)
+    string(REPLACE "|" ";" fields "${case}")
+    list(GET fields 1 exception)
+    list(GET fields 2 includes)
+    if(exception STREQUAL "-")
+      set(exception "")
+    endif()
+    file(REMOVE_RECURSE "${WORK}")
+    string(REPLACE " " ";" includes "${includes}")
+    foreach(include IN LISTS includes)
+      string(REPLACE ">" ";" pair "${include}")
+      list(GET pair 0 file)
+      list(GET pair 1 header)
+      file(APPEND "${WORK}/${file}" "#include \"${header}\"\n")
+    endforeach()
+    orvo_check_unit_cycles("${WORK}" "lib" "${exception}" problems)
+    set(${out} "${problems}" PARENT_SCOPE)
+  endfunction()
+  set(unit_cycle_cases
+    "ok|-|lib/a.cpp>lib/a.h lib/a.cpp>lib/b.h lib/b.h>lib/c.h lib/c.cpp>lib/c.h"
+    "bad|-|lib/a.cpp>lib/b.h lib/b.cpp>lib/a.h"
+    "bad|-|lib/a.h>lib/b.h lib/b.h>lib/c.h lib/c.cpp>lib/a.h"
+    "bad|-|lib/sub/a.cpp>lib/b.h lib/b.cpp>lib/sub/a.h"
+    "ok|-|lib/a.cpp>lib/tests/helper.h lib/tests/helper.h>lib/a.h"
+    "ok|-|lib/a.cpp>other/b.h other/b.cpp>lib/a.h"
+    "ok|lib=a,b|lib/a.cpp>lib/b.h lib/b.cpp>lib/a.h"
+    "ok|lib=a,b,c|lib/a.cpp>lib/b.h lib/b.cpp>lib/a.h"
+    "bad|lib=a,b|lib/a.cpp>lib/b.h lib/b.cpp>lib/c.h lib/c.h>lib/a.h"
+    "bad|lib=a,b|lib/a.cpp>lib/b.h lib/b.cpp>lib/a.h lib/c.cpp>lib/d.h lib/d.cpp>lib/c.h"
+    "bad|lib=a,b|lib/a.cpp>lib/b.h")
+  foreach(case IN LISTS unit_cycle_cases)
+    string(REGEX MATCH "^[a-z]+" expected "${case}")
+    orvo_probe_unit_cycles("${case}" problems)
+    orvo_expect_verdict("${problems}" "${expected}" "unit cycles '${case}'" failures)
+  endforeach()
+  # The report names the units of a cycle and their includes among them.
+  orvo_probe_unit_cycles("bad|-|lib/a.h>lib/b.h lib/b.h>lib/c.h lib/c.cpp>lib/a.h lib/c.cpp>lib/d.h" problems)
+  if(NOT problems MATCHES "3 units include each other in a cycle: a, b, c\n" OR NOT problems MATCHES "\n +c -> a$")
+    message(SEND_ERROR "a cycle's report does not name its units: ${problems}")
+    math(EXPR failures "${failures} + 1")
+  endif()
+
   file(REMOVE_RECURSE "${WORK}")
   orvo_check_kind_tables("${WORK}" "lib/reg<lib/kinds.cpp" "" problems)
   if(NOT problems)
@@ -232,11 +403,16 @@ endif()
 orvo_check_folder_order("${ROOT}" "${ORVO_FOLDER_ORDERS}" "${ORVO_FOLDER_ORDER_EXCEPTIONS}" problems)
 orvo_check_kind_tables("${ROOT}" "${ORVO_KIND_TABLES}" "${ORVO_FOLDER_ORDER_EXCEPTIONS}" table_problems)
 list(APPEND problems ${table_problems})
+orvo_check_unit_cycles("${ROOT}" "${ORVO_UNIT_CYCLE_FOLDERS}" "${ORVO_UNIT_CYCLE_EXCEPTIONS}" cycle_problems)
+list(APPEND problems ${cycle_problems})
 if(problems)
   list(LENGTH problems count)
   string(REPLACE ";" "\n" text "${problems}")
-  message(FATAL_ERROR "${text}\n${count} include(s) against the folder order")
+  message(FATAL_ERROR "${text}\n${count} include(s) or cycle(s) against the folder order")
 endif()
 foreach(entry IN LISTS ORVO_FOLDER_ORDERS ORVO_KIND_TABLES)
   message(STATUS "${entry}: held")
+endforeach()
+foreach(folder IN LISTS ORVO_UNIT_CYCLE_FOLDERS)
+  message(STATUS "${folder}: no unit cycle beyond the listed exceptions")
 endforeach()

@@ -4,7 +4,6 @@
 
 #include "engine/core/logger.h"
 #include "engine/render/pass_targets.h"
-#include "engine/render/render_manager.h"
 #include "engine/resources/textures/texture_cube.h"
 #include "engine/resources/textures/texture_manager.h"
 #include "engine/runtime/d3d_interface.h"
@@ -46,7 +45,7 @@ bool parseCubePoint(const std::wstring& text, platform::math::Vector3& out) {
 
 }  // namespace
 
-RenderPassCubeMap::RenderPassCubeMap(XMLNode& node, RenderManager* manager) : RenderPass(node, manager) {
+RenderPassCubeMap::RenderPassCubeMap(XMLNode& node, RenderHost* manager) : RenderPass(node, manager) {
     for (auto& camera : faceCameras) {
         camera = std::make_unique<LookAtCamera>(L"CubeMapCamera");
         camera->setFovAndAspect(90.0, -1.0);

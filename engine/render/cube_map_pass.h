@@ -29,7 +29,7 @@ public:
     // name), RENDERPASSES, OBJEKT, POSITION ("x y z"), USE_POSITION
     // ("CAMERA", "OBJEKT", anything else the point), Z_MAX, Z_MIN and
     // CLEAR_PARAMS (CLEAR_COLOR, CLEAR_STENCIL, CLEAR_ZBUFFER, CLEAR).
-    RenderPassCubeMap(XMLNode& node, RenderManager* manager);
+    RenderPassCubeMap(XMLNode& node, RenderHost* manager);
     ~RenderPassCubeMap() override;
 
     // Stores the graph, makes the targets and looks the sub-passes up again

@@ -13,7 +13,7 @@
 #include "engine/render/hdr_renderer.h"
 #include "engine/render/post_effect_kinds.h"
 #include "engine/render/pssm_shadow_map_pass.h"
-#include "engine/render/render_manager.h"
+#include "engine/render/render_host.h"
 #include "engine/render/render_pass.h"
 #include "engine/render/texture_dump.h"
 #include "engine/resources/effects/effect.h"
@@ -94,11 +94,11 @@ const wchar_t* DeferredRenderer::targetFileName(int32_t index) {
 }
 
 void DeferredRenderer::ChainHost::getRenderTargetSize(uint32_t& width, uint32_t& height) const {
-    renderTargetSizeOf(manager, width, height);
+    renderTargetSizeOf(host, width, height);
 }
 
 RenderPass* DeferredRenderer::ChainHost::findPass(const std::wstring& name) const {
-    return manager ? manager->findRenderPass(name) : nullptr;
+    return host ? host->findPass(name) : nullptr;
 }
 
 SceneLight* DeferredRenderer::SceneHost::findLightTemplate(const std::wstring& name) {
@@ -111,8 +111,8 @@ void DeferredRenderer::SceneHost::removeLight(SceneLight* light) {
     owner.removeLight(dynamic_cast<DeferredLight*>(light));
 }
 
-DeferredRenderer::DeferredRenderer(RenderManager* manager)
-    : chainHost(manager), lightChain(&chainHost), renderManager(manager), sceneHost(*this) {
+DeferredRenderer::DeferredRenderer(RenderHost* hostValue)
+    : chainHost(hostValue), lightChain(&chainHost), host(hostValue), sceneHost(*this) {
     lightChain.setEnabled(false);
     if (!getSceneLightHost()) setSceneLightHost(&sceneHost);
     D3DInterface& d3d = D3DInterface::getInstance();
@@ -183,7 +183,7 @@ void DeferredRenderer::readConfig(const XMLNode& node) {
     }
 
     const auto lookup = [this](const XMLAttribute* a) -> RenderPass* {
-        RenderPass* pass = renderManager ? renderManager->findRenderPass(a->copyValue()) : nullptr;
+        RenderPass* pass = host ? host->findPass(a->copyValue()) : nullptr;
         if (!pass)
             logDeferred(LOG_PRIORITY_NOTICE, LOG_KIND_WARNING, L"Deferred rendering: no pass named " + a->copyValue());
         return pass;
@@ -367,7 +367,7 @@ bool DeferredRenderer::createTargets() {
     gfx::Device* device = deferredDevice();
     if (!device) return false;
     uint32_t width = 0, height = 0;
-    renderTargetSizeOf(renderManager, width, height);
+    renderTargetSizeOf(host, width, height);
     if (width == 0 || height == 0) {
         logDeferred(LOG_PRIORITY_ERROR, LOG_KIND_ERROR, L"Deferred rendering: the render target has no area");
         return false;
@@ -628,7 +628,7 @@ bool DeferredRenderer::renderLights(const DeferredView& view, const std::shared_
     if (wantsSoftLights() && lightChain.isCreated() && lightChain.getSourceSurface()) {
         device->stretchRect(*surfaces[LIGHT], nullptr, *lightChain.getSourceSurface(), nullptr, gfx::TEXF_POINT);
         lightChain.setOriginal(textures[LIGHT], surfaces[LIGHT]);
-        lightChain.renderEffects(nullptr);
+        renderPostEffects(lightChain, nullptr);
         if (lightChain.getSourceTexture()) lightImage = lightChain.getSourceTexture();
     }
     const std::shared_ptr<gfx::Surface>& target = destination ? destination : surfaces[BACKBUFFER];

@@ -24,6 +24,7 @@
 #include "engine/core/xml_node.h"
 #include "engine/render/post_effect.h"
 #include "engine/render/post_effect_chain.h"
+#include "engine/render/render_host.h"
 #include "engine/render/render_pass.h"
 #include "engine/scene/scene_lights.h"
 #include "platform/gfx/types.h"
@@ -41,7 +42,7 @@ namespace Orvo {
 class Camera;
 class DeferredLight;
 class Effect;
-class RenderManager;
+class RenderHost;
 class RenderPass;
 class RenderPassCubeMap;
 class RenderPassPSSMShadowMap;
@@ -86,7 +87,7 @@ public:
     // File name (without folder) under which saveTargets writes a target.
     static const wchar_t* targetFileName(int32_t index);
 
-    explicit DeferredRenderer(RenderManager* manager);
+    explicit DeferredRenderer(RenderHost* host);
     ~DeferredRenderer() override;
     DeferredRenderer(const DeferredRenderer&) = delete;
     DeferredRenderer& operator=(const DeferredRenderer&) = delete;
@@ -150,7 +151,7 @@ public:
     bool updateTargets();
     void releaseTargets();
     void onDeviceReset();
-    // The render manager's target size changed: the targets are made again.
+    // The host's target size changed: the targets are made again.
     void onRenderTargetSizeChanged();
 
     // The G-buffer as the four render targets (colour, normal, depth, misc),
@@ -189,15 +190,16 @@ public:
     sigslot::signal1<const bool&> enabledChanged;
 
 private:
-    // The light chain's view of the render manager.
-    class ChainHost : public PostEffectHost {
+    // The light chain's view of the renderer's host: its size and passes,
+    // with a size signal of the renderer's own.
+    class ChainHost : public RenderHost {
     public:
-        explicit ChainHost(RenderManager* manager) : manager(manager) {}
+        explicit ChainHost(RenderHost* host) : host(host) {}
         void getRenderTargetSize(uint32_t& width, uint32_t& height) const override;
         RenderPass* findPass(const std::wstring& name) const override;
 
     private:
-        RenderManager* manager;
+        RenderHost* host;
     };
     // What the scene's light attach points see of the registries.
     class SceneHost : public SceneLightHost {
@@ -250,8 +252,9 @@ private:
     bool enabled = false;
     ChainHost chainHost;
     PostEffectRenderer lightChain;
+    PostEffectSizeFollower lightChainFollower{lightChain};
     RefList<PostEffect> lightPostEffects;
-    RenderManager* renderManager = nullptr;
+    RenderHost* host = nullptr;
     HeldPass<RenderPass> gbufferPass;
     HeldPass<RenderPass> spotShadowPass;
     HeldPass<RenderPassCubeMap> pointShadowPass;

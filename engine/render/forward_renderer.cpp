@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/render/hdr_renderer.h"
+#include "engine/render/render_host.h"
 #include "engine/render/render_pass.h"
 #include "engine/runtime/d3d_interface.h"
 #include "platform/gfx/device.h"
@@ -34,7 +35,7 @@ std::array<float, 4> ForwardRenderer::clearColorFromArgb(uint32_t argb) {
             float(argb >> 24) / 255.0f};
 }
 
-ForwardRenderer::ForwardRenderer(RenderManager* manager) : renderManager(manager) {
+ForwardRenderer::ForwardRenderer(RenderHost* hostValue) : host(hostValue) {
     D3DInterface* d3d = D3DInterface::peekInstance();
     if (!d3d) return;
     d3d->onDeviceLost.connect(this, &ForwardRenderer::onDeviceLost);
@@ -67,7 +68,7 @@ bool ForwardRenderer::createTarget() {
     gfx::Device* device = forwardDevice();
     if (!device) return false;
     uint32_t width = 0, height = 0;
-    renderTargetSizeOf(renderManager, width, height);
+    renderTargetSizeOf(host, width, height);
     if (width == 0 || height == 0) return false;
     std::shared_ptr<gfx::Texture> texture;
     if (gfx::failed(device->createTexture(width, height, 1, gfx::USAGE_RENDERTARGET, targetFormat(), gfx::POOL_DEFAULT,

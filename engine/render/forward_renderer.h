@@ -26,7 +26,7 @@ class Texture;
 namespace Orvo {
 
 class Camera;
-class RenderManager;
+class RenderHost;
 class RenderPass;
 class SceneGraph;
 
@@ -44,7 +44,7 @@ public:
     // CLEAR_COLOR, 0xAARRGGBB, as (r, g, b, a) in 0..1.
     static std::array<float, 4> clearColorFromArgb(uint32_t argb);
 
-    explicit ForwardRenderer(RenderManager* manager);
+    explicit ForwardRenderer(RenderHost* host);
     ~ForwardRenderer() override;
     ForwardRenderer(const ForwardRenderer&) = delete;
     ForwardRenderer& operator=(const ForwardRenderer&) = delete;
@@ -120,7 +120,7 @@ private:
     // Only the active list holds uses of its passes.
     PassUseList forwardPasses{true};
     PassUseList deferredPasses{false};
-    RenderManager* renderManager = nullptr;
+    RenderHost* host = nullptr;
     std::array<float, 4> clearColor{128.0f / 255.0f, 128.0f / 255.0f, 128.0f / 255.0f, 1.0f};
     bool enabled = true;
     bool useAlpha = true;

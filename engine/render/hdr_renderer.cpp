@@ -9,7 +9,7 @@
 #include "engine/core/config_format.h"
 #include "engine/core/logger.h"
 #include "engine/render/device_targets.h"
-#include "engine/render/render_manager.h"
+#include "engine/render/render_host.h"
 #include "engine/render/texture_dump.h"
 #include "engine/resources/effects/effect.h"
 #include "engine/resources/effects/effect_manager.h"
@@ -50,15 +50,6 @@ void loadHdrEffects() {
     EffectManager::getInstance().loadEffects(root);
 }
 
-void renderTargetSizeOf(const RenderManager* manager, uint32_t& width, uint32_t& height) {
-    const int32_t w = manager ? manager->getTargetWidth() : -1;
-    const int32_t h = manager ? manager->getTargetHeight() : -1;
-    const gfx::Device* device = createdTargetDevice();
-    const std::shared_ptr<gfx::Surface> back = device ? device->getBackBuffer() : nullptr;
-    width = w >= 0 ? uint32_t(w) : (back ? back->width() : 0u);
-    height = h >= 0 ? uint32_t(h) : (back ? back->height() : 0u);
-}
-
 uint32_t HDRRenderer::hdrModeFromWords(const std::wstring& words) {
     uint32_t mode = 0;
     for (const std::wstring& word : splitAtBlanks(words)) {
@@ -89,7 +80,7 @@ HdrChainSizes HDRRenderer::chainSizes(uint32_t width, uint32_t height) {
 void HDRRenderer::setProcessHdrMode(uint32_t mode) { processHdrModeStore() = mode; }
 uint32_t HDRRenderer::getProcessHdrMode() { return processHdrModeStore(); }
 
-HDRRenderer::HDRRenderer(RenderManager* manager) : renderManager(manager) {
+HDRRenderer::HDRRenderer(RenderHost* hostValue) : host(hostValue) {
     initStarLibrary();
     initGlareLibrary();
     connectDevice();
@@ -169,7 +160,7 @@ bool HDRRenderer::setEnabled(const bool& wanted) {
 
 bool HDRRenderer::createChain(gfx::Device& device) {
     uint32_t width = 0, height = 0;
-    renderTargetSizeOf(renderManager, width, height);
+    renderTargetSizeOf(host, width, height);
     const HdrChainSizes sizes = chainSizes(width, height);
     if (sizes.scene.width == 0) {
         hdrLog(L"render target without a surface, no HDR chain");

@@ -29,7 +29,7 @@ class Texture;
 namespace Orvo {
 
 class Effect;
-class RenderManager;
+class RenderHost;
 
 // The sizes of the chain for a render target: each side of every target is
 // at least one texel, so small and odd targets still get a usable chain.
@@ -55,10 +55,6 @@ struct HdrChainSizes {
 // manager; nothing without a device.
 void loadHdrEffects();
 
-// The size of the render target in use: the manager's, its -1 sides
-// replaced by the back buffer's (0 without a device).
-void renderTargetSizeOf(const RenderManager* manager, uint32_t& width, uint32_t& height);
-
 class HDRRenderer : public sigslot::has_slots<> {
 public:
     enum ModeBits : uint32_t { HDR_FORWARD = 1, HDR_DEFERRED = 2, HDR_POST = 4, HDR_ALL = 7 };
@@ -77,7 +73,7 @@ public:
     static void setProcessHdrMode(uint32_t mode);
     static uint32_t getProcessHdrMode();
 
-    explicit HDRRenderer(RenderManager* manager);
+    explicit HDRRenderer(RenderHost* host);
     ~HDRRenderer() override;
     HDRRenderer(const HDRRenderer&) = delete;
     HDRRenderer& operator=(const HDRRenderer&) = delete;
@@ -192,7 +188,7 @@ private:
     bool enabled = false;
     Ref<Effect> hdrEffect;
     bool chainReady = false;
-    RenderManager* renderManager = nullptr;
+    RenderHost* host = nullptr;
 };
 
 }  // namespace Orvo

@@ -17,7 +17,7 @@ void setDepthRange(Effect* effect, float nearValue, float farValue) {
     compiled->setValue(handle, range, sizeof range);
 }
 
-RenderPassDepthLinear::RenderPassDepthLinear(XMLNode& node, RenderManager* manager) : RenderPass(node, manager) {
+RenderPassDepthLinear::RenderPassDepthLinear(XMLNode& node, RenderHost* manager) : RenderPass(node, manager) {
     if (const XMLAttribute* a = node.findAttribute(L"MIN")) depthMin = float(a->getDouble());
     if (const XMLAttribute* a = node.findAttribute(L"MAX")) depthMax = float(a->getDouble());
     if (const XMLAttribute* a = node.findAttribute(L"FROMCAMERA")) fromCamera = a->getInt() != 0;

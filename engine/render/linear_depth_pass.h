@@ -14,7 +14,7 @@ public:
     // A RENDERPASS entry of TYPE "DEPTH_LINEAR": MIN (default 0), MAX
     // (default 10) and FROMCAMERA (default 1: the camera's planes replace
     // MIN and MAX at each render).
-    RenderPassDepthLinear(XMLNode& node, RenderManager* manager);
+    RenderPassDepthLinear(XMLNode& node, RenderHost* manager);
 
     void render(Camera* camera) override;
 

@@ -3,6 +3,7 @@
 #include "engine/render/deferred_renderer.h"
 #include "engine/render/forward_renderer.h"
 #include "engine/render/hdr_renderer.h"
+#include "engine/render/post_effect.h"
 #include "engine/render/post_effect_chain.h"
 #include "engine/render/render_manager.h"
 #include "platform/gfx/device.h"
@@ -82,7 +83,7 @@ bool PipelineFrame::runChain(Camera* camera) {
             device->stretchRect(*pictureSurface_, nullptr, *chain.getSourceSurface(), nullptr, gfx::TEXF_POINT)))
         return false;
     chain.setOriginal(picture_.texture, picture_.surface);
-    chain.renderEffects(camera);
+    renderPostEffects(chain, camera);
     pictureTexture_ = chain.getSourceTexture();
     pictureSurface_ = chain.getSourceSurface();
     return true;

@@ -1,5 +1,6 @@
 #include "engine/render/post_effect.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -93,6 +94,28 @@ void loadPostEffects() {
 }
 
 platform::math::Matrix zeroPostEffectMatrix() { return filledPostMatrix(0.0f); }
+
+bool comparePostEffectPriority(const PostEffect* a, const PostEffect* b) {
+    return *a->getPriority() < *b->getPriority();
+}
+
+void sortPostEffects(PostEffectRenderer& chain) {
+    std::vector<PostEffect*>& effects = chain.getEffects();
+    std::stable_sort(effects.begin(), effects.end(), comparePostEffectPriority);
+}
+
+void renderPostEffects(PostEffectRenderer& chain, Camera* camera) {
+    chain.resetQuad();
+    for (PostEffect* effect : chain.getEffects()) effect->render(camera);
+}
+
+void postEffectsFollowTargetSize(PostEffectRenderer& chain) {
+    for (PostEffect* effect : chain.getEffects()) effect->onTargetSizeChanged();
+}
+
+PostEffectSizeFollower::PostEffectSizeFollower(PostEffectRenderer& followed) : chain(followed) {
+    chain.targetSizeChanged.connect(this, &PostEffectSizeFollower::follow);
+}
 
 PostEffect::PostEffect(XMLNode& node, PostEffectRenderer* chainValue, PostEffectGBuffer* deferredValue)
     : NamedObject(node), chain(chainValue), deferredRenderer(deferredValue) {

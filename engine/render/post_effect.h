@@ -39,6 +39,7 @@ namespace Orvo {
 
 class Camera;
 class Effect;
+class PostEffect;
 class PostEffectRenderer;
 class StaticPostEffectTexture;
 class XMLNode;
@@ -58,6 +59,31 @@ void loadPostEffects();
 
 // A zero matrix (the block's matrices start as all 0).
 platform::math::Matrix zeroPostEffectMatrix();
+
+// Whether a goes before b in a chain: its PRIORITY is lower.
+bool comparePostEffectPriority(const PostEffect* a, const PostEffect* b);
+// Orders the chain's effects by PRIORITY, lowest first; equal priorities
+// keep the order in which they were added.
+void sortPostEffects(PostEffectRenderer& chain);
+// One frame of the chain: the quad for the full target (resetQuad), then
+// render of every listed effect in order.
+void renderPostEffects(PostEffectRenderer& chain, Camera* camera);
+// The chain's targets followed a new size: each listed effect, in order,
+// packs its constants for it (onTargetSizeChanged).
+void postEffectsFollowTargetSize(PostEffectRenderer& chain);
+
+// Has a chain's listed effects follow each new size of its targets
+// (postEffectsFollowTargetSize) while it lives; whoever owns a chain and
+// its effects holds one.
+class PostEffectSizeFollower : public sigslot::has_slots<> {
+public:
+    explicit PostEffectSizeFollower(PostEffectRenderer& chain);
+
+private:
+    void follow() { postEffectsFollowTargetSize(chain); }
+
+    PostEffectRenderer& chain;
+};
 
 class PostEffect : public NamedObject {
 public:

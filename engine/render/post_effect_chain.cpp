@@ -7,7 +7,6 @@
 #include "engine/core/logger.h"
 #include "engine/core/xml_node.h"
 #include "engine/render/device_targets.h"
-#include "engine/render/post_effect.h"
 #include "engine/render/render_pass.h"
 #include "engine/resources/textures/base_texture.h"
 #include "engine/resources/textures/texture_description.h"
@@ -25,7 +24,7 @@ static_assert(kPostQuadBytes == 128);
 
 }  // namespace
 
-PostEffectRenderer::PostEffectRenderer(PostEffectHost* hostValue) : host(hostValue) {
+PostEffectRenderer::PostEffectRenderer(RenderHost* hostValue) : host(hostValue) {
     if (host) host->renderTargetSizeChanged.connect(this, &PostEffectRenderer::onRenderTargetSizeChanged);
     followDevice(D3DInterface::getInstance(), this, &PostEffectRenderer::releaseTargets,
                  &PostEffectRenderer::createTargets);
@@ -191,7 +190,7 @@ void PostEffectRenderer::onRenderTargetSizeChanged() {
         releaseTargets();
         createTargets();
     }
-    for (PostEffect* effect : effects) effect->onTargetSizeChanged();
+    targetSizeChanged.emit();
 }
 
 void PostEffectRenderer::swapTargets() { std::swap(source, target); }
@@ -200,17 +199,6 @@ void PostEffectRenderer::setOriginal(std::shared_ptr<platform::gfx::Texture> tex
                                      std::shared_ptr<platform::gfx::Surface> surface) {
     originalTexture = std::move(texture);
     originalSurface = std::move(surface);
-}
-
-bool comparePostEffectPriority(const PostEffect* a, const PostEffect* b) {
-    return *a->getPriority() < *b->getPriority();
-}
-
-void PostEffectRenderer::sortEffects() { std::stable_sort(effects.begin(), effects.end(), comparePostEffectPriority); }
-
-void PostEffectRenderer::renderEffects(Camera* camera) {
-    resetQuad();
-    for (PostEffect* effect : effects) effect->render(camera);
 }
 
 StaticPostEffectTexture::StaticPostEffectTexture(XMLNode& node) : NamedObject(node) {

@@ -7,9 +7,11 @@
 // host, the render manager.
 //
 // Nothing runs the chain per frame by itself: a frame driver fills the
-// source with the scene, sets the original image, and calls renderEffects
-// (which starts from a full-size quad and draws every listed effect in
-// order); the result is then the source texture.
+// source with the scene, sets the original image, and calls
+// renderPostEffects (post_effect.h: it starts from a full-size quad and
+// draws every listed effect in order); the result is then the source
+// texture. The chain holds its effects' list for its owner and never calls
+// an effect itself, so the effects stand above it.
 //
 // StaticPostEffectTexture is a named texture that a post effect binds to one
 // effect parameter on every draw (STATIC_TEXTURE).
@@ -23,6 +25,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/sigslot.h"
 #include "engine/render/device_targets.h"
+#include "engine/render/render_host.h"
 #include "engine/render/render_pass.h"
 
 namespace platform::gfx {
@@ -38,23 +41,6 @@ class Camera;
 class PostEffect;
 class RenderPass;
 class XMLNode;
-
-// Whether a goes before b in the chain: its PRIORITY is lower.
-bool comparePostEffectPriority(const PostEffect* a, const PostEffect* b);
-
-// What the chain needs of its owner.
-class PostEffectHost {
-public:
-    virtual ~PostEffectHost() = default;
-    // The size of the targets, in pixels (the back buffer's when the owner
-    // follows it).
-    virtual void getRenderTargetSize(uint32_t& width, uint32_t& height) const = 0;
-    // The render pass of that name, or null: a pass named like an extra
-    // target is kept in use while the target is.
-    virtual RenderPass* findPass(const std::wstring& name) const = 0;
-    // Emitted by the owner when the target size changes.
-    sigslot::signal0<> renderTargetSizeChanged;
-};
 
 // One vertex of the quad: pre-transformed position (x, y, z, rhw) and two
 // texture-coordinate pairs.
@@ -88,7 +74,7 @@ class PostEffectRenderer : public sigslot::has_slots<sigslot::single_threaded> {
 public:
     // Follows the device interface's device and the host's size signal;
     // makes the targets at once when a device exists.
-    explicit PostEffectRenderer(PostEffectHost* host);
+    explicit PostEffectRenderer(RenderHost* host);
     virtual ~PostEffectRenderer();
     PostEffectRenderer(const PostEffectRenderer&) = delete;
     PostEffectRenderer& operator=(const PostEffectRenderer&) = delete;
@@ -109,27 +95,24 @@ public:
     void releaseTargets();
     void createExtraTargets();
     void releaseExtraTargets();
+    // Makes the targets again for the host's new size, then announces it
+    // (targetSizeChanged).
     void onRenderTargetSizeChanged();
 
     // The quad for the full target and both source extents at 1.
     void resetQuad();
-    // One frame of the chain: resetQuad, then render of every listed effect
-    // in order.
-    void renderEffects(Camera* camera);
     // Sends the quad to the vertex buffer (positions moved by half a pixel
     // onto the device's pixel edges).
     void uploadQuad();
     void swapTargets();
 
     bool isCreated() const { return created; }
-    PostEffectHost* getHost() const { return host; }
+    RenderHost* getHost() const { return host; }
     void getTargetSize(uint32_t& width, uint32_t& height) const;
 
-    // The active effects in drawing order (the owner's, not owned here).
+    // The active effects in drawing order (the owner's, not owned here;
+    // sortPostEffects orders them).
     std::vector<PostEffect*>& getEffects() { return effects; }
-    // Orders the effects by PRIORITY, lowest first; equal priorities keep
-    // the order in which they were added.
-    void sortEffects();
     std::map<std::wstring, ExtraTarget>& getExtraTargets() { return extraTargets; }
     ExtraTarget* getCurrentExtra() const { return currentExtra; }
     void setCurrentExtra(ExtraTarget* extra) { currentExtra = extra; }
@@ -149,6 +132,10 @@ public:
     const std::shared_ptr<platform::gfx::Texture>& getOriginalTexture() const { return originalTexture; }
     const std::shared_ptr<platform::gfx::Surface>& getOriginalSurface() const { return originalSurface; }
 
+    // Emitted once the targets followed a new size: the owner has the
+    // effects follow too (PostEffectSizeFollower, post_effect.h).
+    sigslot::signal0<> targetSizeChanged;
+
 private:
     void buildQuad(uint32_t width, uint32_t height);
     bool deviceExists() const;
@@ -166,7 +153,7 @@ private:
     ExtraTarget* currentExtra = nullptr;
     uint32_t hdrFlags = 0;
     bool deferredMode = false;
-    PostEffectHost* host = nullptr;
+    RenderHost* host = nullptr;
     bool enabled = true;
     bool waitsForDevice = false;
 };

@@ -15,7 +15,7 @@ namespace Orvo {
 
 namespace gfx = platform::gfx;
 
-RenderPassPSSMShadowMap::RenderPassPSSMShadowMap(XMLNode& node, RenderManager* manager)
+RenderPassPSSMShadowMap::RenderPassPSSMShadowMap(XMLNode& node, RenderHost* manager)
     : ShadowCasterPass(node, manager), lightCamera(L"") {
     if (const XMLNode* pssm = readSplitSettings(node, split))
         if (const XMLAttribute* a = pssm->findAttribute(L"TOGGLE_CULL")) toggleCull = a->getInt() != 0;

@@ -26,7 +26,7 @@ class RenderPassPSSMShadowMap : public ShadowCasterPass {
 public:
     // A RENDERPASS entry: the base keys (TECHNIQUE is overridden with
     // T_SHADOW) and the PSSM child (split keys and TOGGLE_CULL).
-    RenderPassPSSMShadowMap(XMLNode& node, RenderManager* manager);
+    RenderPassPSSMShadowMap(XMLNode& node, RenderHost* manager);
     ~RenderPassPSSMShadowMap() override;
 
     // The maps come with the first use, not with the scene graph.

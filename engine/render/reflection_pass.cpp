@@ -69,12 +69,12 @@ platform::math::Matrix surfaceTextureBias(float t) {
 }
 
 SurfaceSubPass::SurfaceSubPass(const std::wstring& owner, const wchar_t* word, int32_t techniqueValue,
-                               RenderManager* manager)
+                               RenderHost* manager)
     : RenderPass(L"", techniqueValue, 0, manager) {
     passNames = {owner, word};
 }
 
-PlanarSurfacePass::PlanarSurfacePass(XMLNode& node, RenderManager* manager, size_t count)
+PlanarSurfacePass::PlanarSurfacePass(XMLNode& node, RenderHost* manager, size_t count)
     : RenderPass(node, manager), targetCount(count) {
     if (const XMLAttribute* a = node.findAttribute(L"QUALITY")) quality = surfaceQualityFromKeyword(a->copyValue());
     if (D3DInterface* d3d = D3DInterface::peekInstance()) {
@@ -252,7 +252,7 @@ void PlanarSurfacePass::setEffectFloats(Effect* effect, const char* name, const 
         fx->setValue(fx->getParameterByName(name), values, uint32_t(count * sizeof(float)));
 }
 
-RenderPassReflection::RenderPassReflection(XMLNode& node, RenderManager* manager)
+RenderPassReflection::RenderPassReflection(XMLNode& node, RenderHost* manager)
     : PlanarSurfacePass(node, manager, 1), reflectionPass(getName(), L"REFLECTION", T_DIFFUSE, manager) {
     passNames.push_back(L"COMPOSE");
     onEffectChanged.connect(this, &RenderPassReflection::bindReflection);

@@ -41,7 +41,7 @@ constexpr float kSurfaceTextureOffset = 0.50048828125f;
 // names (owner's name, word) its objects are asked for.
 class SurfaceSubPass : public RenderPass {
 public:
-    SurfaceSubPass(const std::wstring& owner, const wchar_t* word, int32_t technique, RenderManager* manager);
+    SurfaceSubPass(const std::wstring& owner, const wchar_t* word, int32_t technique, RenderHost* manager);
 };
 
 class PlanarSurfacePass : public RenderPass {
@@ -54,6 +54,8 @@ public:
     // A new quality drops the targets and makes them again (which may lower
     // it further on a device that refuses them).
     void setQuality(int32_t newQuality);
+    // The water quality is the quality of every surface pass.
+    void setWaterQuality(RenderQuality value) override { setQuality(value); }
 
     bool areTargetsReady() const { return targetsReady; }
     // Edge of the square targets, 0 while there are none.
@@ -66,7 +68,7 @@ public:
     Camera* getCurrentCamera() const { return currentCamera; }
 
 protected:
-    PlanarSurfacePass(XMLNode& node, RenderManager* manager, size_t targetCount);
+    PlanarSurfacePass(XMLNode& node, RenderHost* manager, size_t targetCount);
 
     // Sub-passes are used while this pass is; targets exist while it is.
     void onActivationChanged(const bool& active) override;
@@ -127,7 +129,7 @@ class RenderPassReflection : public PlanarSurfacePass {
 public:
     // NAME, EVERY_FRAME, EVERY_TICK, TECHNIQUE and QUALITY; the pass names
     // are (name, "COMPOSE").
-    RenderPassReflection(XMLNode& node, RenderManager* manager);
+    RenderPassReflection(XMLNode& node, RenderHost* manager);
     ~RenderPassReflection() override;
 
     // Per mirror the camera sees: the reflection (not at quality 0), then

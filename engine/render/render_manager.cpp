@@ -13,10 +13,7 @@
 #include "engine/render/post_effect.h"
 #include "engine/render/post_effect_kinds.h"
 #include "engine/render/post_effect_params.h"
-#include "engine/render/reflection_pass.h"
 #include "engine/render/render_pass.h"
-#include "engine/render/shadow_pass.h"
-#include "engine/render/water_pass.h"
 #include "engine/render/zbuffer_pass.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/runtime/pixel_format.h"
@@ -171,6 +168,7 @@ RenderManager::RenderManager(const int32_t& width, const int32_t& height) : widt
     hdr_ = std::make_unique<HDRRenderer>(this);
     postChain_ = std::make_unique<PostEffectRenderer>(this);
     forward_->setPassLookup([this](const std::wstring& name) { return findPass(name); });
+    postChainFollower_ = std::make_unique<PostEffectSizeFollower>(*postChain_);
 
     for (const RenderCommandRow& row : kRenderCommands) addCommand(rmCommandName(row.help), row.minArgs, row.help);
 
@@ -202,6 +200,7 @@ RenderManager::~RenderManager() {
     // last added goes first.
     while (!passes_.empty()) passes_.erase(passes_.back());
     depthStencil_.reset();
+    postChainFollower_.reset();
     postChain_.reset();
     hdr_.reset();
     deferred_.reset();
@@ -370,7 +369,7 @@ void RenderManager::addOverlayPass(RenderPass* pass) { overlayPasses_.add(pass);
 
 bool RenderManager::isDeferredOn() const { return deferred_->isEnabled(); }
 
-void RenderManager::sortChain() { postChain_->sortEffects(); }
+void RenderManager::sortChain() { sortPostEffects(*postChain_); }
 
 void RenderManager::activatePostEffect(PostEffect* effect) {
     std::vector<PostEffect*>& chain = postChain_->getEffects();
@@ -401,8 +400,7 @@ void RenderManager::setSkipPostEffects(const uint32_t& level) {
 }
 
 void RenderManager::setShadowQuality(const RenderQuality& quality) {
-    for (RenderPass* pass : passes_)
-        if (auto* shadow = dynamic_cast<RenderPassShadow*>(pass)) shadow->setShadowQuality(quality);
+    for (RenderPass* pass : passes_) pass->setShadowQuality(quality);
     DeferredLight::setShadowQuality(quality);
     const RenderQuality previous = shadowQuality_;
     shadowQuality_ = quality;
@@ -410,10 +408,7 @@ void RenderManager::setShadowQuality(const RenderQuality& quality) {
 }
 
 void RenderManager::setWaterQuality(const RenderQuality& quality) {
-    for (RenderPass* pass : passes_) {
-        if (dynamic_cast<RenderPassWater*>(pass) || dynamic_cast<RenderPassReflection*>(pass))
-            static_cast<PlanarSurfacePass*>(pass)->setQuality(quality);
-    }
+    for (RenderPass* pass : passes_) pass->setWaterQuality(quality);
     const RenderQuality previous = waterQuality_;
     waterQuality_ = quality;
     if (quality != previous) waterQualityChanged.emit(quality);
@@ -514,7 +509,7 @@ void RenderManager::createDepthStencil() {
 }
 
 void RenderManager::getRenderTargetSize(uint32_t& width, uint32_t& height) const {
-    renderTargetSizeOf(this, width, height);
+    renderTargetSizeFor(width_, height_, width, height);
 }
 
 void RenderManager::onDeviceLost() { depthStencil_.reset(); }

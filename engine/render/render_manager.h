@@ -21,6 +21,7 @@
 #include "engine/core/sigslot.h"
 #include "engine/core/xml_node.h"
 #include "engine/render/post_effect_chain.h"
+#include "engine/render/render_host.h"
 #include "engine/render/render_pass.h"
 #include "engine/scene/depth_probe.h"
 #include "platform/math/matrix.h"
@@ -36,13 +37,11 @@ class DeferredRenderer;
 class ForwardRenderer;
 class HDRRenderer;
 class PostEffect;
+class PostEffectSizeFollower;
 class RenderManager;
 class RenderPass;
 class RenderPassZBuffer;
 class SceneGraph;
-
-// Render qualities of shadows and water: 0 off, 1 low, 2 medium, 3 high.
-using RenderQuality = int32_t;
 
 using RenderPassMaker = RenderPass* (*)(XMLNode& node, RenderManager* manager);
 
@@ -65,7 +64,7 @@ RenderQuality renderQualityFromFileWord(const std::wstring& word);
 // "high" 3, anything else 0.
 RenderQuality renderQualityFromConsoleWord(const std::wstring& word);
 
-class RenderManager : public ConsoleCommandReceiver, public PostEffectHost {
+class RenderManager : public ConsoleCommandReceiver, public RenderHost {
 public:
     // A global parameter name's target: a post effect and its own alias.
     struct ParamTarget {
@@ -127,9 +126,10 @@ public:
     // skipped; a new level is announced.
     void setSkipPostEffects(const uint32_t& level);
     uint32_t getSkipPostEffects() const { return skipLevel_; }
-    // Hand the quality to the shadow passes (and the deferred lights) or to
-    // the water and mirror passes; a change of the manager's value is
-    // announced (the first setting always is).
+    // Hand the quality to every pass (shadow passes, and the deferred lights,
+    // take the shadow quality; water and mirror passes the water quality); a
+    // change of the manager's value is announced (the first setting always
+    // is).
     void setShadowQuality(const RenderQuality& quality);
     void setWaterQuality(const RenderQuality& quality);
     RenderQuality getShadowQuality() const { return shadowQuality_; }
@@ -180,7 +180,7 @@ public:
     sigslot::signal1<const uint32_t&> skipPostEffectsChanged;
     sigslot::signal1<const RenderQuality&> shadowQualityChanged;
     sigslot::signal1<const RenderQuality&> waterQualityChanged;
-    // The size signal of the targets is PostEffectHost::renderTargetSizeChanged.
+    // The size signal of the targets is RenderHost::renderTargetSizeChanged.
 
 private:
     void onHdrModeChanged(const uint32_t& mode);
@@ -211,6 +211,7 @@ private:
     std::unique_ptr<DeferredRenderer> deferred_;
     std::unique_ptr<HDRRenderer> hdr_;
     std::unique_ptr<PostEffectRenderer> postChain_;
+    std::unique_ptr<PostEffectSizeFollower> postChainFollower_;
     bool createDepthStencil_ = false;
     uint32_t depthStencilFormat_ = 75;  // D24S8
     std::shared_ptr<platform::gfx::Surface> depthStencil_;

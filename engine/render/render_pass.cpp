@@ -71,14 +71,14 @@ RenderPass::Technique RenderPass::techniqueFromKeyword(const std::wstring& keywo
     return T_DIFFUSE;
 }
 
-RenderPass::RenderPass(XMLNode& node, RenderManager* manager) : NamedObject(node), renderManager(manager) {
+RenderPass::RenderPass(XMLNode& node, RenderHost* manager) : NamedObject(node), renderManager(manager) {
     passNames.push_back(getName());
     if (const XMLAttribute* a = node.findAttribute(L"EVERY_FRAME")) everyFrame = a->getInt();
     if (const XMLAttribute* a = node.findAttribute(L"EVERY_TICK")) everyTick = a->getUInt();
     if (const XMLAttribute* a = node.findAttribute(L"TECHNIQUE")) technique = techniqueFromKeyword(a->copyValue());
 }
 
-RenderPass::RenderPass(const std::wstring& name, int32_t techniqueValue, int32_t qualityValue, RenderManager* manager)
+RenderPass::RenderPass(const std::wstring& name, int32_t techniqueValue, int32_t qualityValue, RenderHost* manager)
     : NamedObject(name), renderManager(manager), technique(techniqueValue), quality(qualityValue) {
     passNames.push_back(name);
 }

@@ -19,6 +19,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/sigslot.h"
 #include "engine/core/xml_node.h"
+#include "engine/render/render_host.h"
 #include "platform/math/vector.h"
 
 namespace Orvo {
@@ -26,7 +27,6 @@ namespace Orvo {
 class BaseObjekt;
 class Camera;
 class Effect;
-class RenderManager;
 class SceneGraph;
 
 // What a caller can hand a pass as a whole.
@@ -63,9 +63,9 @@ public:
     static Technique techniqueFromKeyword(const std::wstring& keyword);
 
     // From a RENDERPASS entry: NAME, EVERY_FRAME, EVERY_TICK, TECHNIQUE.
-    RenderPass(XMLNode& node, RenderManager* manager);
+    RenderPass(XMLNode& node, RenderHost* manager);
     // Sub-passes of other passes.
-    RenderPass(const std::wstring& name, int32_t technique, int32_t quality, RenderManager* manager);
+    RenderPass(const std::wstring& name, int32_t technique, int32_t quality, RenderHost* manager);
     ~RenderPass() override;
 
     virtual void setSceneGraph(SceneGraph* graph) { sceneGraph = graph; }
@@ -73,6 +73,12 @@ public:
     virtual void copyRenderSettings(const RenderSettings& settings) { renderSettings = settings; }
     const RenderSettings& getRenderSettings() const { return renderSettings; }
     virtual void render(Camera* camera);
+
+    // The pipeline's qualities, handed to every pass by the render manager:
+    // the kinds that draw shadows or water surfaces take theirs, the others
+    // ignore them.
+    virtual void setShadowQuality(RenderQuality value) { (void)value; }
+    virtual void setWaterQuality(RenderQuality value) { (void)value; }
 
     // Whether the pass runs this frame: always, unless EVERY_TICK
     // milliseconds have not passed since the last due test that succeeded
@@ -116,7 +122,9 @@ protected:
     virtual void setAlphaBlending(bool transparent);
 
     SceneGraph* sceneGraph = nullptr;
-    RenderManager* renderManager = nullptr;
+    // The render manager that made the pass, as far as passes need it; may
+    // be null.
+    RenderHost* renderManager = nullptr;
     std::vector<std::wstring> passNames;
     int32_t everyFrame = 1;
     uint32_t everyTick = 0;

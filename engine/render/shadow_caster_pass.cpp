@@ -1,9 +1,22 @@
 #include "engine/render/shadow_caster_pass.h"
 
-#include "engine/render/shadow_pass.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/light_fitting.h"
 #include "engine/scene/scene_graph.h"
 
 namespace Orvo {
+
+using platform::math::Vector3;
+
+void placeLightCamera(LookAtCamera& light, const Vector3& viewerEye, const Vector3& lightTravel, float lightDist,
+                      float fovDegrees) {
+    light.setAspect(1.0f);
+    light.setFov(fovDegrees);
+    light.setUp(lightCameraUp(lightTravel));
+    light.setEyePosition(viewerEye - lightTravel * lightDist);
+    light.setLookAt(viewerEye);
+    light.refreshMatrices();
+}
 
 bool ShadowCasterPass::openShadowFrame(Camera& camera, const SplitSettings& split,
                                        const platform::math::Vector3& lightDirection, LookAtCamera& lightCamera,

@@ -16,6 +16,15 @@ namespace Orvo {
 
 class LookAtCamera;
 
+// Where a light camera stands for a viewer: square (aspect 1), the field of
+// view given, looking at the viewer's eye from lightDist against the
+// direction the sun's light travels (so from the sun's side). Up is
+// (0, 1, 0), or (0, 0, 1) for a light falling (nearly) straight down or up,
+// whose view would otherwise have no sideways axis. focusOnCamera then fits
+// its view and projection to what the viewer sees.
+void placeLightCamera(LookAtCamera& light, const platform::math::Vector3& viewerEye,
+                      const platform::math::Vector3& lightTravel, float lightDist, float fovDegrees);
+
 // The viewer's depth range when a shadowed frame opens, and the split
 // distances within it.
 struct ShadowFrame {
@@ -36,7 +45,7 @@ public:
 
 protected:
     // A RENDERPASS entry: the base keys, TECHNIQUE overridden with T_SHADOW.
-    ShadowCasterPass(XMLNode& node, RenderManager* manager)
+    ShadowCasterPass(XMLNode& node, RenderHost* manager)
         : RenderPass(node, manager), depthPass(L"", T_DEPTH, 0, manager) {
         technique = T_SHADOW;
         depthPass.setPassNames({getName(), L"CAST"});

@@ -6,7 +6,6 @@
 #include "engine/core/xml_node.h"
 #include "engine/resources/effects/effect.h"
 #include "engine/runtime/d3d_interface.h"
-#include "engine/scene/light_fitting.h"
 #include "engine/scene/scene_graph.h"
 #include "engine/scene/sun_light_system.h"
 #include "platform/gfx/device.h"
@@ -28,16 +27,6 @@ gfx::Device* shadowPassDevice() {
 
 }  // namespace
 
-void placeLightCamera(LookAtCamera& light, const Vector3& viewerEye, const Vector3& lightTravel, float lightDist,
-                      float fovDegrees) {
-    light.setAspect(1.0f);
-    light.setFov(fovDegrees);
-    light.setUp(lightCameraUp(lightTravel));
-    light.setEyePosition(viewerEye - lightTravel * lightDist);
-    light.setLookAt(viewerEye);
-    light.refreshMatrices();
-}
-
 void fitLightToSlice(LookAtCamera& light, const Camera& viewer, double sliceNear, double sliceFar, float zMinOffset) {
     light.setNearFar(sliceNear + double(zMinOffset), sliceFar);
     light.focusOnCamera(viewer);
@@ -54,7 +43,7 @@ void slicePlanes(Camera& camera, double nearDistance, double farDistance, Plane&
     camera.refreshMatrices();
 }
 
-RenderPassShadow::RenderPassShadow(XMLNode& node, RenderManager* manager)
+RenderPassShadow::RenderPassShadow(XMLNode& node, RenderHost* manager)
     : ShadowCasterPass(node, manager), shadowCamera(L""), lightCamera(L"") {
     passNames.push_back(L"RECEIVE");
     if (const XMLAttribute* a = node.findAttribute(L"SHADOW_QUALITY"))
@@ -73,7 +62,7 @@ void RenderPassShadow::setSceneGraph(SceneGraph* graph) {
     createTargets();
 }
 
-void RenderPassShadow::setShadowQuality(int32_t value) {
+void RenderPassShadow::setShadowQuality(RenderQuality value) {
     if (value == quality) return;
     quality = value;
     releaseTargets();

@@ -27,15 +27,6 @@ namespace Orvo {
 
 class SceneGraph;
 
-// Where a light camera stands for a viewer: square (aspect 1), the field of
-// view given, looking at the viewer's eye from lightDist against the
-// direction the sun's light travels (so from the sun's side). Up is
-// (0, 1, 0), or (0, 0, 1) for a light falling (nearly) straight down or up,
-// whose view would otherwise have no sideways axis. focusOnCamera then fits
-// its view and projection to what the viewer sees.
-void placeLightCamera(LookAtCamera& light, const platform::math::Vector3& viewerEye,
-                      const platform::math::Vector3& lightTravel, float lightDist, float fovDegrees);
-
 // The light camera's near and far distances for the viewer's slice
 // [sliceNear, sliceFar] (near moved out by the offset), then its view and
 // projection fitted to the viewer's frustum as it stands (focusOnCamera).
@@ -52,7 +43,7 @@ public:
     // A RENDERPASS entry: the base keys (TECHNIQUE is overridden with
     // T_SHADOW), SHADOW_QUALITY, SHADOWCAMERA_ZOOM, SHADOWCAMERA_DIST and
     // the PSSM child (split keys and ENABLE).
-    RenderPassShadow(XMLNode& node, RenderManager* manager);
+    RenderPassShadow(XMLNode& node, RenderHost* manager);
     ~RenderPassShadow() override;
 
     // Stores the graph, hands it to the caster pass and makes the targets.
@@ -61,7 +52,7 @@ public:
 
     // A new quality remakes the targets; a device that cannot hold the map
     // lowers it further (down to 0).
-    void setShadowQuality(int32_t value);
+    void setShadowQuality(RenderQuality value) override;
 
     bool hasTargets() const { return targetsReady; }
     const ShadowTargets& getTargets() const { return targets; }

@@ -41,7 +41,7 @@ bool readTextureSize(const std::wstring& text, uint32_t& width, uint32_t& height
     return cut;
 }
 
-RenderPassToTexture::RenderPassToTexture(XMLNode& node, RenderManager* manager) : RenderPass(node, manager) {
+RenderPassToTexture::RenderPassToTexture(XMLNode& node, RenderHost* manager) : RenderPass(node, manager) {
     if (platform::gfx::Device* device = toTexturePassDevice()) targetViewport = device->getViewport();
     if (const XMLAttribute* a = node.findAttribute(L"SIZE_TEXTURE")) {
         if (readTextureSize(a->copyValue(), textureWidth, textureHeight)) {

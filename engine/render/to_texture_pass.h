@@ -17,7 +17,7 @@ class RenderPassToTexture : public RenderPass {
 public:
     // A RENDERPASS entry of TYPE "TO_TEXTURE": SIZE_TEXTURE holds one number
     // (width and height) or two (width, height); 512 x 512 without it.
-    RenderPassToTexture(XMLNode& node, RenderManager* manager);
+    RenderPassToTexture(XMLNode& node, RenderHost* manager);
     ~RenderPassToTexture() override;
 
     void setSceneGraph(SceneGraph* graph) override;

@@ -33,7 +33,7 @@ private:
 
 }  // namespace
 
-RenderPassWater::RenderPassWater(XMLNode& node, RenderManager* manager)
+RenderPassWater::RenderPassWater(XMLNode& node, RenderHost* manager)
     : PlanarSurfacePass(node, manager, 3),
       reflectionPass(getName(), L"REFLECTION", T_DIFFUSE, manager),
       refractionPass(getName(), L"REFRACTION", T_DIFFUSE, manager),

@@ -21,7 +21,7 @@ public:
 
     // NAME, EVERY_FRAME, EVERY_TICK and QUALITY; the technique is always
     // T_DIFFUSE and the pass names are (name, "WATER").
-    RenderPassWater(XMLNode& node, RenderManager* manager);
+    RenderPassWater(XMLNode& node, RenderHost* manager);
     ~RenderPassWater() override;
 
     // Per water object the camera sees: the reflection (quality 1 and up),

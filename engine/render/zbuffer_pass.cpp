@@ -21,7 +21,7 @@ platform::gfx::Device* zbufferPassDevice() {
 
 }  // namespace
 
-RenderPassZBuffer::RenderPassZBuffer(RenderManager* manager) : RenderPass(L"ZBUFFER", T_DEPTH_LINEAR, 3, manager) {
+RenderPassZBuffer::RenderPassZBuffer(RenderHost* manager) : RenderPass(L"ZBUFFER", T_DEPTH_LINEAR, 3, manager) {
     everyFrame = 1;
     everyTick = 250;
     readbackTexture.setName(L"ZBUFFER_READBACK");

@@ -22,7 +22,7 @@ class RenderPassZBuffer : public RenderPass {
 public:
     // Named ZBUFFER, technique T_DEPTH_LINEAR, quality 3 (the texture's edge
     // is the larger display side rounded up to a power of two).
-    explicit RenderPassZBuffer(RenderManager* manager);
+    explicit RenderPassZBuffer(RenderHost* manager);
     ~RenderPassZBuffer() override;
 
     // Stores the graph and makes the targets (they stay until the device is

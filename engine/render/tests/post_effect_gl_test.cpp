@@ -35,7 +35,7 @@ namespace {
 
 using Orvo::PostEffect;
 
-class PostGlHost : public Orvo::PostEffectHost {
+class PostGlHost : public Orvo::RenderHost {
 public:
     void getRenderTargetSize(uint32_t& w, uint32_t& h) const override {
         w = width;
@@ -178,7 +178,7 @@ TEST_F(PostEffectGlTest, EffectsPingPongBetweenTheTwoTargets) {
     device->colorFill(*chain->getSourceSurface(), nullptr, 0xFF804020u);
 
     chain->getEffects() = {&copy, &half};
-    chain->renderEffects(nullptr);
+    Orvo::renderPostEffects(*chain, nullptr);
     EXPECT_EQ(chain->getSourceTexture(), first);
     EXPECT_EQ(chain->getTargetTexture(), second);
     const std::vector<uint32_t> result = read(chain->getSourceSurface());
@@ -327,8 +327,9 @@ TEST_F(PostEffectGlTest, TargetsFollowHdrEnableSizeAndDevice) {
     ASSERT_TRUE(chain->isCreated());
     EXPECT_EQ(chain->getSourceTexture()->format(), platform::gfx::FMT_A8R8G8B8);
 
-    // A new size through the owner's signal: new targets, and the effects
-    // pack their arrays for it.
+    // A new size through the owner's signal: new targets, and the listed
+    // effects, followed for their owner, pack their arrays for it.
+    Orvo::PostEffectSizeFollower follower(*chain);
     PostEffect& effect = make(
         L"<POSTEFFECT NAME=\"T\" EFFECT=\"PostCopy\"><EXTRA_PASS NAME=\"Glow\"/>"
         L"<CONSTANT_FLOATS FILL=\"g_None\" TYPE=\"FLOAT2_TEXEL\"><PARAM X=\"8\" "

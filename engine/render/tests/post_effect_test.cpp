@@ -27,7 +27,7 @@ using platform::math::Matrix;
 using platform::math::Vector4;
 
 // The chain's owner: a target size and render passes by name.
-class PostTestHost : public Orvo::PostEffectHost {
+class PostTestHost : public Orvo::RenderHost {
 public:
     void getRenderTargetSize(uint32_t& w, uint32_t& h) const override {
         w = width;
@@ -472,7 +472,7 @@ TEST_F(PostEffectKeysTest, EqualPrioritiesKeepTheirActivationOrder) {
     PostEffect& d = make(L"<POSTEFFECT NAME=\"D\" PRIORITY=\"HIGH -1000\"/>");
     std::vector<PostEffect*>& list = chain->getEffects();
     list = {&a, &b, &c, &d};
-    chain->sortEffects();
+    Orvo::sortPostEffects(*chain);
     std::vector<std::wstring> names;
     for (const PostEffect* effect : list) names.push_back(effect->getName());
     EXPECT_EQ(names, (std::vector<std::wstring>{L"B", L"A", L"C", L"D"}));

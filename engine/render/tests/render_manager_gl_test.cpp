@@ -143,6 +143,31 @@ TEST_F(RenderManagerGlTest, DumpFoldersOutsideTheUserFolderAreRefusedWithTheReal
     }
 }
 
+// A new back-buffer size reaches the effects of both chains: the active post
+// effects and the deferred renderer's light effects pack their texel arrays
+// for it; an effect outside the chain is left as it was.
+TEST_F(RenderManagerGlTest, TheEffectsOfBothChainsFollowANewSize) {
+    const std::wstring texels =
+        L" EFFECT=\"PostCopy\"><CONSTANT_FLOATS FILL=\"g_None\" TYPE=\"FLOAT2_TEXEL\"><PARAM X=\"8\" "
+        L"Y=\"8\"/></CONSTANT_FLOATS></POSTEFFECT>";
+    RenderManager& rm =
+        load(L"<RENDER><POSTEFFECT NAME=\"Live\"" + texels + L"<POSTEFFECT NAME=\"Idle\"" + texels +
+             L"<ACTIVE_POSTEFFECTS>\"|Live|\"</ACTIVE_POSTEFFECTS><DEFERRED_RENDERING><LIGHT_POSTEFFECTS>"
+             L"<POSTEFFECT NAME=\"Soft\"" +
+             texels + L"</LIGHT_POSTEFFECTS></DEFERRED_RENDERING></RENDER>");
+    const Orvo::PostEffect& live = *rm.findPostEffect(L"Live");
+    const Orvo::PostEffect& idle = *rm.findPostEffect(L"Idle");
+    ASSERT_EQ(rm.getDeferredRenderer()->getLightChain().getEffects().size(), 1u);
+    const Orvo::PostEffect& soft = *rm.getDeferredRenderer()->getLightChain().getEffects()[0];
+    ASSERT_EQ(live.getConstants().size(), 1u);
+    const std::vector<float> idleBefore = idle.getConstants()[0]->values;
+
+    resizeBackBuffer(320, 200);
+    EXPECT_EQ(live.getConstants()[0]->values, (std::vector<float>{8.0f / 320.0f, 8.0f / 200.0f}));
+    EXPECT_EQ(soft.getConstants()[0]->values, (std::vector<float>{8.0f / 320.0f, 8.0f / 200.0f}));
+    EXPECT_EQ(idle.getConstants()[0]->values, idleBefore);
+}
+
 TEST_F(RenderManagerGlTest, SwitchingDeferredRenderingSwitchesThePassListsAndThePostEffects) {
     RenderManager& rm = load(
         L"<RENDER><RENDERPASS NAME=\"F\"/><RENDERPASS NAME=\"D\"/><POSTEFFECT NAME=\"Idle\"/>"

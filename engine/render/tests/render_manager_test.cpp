@@ -143,8 +143,16 @@ TEST_F(RenderManagerTest, SkipLevelsReachTheChainAndAreAnnouncedOncePerChange) {
     EXPECT_EQ(log.skips, (std::vector<uint32_t>{5u, 0u}));
 }
 
+// The shadow quality reaches the sun's shadow pass, the water quality the
+// water and mirror passes; the other kinds keep their own.
 TEST_F(RenderManagerTest, QualitiesReachThePassesAndTheFirstSettingAlwaysCounts) {
-    RenderManager& rm = load(L"<RENDERPASS NAME=\"SHADOW1\" TYPE=\"SHADOW\"/><RENDERPASS NAME=\"W\" TYPE=\"WATER\"/>");
+    RenderManager& rm = load(
+        L"<RENDERPASS NAME=\"SHADOW1\" TYPE=\"SHADOW\"/><RENDERPASS NAME=\"W\" TYPE=\"WATER\"/>"
+        L"<RENDERPASS NAME=\"M\" TYPE=\"REFLECTION\"/><RENDERPASS NAME=\"Plain\"/>"
+        L"<RENDERPASS NAME=\"Split\" TYPE=\"SHADOW_MAP\"/><RENDERPASS NAME=\"Cube\" TYPE=\"CUBE_MAP\"/>");
+    const std::pair<const wchar_t*, int32_t> keepers[] = {{L"Plain", rm.findPass(L"Plain")->getQuality()},
+                                                          {L"Split", rm.findPass(L"Split")->getQuality()},
+                                                          {L"Cube", rm.findPass(L"Cube")->getQuality()}};
     RmtSignalLog log;
     rm.shadowQualityChanged.connect(&log, &RmtSignalLog::shadow);
     rm.waterQualityChanged.connect(&log, &RmtSignalLog::water);
@@ -167,6 +175,9 @@ TEST_F(RenderManagerTest, QualitiesReachThePassesAndTheFirstSettingAlwaysCounts)
         EXPECT_EQ(rm.getShadowQuality(), quality);
         EXPECT_EQ(rm.getWaterQuality(), quality);
         EXPECT_EQ(rm.findPass(L"SHADOW1")->getQuality(), quality);
+        EXPECT_EQ(rm.findPass(L"W")->getQuality(), quality);
+        EXPECT_EQ(rm.findPass(L"M")->getQuality(), quality);
+        for (const auto& [name, own] : keepers) EXPECT_EQ(rm.findPass(name)->getQuality(), own) << name;
     }
 }
 
