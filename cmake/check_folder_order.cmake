@@ -60,11 +60,7 @@ set(ORVO_UNIT_CYCLE_FOLDERS "engine/scene" "engine/render")
 
 # Cycles still to break, as "<folder>=<unit>,<unit>,...": a cycle passes
 # while one entry lists all of its units.
-set(ORVO_UNIT_CYCLE_EXCEPTIONS
-  # The scene's objects, cameras, effects, terrain and the graph reach each
-  # other through the object manager; the cycle is being taken apart, and
-  # the entry goes with it.
-  "engine/scene=base_objekt,camera,camera_manager,height_map_terrain,mesh_objekt,objekt_effect,objekt_manager,parameter,scene_graph,sun_light_system,sun_objekt,terrain_lod")
+set(ORVO_UNIT_CYCLE_EXCEPTIONS)
 
 # Includes that break the order, as "<file>><included header>" relative to
 # the source folder: each would be a debt to pay, not a place to add to.
