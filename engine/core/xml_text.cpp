@@ -153,13 +153,14 @@ constexpr std::size_t xmlTextStepChars(std::size_t n) { return (n + 15) / 16 * 1
 // Decodes n bytes of UTF-8 into characters at `to` exactly as
 // platform::os::utf8ToWideInto does; the count written. The bytes go
 // sixteen a step while a whole step can be read (`readable` bytes from
-// `from`) and written (`room` characters at `to`, at least n): a step of
-// ASCII is widened at once, and a step of ASCII and two-byte characters
-// (the letters with marks of German and other Latin texts) is decoded
-// with no branch on its characters, where going a character at a time
-// missed a branch at almost every letter with a mark. A step holding
-// anything else, and the bytes no whole step can take, go through the
-// general decoder from there to the end.
+// `from`, one more for a step that is not all ASCII) and written (`room`
+// characters at `to`, at least n): a step of ASCII is widened at once, and
+// a step of ASCII and two-byte characters (the letters with marks of
+// German and other Latin texts) is decoded with no branch on its
+// characters, where going a character at a time missed a branch at almost
+// every letter with a mark. A step holding anything else, and the bytes no
+// whole step can take, go through the general decoder from there to the
+// end.
 std::size_t xmlTextDecodeUtf8Steps(const char* from, std::size_t n, std::size_t readable, wchar_t* to,
                                    std::size_t room) {
     std::size_t i = 0;
@@ -202,16 +203,24 @@ std::size_t xmlTextDecodeUtf8Steps(const char* from, std::size_t n, std::size_t 
             }
             // Every byte above ASCII is a lead followed by a continuation
             // or that continuation.
-            if ((high & inside) != (leads | follows) || follows != (leads << 1)) break;
+            if ((high & inside) != (leads | follows) || follows != (leads << 1) || i + 17 > readable) break;
             // Each byte as the character it starts: two bytes of the
             // character (its low and high byte) at a lead, the byte itself
             // otherwise; at a continuation whatever comes out, as it is
             // written over.
+            // The byte after each comes from a load of its own, one byte on
+            // (a shift of the step's lanes went through the stack).
             const auto plain = reinterpret_cast<Unsigned>(bytes);
             const auto isLead = reinterpret_cast<Unsigned>(leadLanes);
-            const Unsigned next =
-                __builtin_shufflevector(plain, zero, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
-            const Unsigned lowOfLead = ((plain & 3) << 6) | (next & 0x3F);
+            Unsigned next;
+            std::memcpy(&next, from + i + 1, sizeof(next));
+            // A lead's two low bits at the top of the character's low byte,
+            // shifted in pairs of bytes (the processor shifts no single
+            // bytes): what a byte's neighbour shifts into it stays below
+            // those two bits.
+            using Halves = uint16_t __attribute__((vector_size(16)));
+            const auto shifted = reinterpret_cast<Unsigned>(reinterpret_cast<Halves>(plain) << 6);
+            const Unsigned lowOfLead = (shifted & 0xC0) | (next & 0x3F);
             const Unsigned low = (lowOfLead & isLead) | (plain & ~isLead);
             const Unsigned highOfLead = ((plain & 0x1F) >> 2) & isLead;
             alignas(16) wchar_t chars[16];
