@@ -150,6 +150,99 @@ bool xmlTextWidenAsciiSteps(const char* from, std::size_t n, wchar_t* to) {
 // Characters that xmlTextWidenAsciiSteps may write for n bytes.
 constexpr std::size_t xmlTextStepChars(std::size_t n) { return (n + 15) / 16 * 16; }
 
+// Decodes n bytes of UTF-8 into characters at `to` exactly as
+// platform::os::utf8ToWideInto does; the count written. The bytes go
+// sixteen a step while a whole step can be read (`readable` bytes from
+// `from`, one more for a step that is not all ASCII) and written (`room`
+// characters at `to`, at least n): a step of ASCII is widened at once, and
+// a step of ASCII and two-byte characters (the letters with marks of
+// German and other Latin texts) is decoded with no branch on its
+// characters, where going a character at a time missed a branch at almost
+// every letter with a mark. A step holding anything else, and the bytes no
+// whole step can take, go through the general decoder from there to the
+// end.
+std::size_t xmlTextDecodeUtf8Steps(const char* from, std::size_t n, std::size_t readable, wchar_t* to,
+                                   std::size_t room) {
+    std::size_t i = 0;
+    std::size_t j = 0;
+#if defined(__SSE2__)
+    if constexpr (XML_TEXT_WIDE_STEPS) {
+        using Bytes = signed char __attribute__((vector_size(16)));
+        using Unsigned = XMLTextByteLanes;
+        using Chars = char __attribute__((vector_size(16)));
+        auto bitsOf = [](Bytes lanes) {
+            return static_cast<uint32_t>(__builtin_ia32_pmovmskb128(reinterpret_cast<Chars>(lanes)));
+        };
+        const Unsigned zero = {};
+        while (i < n && i + 16 <= readable && j + 16 <= room) {
+            Bytes bytes;
+            std::memcpy(&bytes, from + i, sizeof(bytes));
+            std::size_t length = n - i < 16 ? n - i : 16;
+            uint32_t inside = (uint32_t(1) << length) - 1;
+            const uint32_t high = bitsOf(bytes) & inside;
+            if (high == 0) {
+                xmlTextJoinStep(reinterpret_cast<Unsigned>(bytes), zero, to + j);
+                i += length;
+                j += length;
+                continue;
+            }
+            // As signed bytes: continuations 0x80..0xBF are -128..-65, the
+            // leads of two bytes 0xC2..0xDF -62..-33.
+            const Bytes leadLanes = (bytes > Bytes{} - 63) & (bytes < Bytes{} - 32);
+            uint32_t leads = bitsOf(leadLanes) & inside;
+            uint32_t follows = bitsOf(bytes < Bytes{} - 64) & inside;
+            if (leads & (uint32_t(1) << (length - 1))) {
+                // A lead as the step's last byte: its continuation is in
+                // the next step, which starts with it. A lead that ends the
+                // text is a broken sequence.
+                if (length < 16) break;
+                length = 15;
+                inside >>= 1;
+                leads &= inside;
+                follows &= inside;
+            }
+            // Every byte above ASCII is a lead followed by a continuation
+            // or that continuation.
+            if ((high & inside) != (leads | follows) || follows != (leads << 1) || i + 17 > readable) break;
+            // Each byte as the character it starts: two bytes of the
+            // character (its low and high byte) at a lead, the byte itself
+            // otherwise; at a continuation whatever comes out, as it is
+            // written over.
+            // The byte after each comes from a load of its own, one byte on
+            // (a shift of the step's lanes went through the stack).
+            const auto plain = reinterpret_cast<Unsigned>(bytes);
+            const auto isLead = reinterpret_cast<Unsigned>(leadLanes);
+            Unsigned next;
+            std::memcpy(&next, from + i + 1, sizeof(next));
+            // A lead's two low bits at the top of the character's low byte,
+            // shifted in pairs of bytes (the processor shifts no single
+            // bytes): what a byte's neighbour shifts into it stays below
+            // those two bits.
+            using Halves = uint16_t __attribute__((vector_size(16)));
+            const auto shifted = reinterpret_cast<Unsigned>(reinterpret_cast<Halves>(plain) << 6);
+            const Unsigned lowOfLead = (shifted & 0xC0) | (next & 0x3F);
+            const Unsigned low = (lowOfLead & isLead) | (plain & ~isLead);
+            const Unsigned highOfLead = ((plain & 0x1F) >> 2) & isLead;
+            alignas(16) wchar_t chars[16];
+            xmlTextJoinStep(low, highOfLead, chars);
+            // Every place written, the next character's place taken only
+            // after a character's start.
+            const uint32_t starts = inside & ~follows;
+            wchar_t* put = to + j;
+#pragma GCC unroll 16
+            for (std::size_t k = 0; k < 16; ++k) {
+                *put = chars[k];
+                put += (starts >> k) & 1;
+            }
+            i += length;
+            j = static_cast<std::size_t>(put - to);
+        }
+    }
+#endif
+    if (i < n) j += platform::os::utf8ToWideInto(std::string_view(from + i, n - i), to + j);
+    return j;
+}
+
 // Whether n characters are equal, compared the same way.
 bool xmlTextSame(const wchar_t* a, const wchar_t* b, std::size_t n) {
     if (n >= 4 && n <= 8) {
@@ -415,12 +508,16 @@ XMLText XMLTextWriter::makeUtf8Placed(std::string_view text, std::size_t readabl
     const bool stepped = readable >= steps;
     char* room = roomFor(stepped ? xmlTextBlockBytes(steps) : most);
     auto* block = new (room) XMLTextBlock{XML_TEXT_IN_PAGE, {page_->used}};
-    // ASCII texts (nearly all names and values) are widened without the
-    // decoder's call; any other goes through the decoder from its start.
+    // In whole steps, ASCII and two-byte characters are decoded in the
+    // steps themselves. Otherwise ASCII texts (nearly all names and values)
+    // are widened without the decoder's call; any other goes through the
+    // decoder from its start.
     std::size_t size = text.size();
-    const bool ascii = stepped ? xmlTextWidenAsciiSteps(text.data(), text.size(), xmlTextChars(block))
-                               : xmlTextWidenAscii(text.data(), text.size(), xmlTextChars(block));
-    if (!ascii) size = platform::os::utf8ToWideInto(text, xmlTextChars(block));
+    if (stepped) {
+        size = xmlTextDecodeUtf8Steps(text.data(), text.size(), readable, xmlTextChars(block), steps);
+    } else if (!xmlTextWidenAscii(text.data(), text.size(), xmlTextChars(block))) {
+        size = platform::os::utf8ToWideInto(text, xmlTextChars(block));
+    }
     block->size = static_cast<uint32_t>(size) | XML_TEXT_IN_PAGE;
     xmlTextChars(block)[size] = L'\0';
     page_->used += static_cast<uint32_t>(xmlTextBlockBytes(size));

@@ -315,38 +315,45 @@ struct XMLTextPage {
     uint32_t used;  // bytes from the page's start, the header included
 };
 
-// Widens sixteen bytes of ASCII (the two words hold them in memory order)
-// into sixteen characters at `to`, in the compiler's vector form: the
-// bytes interleaved with zeros twice, which compilers turn into unpack
-// instructions and four stores. Only where wchar_t is four bytes of a
-// little-endian processor (XML_TEXT_WIDE_STEPS).
+// Sixteen bytes in the compiler's vector form.
+using XMLTextByteLanes = unsigned char __attribute__((vector_size(16)));
+
+// Sixteen characters at `to`, character k of byte k of `low` and byte k of
+// `high` above it, in the compiler's vector form: the two interleaved, then
+// interleaved with zeros, which compilers turn into unpack instructions and
+// four stores. Only where wchar_t is four bytes of a little-endian
+// processor (XML_TEXT_WIDE_STEPS).
 constexpr bool XML_TEXT_WIDE_STEPS = sizeof(wchar_t) == 4 && std::endian::native == std::endian::little;
+[[gnu::always_inline]] inline void xmlTextJoinStep(XMLTextByteLanes low, XMLTextByteLanes high, wchar_t* to) noexcept {
+    using Halves = uint16_t __attribute__((vector_size(16)));
+    const Halves zeroHalves = {};
+    const XMLTextByteLanes lowPairs =
+        __builtin_shufflevector(low, high, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    const XMLTextByteLanes highPairs =
+        __builtin_shufflevector(low, high, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+    Halves lowHalves;
+    Halves highHalves;
+    std::memcpy(&lowHalves, &lowPairs, 16);
+    std::memcpy(&highHalves, &highPairs, 16);
+    // Each quarter stored where it goes: an array of the four, copied
+    // whole, went through the stack first.
+    const Halves first = __builtin_shufflevector(lowHalves, zeroHalves, 0, 8, 1, 9, 2, 10, 3, 11);
+    const Halves second = __builtin_shufflevector(lowHalves, zeroHalves, 4, 12, 5, 13, 6, 14, 7, 15);
+    const Halves third = __builtin_shufflevector(highHalves, zeroHalves, 0, 8, 1, 9, 2, 10, 3, 11);
+    const Halves fourth = __builtin_shufflevector(highHalves, zeroHalves, 4, 12, 5, 13, 6, 14, 7, 15);
+    std::memcpy(to, &first, 16);
+    std::memcpy(to + 4, &second, 16);
+    std::memcpy(to + 8, &third, 16);
+    std::memcpy(to + 12, &fourth, 16);
+}
+
+// Widens sixteen bytes of ASCII (the two words hold them in memory order)
+// into sixteen characters at `to`: the bytes with zeros above them.
 inline void xmlTextWidenStep(const uint64_t words[2], wchar_t* to) noexcept {
     if constexpr (XML_TEXT_WIDE_STEPS) {
-        using Bytes = unsigned char __attribute__((vector_size(16)));
-        using Halves = uint16_t __attribute__((vector_size(16)));
-        const Bytes zero = {};
-        const Halves zeroHalves = {};
-        Bytes bytes;
+        XMLTextByteLanes bytes;
         std::memcpy(&bytes, words, 16);
-        const Bytes lowPairs =
-            __builtin_shufflevector(bytes, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
-        const Bytes highPairs =
-            __builtin_shufflevector(bytes, zero, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
-        Halves lowHalves;
-        Halves highHalves;
-        std::memcpy(&lowHalves, &lowPairs, 16);
-        std::memcpy(&highHalves, &highPairs, 16);
-        // Each quarter stored where it goes: an array of the four, copied
-        // whole, went through the stack first.
-        const Halves first = __builtin_shufflevector(lowHalves, zeroHalves, 0, 8, 1, 9, 2, 10, 3, 11);
-        const Halves second = __builtin_shufflevector(lowHalves, zeroHalves, 4, 12, 5, 13, 6, 14, 7, 15);
-        const Halves third = __builtin_shufflevector(highHalves, zeroHalves, 0, 8, 1, 9, 2, 10, 3, 11);
-        const Halves fourth = __builtin_shufflevector(highHalves, zeroHalves, 4, 12, 5, 13, 6, 14, 7, 15);
-        std::memcpy(to, &first, 16);
-        std::memcpy(to + 4, &second, 16);
-        std::memcpy(to + 8, &third, 16);
-        std::memcpy(to + 12, &fourth, 16);
+        xmlTextJoinStep(bytes, XMLTextByteLanes{}, to);
     } else {
         unsigned char bytes[16];
         std::memcpy(bytes, words, 16);

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -193,6 +194,62 @@ TEST(XMLTextWriter, TextLongerThanAPageIsReadWhole) {
     ASSERT_TRUE(Orvo::loadConfigText(tree, L"<A V=\"" + longValue + L"\"> \"|" + longValue + L"|\" </A>"));
     EXPECT_EQ(tree.attributes[0]->value, longValue);
     EXPECT_EQ(tree.values[0]->value, longValue);
+}
+
+// UTF-8 made into text decodes as platform::os::utf8ToWide does, whether
+// the bytes after it may be read (then in whole steps of sixteen, where
+// ASCII and two-byte characters are decoded together) or not. Two two-byte
+// characters at every pair of places of texts up to three steps long (a
+// lead as a step's last byte among them), every other kind of sequence and
+// broken one after a two-byte character, and random texts of them all; the
+// bytes after the text are never ASCII, and never part of it.
+TEST(XMLTextWriter, Utf8TextDecodesLikeTheDecoderWhereverItsCharactersStand) {
+    Orvo::XMLTextWriter writer;
+    auto expectDecoded = [&writer](const std::string& utf8) {
+        const std::wstring expected = platform::os::utf8ToWide(utf8);
+        // A text that ends in a lead: the byte after it must not complete it.
+        for (const char* after : {"",
+                                  "\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4"
+                                  "\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4"}) {
+            const std::string room = utf8 + after;
+            const XMLText made = writer.makeUtf8(std::string_view(room.data(), utf8.size()), room.size());
+            ASSERT_EQ(made.view(), expected) << testing::PrintToString(utf8) << " readable " << room.size();
+        }
+    };
+    const std::string twoByte[] = {"\xC3\xA4", "\xC2\x80", "\xDF\xBF"};
+    for (std::size_t length = 2; length <= 48; ++length) {
+        for (std::size_t first = 0; first < length; ++first) {
+            for (std::size_t second = first + 2; second + 1 < length; ++second) {
+                std::string text;
+                for (std::size_t k = 0; k < length; ++k) text += static_cast<char>('a' + k % 26);
+                text.replace(second, 2, twoByte[second % 3]);
+                text.replace(first, 2, twoByte[first % 3]);
+                expectDecoded(text);
+            }
+        }
+    }
+    const std::string others[] = {
+        "\xE2\x82\xAC",      "\xF0\x9F\x98\x80", "\xEF\xBF\xBD",     "\xC3", "\x80", "\xC0\x80",     "\xC1\xBF",
+        "\xE0\x80\x80",      "\xED\xA0\x80",     "\xF4\x90\x80\x80", "\xF5", "\xFF", "\xC3\xC3\xA4", "\xE2\x82",
+        std::string(1, '\0')};
+    for (const std::string& other : others) {
+        for (std::size_t at = 0; at <= 34; ++at) {
+            std::string text = "x\xC3\xA4" + std::string(at, 'y') + other + "z\xC3\xB6";
+            expectDecoded(text);
+            expectDecoded(std::string(at, 'y') + other);
+        }
+    }
+    std::mt19937 random(18122026u);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        for (uint32_t n = random() % 60; n > 0; --n) {
+            const uint32_t pick = random() % 16;
+            text += pick < 9    ? std::string(1, static_cast<char>('A' + random() % 26))
+                    : pick < 15 ? twoByte[random() % 3]
+                                : others[random() % std::size(others)];
+        }
+        expectDecoded(text);
+    }
 }
 
 // Trees read on several threads and their copies dropped on others: the
