@@ -1,5 +1,6 @@
 // The 3D scene's costs that should grow with the work: loading and tearing
-// down scenes of 1,000 and 10,000 objects, the terrain's level-of-detail
+// down scenes of 1,000 and 10,000 objects, tearing down an object with as
+// many copies gathered for instanced drawing, the terrain's level-of-detail
 // selection on a small and the largest grid with the eye high above (a
 // handful of triangles either way), a street of 3,000 and 30,000 control
 // points, and mesh files through the engine's loader beside Assimp alone
@@ -9,6 +10,7 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -55,9 +57,19 @@ Orvo::XMLNode sceneOf(int64_t count) {
     return root;
 }
 
+// glibc frees lazily: freed small blocks wait in its fast bins until a
+// large request or a large free merges them, and freed memory is kept for
+// the next requests of the process. Left alone, a small case finds its
+// memory warm and leaves its merging to the next iteration's untimed work,
+// while a large case takes fresh pages from the system and merges within its
+// timing, so the two would not do the same kind of work. Given back between
+// iterations and at the end of a timed teardown, each size pays for its own
+// memory.
+void giveMemoryBack() { malloc_trim(0); }
+
 // Loading a parsed scene file into a scene graph, then tearing it down
-// (every object leaves the manager and the graph); both timed, their sum
-// is the iteration's time.
+// (every object leaves the manager and the graph, and the freed memory goes
+// back to the system); both timed, their sum is the iteration's time.
 void SceneLoadAndTeardown(benchmark::State& state) {
     const int64_t count = state.range(0);
     double loadSeconds = 0, teardownSeconds = 0;
@@ -75,6 +87,7 @@ void SceneLoadAndTeardown(benchmark::State& state) {
         for (Orvo::BaseObjekt* object : loaded) graph->removeObject(object, false);
         manager->clear();
         graph.reset();
+        giveMemoryBack();
         const double teardown = secondsSince(start);
         manager.reset();
         loadSeconds += load;
@@ -86,6 +99,33 @@ void SceneLoadAndTeardown(benchmark::State& state) {
     state.counters["teardown_ms"] = teardownSeconds / n * 1e3;
 }
 BENCHMARK(SceneLoadAndTeardown)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Tearing down an object with `count` copies (as OBJ_EditCloneNTimes makes
+// them) after a frame gathered them all in its instance list: every copy
+// that goes leaves the list.
+void GroupTeardown(benchmark::State& state) {
+    const int64_t count = state.range(0);
+    for (auto _ : state) {
+        auto manager = std::make_unique<Orvo::ObjektManager>();
+        Orvo::XMLNode root = sceneOf(1);
+        Orvo::BaseObjekt* master = manager->loadScene(root).front();
+        for (int64_t i = 0; i < count; ++i) {
+            Orvo::BaseObjekt* copy = master->clone();
+            copy->setName(L"Kiste0_" + std::to_wstring(i));
+            manager->add(copy, true);
+            master->addToInstanceList(copy);
+        }
+        // Its freed memory is not given back within the timing: what counts
+        // here is each copy's way out of the list.
+        const auto start = std::chrono::steady_clock::now();
+        manager.reset();
+        state.SetIterationTime(secondsSince(start));
+        state.PauseTiming();
+        giveMemoryBack();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(GroupTeardown)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ------------------------------------------------------------ terrain
 
@@ -132,6 +172,11 @@ void StreetBuild(benchmark::State& state) {
     Orvo::ObjektManager manager;
     std::size_t samples = 0;
     for (auto _ : state) {
+        // A street is built once when its scene loads: from memory the
+        // program has not touched yet, for both sizes.
+        state.PauseTiming();
+        giveMemoryBack();
+        state.ResumeTiming();
         auto* street = new Orvo::StreetObjekt(node, &manager);
         street->build(0);
         street->build(1);

@@ -497,9 +497,19 @@ void BaseObjekt::setInstanceMaster(BaseObjekt* master) {
 
 void BaseObjekt::onInstanceDestroyed(NamedObject* object) {
     instances.erase(object->getID());
-    // The signal comes from the NamedObject destructor, when the object is
-    // no longer a BaseObjekt: compared as the NamedObject it still is.
-    std::erase_if(instanceList, [object](BaseObjekt* member) { return static_cast<NamedObject*>(member) == object; });
+    // Left in the list until it is next read or added to (a new object at
+    // the same address can only come in through addToInstanceList).
+    if (!instanceList.empty()) goneFromInstanceList.insert(object);
+}
+
+void BaseObjekt::settleInstanceList() const {
+    if (goneFromInstanceList.empty()) return;
+    // The signal came from the NamedObject destructor, when the object was
+    // no longer a BaseObjekt: compared as the NamedObject it then was.
+    std::erase_if(instanceList, [this](BaseObjekt* member) {
+        return goneFromInstanceList.contains(static_cast<NamedObject*>(member));
+    });
+    goneFromInstanceList.clear();
 }
 
 void BaseObjekt::setSharedMaps(BaseTexture* sky, BaseTexture* background, BaseTexture* environment) {

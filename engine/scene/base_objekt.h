@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/bounding_volumes.h"
@@ -209,7 +210,7 @@ public:
 
     // Render-order keys and what the passes ask.
     bool isTransparent() const;
-    bool isDrawable() const { return inRange || !instanceList.empty(); }
+    bool isDrawable() const { return inRange || !getInstanceList().empty(); }
     bool isInRange() const { return inRange; }
     double* getCameraDistance() { return &cameraDistance; }
     int32_t* getPriority() { return &priority; }
@@ -282,9 +283,18 @@ public:
     // Hands this object and the members of its own group to the master.
     void setInstanceMaster(BaseObjekt* master);
     const std::map<uint32_t, BaseObjekt*>& getInstances() const { return instances; }
-    void addToInstanceList(BaseObjekt* object) { instanceList.push_back(object); }
-    void clearInstanceList() { instanceList.clear(); }
-    const std::vector<BaseObjekt*>& getInstanceList() const { return instanceList; }
+    void addToInstanceList(BaseObjekt* object) {
+        settleInstanceList();
+        instanceList.push_back(object);
+    }
+    void clearInstanceList() {
+        instanceList.clear();
+        goneFromInstanceList.clear();
+    }
+    const std::vector<BaseObjekt*>& getInstanceList() const {
+        settleInstanceList();
+        return instanceList;
+    }
 
     // The scene objects' shared sky, background and environment maps, set by
     // the scene graph from the sun light system for the objects' draws.
@@ -339,6 +349,9 @@ protected:
 
 private:
     void onInstanceDestroyed(NamedObject* object);
+    // Takes the members destroyed since the list was read out of it, in one
+    // pass that keeps the order of the rest.
+    void settleInstanceList() const;
     void readDescription(XMLNode& node);
     void readBaseData(XMLNode& data);
 
@@ -364,7 +377,11 @@ private:
     bool ambientStarted = false;
     // Keyed by object id, so the hand-over order does not change between runs.
     std::map<uint32_t, BaseObjekt*> instances;
-    std::vector<BaseObjekt*> instanceList;
+    // The frame's list, and its members destroyed since it was last read:
+    // a group torn down member by member costs one pass over the list, not
+    // one each.
+    mutable std::vector<BaseObjekt*> instanceList;
+    mutable std::unordered_set<const NamedObject*> goneFromInstanceList;
     BaseObjekt* instanceMaster = this;
 };
 

@@ -262,22 +262,34 @@ void BaumObjekt::placeTrees() {
 void BaumObjekt::sortIntoCells(std::vector<Tree>& trees) {
     AABB all = treeBox(trees.front());
     for (const Tree& tree : trees) all.merge(treeBox(tree));
-    std::vector<bool> taken(trees.size(), false);
-    for (uint32_t i = 0; i < kTreeCells; ++i)
-        for (uint32_t j = 0; j < kTreeCells; ++j) {
-            const AABB box(all.getPoint({float(i) / kTreeCells, 0.0f, float(j) / kTreeCells}),
-                           all.getPoint({float(i + 1) / kTreeCells, 1.0f, float(j + 1) / kTreeCells}));
-            Cell cell;
-            for (std::size_t t = 0; t < trees.size(); ++t) {
-                if (taken[t] || !box.containsPoint(trees[t].position)) continue;
-                taken[t] = true;
-                cell.trees.push_back(trees[t]);
-            }
-            if (cell.trees.empty()) continue;
-            cell.box = treeBox(cell.trees.front());
-            for (const Tree& tree : cell.trees) cell.box.merge(treeBox(tree));
-            cells.push_back(std::move(cell));
-        }
+    // Cell (i, j) spans [x[i], x[i + 1]] and [z[j], z[j + 1]] over the whole
+    // height, bounds included. A tree on a bound belongs to the first cell
+    // in row order that holds it: the first i, then the first j, whose span
+    // holds it; one outside every cell (not a number) is left out.
+    float x[kTreeCells + 1], z[kTreeCells + 1];
+    for (uint32_t k = 0; k <= kTreeCells; ++k) {
+        const Vector3 bound = all.getPoint({float(k) / kTreeCells, 0.0f, float(k) / kTreeCells});
+        x[k] = bound.x;
+        z[k] = bound.z;
+    }
+    const float low = all.getPoint({0.0f, 0.0f, 0.0f}).y, high = all.getPoint({1.0f, 1.0f, 1.0f}).y;
+    // The first span that holds the value, or kTreeCells for none.
+    auto span = [](const float(&bounds)[kTreeCells + 1], float value) {
+        if (!(bounds[0] <= value && value <= bounds[kTreeCells])) return kTreeCells;
+        return uint32_t(std::lower_bound(bounds + 1, bounds + kTreeCells + 1, value) - (bounds + 1));
+    };
+    std::vector<Cell> grid(kTreeCells * kTreeCells);
+    for (const Tree& tree : trees) {
+        const uint32_t i = span(x, tree.position.x), j = span(z, tree.position.z);
+        if (i == kTreeCells || j == kTreeCells || !(low <= tree.position.y && tree.position.y <= high)) continue;
+        grid[i * kTreeCells + j].trees.push_back(tree);
+    }
+    for (Cell& cell : grid) {
+        if (cell.trees.empty()) continue;
+        cell.box = treeBox(cell.trees.front());
+        for (const Tree& tree : cell.trees) cell.box.merge(treeBox(tree));
+        cells.push_back(std::move(cell));
+    }
     boundingBox = cells.front().box;
     for (const Cell& cell : cells) boundingBox.merge(cell.box);
     cameraBox = boundingBox;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_set>
 
 #include "engine/core/config_format.h"
 #include "engine/core/logger.h"
@@ -493,9 +494,11 @@ void ObjektManager::Command::saveAllVisibleObjects() {
     XMLNode root(L"OBJEKTE");
     std::vector<BaseObjekt*> work;
     manager.find(L"", work);
-    while (!work.empty()) {
-        BaseObjekt* object = work.front();
-        work.erase(work.begin());
+    // A group written with its first object met takes its members and its
+    // master out of the rest of the walk.
+    std::unordered_set<const BaseObjekt*> done;
+    for (BaseObjekt* object : work) {
+        if (done.contains(object)) continue;
         BaseObjekt* master = object->getInstanceMaster();
         if (!master) continue;
         if (mode & 1) master->writeConfig(root.addChild(L"OBJEKT"));
@@ -506,8 +509,8 @@ void ObjektManager::Command::saveAllVisibleObjects() {
         XMLNode& group = arrangement->addChild(L"INSTANZEN");
         uint32_t written = 0;
         for (const auto& [id, instance] : master->getInstances()) {
-            std::erase(work, instance);
-            std::erase(work, master);
+            done.insert(instance);
+            done.insert(master);
             if (leftOut.count(instance->getName())) continue;
             if (!instance->getSceneGraph() || !instance->getOctreeNode()) continue;
             if (mode & 2) {

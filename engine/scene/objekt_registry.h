@@ -5,7 +5,9 @@
 // keeps its scene objects in one.
 //
 // Names are kept in order (not hashed) so that listings come out the same on
-// every run.
+// every run. An index by object finds an object's entries without a walk over
+// the names, so a scene of thousands is torn down object by object in time
+// that grows with the scene.
 //
 // It is itself a counted container, like RefList: its hand-written addRef
 // and release are the registry's own count keeping.
@@ -14,6 +16,7 @@
 #include <map>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/console_command.h"
@@ -45,7 +48,10 @@ public:
             entry->second = object;
         }
         if (!adopt) object->addRef();
-        follow(*object);
+        // An object listed under a second name (renamed while its new name
+        // was taken, then added again) is followed once.
+        if (!places_.contains(object)) follow(*object);
+        places_.emplace(object, entry);
         return true;
     }
 
@@ -61,21 +67,18 @@ public:
         const auto entry = objects_.find(name);
         if (entry == objects_.end()) return false;
         T* object = entry->second;
-        objects_.erase(entry);
-        if (object) {
-            unfollow(*object);
-            object->release();
-        }
+        forget(entry);
+        if (object) object->release();
         return true;
     }
 
-    // The same by pointer; false for null or an object not listed.
+    // The same by pointer (its first entry in name order when it is listed
+    // under two names); false for null or an object not listed.
     virtual bool remove(T* object) {
         if (!object) return false;
-        for (auto entry = objects_.begin(); entry != objects_.end(); ++entry) {
-            if (entry->second == object) return remove(std::wstring(entry->first));
-        }
-        return false;
+        const auto entry = firstEntryOf(object);
+        if (entry == objects_.end()) return false;
+        return remove(std::wstring(entry->first));
     }
 
     // Every object leaves and is released.
@@ -94,21 +97,16 @@ public:
     }
 
     // The stored pointer for the name, made as an empty entry when the name
-    // is not listed (an empty entry takes the next object added under it).
+    // is not listed (an empty entry takes the next object added under it;
+    // it is filled through add only).
     virtual T*& getEntry(const std::wstring& name) { return objects_[name]; }
 
     std::size_t size() const { return objects_.size(); }
     const std::map<std::wstring, T*>& entries() const { return objects_; }
 
-    // The listed object is being destroyed: its entry goes, without a release.
+    // The listed object is being destroyed: its entries go, without a release.
     virtual void onObjektDestroyed(NamedObject* object) {
-        for (auto entry = objects_.begin(); entry != objects_.end(); ++entry) {
-            if (entry->second == object) {
-                unfollow(*entry->second);
-                objects_.erase(entry);
-                return;
-            }
-        }
+        for (auto entry = firstEntryOf(object); entry != objects_.end(); entry = firstEntryOf(object)) forget(entry);
     }
 
     // Follows a renaming when the old name's entry is this object and the
@@ -117,11 +115,40 @@ public:
         const auto entry = objects_.find(oldName);
         if (entry == objects_.end() || entry->second != object || objects_.count(newName)) return;
         T* listed = entry->second;
+        unplace(entry);
         objects_.erase(entry);
-        objects_.emplace(newName, listed);
+        places_.emplace(listed, objects_.emplace(newName, listed).first);
     }
 
 private:
+    using Entry = typename std::map<std::wstring, T*>::iterator;
+
+    // The object's entry first in name order, or the end.
+    Entry firstEntryOf(const NamedObject* object) {
+        auto [place, last] = places_.equal_range(object);
+        if (place == last) return objects_.end();
+        Entry first = place->second;
+        for (++place; place != last; ++place)
+            if (place->second->first < first->first) first = place->second;
+        return first;
+    }
+    void unplace(Entry entry) {
+        auto [place, last] = places_.equal_range(entry->second);
+        for (; place != last; ++place) {
+            if (place->second == entry) {
+                places_.erase(place);
+                return;
+            }
+        }
+    }
+    // The entry leaves; its object is no longer followed once it has no other.
+    void forget(Entry entry) {
+        T* object = entry->second;
+        if (object) unplace(entry);
+        objects_.erase(entry);
+        if (object && !places_.contains(object)) unfollow(*object);
+    }
+
     void follow(T& object) {
         object.destroyed.connect(this, &MySingleObjektManager::onObjektDestroyed);
         object.nameChanged.connect(this, &MySingleObjektManager::onObjektRenamed);
@@ -133,6 +160,7 @@ private:
     void clearEntries() {
         std::map<std::wstring, T*> held;
         held.swap(objects_);
+        places_.clear();
         for (auto& [name, object] : held) {
             if (!object) continue;
             unfollow(*object);
@@ -141,6 +169,9 @@ private:
     }
 
     std::map<std::wstring, T*> objects_;
+    // Every object's entries (more than one only for an object listed under
+    // two names).
+    std::unordered_multimap<const NamedObject*, Entry> places_;
 };
 
 class BaseObjekt;

@@ -389,6 +389,9 @@ void StreetObjekt::sampleSpline() {
     const std::vector<ControlPoint>& points = spline.controlPoints;
     const std::size_t n = points.size();
     if (n < 4) return;
+    std::size_t count = (spline.flags & LOOP) ? 1 : 0;
+    for (std::size_t i = 1; i + 2 < n; ++i) count += std::max(points[i].steps, 1u);
+    samples.reserve(count);
     bool changed = false;
     for (std::size_t i = 1; i + 2 < n; ++i) {
         const Vector3 &p0 = points[i - 1].position, &p1 = points[i].position, &p2 = points[i + 1].position,
@@ -448,8 +451,9 @@ void StreetObjekt::createMesh() {
     const std::vector<SplineSample>& samples = spline.samples;
     const std::size_t S = samples.size(), P = profile.size();
     if (S == 0 || P == 0) return;
-    vertices.assign(2 * S * P, Vertex());
-    indices.assign(2 * S * P, 0u);
+    // Written once each, in order: a street of a million vertices is about
+    // 55 MB, and a first pass of zeros would double the writes.
+    vertices.reserve(2 * S * P);
     HeightMap* terrain = findTerrain();
     const float lastDistance = samples.back().distance;
     for (std::size_t i = 0; i < S; ++i) {
@@ -463,9 +467,7 @@ void StreetObjekt::createMesh() {
             const Segment& point = profile[g];
             const Segment& next = profile[(g + 1) % P];
             const Vector3 a = turn(point.x, point.y), b = turn(next.x, next.y);
-            const std::size_t t = 2 * (i * P + g);
-            Vertex& first = vertices[t];
-            Vertex& second = vertices[t + 1];
+            Vertex first, second;
             first.position = sample.position + a * w;
             second.position = sample.position + b * w;
             first.normal = second.normal = {0.0f, 1.0f, 0.0f};
@@ -488,10 +490,19 @@ void StreetObjekt::createMesh() {
             if (i == 0 && g == 0) boundingBox = AABB(first.position, first.position);
             boundingBox.extend(first.position);
             boundingBox.extend(second.position);
-            indices[2 * (g * S + i)] = uint32_t(t + 1);
-            indices[2 * (g * S + i) + 1] = uint32_t(t);
+            vertices.push_back(first);
+            vertices.push_back(second);
         }
     }
+    // Each profile edge a strip along the road: its two vertices of every
+    // sample, the second first.
+    indices.reserve(2 * S * P);
+    for (std::size_t g = 0; g < P; ++g)
+        for (std::size_t i = 0; i < S; ++i) {
+            const std::size_t t = 2 * (i * P + g);
+            indices.push_back(uint32_t(t + 1));
+            indices.push_back(uint32_t(t));
+        }
     // Blocks: runs of about S / blockCount samples with the box of their rows.
     const std::size_t runs = std::size_t(std::max(blockCount, 1));
     const std::size_t run = (S + runs - 1) / runs;
@@ -526,7 +537,8 @@ void StreetObjekt::buildBuffers() {
     }
     using platform::math::vec3Cross;
     using platform::math::vec3Normalize;
-    std::vector<Vector3> normals(vertices.size());
+    // Normals are worked out from positions only, so they go straight into
+    // the vertices.
     for (std::size_t s = 0; s < S; ++s) {
         const std::size_t nextRow = std::min(s + 1, S - 1), previousRow = s > 0 ? s - 1 : 0;
         for (std::size_t k = 0; k < P; ++k) {
@@ -542,26 +554,23 @@ void StreetObjekt::buildBuffers() {
                 const Vector3 e1 = vec3Normalize(q - p), e2 = vec3Normalize(at(nextRow, k, 0).position - p),
                               e3 = vec3Normalize(at(s, (k + P - 1) % P, 0).position - p),
                               e4 = vec3Normalize(at(previousRow, k, 0).position - p);
-                normals[2 * (s * P + k)] = vec3Normalize(
+                at(s, k, 0).normal = vec3Normalize(
                     (vec3Cross(e1, e2) + vec3Cross(e2, e3) + vec3Cross(e3, e4) + vec3Cross(e4, e1)) * -1.0f);
             } else {
-                normals[2 * (s * P + k)] = flat;
+                at(s, k, 0).normal = flat;
             }
             if (smoothSecond) {
                 const Vector3 f1 = vec3Normalize(at(s, (k + 1) % P, 1).position - q),
                               f2 = vec3Normalize(at(nextRow, k, 1).position - q), f3 = vec3Normalize(p - q),
                               f4 = vec3Normalize(at(previousRow, k, 1).position - q);
-                normals[2 * (s * P + k) + 1] = vec3Normalize(
+                at(s, k, 1).normal = vec3Normalize(
                     (vec3Cross(f1, f2) + vec3Cross(f2, f3) + vec3Cross(f3, f4) + vec3Cross(f4, f1)) * -1.0f);
             } else {
-                normals[2 * (s * P + k) + 1] = flat;
+                at(s, k, 1).normal = flat;
             }
         }
     }
-    for (std::size_t k = 0; k < vertices.size(); ++k) {
-        vertices[k].normal = normals[k];
-        vertices[k].tangent = vertices[k].binormal = {0.0f, 0.0f, 0.0f};
-    }
+    for (Vertex& v : vertices) v.tangent = v.binormal = {0.0f, 0.0f, 0.0f};
     for (std::size_t s = 0; s + 1 < S; ++s)
         for (std::size_t k = 0; k < P; ++k) {
             Vertex& v0 = at(s, k, 0);

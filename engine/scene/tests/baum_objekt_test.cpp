@@ -119,6 +119,48 @@ TEST_F(BaumObjektTest, CellsHoldEveryTreeOnceWithinTheirBoxesAndMakeTheObjectBox
     EXPECT_GE(box->max.y, 10.0f * 19.0f / 20.0f + 4.0f);
 }
 
+// The cells as sixteen by sixteen boxes over the field, each taking in turn
+// the trees it holds that no cell before it took.
+std::vector<std::vector<Vector3>> cellsOneBoxAtATime(const std::vector<BaumObjekt::Tree>& trees) {
+    Orvo::AABB all(trees.front().position - trees.front().size, trees.front().position + trees.front().size);
+    for (const auto& tree : trees) all.merge(Orvo::AABB(tree.position - tree.size, tree.position + tree.size));
+    std::vector<bool> taken(trees.size(), false);
+    std::vector<std::vector<Vector3>> cells;
+    for (uint32_t i = 0; i < 16; ++i)
+        for (uint32_t j = 0; j < 16; ++j) {
+            const Orvo::AABB box(all.getPoint({float(i) / 16u, 0.0f, float(j) / 16u}),
+                                 all.getPoint({float(i + 1) / 16u, 1.0f, float(j + 1) / 16u}));
+            std::vector<Vector3> cell;
+            for (std::size_t t = 0; t < trees.size(); ++t) {
+                if (taken[t] || !box.containsPoint(trees[t].position)) continue;
+                taken[t] = true;
+                cell.push_back(trees[t].position);
+            }
+            if (!cell.empty()) cells.push_back(cell);
+        }
+    return cells;
+}
+
+TEST_F(BaumObjektTest, TreesOnTheBordersOfCellsGoToTheFirstCellThatHoldsThem) {
+    // 17 x 17 trees without size: the rows and columns lie on the cells'
+    // borders (a cell's width is the trees' spacing).
+    for (const wchar_t* type : {L"<BAUM_TYP TEXTUR=\"BAUM_A\"><MIN_SIZE X=\"0\" Y=\"0\" Z=\"0\"/>"
+                                L"<MAX_SIZE X=\"0\" Y=\"0\" Z=\"0\"/></BAUM_TYP>",
+                                L"<BAUM_TYP TEXTUR=\"BAUM_A\"><MIN_SIZE X=\"1\" Y=\"4\" Z=\"1\"/>"
+                                L"<MAX_SIZE X=\"2\" Y=\"8\" Z=\"2\"/></BAUM_TYP>"}) {
+        BaumObjekt& trees =
+            make(std::wstring(L"<TREE_DATA TERRAINNAME=\"Hang\" MAXANZAHL=\"289\">") + type + L"</TREE_DATA>");
+        const std::vector<std::vector<Vector3>> expected = cellsOneBoxAtATime(trees.getAllTrees());
+        std::vector<std::vector<Vector3>> cells;
+        for (const auto& cell : trees.getCells()) {
+            cells.emplace_back();
+            for (const auto& tree : cell.trees) cells.back().push_back(tree.position);
+        }
+        EXPECT_EQ(cells, expected);
+        EXPECT_EQ(trees.getAllTrees().size(), 289u);
+    }
+}
+
 TEST_F(BaumObjektTest, SharesAreCumulativeOverTheTypesWithTexturesAndPickByTheDraw) {
     // The middle type names no texture: it is dropped and does not count.
     BaumObjekt& trees = make(

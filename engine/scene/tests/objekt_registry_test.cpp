@@ -19,6 +19,13 @@ std::vector<std::wstring> names(const Registry& registry) {
     return out;
 }
 
+// A new object listed with its one reference handed over.
+NamedObject* adopted(Registry& registry, const std::wstring& name) {
+    auto* object = new NamedObject(name);
+    registry.add(object, true);
+    return object;
+}
+
 TEST(ObjektRegistry, AddHoldsOneReferenceAndRefusesTakenNames) {
     Registry registry;
     auto* a = new NamedObject(L"a");
@@ -51,10 +58,8 @@ TEST(ObjektRegistry, AddHoldsOneReferenceAndRefusesTakenNames) {
 
 TEST(ObjektRegistry, RenamingMovesTheEntryOnlyToAFreeName) {
     Registry registry;
-    auto* a = new NamedObject(L"a");
-    auto* b = new NamedObject(L"b");
-    registry.add(a, true);
-    registry.add(b, true);
+    NamedObject* a = adopted(registry, L"a");
+    NamedObject* b = adopted(registry, L"b");
     a->setName(L"c");
     EXPECT_EQ(names(registry), (std::vector<std::wstring>{L"b=b", L"c=c"}));
     // "b" is taken: the entry stays under the old name.
@@ -82,6 +87,58 @@ TEST(ObjektRegistry, DestroyedObjectsLeaveAndClearReleasesTheRest) {
     EXPECT_EQ(registry.size(), 0u);
     EXPECT_EQ(b->getRefCount(), 1);
     b->release();
+}
+
+TEST(ObjektRegistry, RemovalByPointerAndDestructionFindTheirEntriesAmongMany) {
+    Registry registry;
+    std::vector<NamedObject*> objects;
+    for (int i = 0; i < 50; ++i) {
+        objects.push_back(adopted(registry, L"o" + std::to_wstring(i)));
+    }
+    objects[7]->setName(L"renamed");  // followed: its entry moves
+    EXPECT_TRUE(registry.remove(objects[7]));
+    objects[30]->release();  // destroyed while listed
+    EXPECT_TRUE(registry.remove(objects[40]));
+    EXPECT_EQ(registry.size(), 47u);
+    for (int i = 0; i < 50; ++i) {
+        const bool gone = i == 7 || i == 30 || i == 40;
+        EXPECT_EQ(registry.get(L"o" + std::to_wstring(i)), gone ? nullptr : objects[i]) << i;
+        if (!gone) {
+            EXPECT_EQ(objects[i]->getRefCount(), 1) << i;
+        }
+    }
+    EXPECT_EQ(registry.get(L"renamed"), nullptr);
+    EXPECT_TRUE(registry.remove(objects[0]));
+    EXPECT_TRUE(registry.remove(objects[49]));
+    EXPECT_EQ(registry.size(), 45u);
+}
+
+// Renamed to a taken name, an object stays under its old one; added again
+// once the name is free, it is listed twice.
+TEST(ObjektRegistry, AnObjectListedUnderTwoNamesIsFollowedUntilItsLastEntryGoes) {
+    Registry registry;
+    NamedObject* a = adopted(registry, L"a");
+    adopted(registry, L"b");
+    a->setName(L"b");
+    EXPECT_TRUE(registry.remove(L"b"));
+    EXPECT_TRUE(registry.add(a, false));
+    EXPECT_EQ(names(registry), (std::vector<std::wstring>{L"a=b", L"b=b"}));
+    EXPECT_EQ(a->getRefCount(), 2);
+    // By pointer, the first entry in name order goes; the other still follows
+    // the object.
+    EXPECT_TRUE(registry.remove(a));
+    a->setName(L"c");
+    EXPECT_EQ(names(registry), (std::vector<std::wstring>{L"c=c"}));
+
+    // Destroyed while listed twice, it leaves both entries.
+    NamedObject* d = adopted(registry, L"d");
+    d->setName(L"c");
+    registry.remove(L"c");  // releases a
+    registry.add(d, false);
+    EXPECT_EQ(names(registry), (std::vector<std::wstring>{L"c=c", L"d=c"}));
+    d->release();
+    d->release();
+    EXPECT_EQ(registry.size(), 0u);
 }
 
 TEST(ObjektRegistry, EmptyEntriesTakeTheNextObjectOfTheirName) {

@@ -441,6 +441,34 @@ TEST_F(SceneGraphTest, InstanceListsGatherUnderTheirMasters) {
     EXPECT_EQ(names(list), (std::vector<std::wstring>{L"i1", L"m"}));
 }
 
+TEST_F(SceneGraphTest, DestroyedMembersLeaveTheInstanceListAndTheRestKeepTheirOrder) {
+    BoxObjekt* master = make(L"m");
+    master->instancing = true;
+    std::vector<BaseObjekt*> list;
+    for (const wchar_t* name : {L"i1", L"i2", L"i3", L"i4", L"i5"}) {
+        BoxObjekt* member = make(name);
+        master->addInstance(member);
+        list.push_back(member);
+    }
+    std::swap(list[0], list[4]);  // drawn in the order the camera met them
+    graph->createInstanceList(list);
+    ASSERT_EQ(names(master->getInstanceList()), (std::vector<std::wstring>{L"i5", L"i2", L"i3", L"i4", L"i1"}));
+    // Members destroyed from the middle, the front and the end.
+    for (const wchar_t* name : {L"i3", L"i5", L"i1"}) objekte->remove(name);
+    EXPECT_EQ(names(master->getInstanceList()), (std::vector<std::wstring>{L"i2", L"i4"}));
+    EXPECT_EQ(master->getInstances().size(), 2u);
+    // A member destroyed before the next addition is gone from the list it
+    // joins.
+    objekte->remove(L"i2");
+    master->addToInstanceList(objekte->get(L"i4"));
+    EXPECT_EQ(names(master->getInstanceList()), (std::vector<std::wstring>{L"i4", L"i4"}));
+    // Both entries of a member listed twice go with it.
+    objekte->remove(L"i4");
+    master->addToInstanceList(master);
+    EXPECT_EQ(names(master->getInstanceList()), (std::vector<std::wstring>{L"m"}));
+    EXPECT_TRUE(master->getInstances().empty());
+}
+
 TEST_F(SceneGraphTest, ADestroyedMasterHandsItsGroupOn) {
     BoxObjekt* master = make(L"m");
     BoxObjekt* one = make(L"i1");

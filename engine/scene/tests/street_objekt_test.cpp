@@ -369,6 +369,35 @@ TEST_F(StreetObjektTest, NormalsAndTangentsOfAFlatStraightRoad) {
     }
 }
 
+// Every bit of a long winding street's vertices and indices, against the
+// digest of the sweep as it was first written: a faster sweep must give the
+// same mesh.
+TEST_F(StreetObjektTest, ALongWindingStreetKeepsEveryBitOfItsMesh) {
+    std::wstring points = L"<DEFAULT>\"|CATMULL|\"</DEFAULT>";
+    for (int i = 0; i < 400; ++i)
+        points += L"<CONTROLLPOINT X=\"" + std::to_wstring(i * 7) + L"\" Y=\"" + std::to_wstring(i % 5) + L"\" Z=\"" +
+                  std::to_wstring((i % 9) * 4) + L"\" SCALE=\"" + std::to_wstring(1 + i % 3) + L"\"/>";
+    StreetObjekt& s = road(
+        L"<SEGMENT X=\"-3\" U_TILING=\"0.5\" SMOOTH_SEG=\"0\"/><SEGMENT X=\"0\" Y=\"0.2\" USE_LAST_TEX_U=\"1\"/>"
+        L"<SEGMENT X=\"3\" SYMETRIC=\"0\" V_TILING=\"0.25\"/><SEGMENT X=\"1\" Y=\"-1\" SCALE_TEX_U_LENGTH=\"1\"/>",
+        points);
+    const auto& v = s.getVertices();
+    const auto& idx = s.getIndices();
+    ASSERT_EQ(v.size(), 2u * 4u * s.getSpline().samples.size());
+    ASSERT_EQ(idx.size(), v.size());
+    uint64_t digest = 14695981039346656037ull;
+    auto mix = [&digest](const void* data, std::size_t size) {
+        for (std::size_t k = 0; k < size; ++k)
+            digest = (digest ^ static_cast<const unsigned char*>(data)[k]) * 1099511628211ull;
+    };
+    mix(v.data(), v.size() * sizeof(v[0]));
+    mix(idx.data(), idx.size() * sizeof(idx[0]));
+    EXPECT_EQ(v.size(), 34616u);
+    EXPECT_FLOAT_EQ(v.front().position.x, -1.4884167f);
+    EXPECT_FLOAT_EQ(v.back().position.x, 2790.2644f);
+    EXPECT_EQ(digest, 14230281665015937130ull);
+}
+
 TEST_F(StreetObjektTest, BlocksAndTheCameraBounds) {
     StreetObjekt& one = road(kFlatProfile, kAlongX, L"ANZ_SEGMENTE=\"1\"");
     ASSERT_EQ(one.getBlocks().size(), 1u);
