@@ -159,10 +159,6 @@ if(NOT ROOT)
   message(FATAL_ERROR "usage: cmake -DROOT=<source folder> -P check_hand_counts.cmake")
 endif()
 orvo_check_hand_counts("${ROOT}" problems)
-if(problems)
-  list(LENGTH problems count)
-  string(REPLACE ";" "\n" text "${problems}")
-  message(FATAL_ERROR "${text}\n${count} problem(s): engine/scene and engine/render hold counted objects "
-    "with Ref<> and RefList<> (engine/core/ref.h), not with addRef()/release() by hand")
-endif()
+orvo_fail_on_problems("${problems}" "problem(s): engine/scene and engine/render hold counted objects "
+  "with Ref<> and RefList<> (engine/core/ref.h), not with addRef()/release() by hand")
 message(STATUS "engine/scene and engine/render hold their counted objects with handles only")

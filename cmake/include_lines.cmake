@@ -1,5 +1,7 @@
 # The #include lines of a source file, for the checks that read them
-# (check_includes.cmake, check_folder_order.cmake, check_library_includes.cmake).
+# (check_includes.cmake, check_folder_order.cmake, check_library_includes.cmake),
+# and what those checks and check_hand_counts.cmake share to run their
+# self-test cases and to report.
 
 # Sets <out> to one entry per #include line of <file>:
 # "<line number>|<the included name with its brackets or quotes>".
@@ -29,6 +31,17 @@ function(orvo_expect_verdict problems expected description counter)
     message(SEND_ERROR "${description} is ${got}, expected ${expected} (${problems})")
     math(EXPR count "${${counter}} + 1")
     set(${counter} ${count} PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Fails the check when <problems> is not empty: one problem a line, then
+# their count followed by <summary> (and any further arguments, joined).
+function(orvo_fail_on_problems problems summary)
+  string(APPEND summary ${ARGN})
+  if(problems)
+    list(LENGTH problems count)
+    string(REPLACE ";" "\n" text "${problems}")
+    message(FATAL_ERROR "${text}\n${count} ${summary}")
   endif()
 endfunction()
 
