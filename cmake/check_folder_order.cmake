@@ -278,25 +278,6 @@ function(orvo_check_unit_cycles root folders exceptions out)
 endfunction()
 
 if(SELF_TEST)
-  # Runs each "<file>|<included header>|<ok or bad>" of <cases>: the file
-  # including the header is written below WORK, <probe> (a function of
-  # file and out) checks the scratch tree; adds the wrong outcomes to
-  # the variable named <count>.
-  function(orvo_folder_cases probe cases count)
-    set(wrong ${${count}})
-    foreach(case IN LISTS cases)
-      string(REPLACE "|" ";" fields "${case}")
-      list(GET fields 0 file)
-      list(GET fields 1 included)
-      list(GET fields 2 expected)
-      file(REMOVE_RECURSE "${WORK}")
-      file(WRITE "${WORK}/${file}" "// probe\n#include \"${included}\"\nint x;\n")
-      cmake_language(CALL ${probe} "${file}" problems)
-      orvo_expect_verdict("${problems}" "${expected}" "${probe}: '${file}' including '${included}'" wrong)
-    endforeach()
-    set(${count} ${wrong} PARENT_SCOPE)
-  endfunction()
-
   # A library "lib" with the order a<b,c<. and one excused include.
   function(orvo_probe_folder_order file out)
     orvo_check_folder_order("${WORK}" "lib=a<b,c<." "lib/a/excused.cpp>lib/top.h" problems)
@@ -326,7 +307,7 @@ if(SELF_TEST)
     "lib/a/tests/low_test.cpp|lib/top.h|ok"
     "lib/a/excused.cpp|lib/top.h|ok"
     "lib/a/low.cpp|other/top.h|ok")
-  orvo_folder_cases(orvo_probe_folder_order "${folder_order_cases}" failures)
+  orvo_include_cases(orvo_probe_folder_order "${folder_order_cases}" failures)
   set(kind_table_cases
     "lib/reg.cpp|lib/kind.h|bad"
     "lib/reg.h|lib/kind.h|bad"
@@ -335,7 +316,7 @@ if(SELF_TEST)
     "lib/other.cpp|lib/kind.h|ok"
     "lib/reg.cpp|lib/excused.h|ok"
     "lib/reg.h|lib/excused.h|bad")
-  orvo_folder_cases(orvo_probe_kind_table "${kind_table_cases}" failures)
+  orvo_include_cases(orvo_probe_kind_table "${kind_table_cases}" failures)
   # Unit cycles in the folder "lib": each case "<ok or bad>|<exception or
   # ->|<file>><included header> ...", the files written with those
   # includes.

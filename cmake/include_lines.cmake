@@ -34,6 +34,25 @@ function(orvo_expect_verdict problems expected description counter)
   endif()
 endfunction()
 
+# Runs each "<file>|<included header>|<ok or bad>" of <cases>: a fresh
+# WORK (the scratch folder) holds only <file> including the header, and
+# <probe> (a function of file and out) checks that tree; adds the wrong
+# verdicts to the variable named <counter>.
+function(orvo_include_cases probe cases counter)
+  set(wrong ${${counter}})
+  foreach(case IN LISTS cases)
+    string(REPLACE "|" ";" fields "${case}")
+    list(GET fields 0 file)
+    list(GET fields 1 included)
+    list(GET fields 2 expected)
+    file(REMOVE_RECURSE "${WORK}")
+    file(WRITE "${WORK}/${file}" "// probe\n#include \"${included}\"\nint x;\n")
+    cmake_language(CALL ${probe} "${file}" problems)
+    orvo_expect_verdict("${problems}" "${expected}" "${probe}: '${file}' including '${included}'" wrong)
+  endforeach()
+  set(${counter} ${wrong} PARENT_SCOPE)
+endfunction()
+
 # Fails the check when <problems> is not empty: one problem a line, then
 # their count followed by <summary> (and any further arguments, joined).
 function(orvo_fail_on_problems problems summary)
