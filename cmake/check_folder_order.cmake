@@ -200,16 +200,7 @@ function(orvo_check_unit_cycles root folders exceptions out)
     endforeach()
     # Every unit each unit reaches through its uses.
     foreach(unit IN LISTS units)
-      set(reached)
-      set(queue ${uses_${unit}})
-      while(queue)
-        list(POP_FRONT queue next)
-        if(NOT next IN_LIST reached)
-          list(APPEND reached "${next}")
-          list(APPEND queue ${uses_${next}})
-        endif()
-      endwhile()
-      set(reaches_${unit} ${reached})
+      orvo_reached(uses_ "${unit}" reaches_${unit})
     endforeach()
     # A cycle: a unit that reaches itself, with every unit it reaches that
     # reaches it back.

@@ -18,6 +18,22 @@ function(orvo_include_lines file out)
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
+# Sets <out> to every node that <node> reaches through a graph whose edges
+# are lists in variables: <prefix><node> lists the nodes <node> points at.
+function(orvo_reached prefix node out)
+  set(seen)
+  set(todo ${${prefix}${node}})
+  while(todo)
+    list(POP_FRONT todo current)
+    if(current IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    list(APPEND todo ${${prefix}${current}})
+  endwhile()
+  set(${out} "${seen}" PARENT_SCOPE)
+endfunction()
+
 # A self-test case of those checks: counts it in <counter> and writes one
 # error naming it when the check's verdict (<problems> found: "bad", none:
 # "ok") is not the <expected> one.
