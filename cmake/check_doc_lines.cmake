@@ -51,11 +51,8 @@ endfunction()
 function(orvo_doc_line_text root file first last out)
   string(MAKE_C_IDENTIFIER "lines_${file}" key)
   if(NOT DEFINED ${key})
-    file(READ "${root}/${file}" text)
-    # Brackets and semicolons would split or join CMake list items; no
-    # identifier holds one.
-    string(REGEX REPLACE "[][;\\]" " " text "${text}")
-    string(REPLACE "\n" ";" lines "${text}")
+    # Brackets and semicolons read as spaces; no identifier holds one.
+    orvo_file_lines("${root}/${file}" lines)
     set(${key} "${lines}" PARENT_SCOPE)
   else()
     set(lines "${${key}}")

@@ -132,6 +132,15 @@ if(SELF_TEST)
       orvo_expect_verdict("${problems}" "${expected}" "in ${place}: '${line}'" failures)
     endforeach()
   endforeach()
+  # An open bracket, a line ending in a backslash or a character beyond
+  # ASCII above an include neither hides it nor shifts its line number.
+  file(WRITE "${WORK}/engine/core/probe.cpp"
+    "// values in [0, 1) … 0 to 100\n#define TWICE(a) \\\n    a; a\n// (°)\n#include <SDL.h>\nint x;\n")
+  orvo_check_files(problems "${WORK}/engine/core/probe.cpp")
+  if(NOT problems MATCHES "probe.cpp:5: third-party header <SDL.h>")
+    message(SEND_ERROR "an include below a bracket, a backslash and non-ASCII text is missed or misplaced (${problems})")
+    math(EXPR failures "${failures} + 1")
+  endif()
   file(REMOVE_RECURSE "${WORK}")
   if(failures GREATER 0)
     message(FATAL_ERROR "${failures} include cases wrong")

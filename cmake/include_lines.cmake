@@ -3,11 +3,13 @@
 # and what those checks and check_hand_counts.cmake share to run their
 # self-test cases and to report.
 
+include(${CMAKE_CURRENT_LIST_DIR}/tree_files.cmake)
+
 # Sets <out> to one entry per #include line of <file>:
 # "<line number>|<the included name with its brackets or quotes>".
 function(orvo_include_lines file out)
   set(found)
-  file(STRINGS "${file}" lines)
+  orvo_file_lines("${file}" lines)
   set(number 0)
   foreach(line IN LISTS lines)
     math(EXPR number "${number} + 1")

@@ -1,5 +1,8 @@
 # The walk over the source tree that the checks share (check_includes.cmake,
-# check_folder_order.cmake, check_doc_lines.cmake, check_hand_counts.cmake).
+# check_folder_order.cmake, check_doc_lines.cmake, check_hand_counts.cmake),
+# and the reading of a file's lines.
+
+include_guard(GLOBAL)
 
 # orvo_tree_files(<out> <root> FOLDERS <folders...> [PATTERNS <globs...>]
 #                 [RELATIVE] [NO_TESTS])
@@ -35,4 +38,15 @@ function(orvo_tree_files out root)
     endforeach()
   endforeach()
   set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+# Sets <out> to the lines of <file>, one list item each, so that item N-1 is
+# line N. Brackets, semicolons and backslashes read as spaces: they would
+# split or join CMake list items (an open bracket in a comment, a line
+# ending in a backslash), hiding lines and shifting the numbers after them.
+function(orvo_file_lines file out)
+  file(READ "${file}" text)
+  string(REGEX REPLACE "[][;\\]" " " text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  set(${out} "${lines}" PARENT_SCOPE)
 endfunction()
