@@ -537,10 +537,12 @@ cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL orvo_tests_depend_on_dat
 # made by orvo_library or by a plain target_link_libraries call) is checked
 # for cycles, and for FFmpeg below the engine's core; engine and game
 # sources are checked for includes that reach past platform/, and the
-# folders inside the card table and the GUI for includes that point up
-# their folder order, the object and render managers for includes of their
-# own kinds (cmake/check_folder_order.cmake); engine/scene and engine/render
-# for reference counts kept by hand (cmake/check_hand_counts.cmake).
+# folders inside the libraries of ORVO_FOLDER_ORDERS for includes that point
+# up their folder order, the object and render managers for includes of
+# their own kinds, the units of engine/scene and engine/render for includes
+# in a cycle (cmake/check_folder_order.cmake); engine/scene and engine/render
+# for reference counts kept by hand (cmake/check_hand_counts.cmake). The
+# registrations below name the other checks.
 function(orvo_layering_tests)
   set(graph_file ${PROJECT_BINARY_DIR}/layering/library_graph.txt)
   orvo_write_library_graph(${PROJECT_SOURCE_DIR} ${graph_file})
