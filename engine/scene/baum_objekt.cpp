@@ -290,6 +290,13 @@ void BaumObjekt::sortIntoCells(std::vector<Tree>& trees) {
         for (const Tree& tree : cell.trees) cell.box.merge(treeBox(tree));
         cells.push_back(std::move(cell));
     }
+    if (cells.empty()) {
+        // A size or position that is not finite leaves the bounds no number.
+        logTrees(getName(),
+                 L"no tree lies within the field's bounds (a size or position is not finite); the field "
+                 L"stays empty");
+        return;
+    }
     boundingBox = cells.front().box;
     for (const Cell& cell : cells) boundingBox.merge(cell.box);
     cameraBox = boundingBox;

@@ -135,6 +135,14 @@ float headingOf(const Vector3& direction) {
 
 static_assert(sizeof(StreetObjekt::Vertex) == 56, "the street vertex layout is 56 bytes");
 
+// The samples the spans (1 .. n - 3) of the control points make, at least
+// one a span; a looping street takes its first sample once more at the end.
+uint64_t streetSampleCount(const std::vector<StreetObjekt::ControlPoint>& points, bool loop) {
+    uint64_t count = loop ? 1 : 0;
+    for (std::size_t i = 1; i + 2 < points.size(); ++i) count += std::max(points[i].steps, 1u);
+    return count;
+}
+
 // Cuts the steps of the sampled spans (1 .. n - 3) so that the samples of
 // the whole path, at least one a span, make no more than kMaxStreetVertices
 // vertices with the profile's points; each span keeps its share. A path
@@ -143,10 +151,8 @@ static_assert(sizeof(StreetObjekt::Vertex) == 56, "the street vertex layout is 5
 std::wstring boundStreetSamples(std::vector<StreetObjekt::ControlPoint>& points, bool loop, std::size_t profilePoints) {
     if (points.size() < 4) return {};
     const uint64_t rows = kMaxStreetVertices / (2 * std::max<uint64_t>(profilePoints, 1));
-    // A looping street takes its first sample once more at the end.
     const uint64_t budget = rows > (loop ? 1 : 0) ? rows - (loop ? 1 : 0) : 0;
-    uint64_t asked = loop ? 1 : 0, spans = 0;
-    for (std::size_t i = 1; i + 2 < points.size(); ++i, ++spans) asked += std::max(points[i].steps, 1u);
+    const uint64_t asked = streetSampleCount(points, loop), spans = points.size() - 3;
     const uint64_t total = asked - (loop ? 1 : 0);
     if (total <= budget) return {};
     const std::wstring limit = L" (at most " + std::to_wstring(kMaxStreetVertices) +
@@ -389,9 +395,7 @@ void StreetObjekt::sampleSpline() {
     const std::vector<ControlPoint>& points = spline.controlPoints;
     const std::size_t n = points.size();
     if (n < 4) return;
-    std::size_t count = (spline.flags & LOOP) ? 1 : 0;
-    for (std::size_t i = 1; i + 2 < n; ++i) count += std::max(points[i].steps, 1u);
-    samples.reserve(count);
+    samples.reserve(std::size_t(streetSampleCount(points, (spline.flags & LOOP) != 0)));
     bool changed = false;
     for (std::size_t i = 1; i + 2 < n; ++i) {
         const Vector3 &p0 = points[i - 1].position, &p1 = points[i].position, &p2 = points[i + 1].position,

@@ -285,6 +285,23 @@ TEST_F(BaumObjektTest, TypesWithoutPositiveShareEndThePlacingWithNoTrees) {
     }
 }
 
+TEST_F(BaumObjektTest, SizesThatAreNotFiniteLeaveTheFieldEmptyWithALogLine) {
+    // An infinite size makes the field's bounds no number, so no tree lies
+    // within a cell: the field stays empty instead of reading a cell that
+    // is not there.
+    for (const wchar_t* size : {L"1e400", L"-1e400"}) {
+        Orvo::test::LogCapture log;
+        BaumObjekt& trees = make(std::wstring(L"<TREE_DATA TERRAINNAME=\"Hang\" MAXANZAHL=\"4\">"
+                                              L"<BAUM_TYP TEXTUR=\"BAUM_A\"><MIN_SIZE X=\"") +
+                                 size + L"\"/><MAX_SIZE X=\"" + size + L"\"/></BAUM_TYP></TREE_DATA>");
+        EXPECT_TRUE(trees.getCells().empty()) << size;
+        EXPECT_TRUE(trees.getAllTrees().empty());
+        EXPECT_EQ(trees.getBoundingBox()->min, Vector3(0, 0, 0));
+        EXPECT_EQ(trees.getBoundingBox()->max, Vector3(0, 0, 0));
+        EXPECT_TRUE(log.contains(L"\"Wald\": no tree lies within the field's bounds")) << log.text();
+    }
+}
+
 TEST_F(BaumObjektTest, RandomPlacingGivesUpWhenTheParameterAcceptsNothing) {
     // Eight trees wanted: after 100001 failures fewer than 8 / 4 stand, so
     // the placing stops there, having drawn two numbers per failure.

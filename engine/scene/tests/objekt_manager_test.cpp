@@ -295,10 +295,13 @@ TEST_F(ObjektManagerTest, SceneFilesRegisterBuildAndInsert) {
         EXPECT_NEAR(ObjektManager::getDirectionAngle(a.direction), a.degrees, 1e-4f);
 }
 
+// Kiste at the origin and O2 two to its right: the scene of the command tests.
+const wchar_t* const kKisteAndO2 =
+    LR"(<SCENE><OBJEKT NAME="Kiste"></OBJEKT>
+        <OBJEKT NAME="O2"><BASE_DATA><POSITION X="2"></POSITION></BASE_DATA></OBJEKT></SCENE>)";
+
 TEST_F(ObjektManagerTest, ConsoleCommandsReply) {
-    load(
-        LR"(<SCENE><OBJEKT NAME="Kiste"></OBJEKT>
-        <OBJEKT NAME="O2"><BASE_DATA><POSITION X="2"></POSITION></BASE_DATA></OBJEKT></SCENE>)");
+    load(kKisteAndO2);
     struct Case {
         const wchar_t* line;
         const wchar_t* reply;
@@ -366,9 +369,7 @@ TEST_F(ObjektManagerTest, ConsoleCommandsReply) {
 }
 
 TEST_F(ObjektManagerTest, CopyCountsPastTheBoundAreCutAndTheReplySaysSo) {
-    load(
-        LR"(<SCENE><OBJEKT NAME="Kiste"></OBJEKT>
-        <OBJEKT NAME="O2"><BASE_DATA><POSITION X="2"></POSITION></BASE_DATA></OBJEKT></SCENE>)");
+    load(kKisteAndO2);
     struct Case {
         const wchar_t* line;
         std::wstring asked;

@@ -57,6 +57,17 @@ protected:
         return s;
     }
 
+    // A narrow road whose spline has the given attributes and points; its
+    // control points are made, its samples too.
+    StreetObjekt& spline(const std::wstring& attributes, const std::wstring& points = L"") {
+        StreetObjekt& s = make(
+            L"<STREET_DATA><STREET_PROFIL><SEGMENT X=\"-1\"/><SEGMENT X=\"1\"/></STREET_PROFIL>"
+            L"<STREET_SPLINE" +
+            attributes + L">" + points + L"</STREET_SPLINE></STREET_DATA>");
+        s.build(0);
+        return s;
+    }
+
     Orvo::ObjektManager manager;
     Ramp* ramp = nullptr;
     StreetObjekt* street = nullptr;
@@ -177,15 +188,12 @@ TEST_F(StreetObjektTest, CurveFlagsLoopAndScales) {
 }
 
 TEST_F(StreetObjektTest, ControlPointsFromTheTerrainAndGroups) {
-    StreetObjekt& s = make(
-        L"<STREET_DATA><STREET_PROFIL><SEGMENT X=\"-1\"/><SEGMENT X=\"1\"/></STREET_PROFIL>"
-        L"<STREET_SPLINE TERRAIN=\"Rampe\" PARAM_S_X=\"2\" PARAM_S_Y=\"2\">"
+    StreetObjekt& s = spline(
+        L" TERRAIN=\"Rampe\" PARAM_S_X=\"2\" PARAM_S_Y=\"2\"",
         L"<CONTROLLPOINT IS_PARAM=\"1\" X=\"0.2\" Y=\"7\" Z=\"0.4\"/>"
         L"<CONTROLLPOINT IS_PARAM=\"3\" X=\"1\" Z=\"1\"/><CONTROLLPOINT X=\"90\" Z=\"50\">\"|TERRAIN|\" \"|CHANGE|\" "
         L"\"|DONT_CHANGE|\"</CONTROLLPOINT>"
-        L"<PARAM_GROUP CONTROL_POINTS=\"1 7 -1\" INTERPOL_DISTANCE=\"4\">\"|TERRAIN|\" "
-        L"\"|CHANGE|\"</PARAM_GROUP></STREET_SPLINE></STREET_DATA>");
-    s.build(0);
+        L"<PARAM_GROUP CONTROL_POINTS=\"1 7 -1\" INTERPOL_DISTANCE=\"4\">\"|TERRAIN|\" \"|CHANGE|\"</PARAM_GROUP>");
     const auto& points = s.getSpline().controlPoints;
     ASSERT_EQ(points.size(), 5u) << "two phantom ends";
     EXPECT_EQ(points[1].position, Vector3(10.0f, 7.0f, 20.0f)) << "x and z from the terrain, its own y";
@@ -234,11 +242,8 @@ TEST_F(StreetObjektTest, ControlPointsFromANamedSpline) {
     ASSERT_EQ(Orvo::registerSceneSplines(scene), 1);
     // The DEFAULT comes first: its curve flags are cleared, its terrain
     // keys stay, and the points become terrain parameters.
-    StreetObjekt& s = make(
-        L"<STREET_DATA><STREET_PROFIL><SEGMENT X=\"-1\"/><SEGMENT X=\"1\"/></STREET_PROFIL>"
-        L"<STREET_SPLINE TERRAIN=\"Rampe\" DIST_INTERPOL=\"2\" CREATE_FROM_SPLINE=\"Trasse\">"
-        L"<DEFAULT IS_PARAM=\"1\" SCALE=\"2\">\"|CATMULL|\" \"|TERRAIN|\"</DEFAULT></STREET_SPLINE></STREET_DATA>");
-    s.build(0);
+    StreetObjekt& s = spline(L" TERRAIN=\"Rampe\" DIST_INTERPOL=\"2\" CREATE_FROM_SPLINE=\"Trasse\"",
+                             L"<DEFAULT IS_PARAM=\"1\" SCALE=\"2\">\"|CATMULL|\" \"|TERRAIN|\"</DEFAULT>");
     const auto& points = s.getSpline().controlPoints;
     ASSERT_EQ(points.size(), 6u) << "four and two phantom ends";
     const uint32_t terrain = StreetObjekt::TERRAIN_HEIGHT | StreetObjekt::TERRAIN_PLACING;
@@ -256,10 +261,7 @@ TEST_F(StreetObjektTest, ControlPointsFromANamedSpline) {
 
     // A spline the manager does not know gives no points, said in the log.
     Orvo::test::LogCapture log;
-    StreetObjekt& none = make(
-        L"<STREET_DATA><STREET_PROFIL><SEGMENT X=\"-1\"/><SEGMENT X=\"1\"/></STREET_PROFIL>"
-        L"<STREET_SPLINE CREATE_FROM_SPLINE=\"Nirgends\"/></STREET_DATA>");
-    none.build(0);
+    StreetObjekt& none = spline(L" CREATE_FROM_SPLINE=\"Nirgends\"");
     EXPECT_TRUE(none.getSpline().controlPoints.empty());
     EXPECT_TRUE(log.contains(L"Nirgends"));
     Orvo::OrvoEngine::resetForTests();
@@ -267,13 +269,11 @@ TEST_F(StreetObjektTest, ControlPointsFromANamedSpline) {
 
 TEST_F(StreetObjektTest, ControlPointsThatAreNotFiniteAreLeftOutWithALogLine) {
     Orvo::test::LogCapture log;
-    StreetObjekt& s = make(
-        L"<STREET_DATA><STREET_PROFIL><SEGMENT X=\"-1\"/><SEGMENT X=\"1\"/></STREET_PROFIL>"
-        L"<STREET_SPLINE><DEFAULT SCALE=\"1e400\"/><CONTROLLPOINT X=\"0\" Z=\"0\"/>"
-        L"<CONTROLLPOINT X=\"1e400\" Z=\"0\"/><CONTROLLPOINT X=\"10\" Z=\"0\"/>"
-        L"<CONTROLLPOINT X=\"15\" Z=\"-1e400\"/><CONTROLLPOINT X=\"20\" Z=\"0\"/>"
-        L"<PARAM_GROUP CONTROL_POINTS=\"1\" Y=\"1e999\" SCALE=\"3\"/></STREET_SPLINE></STREET_DATA>");
-    s.build(0);
+    StreetObjekt& s = spline(L"",
+                             L"<DEFAULT SCALE=\"1e400\"/><CONTROLLPOINT X=\"0\" Z=\"0\"/>"
+                             L"<CONTROLLPOINT X=\"1e400\" Z=\"0\"/><CONTROLLPOINT X=\"10\" Z=\"0\"/>"
+                             L"<CONTROLLPOINT X=\"15\" Z=\"-1e400\"/><CONTROLLPOINT X=\"20\" Z=\"0\"/>"
+                             L"<PARAM_GROUP CONTROL_POINTS=\"1\" Y=\"1e999\" SCALE=\"3\"/>");
     const auto& points = s.getSpline().controlPoints;
     ASSERT_EQ(points.size(), 5u) << "three points and two phantom ends";
     const float xs[3] = {0, 10, 20};
