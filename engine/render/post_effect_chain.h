@@ -4,7 +4,8 @@
 // swap, the screen quad they draw with, and the table of extra render
 // targets that post effects share by name. It follows the device (targets
 // released when it is lost, made again on reset) and the target size of its
-// host, the render manager.
+// RenderHost: the render manager, or for the deferred renderer's light
+// chain that renderer's view of the manager.
 //
 // Nothing runs the chain per frame by itself: a frame driver fills the
 // source with the scene, sets the original image, and calls
@@ -37,7 +38,6 @@ class VertexBuffer;
 namespace Orvo {
 
 class BaseTexture;
-class Camera;
 class PostEffect;
 class RenderPass;
 class XMLNode;

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "engine/core/xml_node.h"
-#include "engine/render/shadow_pass.h"
 #include "engine/runtime/d3d_interface.h"
 #include "engine/scene/scene_graph.h"
 #include "engine/scene/sun_light_system.h"
@@ -81,12 +80,7 @@ void RenderPassPSSMShadowMap::render(Camera* camera) {
         fitLightToSlice(lightCamera, *camera, sliceNear, sliceFar, split.zMinOffset);
         if (device && gfx::succeeded(renderToSurface->beginScene(splitSurfaces[size_t(i)], &shadowViewport))) {
             device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER, 0xFFFFFFFFu, 1.0f, 0);
-            RenderSettings casters;
-            casters.sortObjects = false;
-            casters.cameraPosition = lightCamera.getEyePosition();
-            casters.useCameraPosition = true;
-            depthPass.copyRenderSettings(casters);
-            depthPass.render(&lightCamera);
+            drawCasters(lightCamera);
             renderToSurface->endScene(0);
         }
         lightViewProj[size_t(i)] = lightCamera.getViewMatrix() * lightCamera.getProjection();

@@ -18,6 +18,11 @@ void placeLightCamera(LookAtCamera& light, const Vector3& viewerEye, const Vecto
     light.refreshMatrices();
 }
 
+void fitLightToSlice(LookAtCamera& light, const Camera& viewer, double sliceNear, double sliceFar, float zMinOffset) {
+    light.setNearFar(sliceNear + double(zMinOffset), sliceFar);
+    light.focusOnCamera(viewer);
+}
+
 bool ShadowCasterPass::openShadowFrame(Camera& camera, const SplitSettings& split,
                                        const platform::math::Vector3& lightDirection, LookAtCamera& lightCamera,
                                        ShadowFrame& frame) {
@@ -35,6 +40,15 @@ bool ShadowCasterPass::openShadowFrame(Camera& camera, const SplitSettings& spli
     frame.splitDistances =
         computeSplitDistances(split.splitCount, split.lambda, float(frame.savedNear), float(frame.savedFar));
     return true;
+}
+
+void ShadowCasterPass::drawCasters(LookAtCamera& lightCamera) {
+    RenderSettings casters;
+    casters.sortObjects = false;
+    casters.cameraPosition = lightCamera.getEyePosition();
+    casters.useCameraPosition = true;
+    depthPass.copyRenderSettings(casters);
+    depthPass.render(&lightCamera);
 }
 
 }  // namespace Orvo

@@ -3,7 +3,8 @@
 // of { name, "CAST" } into their maps with the depth technique, in use while
 // the shadow pass is, and the hook-ups of their targets, which are made when
 // the pass comes into use or the device is reset and dropped when the pass
-// goes out of use or the device is lost.
+// goes out of use or the device is lost; and the light camera's placement
+// and fitting per slice, the frame's opening and the casters' drawing.
 
 #include <vector>
 
@@ -24,6 +25,11 @@ class LookAtCamera;
 // its view and projection to what the viewer sees.
 void placeLightCamera(LookAtCamera& light, const platform::math::Vector3& viewerEye,
                       const platform::math::Vector3& lightTravel, float lightDist, float fovDegrees);
+
+// The light camera's near and far distances for the viewer's slice
+// [sliceNear, sliceFar] (near moved out by the offset), then its view and
+// projection fitted to the viewer's frustum as it stands (focusOnCamera).
+void fitLightToSlice(LookAtCamera& light, const Camera& viewer, double sliceNear, double sliceFar, float zMinOffset);
 
 // The viewer's depth range when a shadowed frame opens, and the split
 // distances within it.
@@ -71,6 +77,10 @@ protected:
     // frame gets the camera's near and far and the split distances.
     bool openShadowFrame(Camera& camera, const SplitSettings& split, const platform::math::Vector3& lightDirection,
                          LookAtCamera& lightCamera, ShadowFrame& frame);
+
+    // The casters drawn by the depth pass from the light camera, unsorted,
+    // measured from the light's eye, into the target the caller opened.
+    void drawCasters(LookAtCamera& lightCamera);
 
     virtual void createTargets() = 0;
     virtual void releaseTargets() = 0;

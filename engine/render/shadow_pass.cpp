@@ -27,11 +27,6 @@ gfx::Device* shadowPassDevice() {
 
 }  // namespace
 
-void fitLightToSlice(LookAtCamera& light, const Camera& viewer, double sliceNear, double sliceFar, float zMinOffset) {
-    light.setNearFar(sliceNear + double(zMinOffset), sliceFar);
-    light.focusOnCamera(viewer);
-}
-
 void slicePlanes(Camera& camera, double nearDistance, double farDistance, Plane& nearPlane, Plane& farPlane) {
     double savedNear = 0.0, savedFar = 0.0;
     camera.getNearFar(savedNear, savedFar);
@@ -133,12 +128,7 @@ void RenderPassShadow::render(Camera* camera) {
         if (device && gfx::succeeded(targets.renderToSurface->beginScene(targets.surface, &shadowViewport))) {
             device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER, 0xFFFFFFFFu, 1.0f, 0);
             D3DInterface::getInstance().toggleCullMode();
-            RenderSettings casters;
-            casters.sortObjects = false;
-            casters.cameraPosition = lightCamera.getEyePosition();
-            casters.useCameraPosition = true;
-            depthPass.copyRenderSettings(casters);
-            depthPass.render(&lightCamera);
+            drawCasters(lightCamera);
             D3DInterface::getInstance().toggleCullMode();
             targets.renderToSurface->endScene(0);
         }

@@ -27,11 +27,6 @@ namespace Orvo {
 
 class SceneGraph;
 
-// The light camera's near and far distances for the viewer's slice
-// [sliceNear, sliceFar] (near moved out by the offset), then its view and
-// projection fitted to the viewer's frustum as it stands (focusOnCamera).
-void fitLightToSlice(LookAtCamera& light, const Camera& viewer, double sliceNear, double sliceFar, float zMinOffset);
-
 // The camera's near and far planes for the slice [nearDistance, farDistance]
 // in world space, normals inward (a point is kept where a·x + b·y + c·z + d
 // is at least 0). The camera's own distances come back afterwards.

@@ -133,8 +133,8 @@ protected:
         ground = new CountedPass(L"Boden", RenderPass::T_DIFFUSE, 0, &manager);
         manager.addRenderPass(sky);
         manager.addRenderPass(ground);
-        static_cast<Orvo::NamedObject*>(sky)->release();
-        static_cast<Orvo::NamedObject*>(ground)->release();
+        sky->release();
+        ground->release();
     }
     CountedPass* sky = nullptr;
     CountedPass* ground = nullptr;
@@ -150,11 +150,11 @@ TEST_F(CubeMapSubPasses, FoundByNameInOrderAndUsedWhileTheCubeIsInUse) {
     // Not resolved before the scene graph arrives.
     EXPECT_TRUE(cube->getSubPasses().empty());
     manager.addRenderPass(cube);
-    static_cast<Orvo::NamedObject*>(cube)->release();
+    cube->release();
     manager.setSceneGraph(&graph);
     ASSERT_EQ(cube->getSubPasses(), (std::vector<RenderPass*>{ground, sky}));
     // The cube holds each sub-pass alive: the manager's reference and its own.
-    EXPECT_EQ(static_cast<Orvo::NamedObject*>(sky)->getRefCount(), 2);
+    EXPECT_EQ(sky->getRefCount(), 2);
     EXPECT_EQ(sky->getUseCount(), 0);
 
     cube->beginUse();
@@ -164,7 +164,7 @@ TEST_F(CubeMapSubPasses, FoundByNameInOrderAndUsedWhileTheCubeIsInUse) {
     cube->setSceneGraph(&graph);
     EXPECT_EQ(sky->getUseCount(), 1);
     EXPECT_EQ(ground->getUseCount(), 1);
-    EXPECT_EQ(static_cast<Orvo::NamedObject*>(sky)->getRefCount(), 2);
+    EXPECT_EQ(sky->getRefCount(), 2);
 
     Orvo::RenderSettings settings;
     settings.sortObjects = false;
@@ -186,15 +186,15 @@ TEST_F(CubeMapSubPasses, DestroyedInUseItGivesBackTheUseAndTheReferences) {
     // Without the manager there is nothing to look names up in.
     cube->setSceneGraph(&graph);
     EXPECT_TRUE(cube->getSubPasses().empty());
-    static_cast<Orvo::NamedObject*>(cube)->release();
+    cube->release();
 
     auto* held = new RenderPassCubeMap(node, &manager);
     held->setSceneGraph(&graph);
     held->beginUse();
     EXPECT_EQ(sky->getUseCount(), 1);
-    static_cast<Orvo::NamedObject*>(held)->release();
+    held->release();
     EXPECT_EQ(sky->getUseCount(), 0);
-    EXPECT_EQ(static_cast<Orvo::NamedObject*>(sky)->getRefCount(), 1);
+    EXPECT_EQ(sky->getRefCount(), 1);
 }
 
 TEST(LinearDepthPassKeys, RangeAndSource) {

@@ -287,7 +287,7 @@ TEST_F(DeferredRendererGlTest, TheGBufferPassDrawsIntoTheTargetsItsTechniqueWrit
     for (const auto& c : cases) {
         auto* pass = new WhiteningPass(L"GB" + std::to_wstring(c.technique), c.technique);
         manager->addRenderPass(pass);
-        static_cast<Orvo::NamedObject*>(pass)->release();
+        pass->release();
         renderer->readConfig(orvotest::parse(L"<DEFERRED_RENDERING GBUFFER_PASS=\"" + pass->getName() + L"\"/>"));
         ASSERT_EQ(renderer->getGBufferPass(), pass);
         EXPECT_TRUE(renderer->renderGBuffer(nullptr, 0));

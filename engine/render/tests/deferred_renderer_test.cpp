@@ -54,7 +54,7 @@ protected:
         Orvo::XMLNode node = orvotest::parse(text);
         auto* pass = new Pass(node, manager.get());
         manager->addRenderPass(pass);
-        static_cast<Orvo::NamedObject*>(pass)->release();
+        pass->release();
         return pass;
     }
     void readConfig(const std::wstring& text) { renderer->readConfig(orvotest::parse(text)); }
@@ -148,7 +148,7 @@ TEST_F(DeferredRendererTest, PassKeysHoldAUseAndAReferenceAndCheckTheKind) {
     EXPECT_EQ(renderer->getDirectionShadowPass(), pssm);
     for (Orvo::RenderPass* pass : std::vector<Orvo::RenderPass*>{gbuffer, plain, cube, pssm}) {
         EXPECT_EQ(pass->getUseCount(), 1) << Orvo::toNarrow(pass->getName());
-        EXPECT_EQ(static_cast<Orvo::NamedObject*>(pass)->getRefCount(), 2) << Orvo::toNarrow(pass->getName());
+        EXPECT_EQ(pass->getRefCount(), 2) << Orvo::toNarrow(pass->getName());
     }
 
     // Wrong kinds and unknown names leave the slot empty and give back the
@@ -161,14 +161,14 @@ TEST_F(DeferredRendererTest, PassKeysHoldAUseAndAReferenceAndCheckTheKind) {
     EXPECT_EQ(cube->getUseCount(), 0);
     EXPECT_EQ(pssm->getUseCount(), 0);
     EXPECT_EQ(gbuffer->getUseCount(), 0);
-    EXPECT_EQ(static_cast<Orvo::NamedObject*>(gbuffer)->getRefCount(), 1);
+    EXPECT_EQ(gbuffer->getRefCount(), 1);
     EXPECT_EQ(plain->getUseCount(), 1);
     EXPECT_TRUE(log.contains(L"no CUBE_MAP pass"));
     EXPECT_TRUE(log.contains(L"no pass named NONE"));
 
     renderer.reset();
     EXPECT_EQ(plain->getUseCount(), 0);
-    EXPECT_EQ(static_cast<Orvo::NamedObject*>(plain)->getRefCount(), 1);
+    EXPECT_EQ(plain->getRefCount(), 1);
 }
 
 TEST_F(DeferredRendererTest, ItStaysOffWithoutPermissionOrDeviceAndSignalsNothing) {

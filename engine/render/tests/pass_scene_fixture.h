@@ -110,7 +110,7 @@ protected:
         EXPECT_TRUE(Orvo::loadConfigText(node, entry));
         auto* made = new Pass(node, manager.get());
         manager->addRenderPass(made);
-        static_cast<Orvo::NamedObject*>(made)->release();
+        made->release();
         return made;
     }
 

@@ -151,11 +151,11 @@ TEST(RenderPassUse, HoldingThePassIsNoUse) {
     Orvo::Ref<RenderPass> held = Orvo::Ref<RenderPass>::adopt(made);
     {
         Orvo::Ref<RenderPass> shared = held;
-        EXPECT_EQ(made->NamedObject::getRefCount(), 2);
+        EXPECT_EQ(made->getRefCount(), 2);
         EXPECT_EQ(made->getUseCount(), 0);
     }
     EXPECT_TRUE(made->activations.empty());
-    EXPECT_EQ(made->NamedObject::getRefCount(), 1);
+    EXPECT_EQ(made->getRefCount(), 1);
 
     // A use switches it on, a moved use stays one, and its end switches it
     // off without touching the lifetime.
@@ -164,7 +164,7 @@ TEST(RenderPassUse, HoldingThePassIsNoUse) {
         Orvo::PassUse moved = std::move(use);
         EXPECT_FALSE(use);
         EXPECT_EQ(made->getUseCount(), 1);
-        EXPECT_EQ(made->NamedObject::getRefCount(), 1);
+        EXPECT_EQ(made->getRefCount(), 1);
     }
     EXPECT_EQ(made->activations, (std::vector<bool>{true, false}));
 
@@ -172,7 +172,7 @@ TEST(RenderPassUse, HoldingThePassIsNoUse) {
     Orvo::HeldPass<RenderPass> owner;
     owner.set(made);
     held.reset();
-    EXPECT_EQ(made->NamedObject::getRefCount(), 1);
+    EXPECT_EQ(made->getRefCount(), 1);
     EXPECT_EQ(made->getUseCount(), 1);
     DeathWatch watch;
     made->destroyed.connect(&watch, &DeathWatch::onDestroyed);

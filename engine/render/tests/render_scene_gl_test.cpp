@@ -238,7 +238,7 @@ protected:
             sceneGBufferPass = scenePass;
             auto* floor = new SceneLitFloorPass(scenePass);
             pipeline->addRenderPass(floor);
-            static_cast<Orvo::NamedObject*>(floor)->release();
+            floor->release();
             Orvo::XMLNode node;
             EXPECT_TRUE(Orvo::loadConfigText(node, L"<DEFERRED_RENDERING GBUFFER_PASS=\"LitFloor\"/>"));
             pipeline->getDeferredRenderer()->readConfig(node);

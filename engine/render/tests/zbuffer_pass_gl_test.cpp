@@ -49,7 +49,7 @@ protected:
     }
 
     struct PassDeleter {
-        void operator()(Orvo::RenderPass* pass) const { static_cast<Orvo::NamedObject*>(pass)->release(); }
+        void operator()(Orvo::RenderPass* pass) const { pass->release(); }
     };
     std::unique_ptr<RenderPassZBuffer, PassDeleter> zbuffer;
     Orvo::BaseObjekt* wall = nullptr;
