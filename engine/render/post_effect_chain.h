@@ -39,7 +39,6 @@ namespace Orvo {
 
 class BaseTexture;
 class PostEffect;
-class RenderPass;
 class XMLNode;
 
 // One vertex of the quad: pre-transformed position (x, y, z, rhw) and two
