@@ -47,6 +47,14 @@ int32_t shopGodOfMode(ClickMode mode) {
     return -1;
 }
 
+// The prices of the style in play, or the default style's without one.
+float shopWildcardPrice(const GameStyle* style) {
+    return static_cast<float>(style != nullptr ? style->wildcardPrice : 10000u);
+}
+float shopJokerPrice(const GameStyle* style) {
+    return static_cast<float>(style != nullptr ? style->jokerPrice : 25000u);
+}
+
 // The god whose cards are of that suit: KREUZ 1, KARO 3, PIK 2, HERZ 0.
 int32_t shopGodOfSuit(int32_t suit) {
     switch (suit) {
@@ -116,13 +124,12 @@ void SolitaireGame2::fillShopMenu() {
         if (text != nullptr) label->setText(text->format(1, formatNumber(static_cast<int32_t>(points))));
     };
     fill(L"S_MONEY", kartenmanager->getMoney());
-    fill(L"S_PRICE_WILDCARD", static_cast<float>(style != nullptr ? style->wildcardPrice : 10000u));
-    fill(L"S_PRICE_JOKER", static_cast<float>(style != nullptr ? style->jokerPrice : 25000u));
+    fill(L"S_PRICE_WILDCARD", shopWildcardPrice(style));
+    fill(L"S_PRICE_JOKER", shopJokerPrice(style));
 }
 
 void SolitaireGame2::onBuyJoker(Orvo::GUIWindow&) {
-    const GameStyle* style = styleManager->getGameStyle();
-    const float price = static_cast<float>(style != nullptr ? style->jokerPrice : 25000u);
+    const float price = shopJokerPrice(styleManager->getGameStyle());
     const float money = kartenmanager->getMoney();
     if (!(money > price)) {
         waitingDataNotices.emplace_back(SHOP_TOO_FEW_POINTS_TEXT);
@@ -136,8 +143,7 @@ void SolitaireGame2::onBuyJoker(Orvo::GUIWindow&) {
 }
 
 void SolitaireGame2::onBuyWildcard(Orvo::GUIWindow&) {
-    const GameStyle* style = styleManager->getGameStyle();
-    const float price = static_cast<float>(style != nullptr ? style->wildcardPrice : 10000u);
+    const float price = shopWildcardPrice(styleManager->getGameStyle());
     const float money = kartenmanager->getMoney();
     if (!(money > price)) {
         waitingDataNotices.emplace_back(SHOP_TOO_FEW_POINTS_TEXT);

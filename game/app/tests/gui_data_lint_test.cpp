@@ -766,12 +766,12 @@ const LintFormatRule LINT_FORMAT_RULES[] = {
     {"PROFILE_NOTICE_MENU", "PROFILE_DAMAGED_TEXT", nullptr, ""},
     {"PROFILE_NOTICE_MENU", "PROFILE_SAVE_FAILED_TEXT", nullptr, ""},
     {"PROFILE_NOTICE_MENU", "NO_UPDATE_SERVICE_TEXT", nullptr, ""},
-    {"NEUESPROFIL", "NP_NAME_FULL", nullptr, ""},
+    {"PROFILE_NOTICE_MENU", "UPDATE_PAGE_NOT_OPENED_TEXT", nullptr, ""},
     {"PROFILE_NOTICE_MENU", "SHOP_TOO_FEW_POINTS_TEXT", nullptr, ""},
+    {"NEUESPROFIL", "NP_NAME_FULL", nullptr, ""},
     {"SHOPMENU", nullptr, "S_MONEY", "s"},
     {"SHOPMENU", nullptr, "S_PRICE_WILDCARD", "s"},
     {"SHOPMENU", nullptr, "S_PRICE_JOKER", "s"},
-    {"PROFILE_NOTICE_MENU", "UPDATE_PAGE_NOT_OPENED_TEXT", nullptr, ""},
 };
 
 TEST_F(GuiDataLintTest, FormattedTextsTakeTheArgumentsTheGamePasses) {

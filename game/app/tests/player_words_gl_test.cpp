@@ -22,7 +22,21 @@
 
 namespace {
 
-using PlayerWordsGlTest = shippedrun::ShippedRunGlTest;
+class PlayerWordsGlTest : public shippedrun::ShippedRunGlTest {
+protected:
+    // A click on `trigger` brings up the notice with the text `textId`,
+    // shown; its OK leads back to the menu `below`.
+    void expectNoticeClosedByOk(const wchar_t* trigger, const wchar_t* textId, const std::string& below) {
+        clickOn(trigger);
+        frames(40);
+        ASSERT_EQ(activeMenu(), "PROFILE_NOTICE_MENU");
+        EXPECT_EQ(labelText(L"PN_Text"), languageText(textId));
+        EXPECT_TRUE(seen(find(L"PN_Text")));
+        clickOn(L"PN_OK");
+        frames(40);
+        ASSERT_EQ(activeMenu(), below);
+    }
+};
 
 // A double click on an ace that lies open on the tableau of a fresh FreeCell
 // deal sends it to an empty goal pile, as the lesson says, not to a free cell.
@@ -114,14 +128,7 @@ TEST_F(PlayerWordsGlTest, LookingForUpdatesWithoutAServiceIsTold) {
     startAsNewPlayer("DE");
     clickThrough(L"HM_Optionen");
     ASSERT_EQ(activeMenu(), "OPTIONENMENU");
-    clickOn(L"O_UPDATE");
-    frames(40);
-    ASSERT_EQ(activeMenu(), "PROFILE_NOTICE_MENU");
-    EXPECT_EQ(labelText(L"PN_Text"), languageText(L"NO_UPDATE_SERVICE_TEXT"));
-    EXPECT_TRUE(seen(find(L"PN_Text")));
-    clickOn(L"PN_OK");
-    frames(40);
-    EXPECT_EQ(activeMenu(), "OPTIONENMENU");
+    expectNoticeClosedByOk(L"O_UPDATE", L"NO_UPDATE_SERVICE_TEXT", "OPTIONENMENU");
 }
 
 // A name typed to the field's length fills it: the caption above says that
@@ -233,14 +240,7 @@ TEST_F(PlayerWordsGlTest, TheShopShowsItsPricesAndTellsWhenThePointsDoNotReach) 
     }
     EXPECT_NE(languageText(L"TUT_SHOPMENU_1").find(L"Mit den Pfeilen w\u00E4hlst du die Karte"), std::wstring::npos);
 
-    clickOn(L"S_WILDCARD");
-    frames(40);
-    ASSERT_EQ(activeMenu(), "PROFILE_NOTICE_MENU");
-    EXPECT_EQ(labelText(L"PN_Text"), languageText(L"SHOP_TOO_FEW_POINTS_TEXT"));
-    EXPECT_TRUE(seen(find(L"PN_Text")));
-    clickOn(L"PN_OK");
-    frames(40);
-    ASSERT_EQ(activeMenu(), "SHOPMENU");
+    ASSERT_NO_FATAL_FAILURE(expectNoticeClosedByOk(L"S_WILDCARD", L"SHOP_TOO_FEW_POINTS_TEXT", "SHOPMENU"));
     EXPECT_GT(table().getMoney(), 400.0f) << "nothing bought";
 
     // With the points for it, the next card after the ace of hearts.

@@ -60,9 +60,11 @@ void ExtendedTutorialManager::update(float& frameTime) {
     if (page->timer > 0.0f) {
         page->timer -= frameTime;
         if (page->timer > 0.0f) return;
-        // The arrows before the page shows: its box is placed by them.
-        page->rebuildArrows();
-        if (page->ownStrip) SolTutorialManager::getInstance()->startTutorial(page->getName(), true, false, {});
+        if (page->ownStrip) {
+            // The arrows before the page shows: its box is placed by them.
+            page->rebuildArrows();
+            SolTutorialManager::getInstance()->startTutorial(page->getName(), true, false, {});
+        }
     }
     page->rebuildArrows();
 }
