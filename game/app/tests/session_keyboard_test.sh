@@ -9,6 +9,7 @@
 # Skipped (status 77) only when no Xvfb or XKB data is there.
 #   session_keyboard_test.sh <solitaire_app_gl_test>
 set -uo pipefail
+source "$(dirname "$0")/xvfb_support.sh"
 program=$1
 
 work=$(mktemp -d)
@@ -30,20 +31,7 @@ for entry in "$xkb"/symbols/*; do
 done
 cp "$xkb/symbols/de" "$work/xkb/symbols/us"
 
-# The server picks a free display and writes its number.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -xkbdir "$work/xkb" 3>"$work/display" 2>"$work/xvfb.log" &
-xpid=$!
-for _ in $(seq 1 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xpid" 2>/dev/null || break
-  sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-  echo "skipped: Xvfb did not start:"
-  cat "$work/xvfb.log"
-  exit 77
-fi
-display=:$(head -n 1 "$work/display")
+start_xvfb "$work" -xkbdir "$work/xkb"
 
 # No layout named in the environment: the server's keymap is the only word.
 env -u XKB_DEFAULT_RULES -u XKB_DEFAULT_MODEL -u XKB_DEFAULT_LAYOUT -u XKB_DEFAULT_VARIANT -u XKB_DEFAULT_OPTIONS \
