@@ -64,7 +64,8 @@ void RenderPassPSSMShadowMap::render(Camera* camera) {
     const platform::math::Vector3 sun = sceneGraph->getSunLightSystem().getLightDir();
     ShadowFrame frame;
     if (!openShadowFrame(*camera, split, sun, lightCamera, frame)) return;
-    lightDirection = sun;
+    // The light camera stands at eye - lightDirection x LIGHTDIST.
+    lightDirection = platform::math::Vector3(-sun.x, -sun.y, -sun.z);
     const double savedNear = frame.savedNear, savedFar = frame.savedFar;
     splitDistances = frame.splitDistances;
 

@@ -58,7 +58,8 @@ private:
     platform::gfx::Viewport shadowViewport;
     SplitSettings split;
     std::vector<float> splitDistances;
-    // The direction the light travels, taken from the sun at each render.
+    // The direction the light travels (away from the sun, whose own light
+    // direction points to it), taken from the sun at each render.
     platform::math::Vector3 lightDirection{0.0f, -1.0f, 0.0f};
     int32_t shadowMapSize = 1024;
     bool toggleCull = true;

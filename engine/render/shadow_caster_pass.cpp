@@ -8,12 +8,12 @@ namespace Orvo {
 
 using platform::math::Vector3;
 
-void placeLightCamera(LookAtCamera& light, const Vector3& viewerEye, const Vector3& lightTravel, float lightDist,
+void placeLightCamera(LookAtCamera& light, const Vector3& viewerEye, const Vector3& towardsSun, float lightDist,
                       float fovDegrees) {
     light.setAspect(1.0f);
     light.setFov(fovDegrees);
-    light.setUp(lightCameraUp(lightTravel));
-    light.setEyePosition(viewerEye - lightTravel * lightDist);
+    light.setUp(lightCameraUp(towardsSun));
+    light.setEyePosition(viewerEye + towardsSun * lightDist);
     light.setLookAt(viewerEye);
     light.refreshMatrices();
 }
@@ -24,7 +24,7 @@ void fitLightToSlice(LookAtCamera& light, const Camera& viewer, double sliceNear
 }
 
 bool ShadowCasterPass::openShadowFrame(Camera& camera, const SplitSettings& split,
-                                       const platform::math::Vector3& lightDirection, LookAtCamera& lightCamera,
+                                       const platform::math::Vector3& towardsSun, LookAtCamera& lightCamera,
                                        ShadowFrame& frame) {
     std::vector<BaseObjekt*> list;
     sceneGraph->getRenderList(camera, list, &passNames, true);
@@ -36,7 +36,7 @@ bool ShadowCasterPass::openShadowFrame(Camera& camera, const SplitSettings& spli
     copyRenderSettings(settings);
 
     camera.getNearFar(frame.savedNear, frame.savedFar);
-    placeLightCamera(lightCamera, camera.getEyePosition(), lightDirection, split.lightDist, split.lightFov);
+    placeLightCamera(lightCamera, camera.getEyePosition(), towardsSun, split.lightDist, split.lightFov);
     frame.splitDistances =
         computeSplitDistances(split.splitCount, split.lambda, float(frame.savedNear), float(frame.savedFar));
     return true;

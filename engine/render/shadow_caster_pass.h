@@ -18,13 +18,14 @@ namespace Orvo {
 class LookAtCamera;
 
 // Where a light camera stands for a viewer: square (aspect 1), the field of
-// view given, looking at the viewer's eye from lightDist against the
-// direction the sun's light travels (so from the sun's side). Up is
-// (0, 1, 0), or (0, 0, 1) for a light falling (nearly) straight down or up,
-// whose view would otherwise have no sideways axis. focusOnCamera then fits
-// its view and projection to what the viewer sees.
+// view given, looking at the viewer's eye from lightDist along the sun's
+// light direction, which points to the sun (so from the sun's side: above
+// the viewer while the sun is up). Up is (0, 1, 0), or (0, 0, 1) for a light
+// falling (nearly) straight down or up, whose view would otherwise have no
+// sideways axis. focusOnCamera then fits its view and projection to what the
+// viewer sees.
 void placeLightCamera(LookAtCamera& light, const platform::math::Vector3& viewerEye,
-                      const platform::math::Vector3& lightTravel, float lightDist, float fovDegrees);
+                      const platform::math::Vector3& towardsSun, float lightDist, float fovDegrees);
 
 // The light camera's near and far distances for the viewer's slice
 // [sliceNear, sliceFar] (near moved out by the offset), then its view and
@@ -73,9 +74,9 @@ protected:
 
     // The opening of a shadowed frame: the pass's objects in the camera's
     // view become its fixed list (false, and nothing else done, when there
-    // are none); the light camera stands over the eye along lightDirection;
+    // are none); the light camera stands over the eye along towardsSun;
     // frame gets the camera's near and far and the split distances.
-    bool openShadowFrame(Camera& camera, const SplitSettings& split, const platform::math::Vector3& lightDirection,
+    bool openShadowFrame(Camera& camera, const SplitSettings& split, const platform::math::Vector3& towardsSun,
                          LookAtCamera& lightCamera, ShadowFrame& frame);
 
     // The casters drawn by the depth pass from the light camera, unsorted,

@@ -7,6 +7,12 @@
 // setTime and the console ("SUN_SetTime", "SUN_SetDayDuration"); nothing
 // advances it per frame. Every update ends with lightChanged.
 //
+// The light direction points to the sun (the way the light comes from), as
+// everything that reads it takes it: the scene effects' g_LightDir, the
+// shadow passes' light camera and the god rays. By default the sun is below
+// the ground at midnight (0, -1, 0), straight overhead at noon (0, 1, 0),
+// rises towards -x, -z and sets towards +x, +z.
+//
 // The system also holds the scene's sky, background and environment cube
 // maps (one reference each) and a list of cloud layers, each with its own
 // colour, density and speed per phase; a cloud layer linked to a sky object

@@ -7,8 +7,8 @@
 // the eye plus the light direction, which lands on the same point whether
 // the sun is ahead or behind).
 // Float 5: the angle between the view and the light direction in degrees;
-// the light runs from the sun, so 180 looks straight into the sun and the
-// shafts fade out towards 90 and beyond.
+// the light direction points to the sun, so 0 looks straight into the sun
+// and the shafts fade out towards 90 and beyond.
 // Floats 1 to 4: strength (the whole), linear strength (the fall-off with
 // the distance to the sun's point, in screen widths), exponential strength
 // (the fading along the way), length (the share of the way to the sun that
@@ -22,7 +22,7 @@ glsl {
 const int GODRAY_SAMPLES = 48;
 
 vec3 godrayShaft(vec2 uv) {
-    float facing = clamp(-cos(radians(g_Float_Param5)), 0.0, 1.0);
+    float facing = clamp(cos(radians(g_Float_Param5)), 0.0, 1.0);
     if (facing <= 0.0 || g_Float_Param1 <= 0.0 || g_Float_Param4 <= 0.0) return vec3(0.0);
     vec2 sun = g_Vec4_Param1.xy;
     vec2 step = (sun - uv) * g_Float_Param4 / float(GODRAY_SAMPLES);

@@ -136,7 +136,7 @@ void main() {
     float sunShare = 1.0;
 #endif
     vec3 lit = base.rgb * orvoSunLightShare(normal, sunShare);
-    vec3 halfway = normalize(toEye - normalize(g_LightDir));
+    vec3 halfway = normalize(toEye + normalize(g_LightDir));
     lit += g_LightDiffuse.rgb * g_Ks * pow(max(dot(normal, halfway), 0.0), max(g_SpecExpon, 1.0)) * sunShare;
     lit += base.rgb * g_Emissive;
     float reflectivity = g_Kr * (g_useRefTextur ? texture(g_RefTextur, uv).r : 1.0);

@@ -25,8 +25,9 @@
 #include "..\render\shadow.fxh"
 #endif
 
-// The direction the sun's light travels, its colour and the ambient light.
-shared param vec3 g_LightDir = {0, -1, 0};
+// The direction to the sun (the way its light comes from), its colour and
+// the ambient light.
+shared param vec3 g_LightDir = {0, 1, 0};
 shared param vec4 g_LightDiffuse = {1, 1, 1, 1};
 shared param vec4 g_LightAmbient = {0, 0, 0, 1};
 // The depth range (near, far) of the linear-depth passes, which set it
@@ -77,7 +78,7 @@ float orvoFade(vec4 fardist, float distance) {
 // Ambient plus `share` of the sun's diffuse light on a surface of that
 // normal (less than 1 in shadow).
 vec3 orvoSunLightShare(vec3 normal, float share) {
-    return g_LightAmbient.rgb + g_LightDiffuse.rgb * max(dot(normal, -normalize(g_LightDir)), 0.0) * share;
+    return g_LightAmbient.rgb + g_LightDiffuse.rgb * max(dot(normal, normalize(g_LightDir)), 0.0) * share;
 }
 
 // Ambient plus the sun's diffuse light on a surface of that normal.

@@ -78,7 +78,7 @@ void main() {
                             : texture(g_Textur3, vUv);
     if (texel.a * vFade < 0.5) discard;
     // Crossed quads are lit from both sides alike.
-    float diffuse = abs(dot(normalize(vNormal), -normalize(g_LightDir)));
+    float diffuse = abs(dot(normalize(vNormal), normalize(g_LightDir)));
     vec3 lit = texel.rgb * (g_LightAmbient.rgb + g_LightDiffuse.rgb * diffuse);
     color = vec4(lit, texel.a * vFade) * g_MaskColor;
 }

@@ -152,7 +152,7 @@ void main() {
         lit = mix(lit, reflection, mix(0.35, 1.0, fresnel));
 #endif
     }
-    vec3 halfway = normalize(toEye - normalize(g_LightDir));
+    vec3 halfway = normalize(toEye + normalize(g_LightDir));
     lit += g_LightDiffuse.rgb * g_Ks * pow(max(dot(normal, halfway), 0.0), max(g_SpecExpon, 1.0));
     color = vec4(lit, g_WaterColor.a * orvoFade(g_fardist, distance));
 #endif

@@ -104,9 +104,10 @@ protected:
         ASSERT_TRUE(Orvo::loadConfig(description, L"data\\test\\render_scene.rp", Orvo::CONFIG_SOURCE_FILE));
         render().load(description);
 
-        // The sun falls along +z and down at 45 degrees, half of its light
-        // ambient (as in the other tests of the scene).
-        engine_->getSceneGraph()->getSunLightSystem().setLight(platform::math::vec3Normalize({0, -1, 1}), {1, 1, 1, 1},
+        // The sun stands 45 degrees up towards -z (its light falls along
+        // +z), half of its light ambient (as in the other tests of the
+        // scene).
+        engine_->getSceneGraph()->getSunLightSystem().setLight(platform::math::vec3Normalize({0, 1, -1}), {1, 1, 1, 1},
                                                                {0.5f, 0.5f, 0.5f, 1});
 
         // The program's camera, from over the water looking back at the box.

@@ -741,7 +741,8 @@ TEST_F(PostEffectGlTest, WeatherLaysDropsOverThePicture) {
     EXPECT_NEAR(lit(draw(rain, down.get())).second, 64.0, 2.0);
 }
 
-// God rays: with the camera looking into the sun (the light runs along +z
+// God rays: with the camera looking into the sun (the sun stands along -z,
+// where the light direction points, and its light runs along +z
 // towards the eye), the bright sun in the middle of the picture radiates
 // over the dark around it, weaker further out; an image without anything
 // above the brightness threshold, a camera looking away and rays of no
@@ -749,7 +750,7 @@ TEST_F(PostEffectGlTest, WeatherLaysDropsOverThePicture) {
 TEST_F(PostEffectGlTest, GodraysRadiateFromABrightSun) {
     resize(32, 32);
     Orvo::SunLightSystem sun;
-    rendertest::setOneDirectionSun(sun, 0, 0, 1);
+    rendertest::setOneDirectionSun(sun, 0, 0, -1);
     auto makeRays = [&](const wchar_t* params) -> PostEffect& {
         effects.clear();
         PostEffect& effect = make(std::wstring(L"<POSTEFFECT NAME=\"G\" TYPE=\"GODRAYS\" EFFECT=\"PostGodrays\" "

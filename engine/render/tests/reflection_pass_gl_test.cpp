@@ -128,7 +128,7 @@ protected:
         device->setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
         device->setRenderState(gfx::RS_ALPHABLENDENABLE, 0);
         device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER, kBackground, 1.0f, 0);
-        graph->getSunLightSystem().setLight({0, -1, 0}, {0, 0, 0, 1}, {1, 1, 1, 1});
+        graph->getSunLightSystem().setLight({0, 1, 0}, {0, 0, 0, 1}, {1, 1, 1, 1});
         device->beginScene();
         pass.render(camera.get());
         device->endScene();

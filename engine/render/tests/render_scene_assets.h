@@ -68,11 +68,12 @@ inline void loadRenderScene(std::unique_ptr<Orvo::SceneGraph>& graph, std::uniqu
     Orvo::TypedConsoleCommand line(L"OBJ_LoadFile " + scenetest::testDataFile("render_scene.scn") + L" 1");
     Orvo::getConsoleCommandRegistry().run(line);
     ASSERT_EQ(line.getResult(), L"4 Objekte geladen");
-    // The sun falls along +z and down at 45 degrees: the box's shadow
+    // The sun stands 45 degrees up towards -z (the light direction points
+    // to it), so its light falls along +z: the box's shadow
     // lies on the ground from z = 1 to z = 3 (x from -4 to -2). Half of
     // the light is ambient, so the box's faces away from the sun and
     // its image in the water still show green.
-    graph->getSunLightSystem().setLight(platform::math::vec3Normalize({0, -1, 1}), {1, 1, 1, 1}, {0.5f, 0.5f, 0.5f, 1});
+    graph->getSunLightSystem().setLight(platform::math::vec3Normalize({0, 1, -1}), {1, 1, 1, 1}, {0.5f, 0.5f, 0.5f, 1});
     // From over the water, looking back at the box.
     camera = std::make_unique<Orvo::LookAtCamera>(L"Blick");
     camera->setAspect(1.0f);

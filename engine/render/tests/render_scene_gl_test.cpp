@@ -316,6 +316,53 @@ TEST_F(RenderSceneGlTest, FrameAndCubeFacesMatchTheKeptPictures) {
     EXPECT_TRUE(resourcetest::matchesGolden("render_scene_cube", strip, 40, 12, kGoldenFolder));
 }
 
+// The scene under the sun's own day (its default phases, the clock set
+// through the console): in the morning, at noon and in the afternoon the
+// open ground takes the sun's light beyond the ambient 0.4 of the day, and
+// the box's shadow lies on the ground on the side away from the sun; at
+// noon the shadow's light camera stands high above the viewer; at midnight
+// the ground is dark.
+TEST_F(RenderSceneGlTest, TheSunsOwnDayLightsTheGroundAndCastsTheShadowAway) {
+    constexpr int kAmbientBlue = 0x66;
+    // Two spots of open ground at the box's corners: the first is shadowed
+    // while the sun stands towards -x and -z (in the morning), the second
+    // while it stands towards +x and +z (in the afternoon).
+    const Vector3 plusCorner{-1.5f, 0, 1.5f}, minusCorner{-4.5f, 0, -1.5f};
+    enum Ground { LIT, SHADOWED, DARK };
+    struct Case {
+        const wchar_t* time;
+        Ground plus, minus;
+        bool sunOverhead;
+    };
+    const Case cases[] = {
+        {L"9 0 0", SHADOWED, LIT, false},
+        {L"12 0 0", LIT, LIT, true},
+        {L"15 0 0", LIT, SHADOWED, false},
+        {L"0 0 0", DARK, DARK, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Orvo::toNarrow(c.time));
+        Orvo::TypedConsoleCommand line(std::wstring(L"SUN_SetTime ") + c.time);
+        Orvo::getConsoleCommandRegistry().run(line);
+        EXPECT_EQ(line.getResult().rfind(L"Tageszeit", 0), 0u) << Orvo::toNarrow(line.getResult());
+        passes.clear();
+        const std::vector<uint32_t> frame = drawFrame();
+        for (const auto& [spot, ground] : {std::pair{plusCorner, c.plus}, {minusCorner, c.minus}}) {
+            const uint32_t pixel = at(frame, spot);
+            SCOPED_TRACE(::testing::Message() << spot.x << " " << spot.z << ": " << std::hex << pixel);
+            switch (ground) {
+            case LIT: EXPECT_GT(sceneBlue(pixel), kAmbientBlue + 60); break;
+            case SHADOWED: EXPECT_NEAR(sceneBlue(pixel), kAmbientBlue, 12); break;
+            case DARK: EXPECT_LT(sceneBlue(pixel), 16); break;
+            }
+        }
+        if (c.sunOverhead) {
+            const auto& shadowPass = dynamic_cast<const Orvo::RenderPassShadow&>(*passes.at(1));
+            EXPECT_GT(shadowPass.getLightCamera().getEyePosition().y, camera->getEyePosition().y + 9000.0f);
+        }
+    }
+}
+
 // The chain's blur, seen by comparing the picture before and after it: flat
 // areas stay as they are, edges are softened.
 void expectBlurred(const rendertest::PipelineFrame& frame, int width, int height) {

@@ -52,9 +52,10 @@ protected:
         Orvo::TypedConsoleCommand line(L"OBJ_LoadFile " + scenetest::testDataFile("shadow_scene.scn") + L" 1");
         Orvo::getConsoleCommandRegistry().run(line);
         ASSERT_EQ(line.getResult(), L"2 Objekte geladen");
-        // The sun falls along +x and down at 45 degrees: the box's shadow
-        // lies on the ground from x = 1 to x = 3 (z from -1 to 1).
-        graph->getSunLightSystem().setLight(platform::math::vec3Normalize({1, -1, 0}), {1, 1, 1, 1},
+        // The sun stands 45 degrees up towards -x (the light direction
+        // points to it), so its light falls along +x: the box's shadow lies
+        // on the ground from x = 1 to x = 3 (z from -1 to 1).
+        graph->getSunLightSystem().setLight(platform::math::vec3Normalize({-1, 1, 0}), {1, 1, 1, 1},
                                             {0.2f, 0.2f, 0.2f, 1});
         camera = std::make_unique<Orvo::LookAtCamera>(L"Blick");
         camera->setAspect(1.0f);
@@ -309,6 +310,11 @@ TEST_F(ShadowPassGlTest, SplitMapPassFillsOneMapPerSplit) {
     EXPECT_EQ(pass.getSplitDistances(), (std::vector<float>{1.0f, 30.5f, 60.0f}));
     ASSERT_EQ(pass.getLightViewProj().size(), 2u);
     EXPECT_NE(pass.getLightViewProj()[0], platform::math::Matrix());
+    // Its own direction is the one the light travels, away from the sun;
+    // the light camera stands on the sun's side, above the viewer.
+    const Vector3 towardsSun = graph->getSunLightSystem().getLightDir();
+    EXPECT_EQ(pass.getLightDirection(), Vector3(-towardsSun.x, -towardsSun.y, -towardsSun.z));
+    EXPECT_GT(pass.getLightCamera().getEyePosition().y, camera->getEyePosition().y + 15.0f);
     // The camera keeps its own distances.
     double nearValue = 0, farValue = 0;
     camera->getNearFar(nearValue, farValue);

@@ -15,6 +15,7 @@
 #include "engine/render/pssm_shadow_map_pass.h"
 #include "engine/render/shadow_pass.h"
 #include "engine/scene/camera.h"
+#include "engine/scene/sun_light_system.h"
 #include "platform/math/matrix.h"
 #include "platform/math/plane.h"
 #include "platform/math/vector.h"
@@ -172,22 +173,22 @@ bool finiteMatrix(const platform::math::Matrix& m) {
 
 TEST(ShadowLightCamera, StandsOnTheSunsSideLookingAtTheViewer) {
     struct Case {
-        Vector3 travel;
+        Vector3 towardsSun;
         Vector3 up;
     };
     // A light straight down (the sun at noon) or straight up has no
     // sideways axis with the usual up; it takes the z axis instead.
     const Case cases[] = {
-        {{1, -1, 0}, {0, 1, 0}},     {{0, -1, 0}, {0, 0, 1}}, {{0, 1, 0}, {0, 0, 1}},
-        {{0.01f, -1, 0}, {0, 0, 1}}, {{0, 0, 1}, {0, 1, 0}},
+        {{-1, 1, 0}, {0, 1, 0}},     {{0, 1, 0}, {0, 0, 1}},  {{0, -1, 0}, {0, 0, 1}},
+        {{-0.01f, 1, 0}, {0, 0, 1}}, {{0, 0, -1}, {0, 1, 0}},
     };
     const Vector3 viewer(3, 4, 5);
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.travel.x << " " << c.travel.y << " " << c.travel.z);
+        SCOPED_TRACE(::testing::Message() << c.towardsSun.x << " " << c.towardsSun.y << " " << c.towardsSun.z);
         Orvo::LookAtCamera light(L"");
-        Orvo::placeLightCamera(light, viewer, c.travel, 100.0f, 30.0f);
+        Orvo::placeLightCamera(light, viewer, c.towardsSun, 100.0f, 30.0f);
         const Vector3 eye = light.getEyePosition();
-        EXPECT_EQ(eye, viewer - c.travel * 100.0f);
+        EXPECT_EQ(eye, viewer + c.towardsSun * 100.0f);
         EXPECT_EQ(light.getLookAt(), viewer);
         EXPECT_EQ(light.getUp(), c.up);
         EXPECT_EQ(light.getAspect(), 1.0f);
@@ -201,9 +202,31 @@ TEST(ShadowLightCamera, StandsOnTheSunsSideLookingAtTheViewer) {
         // The viewer lies ahead of the light, at the distance given times
         // the direction's length.
         const platform::math::Vector3 seen = platform::math::vec3TransformCoord(viewer, light.getViewMatrix());
-        EXPECT_NEAR(seen.z, 100.0f * platform::math::vec3Length(c.travel), 1e-3f);
+        EXPECT_NEAR(seen.z, 100.0f * platform::math::vec3Length(c.towardsSun), 1e-3f);
         EXPECT_NEAR(seen.x, 0.0f, 1e-3f);
         EXPECT_NEAR(seen.y, 0.0f, 1e-3f);
+    }
+}
+
+// Under the sun's own day (its default phases) the light camera stands
+// above the ground whenever the sun is up, straight above the viewer at
+// noon, and below it only at midnight.
+TEST(ShadowLightCamera, FollowsTheSunsDefaultDay) {
+    struct Case {
+        int hour;
+        float height;  // of the light camera over the viewer, in LIGHTDIST
+    };
+    // 45 degrees off the vertical in x and in z.
+    const float slanted = std::sqrt(1.0f / 3.0f);
+    const Case cases[] = {{12, 1.0f}, {9, slanted}, {15, slanted}, {0, -1.0f}};
+    const Vector3 viewer(3, 4, 5);
+    Orvo::SunLightSystem sun;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hour);
+        sun.setTime(c.hour, 0, 0);
+        Orvo::LookAtCamera light(L"");
+        Orvo::placeLightCamera(light, viewer, sun.getLightDir(), 10000.0f, 45.0f);
+        EXPECT_NEAR(light.getEyePosition().y - viewer.y, 10000.0f * c.height, 0.5f);
     }
 }
 
@@ -223,7 +246,7 @@ struct FittedLight {
         viewer.setEyePosition({7, 4, 0.5f});
         viewer.setLookAt({-1, 0, 0});
         viewer.refreshMatrices();
-        Orvo::placeLightCamera(light, viewer.getEyePosition(), travel, 30.0f, fov);
+        Orvo::placeLightCamera(light, viewer.getEyePosition(), towardsSun, 30.0f, fov);
         Orvo::fitLightToSlice(light, viewer, 1.0, 10.0, zMinOffset);
     }
     double nearDistance() const {
@@ -231,7 +254,7 @@ struct FittedLight {
         light.getNearFar(nearValue, farValue);
         return nearValue;
     }
-    const Vector3 travel = platform::math::vec3Normalize({1, -1, 0});
+    const Vector3 towardsSun = platform::math::vec3Normalize({-1, 1, 0});
     Orvo::LookAtCamera viewer;
     Orvo::LookAtCamera light;
 };

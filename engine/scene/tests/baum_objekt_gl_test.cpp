@@ -98,7 +98,7 @@ TEST_F(BaumObjektGlTest, BatchesOfTreesAreDrawnOnTheGround) {
     camera->setLookAt({45, 10, 0});
     trees->calcCameraParams(*camera, nullptr);
     trees->selectTechnique(0, 0);
-    trees->setLightParams({0, 0, 1}, {1, 1, 1, 1}, {0.5f, 0.5f, 0.5f, 1});
+    trees->setLightParams({0, 0, -1}, {1, 1, 1, 1}, {0.5f, 0.5f, 0.5f, 1});
 
     auto drawn = [&]() {
         device->setRenderState(platform::gfx::RS_ZENABLE, 1);

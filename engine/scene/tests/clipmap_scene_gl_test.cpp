@@ -70,7 +70,7 @@ TEST_F(ClipmapSceneGlTest, RoadTreesAndCopiesStandOnTheClipmapTerrain) {
         auto draw = [&](Orvo::BaseObjekt& object) {
             object.calcCameraParams(camera, nullptr);
             object.selectTechnique(0, 0);
-            object.setLightParams({0, -1, 1}, {1, 1, 1, 1}, {0.3f, 0.3f, 0.3f, 1});
+            object.setLightParams({0, 1, -1}, {1, 1, 1, 1}, {0.3f, 0.3f, 0.3f, 1});
             device->setRenderState(platform::gfx::RS_ZENABLE, 1);
             device->setRenderState(platform::gfx::RS_CULLMODE, platform::gfx::CULL_NONE);
             device->clear(0, nullptr, platform::gfx::CLEAR_TARGET | platform::gfx::CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);

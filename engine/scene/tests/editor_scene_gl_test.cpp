@@ -323,7 +323,7 @@ TEST_F(EditorSceneGlTest, TwoAnimatedObjectsOfOneMeshDrawTheirOwnPose) {
     device->setRenderState(gfx::RS_ALPHABLENDENABLE, 0);
     device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER, kGrey, 1.0f, 0);
     moving->selectTechnique(0, 3);
-    moving->setLightParams({0, -1, 0}, {0, 0, 0, 1}, {1, 1, 1, 1});
+    moving->setLightParams({0, 1, 0}, {0, 0, 0, 1}, {1, 1, 1, 1});
     EXPECT_TRUE(drawInPass(*moving, *camera));
     EXPECT_TRUE(drawInPass(*rest, *camera));
     // Above y 1.2 only the risen bar shows: the right half of the picture.

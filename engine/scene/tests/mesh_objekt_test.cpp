@@ -156,6 +156,16 @@ TEST_F(MeshObjektTest, MeshByNameCopiesAndTurnedBounds) {
     EXPECT_EQ(copy->getMesh(), byKey->getMesh());
     EXPECT_EQ(copy->material.specularPower, 9.0f);
     EXPECT_NEAR(copy->getBoundingBox()->max.z - copy->getBoundingBox()->min.z, 3.0f, 1e-4f);
+
+    // Without a mesh the box is a point where the object stands, and
+    // follows it when it moves.
+    const MeshPtr meshless =
+        makeMesh(LR"(<OBJEKT NAME="Schild"><BASE_DATA><POSITION X="5" Y="1" Z="-2"></POSITION></BASE_DATA></OBJEKT>)");
+    for (const Vector3& at : {Vector3(5, 1, -2), Vector3(-7, 0, 3)}) {
+        meshless->setPosition(at);
+        EXPECT_EQ(meshless->refreshBoundingBox()->min, at);
+        EXPECT_EQ(meshless->refreshBoundingBox()->max, at);
+    }
 }
 
 struct MeshDeath : sigslot::has_slots<> {

@@ -714,7 +714,7 @@ TEST_F(ObjektEffectTest, TwoSubsetMeshThroughItsEffectBeforeAndAfterADeviceReset
     panel->calcCameraParams(*camera, nullptr);
     // Ambient light only: the colours as the materials give them.
     panel->selectTechnique(0, 3);
-    panel->setLightParams({0, -1, 0}, {0, 0, 0, 1}, {1, 1, 1, 1});
+    panel->setLightParams({0, 1, 0}, {0, 0, 0, 1}, {1, 1, 1, 1});
     device->setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
     auto draw = [&](int32_t pass) {
         device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
@@ -773,7 +773,7 @@ TEST_F(ObjektEffectTest, TerrainThroughItsEffectBeforeAndAfterADeviceReset) {
     holder->selectTechnique(0, 3);
     ASSERT_NE(holder->getEffect(), nullptr);
     // A quarter ambient and half the sun from straight above: three quarters.
-    holder->setLightParams({0, -1, 0}, {0.5f, 0.5f, 0.5f, 1}, {0.25f, 0.25f, 0.25f, 1});
+    holder->setLightParams({0, 1, 0}, {0.5f, 0.5f, 0.5f, 1}, {0.25f, 0.25f, 0.25f, 1});
     device->setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
     auto drawn = [&] {
         device->clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);

@@ -145,7 +145,7 @@ protected:
         graph.getRenderList(camera, list, nullptr, true);
         Orvo::SceneGraph::calcCameraParams(camera, list, nullptr);
         for (Orvo::BaseObjekt* object : list) object->selectTechnique(0, 3);
-        graph.getSunLightSystem().setLight({0, -1, 0}, diffuse, ambient);
+        graph.getSunLightSystem().setLight({0, 1, 0}, diffuse, ambient);
         graph.setLightParams(list);
         for (Orvo::BaseObjekt* object : list) {
             if (object->isDrawable()) {

@@ -45,7 +45,7 @@ TEST_F(StreetObjektGlTest, TheRoadIsDrawnInItsEdgeColourWhereItRuns) {
     camera.setLookAt({30, 0, 0});
     street->calcCameraParams(camera, nullptr);
     street->selectTechnique(0, 0);
-    street->setLightParams({0, -1, 0}, {1, 1, 1, 1}, {0.2f, 0.2f, 0.2f, 1});
+    street->setLightParams({0, 1, 0}, {1, 1, 1, 1}, {0.2f, 0.2f, 0.2f, 1});
     auto drawn = [&]() {
         device->setRenderState(platform::gfx::RS_ZENABLE, 1);
         device->setRenderState(platform::gfx::RS_CULLMODE, platform::gfx::CULL_NONE);
