@@ -20,12 +20,13 @@ PACKAGES=(
   # window, input, GL context (SDL2), GL loader, Mesa for headless rendering
   libsdl2-dev libepoxy-dev libegl-dev libgl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri mesa-utils
   # Xlib (the window layer watches its X server), and a virtual X server for
-  # the test of a program whose display goes
+  # the tests of a program whose display goes and of one whose server's
+  # keymap is German
   libx11-dev xvfb
   # sound and decoding
   libopenal-dev libopenal1 libsndfile1-dev
-  # fonts and keyboard layouts
-  libfreetype-dev libfontconfig-dev libxkbcommon-dev fonts-dejavu-core fonts-liberation2
+  # fonts and keyboard layouts (xkbcommon-x11: the X server's own keymap)
+  libfreetype-dev libfontconfig-dev libxkbcommon-dev libxkbcommon-x11-dev fonts-dejavu-core fonts-liberation2
   # images and math
   libstb-dev libglm-dev libjpeg62-turbo-dev libpng-dev
   # video and music

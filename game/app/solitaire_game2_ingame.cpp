@@ -225,8 +225,15 @@ int32_t SolitaireGame2::startGame(const bool& seedFromField, const bool& story, 
     if (seedFromField) {
         if (Orvo::GUILabel* seed = ingameLabelOf(guiSystem->findWindow(L"FG_SEED"))) {
             // The player typed over the placeholder (the text of its id).
+            // The number is for this one game: the field shows the
+            // placeholder again, so the next deal from it is a new one, as
+            // after a restart.
+            const std::wstring placeholder = ingameTextString(seed->getTextId());
             const std::wstring typed = seed->getText();
-            if (typed != ingameTextString(seed->getTextId())) gameNumber = typed;
+            if (typed != placeholder) {
+                gameNumber = typed;
+                seed->setText(placeholder);
+            }
         }
     }
     if (endGameButton != nullptr) endGameButton->setGoal(L"AUS");

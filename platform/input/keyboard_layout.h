@@ -35,6 +35,7 @@ public:
     enum class Source : int32_t {
         BuiltIn = 0,
         Xkb = 1,
+        XServer = 2,
     };
 
     static KeyboardLayout builtInUs();
@@ -45,6 +46,11 @@ public:
     // Compiled by xkbcommon for exactly these names (no field is filled in);
     // nothing when xkbcommon or its data cannot compile the keymap.
     static std::optional<KeyboardLayout> fromXkb(const KeymapNames& names);
+    // The keymap of the X server's core keyboard, as the server holds it
+    // (what the desktop's own layout setting or setxkbmap put there), read
+    // over a connection of its own to the display (nullptr: $DISPLAY);
+    // nothing when no server answers or it has no XKB keymap to give.
+    static std::optional<KeyboardLayout> fromXServer(const char* displayName);
 
     // The character the key types in that state; 0 for none. Dead keys and
     // keys that type no character (modifiers, cursor keys, Delete) have none,
@@ -56,13 +62,17 @@ public:
     // without side for the modifiers, 0 for codes above 0x7F and unknown keys.
     uint32_t virtualKey(uint8_t keyCode) const;
 
-    // The XKB layout name ("de", "us") the layout stands for.
+    // The XKB layout name ("de", "us") the layout stands for; for one from
+    // the X server the name its keymap gives its first group ("German").
     const std::string& getName() const { return name; }
     Source getSource() const { return source; }
 
     void setCharacter(uint8_t keyCode, KeyLevel level, wchar_t c);
 
 private:
+    // Fills a layout from a keymap compiled by xkbcommon (keyboard_layout.cpp).
+    friend struct XkbKeymapReader;
+
     KeyboardLayout(std::string layoutName, Source from);
     void deriveVirtualKeys();
 
@@ -84,10 +94,12 @@ KeymapNames sessionKeymapNames();
 // Names that take precedence over the environment (empty fields do not).
 void setSessionKeymapNames(const KeymapNames& names);
 
-// The layout in effect for the program: built on first use from the session's
-// names, through xkbcommon or else the built-in table of the layout name. A
-// later change of the session's layout does not alter it until
-// resetSessionKeyboardLayout.
+// The layout in effect for the program: built on first use, from the X
+// server's keymap when the program's video runs on an X server (SDL's x11
+// driver) and no layout was named with setSessionKeymapNames; else from the
+// session's names, through xkbcommon or else the built-in table of the
+// layout name. A later change of the session's layout does not alter it
+// until resetSessionKeyboardLayout.
 const KeyboardLayout& sessionKeyboardLayout();
 // Puts this layout in effect in place of the session's (tests, or a program
 // that lets the player choose).

@@ -1,5 +1,10 @@
-// The session's keyboard layout: which XKB names describe it and the layout
-// built from them once.
+// The session's keyboard layout: the X server's keymap where the program's
+// window is on one, else which XKB names describe it and the layout built
+// from them; once.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -56,6 +61,14 @@ void fillFromEnvironment(std::string& field, const char* variable) {
     if (const std::optional<std::string> value = os::getEnvironment(variable)) field = *value;
 }
 
+// The program's windows are on an X server: SDL's video runs on its X11
+// driver (which opens $DISPLAY, as the keymap's connection does).
+bool onXServer() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, "x11") == 0;
+}
+
 }  // namespace
 
 KeymapNames sessionKeymapNames() {
@@ -87,6 +100,15 @@ void setSessionKeymapNames(const KeymapNames& names) {
 
 const KeyboardLayout& sessionKeyboardLayout() {
     SessionState& state = session();
+    // The X server's keymap is what the desktop types with: it decides,
+    // unless the program named a layout of its own.
+    if (!state.layout && state.overrides.layout.empty() && onXServer()) {
+        if (std::optional<KeyboardLayout> server = KeyboardLayout::fromXServer(nullptr)) {
+            state.layout = std::make_unique<KeyboardLayout>(std::move(*server));
+        } else {
+            std::fprintf(stderr, "The X server's keyboard layout could not be read; the session's names decide\n");
+        }
+    }
     if (!state.layout) {
         const KeymapNames names = sessionKeymapNames();
         std::optional<KeyboardLayout> compiled = KeyboardLayout::fromXkb(names);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/gui/controls/gui_progress_bar.h"
@@ -614,5 +615,41 @@ TEST_F(CampaignFeaturesGlTest, TheReserveFillsAColumnThatBecomesEmpty) {
     EXPECT_EQ(next->getPile(), column) << "the reserve's top card filled the column";
     EXPECT_EQ(reserve->getCards(true, true).size(), reserveBefore - 1);
 }
+
+// The first level's lesson points at the chapter's star bar while it is
+// still empty (the chapter's stars lie under extra cards of a later level,
+// and a medal adds none): the page says what fills it, in both languages.
+class CampaignStarBarLessonGlTest : public CampaignFeaturesGlTest,
+                                    public ::testing::WithParamInterface<std::pair<const char*, const wchar_t*>> {};
+
+TEST_P(CampaignStarBarLessonGlTest, TheFirstLevelsLessonSaysTheBarCountsOnlyExtraCardStars) {
+    const auto& [language, says] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(startAsNewPlayer(language));
+    ASSERT_NO_FATAL_FAILURE(openCampaignMap());
+    std::wstring pages;
+    float barWhileItsPageShows = -1.0f;
+    const auto onPage = [&] {
+        const std::wstring text = labelText(L"T_HELP_TEXT");
+        pages += text + L"\n";
+        if (text.find(says) == std::wstring::npos) return;
+        if (const auto* bar = dynamic_cast<const Orvo::GUIProgressBar*>(find(L"I_PROGRESS_BAR")))
+            barWhileItsPageShows = bar->getValue();
+    };
+    for (int tries = 0; tries < 4 && activeMenu() != "INGAMEMENU"; ++tries) {
+        ASSERT_EQ(activeMenu(), "LEVELAUSWAHLMENU");
+        clickOn(L"LA_KAP_0_LEVEL_0");
+        frames(40);
+        readOverlays(onPage);
+    }
+    ASSERT_EQ(activeMenu(), "INGAMEMENU");
+    frames(100);
+    readOverlays(onPage);
+    EXPECT_NE(pages.find(says), std::wstring::npos) << platform::os::wideToUtf8(pages);
+    EXPECT_EQ(barWhileItsPageShows, 0.0f) << "the page about the bar shows with the bar empty";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, CampaignStarBarLessonGlTest,
+                         ::testing::Values(std::make_pair("DE", L"nur die Sterne der Extrakarten"),
+                                           std::make_pair("EN", L"only the stars of the extra cards")));
 
 }  // namespace

@@ -8,6 +8,7 @@
 # back. Skipped (status 77) only when no Xvfb can be started.
 #   display_lost_test.sh <table program> <brannik>
 set -uo pipefail
+source "$(dirname "$0")/xvfb_support.sh"
 table_program=$1
 program=$2
 
@@ -40,20 +41,7 @@ if ! command -v Xvfb >/dev/null; then
   echo "skipped: no Xvfb on this machine (scripts/setup.sh installs it)"
   exit 77
 fi
-# The server picks a free display and writes its number.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xpid=$!
-for _ in $(seq 1 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xpid" 2>/dev/null || break
-  sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-  echo "skipped: Xvfb did not start:"
-  cat "$work/xvfb.log"
-  exit 77
-fi
-display=:$(head -n 1 "$work/display")
+start_xvfb "$work"
 
 (cd "$work/cwd" && exec env DISPLAY="$display" SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null XDG_DATA_HOME="$data" \
   HOME="$work/home" "$table_program" -SHOW_VIDEO 0) &

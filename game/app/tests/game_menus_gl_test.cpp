@@ -511,7 +511,8 @@ TEST_F(GameMenusGlTest, GameNumberFieldTakesDigitsAndLeavesEscapeToTheMenu) {
 }
 
 // Back from the statistics leads to where they were opened from, also after
-// a visit to a high-score entry and to the whole statistics.
+// a visit to a high-score entry; Escape on the whole statistics goes there
+// at once, past the variant's statistics.
 TEST_F(GameMenusGlTest, BackFromTheStatisticsSkipsTheStatisticsMenus) {
     for (const char* from : {"FREIESSPIELMENU", "AUSWERTUNGMENU"}) {
         SCOPED_TRACE(from);
@@ -520,9 +521,13 @@ TEST_F(GameMenusGlTest, BackFromTheStatisticsSkipsTheStatisticsMenus) {
         open("HIGHSCOREEDITMENU");
         press({dik::DIK_ESCAPE});
         EXPECT_EQ(active(), "STATISTIKENGAMEMENU");
-        open("STATISTIKENMENU");
         press({dik::DIK_ESCAPE});
-        EXPECT_EQ(active(), "STATISTIKENGAMEMENU");
+        EXPECT_EQ(active(), from);
+
+        open("STATISTIKENGAMEMENU");
+        open("HIGHSCOREEDITMENU");
+        press({dik::DIK_ESCAPE});
+        open("STATISTIKENMENU");
         press({dik::DIK_ESCAPE});
         EXPECT_EQ(active(), from);
     }

@@ -2,7 +2,7 @@
 // texts and the fonts read from the built archive, the campaign's first
 // sequence started by the story manager for a new profile, played frame by
 // frame into a 640 x 480 window and read back from the back buffer; then
-// clicked or skipped to its end, where the story music gives way to the
+// clicked to its end, where the story music gives way to the
 // standard music again.
 #include <gtest/gtest.h>
 
@@ -162,17 +162,19 @@ TEST_F(StorySequenceGlTest, TheFirstSequenceFadesInSlidesItsPlaceInAndEndsWithTh
     EXPECT_TRUE(profile.isUnlocked(L"BUILDING_00"));
 }
 
-TEST_F(StorySequenceGlTest, AClickOnTheSkipFieldEndsTheSequenceAtOnce) {
+// The sequence is skipped with the story box's one skip button (the game's
+// window beside the picture): the picture itself draws no skip field of its
+// own, its top right corner is sky, and a click there ends nothing.
+TEST_F(StorySequenceGlTest, ThePictureDrawsNoSkipFieldOfItsOwn) {
+    EXPECT_TRUE(story->getSkipPart().empty());
     playUntilSwitch(2);
-    frame();
-    // The skip field sits in the top right corner of the picture.
-    EXPECT_TRUE(story->onClick(0.9f, 0.04f));
-    EXPECT_EQ(music.heard, (std::vector<std::wstring>{L"pause std", L"play STORY", L"stop", L"resume std"}));
-    // Nothing switches after the end.
-    const int32_t after = story->getCurrentSwitch();
-    EXPECT_FALSE(story->onClick(0.5f, 0.5f));
-    for (int i = 0; i < 60; ++i) EXPECT_FALSE(frame());
-    EXPECT_EQ(story->getCurrentSwitch(), after);
+    for (int i = 0; i < 20; ++i) frame();
+    int notSky = 0;
+    for (uint32_t y = 5; y < 40; ++y)
+        for (uint32_t x = 486; x < 636; ++x) notSky += storyGlNear(at(x, y), 0x91D0F2, 24) ? 0 : 1;
+    EXPECT_EQ(notSky, 0) << "something is drawn over the sky at the picture's top right";
+    EXPECT_FALSE(story->onClick(0.9f, 0.04f));
+    EXPECT_EQ(music.heard, (std::vector<std::wstring>{L"pause std", L"play STORY"}));
 }
 
 }  // namespace

@@ -193,6 +193,19 @@ TEST_F(StoryShippedGlTest, TheStoryPlaysOverTheMapFromTheFirstVisitToTheEndOfThe
     EXPECT_NEAR(static_cast<int>((sky >> 16) & 0xFFu), 0x91, 16) << std::hex << sky;
     EXPECT_NEAR(static_cast<int>((sky >> 8) & 0xFFu), 0xD0, 16) << std::hex << sky;
     EXPECT_NEAR(static_cast<int>(sky & 0xFFu), 0xF2, 16) << std::hex << sky;
+    // One skip control: the end button beside the picture; the picture's
+    // own top right corner, under it, is sky with nothing written on it.
+    int notSky = 0;
+    for (float v = 0.015f; v < 0.075f; v += 0.005f) {
+        for (float u = 0.77f; u < 0.985f; u += 0.005f) {
+            const uint32_t p = pixelAt(u, v);
+            const bool near = std::abs(static_cast<int>((p >> 16) & 0xFFu) - 0x91) <= 24 &&
+                              std::abs(static_cast<int>((p >> 8) & 0xFFu) - 0xD0) <= 24 &&
+                              std::abs(static_cast<int>(p & 0xFFu) - 0xF2) <= 24;
+            notSky += near ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(notSky, 0) << "a second skip field is drawn into the picture";
 
     // The end button: the sequence ends, the building is granted and the
     // campaign's tutorial follows; the player is left on the map.
@@ -258,7 +271,7 @@ TEST_F(StoryShippedGlTest, TheStoryPlaysOverTheMapFromTheFirstVisitToTheEndOfThe
 }
 
 // While a sequence shows over the map, the map's own buttons and keys around
-// the picture do nothing; the picture's skip field still ends the sequence.
+// the picture do nothing; the story's end button still ends the sequence.
 TEST_F(StoryShippedGlTest, ASequenceOverTheMapTakesTheClicksAndKeysMeantForTheMap) {
     startAsNewPlayer();
     openTheMapUntilTheStoryShows();
@@ -293,11 +306,10 @@ TEST_F(StoryShippedGlTest, ASequenceOverTheMapTakesTheClicksAndKeysMeantForTheMa
         EXPECT_FALSE(unlocked(L"BUILDING_00"));
     }
 
-    // The skip field at the picture's top right ends the sequence.
-    const Orvo::FRect r = find(L"T_STORY_BILD")->getScreenRect();
-    clickAt(r.x_min + (r.x_max - r.x_min) * 0.875f, r.y_min + (r.y_max - r.y_min) * 0.045f);
+    // The story's end button still ends the sequence.
+    clickOn(L"T_END_STORY_CLICK");
     frames(10);
-    EXPECT_TRUE(unlocked(L"BUILDING_00")) << "the skip field did not end the sequence";
+    EXPECT_TRUE(unlocked(L"BUILDING_00")) << "the end button did not end the sequence";
     EXPECT_FALSE(shows(L"T_STORY_BILD"));
 
     // The tutorial that follows the sequence over the map keeps the map's

@@ -198,6 +198,13 @@ TEST_F(SessionLayout, IsBuiltOnceAndCanBeReplaced) {
     EXPECT_EQ(sessionKeyboardLayout().character(DIK_Y, KeyLevel::Normal), L'y');
 }
 
+// A display where no X server answers gives no layout (the session's names
+// decide then), and no error escapes.
+TEST(XServerLayout, NoServerGivesNoLayout) {
+    EXPECT_FALSE(KeyboardLayout::fromXServer(":65000").has_value());
+    EXPECT_FALSE(KeyboardLayout::fromXServer("no-such-display").has_value());
+}
+
 TEST(CharacterClasses, SortCharactersLikeTheEngineNeeds) {
     struct Row {
         wchar_t c;
