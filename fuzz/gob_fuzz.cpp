@@ -1,9 +1,6 @@
 // .gob archives: the directory check, lookups and reads of every entry.
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
-#include <string>
 #include <vector>
 
 #include "engine/core/gob_file.h"
@@ -13,8 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static const bool quiet = (fuzz::silenceLogger(), true);
     (void)quiet;
     // Archives are read from a file: one per process, rewritten per input.
-    static const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("orvo_fuzz_" + std::to_string(::getpid()) + ".gob");
+    static const std::filesystem::path path = fuzz::scratchFolder() / "archive.gob";
     if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
         if (size) std::fwrite(data, 1, size, file);
         std::fclose(file);

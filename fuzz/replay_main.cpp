@@ -1,9 +1,12 @@
 // Replays kept fuzz inputs without fuzzing: every file named on the command
 // line, or found below a named folder, goes once through the harness. A
 // missing folder counts as empty, so a harness without findings needs no
-// placeholder. A crash, a sanitizer report, an input that takes longer than
-// the fuzzer's time limit or a run whose memory peak passes the limit below
-// fails the ctest entry, so hangs and exhaustion stay found as well.
+// placeholder. A crash, a sanitizer report, an input whose work takes longer
+// than the fuzzer's time limit or a run whose memory peak passes the limit
+// below fails the ctest entry, so hangs and exhaustion stay found as well.
+// The work is the process's CPU time (user and system), which a busy machine
+// leaves as it is; wall time only backs it up, far above it, for an input
+// that waits instead of working.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -24,7 +27,8 @@ namespace {
 
 // The fuzzer's -timeout and -rss_limit_mb; a replay build without
 // sanitizers needs far less memory, so half of it already shows a runaway.
-constexpr double kSecondsPerInput = 10.0;
+constexpr double kCpuSecondsPerInput = 10.0;
+constexpr double kWallSecondsPerInput = 120.0;
 #if defined(__SANITIZE_ADDRESS__)
 constexpr long kPeakMegabytes = 2048;
 #else
@@ -35,6 +39,13 @@ long peakMegabytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024;
+}
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 }  // namespace
@@ -64,10 +75,12 @@ int main(int argc, char** argv) {
         // end is seen by the sanitizer builds as it is by the fuzzer.
         std::vector<uint8_t> input(bytes.begin(), bytes.end());
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = cpuSeconds();
         LLVMFuzzerTestOneInput(input.empty() ? nullptr : input.data(), input.size());
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (seconds > kSecondsPerInput) {
-            std::fprintf(stderr, "%s took %.1f s\n", file.c_str(), seconds);
+        const double cpu = cpuSeconds() - cpuStart;
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (cpu > kCpuSecondsPerInput || wall > kWallSecondsPerInput) {
+            std::fprintf(stderr, "%s took %.1f s of CPU time (%.1f s of wall time)\n", file.c_str(), cpu, wall);
             return 1;
         }
         if (peakMegabytes() > kPeakMegabytes) {

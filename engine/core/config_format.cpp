@@ -2201,7 +2201,12 @@ bool loadConfigText(XMLNode& node, const std::wstring& text) { return readConfig
 
 bool loadConfigUtf8Text(XMLNode& node, std::string_view utf8) {
     // Read where it lies: each name and value is decoded into the tree's
-    // text as it is taken, with no wide copy of the whole text.
+    // text as it is taken, with no wide copy of the whole text. That reading
+    // joins the bytes around a cut comment or declaration, and the pieces of
+    // a value between bars, before they are decoded: halves of a broken
+    // sequence would meet there as one character. Text with a broken
+    // sequence is decoded whole first, so each half is its own U+FFFD.
+    if (!platform::os::isValidUtf8(utf8)) return readConfigText(node, platform::os::utf8ToWide(utf8), {});
     return readConfigTextOf<char>(node, utf8, {}, nullptr);
 }
 

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <ostream>
@@ -498,14 +499,22 @@ XMLText XMLTextWriter::makeUtf8Placed(std::string_view text, std::size_t readabl
     // for as many characters as bytes is enough; what the decoding leaves
     // over stays with the page.
     const std::size_t most = xmlTextBlockBytes(text.size());
-    if (ORVO_XML_TEXT_BYPASS || most > XML_TEXT_LARGEST_IN_PAGE) {
-        return XMLText(platform::os::utf8ToWide(text));
-    }
     // Where the bytes can be read in whole steps of sixteen, the block's
     // room takes whole steps of characters too; the next block starts
     // where this one's characters end, over what the steps wrote past them.
     const std::size_t steps = xmlTextStepChars(text.size());
     const bool stepped = readable >= steps;
+    if (ORVO_XML_TEXT_BYPASS && stepped) {
+        // Under AddressSanitizer the steps still decode, into a heap block
+        // of exactly their room, so that the sanitizer sees every byte they
+        // read and every character they write.
+        const std::unique_ptr<wchar_t[]> chars(new wchar_t[steps]);
+        const std::size_t size = xmlTextDecodeUtf8Steps(text.data(), text.size(), readable, chars.get(), steps);
+        return XMLText(std::wstring_view(chars.get(), size));
+    }
+    if (ORVO_XML_TEXT_BYPASS || most > XML_TEXT_LARGEST_IN_PAGE) {
+        return XMLText(platform::os::utf8ToWide(text));
+    }
     char* room = roomFor(stepped ? xmlTextBlockBytes(steps) : most);
     auto* block = new (room) XMLTextBlock{XML_TEXT_IN_PAGE, {page_->used}};
     // In whole steps, ASCII and two-byte characters are decoded in the

@@ -68,6 +68,7 @@ std::pair<bool, int32_t> VideoPlayer::play() {
     namespace win = platform::window;
     namespace media = platform::media;
     bool closed = false;
+    playedToEnd_ = false;
 
     std::unique_ptr<media::MediaSource> source = openMediaFile(fileName_);
     if (!source) return {false, media::MEDIA_E_NOT_FOUND};
@@ -101,6 +102,7 @@ std::pair<bool, int32_t> VideoPlayer::play() {
     while (playing_ != 0) {
         if (!playback_->update()) {
             playing_ = 0;
+            playedToEnd_ = true;
         } else {
             const double nap = std::min(playback_->secondsToNextFrame(), LONGEST_NAP);
             platform::os::sleepMs(static_cast<uint32_t>(std::max(1.0, std::floor(nap * 1000.0))));

@@ -34,6 +34,9 @@ public:
     static void prepareDecoding();
 
     int32_t isPlaying() const { return playing_; }
+    // Whether the last play showed the video to its end (not when Escape
+    // skipped it, its window was closed or it could not play).
+    bool playedToEnd() const { return playedToEnd_; }
     const std::wstring& getFileName() const { return fileName_; }
 
 private:
@@ -45,6 +48,7 @@ private:
     std::shared_ptr<platform::media::AudioOutput> output_;
     std::unique_ptr<platform::media::VideoPlayback> playback_;
     int32_t playing_ = 1;
+    bool playedToEnd_ = false;
     std::wstring fileName_;
 };
 

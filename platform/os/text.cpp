@@ -107,6 +107,55 @@ std::string wideToUtf8(std::wstring_view text) {
     return out;
 }
 
+namespace {
+
+// The character whose first byte, not ASCII, is bytes[i]. A broken
+// sequence is invalid and takes its longest valid beginning (at least its
+// first byte); the offending byte starts the next character.
+struct Utf8Char {
+    char32_t cp;
+    std::size_t length;
+    bool valid;
+};
+
+Utf8Char readUtf8Char(const unsigned char* bytes, std::size_t i, std::size_t n) {
+    const unsigned char lead = bytes[i];
+    int length = 0;
+    char32_t cp = 0;
+    // The allowed range of the second byte rules out overlong forms,
+    // encoded surrogates and values above U+10FFFF.
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        cp = lead & 0x0F;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        cp = lead & 0x07;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return {kReplacement, 1, false};
+    }
+    std::size_t j = i + 1;
+    int k = 1;
+    for (; k < length && j < n; ++k, ++j) {
+        const unsigned char b = bytes[j];
+        const unsigned char lo = (k == 1) ? low : 0x80;
+        const unsigned char hi = (k == 1) ? high : 0xBF;
+        if (b < lo || b > hi) break;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    if (k != length) return {kReplacement, j - i, false};
+    return {cp, j - i, true};
+}
+
+}  // namespace
+
 std::size_t utf8ToWideInto(std::string_view text, wchar_t* out) {
     const std::size_t n = text.size();
     wchar_t* put = out;
@@ -146,52 +195,43 @@ std::size_t utf8ToWideInto(std::string_view text, wchar_t* out) {
             i += 2;
             continue;
         }
-        int length = 0;
-        char32_t cp = 0;
-        // The allowed range of the second byte rules out overlong forms,
-        // encoded surrogates and values above U+10FFFF.
-        unsigned char low = 0x80, high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            cp = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            cp = lead & 0x0F;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            cp = lead & 0x07;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
+        const Utf8Char c = readUtf8Char(bytes, i, n);
+        if (!c.valid) {
             *put++ = static_cast<wchar_t>(kReplacement);
+        } else if (c.cp < 0x10000) {
+            *put++ = static_cast<wchar_t>(c.cp);
+        } else {
+            const char32_t above = c.cp - 0x10000;
+            *put++ = static_cast<wchar_t>(0xD800 + (above >> 10));
+            *put++ = static_cast<wchar_t>(0xDC00 + (above & 0x3FF));
+        }
+        i += c.length;
+    }
+    return static_cast<std::size_t>(put - out);
+}
+
+bool isValidUtf8(std::string_view text) {
+    const std::size_t n = text.size();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t i = 0;
+    while (i < n) {
+        // Runs of ASCII, the bulk of any text here, sixteen bytes a step.
+        while (i + 16 <= n) {
+            uint64_t words[2];
+            std::memcpy(words, bytes + i, 16);
+            if ((words[0] | words[1]) & 0x8080808080808080ULL) break;
+            i += 16;
+        }
+        if (i >= n) break;
+        if (bytes[i] < 0x80) {
             ++i;
             continue;
         }
-        // A broken sequence yields one replacement for its longest valid
-        // beginning; the offending byte starts the next character.
-        std::size_t j = i + 1;
-        int k = 1;
-        for (; k < length && j < n; ++k, ++j) {
-            const unsigned char b = bytes[j];
-            const unsigned char lo = (k == 1) ? low : 0x80;
-            const unsigned char hi = (k == 1) ? high : 0xBF;
-            if (b < lo || b > hi) break;
-            cp = (cp << 6) | (b & 0x3F);
-        }
-        if (k != length) {
-            *put++ = static_cast<wchar_t>(kReplacement);
-        } else if (cp < 0x10000) {
-            *put++ = static_cast<wchar_t>(cp);
-        } else {
-            cp -= 0x10000;
-            *put++ = static_cast<wchar_t>(0xD800 + (cp >> 10));
-            *put++ = static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
-        }
-        i = j;
+        const Utf8Char c = readUtf8Char(bytes, i, n);
+        if (!c.valid) return false;
+        i += c.length;
     }
-    return static_cast<std::size_t>(put - out);
+    return true;
 }
 
 std::wstring utf8ToWide(std::string_view text) {

@@ -25,6 +25,9 @@ std::wstring utf8ToWide(std::string_view text);
 // The same into out, which must have room for text.size() units (no text
 // yields more units than bytes); returns the number of units written.
 std::size_t utf8ToWideInto(std::string_view text, wchar_t* out);
+// Whether text is UTF-8 throughout: utf8ToWide makes no U+FFFD of it that
+// the text does not spell.
+bool isValidUtf8(std::string_view text);
 
 // UTF-16LE bytes (no byte-order mark handling) <-> UTF-16 units.
 std::wstring utf16leToWide(const void* bytes, std::size_t byteCount);

@@ -417,6 +417,13 @@ TEST(ConfigUtf8, ReadsLikeItsDecodedText) {
         "\"|v|\"<R/>",
         "",
         "<R",
+        // The halves of a broken sequence on both sides of a cut or of a
+        // value's bars stay two broken sequences.
+        "<>\"|\xC3|\x96|\"",
+        "<A X=\"\xC3<!--c-->\x96\"/>",
+        "<A>\"|\xC3<!--c-->\x96|\"</A>",
+        "<A X=\"\xC3<?xml ?>\x96\"/>",
+        "<A>\"|\xE2|\x82|\xAC|\"</A>",
     };
     for (const std::string& utf8 : cases) {
         const std::wstring wide = platform::os::utf8ToWide(utf8);

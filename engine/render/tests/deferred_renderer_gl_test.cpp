@@ -93,7 +93,11 @@ protected:
 
     std::vector<uint32_t> read(int32_t index) {
         std::vector<uint32_t> pixels;
-        EXPECT_EQ(device->readPixels(*renderer->getSurface(index), pixels), gfx::RESULT_OK);
+        const auto& surface = *renderer->getSurface(index);
+        EXPECT_EQ(device->readPixels(surface, pixels), gfx::RESULT_OK);
+        // A failed read fails the test here; the picture's size keeps the
+        // callers' reads of its pixels in bounds.
+        pixels.resize(std::size_t(surface.width()) * surface.height());
         return pixels;
     }
 

@@ -341,6 +341,7 @@ TEST_F(PostEffectGlTest, TargetsFollowHdrEnableSizeAndDevice) {
     ASSERT_TRUE(chain->isCreated());
     EXPECT_EQ(chain->getSourceSurface()->width(), 40u);
     EXPECT_EQ(chain->getExtraTargets().at(L"Glow").surface->height(), 16u);
+    ASSERT_EQ(effect.getConstants().size(), 1u);
     EXPECT_EQ(effect.getConstants()[0]->values, (std::vector<float>{0.2f, 0.5f}));
 
     loseAndResetDevice();

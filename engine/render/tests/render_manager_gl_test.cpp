@@ -160,6 +160,8 @@ TEST_F(RenderManagerGlTest, TheEffectsOfBothChainsFollowANewSize) {
     ASSERT_EQ(rm.getDeferredRenderer()->getLightChain().getEffects().size(), 1u);
     const Orvo::PostEffect& soft = *rm.getDeferredRenderer()->getLightChain().getEffects()[0];
     ASSERT_EQ(live.getConstants().size(), 1u);
+    ASSERT_EQ(idle.getConstants().size(), 1u);
+    ASSERT_EQ(soft.getConstants().size(), 1u);
     const std::vector<float> idleBefore = idle.getConstants()[0]->values;
 
     resizeBackBuffer(320, 200);

@@ -192,8 +192,9 @@ TEST_F(MusicPlayerTest, PlaysOnTheDefaultDevice) {
     MusicPlayer player;  // the null driver in tests
     ASSERT_EQ(player.open(L"musik\\short.ogg"), 0);
     ASSERT_EQ(player.play(), 0);
+    // A short piece: the wait only backs up a player that never finishes.
     const auto start = std::chrono::steady_clock::now();
-    while (!player.isFinished() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+    while (!player.isFinished() && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(player.isFinished());

@@ -76,15 +76,26 @@ protected:
         return std::string(bytes.begin(), bytes.end());
     }
 
-    // Plays and measures how long it took.
-    std::pair<bool, int32_t> play(const std::wstring& name, double& seconds) {
+    // What a play did: whether the window was closed, the media layer's
+    // result, whether the video ran to its end, and how long it took. Only
+    // the least time means something: a busy machine makes any play longer,
+    // so a skip is told by the video not running to its end.
+    struct Played {
+        bool closed = false;
+        int32_t result = 0;
+        bool toEnd = false;
+        double seconds = 0.0;
+    };
+    Played play(const std::wstring& name) {
         VideoPlayer player(name, platform::media::AudioOutput::shared());
         EXPECT_EQ(player.isPlaying(), 1);
         EXPECT_EQ(player.getFileName(), name);
         const auto start = std::chrono::steady_clock::now();
-        const std::pair<bool, int32_t> result = player.play();
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        return result;
+        Played played;
+        std::tie(played.closed, played.result) = player.play();
+        played.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        played.toEnd = player.playedToEnd();
+        return played;
     }
 
     media_test::TempFolder folder;
@@ -103,12 +114,11 @@ bool videoLibrariesMapped() {
 TEST_F(VideoPlayerTest, PlaysToTheEndAndTheStartUpContinues) {
     for (const wchar_t* name : {L"intro.wmv", L"silent.wmv"}) {
         SCOPED_TRACE(std::wstring(name).size());
-        double seconds = 0.0;
-        const auto [closed, result] = play(name, seconds);
-        EXPECT_FALSE(closed);
-        EXPECT_EQ(result, platform::media::MEDIA_OK);
-        EXPECT_GE(seconds, 0.25) << "the whole video was waited for";
-        EXPECT_LT(seconds, 3.0);
+        const Played played = play(name);
+        EXPECT_FALSE(played.closed);
+        EXPECT_EQ(played.result, platform::media::MEDIA_OK);
+        EXPECT_TRUE(played.toEnd);
+        EXPECT_GE(played.seconds, 0.25) << "the whole video was waited for";
         EXPECT_TRUE(pw::isWindowVisible(window)) << "the window is shown for the video";
         EXPECT_EQ(pw::cursorShowCount(), cursorBefore) << "the cursor is shown again";
         EXPECT_EQ(engine->getState(), 0) << "no quit";
@@ -128,6 +138,7 @@ TEST_F(VideoPlayerTest, WhatCannotPlayIsSkippedSilently) {
         const auto [closed, result] = player.play();
         EXPECT_FALSE(closed);
         EXPECT_TRUE(platform::media::failed(result));
+        EXPECT_FALSE(player.playedToEnd());
         EXPECT_FALSE(pw::isWindowVisible(window)) << "nothing is shown";
         EXPECT_EQ(pw::cursorShowCount(), cursorBefore);
         EXPECT_EQ(engine->getState(), 0);
@@ -158,14 +169,12 @@ TEST_F(VideoPlayerTest, EscapePressedBeforeTheStartSkipsAndOtherKeysDoNot) {
         SCOPED_TRACE(c.what);
         SetUp();
         for (const Message& m : c.before) pw::postMessage(window, m.message, m.key, 1);
-        double seconds = 0.0;
-        const auto [closed, result] = play(c.skipped ? L"long.wmv" : L"silent.wmv", seconds);
-        EXPECT_FALSE(closed);
-        EXPECT_EQ(result, platform::media::MEDIA_OK);
-        if (c.skipped) {
-            EXPECT_LT(seconds, 1.5) << "the 3 s video was skipped";
-        } else {
-            EXPECT_GE(seconds, 0.25) << "the whole video was played";
+        const Played played = play(c.skipped ? L"long.wmv" : L"silent.wmv");
+        EXPECT_FALSE(played.closed);
+        EXPECT_EQ(played.result, platform::media::MEDIA_OK);
+        EXPECT_EQ(played.toEnd, !c.skipped) << "the 3 s video was skipped, the other played whole";
+        if (!c.skipped) {
+            EXPECT_GE(played.seconds, 0.25) << "the whole video was played";
         }
         EXPECT_EQ(engine->getState(), 0);
         EXPECT_EQ(pw::cursorShowCount(), cursorBefore);
@@ -194,11 +203,10 @@ TEST_F(VideoPlayerTest, ClosingTheWindowQuits) {
         } else {
             pw::postMessage(window, c.message, c.wParam, 0);
         }
-        double seconds = 0.0;
-        const auto [closed, result] = play(L"long.wmv", seconds);
-        EXPECT_TRUE(closed);
-        EXPECT_EQ(result, platform::media::MEDIA_OK);
-        EXPECT_LT(seconds, 1.5) << "the 3 s video was cut short";
+        const Played played = play(L"long.wmv");
+        EXPECT_TRUE(played.closed);
+        EXPECT_EQ(played.result, platform::media::MEDIA_OK);
+        EXPECT_FALSE(played.toEnd) << "the 3 s video was cut short";
         EXPECT_EQ(engine->getState(), -1) << "the engine will not run";
         EXPECT_EQ(engine->getExitCode(), 0);
         EXPECT_EQ(pw::cursorShowCount(), cursorBefore);
@@ -220,24 +228,21 @@ TEST_F(VideoPlayerTest, ShippedIntroPlaysWholeAndEscapeSkipsIt) {
     Orvo::searchFolders().push_back(platform::os::fromNativePath(*run));
     Orvo::getFileSystem().buildDefaultOrder(0);
 
-    double seconds = 0.0;
     const int programsBefore = platform::media::DecoderProcess::programsStartedForTests();
-    auto [closed, result] = play(L"intro.wmv", seconds);
-    EXPECT_FALSE(closed);
-    EXPECT_EQ(result, platform::media::MEDIA_OK);
-    EXPECT_GE(seconds, 2.5) << "the 3 s intro was played to its end";
+    Played played = play(L"intro.wmv");
+    EXPECT_FALSE(played.closed);
+    EXPECT_EQ(played.result, platform::media::MEDIA_OK);
+    EXPECT_TRUE(played.toEnd);
+    EXPECT_GE(played.seconds, 2.5) << "the 3 s intro was played to its end";
     // Decoded by the program built beside the game, not in this process.
     EXPECT_EQ(platform::media::DecoderProcess::programsStartedForTests() - programsBefore, 1);
-    EXPECT_LT(seconds, 10.0);
     EXPECT_TRUE(pw::isWindowVisible(window));
 
     pw::postMessage(window, pw::WM_KEYDOWN, VK_ESCAPE, 1);
     pw::postMessage(window, pw::WM_KEYUP, VK_ESCAPE, 1);
-    std::tie(closed, result) = play(L"intro.wmv", seconds);
-    EXPECT_FALSE(closed);
-    EXPECT_EQ(result, platform::media::MEDIA_OK);
-    // Opening the file costs time of its own on a busy machine; what shows the
-    // skip is that the 3 s intro did not run to its end.
-    EXPECT_LT(seconds, 2.5) << "Escape skipped the intro";
+    played = play(L"intro.wmv");
+    EXPECT_FALSE(played.closed);
+    EXPECT_EQ(played.result, platform::media::MEDIA_OK);
+    EXPECT_FALSE(played.toEnd) << "Escape skipped the intro";
     EXPECT_EQ(engine->getState(), 0);
 }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -22,6 +21,7 @@
 #include "engine/scene/tests/ramp_terrain.h"
 #include "platform/gfx/types.h"
 #include "platform/os/crt_random.h"
+#include "testing/cpu_time.h"
 #include "testing/log_capture.h"
 
 namespace {
@@ -318,12 +318,12 @@ TEST_F(BaumObjektTest, RandomPlacingGivesUpWhenTheParameterAcceptsNothing) {
     // With fewer than four wanted the give-up rule alone would never end
     // the loop: the failures are bounded and said.
     Orvo::test::LogCapture log;
-    const auto start = std::chrono::steady_clock::now();
+    const Orvo::test::ThreadCpuStopwatch work;
     make(std::wstring(L"<TREE_DATA TERRAINNAME=\"Hang\" MAXANZAHL=\"2\" RANDOM=\"1\">") + kOneType + refuseAll +
          L"</TREE_DATA>");
     EXPECT_TRUE(field->getAllTrees().empty());
     EXPECT_NE(log.text().find(L"too few points"), std::wstring::npos);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_LT(work.seconds(), 30.0);
 }
 
 TEST_F(BaumObjektTest, TreeAndSliceCountsPastTheirBoundsAreCutWithALogLine) {

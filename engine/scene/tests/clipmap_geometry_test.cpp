@@ -5,7 +5,6 @@
 // heights of a texel, the border modes and the height wrap.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -15,6 +14,7 @@
 
 #include "engine/scene/clipmap_geometry.h"
 #include "engine/scene/parameter.h"
+#include "testing/cpu_time.h"
 #include "testing/log_capture.h"
 
 namespace {
@@ -410,12 +410,12 @@ TEST(ClipmapGeometry, HeightWrapsAndFarQueriesReturnAtOnce) {
         {2.0f, 0.0f, 0.0f},   {-1.0f, 0.0f, 0.0f}, {-1e9f, 0.5f, 5.0f},  {0.5f, 3e38f, 0.5f},
         {-inf, 0.5f, 5.0f},   {inf, 0.5f, 5.0f},   {nan, 0.5f, 5.0f},    {0.5f, nan, 0.5f},
     };
-    const auto start = std::chrono::steady_clock::now();
+    const Orvo::test::ThreadCpuStopwatch work;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.u << ", " << c.v);
         EXPECT_FLOAT_EQ(clipmap->getHeight(c.u, c.v), c.expected);
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(work.seconds(), 1.0);
     // A viewer at no number or beyond the range keeps the levels sane.
     clipmap->update(nan, 0, inf);
     EXPECT_EQ(clipmap->getLastViewerX(), 0.0f);

@@ -7,7 +7,6 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -21,6 +20,7 @@
 #include "engine/scene/clipmap_geometry.h"
 #include "engine/scene/clipmap_objekt.h"
 #include "engine/scene/objekt_manager.h"
+#include "testing/cpu_time.h"
 #include "testing/log_capture.h"
 
 namespace {
@@ -163,12 +163,12 @@ TEST(ClipmapObjekt, HeightsSurfacePointsAndGridCoordinatesInTheTerrainFrame) {
     clipmap->getSurfacePoint(surface, {1.01f, 0.5f});
     EXPECT_EQ(surface, Vector3(10, 2, 20));
     // Far points and no numbers answer at once.
-    const auto start = std::chrono::steady_clock::now();
+    const Orvo::test::ThreadCpuStopwatch work;
     EXPECT_NEAR(clipmap->getHeight({-1e9f, 0.5f}), 2.0f, 1e-5f);
     EXPECT_NEAR(clipmap->getHeightAt({-1e12f, 0, 3e38f}), 2.0f, 1e-5f);
     EXPECT_NEAR(clipmap->getHeight({std::numeric_limits<float>::quiet_NaN(), 0.5f}), 2.0f, 1e-5f);
     EXPECT_NEAR(clipmap->getHeight({-std::numeric_limits<float>::infinity(), 0.5f}), 2.0f, 1e-5f);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(work.seconds(), 1.0);
     // Without a height parameter the terrain is flat at the position.
     ClipmapHolder flat(L"<OBJEKT><BASE_DATA><POSITION Y=\"-3\"></POSITION></BASE_DATA></OBJEKT>");
     EXPECT_EQ(flat->getHeight({0.4f, 0.6f}), -3.0f);

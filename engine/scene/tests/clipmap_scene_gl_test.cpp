@@ -84,6 +84,7 @@ TEST_F(ClipmapSceneGlTest, RoadTreesAndCopiesStandOnTheClipmapTerrain) {
         EXPECT_EQ(pixelAt(camera, {128.0f, 0.5f, 100.0f}) & 0xFFFFFFu, 0u) << "nothing off the road";
         draw(*trees);
         // The tree at (128, 0, 64), straight ahead of the camera.
+        ASSERT_GT(trees->getAllTrees().size(), 9u);
         const Orvo::BaumObjekt::Tree near = trees->getAllTrees()[9];
         EXPECT_EQ(near.position, platform::math::Vector3(128.0f, 0.0f, 64.0f));
         const uint32_t onTree = pixelAt(camera, near.position + platform::math::Vector3(0.0f, 10.0f, 0.0f));

@@ -266,6 +266,7 @@ TEST_F(EditorSceneGlTest, SceneLoadsDrawsIsPickedAndEdited) {
     EXPECT_EQ(run(L"OBJ_Remove_Last_Loaded"), L"2 Objekte entfernt");
     EXPECT_EQ(manager->get(L"Block"), nullptr);
     EXPECT_EQ(manager->size(), 1u);
+    ASSERT_EQ(copy->getLightAttachPoints().size(), 1u);
     EXPECT_EQ(lights.active, (std::vector<Orvo::SceneLight*>{copy->getLightAttachPoints()[0]->getLight()}));
 }
 

@@ -57,6 +57,14 @@ std::vector<float> floatsOf(const Matrix& m) {
 
 // Keeps what an object sets: the last value of every name, and at every
 // commit the values in force for that draw.
+// One component of a recorded value; a value without it fails the test,
+// not the whole program.
+float componentOf(const std::vector<float>& value, std::size_t index) {
+    if (index < value.size()) return value[index];
+    ADD_FAILURE() << "the value has " << value.size() << " components, not " << index + 1;
+    return std::numeric_limits<float>::quiet_NaN();
+}
+
 class RecordingValues : public Orvo::EffectValues {
 public:
     RecordingValues() : EffectValues(nullptr) {}
@@ -526,7 +534,7 @@ TEST_F(ObjektEffectTest, InstancedMeshDrawsEachSubsetOncePerInstanceWithItsMatri
     for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(values.commits[i]["g_World"], worlds[i % 2]);
-        EXPECT_EQ(values.commits[i]["g_materialcolor"][2], i < 2 ? 0.0f : 1.0f);
+        EXPECT_EQ(componentOf(values.commits[i]["g_materialcolor"], 2), i < 2 ? 0.0f : 1.0f);
     }
     // The eye comes from the list's first mesh.
     EXPECT_EQ(values.get("g_CameraPosWorld"), (std::vector<float>{0, 0.5f, -4}));
@@ -550,7 +558,7 @@ TEST_F(ObjektEffectTest, AnimatedMeshValuesWithoutBumpOrReflection) {
     // The skinned bar is drawn posed, with an identity world, alpha halved.
     ASSERT_FALSE(values.commits.empty());
     EXPECT_EQ(values.commits.back()["g_World"], floatsOf(Matrix()));
-    EXPECT_EQ(values.commits.back()["g_materialcolor"][3], 0.5f);
+    EXPECT_EQ(componentOf(values.commits.back()["g_materialcolor"], 3), 0.5f);
 }
 
 TEST_F(ObjektEffectTest, AnimatedMeshDrawsEachSubsetWithItsMaterialsTextures) {
@@ -688,8 +696,8 @@ TEST_F(ObjektEffectTest, TerrainValuesWithAnIdentityWorld) {
     Matrix viewInverse;
     ASSERT_TRUE(platform::math::matrixInverse(camera->getViewMatrix(), viewInverse));
     EXPECT_EQ(values.get("g_WorldViewInv"), floatsOf(viewInverse));
-    EXPECT_EQ(values.get("g_texscale03")[1], 2.0f);
-    EXPECT_EQ(values.get("g_texscale03_far")[1], 0.25f);
+    EXPECT_EQ(componentOf(values.get("g_texscale03"), 1), 2.0f);
+    EXPECT_EQ(componentOf(values.get("g_texscale03_far"), 1), 0.25f);
     EXPECT_EQ(values.get("g_nearfarblend"), (std::vector<float>{terrain.blendStart, terrain.blendEnd}));
     EXPECT_EQ(values.get("g_MaskColor"), (std::vector<float>{1, 0, 0, 128 / 255.0f}));
     EXPECT_EQ(values.get("g_fardist"), (std::vector<float>{0, 0, 50, 60}));

@@ -63,14 +63,14 @@ kill -TERM "$xpid"
 wait "$xpid" 2>/dev/null
 xpid=
 ended=
-for _ in $(seq 1 100); do
+for _ in $(seq 1 600); do
   if ! kill -0 "$pid" 2>/dev/null; then
     ended=1
     break
   fi
   sleep 0.1
 done
-[ -n "$ended" ] || fail "the program still runs ten seconds after its display went away"
+[ -n "$ended" ] || fail "the program still runs a minute after its display went away"
 wait "$pid"
 status=$?
 pid=

@@ -2,9 +2,7 @@
 // drawn through the GUI; the game tutorials' pause of the game time.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 #include <fstream>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "game/table/my_globals.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/image.h"
+#include "platform/os/clock.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -142,9 +141,15 @@ TEST_F(GameFrameGlTest, TheTimeSpentInactiveDoesNotArriveAsOneFrame) {
     Solitaire::SolitaireGame2 game;
     Orvo::OrvoEngine& engine = *Orvo::OrvoEngine::getInstance();
 
+    // The program's clocks stand still but for the time spent inactive, so
+    // a busy machine cannot stretch the frame after it.
+    double now = 100.0;
+    platform::os::setPreciseSource([&now] { return now; });
+    platform::os::setTickSource([&now] { return static_cast<uint32_t>(now * 1000.0); });
+    engine.getPerfTimer()->update();
     engine.onWindowActive.emit(false);
     EXPECT_FALSE(game.isWindowActive());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    now += 0.3;
     engine.onWindowActive.emit(true);
     EXPECT_TRUE(game.isWindowActive());
     // The clock caught up on activation: the main loop's next update
@@ -152,6 +157,8 @@ TEST_F(GameFrameGlTest, TheTimeSpentInactiveDoesNotArriveAsOneFrame) {
     engine.getPerfTimer()->update();
     EXPECT_LT(engine.getPerfTimer()->getDeltaUpTime(), 0.25);
     EXPECT_LT(engine.getPerfTimer()->getDeltaTime(), 0.25);
+    platform::os::setPreciseSource({});
+    platform::os::setTickSource({});
 }
 
 TEST_F(GameFrameGlTest, TheCursorOptionSwitchesBetweenTheSystemCursorAndTheDrawnOne) {

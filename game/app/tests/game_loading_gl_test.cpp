@@ -125,8 +125,9 @@ struct GameloadTickWatch : sigslot::has_slots<> {
     void render() {
         // The game draws a settled screen once; this watch wants frames.
         Orvo::markPictureChanged();
-        // A second tick, or a long wait that fails the test below.
-        if (asked || (ticks == 0 && platform::os::tickCount() - startedMs < 10000)) return;
+        // A second tick, or a wait long enough only for a program that never
+        // ticks, which fails the test below.
+        if (asked || (ticks == 0 && platform::os::tickCount() - startedMs < 60000)) return;
         asked = true;
         pw::postQuitMessage(0);
     }

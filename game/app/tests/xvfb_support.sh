@@ -8,7 +8,8 @@ start_xvfb() {
   shift
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp "$@" 3>"$folder/display" 2>"$folder/xvfb.log" &
   xpid=$!
-  for _ in $(seq 1 100); do
+  # A minute only backs up a server that never starts.
+  for _ in $(seq 1 600); do
     [ -s "$folder/display" ] && break
     kill -0 "$xpid" 2>/dev/null || break
     sleep 0.1

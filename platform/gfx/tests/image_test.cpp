@@ -4,13 +4,13 @@
 
 #include <jpeglib.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/gfx/image.h"
+#include "testing/cpu_time.h"
 
 namespace platform::gfx {
 namespace {
@@ -73,13 +73,13 @@ TEST(ImageTest, DamagedOrHostileHeadersAreRefusedBeforeDecoding) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto start = std::chrono::steady_clock::now();
+        const Orvo::test::ThreadCpuStopwatch work;
         ImageInfo info;
         EXPECT_TRUE(failed(getImageInfo(c.bytes.data(), c.bytes.size(), info)));
         Image image;
         EXPECT_TRUE(failed(decodeImage(c.bytes.data(), c.bytes.size(), image)));
         EXPECT_TRUE(image.levels.empty());
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_LT(work.seconds(), 2.0);
     }
 }
 

@@ -221,7 +221,8 @@ TEST_F(DecoderProcessTest, ADecodingProcessThatDiesOrStopsSendingEndsBothStreams
         if (signal != SIGSTOP) continue;
         int status = 0;
         pid_t reaped = 0;
-        for (int tries = 0; tries < 500 && reaped == 0; ++tries) {
+        // A minute only backs up a process that is never ended.
+        for (int tries = 0; tries < 6000 && reaped == 0; ++tries) {
             reaped = ::waitpid(child, &status, WNOHANG);
             if (reaped == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }

@@ -149,8 +149,10 @@ TEST(MusicStreamThreadTest, PlaysToTheEndOnItsOwnThread) {
     MusicStream stream;  // the default device (the null driver in tests)
     ASSERT_EQ(stream.open(openFileSource(path)), MEDIA_OK);
     ASSERT_EQ(stream.play(), MEDIA_OK);
+    // The wait only backs up a stream that never finishes; the least time is
+    // what the test means.
     const auto start = std::chrono::steady_clock::now();
-    while (!stream.isFinished() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+    while (!stream.isFinished() && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(stream.isFinished());

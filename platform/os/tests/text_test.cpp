@@ -82,7 +82,13 @@ TEST(Utf8, DecodesValidAndReplacesInvalidSequences) {
          L"abcdefghij\x00E4klmnopqrstuvw\xD83D\xDE00xyz0123456789\xFFFD"},
         {"broken sequence after eight ascii bytes", "12345678\xE2\x82zz", L"12345678\xFFFDzz"},
     };
-    for (const auto& c : cases) EXPECT_EQ(utf8ToWide(c.utf8), c.wide) << c.name;
+    for (const auto& c : cases) {
+        EXPECT_EQ(utf8ToWide(c.utf8), c.wide) << c.name;
+        // No case spells U+FFFD itself: a replacement is a broken sequence.
+        EXPECT_EQ(isValidUtf8(c.utf8), c.wide.find(L'\xFFFD') == std::wstring::npos) << c.name;
+    }
+    EXPECT_TRUE(isValidUtf8("\xEF\xBF\xBD")) << "U+FFFD spelt out";
+    EXPECT_TRUE(isValidUtf8(""));
 }
 
 // Every sequence at every place of an eight-byte step, between runs of
@@ -112,6 +118,8 @@ TEST(Utf8, SequencesReadTheSameWhereverTheyStandInTheText) {
                 const std::string utf8 = std::string(before, 'x') + c.utf8 + std::string(after, 'y');
                 const std::wstring wide = std::wstring(before, L'x') + c.wide + std::wstring(after, L'y');
                 EXPECT_EQ(utf8ToWide(utf8), wide) << c.name << ", " << before << " before, " << after << " after";
+                EXPECT_EQ(isValidUtf8(utf8), wide.find(L'\xFFFD') == std::wstring::npos)
+                    << c.name << ", " << before << " before, " << after << " after";
             }
         }
         // One whole character cut short at the end is one replacement.
