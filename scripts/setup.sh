@@ -31,8 +31,8 @@ PACKAGES=(
   libstb-dev libglm-dev libjpeg62-turbo-dev libpng-dev
   # video and music
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
-  # scene meshes
-  libassimp-dev
+  # scene meshes, and the JSON reader of the glTF check before Assimp reads one
+  libassimp-dev nlohmann-json3-dev
   # data build: vector art (drawn by our scripts on Debian's python3), synthesised sounds
   librsvg2-bin sox lame vorbis-tools python3
 )

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -10,22 +11,72 @@ namespace platform::gfx {
 
 namespace {
 
-// Walks glTF's JSON text once: checks its syntax and nesting and keeps the
-// few things the node check needs (the nodes' count, children and meshes, the
-// scenes' nodes, the meshes' primitives, the accessors' counts, the asset's
-// version). Recursion is bounded by the nesting limit.
+using Json = nlohmann::json;
+
+// Reads glTF's JSON once, as events of nlohmann's SAX parser: the parser
+// checks the syntax and decodes strings (so a member name spelt with escapes
+// is the name the mesh library reads), this handler bounds the nesting and
+// keeps the few things the later checks need (the nodes' count, children and
+// meshes, the scenes' nodes, the meshes' primitives, the accessors' counts,
+// the skins' matrices and joints, the asset's version). The parser keeps its
+// nesting in a list of its own, not on the stack, and stops as soon as a
+// handler call refuses.
 class GltfScan {
 public:
-    GltfScan(const char* text, std::size_t size) : p(text), end(text + size) {}
-
-    bool run(std::string& error) {
-        skipSpace();
-        if (p == end || *p != '{') return fail(error, "not a glTF file (no JSON object)");
-        if (!value(0, Place::Top)) return fail(error, failure.c_str());
-        skipSpace();
-        if (p != end) return fail(error, "not a glTF file (text after its JSON object)");
+    bool run(const char* text, std::size_t size, std::string& error) {
+        // The parser skips a byte-order mark; the library reads none.
+        std::size_t start = 0;
+        while (start < size && isSpace(text[start])) ++start;
+        if (start == size || text[start] != '{') return fail(error, "not a glTF file (no JSON object)");
+        if (!Json::sax_parse(text + start, text + size, this)) return fail(error, failure.c_str());
         if (!version2) return fail(error, "not a glTF 2.0 file");
-        return checkNodes(error);
+        return checkSkins(error) && checkNodes(error);
+    }
+
+    // The parser's events.
+    bool null() { return other(valuePlace()); }
+    bool boolean(bool) { return other(valuePlace()); }
+    // Negative numbers are neither indices nor counts.
+    bool number_integer(Json::number_integer_t) { return other(valuePlace()); }
+    bool number_unsigned(Json::number_unsigned_t value) {
+        whole(valuePlace(), value);
+        return true;
+    }
+    // Digits alone that overflowed 64 bits are a whole number still: kept as
+    // one past 32 bits, more than any limit. Other numbers that are no whole
+    // number are the library's to refuse as indices or counts.
+    bool number_float(Json::number_float_t, const std::string& text) {
+        const Place place = valuePlace();
+        if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) return other(place);
+        whole(place, BEYOND_32_BITS);
+        return true;
+    }
+    bool string(std::string& text) {
+        const Place place = valuePlace();
+        if (place == Place::Version) version2 = !text.empty() && text[0] == '2';
+        return other(place);
+    }
+    bool binary(Json::binary_t&) { return other(valuePlace()); }
+    bool start_object(std::size_t) { return open(false); }
+    bool start_array(std::size_t) { return open(true); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool key(std::string& name) {
+        Container& outer = open_.back();
+        outer.next = Place::Other;
+        for (const Member& member : MEMBERS)
+            if (member.outer == outer.place && member.key == name) outer.next = member.inner;
+        // A member named twice would be read one way here and another way
+        // by the library.
+        if (outer.next != Place::Other) {
+            const uint32_t bit = 1u << uint32_t(outer.next);
+            if (outer.seen & bit) return broken("the glTF file names a member twice");
+            outer.seen |= bit;
+        }
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+        return broken(topClosed ? "not a glTF file (text after its JSON object)" : "not a glTF file (broken JSON)");
     }
 
 private:
@@ -52,6 +103,10 @@ private:
         Accessors,
         Accessor,
         Count,
+        Skins,
+        Skin,
+        SkinMatrices,
+        SkinJoints,
     };
 
     // The members read, each by the place of the object that holds it.
@@ -76,6 +131,19 @@ private:
         {Place::Primitive, "mode", Place::Mode},
         {Place::Top, "accessors", Place::Accessors},
         {Place::Accessor, "count", Place::Count},
+        {Place::Top, "skins", Place::Skins},
+        {Place::Skin, "inverseBindMatrices", Place::SkinMatrices},
+        {Place::Skin, "joints", Place::SkinJoints},
+    };
+
+    // An object or array being read: where it sits, and for an object the
+    // members read so far (one bit per place) and the place of the value
+    // its last name announced.
+    struct Container {
+        Place place;
+        bool array;
+        uint32_t seen = 0;
+        Place next = Place::Other;
     };
 
     // What a primitive names: its accessors and how its indices join.
@@ -85,181 +153,112 @@ private:
         uint32_t mode = 4;  // a list of triangles
     };
 
+    // What a skin names: the accessor of its inverse bind matrices and its
+    // joints (each a node).
+    struct Skin {
+        uint32_t matrices = NONE;
+        bool jointList = false;  // "joints" is a list
+        uint32_t joints = 0;
+        bool jointsAreNodes = true;
+    };
+
     static bool fail(std::string& error, const char* why) {
         error = why;
         return false;
     }
-    bool broken(const char* why = "not a glTF file (broken JSON)") {
+    bool broken(const char* why) {
         if (failure.empty()) failure = why;
         return false;
     }
+    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-    void skipSpace() {
-        while (p != end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')) ++p;
-    }
-
-    bool value(uint32_t depth, Place place) {
-        skipSpace();
-        if (p == end) return broken();
-        switch (*p) {
-        case '{': return object(depth + 1, place);
-        case '[': return array(depth + 1, place);
-        case '"': {
-            std::string_view text;
-            if (!string(text)) return false;
-            if (place == Place::Version) version2 = !text.empty() && text[0] == '2';
-            return true;
-        }
-        case 't': return literal("true");
-        case 'f': return literal("false");
-        case 'n': return literal("null");
-        default: return number(place);
-        }
-    }
-
-    bool object(uint32_t depth, Place place) {
-        if (depth > MAX_MESH_JSON_NESTING) return broken("the glTF file's JSON is nested too deeply");
-        ++p;
-        skipSpace();
-        if (p != end && *p == '}') {
-            ++p;
-            return true;
-        }
-        uint32_t seen = 0;  // the members read so far, one bit per place
-        for (;;) {
-            skipSpace();
-            std::string_view key;
-            if (p == end || *p != '"' || !string(key)) return broken();
-            skipSpace();
-            if (p == end || *p != ':') return broken();
-            ++p;
-            Place inner = Place::Other;
-            for (const Member& member : MEMBERS)
-                if (member.outer == place && member.key == key) inner = member.inner;
-            // A member named twice would be read one way here and another
-            // way by the library.
-            if (inner != Place::Other) {
-                const uint32_t bit = 1u << uint32_t(inner);
-                if (seen & bit) return broken("the glTF file names a member twice");
-                seen |= bit;
-            }
-            if (!value(depth, inner)) return false;
-            bool closed = false;
-            if (!next('}', closed)) return false;
-            if (closed) return true;
+    // The place of the value that starts now: the one its member name
+    // announced, or the one of an element of its array (noting a new node,
+    // mesh, primitive, accessor or skin).
+    Place valuePlace() {
+        if (open_.empty()) return Place::Top;
+        const Container& outer = open_.back();
+        if (!outer.array) return outer.next;
+        switch (outer.place) {
+        case Place::Nodes:
+            currentNode = nodeCount++;
+            nodeMeshes.push_back(NONE);
+            return Place::Node;
+        case Place::Scenes: return Place::Scene;
+        case Place::Meshes: meshes.emplace_back(); return Place::Mesh;
+        case Place::Primitives: meshes.back().emplace_back(); return Place::Primitive;
+        case Place::Accessors: accessorCounts.push_back(0); return Place::Accessor;
+        case Place::Skins: skins.emplace_back(); return Place::Skin;
+        case Place::SkinJoints: ++skins.back().joints; return outer.place;
+        case Place::Children:
+        case Place::SceneNodes: return outer.place;
+        default: return Place::Other;
         }
     }
 
-    bool array(uint32_t depth, Place place) {
-        if (depth > MAX_MESH_JSON_NESTING) return broken("the glTF file's JSON is nested too deeply");
-        ++p;
-        skipSpace();
-        if (p != end && *p == ']') {
-            ++p;
-            return true;
-        }
-        for (;;) {
-            Place inner = Place::Other;
-            if (place == Place::Nodes) {
-                currentNode = nodeCount++;
-                nodeMeshes.push_back(NONE);
-                inner = Place::Node;
-            } else if (place == Place::Scenes) {
-                inner = Place::Scene;
-            } else if (place == Place::Meshes) {
-                meshes.emplace_back();
-                inner = Place::Mesh;
-            } else if (place == Place::Primitives) {
-                meshes.back().emplace_back();
-                inner = Place::Primitive;
-            } else if (place == Place::Accessors) {
-                accessorCounts.push_back(0);
-                inner = Place::Accessor;
-            } else if (place == Place::Children || place == Place::SceneNodes) {
-                inner = place;
-            }
-            if (!value(depth, inner)) return false;
-            bool closed = false;
-            if (!next(']', closed)) return false;
-            if (closed) return true;
-        }
-    }
-
-    // After a member or element: past the closing bracket (`closed`) or
-    // the comma before the next one.
-    bool next(char close, bool& closed) {
-        skipSpace();
-        if (p == end) return broken();
-        closed = *p == close;
-        if (!closed && *p != ',') return broken();
-        ++p;
+    // A value that is no index: no joint, where a joint is due.
+    bool other(Place place) {
+        if (place == Place::SkinJoints) skins.back().jointsAreNodes = false;
         return true;
     }
 
-    bool string(std::string_view& out) {
-        const char* start = ++p;
-        while (p != end && *p != '"') {
-            if (static_cast<unsigned char>(*p) < 0x20) return broken();
-            if (*p == '\\') {
-                if (++p == end) return broken();
-            }
-            ++p;
+    bool open(bool array) {
+        const Place place = valuePlace();
+        if (open_.size() >= MAX_MESH_JSON_NESTING) return broken("the glTF file's JSON is nested too deeply");
+        if (place == Place::SkinJoints) {
+            Skin& skin = skins.back();
+            // A list is the skin's joints; a list or object in that list is
+            // no node.
+            if (!open_.back().array)
+                skin.jointList = array;
+            else
+                skin.jointsAreNodes = false;
         }
-        if (p == end) return broken();
-        out = std::string_view(start, std::size_t(p - start));
-        ++p;
+        open_.push_back({place, array});
         return true;
     }
 
-    bool literal(const char* word) {
-        const std::size_t length = std::strlen(word);
-        if (std::size_t(end - p) < length || std::memcmp(p, word, length) != 0) return broken();
-        p += length;
+    bool close() {
+        open_.pop_back();
+        topClosed = open_.empty();
         return true;
     }
 
-    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+    // A whole number at the place: indices of 32 bits, counts of any size.
+    void whole(Place place, uint64_t value) {
+        if (place == Place::Count) accessorCounts.back() = std::min(value, BEYOND_32_BITS);
+        if (value > 0xFFFFFFFFull) {
+            if (place == Place::SkinJoints) skins.back().jointsAreNodes = false;
+            return;
+        }
+        const auto index = uint32_t(value);
+        switch (place) {
+        case Place::Children: links.emplace_back(currentNode, index); break;
+        case Place::SceneNodes: sceneNodes.push_back(index); break;
+        case Place::NodeMesh: nodeMeshes[currentNode] = index; break;
+        case Place::Position: meshes.back().back().positions = index; break;
+        case Place::Indices: meshes.back().back().indices = index; break;
+        case Place::Mode: meshes.back().back().mode = index; break;
+        case Place::SkinMatrices: skins.back().matrices = index; break;
+        case Place::SkinJoints: jointNodes.push_back(index); break;
+        default: break;
+        }
+    }
 
-    bool number(Place place) {
-        const char* start = p;
-        if (p != end && *p == '-') ++p;
-        if (p == end || !isDigit(*p)) return broken();
-        uint64_t whole = 0;
-        bool fits = true;
-        while (p != end && isDigit(*p)) {
-            whole = whole * 10 + uint64_t(*p - '0');
-            if (whole > 0xFFFFFFFFull) {
-                fits = false;
-                whole = 0xFFFFFFFFull + 1;
-            }
-            ++p;
+    // Every skin names its inverse bind matrices, one for each of its
+    // joints, and its joints are nodes: the library reads the matrices of a
+    // skin without them through a null pointer.
+    bool checkSkins(std::string& error) const {
+        for (const Skin& skin : skins) {
+            if (skin.matrices == NONE || skin.matrices >= accessorCounts.size())
+                return fail(error, "a skin of the glTF file has no inverse bind matrices");
+            if (!skin.jointList || skin.joints == 0) return fail(error, "a skin of the glTF file has no joints");
+            if (!skin.jointsAreNodes) return fail(error, "a joint of a skin of the glTF file is no node");
+            if (accessorCounts[skin.matrices] < skin.joints)
+                return fail(error, "a skin of the glTF file has fewer inverse bind matrices than joints");
         }
-        bool integer = *start != '-';
-        if (p != end && *p == '.') {
-            integer = false;
-            ++p;
-            if (p == end || !isDigit(*p)) return broken();
-            while (p != end && isDigit(*p)) ++p;
-        }
-        if (p != end && (*p == 'e' || *p == 'E')) {
-            integer = false;
-            ++p;
-            if (p != end && (*p == '+' || *p == '-')) ++p;
-            if (p == end || !isDigit(*p)) return broken();
-            while (p != end && isDigit(*p)) ++p;
-        }
-        // Indices and counts that are no whole number are the library's to
-        // refuse; a count past 32 bits is kept as 2^32, more than any limit.
-        if (integer && place == Place::Count) accessorCounts.back() = whole;
-        if (integer && fits) {
-            const auto index = uint32_t(whole);
-            if (place == Place::Children) links.emplace_back(currentNode, index);
-            if (place == Place::SceneNodes) sceneNodes.push_back(index);
-            if (place == Place::NodeMesh) nodeMeshes[currentNode] = index;
-            if (place == Place::Position) meshes.back().back().positions = index;
-            if (place == Place::Indices) meshes.back().back().indices = index;
-            if (place == Place::Mode) meshes.back().back().mode = index;
-        }
+        for (uint32_t node : jointNodes)
+            if (node >= nodeCount) return fail(error, "a joint of a skin of the glTF file is no node");
         return true;
     }
 
@@ -353,9 +352,10 @@ private:
 
     static constexpr uint32_t NO_PARENT = 0xFFFFFFFFu;
     static constexpr uint32_t NONE = 0xFFFFFFFFu;
+    static constexpr uint64_t BEYOND_32_BITS = uint64_t(1) << 32;
 
-    const char* p;
-    const char* end;
+    std::vector<Container> open_;
+    bool topClosed = false;
     std::string failure;
     bool version2 = false;
     uint32_t nodeCount = 0;
@@ -365,6 +365,8 @@ private:
     std::vector<uint32_t> nodeMeshes;            // per node, or NONE
     std::vector<std::vector<Primitive>> meshes;  // per mesh
     std::vector<uint64_t> accessorCounts;        // per accessor
+    std::vector<Skin> skins;
+    std::vector<uint32_t> jointNodes;  // the joints of every skin
 };
 
 uint32_t readUint32(const unsigned char* bytes) {
@@ -381,10 +383,10 @@ bool checkGltf(const unsigned char* bytes, std::size_t size, bool binary, std::s
         const uint32_t length = readUint32(bytes + 12);
         if (readUint32(bytes + 16) != JSON_CHUNK || length > size - 20)
             return (error = "the GLB file has no whole JSON chunk", false);
-        return GltfScan(reinterpret_cast<const char*>(bytes + 20), length).run(error);
+        return GltfScan().run(reinterpret_cast<const char*>(bytes + 20), length, error);
     }
     // JSON text (the library takes no byte-order mark before it).
-    return GltfScan(reinterpret_cast<const char*>(bytes), size).run(error);
+    return GltfScan().run(reinterpret_cast<const char*>(bytes), size, error);
 }
 
 }  // namespace

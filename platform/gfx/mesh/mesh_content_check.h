@@ -10,7 +10,11 @@
 //   MAX_MESH_NODE_DEPTH deep, its scenes placing at most
 //   MAX_MESH_SCENE_NODES nodes and, all scenes together, at most
 //   MAX_MESH_VERTICES vertices and MAX_MESH_TRIANGLES triangles as its
-//   accessors count them;
+//   accessors count them, and each of its skins naming its joints (nodes)
+//   and an accessor of at least as many inverse bind matrices (the library
+//   reads them through a null pointer or past their end otherwise); its
+//   JSON is read as the library reads it, member names with their escapes
+//   decoded;
 // - "obj": passed as it is (one reader, no nesting).
 //
 // Each node that names a mesh places a copy of that mesh in the loaded mesh

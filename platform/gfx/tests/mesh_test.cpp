@@ -390,8 +390,10 @@ std::string glbOf(std::string json, std::string binary) {
 
 // A GLB file of one mesh: a grid of side x side vertices whose triangles
 // (two a cell) are listed `repeat` times over, on `children` nodes below a
-// root that the scene places `roots` times.
-std::string placedGrid(uint32_t side, uint32_t repeat, uint32_t children, uint32_t roots) {
+// root that the scene places `roots` times. The nodes name the mesh by the
+// member `meshKey` as it is written in the JSON text.
+std::string placedGrid(uint32_t side, uint32_t repeat, uint32_t children, uint32_t roots,
+                       const std::string& meshKey = "\"mesh\"") {
     std::vector<float> positions;
     for (uint32_t r = 0; r < side; ++r)
         for (uint32_t c = 0; c < side; ++c) positions.insert(positions.end(), {float(c), 0.0f, float(r)});
@@ -410,7 +412,7 @@ std::string placedGrid(uint32_t side, uint32_t repeat, uint32_t children, uint32
     for (uint32_t k = 1; k < roots; ++k) sceneNodes += ",0";
     for (uint32_t k = 2; k <= children; ++k) nodes += "," + std::to_string(k);
     nodes += "]}";
-    for (uint32_t k = 1; k <= children; ++k) nodes += ",{\"mesh\": 0}";
+    for (uint32_t k = 1; k <= children; ++k) nodes += ",{" + meshKey + ": 0}";
     const std::string far = std::to_string(side - 1);
     const std::string json =
         R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": )" + sceneNodes + R"(]}], "nodes": )" +
@@ -468,6 +470,13 @@ TEST(MeshLoading, PlacedVerticesAndTrianglesAreBoundedInTotal) {
     }
 }
 
+// The text with every `from` replaced by `to`.
+std::string respelt(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
 TEST(MeshLoading, ContentThatIsNoGltfOfASafeShapeIsRefusedBeforeReading) {
     struct Case {
         const char* name;
@@ -476,6 +485,17 @@ TEST(MeshLoading, ContentThatIsNoGltfOfASafeShapeIsRefusedBeforeReading) {
         const char* reason;
     };
     const std::string ply = "ply\nformat ascii 1.0\nelement vertex 2000000000\nproperty float x\nend_header\n";
+    const std::vector<char> bar = readTestFile("skinned_bar.gltf");
+    ASSERT_FALSE(bar.empty());
+    const std::string skinnedBar(bar.begin(), bar.end());
+    // Its one skin: the accessor of its matrices (two of them) and its joints.
+    const std::string barMatrices = R"("inverseBindMatrices": 4,)", barJoints = "\"joints\": [\n    1,\n    2\n   ]";
+    for (const std::string& part : {barMatrices, barJoints})
+        ASSERT_NE(skinnedBar.find(part), std::string::npos) << part;
+    // The triangle with these skins, its node skinned by the first.
+    const auto skinned = [](const std::string& skins) {
+        return "{\"skins\": " + skins + ", " + triangleGltf("[0]", R"([{"mesh": 0, "skin": 0}])").substr(1);
+    };
     const Case cases[] = {
         // The library's own choice of reader would pick its PLY reader, which
         // runs for minutes over the two billion vertices this header claims.
@@ -492,8 +512,40 @@ TEST(MeshLoading, ContentThatIsNoGltfOfASafeShapeIsRefusedBeforeReading) {
         {"JSON nested too deeply",
          "{\"asset\": {\"version\": \"2.0\"}, \"extras\": " + std::string(200, '[') + std::string(200, ']') + "}",
          "gltf", "nested too deeply"},
+        {"text after the JSON object", triangleGltf("[0]", R"([{"mesh": 0}])") + " {}", "gltf",
+         "text after its JSON object"},
         // The library reads and imports nodes by recursion, once per level.
         {"30,000 nested nodes", manyNodesGltf(30000, true), "gltf", "nodes are nested too deeply"},
+        // Member names are compared as the library reads them, escapes
+        // decoded.
+        {"30,000 nested nodes as escaped children",
+         respelt(manyNodesGltf(30000, true), "\"children\"", "\"ch\\u0069ldren\""), "gltf",
+         "nodes are nested too deeply"},
+        {"30,000 nested nodes in an escaped node list",
+         respelt(manyNodesGltf(30000, true), "\"nodes\"", "\"n\\u006Fdes\""), "gltf", "nodes are nested too deeply"},
+        {"one placement more by an escaped mesh reference", placedGrid(64, 1, 129, 1, "\"m\\u0065sh\""), "glb",
+         "scenes place 528384 vertices (at most 524288)"},
+        {"a member named twice, once escaped",
+         triangleGltf("[0]", R"([{"ch\u0069ldren": [1], "children": [2]}, {"mesh": 0}, {}])"), "gltf",
+         "names a member twice"},
+        // The library reads a skin's matrices through a null pointer when
+        // it names none.
+        {"a skin without inverse bind matrices", respelt(skinnedBar, barMatrices, ""), "gltf",
+         "skin of the glTF file has no inverse bind matrices"},
+        {"an empty skin", skinned("[{}]"), "gltf", "skin of the glTF file has no inverse bind matrices"},
+        {"a skin of matrices that are no accessor", skinned(R"([{"inverseBindMatrices": 1, "joints": [0]}])"), "gltf",
+         "skin of the glTF file has no inverse bind matrices"},
+        {"a skin without joints", skinned(R"([{"inverseBindMatrices": 0}])"), "gltf",
+         "skin of the glTF file has no joints"},
+        {"a skin of no joints", skinned(R"([{"inverseBindMatrices": 0, "joints": []}])"), "gltf",
+         "skin of the glTF file has no joints"},
+        {"a joint past the nodes", skinned(R"([{"inverseBindMatrices": 0, "joints": [1]}])"), "gltf",
+         "joint of a skin of the glTF file is no node"},
+        {"a joint that is no index", skinned(R"([{"inverseBindMatrices": 0, "joints": ["0"]}])"), "gltf",
+         "joint of a skin of the glTF file is no node"},
+        // It reads them past their end when they are fewer than its joints.
+        {"fewer matrices than joints", respelt(skinnedBar, barJoints, R"("joints": [1, 2, 0])"), "gltf",
+         "fewer inverse bind matrices than joints"},
         {"a cycle", triangleGltf("[0]", R"([{"children": [1]}, {"children": [0], "mesh": 0}])"), "gltf", "cycle"},
         {"a node with two parents", triangleGltf("[0]", R"([{"children": [1, 1]}, {"mesh": 0}])"), "gltf",
          "two parents"},
