@@ -232,10 +232,11 @@ void SolitaireGame2::fillEvaluationMenu(const int32_t& result, const bool& store
         }
     }
     // The points counted up are the table's points less the time the game
-    // took: campaign level and free game alike say so in a line.
+    // took: campaign level and free game alike say so in a line that adds
+    // up to them.
     if (kartenmanager != nullptr) {
-        resultsFillNamed(storyMode ? L"A_ST_Time_Pen" : L"A_FG_Time_Pen", kartenmanager->getScorePlus(),
-                         kartenmanager->getScoreMinus());
+        const ShownScoreParts parts = shownScoreParts(kartenmanager->getScorePlus(), kartenmanager->getScoreMinus());
+        resultsFillNamed(storyMode ? L"A_ST_Time_Pen" : L"A_FG_Time_Pen", parts.earned, parts.taken);
     }
     resultsGoal(L"A_AUSWERTUNG_RESULT", resultMedalGoal(result, true));
     const EvaluationButtonGoals buttons = evaluationButtonGoals(freeGame, storyMode, nextLevelAvailable);

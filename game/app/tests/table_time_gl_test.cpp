@@ -6,11 +6,9 @@
 // names the points the time took, as the free game's does.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
-#include "engine/resources/fonts/text.h"
 #include "game/app/solitaire_game2.h"
 #include "game/app/tests/shipped_run_support.h"
 #include "game/progress/catalogue/sol_catalogue.h"
@@ -22,7 +20,6 @@
 #include "game/table/kartenmanager.h"
 #include "game/table/piles/kartenstapel.h"
 #include "game/table/stats/statistik.h"
-#include "platform/os/numbers.h"
 #include "platform/os/text.h"
 
 namespace {
@@ -38,6 +35,19 @@ protected:
         return stats != nullptr ? stats->getTime() : -1.0;
     }
     static std::string shown(const std::wstring& text) { return platform::os::wideToUtf8(text); }
+    // The whole numbers a text shows, in order ("-" before digits is a
+    // sign).
+    static std::vector<long> numbersIn(const std::wstring& text) {
+        std::vector<long> numbers;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] < L'0' || text[i] > L'9') continue;
+            const bool negative = i > 0 && text[i - 1] == L'-';
+            long value = 0;
+            for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) value = value * 10 + (text[i] - L'0');
+            numbers.push_back(negative ? -value : value);
+        }
+        return numbers;
+    }
 
     // The window shows the number as the game writes money and points
     // ("1.234").
@@ -237,9 +247,6 @@ TEST_F(TableTimeGlTest, TheCampaignsEvaluationNamesThePointsTheTimeTook) {
     const float taken = table().getScoreMinus();
     ASSERT_GT(earned, 0.0f);
     ASSERT_LT(taken, -10.0f) << "the time took points";
-    EXPECT_TRUE(showsNumber(L"I_Points", earned) ||
-                labelText(L"I_Points").find(platform::os::formatFixed(earned, 0)) != std::wstring::npos)
-        << "the table's points: " << shown(labelText(L"I_Points"));
 
     ASSERT_TRUE(seen(find(L"I_END_GAME"))) << "the level can be given up";
     clickOn(L"I_END_GAME");
@@ -249,17 +256,19 @@ TEST_F(TableTimeGlTest, TheCampaignsEvaluationNamesThePointsTheTimeTook) {
     ASSERT_EQ(activeMenu(), "AUSWERTUNGMENU");
     EXPECT_EQ(goalOf(L"A_STORY"), L"AN");
 
-    const float plus = table().getScorePlus(), minus = table().getScoreMinus();
-    EXPECT_NEAR(plus, earned, 0.01f) << "no points after the game";
+    EXPECT_NEAR(table().getScorePlus(), earned, 0.01f) << "no points after the game";
     ASSERT_TRUE(seen(find(L"A_ST_Time_Pen"))) << "the evaluation has a line for the time";
-    const Orvo::Text* format = Orvo::OrvoEngine::getInstance()->getLanguageManager()->getText(L"A_FG_TIME_PEN");
-    ASSERT_NE(format, nullptr);
-    EXPECT_EQ(labelText(L"A_ST_Time_Pen"), format->format(2, plus, minus)) << "as the free game's line";
-    EXPECT_NE(labelText(L"A_ST_Time_Pen").find(platform::os::formatFixed(minus, 0)), std::wstring::npos)
-        << shown(labelText(L"A_ST_Time_Pen"));
+    const std::vector<long> line = numbersIn(labelText(L"A_ST_Time_Pen"));
+    ASSERT_EQ(line.size(), 2u) << shown(labelText(L"A_ST_Time_Pen"));
+    const std::vector<long> tablePoints = numbersIn(labelText(L"I_Points"));
+    ASSERT_FALSE(tablePoints.empty()) << shown(labelText(L"I_Points"));
+    EXPECT_EQ(line[0], tablePoints.front()) << "the points the table showed";
+    EXPECT_LT(line[1], -10) << "the points the time took";
+    EXPECT_NEAR(static_cast<double>(line[1]), taken, 1.0);
     const wchar_t* total = seen(find(L"A_ST_Points")) ? L"A_ST_Points" : L"A_ST_Points_Lose";
-    EXPECT_TRUE(showsNumber(total, plus + minus))
-        << "the points counted up: " << shown(labelText(total)) << " of " << plus << " less " << -minus;
+    EXPECT_TRUE(showsNumber(total, static_cast<float>(line[0] + line[1])))
+        << "the points counted up: " << shown(labelText(total)) << " for the line "
+        << shown(labelText(L"A_ST_Time_Pen"));
 }
 
 }  // namespace
