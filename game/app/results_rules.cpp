@@ -1,6 +1,7 @@
 #include "game/app/results_rules.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace Solitaire {
@@ -69,6 +70,17 @@ int32_t undoPenaltyTotal(float each, uint32_t count) {
     if (total <= -2147483648.0) return INT32_MIN;
     if (total >= 2147483647.0) return INT32_MAX;
     return static_cast<int32_t>(total);
+}
+
+ShownScoreParts shownScoreParts(float scorePlus, float scoreMinus) {
+    // Broken values count as none, as the shown numbers never can be.
+    const auto shownInt = [](double value) {
+        if (!(value == value)) return 0.0;
+        return std::clamp(std::trunc(value), -2147483648.0, 2147483647.0);
+    };
+    const double earned = shownInt(std::nearbyint(static_cast<double>(scorePlus)));
+    const double total = shownInt(static_cast<double>(scorePlus + scoreMinus));
+    return {earned, total - earned};
 }
 
 uint32_t chapterStoredStars(const Profil::Kapitel& kapitel) {

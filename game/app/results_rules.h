@@ -58,6 +58,16 @@ void settleLevelRecord(Profil::Level& level, int32_t result, uint32_t extraCards
 // beyond the range of the shown number the nearest end stands.
 int32_t undoPenaltyTotal(float each, uint32_t count);
 
+// The evaluation's line of the points a game earned and the points its
+// time took, as it shows them: the earned points rounded as the table shows
+// them, and the time's share as the rest down to the total that the points
+// count-up shows (truncated toward zero), so that the line adds up to it.
+struct ShownScoreParts {
+    double earned = 0.0;
+    double taken = 0.0;
+};
+ShownScoreParts shownScoreParts(float scorePlus, float scoreMinus);
+
 // Stored stars found over all levels of the chapter.
 uint32_t chapterStoredStars(const Profil::Kapitel& kapitel);
 

@@ -61,6 +61,9 @@ namespace {
 // The undo buttons' step counts: to the start and to the latest step.
 constexpr int32_t DISPATCH_UNDO_TO_START = -536870912;
 constexpr int32_t DISPATCH_REDO_TO_END = 536870911;
+// The pause slot of the game clock that the shop holds while it covers the
+// table (the pause menu holds slot 1, the game tutorials 7, the rules 8).
+constexpr unsigned char DISPATCH_SHOP_PAUSE_SLOT = 9;
 
 // A window's signal reconnected: this receiver leaves it first, so a menu
 // opened many times keeps exactly one connection.
@@ -285,7 +288,15 @@ void SolitaireGame2::onMenuChanged(Orvo::GUIMenuN& menu, Orvo::GUIMenuN* previou
         }
     }
     if (name == L"NEUESPROFIL") musicKind = 0;
-    if (name == L"SHOPMENU") fillShopMenu();
+    // The shop covers the table: its clock and with it the money wait until
+    // the shop closes, so the money the shop shows is the money there is.
+    if (previousName == L"SHOPMENU" && previous != nullptr) {
+        engine->getPerfTimer()->setPause(DISPATCH_SHOP_PAUSE_SLOT, false);
+    }
+    if (name == L"SHOPMENU") {
+        engine->getPerfTimer()->setPause(DISPATCH_SHOP_PAUSE_SLOT, true);
+        fillShopMenu();
+    }
     if (name == L"OPTIONENMENU") {
         musicKind = 0;
         // The resolution slider shows the mode in effect; a mode the list

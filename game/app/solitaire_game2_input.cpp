@@ -9,6 +9,7 @@
 
 #include "engine/core/app_info.h"
 #include "engine/core/logger.h"
+#include "engine/core/perf_timer.h"
 #include "engine/core/ref.h"
 #include "engine/gui/controls/gui_button.h"
 #include "engine/gui/gui_system.h"
@@ -27,6 +28,7 @@
 #include "game/app/solitaire_game2.h"
 #include "game/app/story_links.h"
 #include "game/progress/catalogue/solitaire_manager.h"
+#include "game/table/kartenmanager.h"
 #include "game/table/style/play_sound.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/image.h"
@@ -42,6 +44,16 @@ constexpr unsigned char INPUT_KEY_F7 = 0x41;
 constexpr unsigned char INPUT_KEY_F8 = 0x42;
 constexpr int32_t INPUT_PREVIEW_FLAGS = 5;
 constexpr int32_t INPUT_PREVIEW_MARGIN = 50;
+// The pause slot of the game clock that a game tutorial holds while its box
+// is open (set and cleared with the tutorials' start and end).
+constexpr unsigned char INPUT_TUTORIAL_PAUSE_SLOT = 7;
+
+// The table took a move (its history grew by a step since before): a game
+// tutorial's box may still be open over it, but the player plays on, and
+// the time played counts from here.
+void inputClockRunsAfterMove(Orvo::PerfTimer* timer, const Kartenmanager& table, int32_t stepBefore) {
+    if (timer != nullptr && table.getIndex() != stepBefore) timer->setPause(INPUT_TUTORIAL_PAUSE_SLOT, false);
+}
 
 // The number the next screenshot tries first; files already there are
 // skipped, so earlier pictures (also of earlier runs) are kept.
@@ -135,7 +147,9 @@ void SolitaireGame2::onMouseButtonDown(Orvo::MouseState& mouse, const Orvo::Orvo
         kartenmanager->setClickMode(CLICK_MODE_NONE);
         return;
     }
+    const int32_t stepBefore = kartenmanager->getIndex();
     kartenmanager->handleClick(mouse, button, mappedMousePosition());
+    inputClockRunsAfterMove(engine->getPerfTimer(), *kartenmanager, stepBefore);
     cardDragActive = true;
 }
 
@@ -152,7 +166,9 @@ void SolitaireGame2::onMouseDoubleClick(Orvo::MouseState& mouse, const Orvo::Orv
     }
     camera.onMouseButton(mouse, button);
     if (!isMenuActive(ingameMenu) || kartenmanager == nullptr) return;
+    const int32_t stepBefore = kartenmanager->getIndex();
     kartenmanager->onMouseButton(mouse, button, mappedMousePosition());
+    inputClockRunsAfterMove(engine->getPerfTimer(), *kartenmanager, stepBefore);
 }
 
 void SolitaireGame2::onMouseAxis(Orvo::MouseState& mouse, const Orvo::OrvoAchse& axis) {
@@ -171,7 +187,9 @@ void SolitaireGame2::onMouseButtonUp(Orvo::MouseState& mouse, const Orvo::OrvoMo
         if (!cardDragActive) return;
     }
     if (!isMenuActive(ingameMenu) || kartenmanager == nullptr) return;
+    const int32_t stepBefore = kartenmanager->getIndex();
     kartenmanager->onMouseRelease(mouse, button, mappedMousePosition());
+    inputClockRunsAfterMove(engine->getPerfTimer(), *kartenmanager, stepBefore);
     cardDragActive = false;
 }
 

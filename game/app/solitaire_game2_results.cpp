@@ -230,9 +230,13 @@ void SolitaireGame2::fillEvaluationMenu(const int32_t& result, const bool& store
             resultsFillNamed(L"A_FG_Undos", game->getUndos(), undoPenalty(game->getUndos()));
             resultsFillNamed(L"A_FG_Mix", game->getMix());
         }
-        if (kartenmanager != nullptr) {
-            resultsFillNamed(L"A_FG_Time_Pen", kartenmanager->getScorePlus(), kartenmanager->getScoreMinus());
-        }
+    }
+    // The points counted up are the table's points less the time the game
+    // took: campaign level and free game alike say so in a line that adds
+    // up to them.
+    if (kartenmanager != nullptr) {
+        const ShownScoreParts parts = shownScoreParts(kartenmanager->getScorePlus(), kartenmanager->getScoreMinus());
+        resultsFillNamed(storyMode ? L"A_ST_Time_Pen" : L"A_FG_Time_Pen", parts.earned, parts.taken);
     }
     resultsGoal(L"A_AUSWERTUNG_RESULT", resultMedalGoal(result, true));
     const EvaluationButtonGoals buttons = evaluationButtonGoals(freeGame, storyMode, nextLevelAvailable);

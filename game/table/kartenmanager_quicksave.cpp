@@ -1,9 +1,10 @@
 // The saved running game (the variant's quick save in the profile): every
 // card's face, locks and keys, every pile's arrangements with their cards, the
-// two parts of the score, the status, the time and the game number. A saved
+// two parts of the score, the money, the status, the time and the game number. A saved
 // game goes back only onto a table of exactly its cards and piles; anything
 // else is refused before the table is touched.
 #include <array>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -42,6 +43,15 @@ bool quicksaveParseId(const std::wstring& text, uint32_t& id) {
     }
     if (value > 0xFFFFFFFFull) return false;
     id = static_cast<uint32_t>(value);
+    return true;
+}
+
+// The saved money: a finite number of at least 0 and nothing after it.
+bool quicksaveParseMoney(const std::wstring& text, float& money) {
+    std::size_t end = 0;
+    const double value = platform::os::parseDouble(text, &end);
+    if (text.empty() || end != text.size() || !std::isfinite(value) || value < 0.0 || value > 3.0e38) return false;
+    money = static_cast<float>(value);
     return true;
 }
 
@@ -156,6 +166,7 @@ bool Kartenmanager::writeQuickSave(Orvo::XMLNode& node) {
     for (Kartenstapel* pile : piles) pile->writeState(node.addChild(L"STAPEL"));
     quicksaveAddFloat(node, L"SCORE_PLUS", scorePlus);
     quicksaveAddFloat(node, L"SCORE_MINUS", scoreMinus);
+    quicksaveAddFloat(node, L"MONEY", money);
     node.addAttribute(L"GAMESTATUS", int32_t{0});
     quicksaveAddFloat(node, L"TIME", time);
     node.addAttribute(L"GAME_NAME", gameNumber);
@@ -219,6 +230,18 @@ bool Kartenmanager::readQuickSave(Orvo::XMLNode& node) {
     }
     if (const Orvo::XMLAttribute* a = node.findAttribute(L"SCORE_PLUS")) scorePlus = a->getFloat();
     if (const Orvo::XMLAttribute* a = node.findAttribute(L"SCORE_MINUS")) scoreMinus = a->getFloat();
+    // The money of the moment of saving, shown at once; a save without it
+    // (written before the money was kept) leaves the money of the new deal.
+    if (const Orvo::XMLAttribute* a = node.findAttribute(L"MONEY")) {
+        float saved = 0.0f;
+        if (quicksaveParseMoney(a->value, saved)) {
+            setMoney(saved, true);
+        } else {
+            Orvo::logMessage(Orvo::LOG_PRIORITY_ERROR, Orvo::LOG_KIND_WARNING,
+                             L"Saved game: MONEY \"" + a->value.str() + L"\" is no amount; the money stays " +
+                                 platform::os::formatGeneral(money, QUICKSAVE_FLOAT_DIGITS) + L"\n");
+        }
+    }
     if (const Orvo::XMLAttribute* a = node.findAttribute(L"TIME")) time = a->getFloat();
     if (const Orvo::XMLAttribute* a = node.findAttribute(L"GAMESTATUS"))
         status = static_cast<uint8_t>(a->getInt() & 0xFF);

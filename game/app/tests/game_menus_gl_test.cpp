@@ -263,6 +263,7 @@ TEST_F(GameMenusGlTest, NamedWindowsAndTemplatesExist) {
                              "S_PRICE_WILDCARD",
                              "A_ST_Zeit",
                              "A_ST_Undos",
+                             "A_ST_Time_Pen",
                              "A_ST_Combo2",
                              "A_ST_Multi",
                              "A_ST_Rohstoffbild",

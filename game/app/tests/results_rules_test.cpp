@@ -3,6 +3,7 @@
 // level record and the play time split for the statistics.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -121,6 +122,31 @@ TEST(ResultsRulesTest, UndoPenaltyTruncatesTowardZeroAndStaysInRange) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Solitaire::undoPenaltyTotal(c.each, c.count), c.total) << c.each << " x " << c.count;
+    }
+}
+
+// The line of earned points and the time's points adds up to the total the
+// count-up shows, whichever way the parts round.
+TEST(ResultsRulesTest, TheTimesShareOfThePointsAddsUpToTheShownTotal) {
+    struct Case {
+        float plus, minus;
+        double earned, taken;
+    };
+    const Case cases[] = {
+        {8840.0f, -184.25f, 8840.0, -185.0},  // 8655.75 shows 8655; -184.25 alone would read -184
+        {1000.0f, -8.75f, 1000.0, -9.0},      // 991.25 shows 991
+        {110.0001f, -0.25f, 110.0, -1.0},     // 109.75 shows 109
+        {0.0f, -8.75f, 0.0, -8.0},            // a total below 0 is truncated toward zero
+        {1234.5f, 0.0f, 1234.0, 0.0},         // the table rounds a half to even
+        {0.0f, std::nanf(""), 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        const Solitaire::ShownScoreParts parts = Solitaire::shownScoreParts(c.plus, c.minus);
+        EXPECT_EQ(parts.earned, c.earned) << c.plus << " " << c.minus;
+        EXPECT_EQ(parts.taken, c.taken) << c.plus << " " << c.minus;
+        if (c.minus == c.minus) {
+            EXPECT_EQ(parts.earned + parts.taken, static_cast<int32_t>(c.plus + c.minus));
+        }
     }
 }
 

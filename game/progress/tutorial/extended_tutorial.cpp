@@ -238,9 +238,19 @@ bool ExtendedTutorial::onGuiClick(const std::wstring& windowName) {
 
 bool ExtendedTutorial::onCardEvent(const std::wstring& userName, bool success) {
     if (!currentPage) return false;
+    ExtendedTutorialPage* asking = currentPage;
     std::wstring next;
     const int32_t result = currentPage->nextForCard(next, userName, success);
-    return follow(result, next);
+    const bool goesOn = follow(result, next);
+    // The player did on the table what the page asked for while its box was
+    // still open: the box gives way, and the next page comes up in its time.
+    if (currentPage != asking) {
+        SolTutorialManager* tutorials = SolTutorialManager::getInstance();
+        if (asking->ownStrip && tutorials->isRunning() && tutorials->getCurrentStrip() == asking->ownStrip.get()) {
+            tutorials->endTutorial();
+        }
+    }
+    return goesOn;
 }
 
 bool ExtendedTutorial::follow(int32_t result, const std::wstring& next) {

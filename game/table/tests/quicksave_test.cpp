@@ -237,14 +237,15 @@ TEST_F(QuicksaveTest, GameInProgressComesBackOnAFreshTableAndPlaysOn) {
             EXPECT_TRUE(card->getCoveringCards().empty() && card->getCoveredCards().empty());
         }
 
-        // Score and clock as saved; the card already on the goal earns
-        // nothing again. Money and wildcard flags are not part of the save.
+        // Score, money and clock as saved; the card already on the goal
+        // earns nothing again. Wildcard flags are not part of the save.
         EXPECT_FLOAT_EQ(manager().getScorePlus(), 1234.5f);
         EXPECT_FLOAT_EQ(manager().getScoreMinus(), -67.125f);
         EXPECT_FLOAT_EQ(manager().getTime(), 89.0625f);
         EXPECT_EQ(manager().getGameName(), L"7");
         EXPECT_EQ(manager().goalCount1, savedGoalCount);
-        EXPECT_FLOAT_EQ(manager().getMoney(), 20.0f);
+        EXPECT_FLOAT_EQ(manager().getMoney(), 500.0f);
+        EXPECT_FLOAT_EQ(manager().getShownMoney(), 500.0f) << "the money shows at once";
         EXPECT_FALSE(manager().getCards()[0]->getIsWildcard());
 
         // Play goes on: the next card onto the goal scores once.
@@ -426,6 +427,44 @@ TEST_F(QuicksaveTest, OlderScoreAttribute) {
         settleAnimations();
         EXPECT_FLOAT_EQ(manager().getScorePlus(), c.plus);
         EXPECT_FLOAT_EQ(manager().getScoreMinus(), c.minus);
+    }
+}
+
+// A save from before the money was kept, or with money that is no amount,
+// leaves the money the new deal brought; the latter says so in the log.
+TEST_F(QuicksaveTest, SavedMoneyThatIsMissingOrNoAmountLeavesTheDealsMoney) {
+    struct Case {
+        const char* label;
+        const wchar_t* saved;  // MONEY as stored; null: none stored
+        float money;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"as written", L"", 500.0f, false},  {"a save from before the money was kept", nullptr, 20.0f, false},
+        {"no number", L"viel", 20.0f, true}, {"a number with something after it", L"12x", 20.0f, true},
+        {"below zero", L"-40", 20.0f, true}, {"not finite", L"inf", 20.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        dealTable(L"7");
+        manager().setMoney(500.0f, true);
+        Orvo::XMLNode written(L"QUICK_SAVE");
+        ASSERT_TRUE(manager().writeQuickSave(written));
+        Orvo::XMLNode node = quicksaveThroughText(written);
+        ASSERT_NE(node.findAttribute(L"MONEY"), nullptr);
+        if (!c.saved) {
+            node.attributes.erase(std::remove_if(node.attributes.begin(), node.attributes.end(),
+                                                 [](const auto& a) { return a->name == L"MONEY"; }),
+                                  node.attributes.end());
+        } else if (*c.saved) {
+            node.findAttribute(L"MONEY")->value = c.saved;
+        }
+        dealTable(L"4242");
+        manager().setMoney(20.0f, true);
+        QuicksaveLogCapture log;
+        ASSERT_TRUE(manager().readQuickSave(node));
+        EXPECT_FLOAT_EQ(manager().getMoney(), c.money);
+        EXPECT_EQ(log.contains(L"MONEY"), c.logged);
     }
 }
 
