@@ -314,6 +314,17 @@ TEST_F(KartenmanagerTableTest, APileTurnsUpAFreeCardLyingDownAfterTheTableRested
              return &spare;
          },
          400},
+        // A long move whose last blend, start + (end - start), lands a
+        // rounding step beside its target: the card has arrived all the
+        // same.
+        {"a card lying down whose move lands beside its target",
+         [](Kartenstapel& pile, Karte&, Karte&, Karte& spare) {
+             spare.moveTo(Vector2(324.084381f, -1255.22949f), 0.0f, 0.0f);
+             pile.getRootAnordnung()->insertCard(&spare);
+             spare.moveTo(Vector2(181.651047f, 373.302032f), 1.0f, 0.0f);
+             return &spare;
+         },
+         400},
     };
     const Vector2 away(-1.0e6f, -1.0e6f);
     for (const Case& test : cases) {
