@@ -349,6 +349,41 @@ TEST_F(KartenmanagerTableTest, APileTurnsUpAFreeCardLyingDownAfterTheTableRested
     }
 }
 
+// Such a pile turns a free card lying down only once the card stays where
+// it is: not while it moves, waits to move or flies.
+TEST_F(KartenmanagerTableTest, APileTurnsUpAFreeCardLyingDownOnlyOnceItStopsMoving) {
+    using Solitaire::Karte;
+    struct Case {
+        const char* name;
+        std::function<void(Karte&)> start;
+    };
+    const Case cases[] = {
+        {"a move", [](Karte& c) { c.moveTo(Vector2(50.0f, 0.0f), 1.0f, 0.0f); }},
+        {"a move waiting for its delay", [](Karte& c) { c.moveTo(Vector2(50.0f, 0.0f), 1.0f, 0.5f); }},
+        {"a flight",
+         [](Karte& c) {
+             auto flight = std::make_unique<Solitaire::CardFlight>();
+             flight->waitTime = 0.5f;
+             c.setFlight(std::move(flight));
+         }},
+    };
+    const Vector2 away(-1.0e6f, -1.0e6f);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        manager->removeAllCards();
+        Solitaire::Kartenstapel* column =
+            pile(LR"(<STAPEL NAME="COL" DECKE_TOPKARTE_AUF="1" CLICK_ON_VERDECKT="AUFDECKEN"> <ANORDNUNG/> </STAPEL>)");
+        Karte* down = card(0, 0, false);
+        manager->addCard(Orvo::Ref<Karte>(down));
+        test.start(*down);
+        column->getRootAnordnung()->insertCard(down);
+        manager->update(0.1, 0.1, away);
+        EXPECT_FALSE(down->isFaceUp()) << "turned while still on its way";
+        for (int i = 0; i < 400 && !down->isFaceUp(); ++i) manager->update(0.1, 0.1, away);
+        EXPECT_TRUE(down->isFaceUp()) << "still lying down after it stopped";
+    }
+}
+
 TEST_F(KartenmanagerTableTest, UpdateWaitsForACameraAndHidesTheTooltipAfterTheGame) {
     TableRecorder recorder;
     manager->tooltipChanged.connect(&recorder, &TableRecorder::onTooltip);
