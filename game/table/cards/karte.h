@@ -86,6 +86,10 @@ public:
     // a change wakes it.
     void update(float dt);
     bool isStepping() const { return stepping; }
+    // The card stays where it is: no flight, no move running or waiting
+    // for its delay. A finished move has arrived even where its last blend
+    // left the position a rounding step beside the target.
+    bool isPositionAtRest() const;
     // How many times cards changed so far: woken by any change the step
     // must carry on, linked or unlinked, put into or taken out of a pile's
     // arrangement. While every card rests and this has not moved, the

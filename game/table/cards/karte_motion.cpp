@@ -45,6 +45,12 @@ bool Karte::restsAfterStep() const {
            valueRests(keys);
 }
 
+bool Karte::isPositionAtRest() const {
+    if (flight) return false;
+    if (animationDelay > 0.0f && (pendingFlags & PENDING_POSITION)) return false;
+    return valueRests(position);
+}
+
 void Karte::update(float dt) {
     if (!stepping) return;
     stepFlight(dt);

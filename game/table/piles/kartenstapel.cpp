@@ -29,13 +29,6 @@ Kartenstapel::Anordnung* holderInChain(const std::vector<Kartenstapel::Anordnung
     return nullptr;
 }
 
-// A card whose position has reached its target.
-bool cardAtRest(const Karte& card) {
-    const platform::math::Vector2 now = card.getPosition(true);
-    const platform::math::Vector2 target = card.getPosition(false);
-    return now.x == target.x && now.y == target.y;
-}
-
 }  // namespace
 
 Kartenstapel::Kartenstapel(uint32_t id) : KartenObjekt(id) {
@@ -420,7 +413,7 @@ void Kartenstapel::update(float step) {
     // Listed only when a free card is down and at rest: most updates find none.
     // A look that found none while every card rested holds until a card
     // changes.
-    const auto downAndAtRest = [](const Karte& card) { return !card.isFaceUp() && cardAtRest(card); };
+    const auto downAndAtRest = [](const Karte& card) { return !card.isFaceUp() && card.isPositionAtRest(); };
     const bool lookHolds = noneToTurnUp && table_ && table_->cardsAtRest() && Karte::changeCount() == noneToTurnUpAt;
     if (deckeTopkarteAuf && clickOnVerdeckt == 0x01 && root_ && !lookHolds) {
         const bool resting = table_ && table_->cardsAtRest();

@@ -314,6 +314,17 @@ TEST_F(KartenmanagerTableTest, APileTurnsUpAFreeCardLyingDownAfterTheTableRested
              return &spare;
          },
          400},
+        // A long move whose last blend, start + (end - start), lands a
+        // rounding step beside its target: the card has arrived all the
+        // same.
+        {"a card lying down whose move lands beside its target",
+         [](Kartenstapel& pile, Karte&, Karte&, Karte& spare) {
+             spare.moveTo(Vector2(324.084381f, -1255.22949f), 0.0f, 0.0f);
+             pile.getRootAnordnung()->insertCard(&spare);
+             spare.moveTo(Vector2(181.651047f, 373.302032f), 1.0f, 0.0f);
+             return &spare;
+         },
+         400},
     };
     const Vector2 away(-1.0e6f, -1.0e6f);
     for (const Case& test : cases) {
@@ -335,6 +346,41 @@ TEST_F(KartenmanagerTableTest, APileTurnsUpAFreeCardLyingDownAfterTheTableRested
         ASSERT_FALSE(freed->isFaceUp());
         for (int i = 0; i < test.updates && !freed->isFaceUp(); ++i) manager->update(0.25, 0.25, away);
         EXPECT_TRUE(freed->isFaceUp()) << "still lying down after the updates";
+    }
+}
+
+// Such a pile turns a free card lying down only once the card stays where
+// it is: not while it moves, waits to move or flies.
+TEST_F(KartenmanagerTableTest, APileTurnsUpAFreeCardLyingDownOnlyOnceItStopsMoving) {
+    using Solitaire::Karte;
+    struct Case {
+        const char* name;
+        std::function<void(Karte&)> start;
+    };
+    const Case cases[] = {
+        {"a move", [](Karte& c) { c.moveTo(Vector2(50.0f, 0.0f), 1.0f, 0.0f); }},
+        {"a move waiting for its delay", [](Karte& c) { c.moveTo(Vector2(50.0f, 0.0f), 1.0f, 0.5f); }},
+        {"a flight",
+         [](Karte& c) {
+             auto flight = std::make_unique<Solitaire::CardFlight>();
+             flight->waitTime = 0.5f;
+             c.setFlight(std::move(flight));
+         }},
+    };
+    const Vector2 away(-1.0e6f, -1.0e6f);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        manager->removeAllCards();
+        Solitaire::Kartenstapel* column =
+            pile(LR"(<STAPEL NAME="COL" DECKE_TOPKARTE_AUF="1" CLICK_ON_VERDECKT="AUFDECKEN"> <ANORDNUNG/> </STAPEL>)");
+        Karte* down = card(0, 0, false);
+        manager->addCard(Orvo::Ref<Karte>(down));
+        test.start(*down);
+        column->getRootAnordnung()->insertCard(down);
+        manager->update(0.1, 0.1, away);
+        EXPECT_FALSE(down->isFaceUp()) << "turned while still on its way";
+        for (int i = 0; i < 400 && !down->isFaceUp(); ++i) manager->update(0.1, 0.1, away);
+        EXPECT_TRUE(down->isFaceUp()) << "still lying down after it stopped";
     }
 }
 
