@@ -175,6 +175,7 @@ protected:
     void measure(Orvo::TutorialPage& page) {
         const std::string name = platform::os::wideToUtf8(page.getName());
         measured.insert(name);
+        ++timesMeasured[name];
         SCOPED_TRACE(name);
         std::map<std::string, Orvo::FRect> clear;
         // A bare label is its text; a label drawn as a button (the in-game
@@ -326,12 +327,25 @@ protected:
 
     // The pages that come up, each measured, read to their end as a
     // player reads them.
+    // A lesson's page that asks for a click on the stock is measured again
+    // once the player has done it: the box stays up over the deal.
     void readMeasuring() {
         readOverlays([this] {
             Orvo::TutorialStrip* strip = Orvo::TutorialManager::getInstance()->getActiveStrip();
-            if (strip != nullptr && strip->getCurrentPage() != nullptr && seen(find(L"T_WEITER")))
-                measure(*strip->getCurrentPage());
+            if (strip == nullptr || strip->getCurrentPage() == nullptr || !seen(find(L"T_WEITER"))) return;
+            Orvo::TutorialPage& page = *strip->getCurrentPage();
+            measure(page);
+            if (!pageAsksForTheStock()) return;
+            ASSERT_NO_FATAL_FAILURE(clickStock());
+            frames(40);
+            ASSERT_EQ(strip->getCurrentPage(), &page) << "the box stays up over the deal";
+            measure(page);
         });
+    }
+    static bool pageAsksForTheStock() {
+        const Solitaire::ExtendedTutorial* lesson = Solitaire::ExtendedTutorialManager::getInstance()->getCurrent();
+        const Solitaire::ExtendedTutorialPage* page = lesson != nullptr ? lesson->currentPage : nullptr;
+        return page != nullptr && page->nextByCard.count(L"VORRAT") != 0;
     }
     void step(const wchar_t* name, int count = 40) {
         clickOn(name);
@@ -366,8 +380,7 @@ protected:
         frames(100);
         readMeasuring();
     }
-    // The lesson's page that waits for a click on the stock: the stock
-    // clicked, and the pages that follow measured.
+    // A click on the stock's top card.
     void clickStock() {
         for (Solitaire::Kartenstapel* pile : table().getPiles()) {
             if (pile->getUserName() != L"VORRAT") continue;
@@ -376,7 +389,6 @@ protected:
             const Orvo::FRect card = cardRect(*cards.back(), camera());
             const Vec2 at = window({(card.x_min + card.x_max) * 0.5f, (card.y_min + card.y_max) * 0.5f});
             clickAt(at.x, at.y);
-            readMeasuring();
             return;
         }
         FAIL() << "no stock";
@@ -394,6 +406,7 @@ protected:
     }
 
     std::set<std::string> measured;
+    std::map<std::string, int> timesMeasured;
     size_t arrowPixels = 0;
 };
 
@@ -413,7 +426,8 @@ TEST_P(TutorialCoverGlTest, MenusKlondikeAndTheTrader) {
                     "SHOPMENU_1"});
 }
 
-// The lessons of Spider, FreeCell and Golf from their categories.
+// The lessons of Spider, FreeCell and Golf from their categories; the
+// stock clicked where a page asks for it, with its box up.
 TEST_P(TutorialCoverGlTest, TheLessonsOfSpiderFreeCellAndGolf) {
     ASSERT_NO_FATAL_FAILURE(newPlayer());
     step(L"HM_FreiesSpiel");
@@ -421,14 +435,15 @@ TEST_P(TutorialCoverGlTest, TheLessonsOfSpiderFreeCellAndGolf) {
         SCOPED_TRACE(platform::os::wideToUtf8(name));
         ASSERT_NO_FATAL_FAILURE(openCategory(name));
         ASSERT_NO_FATAL_FAILURE(playFromFreeGames());
-        if (name != std::wstring(L"FreeCell")) {
-            ASSERT_NO_FATAL_FAILURE(clickStock());
-        }
         ASSERT_NO_FATAL_FAILURE(leaveGame());
         ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
     }
     expectMeasured({"EXT_SPIDER_1", "EXT_SPIDER_2", "EXT_SPIDER_3", "EXT_SPIDER_4", "EXT_FREECELL_1", "EXT_FREECELL_2",
                     "EXT_FREECELL_3", "EXT_GOLF_1", "EXT_GOLF_2", "EXT_GOLF_3", "EXT_GOLF_4"});
+    // The stock pages stay up over the deal they ask for and are measured
+    // with its new cards on the table.
+    EXPECT_GE(timesMeasured["EXT_SPIDER_3"], 2);
+    EXPECT_GE(timesMeasured["EXT_GOLF_3"], 2);
 }
 
 // The campaign map with the story's first box, and the first level (Golf).

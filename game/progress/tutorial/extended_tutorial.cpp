@@ -242,6 +242,11 @@ bool ExtendedTutorial::start() {
 
 bool ExtendedTutorial::onGuiClick(const std::wstring& windowName) {
     if (!currentPage) return false;
+    // Another box is up while this page's is not yet: the click belongs to
+    // that box (an earlier page's, left up while the player did what it
+    // asked for), and closing it must not turn this page unseen.
+    const Orvo::TutorialStrip* shown = Orvo::TutorialManager::getInstance()->getActiveStrip();
+    if (currentPage->ownStrip && shown != nullptr && shown != currentPage->ownStrip.get()) return true;
     std::wstring next;
     const int32_t result = currentPage->nextForGui(next, windowName);
     return follow(result, next);
