@@ -146,15 +146,15 @@ void SolTutorialManager::UserTutorial::placeArrows(SolTutorialManager& manager) 
         page->enginePage->clearPointPairs();
         page->enginePage->setArrowObstacles(manager.cardAreas());
         std::vector<Kartenstapel*> piles;
-        for (const int32_t type : page->pileTypes) {
-            const std::vector<Kartenstapel*> ofType = Kartenmanager::getInstance()->getPilesOfType(type);
-            piles.insert(piles.end(), ofType.begin(), ofType.end());
-        }
+        const auto addOfTypes = [&piles](const std::vector<int32_t>& types) {
+            for (const int32_t type : types) {
+                const std::vector<Kartenstapel*> ofType = Kartenmanager::getInstance()->getPilesOfType(type);
+                piles.insert(piles.end(), ofType.begin(), ofType.end());
+            }
+        };
+        addOfTypes(page->pileTypes);
         const size_t pointed = piles.size();
-        for (const int32_t type : page->quietPileTypes) {
-            const std::vector<Kartenstapel*> ofType = Kartenmanager::getInstance()->getPilesOfType(type);
-            piles.insert(piles.end(), ofType.begin(), ofType.end());
-        }
+        addOfTypes(page->quietPileTypes);
         for (size_t i = 0; i < piles.size(); ++i) {
             const Orvo::TutPoint* start = engine->findPointVorlage(page->arrowStartVorlage);
             const Orvo::TutPoint* goal = engine->findPointVorlage(page->arrowGoalVorlage);
