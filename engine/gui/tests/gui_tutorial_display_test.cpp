@@ -551,7 +551,8 @@ TEST_F(TutorialArrowTest, PulsingArrowKeepsItsTipOnTheGoal) {
 // the edge of its window, leaves the box at the box's edge and comes in at
 // right angles through the edge its way enters, so none lies over the box,
 // its own window or the neighbour. A window just above the box leaves its
-// arrow no room: none is drawn over the box.
+// arrow no room on the way from the box: it comes in through another edge,
+// still over neither the box nor any window.
 TEST_F(TutorialArrowTest, ArrowsLieBetweenTheBoxAndTheirWindows) {
     loadGui(window(L"Box", 600, 400, 200, 150) + window(L"Left", 100, 100, 100, 40) +
             window(L"Right", 220, 100, 100, 40) + window(L"Near", 650, 380, 100, 15));
@@ -562,12 +563,16 @@ TEST_F(TutorialArrowTest, ArrowsLieBetweenTheBoxAndTheirWindows) {
     TutorialPage& p = page(LR"(GUIWINDOW="Box" PFEIL="Pfeil" PFEIL_SIZE="0.02" IN_HG="0">)" + pairs +
                            LR"(<MOVE_PFEIL MOVE_PFEIL="1" MAX_MOVE_REL="0" MAX_MOVE_ABS="6" WOBBLE="1"/>)");
     const std::vector<TutArrow> arrows = p.getArrows();
-    ASSERT_EQ(arrows.size(), 2u);
-    const float centres[2] = {150.0f, 270.0f};
-    for (size_t i = 0; i < arrows.size(); ++i) {
-        const TutArrow& a = arrows[i];
+    ASSERT_EQ(arrows.size(), 3u);
+    for (const TutArrow& a : arrows)
         for (const wchar_t* name : {L"Box", L"Left", L"Right", L"Near"})
             EXPECT_FALSE(a.overlaps(find(name)->getScreenRect())) << guitest::narrow(name);
+    const platform::math::Vector2 nearTip = arrows[2].tip();
+    EXPECT_TRUE(nearTip.x >= 648.0f && nearTip.x <= 752.0f && nearTip.y >= 378.0f && nearTip.y <= 396.0f)
+        << "the arrow ends at Near: " << nearTip.x << ", " << nearTip.y;
+    const float centres[2] = {150.0f, 270.0f};
+    for (size_t i = 0; i < 2; ++i) {
+        const TutArrow& a = arrows[i];
         EXPECT_FLOAT_EQ(a.direction.x, 0.0f);
         EXPECT_FLOAT_EQ(a.direction.y, -1.0f);
         EXPECT_FLOAT_EQ(a.tip().x, centres[i]);
@@ -575,7 +580,7 @@ TEST_F(TutorialArrowTest, ArrowsLieBetweenTheBoxAndTheirWindows) {
         EXPECT_FLOAT_EQ(a.length, 36.0f);  // 2 x 18: the square image at its size
     }
     p.drawArrows(1.0);
-    EXPECT_EQ(sprite.draws.size(), 2u);
+    EXPECT_EQ(sprite.draws.size(), 3u);
 }
 
 // Placement mode 1: a goal whose cells fit but whose rectangle covers what

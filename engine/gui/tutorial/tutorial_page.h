@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/named_object.h"
@@ -82,6 +83,8 @@ struct TutArrow {
     std::array<platform::math::Vector2, 4> corners() const;
     // The image lies over the rectangle (touching is not lying over).
     bool overlaps(const FRect& r) const;
+    // The two images lie over each other.
+    bool overlaps(const TutArrow& other) const;
 };
 
 class TutorialPage : public NamedObject {
@@ -113,6 +116,10 @@ public:
     // by pair.
     TutPoint* findPoint(const std::wstring& name) const;
     const std::vector<TutPointPair>& getPointPairs() const { return pairs; }
+    // What the arrows keep off besides the buttons on the screen, the box
+    // and the other goals (the game gives the cards on its table), in
+    // screen pixels.
+    void setArrowObstacles(std::vector<FRect> rects) { arrowObstacles = std::move(rects); }
 
     TutorialPageSettings& settings() { return s; }
     const TutorialPageSettings& settings() const { return s; }
@@ -157,8 +164,14 @@ private:
     // The current frame of the arrow animation, else the arrow texture.
     bool arrowImage(Texture2D*& image, platform::gfx::Rect& source) const;
     // The arrow of a pair with the half thickness J and the image's source
-    // rectangle; false when the pair draws none.
-    bool arrowOf(const TutPointPair& pair, float J, const platform::gfx::Rect& source, TutArrow& out) const;
+    // rectangle, clear of the arrows placed before it where it can be;
+    // false when the pair draws none.
+    bool arrowOf(const TutPointPair& pair, float J, const platform::gfx::Rect& source,
+                 const std::vector<TutArrow>& placed, TutArrow& out) const;
+    // The rectangles an arrow onto the goal keeps off: the buttons on the
+    // screen outside the page window and the goal's window, and the
+    // obstacles the game gave.
+    std::vector<FRect> arrowKeepOff(const TutPoint& goal) const;
     // The rectangles the page window keeps clear of: those of the goal
     // points that have an extent.
     std::vector<FRect> explainedRects() const;
@@ -177,6 +190,7 @@ private:
     bool darkening = false;
     FRect textRect;
     std::wstring lastGoal;
+    std::vector<FRect> arrowObstacles;
 };
 
 }  // namespace Orvo

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <utility>
 
+#include "engine/gui/controls/gui_button.h"
 #include "engine/gui/gui_system.h"
 #include "engine/gui/gui_window.h"
 #include "engine/gui/gui_window_drawer.h"
@@ -102,6 +104,34 @@ float tutExitDistance(const Vector2& p, const Vector2& n, const FRect& r) {
     return std::max(leave, 0.0f);
 }
 
+// Two convex quadrangles lie over each other by more than half a pixel on
+// every one of the separating axes given (their edges' normals).
+bool tutQuadsOverlap(const std::array<Vector2, 4>& a, const std::array<Vector2, 4>& b,
+                     const std::array<Vector2, 4>& axes) {
+    for (const Vector2& axis : axes) {
+        float a0 = std::numeric_limits<float>::infinity(), a1 = -a0, b0 = a0, b1 = -a0;
+        for (const Vector2& p : a) {
+            const float v = p.x * axis.x + p.y * axis.y;
+            a0 = std::min(a0, v);
+            a1 = std::max(a1, v);
+        }
+        for (const Vector2& p : b) {
+            const float v = p.x * axis.x + p.y * axis.y;
+            b0 = std::min(b0, v);
+            b1 = std::max(b1, v);
+        }
+        if (a1 <= b0 + 0.5f || b1 <= a0 + 0.5f) return false;
+    }
+    return true;
+}
+
+// The window lies inside the other or is it.
+bool tutWithin(const GUIWindow* window, const GUIWindow* outer) {
+    for (const GUIWindow* up = window; up != nullptr; up = up->getParent())
+        if (up == outer) return true;
+    return false;
+}
+
 // The rectangle grown by what an arrow's head along n reaches beside its
 // tip: a head moving along n first touches r where its tip enters this.
 FRect tutGrownAcross(const FRect& r, const Vector2& n, float half) {
@@ -188,25 +218,16 @@ std::array<Vector2, 4> TutArrow::corners() const {
 
 bool TutArrow::overlaps(const FRect& r) const {
     // Separating axes: the rectangle's two and the arrow's two.
-    const std::array<Vector2, 4> quad = corners();
-    const Vector2 box[4] = {Vector2(r.x_min, r.y_min), Vector2(r.x_max, r.y_min), Vector2(r.x_max, r.y_max),
-                            Vector2(r.x_min, r.y_max)};
-    const Vector2 axes[4] = {Vector2(1.0f, 0.0f), Vector2(0.0f, 1.0f), direction, Vector2(-direction.y, direction.x)};
-    for (const Vector2& axis : axes) {
-        float qa = std::numeric_limits<float>::infinity(), qb = -qa, ra = qa, rb = -qa;
-        for (const Vector2& p : quad) {
-            const float v = p.x * axis.x + p.y * axis.y;
-            qa = std::min(qa, v);
-            qb = std::max(qb, v);
-        }
-        for (const Vector2& p : box) {
-            const float v = p.x * axis.x + p.y * axis.y;
-            ra = std::min(ra, v);
-            rb = std::max(rb, v);
-        }
-        if (qb <= ra + 0.5f || rb <= qa + 0.5f) return false;
-    }
-    return true;
+    const std::array<Vector2, 4> box = {Vector2(r.x_min, r.y_min), Vector2(r.x_max, r.y_min), Vector2(r.x_max, r.y_max),
+                                        Vector2(r.x_min, r.y_max)};
+    return tutQuadsOverlap(corners(), box,
+                           {Vector2(1.0f, 0.0f), Vector2(0.0f, 1.0f), direction, Vector2(-direction.y, direction.x)});
+}
+
+bool TutArrow::overlaps(const TutArrow& other) const {
+    const Vector2& d = other.direction;
+    return tutQuadsOverlap(corners(), other.corners(),
+                           {direction, Vector2(-direction.y, direction.x), d, Vector2(-d.y, d.x)});
 }
 
 bool TutorialPage::arrowImage(Texture2D*& image, platform::gfx::Rect& source) const {
@@ -222,7 +243,8 @@ bool TutorialPage::arrowImage(Texture2D*& image, platform::gfx::Rect& source) co
     return image != nullptr;
 }
 
-bool TutorialPage::arrowOf(const TutPointPair& pair, float J, const platform::gfx::Rect& source, TutArrow& out) const {
+bool TutorialPage::arrowOf(const TutPointPair& pair, float J, const platform::gfx::Rect& source,
+                           const std::vector<TutArrow>& placed, TutArrow& out) const {
     Vector2 S, E;
     const bool valid = arrowEnd(*pair.start, S) && arrowEnd(*pair.goal, E);
     if (!valid || !pair.start->drawPfeil || !pair.goal->drawPfeil) return false;
@@ -279,7 +301,10 @@ bool TutorialPage::arrowOf(const TutPointPair& pair, float J, const platform::gf
     // Room between the start window's edge and the goal, less the way the
     // arrow moves back: a longer arrow is drawn smaller.
     const float room = tipAt - tailAt - maxMove;
-    if (tailHeld && !(room > 1.0f)) return false;
+    // No room between the start window and the goal: a stretched arrow has
+    // no length there; one of its own size comes in through an edge below.
+    const bool cramped = tailHeld && !(room > 1.0f);
+    if (cramped && !s.wobble) return false;
 
     TutArrow straight;
     straight.direction = n;
@@ -290,7 +315,7 @@ bool TutorialPage::arrowOf(const TutPointPair& pair, float J, const platform::gf
     } else {
         straight.length = length;
         straight.halfThickness = half;
-        if (tailHeld && longest > room) {
+        if (tailHeld && !cramped && longest > room) {
             straight.length *= room / longest;
             straight.halfThickness *= room / longest;
         }
@@ -300,28 +325,54 @@ bool TutorialPage::arrowOf(const TutPointPair& pair, float J, const platform::gf
     out = straight;
 
     // An arrow onto something with an extent comes in at right angles
-    // through an edge of it that faces the start, the edge its way enters
-    // first: so arrows onto a row of buttons or of card columns stand side
-    // by side instead of lying across the neighbours. An edge is taken when
-    // the arrow there lies over nothing else the page explains and not over
-    // the box; without one the arrow keeps its way from the start.
+    // through an edge of it, first those that face the start (the edge its
+    // way enters first before the others), then the rest: so arrows onto a
+    // row of buttons or of card columns stand side by side instead of lying
+    // across the neighbours. An edge is taken when the arrow there, as far
+    // as its motion and pulse take it, stays on the screen and lies over
+    // nothing else the page explains, no other button or card, neither the
+    // box nor an arrow placed before; without one the arrow keeps its way
+    // from the start, or, with no room on that way, comes in through the
+    // first facing edge all the same.
     if (!goalHasExtent || !s.wobble) return true;
-    std::vector<FRect> others;
+    std::vector<FRect> others = arrowKeepOff(*pair.goal);
     for (const TutPointPair& other : pairs) {
         FRect r;
         if (&other == &pair || !getPointRect(*other.goal, r) || !(r.getWidth() > 0.0f && r.getHeight() > 0.0f))
             continue;
-        if (!(r == goalRect)) others.push_back(r);
+        others.push_back(r);
     }
-    const float reach = (s.movePfeil ? s.maxMoveAbs : 0.0f) + longest - length;
-    const auto clearOfAll = [&](const TutArrow& arrow) {
+    if (pair.start->hasWindow) others.push_back(startRect);
+    if (GUIWindow* box = GUISystem::getInstance()->findWindow(s.guiWindow)) others.push_back(box->getScreenRect());
+    // What the goal itself is part of (a pile's cards, the goal's own
+    // window) is no obstacle.
+    std::erase_if(others, [&goalRect](const FRect& r) {
+        return r.x_min <= goalRect.x_min + 0.5f && r.y_min <= goalRect.y_min + 0.5f &&
+               r.x_max >= goalRect.x_max - 0.5f && r.y_max >= goalRect.y_max - 0.5f;
+    });
+    const FRect screen = guiScreenRect();
+    // The way an arrow sweeps: its tip as far forward and its tail as far
+    // back as its motion takes them, as long and thick as its pulse makes it.
+    const float motion = s.movePfeil ? s.maxMoveAbs : 0.0f, ahead = s.movePfeil ? motion * s.movePhase : 0.0f;
+    const auto largestOf = [&](const TutArrow& arrow) {
+        const float grow = length > 0.0f ? std::max(longest / length, 1.0f) : 1.0f;
+        const float thicken = half > 0.0f ? std::max(thickest / half, 1.0f) : 1.0f;
+        const float behind = motion - ahead + arrow.length * (grow - 1.0f);
         TutArrow largest = arrow;
-        largest.tail = Vector2(arrow.tail.x - arrow.direction.x * reach, arrow.tail.y - arrow.direction.y * reach);
-        largest.length = arrow.length + reach;
-        largest.halfThickness = thickest;
+        largest.tail = Vector2(arrow.tail.x - arrow.direction.x * behind, arrow.tail.y - arrow.direction.y * behind);
+        largest.length = arrow.length + behind + ahead;
+        largest.halfThickness = arrow.halfThickness * thicken;
+        return largest;
+    };
+    const auto clearOfAll = [&](const TutArrow& arrow) {
+        const TutArrow largest = largestOf(arrow);
+        for (const Vector2& p : largest.corners())
+            if (p.x < screen.x_min || p.y < screen.y_min || p.x > screen.x_max || p.y > screen.y_max) return false;
         for (const FRect& r : others)
             if (largest.overlaps(r)) return false;
-        return !(pair.start->hasWindow && largest.overlaps(startRect));
+        for (const TutArrow& before : placed)
+            if (largest.overlaps(largestOf(before))) return false;
+        return true;
     };
     struct Edge {
         Vector2 inward;
@@ -349,20 +400,46 @@ bool TutorialPage::arrowOf(const TutPointPair& pair, float J, const platform::gf
         if (edge.facing > 0.0f && edge.inward.x == entered.x && edge.inward.y == entered.y)
             edge.facing = std::numeric_limits<float>::max();
     std::sort(std::begin(edges), std::end(edges), [](const Edge& a, const Edge& b) { return a.facing > b.facing; });
-    for (const Edge& edge : edges) {
-        if (!(edge.facing > 0.0f)) break;
+    const auto turnedAt = [&](const Edge& edge, float scale) {
         TutArrow turned;
         turned.direction = edge.inward;
-        turned.length = length;
-        turned.halfThickness = half;
-        const float back = (s.movePfeil ? s.maxMoveAbs * s.movePhase : 0.0f) + length;
+        turned.length = length * scale;
+        turned.halfThickness = half * scale;
+        const float back = ahead + turned.length;
         turned.tail = Vector2(edge.tip.x - edge.inward.x * back, edge.tip.y - edge.inward.y * back);
-        if (clearOfAll(turned)) {
-            out = turned;
-            return true;
+        return turned;
+    };
+    // Where the full size fits nowhere, a smaller arrow may.
+    for (const float scale : {1.0f, 0.75f, 0.5f}) {
+        for (const Edge& edge : edges) {
+            const TutArrow turned = turnedAt(edge, scale);
+            if (clearOfAll(turned)) {
+                out = turned;
+                return true;
+            }
         }
     }
+    if (cramped) out = turnedAt(edges[0], 1.0f);
     return true;
+}
+
+std::vector<FRect> TutorialPage::arrowKeepOff(const TutPoint& goal) const {
+    std::vector<FRect> rects = arrowObstacles;
+    GUISystem* gui = GUISystem::getInstance();
+    const GUIWindow* box = gui->findWindow(s.guiWindow);
+    const GUIWindow* target = goal.hasWindow ? gui->findWindow(goal.guiWindow) : nullptr;
+    const std::function<void(GUIWindow&)> collect = [&](GUIWindow& w) {
+        if (!w.getOptions().visible || w.getAbsoluteAlpha() < 0.5 || &w == box) return;
+        const FRect r = w.getScreenRect();
+        if (dynamic_cast<GUIButton*>(&w) != nullptr && r.getWidth() > 0.0f && r.getHeight() > 0.0f &&
+            !tutWithin(&w, target) && !tutWithin(target, &w))
+            rects.push_back(r);
+        for (GUIWindow* child : w.children()) collect(*child);
+    };
+    GUIWindowList tops;
+    gui->getTopLevelWindows(tops);
+    for (GUIWindow* top : tops) collect(*top);
+    return rects;
 }
 
 std::vector<TutArrow> TutorialPage::getArrows() const {
@@ -373,7 +450,7 @@ std::vector<TutArrow> TutorialPage::getArrows() const {
     const float J = tutWholePixels(guiScreenRect().getWidth() * s.pfeilSize);
     for (const TutPointPair& pair : pairs) {
         TutArrow arrow;
-        if (arrowOf(pair, J, source, arrow)) arrows.push_back(arrow);
+        if (arrowOf(pair, J, source, arrows, arrow)) arrows.push_back(arrow);
     }
     return arrows;
 }

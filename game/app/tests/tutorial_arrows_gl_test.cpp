@@ -197,7 +197,9 @@ bool tutArrowOverlap(const FRect& a, const FRect& b) {
 // box lies beside every window its arrows explain and every button of the
 // menu below (a click meant for the box must not find one there once the
 // box has gone), no arrow ends inside its own box, and no arrow as drawn
-// lies over the box or over a window the page explains.
+// lies over the box or over a window the page explains. Every goal with an
+// arrow has it drawn, no two arrows cross, and no arrow lies over a button
+// of the menu below it does not point at.
 TEST_F(TutorialArrowsGlTest, NoBoxCoversWhatItExplainsAtAnyDisplayMode) {
     XMLNode gameFile;
     ASSERT_TRUE(loadConfig(gameFile, L"data\\loctutorials.tut", CONFIG_SOURCE_FILE));
@@ -286,6 +288,31 @@ TEST_F(TutorialArrowsGlTest, NoBoxCoversWhatItExplainsAtAnyDisplayMode) {
                         EXPECT_FALSE(tutArrowOverlap(button->getScreenRect(), box))
                             << pageName << ": the box covers the button "
                             << platform::os::wideToUtf8(button->getName());
+                    }
+                    // Every goal with an arrow has it, no two arrows lie over
+                    // each other, and none over a button of the menu below
+                    // that it does not point at.
+                    const std::vector<TutArrow> drawnNow = shown.getArrows();
+                    size_t named = 0;
+                    for (const TutPointPair& pair : shown.getPointPairs())
+                        if (pair.start->drawPfeil && pair.goal->drawPfeil &&
+                            (!pair.goal->hasWindow || window(pair.goal->guiWindow.c_str()) != nullptr))
+                            ++named;
+                    EXPECT_EQ(drawnNow.size(), named) << pageName << ": an arrow the page names is not drawn";
+                    for (size_t i = 0; i < drawnNow.size(); ++i) {
+                        for (size_t j = i + 1; j < drawnNow.size(); ++j)
+                            EXPECT_FALSE(drawnNow[i].overlaps(drawnNow[j])) << pageName << ": two arrows cross";
+                        for (GUIWindow* button : buttons) {
+                            bool aimedAt = false;
+                            for (const TutPointPair& pair : shown.getPointPairs()) {
+                                GUIWindow* goal = pair.goal->hasWindow ? window(pair.goal->guiWindow.c_str()) : nullptr;
+                                for (GUIWindow* up = goal; up != nullptr && !aimedAt; up = up->getParent())
+                                    aimedAt = up == button;
+                            }
+                            EXPECT_TRUE(aimedAt || !drawnNow[i].overlaps(button->getScreenRect()))
+                                << pageName << ": an arrow over the button "
+                                << platform::os::wideToUtf8(button->getName());
+                        }
                     }
                     tutorials().onGuiClick(*window(L"T_WEITER"));
                 }

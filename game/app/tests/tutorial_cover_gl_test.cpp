@@ -1,29 +1,38 @@
 // The tutorial boxes a new player meets, in the real program on the shipped
-// archive, reached through its input: the first start's main menu, the free
-// games with their statistics, the first Klondike game and the trader over
-// it, the lessons of Spider, FreeCell and Golf, the campaign map and its
-// first level. On every page the box lies beside what the page explains and
-// beside the windows listed for it, and its arrows (read back as the pixels
-// the arrows change in the drawn frame) lie over neither the box nor any of
-// them: over no column of cards they point at, no label of a button.
+// archive at every display mode, reached through its input: the first
+// start's main menu, the free games with their statistics, the first
+// Klondike game and the trader over it, the lessons of Spider, FreeCell and
+// Golf (Spider's stock page measured again after the deal it asks for), the
+// campaign map and its first level. On every page the box lies beside what
+// the page explains, the piles its text speaks of and the windows listed
+// for it, and its arrows (read back as the pixels the arrows change in the
+// drawn frame) lie over neither the box nor any of them: over no column of
+// cards they point at, no label of a button. Every goal the page names has
+// its arrow on the screen; no two arrows lie over each other, and none over
+// a card or a button it does not point at.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/gui/controls/gui_button.h"
 #include "engine/gui/gui_system.h"
 #include "engine/gui/gui_window.h"
 #include "engine/gui/tutorial/tutorial_manager.h"
 #include "engine/gui/tutorial/tutorial_page.h"
 #include "engine/gui/tutorial/tutorial_strip.h"
+#include "engine/runtime/d3d_interface.h"
 #include "game/app/tests/shipped_run_support.h"
 #include "game/progress/catalogue/sol_catalogue.h"
 #include "game/progress/catalogue/solitaire_manager.h"
 #include "game/table/rules/rule_vocabulary.h"
+#include "platform/window/window.h"
 
 namespace {
 
@@ -47,24 +56,27 @@ const std::vector<TutCoverCase> TUT_COVER_CASES = {
     {"INGAMEMENU_FG_2", {L"I_Undo_Step", L"I_TIPP", L"I_Menu", L"I_Help_TZ", L"I_Statistiken_TZ"}, {}},
     {"KLONDIKE_1", {}, {L"BASIS"}},
     {"KLONDIKE_2", {}, {L"TABLEAU"}},
-    {"KLONDIKE_3", {}, {L"VORRAT"}},
+    {"KLONDIKE_3", {}, {L"VORRAT", L"TABLEAU"}},
     {"KLONDIKE_4", {L"I_Undo_Step", L"I_TIPP", L"I_Menu", L"I_Help_TZ", L"I_Statistiken_TZ"}, {}},
     {"SHOPMENU_1",
      {L"S_WILDCARD", L"S_WILDCARD_LABEL", L"S_PRICE_WILDCARD", L"S_JOKER", L"S_JOKER_LABEL", L"S_PRICE_JOKER"},
      {}},
     {"EXT_SPIDER_1", {}, {L"TABLEAU"}},
     {"EXT_SPIDER_2", {}, {L"BASIS"}},
-    {"EXT_SPIDER_3", {}, {L"VORRAT"}},
+    {"EXT_SPIDER_3", {}, {L"VORRAT", L"TABLEAU"}},
+    {"EXT_SPIDER_4", {}, {L"TABLEAU"}},
     {"EXT_FREECELL_1", {}, {L"TABLEAU"}},
     {"EXT_FREECELL_2", {}, {L"RESERVE"}},
     {"EXT_FREECELL_3", {}, {L"BASIS"}},
     {"EXT_GOLF_1", {}, {L"TABLEAU"}},
     {"EXT_GOLF_2", {}, {L"BASIS"}},
+    {"EXT_GOLF_3", {}, {L"VORRAT", L"BASIS"}},
+    {"EXT_GOLF_4", {}, {L"BASIS", L"TABLEAU"}},
     {"LEVELAUSWAHLMENU_1", {L"LA_KAP_0_LEVEL_0", L"LA_Erfolge", L"LA_Back"}, {}},
     {"KAMPAGNE_START_1", {L"LA_KAP_0_LEVEL_0", L"LA_Erfolge", L"LA_Back"}, {}},
     {"INGAMEMENU_STORY_2", {L"I_Shop"}, {}},
     {"GOLF_1", {}, {L"BASIS", L"TABLEAU"}},
-    {"GOLF_2", {}, {L"VORRAT"}},
+    {"GOLF_2", {}, {L"VORRAT", L"BASIS", L"TABLEAU"}},
 };
 
 bool tutCoverOverlap(const Orvo::FRect& a, const Orvo::FRect& b) {
@@ -77,8 +89,53 @@ std::string tutCoverRect(const Orvo::FRect& r) {
     return text;
 }
 
-class TutorialCoverGlTest : public shippedrun::ShippedRunGlTest {
+// The way an arrow sweeps with its back and forth motion: from its tip as
+// far forward as it comes to its tail as far back as it goes.
+Orvo::TutArrow tutCoverSwept(const Orvo::TutArrow& arrow, const Orvo::TutorialPageSettings& s) {
+    if (!s.movePfeil) return arrow;
+    const float reach = s.maxMoveAbs, ahead = reach * s.movePhase;
+    Orvo::TutArrow swept = arrow;
+    swept.tail = platform::math::Vector2(arrow.tail.x - arrow.direction.x * (reach - ahead),
+                                         arrow.tail.y - arrow.direction.y * (reach - ahead));
+    swept.length = arrow.length + reach;
+    return swept;
+}
+
+// What an arrow points at: its window, or the pile its spot lies on.
+std::string tutCoverGoalName(const Orvo::TutPoint& goal,
+                             const std::vector<std::pair<std::string, Orvo::FRect>>& piles) {
+    if (goal.hasWindow) return platform::os::wideToUtf8(goal.guiWindow);
+    for (const auto& [name, rect] : piles)
+        if (goal.hasOffset && rect.x_min <= goal.offset.x && goal.offset.x <= rect.x_max &&
+            rect.y_min <= goal.offset.y && goal.offset.y <= rect.y_max)
+            return name;
+    return "a spot";
+}
+
+// The window is the named one, holds it or lies inside it.
+bool tutCoverRelated(const std::wstring& goal, const std::string& other) {
+    Orvo::GUIWindow* a = Orvo::GUISystem::getInstance()->findWindow(goal);
+    Orvo::GUIWindow* b = Orvo::GUISystem::getInstance()->findWindow(platform::os::utf8ToWide(other));
+    if (a == nullptr || b == nullptr) return false;
+    for (Orvo::GUIWindow* up = a; up != nullptr; up = up->getParent())
+        if (up == b) return true;
+    for (Orvo::GUIWindow* up = b; up != nullptr; up = up->getParent())
+        if (up == a) return true;
+    return false;
+}
+
+// The display modes the game offers, and the 1280 x 800 of a common laptop.
+struct TutCoverMode {
+    int32_t width, height;
+};
+const TutCoverMode TUT_COVER_MODES[] = {{1024, 768}, {1280, 720}, {1280, 800}, {1680, 1050}, {1920, 1080}};
+
+class TutorialCoverGlTest : public shippedrun::ShippedRunGlTest, public ::testing::WithParamInterface<TutCoverMode> {
 protected:
+    void TearDown() override {
+        platform::window::setDesktopSizeOverride(std::nullopt);
+        ShippedRunGlTest::TearDown();
+    }
     static Orvo::GUIWindow* withUserData(Orvo::GUIWindow* window, const void* data) {
         if (window == nullptr || window->getUserData() == data) return window;
         for (Orvo::GUIWindow* child : window->children()) {
@@ -118,6 +175,7 @@ protected:
     void measure(Orvo::TutorialPage& page) {
         const std::string name = platform::os::wideToUtf8(page.getName());
         measured.insert(name);
+        ++timesMeasured[name];
         SCOPED_TRACE(name);
         std::map<std::string, Orvo::FRect> clear;
         // A bare label is its text; a label drawn as a button (the in-game
@@ -137,9 +195,12 @@ protected:
         const bool onTable = activeMenu() == "TUTORIALMENU" && table().getStatus() == Solitaire::GAME_RUNNING &&
                              find(L"I_Menu") != nullptr && seen(find(L"I_Menu"));
         std::vector<std::pair<std::string, Orvo::FRect>> piles;
+        std::set<std::string> withCards;
         if (onTable) {
-            for (Solitaire::Kartenstapel* pile : table().getPiles())
+            for (Solitaire::Kartenstapel* pile : table().getPiles()) {
                 piles.emplace_back(platform::os::wideToUtf8(pile->getName()), pileOnScreen(*pile));
+                if (!pile->getCards(true, true).empty()) withCards.insert(piles.back().first);
+            }
         }
         for (const Orvo::TutPointPair& pair : page.getPointPairs()) {
             const Orvo::TutPoint& goal = *pair.goal;
@@ -193,16 +254,98 @@ protected:
         EXPECT_EQ(arrowPixelsIn(box), 0u) << "arrows over the box " << tutCoverRect(box);
         for (const auto& [what, rect] : clear)
             EXPECT_EQ(arrowPixelsIn(rect), 0u) << "arrows over " << what << " " << tutCoverRect(rect);
+
+        // Every goal the page names has its arrow, drawn, its tip at the
+        // goal; no two arrows lie over each other, and none over a card or
+        // a button it does not point at, wherever its motion takes it.
+        const std::vector<Orvo::TutArrow> arrows = page.getArrows();
+        std::vector<bool> taken(arrows.size(), false);
+        std::vector<std::pair<const Orvo::TutPointPair*, Orvo::TutArrow>> named;
+        for (const Orvo::TutPointPair& pair : page.getPointPairs()) {
+            Orvo::FRect goal;
+            if (!pair.start->drawPfeil || !pair.goal->drawPfeil || !page.getPointRect(*pair.goal, goal)) continue;
+            const std::string what = tutCoverGoalName(*pair.goal, piles);
+            size_t best = arrows.size();
+            float bestGap = 4.0f + (page.settings().movePfeil ? page.settings().maxMoveAbs : 0.0f);
+            for (size_t i = 0; i < arrows.size(); ++i) {
+                const platform::math::Vector2 tip = arrows[i].tip();
+                const float gx = std::max({goal.x_min - tip.x, tip.x - goal.x_max, 0.0f});
+                const float gy = std::max({goal.y_min - tip.y, tip.y - goal.y_max, 0.0f});
+                if (!taken[i] && std::max(gx, gy) <= bestGap) {
+                    best = i;
+                    bestGap = std::max(gx, gy);
+                }
+            }
+            if (best == arrows.size()) {
+                ADD_FAILURE() << "no arrow drawn onto " << what << " " << tutCoverRect(goal);
+                continue;
+            }
+            taken[best] = true;
+            const std::array<platform::math::Vector2, 4> quad = arrows[best].corners();
+            Orvo::FRect around(quad[0].x, quad[0].y, quad[0].x, quad[0].y);
+            for (const platform::math::Vector2& p : quad) around.unite(Orvo::FRect(p.x, p.y, p.x, p.y));
+            EXPECT_GT(arrowPixelsIn(around), 20u) << "the arrow onto " << what << " is not on the screen";
+            named.emplace_back(&pair, tutCoverSwept(arrows[best], page.settings()));
+        }
+        for (size_t i = 0; i < named.size(); ++i)
+            for (size_t j = i + 1; j < named.size(); ++j)
+                EXPECT_FALSE(named[i].second.overlaps(named[j].second))
+                    << "the arrows onto " << tutCoverGoalName(*named[i].first->goal, piles) << " and "
+                    << tutCoverGoalName(*named[j].first->goal, piles) << " cross";
+        const std::vector<std::pair<std::string, Orvo::FRect>> buttons = buttonsOnScreen();
+        for (const auto& [pair, arrow] : named) {
+            const std::string goal = tutCoverGoalName(*pair->goal, piles);
+            for (const auto& [what, rect] : buttons) {
+                if (pair->goal->hasWindow && tutCoverRelated(pair->goal->guiWindow, what)) continue;
+                EXPECT_FALSE(arrow.overlaps(rect))
+                    << "the arrow onto " << goal << " lies over the button " << what << " " << tutCoverRect(rect);
+            }
+            for (const auto& [what, rect] : piles) {
+                if (what == goal || !withCards.count(what) || seen(find(L"S_Frame"))) continue;
+                EXPECT_FALSE(arrow.overlaps(rect))
+                    << "the arrow onto " << goal << " lies over the cards of " << what << " " << tutCoverRect(rect);
+            }
+        }
+    }
+
+    // The buttons on the screen but the box's own.
+    static std::vector<std::pair<std::string, Orvo::FRect>> buttonsOnScreen() {
+        std::vector<std::pair<std::string, Orvo::FRect>> buttons;
+        const std::function<void(Orvo::GUIWindow&)> collect = [&](Orvo::GUIWindow& w) {
+            if (!w.getOptions().visible || w.getAbsoluteAlpha() <= 0.99f || w.getName() == L"T_TutorialBaseFrame")
+                return;
+            const Orvo::FRect r = w.getScreenRect();
+            if (dynamic_cast<Orvo::GUIButton*>(&w) != nullptr && r.getWidth() > 0.0f && r.getHeight() > 0.0f)
+                buttons.emplace_back(platform::os::wideToUtf8(w.getName()), r);
+            for (Orvo::GUIWindow* child : w.children()) collect(*child);
+        };
+        Orvo::GUIWindowList tops;
+        Orvo::GUISystem::getInstance()->getTopLevelWindows(tops);
+        for (Orvo::GUIWindow* top : tops) collect(*top);
+        return buttons;
     }
 
     // The pages that come up, each measured, read to their end as a
     // player reads them.
+    // A lesson's page that asks for a click on the stock is measured again
+    // once the player has done it: the box stays up over the deal.
     void readMeasuring() {
         readOverlays([this] {
             Orvo::TutorialStrip* strip = Orvo::TutorialManager::getInstance()->getActiveStrip();
-            if (strip != nullptr && strip->getCurrentPage() != nullptr && seen(find(L"T_WEITER")))
-                measure(*strip->getCurrentPage());
+            if (strip == nullptr || strip->getCurrentPage() == nullptr || !seen(find(L"T_WEITER"))) return;
+            Orvo::TutorialPage& page = *strip->getCurrentPage();
+            measure(page);
+            if (!pageAsksForTheStock()) return;
+            ASSERT_NO_FATAL_FAILURE(clickStock());
+            frames(40);
+            ASSERT_EQ(strip->getCurrentPage(), &page) << "the box stays up over the deal";
+            measure(page);
         });
+    }
+    static bool pageAsksForTheStock() {
+        const Solitaire::ExtendedTutorial* lesson = Solitaire::ExtendedTutorialManager::getInstance()->getCurrent();
+        const Solitaire::ExtendedTutorialPage* page = lesson != nullptr ? lesson->currentPage : nullptr;
+        return page != nullptr && page->nextByCard.count(L"VORRAT") != 0;
     }
     void step(const wchar_t* name, int count = 40) {
         clickOn(name);
@@ -211,7 +354,18 @@ protected:
     }
     // The first start as far as the main menu, its pages measured.
     void newPlayer() {
+        platform::window::setDesktopSizeOverride(platform::window::Size{GetParam().width, GetParam().height});
         start();
+        // The desktop's own mode, as a player picks it in the options.
+        Orvo::D3DInterface& device = Orvo::D3DInterface::getInstance();
+        for (const Orvo::DisplayMode& mode : device.getDisplayModes()) {
+            if (backBufferWidth() == uint32_t(GetParam().width)) break;
+            if (mode.width != uint32_t(GetParam().width) || mode.height != uint32_t(GetParam().height)) continue;
+            const bool confirm = false;
+            ASSERT_TRUE(device.changeDisplayMode(&mode, 0, 1, &confirm));
+            frames(5);
+        }
+        ASSERT_EQ(backBufferWidth(), uint32_t(GetParam().width)) << "the mode is applied";
         clickOn(L"S_StartScreen");
         frames(40);
         typeText({platform::input::DIK_L, platform::input::DIK_E, platform::input::DIK_N, platform::input::DIK_A});
@@ -226,8 +380,7 @@ protected:
         frames(100);
         readMeasuring();
     }
-    // The lesson's page that waits for a click on the stock: the stock
-    // clicked, and the pages that follow measured.
+    // A click on the stock's top card.
     void clickStock() {
         for (Solitaire::Kartenstapel* pile : table().getPiles()) {
             if (pile->getUserName() != L"VORRAT") continue;
@@ -236,7 +389,6 @@ protected:
             const Orvo::FRect card = cardRect(*cards.back(), camera());
             const Vec2 at = window({(card.x_min + card.x_max) * 0.5f, (card.y_min + card.y_max) * 0.5f});
             clickAt(at.x, at.y);
-            readMeasuring();
             return;
         }
         FAIL() << "no stock";
@@ -254,12 +406,13 @@ protected:
     }
 
     std::set<std::string> measured;
+    std::map<std::string, int> timesMeasured;
     size_t arrowPixels = 0;
 };
 
 // The main menu, the free games, their statistics, Klondike with the
 // in-game menu's pages, and the trader.
-TEST_F(TutorialCoverGlTest, MenusKlondikeAndTheTrader) {
+TEST_P(TutorialCoverGlTest, MenusKlondikeAndTheTrader) {
     ASSERT_NO_FATAL_FAILURE(newPlayer());
     step(L"HM_FreiesSpiel");
     ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
@@ -273,26 +426,28 @@ TEST_F(TutorialCoverGlTest, MenusKlondikeAndTheTrader) {
                     "SHOPMENU_1"});
 }
 
-// The lessons of Spider, FreeCell and Golf from their categories.
-TEST_F(TutorialCoverGlTest, TheLessonsOfSpiderFreeCellAndGolf) {
+// The lessons of Spider, FreeCell and Golf from their categories; the
+// stock clicked where a page asks for it, with its box up.
+TEST_P(TutorialCoverGlTest, TheLessonsOfSpiderFreeCellAndGolf) {
     ASSERT_NO_FATAL_FAILURE(newPlayer());
     step(L"HM_FreiesSpiel");
     for (const wchar_t* name : {L"Spider", L"FreeCell", L"Golf"}) {
         SCOPED_TRACE(platform::os::wideToUtf8(name));
         ASSERT_NO_FATAL_FAILURE(openCategory(name));
         ASSERT_NO_FATAL_FAILURE(playFromFreeGames());
-        if (name != std::wstring(L"FreeCell")) {
-            ASSERT_NO_FATAL_FAILURE(clickStock());
-        }
         ASSERT_NO_FATAL_FAILURE(leaveGame());
         ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
     }
     expectMeasured({"EXT_SPIDER_1", "EXT_SPIDER_2", "EXT_SPIDER_3", "EXT_SPIDER_4", "EXT_FREECELL_1", "EXT_FREECELL_2",
                     "EXT_FREECELL_3", "EXT_GOLF_1", "EXT_GOLF_2", "EXT_GOLF_3", "EXT_GOLF_4"});
+    // The stock pages stay up over the deal they ask for and are measured
+    // with its new cards on the table.
+    EXPECT_GE(timesMeasured["EXT_SPIDER_3"], 2);
+    EXPECT_GE(timesMeasured["EXT_GOLF_3"], 2);
 }
 
 // The campaign map with the story's first box, and the first level (Golf).
-TEST_F(TutorialCoverGlTest, TheCampaignMapAndItsFirstLevel) {
+TEST_P(TutorialCoverGlTest, TheCampaignMapAndItsFirstLevel) {
     ASSERT_NO_FATAL_FAILURE(newPlayer());
     step(L"HM_Kampagne");
     ASSERT_EQ(activeMenu(), "LEVELAUSWAHLMENU");
@@ -310,5 +465,10 @@ TEST_F(TutorialCoverGlTest, TheCampaignMapAndItsFirstLevel) {
     expectMeasured(
         {"LEVELAUSWAHLMENU_1", "KAMPAGNE_START_1", "INGAMEMENU_STORY_1", "INGAMEMENU_STORY_2", "GOLF_1", "GOLF_2"});
 }
+
+INSTANTIATE_TEST_SUITE_P(DisplayModes, TutorialCoverGlTest, ::testing::ValuesIn(TUT_COVER_MODES),
+                         [](const ::testing::TestParamInfo<TutCoverMode>& mode) {
+                             return std::to_string(mode.param.width) + "x" + std::to_string(mode.param.height);
+                         });
 
 }  // namespace

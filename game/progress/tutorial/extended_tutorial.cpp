@@ -96,6 +96,7 @@ ExtendedTutorialPage::ExtendedTutorialPage(Orvo::XMLNode& node) : NamedObject(no
         entry.endVorlage = extTutAttribute(*child, L"PFEIL_VORLAGE_END");
         entry.arrowObjects = extTutNames(*child, L"PFEIL_KO");
         entry.arrowWindows = extTutNames(*child, L"GUI");
+        entry.quietPiles = extTutNames(*child, L"OHNE_PFEIL");
         const Orvo::XMLAttribute* pageVorlage = child->findAttribute(L"PAGE_VORLAGE");
         const Orvo::TutorialPage* vorlage = pageVorlage ? engine->findPageVorlage(pageVorlage->getValue()) : nullptr;
         if (vorlage && ownStrip) {
@@ -155,6 +156,7 @@ void ExtendedTutorialPage::rebuildArrows() {
         const Orvo::Ref<Orvo::TutorialPage> page = entry.enginePage;
         if (!page) continue;
         page->clearPointPairs();
+        page->setArrowObstacles(SolTutorialManager::getInstance()->cardAreas());
         const Orvo::TutPoint* start = engine->findPointVorlage(entry.startVorlage);
         const Orvo::TutPoint* end = engine->findPointVorlage(entry.endVorlage);
         if (!start || !end) continue;
@@ -169,6 +171,15 @@ void ExtendedTutorialPage::rebuildArrows() {
             for (const std::wstring& name : entry.arrowObjects) {
                 if (pile->getUserName() == name)
                     addPair([&](Orvo::TutPoint& goal) { tutorials->aimAtPile(goal, *pile); });
+            }
+        }
+        for (const Kartenstapel* pile : table->getPiles()) {
+            for (const std::wstring& name : entry.quietPiles) {
+                if (pile->getUserName() == name)
+                    addPair([&](Orvo::TutPoint& goal) {
+                        tutorials->aimAtPile(goal, *pile);
+                        goal.drawPfeil = false;
+                    });
             }
         }
         for (const Karte* card : table->findCardsByUserName(entry.arrowObjects)) {
@@ -231,6 +242,11 @@ bool ExtendedTutorial::start() {
 
 bool ExtendedTutorial::onGuiClick(const std::wstring& windowName) {
     if (!currentPage) return false;
+    // Another box is up while this page's is not yet: the click belongs to
+    // that box (an earlier page's, left up while the player did what it
+    // asked for), and closing it must not turn this page unseen.
+    const Orvo::TutorialStrip* shown = Orvo::TutorialManager::getInstance()->getActiveStrip();
+    if (currentPage->ownStrip && shown != nullptr && shown != currentPage->ownStrip.get()) return true;
     std::wstring next;
     const int32_t result = currentPage->nextForGui(next, windowName);
     return follow(result, next);

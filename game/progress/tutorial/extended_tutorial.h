@@ -27,9 +27,12 @@ public:
     struct PageEntry {
         std::vector<std::wstring> arrowObjects;  // PFEIL_KO: user names of cards and piles
         std::vector<std::wstring> arrowWindows;  // GUI
-        std::wstring textId;                     // TEXT_ID
-        std::wstring startVorlage;               // PFEIL_VORLAGE_START
-        std::wstring endVorlage;                 // PFEIL_VORLAGE_END
+        // OHNE_PFEIL: user names of the piles the text speaks of without
+        // pointing at them; the box keeps clear of them.
+        std::vector<std::wstring> quietPiles;
+        std::wstring textId;        // TEXT_ID
+        std::wstring startVorlage;  // PFEIL_VORLAGE_START
+        std::wstring endVorlage;    // PFEIL_VORLAGE_END
         Orvo::Ref<Orvo::TutorialPage> enginePage;
     };
 

@@ -84,6 +84,9 @@ public:
         // Every word of STAPEL_TYP: the page points at the piles of each
         // type, in this order.
         std::vector<int32_t> pileTypes;
+        // STAPEL_OHNE_PFEIL: the types of the piles the page's text speaks
+        // of without pointing at them; the box keeps clear of them.
+        std::vector<int32_t> quietPileTypes;
         std::vector<UserTutorialText> texts;
         Orvo::Ref<Orvo::TutorialPage> enginePage;  // owned by the strip; null when none
         std::wstring arrowStartVorlage;            // PFEIL_VORLAGE_START
@@ -130,6 +133,9 @@ public:
     void aimAtTable(Orvo::TutPoint& goal, platform::math::Vector2 spot, const Orvo::FRect& tableArea);
     void aimAtPile(Orvo::TutPoint& goal, const Kartenstapel& pile);
     void aimAtCard(Orvo::TutPoint& goal, const Karte& card);
+    // The piles on the table that hold cards, each with all its cards, on
+    // the screen (through arrowAreaRequested): what arrows keep off.
+    std::vector<Orvo::FRect> cardAreas();
 
     // Reads a tutorial file's root; each call adds to what is there.
     void loadTutorials(Orvo::XMLNode& root);

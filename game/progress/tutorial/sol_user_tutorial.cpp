@@ -72,6 +72,9 @@ SolTutorialManager::UserTutorialPage::UserTutorialPage(Orvo::XMLNode& node, Orvo
         if (pileTypes.empty()) pileTypes.push_back(stringToStapelTyp(type->getValue()));
         pileType = pileTypes.front();
     }
+    if (const Orvo::XMLAttribute* quiet = node.findAttribute(L"STAPEL_OHNE_PFEIL"))
+        for (const std::wstring& word : Orvo::splitAtBlanks(quiet->getValue()))
+            quietPileTypes.push_back(stringToStapelTyp(word));
     arrowStartVorlage = userTutAttribute(node, L"PFEIL_VORLAGE_START");
     arrowGoalVorlage = userTutAttribute(node, L"PFEIL_VORLAGE_GOAL");
     useMode = userTutUseMode(node);
@@ -141,18 +144,27 @@ void SolTutorialManager::UserTutorial::placeArrows(SolTutorialManager& manager) 
     for (const Orvo::Ref<UserTutorialPage>& page : pages) {
         if (!page->enginePage || !page->hasPileType) continue;
         page->enginePage->clearPointPairs();
+        page->enginePage->setArrowObstacles(manager.cardAreas());
         std::vector<Kartenstapel*> piles;
-        for (const int32_t type : page->pileTypes) {
-            const std::vector<Kartenstapel*> ofType = Kartenmanager::getInstance()->getPilesOfType(type);
-            piles.insert(piles.end(), ofType.begin(), ofType.end());
-        }
-        for (Kartenstapel* pile : piles) {
+        const auto addOfTypes = [&piles](const std::vector<int32_t>& types) {
+            for (const int32_t type : types) {
+                const std::vector<Kartenstapel*> ofType = Kartenmanager::getInstance()->getPilesOfType(type);
+                piles.insert(piles.end(), ofType.begin(), ofType.end());
+            }
+        };
+        addOfTypes(page->pileTypes);
+        const size_t pointed = piles.size();
+        addOfTypes(page->quietPileTypes);
+        for (size_t i = 0; i < piles.size(); ++i) {
             const Orvo::TutPoint* start = engine->findPointVorlage(page->arrowStartVorlage);
             const Orvo::TutPoint* goal = engine->findPointVorlage(page->arrowGoalVorlage);
             if (!start || !goal) continue;
             auto startCopy = Orvo::Ref<Orvo::TutPoint>::adopt(new Orvo::TutPoint(*start));
             auto goalCopy = Orvo::Ref<Orvo::TutPoint>::adopt(new Orvo::TutPoint(*goal));
-            manager.aimAtPile(*goalCopy, *pile);
+            manager.aimAtPile(*goalCopy, *piles[i]);
+            // A pile the text speaks of without an arrow: the box keeps
+            // clear of it all the same.
+            if (i >= pointed) goalCopy->drawPfeil = false;
             page->enginePage->addPointPair(startCopy.get(), goalCopy.get());
         }
     }
@@ -166,6 +178,18 @@ void SolTutorialManager::aimAtTable(Orvo::TutPoint& goal, platform::math::Vector
     arrowAreaRequested.emit(area);
     goal.area = area;
     goal.hasArea = true;
+}
+
+std::vector<Orvo::FRect> SolTutorialManager::cardAreas() {
+    std::vector<Orvo::FRect> areas;
+    for (const Kartenstapel* pile : Kartenmanager::getInstance()->getPiles()) {
+        if (pile->getCards(true, true).empty()) continue;
+        Orvo::FRect area;
+        pile->getBounds(area, true);
+        arrowAreaRequested.emit(area);
+        areas.push_back(area);
+    }
+    return areas;
 }
 
 void SolTutorialManager::aimAtPile(Orvo::TutPoint& goal, const Kartenstapel& pile) {
