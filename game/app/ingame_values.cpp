@@ -24,13 +24,15 @@ uint32_t successRatePercent(uint32_t won, uint32_t ended) {
     return static_cast<uint32_t>(static_cast<uint64_t>(won) * 100u / finished);
 }
 
-std::wstring groupedNumber(int64_t value) {
+std::wstring groupedNumber(int64_t value, wchar_t separator) {
     const bool negative = value < 0;
     // Through the unsigned type, so the lowest value has a magnitude too.
     uint64_t magnitude = negative ? 0u - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
     std::wstring digits = std::to_wstring(magnitude);
-    for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, L'.');
+    for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, separator);
     return negative ? L"-" + digits : digits;
 }
+
+wchar_t thousandsSeparator(const std::wstring& languageCode) { return languageCode == L"EN" ? L',' : L'.'; }
 
 }  // namespace Solitaire

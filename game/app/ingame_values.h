@@ -35,8 +35,12 @@ uint8_t alphaByte(double value);
 // truncated; 0 while no game has been finished.
 uint32_t successRatePercent(uint32_t won, uint32_t ended);
 
-// The number with a "." between groups of three digits and a leading minus
-// for negative values (1234567 gives "1.234.567").
-std::wstring groupedNumber(int64_t value);
+// The number with the separator between groups of three digits and a
+// leading minus for negative values (1234567 gives "1.234.567" with ".").
+std::wstring groupedNumber(int64_t value, wchar_t separator = L'.');
+
+// The mark between groups of three digits in the language of this code:
+// "," in English, "." in German and any other language.
+wchar_t thousandsSeparator(const std::wstring& languageCode);
 
 }  // namespace Solitaire

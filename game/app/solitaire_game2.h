@@ -142,8 +142,9 @@ struct IngameDisplayMemo {
     // Texts looked up and formatted for a label (the work the memo saves).
     uint64_t lookups = 0;
     // The money display's number with its digits grouped, made again only
-    // when the whole number changes.
+    // when the whole number or the language's grouping mark changes.
     std::optional<int64_t> groupedValue;
+    wchar_t groupedSeparator = L'.';
     std::wstring groupedText;
     // A goal display's text id with "_GOAL" added, built in place.
     std::wstring goalTextId;
@@ -284,8 +285,11 @@ public:
     void onGameFinished(const bool& won, const float& money, const float& time, const uint32_t& extraCards,
                         const uint32_t& cardsLeft, const float& goalRatio);
     void refreshCampaignProgress();
-    // 1234567 as "1.234.567", with a leading minus below zero.
+    // 1234567 with its digits grouped in the current language ("1.234.567"
+    // in German, "1,234,567" in English), with a leading minus below zero.
     static std::wstring formatNumber(int32_t value);
+    // The current language's mark between groups of three digits.
+    static wchar_t currentThousandsSeparator();
     // The evaluation ("AUSWERTUNGMENU"): result 0..5; the flags are read only.
     void fillEvaluationMenu(const int32_t& result, const bool& storeResult, const bool& freeGame,
                             const bool& pointsMissed, const bool& comboMissed, const bool& extraCardsMissed);

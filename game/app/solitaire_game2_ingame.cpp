@@ -414,9 +414,11 @@ void SolitaireGame2::updateGameDisplay() {
     }
     if (Orvo::GUILabel* label = ingameLabelOf(points2Window)) {
         const auto money = static_cast<int64_t>(kartenmanager->getShownMoney());
-        if (ingameDisplayMemo.groupedValue != money) {
-            ingameDisplayMemo.groupedText = groupedNumber(money);
+        const wchar_t separator = currentThousandsSeparator();
+        if (ingameDisplayMemo.groupedValue != money || ingameDisplayMemo.groupedSeparator != separator) {
+            ingameDisplayMemo.groupedText = groupedNumber(money, separator);
             ingameDisplayMemo.groupedValue = money;
+            ingameDisplayMemo.groupedSeparator = separator;
         }
         ingameFill(ingameDisplayMemo, label, label->getTextId(), ingameDisplayMemo.groupedText);
     }

@@ -161,7 +161,13 @@ Orvo::GUIAnimationsGoal* resultsFindGoal(Orvo::GUIWindow& window, const wchar_t*
 
 }  // namespace
 
-std::wstring SolitaireGame2::formatNumber(int32_t value) { return groupedNumber(value); }
+wchar_t SolitaireGame2::currentThousandsSeparator() {
+    const Orvo::LanguageManager* texts =
+        Orvo::OrvoEngine::hasInstance() ? Orvo::OrvoEngine::getInstance()->getLanguageManager() : nullptr;
+    return thousandsSeparator(texts != nullptr ? texts->getCurrentLanguageCode() : std::wstring());
+}
+
+std::wstring SolitaireGame2::formatNumber(int32_t value) { return groupedNumber(value, currentThousandsSeparator()); }
 
 void SolitaireGame2::restartPointsCountUp(Orvo::GUILabel* label) {
     countUpLabel = label;

@@ -186,8 +186,9 @@ void SolitaireGame2::onHelpLabelResized(Orvo::GUIWindow& window) {
     if (parentRect.y_max - parentRect.y_min <= 0.0f) return;
     busy = true;
     Orvo::GUIPosParam& size = label->getRectParams().size;
-    size.x_rel = size.y_rel = size.x_rel_screen = size.y_rel_screen = 0.0f;
-    size.x_off = 0.0f;
+    // Only the height follows the text: the width stays as the data gives it
+    // (a label of width 0 wraps every word and shows nothing).
+    size.y_rel = size.y_rel_screen = 0.0f;
     size.y_off = helpbookTextHeight(*label);
     label->calcScreenRect();
     parent->calcScreenRect();

@@ -8,6 +8,7 @@ The files are generated once and committed; this script is their source.
 Run it from anywhere:  python3 tools/levelgen/make_levels.py
 """
 import os
+import re
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 OUT = os.path.join(ROOT, "data", "level")
@@ -76,7 +77,35 @@ EXTENDED_TUTORIALS = {"Klondike3": "EXT_KLONDIKE", "Yukon": "EXT_YUKON", "FreeCe
                       "Belagerung": "EXT_BURG"}
 
 
+# The card count from which each column of a variant closes up
+# (MAX_ANZ_FILL_KARTEN): the longest column the variant can hold in play then
+# ends above the in-game button bar at every display mode the options offer.
+# Measured on the real layout by game/app/tests/column_fit_gl_test.cpp, which
+# names the largest count that fits when a column runs under the bar.
+COLUMN_FILL_LIMITS = {
+    "Klondike1": 5, "Klondike3": 5, "KlondikeOffen": 10, "KlondikeVegas": 5, "KlondikeFrei": 5, "KlondikeOffen3": 10,
+    "Whitehead": 10, "Gargantua": 6, "FreeCell": 10, "FreeCell3": 10, "BakersGame": 10, "EightOff": 9,
+    "Seahaven": 7, "Spider1": 6, "Spider2": 6, "Spider4": 6, "SpinneOffen": 8, "EinfacherSimon": 11,
+    "Spiderette1": 5, "Scorpion": 10, "Wespe": 10, "Canfield": 7, "Canfield3": 7, "Lagerhaus": 7,
+    "CanfieldOffen": 7, "VierzigRaeuber": 6, "Lucas": 7, "Begrenzt": 6, "Strassen": 6, "NummerZehn": 5,
+    "ReiheUndGlied": 5, "VierzigUndAcht": 7, "FleissigeAsse": 5, "LuftschloesserSpanien": 8, "Baeckerdutzend": 8, "KlondikeSterne": 3,
+    "Klondike3Joker": 5, "CanfieldAuto": 7, "KlondikeZweiRunden": 5, "FreeCellSchloss": 10, "KlondikeSchloss": 5, "EightOffSchloss": 9,
+    "FreeCellKoenige": 10, "LagerhausMischen": 7,
+}
+
+
+def is_column_look(look):
+    """Whether the pile's arrangement lays its face-up cards down the table, more than one."""
+    m = re.search(r'DELTA_VISIBLE="([-0-9.]+) ([-0-9.]+)', look)
+    return m is not None and float(m.group(2)) > 0 and 'MAX_CARDS="1"' not in look
+
+
 def variant_file(name, table, attrs):
+    if name in COLUMN_FILL_LIMITS:
+        for p in table.piles:
+            takes = dict(p[3]).get("ACCEPT_KARTEN_WERT") != "NICHTS"
+            if takes and is_column_look(p[7]) and "MAX_ANZ_FILL_KARTEN" not in dict(p[3]):
+                p[3].append(("MAX_ANZ_FILL_KARTEN", str(COLUMN_FILL_LIMITS[name])))
     if name in EXTENDED_TUTORIALS:
         for p in table.piles:
             kinds = [i for i, (k, _) in enumerate(p[3]) if k == "STAPELTYP"]

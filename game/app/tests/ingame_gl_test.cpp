@@ -457,6 +457,17 @@ TEST_F(IngameStartGlTest, TheValueDisplaysFollowTheirValuesAndTheLanguage) {
     game.updateGameDisplay();
     EXPECT_EQ(ingametestText(L"I_Combo"), L"combo 0 next 4");
 
+    // The money display groups its thousands as the language does, also
+    // when only the language changed.
+    Solitaire::Kartenmanager::getInstance()->setMoney(12345.0f, true);
+    game.updateGameDisplay();
+    EXPECT_NE(ingametestText(L"I_Points2").find(L"12.345"), std::wstring::npos);
+    ASSERT_TRUE(texts.setLanguage(L"EN"));
+    game.updateGameDisplay();
+    EXPECT_NE(ingametestText(L"I_Points2").find(L"12,345"), std::wstring::npos);
+    ASSERT_TRUE(texts.setLanguage(L"DE"));
+    game.updateGameDisplay();
+
     auto* combo = dynamic_cast<Orvo::GUILabel*>(Orvo::GUISystem::getInstance()->findWindow(L"I_Combo"));
     ASSERT_NE(combo, nullptr);
     combo->setText(L"something else");

@@ -172,6 +172,7 @@ inline const char INGAME_TEXTS[] = R"(<TEXTE DEF_LANGUAGE="DE">
     <TEXT NAME="INGAME_LEVELNAME_STORY" LANG="DE">"|%s - %s|"</TEXT>
     <TEXT NAME="T_POINTS" LANG="DE">"|%.0f|"</TEXT>
     <TEXT NAME="T_POINTS2" LANG="DE">"|%s|"</TEXT>
+    <TEXT NAME="T_POINTS2" LANG="EN">"|%s|"</TEXT>
     <TEXT NAME="T_COMBO" LANG="DE">"|combo %u best %u|"</TEXT>
     <TEXT NAME="T_COMBO_GOAL" LANG="DE">"|combo %u next %u|"</TEXT>
     <TEXT NAME="T_COMBO_GOAL" LANG="EN">"|EN combo %u next %u|"</TEXT>

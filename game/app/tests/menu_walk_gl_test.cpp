@@ -43,6 +43,7 @@
 #include "engine/runtime/input/tastatur_layout_manager.h"
 #include "engine/runtime/orvo_engine.h"
 #include "game/app/tests/golden_picture_support.h"
+#include "game/app/tests/text_fit_support.h"
 #include "game/app/tests/gui_data_support.h"
 #include "platform/gfx/image.h"
 #include "platform/input/keyboard_layout.h"
@@ -294,25 +295,8 @@ protected:
     // The shown labels whose text does not fit their rectangle (the label
     // clips it), but for format texts, which the game fills with values.
     static std::vector<std::string> textsCutOff() {
-        std::vector<std::string> out;
-        GUIWindowList all;
-        gui().getAllWindows(all);
-        for (GUIWindow* window : all) {
-            auto* label = dynamic_cast<GUILabel*>(window);
-            if (label == nullptr || !shown(*label)) continue;
-            const std::wstring text = label->getText();
-            if (text.empty() || text.find(L'%') != std::wstring::npos) continue;
-            platform::gfx::Rect measured{};
-            label->getTextRect(measured);
-            const FRect r = label->getScreenRect();
-            const int width = measured.right - measured.left, height = measured.bottom - measured.top;
-            // A pixel or two of rounding between the measure and the layout.
-            if (float(width) > r.x_max - r.x_min + 2.0f || float(height) > r.y_max - r.y_min + 2.0f)
-                out.push_back(guidata::narrow(label->getName()) + ": " + std::to_string(width) + "x" +
-                              std::to_string(height) + " in " + std::to_string(int(r.x_max - r.x_min)) + "x" +
-                              std::to_string(int(r.y_max - r.y_min)));
-        }
-        return out;
+        return textfit::textsCutOff([](const GUIWindow& w) { return shown(w); },
+                                    [](const std::wstring& text) { return text.find(L'%') != std::wstring::npos; });
     }
 
     // Every menu of the menus file, in its order; each one the manager made.

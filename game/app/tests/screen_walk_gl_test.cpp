@@ -9,8 +9,10 @@
 // picture in game/app/tests/golden/screens/<language>/<SCREEN>.png (the
 // menu walk's mechanism and tolerance, golden_picture_support.h); and
 // each names what must be seen on it: the windows of the screen draw over
-// the table (hidden, they change the picture where they are), and no label
-// shows a placeholder of its text's format.
+// the table (hidden, they change the picture where they are), no label
+// shows a placeholder of its text's format, and every shown label's text
+// fits its window. The new-profile screen is looked at with its name field
+// full, whose notice stays clear of the first hint box.
 //
 // Regenerate after a deliberate change of the screens, their texts or the
 // art, with the menu walk's pictures:
@@ -34,6 +36,7 @@
 #include "engine/runtime/orvo_engine.h"
 #include "game/app/tests/golden_picture_support.h"
 #include "game/app/tests/shipped_run_support.h"
+#include "game/app/tests/text_fit_support.h"
 #include "game/progress/catalogue/sol_catalogue.h"
 #include "game/progress/catalogue/solitaire_manager.h"
 #include "game/progress/highscore.h"
@@ -149,10 +152,55 @@ protected:
         return out;
     }
 
+    // Every shown label's text fits its window.
+    static void expectTextsFit() {
+        EXPECT_EQ(textfit::textsCutOff([](const Orvo::GUIWindow& w) { return seen(&w); }), std::vector<std::string>{})
+            << "texts larger than their labels";
+    }
+
+    // From the start screen of a first start: the new-profile screen with
+    // its hint boxes, a name typed until the field is full (the caption
+    // says so, whole, and the hint box leaves it readable), then the name
+    // "lena" with the OK button.
+    void makeNewProfileWithAFullNameField() {
+        clickOn(L"S_StartScreen");
+        frames(40);
+        ASSERT_EQ(activeMenu(), "NEUESPROFIL");
+        for (int i = 0; i < 24; ++i) typeKey(platform::input::DIK_A);
+        frames(40);
+        auto* caption = dynamic_cast<Orvo::GUILabel*>(find(L"NP_NameCaption"));
+        ASSERT_NE(caption, nullptr);
+        ASSERT_EQ(caption->getTextId(), L"NP_NAME_FULL");
+        expectTextsFit();
+        // The hint boxes that come up over the full field leave its notice
+        // readable.
+        size_t boxes = 0;
+        readOverlays([&boxes, caption] {
+            expectTextsFit();
+            Orvo::GUIWindow* box = find(L"T_TutorialBaseFrame");
+            if (!seen(box) || caption->getTextId() != L"NP_NAME_FULL") return;
+            ++boxes;
+            platform::gfx::Rect notice{};
+            caption->getTextRect(notice);
+            const Orvo::FRect r = box->getScreenRect();
+            EXPECT_TRUE(r.x_max <= float(notice.left) || float(notice.right) <= r.x_min ||
+                        r.y_max <= float(notice.top) || float(notice.bottom) <= r.y_min)
+                << "a hint box covers the full name field's notice";
+        });
+        EXPECT_GT(boxes, 0u) << "the new-profile screen shows its hint box";
+        for (int i = 0; i < 24; ++i) typeKey(platform::input::DIK_BACK);
+        typeText({platform::input::DIK_L, platform::input::DIK_E, platform::input::DIK_N, platform::input::DIK_A});
+        readOverlays();
+        clickOn(L"NP_OKButton");
+        readOverlays();
+        ASSERT_EQ(activeMenu(), "HAUPTMENU");
+    }
+
     // The program's frame against the screen's golden picture.
     void expectScreen(const std::string& language, const std::string& screen) {
         SCOPED_TRACE(screen + " " + language);
         EXPECT_EQ(placeholdersShown(), std::vector<std::string>{}) << "labels showing a format's placeholder";
+        expectTextsFit();
         const std::vector<uint32_t> pixels = drawn();
         const uint32_t width = backBufferWidth();
         ASSERT_EQ(width, goldenpicture::MENU_WALK_WIDTH);
@@ -296,7 +344,12 @@ protected:
     }
 
     void walk(const std::string& language) {
-        startAsNewPlayer(language);
+        start();
+        Orvo::LanguageManager* texts = Orvo::OrvoEngine::getInstance()->getLanguageManager();
+        ASSERT_NE(texts, nullptr);
+        ASSERT_TRUE(texts->setLanguage(platform::os::utf8ToWide(language))) << language;
+        ASSERT_EQ(activeMenu(), "STARTMENU");
+        makeNewProfileWithAFullNameField();
         if (HasFatalFailure()) return;
         giveUpTheFirstLevel(language);
         if (HasFatalFailure()) return;
@@ -371,6 +424,10 @@ protected:
         clickThrough(L"I_Shop", 30);
         ASSERT_EQ(activeMenu(), "SHOPMENU");
         expectSeenOverTheTable({L"S_Frame", L"S_CLOSE"});
+        // The prices group their thousands as the language does.
+        const std::wstring thousand = language == "EN" ? L"0,000" : L"0.000";
+        EXPECT_NE(labelText(L"S_PRICE_WILDCARD").find(thousand), std::wstring::npos)
+            << platform::os::wideToUtf8(labelText(L"S_PRICE_WILDCARD"));
         expectScreen(language, "SHOP");
         clickOn(L"S_CLOSE");
         frames(30);

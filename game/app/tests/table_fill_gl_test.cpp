@@ -14,12 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/xml_node.h"
 #include "engine/gui/gui_window.h"
 #include "engine/runtime/d3d_interface.h"
 #include "game/app/tests/shipped_run_support.h"
 #include "game/progress/catalogue/sol_catalogue.h"
 #include "game/progress/catalogue/solitaire_manager.h"
+#include "game/table/cards/karte.h"
 #include "game/table/kartenmanager.h"
+#include "game/table/piles/kartenstapel.h"
+#include "game/table/rules/rule_vocabulary.h"
 #include "platform/os/text.h"
 #include "platform/window/window.h"
 
@@ -182,6 +186,103 @@ protected:
         }
     }
 };
+
+// The saved game changed as a long game of Klondike leaves it: the last
+// column holds its six face-down cards and on them a run from king to ace,
+// black and red in turn; the card dealt face up on it and every card of the
+// run leave the arrangements they lay in (the dealt card goes onto the
+// stock).
+void lengthenLastColumn(Orvo::XMLNode& saved, const Solitaire::Kartenmanager& table) {
+    const Solitaire::Kartenstapel* last = table.findPile(L"T7");
+    const Solitaire::Kartenstapel* stock = table.findPile(L"STOCK");
+    ASSERT_NE(last, nullptr);
+    ASSERT_NE(stock, nullptr);
+    const std::vector<Solitaire::Karte*> down = last->getCards(true, false);
+    ASSERT_EQ(down.size(), 6u);
+    std::vector<uint32_t> run;
+    for (int32_t rank = Solitaire::WERT_KOENIG; rank >= Solitaire::WERT_ASS; --rank) {
+        const bool black = (Solitaire::WERT_KOENIG - rank) % 2 == 0;
+        const int32_t suits[2] = {black ? Solitaire::FARBE_PIK : Solitaire::FARBE_HERZ,
+                                  black ? Solitaire::FARBE_KREUZ : Solitaire::FARBE_KARO};
+        for (const int32_t suit : suits) {
+            const auto card = std::find_if(table.getCards().begin(), table.getCards().end(), [&](Solitaire::Karte* c) {
+                return c->getFarbe() == suit && c->getWert() == rank &&
+                       std::find(down.begin(), down.end(), c) == down.end();
+            });
+            if (card == table.getCards().end()) continue;
+            run.push_back((*card)->getId());
+            break;
+        }
+    }
+    ASSERT_EQ(run.size(), 13u);
+    const auto inRun = [&run](uint32_t id) { return std::find(run.begin(), run.end(), id) != run.end(); };
+    // The card dealt face up on the column, unless the run takes it.
+    std::vector<uint32_t> toStock;
+    for (const Solitaire::Karte* card : last->getCards(false, true))
+        if (!inRun(card->getId())) toStock.push_back(card->getId());
+    const auto leaves = [&](uint32_t id) {
+        return inRun(id) || std::find(toStock.begin(), toStock.end(), id) != toStock.end();
+    };
+    for (Orvo::XMLNode& card : saved.childrenNamed(L"KARTE")) {
+        const uint32_t id = card.findAttribute(L"ID")->getUInt();
+        if (inRun(id)) card.findAttribute(L"VISIBLE")->setBool(true);
+        if (std::find(toStock.begin(), toStock.end(), id) != toStock.end())
+            card.findAttribute(L"VISIBLE")->setBool(false);
+    }
+    for (Orvo::XMLNode& pile : saved.childrenNamed(L"STAPEL")) {
+        const uint32_t pileId = pile.findAttribute(L"ID")->getUInt();
+        for (Orvo::XMLNode& arrangement : pile.childrenNamed(L"ANNORDNUNG")) {
+            std::vector<uint32_t> kept;
+            for (const auto& value : arrangement.values)
+                if (!leaves(value->getUInt())) kept.push_back(value->getUInt());
+            if (pileId == last->getId()) kept.insert(kept.end(), run.begin(), run.end());
+            if (pileId == stock->getId()) kept.insert(kept.begin(), toStock.begin(), toStock.end());
+            arrangement.values.clear();
+            for (const uint32_t id : kept) arrangement.addValue(std::to_wstring(id));
+        }
+    }
+}
+
+// A long column is closed up above the button bar: the real program on the
+// issue's 1280 x 800 screen deals Klondike, saves it with "Speichern", and
+// "Laden" brings back the saved game with a last column of nineteen cards
+// (as the saved game of a long game holds it). Drawn without the bars, no
+// card pixel lies below the bar's top edge, and the column's last card
+// ends where the column's pixels end.
+TEST_F(TableFillGlTest, ALongKlondikeColumnLoadedThroughLadenEndsAboveTheButtonBar) {
+    platform::window::setDesktopSizeOverride(platform::window::Size{1280, 800});
+    startAsNewPlayer();
+    ASSERT_FALSE(HasFatalFailure());
+    deal(L"Klondike", L"Klondike");
+    ASSERT_FALSE(HasFatalFailure());
+    clickOn(L"I_Save");
+    frames(40);
+    ASSERT_EQ(activeMenu(), "GAME_SAVED_MENU");
+    clickOn(L"GS_OK");
+    frames(30);
+    Solitaire::SolVariant* variant = Solitaire::SolitaireManager::getInstance().getCurrentVariant();
+    ASSERT_NE(variant, nullptr);
+    ASSERT_FALSE(variant->savedGame.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(lengthenLastColumn(variant->savedGame, *Solitaire::Kartenmanager::getInstance()));
+
+    clickOn(L"I_Load");
+    frames(60);
+    ASSERT_EQ(activeMenu(), "GAME_LOADED_MENU") << "the saved game fits the table";
+    clickOn(L"GLD_OK");
+    frames(60);
+    const Solitaire::Kartenstapel* last = Solitaire::Kartenmanager::getInstance()->findPile(L"T7");
+    const std::vector<Solitaire::Karte*> column = last->getCards(true, true);
+    ASSERT_EQ(column.size(), 19u);
+
+    const uint32_t width = backBufferWidth();
+    const TableFillExtent cards = cardPixels(width);
+    const float barTop = find(L"I_ButtonBar")->getScreenRect().y_min;
+    EXPECT_LE(cards.bottom, int32_t(barTop)) << "a card under the button bar";
+    Orvo::FRect lastCard;
+    column.back()->getScreenRect(lastCard, &camera(), true);
+    const float lastBottom = access().renderer().targetToWindow({lastCard.x_min, lastCard.y_max}).y;
+    EXPECT_NEAR(lastBottom, float(cards.bottom), 8.0f) << "the last card is the lowest one drawn";
+}
 
 // The 1280 x 800 screen: its own mode and the smaller ones.
 TEST_F(TableFillGlTest, TheDealtTableFillsTheScreenAtEveryModeOfA1280x800Desktop) { dealAtEveryMode({1280, 800}); }
