@@ -13,7 +13,7 @@ cd "$(dirname "$0")/../.."
 source_dir=$(pwd)
 build_dir=${1:-build}
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-  echo "update_menu_goldens: $build_dir is not configured (see README.md, Building)" >&2
+  echo "update_menu_goldens: $build_dir is not configured (see README.md, Working on it)" >&2
   exit 2
 fi
 jobs=${JOBS:-3}
