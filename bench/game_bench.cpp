@@ -11,7 +11,8 @@
 // dealt"), in a process of its own as well; the rests beside a bare
 // program's with a window, GL context and a playing sound
 // (orvo_bench_rest_raw). The rests in the main menu after its tutorial boxes
-// run the same program, stopped at the main menu.
+// run the same program, stopped at the main menu; the first 10 s after a deal
+// run it with the table dealt once more just before its main loop.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -69,12 +70,14 @@ struct GameBenchRun {
 };
 
 // Starts the game, waits for its main menu, optionally measures its CPU at
-// rest, and ends it as the window manager would (SIGTERM). A fresh start has
-// a new user folder (and home, with the driver's own caches); otherwise the
-// folders of the previous start stay, as for a player who comes back.
+// rest (from `settleSeconds` after it is ready), and ends it as the window
+// manager would (SIGTERM). A fresh start has a new user folder (and home,
+// with the driver's own caches); otherwise the folders of the previous start
+// stay, as for a player who comes back.
 GameBenchRun gameBenchRun(double restSeconds, const char* programName = "brannik",
                           const std::string& ready = gamebench::kMenuReady, bool fresh = true,
-                          const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+                          const std::vector<std::pair<std::string, std::string>>& environment = {},
+                          double settleSeconds = 2.0) {
     GameBenchRun run;
     const fs::path work = fs::temp_directory_path() / ("orvo_game_bench_" + std::to_string(::getpid()));
     if (fresh) fs::remove_all(work);
@@ -102,8 +105,9 @@ GameBenchRun gameBenchRun(double restSeconds, const char* programName = "brannik
     run.toMenuSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.shownSeconds = gamebench::loggedShownSeconds(gamebench::logText(work / "data"));
     if (loaded && restSeconds > 0) {
-        // The menu's blends settle first.
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+        // The menu's blends settle first (unless what follows the ready
+        // line is what is measured).
+        std::this_thread::sleep_for(std::chrono::duration<double>(settleSeconds));
         const double before = gameBenchCpuSeconds(child);
         const auto restStart = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::duration<double>(restSeconds));
@@ -140,7 +144,8 @@ void gameBenchEnvironment() {
 // runs are rests (their time is the rest's); without, starts to `ready`.
 void gameBenchMeasure(benchmark::State& state, double restSeconds, const char* programName, const std::string& ready,
                       const char* failure, bool returning = false,
-                      const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+                      const std::vector<std::pair<std::string, std::string>>& environment = {},
+                      double settleSeconds = 2.0) {
     gameBenchEnvironment();
     double toReady = 0, share = 0, peak = 0, raw = 0, firstFrame = 0, shown = 0;
     long count = 0;
@@ -151,7 +156,7 @@ void gameBenchMeasure(benchmark::State& state, double restSeconds, const char* p
         return;
     }
     for (auto _ : state) {
-        const GameBenchRun run = gameBenchRun(restSeconds, programName, ready, !returning, environment);
+        const GameBenchRun run = gameBenchRun(restSeconds, programName, ready, !returning, environment, settleSeconds);
         if (!run.ok) {
             state.SkipWithError(failure);
             return;
@@ -218,6 +223,13 @@ void GameRestOnADealtTable(benchmark::State& state) {
     gameBenchMeasure(state, 10.0, "orvo_bench_game_table", gamebench::kTableReady, "the game did not deal its table");
 }
 
+// The first 10 s after a deal (the table dealt once more from the pause
+// menu): the cards fly in and the tip button's bar fills for ten seconds.
+void GameFirstTenSecondsAfterADeal(benchmark::State& state) {
+    gameBenchMeasure(state, 10.0, "orvo_bench_game_table", gamebench::kTableDealtAgainReady,
+                     "the game did not deal its table again", false, {{gamebench::kDealAgainVariable, "1"}}, 0.0);
+}
+
 BENCHMARK(GameFirstStartToMainMenu)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(GameStartToMainMenu)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 // The bare program beside them (rest_raw_main.cpp): what a window, a GL
@@ -232,5 +244,6 @@ BENCHMARK(GameRestInMainMenu)->UseManualTime()->Iterations(2)->Unit(benchmark::k
 BENCHMARK(GameRestInMainMenuAfterItsTutorial)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(GameRestInMainMenuAfterALeftTutorial)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(GameRestOnADealtTable)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(GameFirstTenSecondsAfterADeal)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

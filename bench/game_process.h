@@ -39,6 +39,10 @@ inline constexpr const char* kMainMenuBoxesVariable = "ORVO_BENCH_MAIN_MENU_BOXE
 inline constexpr const char* kMainMenuBoxRead = "read";
 inline constexpr const char* kMainMenuBoxLeft = "left";
 inline constexpr const char* kMainMenuAfterBoxesReady = "Main menu shown after its boxes";
+// orvo_bench_game_table deals its table once more from the pause menu when
+// this variable is set, and logs this line just after the new deal.
+inline constexpr const char* kDealAgainVariable = "ORVO_BENCH_DEAL_AGAIN";
+inline constexpr const char* kTableDealtAgainReady = "Table dealt again";
 
 // The text of the log files below the user's data folder.
 inline std::string logText(const std::filesystem::path& dataHome) {

@@ -11,6 +11,8 @@
 // its first tutorial box was read to its end; set to "left", the new-profile
 // screen's box is then left with its menu as well (Profile, "Neues Profil",
 // "Abbrechen", Escape). The log then says "Main menu shown after its boxes".
+// With ORVO_BENCH_DEAL_AGAIN set the dealt table is dealt once more from the
+// pause menu, and the log says "Table dealt again" just after that deal.
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -125,6 +127,18 @@ public:
             frames(20);
         }
         if (boxShown()) return fail("boxes still shown");
+        mouseAt(-1.0f, -1.0f);
+        return true;
+    }
+
+    // The dealt table dealt once more through the pause menu ("Neustart"),
+    // left just after the deal, with the pointer out of the window.
+    bool dealAgain() {
+        if (!clickOn(L"I_Menu")) return false;
+        frames(30);
+        if (activeMenu() != "PAUSEMENU") return fail("no pause menu");
+        if (!clickOn(L"P_NEUSTART")) return false;
+        if (activeMenu() != "INGAMEMENU") return fail("no table after the new deal");
         mouseAt(-1.0f, -1.0f);
         return true;
     }
@@ -267,7 +281,11 @@ int main(int argc, char** argv) {
     const bool stopAtPanel = stopAtPanelValue != nullptr && *stopAtPanelValue != '\0';
     const char* mainMenuBoxesValue = std::getenv(gamebench::kMainMenuBoxesVariable);
     const std::string mainMenuBoxes = mainMenuBoxesValue != nullptr ? mainMenuBoxesValue : "";
-    start.beforeLoop = [stopAtPanel, mainMenuBoxes](Solitaire::SolitaireGame2& game) {
+    // With ORVO_BENCH_DEAL_AGAIN set the dealt table is dealt once more and
+    // the main loop starts just after that deal.
+    const char* dealAgainValue = std::getenv(gamebench::kDealAgainVariable);
+    const bool dealAgain = dealAgainValue != nullptr && *dealAgainValue != '\0';
+    start.beforeLoop = [stopAtPanel, mainMenuBoxes, dealAgain](Solitaire::SolitaireGame2& game) {
         // Kept to the end: the program's clock reads it.
         static std::unique_ptr<TableDriver> driver;
         driver = std::make_unique<TableDriver>(game);
@@ -285,6 +303,11 @@ int main(int argc, char** argv) {
                 log.log(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_INFO,
                         platform::os::utf8ToWide(gamebench::kPanelReady) + L" (" + std::to_wstring(variants) +
                             L" variants)\n");
+            }
+        } else if (dealAgain) {
+            if (driver->dealTable() && driver->dealAgain()) {
+                log.log(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_INFO,
+                        platform::os::utf8ToWide(gamebench::kTableDealtAgainReady) + L"\n");
             }
         } else if (driver->dealTable()) {
             log.log(Orvo::LOG_PRIORITY_NOTICE, Orvo::LOG_KIND_INFO,

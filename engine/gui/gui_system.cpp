@@ -335,8 +335,11 @@ void addPictureEntries(const GUIWindow& window, std::vector<GUISystem::PictureEn
     stamp.add(visible);
     if (visible) window.addToPictureStamp(stamp);
     entries.push_back({&window, stamp.value(), window.getScreenRect(), visible && window.drawsInsideRect()});
-    // A hidden window draws nothing of itself or of its children.
-    if (!visible) return;
+    // A hidden window draws nothing of itself or of its children. Children
+    // of a window that does not draw its subwindows are not drawn as a
+    // tree: they are not shown, or the window draws them itself and stamps
+    // what it draws of them (a progress bar's parts).
+    if (!visible || !window.getOptions().drawSubWindows) return;
     for (const GUIWindow* child : window.children()) {
         if (child != nullptr) addPictureEntries(*child, entries);
     }

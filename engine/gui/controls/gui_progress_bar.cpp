@@ -35,6 +35,19 @@ int32_t progressPixels(float f, int32_t extent) {
     return static_cast<int32_t>(std::clamp(n, -1.0e9, 1.0e9));
 }
 
+// The source rectangle cut to the fraction along the bar's direction;
+// false for a kind that draws no cut.
+bool progressCut(platform::gfx::Rect& source, float f, GUIProgressBar::BarType type) {
+    switch (type) {
+    case GUIProgressBar::LEFT_RIGHT: source.right = source.left + progressPixels(f, source.right - source.left); break;
+    case GUIProgressBar::RIGHT_LEFT: source.left = source.right - progressPixels(f, source.right - source.left); break;
+    case GUIProgressBar::TOP_BOTTOM: source.bottom = source.top + progressPixels(f, source.bottom - source.top); break;
+    case GUIProgressBar::BOTTOM_TOP: source.top = source.bottom - progressPixels(f, source.bottom - source.top); break;
+    default: return false;
+    }
+    return true;
+}
+
 GUIProgressBar::BarType parseBarType(const std::wstring& word) {
     struct Entry {
         const wchar_t* word;
@@ -170,8 +183,8 @@ float GUIProgressBar::getFraction() const {
 
 void GUIProgressBar::applyValue(float v) {
     Ref<GUIWindow> hold(this);
-    // The GUI stamps resting windows only now and then: a new value wakes.
-    if (value != v) wake();
+    PictureStamp before;
+    addFillToPictureStamp(before);
     value = v;
     const float f = getFraction();
     valueChanged.emit(*this, f);
@@ -179,6 +192,16 @@ void GUIProgressBar::applyValue(float v) {
     value = std::max(0.0f, std::min(value, maxValue));
     isFinished = value >= maxValue;
     updateBar();
+    wakeWhenFillChanged(before);
+}
+
+void GUIProgressBar::wakeWhenFillChanged(const PictureStamp& before) {
+    // The GUI stamps resting windows only now and then: a fill drawn
+    // otherwise wakes the bar, so the change is seen at the next update. A
+    // fill that grows by less than a pixel leaves the GUI at rest.
+    PictureStamp after;
+    addFillToPictureStamp(after);
+    if (after.value() != before.value()) wake();
 }
 
 void GUIProgressBar::setValue(float v) { applyValue(v); }
@@ -186,15 +209,17 @@ void GUIProgressBar::addValue(float d) { applyValue(value + d); }
 void GUIProgressBar::setFraction(float f) { applyValue(maxValue * f); }
 
 void GUIProgressBar::setMaxValue(float m) {
-    if (maxValue != m) wake();
+    PictureStamp before;
+    addFillToPictureStamp(before);
     maxValue = m;
     updateBar();
+    wakeWhenFillChanged(before);
 }
 
 void GUIProgressBar::updateBar() {
     if (!progressWindow) return;
     const float raw = getFraction();
-    const float f = std::clamp(std::isfinite(raw) ? raw : 0.0f, 0.0f, 1.0f);
+    const float f = toWholePixels(std::clamp(std::isfinite(raw) ? raw : 0.0f, 0.0f, 1.0f));
     GUIRectParams& r = progressWindow->getRectParams();
     auto place = [&r](float px, float py, float sx, float sy) {
         r.position = GUIPosParam();
@@ -260,9 +285,17 @@ void GUIProgressBar::drawCut() {
         progressWindow->draw(screenRect);
         return;
     }
-    const GUIDrawOptions& d = shown.getDrawOptions();
     Texture2D* texture = nullptr;
     platform::gfx::Rect source;
+    if (!cutSource(texture, source)) return;
+    const uint32_t argb = progressArgb(color);
+    if (BaseSprite* sprite = getGUISprite())
+        sprite->drawTextureInRect(texture, &source, &target, SDP_SCALE, SDP_SCALE, &argb);
+}
+
+bool GUIProgressBar::cutSource(Texture2D*& texture, platform::gfx::Rect& source) const {
+    const GUIDrawOptions& d = static_cast<const GUIWindow&>(*progressWindow).getDrawOptions();
+    texture = nullptr;
     if (d.aniNormal) {
         const AnimationFrame& frame = d.aniNormal->getCurrentFrame();
         texture = frame.texture.get();
@@ -271,23 +304,68 @@ void GUIProgressBar::drawCut() {
         texture = d.texNormal.get();
         source = texture->getRect();
     }
-    if (!texture) return;
-    const float f = getFraction();
+    return texture && progressCut(source, toWholePixels(getFraction()), barType);
+}
+
+namespace {
+
+// The rectangle lies inside the other, grown by a pixel.
+bool progressWithin(const FRect& inner, const FRect& outer) {
+    return inner.x_min >= outer.x_min - 1.0f && inner.y_min >= outer.y_min - 1.0f &&
+           inner.x_max <= outer.x_max + 1.0f && inner.y_max <= outer.y_max + 1.0f;
+}
+
+}  // namespace
+
+float GUIProgressBar::toWholePixels(float f) const {
+    float length = 0.0f;
     switch (barType) {
-    case LEFT_RIGHT: source.right = source.left + progressPixels(f, source.right - source.left); break;
-    case RIGHT_LEFT: source.left = source.right - progressPixels(f, source.right - source.left); break;
-    case TOP_BOTTOM: source.bottom = source.top + progressPixels(f, source.bottom - source.top); break;
-    case BOTTOM_TOP: source.top = source.bottom - progressPixels(f, source.bottom - source.top); break;
-    default: return;
+    case LEFT_RIGHT:
+    case RIGHT_LEFT: length = screenRect.x_max - screenRect.x_min; break;
+    case TOP_BOTTOM:
+    case BOTTOM_TOP: length = screenRect.y_max - screenRect.y_min; break;
+    default: return f;
     }
-    const uint32_t argb = progressArgb(color);
-    if (BaseSprite* sprite = getGUISprite())
-        sprite->drawTextureInRect(texture, &source, &target, SDP_SCALE, SDP_SCALE, &argb);
+    // A full (or overfull, or empty) bar, and one not laid out yet, stay as
+    // they are. The small allowance keeps a fraction meant as a whole pixel
+    // count (a quarter of 200 pixels) on that pixel despite rounding.
+    if (!(f > 0.0f && f < 1.0f) || !(length >= 1.0f)) return f;
+    return std::min(f, std::floor(f * length + 1.0e-3f) / length);
+}
+
+void GUIProgressBar::addFillToPictureStamp(PictureStamp& stamp) const {
+    stamp.add(barType).add(cutTexture);
+    if (barType == ANIMATION) {
+        // The bar's own animations show the fill; the parts are not drawn.
+        for (const Texture2DAnimation* ani : {drawOptions.aniNormal.get(), drawOptions.aniMark.get()})
+            stamp.add(ani ? ani->getCurrentFrameIndex() : -1);
+        return;
+    }
+    // The fill as shown (the cut follows it), and the part it is drawn in
+    // or with.
+    stamp.add(toWholePixels(getFraction()));
+    if (progressWindow) progressWindow->addToPictureStamp(stamp);
 }
 
 void GUIProgressBar::addToPictureStamp(PictureStamp& stamp) const {
     GUIWindow::addToPictureStamp(stamp);
-    stamp.add(value).add(maxValue);
+    // The parts are stamped here, as the bar draws them: the GUI's walk
+    // does not descend into a window that draws its children itself.
+    if (barType != ANIMATION && label) label->addToPictureStamp(stamp);
+    addFillToPictureStamp(stamp);
+}
+
+bool GUIProgressBar::drawsInsideRect() const {
+    // The bar's own image as a plain window's.
+    if (!GUIWindow::paintsOnlyInsideRect()) return false;
+    if (barType == ANIMATION || !progressWindow || !label) return true;
+    const GUIWindow& part = *progressWindow;
+    if (!label->drawsInsideRect() || !progressWithin(label->getScreenRect(), screenRect)) return false;
+    if (!progressWithin(part.getScreenRect(), screenRect)) return false;
+    // The cut fill is drawn into the part's rectangle; a part drawn as a
+    // window has to stay inside its own, and shows no children of its own.
+    if (cutTexture && barType != MODULATE) return true;
+    return part.paintsOnlyInsideRect() && part.children().empty();
 }
 
 }  // namespace Orvo

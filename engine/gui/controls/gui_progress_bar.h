@@ -10,10 +10,12 @@
 
 #include "engine/core/sigslot.h"
 #include "engine/gui/gui_window.h"
+#include "platform/gfx/types.h"
 
 namespace Orvo {
 
 class GUILabel;
+class Texture2D;
 
 class GUIProgressBar : public GUIWindow {
 public:
@@ -39,8 +41,11 @@ public:
     void setUserId(const std::wstring& id) override;
     void drawShape() override;
     void drawSelf() override;
-    // Paints its parts (or its own layers) beyond what the drawer knows of.
-    bool paintsOnlyInsideRect() const override { return false; }
+    // The parts lie inside the bar (the progress part of MODULATE one pixel
+    // wider, within the rounding every drawn rectangle is given): the bar
+    // and its parts stay inside its rectangle when each of them does.
+    bool drawsInsideRect() const override;
+    bool paintsOnlyInsideRect() const override { return drawsInsideRect(); }
     bool addChild(GUIWindow* child, const bool& adoptReference = false, const bool& append = true) override;
     bool removeChild(GUIWindow* child) override;
     void removeAllChildren() override;
@@ -71,6 +76,19 @@ private:
     void applyValue(float v);
     void adoptParts();
     void drawCut();
+    // The texture and the source rectangle the cut drawing shows; false
+    // when it shows nothing.
+    bool cutSource(Texture2D*& texture, platform::gfx::Rect& source) const;
+    // The fraction shown by a fill that grows along the bar: cut down to
+    // whole pixels of the bar's length, so that a value that moves the fill
+    // by less than a pixel leaves the picture as it is. Fractions outside
+    // (0, 1) and the other kinds stay as they are.
+    float toWholePixels(float f) const;
+    // What the bar draws of its progress part: the fill as shown and the
+    // part it is drawn in or with.
+    void addFillToPictureStamp(PictureStamp& stamp) const;
+    // Wakes the bar when its fill is drawn otherwise than before.
+    void wakeWhenFillChanged(const PictureStamp& before);
 
     float maxValue = 1.0f;
     float value = 0.0f;

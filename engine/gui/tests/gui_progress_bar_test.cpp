@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/config_format.h"
+#include "engine/core/picture_changes.h"
 #include "engine/core/xml_node.h"
 #include "engine/gui/controls/gui_label.h"
 #include "engine/gui/controls/gui_progress_bar.h"
@@ -208,6 +209,51 @@ TEST_F(GuiProgressBarTest, ACloneKeepsTheValuesButNotTheSingleFinishMessage) {
     c->setUserId(L"u");
     EXPECT_EQ(c->getLabel()->getUserId(), L"u");
     EXPECT_EQ(c->getProgressWindow()->getUserId(), L"u");
+}
+
+// A bar filling over ten seconds of updates at 60 a second (a cool-down)
+// changes the picture only where it is, and only when its fill reaches
+// another pixel: at most once per pixel of its length, not at every update.
+TEST_F(GuiProgressBarTest, AFillingBarRedrawsOnlyItselfAndOnlyWhenItsFillGrowsByAPixel) {
+    struct Case {
+        const wchar_t* params;
+        int pixels;  // the fill's length when full
+    } cases[] = {
+        {LR"(<PROGRESSBAR_PARAMS TYP="LEFT_RIGHT"/>)", 200},
+        {LR"(<PROGRESSBAR_PARAMS TYP="BOTTOM_TOP"/>)", 20},
+        {LR"(<PROGRESSBAR_PARAMS TYP="RIGHT_LEFT" CUT_TEXTURE="1"><LABEL_PARAMS TEXT="Tipp"/></PROGRESSBAR_PARAMS>)",
+         200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(guitest::narrow(c.params));
+        GUISystem::resetForTests();
+        GUIProgressBar& bar = load(c.params);
+        for (int i = 0; i < 30 && !bar.isAtRest(); ++i) gui().update(0.1);
+        std::vector<PictureArea> areas;
+        takeChangedAreas(areas);
+        constexpr int updates = 600;
+        int changes = 0, whole = 0, outside = 0;
+        for (int i = 1; i <= updates; ++i) {
+            const uint64_t before = pictureChangeCount();
+            bar.setFraction(float(i) / updates);
+            gui().update(1.0 / 60.0);
+            if (pictureChangeCount() == before) continue;
+            ++changes;
+            if (!takeChangedAreas(areas)) {
+                ++whole;
+                continue;
+            }
+            for (const PictureArea& a : areas) {
+                if (a.left < 97 || a.top < 47 || a.right > 303 || a.bottom > 73) ++outside;
+            }
+        }
+        EXPECT_EQ(whole, 0) << "a filling bar redrew the whole screen";
+        EXPECT_EQ(outside, 0) << "a filling bar redrew outside itself";
+        EXPECT_GE(changes, c.pixels / 2) << "the growing fill was not drawn";
+        EXPECT_LE(changes, c.pixels + 1) << "the fill was drawn again without moving by a pixel";
+        EXPECT_FLOAT_EQ(bar.getProgressWindow()->getScreenRect().x_max - bar.getProgressWindow()->getScreenRect().x_min,
+                        200.0f);
+    }
 }
 
 }  // namespace

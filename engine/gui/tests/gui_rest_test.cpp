@@ -170,6 +170,8 @@ TEST_F(GuiRest, AStillGUIIsStampedOnlyNowAndThenAndAControlsChangeIsSeenAtOnce) 
         {"the label's format", [&] { label->setFormatFlags(label->getFormatFlags() ^ 1u); }, true},
         {"the bar's new value", [&] { bar->setFraction(0.5f); }, true},
         {"the bar's value as it is", [&] { bar->setFraction(0.5f); }, false},
+        {"the bar's value moved by less than a pixel of its fill", [&] { bar->setFraction(0.501f); }, false},
+        {"the text of the bar's label", [&] { bar->getLabel()->setText(L"ready"); }, true},
         {"the bar's new maximum", [&] { bar->setMaxValue(bar->getMaxValue() * 2.0f); }, true},
         {"a window hidden", [&] { gui().findWindow(L"L")->getOptions().visible = false; }, true},
     };

@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <sstream>
 #include <vector>
 
 #include "engine/core/picture_changes.h"
+#include "engine/gui/controls/gui_progress_bar.h"
 #include "engine/gui/tutorial/tutorial_manager.h"
 #include "engine/runtime/d3d_interface.h"
 #include "game/app/tests/shipped_run_support.h"
@@ -262,4 +264,119 @@ TEST_F(PartialFrameGlTest, TheFrameDrawsTheTableItselfExactlyWhileNoWindowShowsI
         EXPECT_FALSE(drawnWithoutWindow()) << "the window put back shows the table again";
     }
 }
+// After a deal, and after a hint, the tip bar fills for ten seconds. From
+// the moment the cards rest again (dealt, or their hint marks ended), the
+// growing bar is drawn by frames that redraw its own part of the screen,
+// each when its fill has reached another pixel, not at every update; the
+// back buffer, painted one colour behind the game's back, keeps that colour
+// everywhere but in the bar and the game's clock, and the bar shows its
+// fill.
+TEST_F(PartialFrameGlTest, TheTipBarFillingAfterADealOrAHintRedrawsOnlyItsOwnPart) {
+    ASSERT_NO_FATAL_FAILURE(restingDealtTable());
+    auto* bar = dynamic_cast<Orvo::GUIProgressBar*>(find(L"I_TIPP"));
+    const Orvo::GUIWindow* clock = find(L"I_Time");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(clock, nullptr);
+    platform::gfx::Device* device = Orvo::D3DInterface::getInstance().getDevice();
+    ASSERT_NE(device, nullptr);
+    const uint32_t width = backBufferWidth();
+    ASSERT_GT(width, 0u);
+
+    struct Trigger {
+        const char* what;
+        std::function<void()> start;
+    };
+    const Trigger triggers[] = {
+        {"a deal",
+         [this] {
+             clickOn(L"I_Menu");
+             frames(30);
+             ASSERT_EQ(activeMenu(), "PAUSEMENU");
+             clickOn(L"P_NEUSTART");
+         }},
+        {"a hint", [this] { clickOn(L"I_TIPP"); }},
+    };
+    for (const Trigger& trigger : triggers) {
+        SCOPED_TRACE(trigger.what);
+        for (int i = 0; i < 400 && (bar->getFraction() < 1.0f || !bar->getOptions().enabled); ++i) frame();
+        ASSERT_GE(bar->getFraction(), 1.0f) << "the bar was not full before";
+        mouseAt(-1.0f, -1.0f);
+        frames(5);
+        ASSERT_NO_FATAL_FAILURE(trigger.start());
+        mouseAt(-1.0f, -1.0f);
+        ASSERT_EQ(activeMenu(), "INGAMEMENU");
+        ASSERT_LT(bar->getFraction(), 0.1f) << "the bar did not start again";
+
+        // The cards fly in or jiggle with their marks: whole frames, each
+        // change drawn as the main loop draws it, until they rest.
+        for (int i = 0; i < 200 && !table().cardsAtRest(); ++i) {
+            const uint64_t changes = Orvo::pictureChangeCount();
+            frame();
+            if (Orvo::pictureChangeCount() != changes) program().render();
+        }
+        ASSERT_TRUE(table().cardsAtRest());
+        ASSERT_LT(bar->getFraction(), 0.6f);
+        const float startFraction = bar->getFraction();
+        Orvo::markPictureChanged();
+        drawn();
+        constexpr uint32_t marker = 0xFFFF00FFu;
+        device->clear(0, nullptr, platform::gfx::CLEAR_TARGET, marker, 1.0f, 0);
+
+        // The rest of the fill.
+        const Orvo::FRect barRect = bar->getScreenRect();
+        const Orvo::FRect clockRect = clock->getScreenRect();
+        auto inside = [](const platform::gfx::Rect& r, const Orvo::FRect& area) {
+            return float(r.left) >= area.x_min - 4.0f && float(r.top) >= area.y_min - 4.0f &&
+                   float(r.right) <= area.x_max + 4.0f && float(r.bottom) <= area.y_max + 4.0f;
+        };
+        const uint64_t partialBefore = program().getPartialFramesDrawn();
+        int updates = 0, drawnFrames = 0, strayCopies = 0;
+        std::ostringstream firstStray;
+        for (; updates < 300 && bar->getFraction() < 1.0f; ++updates) {
+            const uint64_t changes = Orvo::pictureChangeCount();
+            frame();
+            if (Orvo::pictureChangeCount() == changes) continue;
+            program().render();
+            // The first present copies all that the paint behind the game's
+            // back changed.
+            if (drawnFrames++ == 0) continue;
+            for (const platform::gfx::Rect& r : device->lastPresentCopy()) {
+                if (inside(r, barRect) || inside(r, clockRect)) continue;
+                if (strayCopies++ == 0)
+                    firstStray << "(" << r.left << ", " << r.top << ")-(" << r.right << ", " << r.bottom << ")";
+            }
+        }
+        ASSERT_GE(bar->getFraction(), 1.0f) << "the bar did not fill";
+        EXPECT_EQ(program().getPartialFramesDrawn() - partialBefore, uint64_t(drawnFrames))
+            << "the filling bar redrew the whole screen";
+        EXPECT_EQ(strayCopies, 0) << "frames of the filling bar were copied to the window beyond it, first "
+                                  << firstStray.str();
+        // One frame per pixel the fill grew, and one per second of the clock.
+        const float pixels = (1.0f - startFraction) * (barRect.x_max - barRect.x_min);
+        EXPECT_LE(drawnFrames, int(pixels) + updates / 20 + 4) << "over " << updates << " updates";
+        EXPECT_LT(drawnFrames, updates * 3 / 4) << "the filling bar was drawn at nearly every update";
+
+        // The picture: the bar (and the clock) drawn again, nothing else.
+        std::vector<uint32_t> pixelsNow;
+        ASSERT_EQ(device->readPixels(*device->getBackBuffer(), pixelsNow), 0);
+        ASSERT_EQ(pixelsNow.size() % width, 0u);
+        size_t keptInBar = 0, barPixels = 0, repaintedElsewhere = 0;
+        for (size_t i = 0; i < pixelsNow.size(); ++i) {
+            const float x = float(i % width) + 0.5f, y = float(i / width) + 0.5f;
+            auto in = [x, y](const Orvo::FRect& r, float grow) {
+                return x >= r.x_min - grow && x < r.x_max + grow && y >= r.y_min - grow && y < r.y_max + grow;
+            };
+            if (in(barRect, 0.0f)) {
+                ++barPixels;
+                if (pixelsNow[i] == marker) ++keptInBar;
+            } else if (!in(barRect, 4.0f) && !in(clockRect, 4.0f) && pixelsNow[i] != marker) {
+                ++repaintedElsewhere;
+            }
+        }
+        EXPECT_EQ(keptInBar, 0u) << "the bar was not drawn";
+        EXPECT_GT(barPixels, 0u);
+        EXPECT_EQ(repaintedElsewhere, 0u) << "the filling bar's frames drew outside it";
+    }
+}
+
 }  // namespace
