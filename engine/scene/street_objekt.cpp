@@ -598,9 +598,15 @@ void StreetObjekt::buildBuffers() {
     }
     if (terrain) {
         // The road has moved the ground: a height-map terrain weighs its
-        // texture layers again for the surface as it now lies.
-        if (auto* heightMap = dynamic_cast<HeightMapObjekt*>(terrain))
-            heightMap->getTerrain().fillBlendMap(nullptr, true);
+        // texture layers again for the surface as it now lies, from cleared
+        // weights to weights that add up to 1 as its own build leaves them
+        // (else ground the road never touched would darken where the
+        // layers' trees do not add up to 1).
+        if (auto* heightMap = dynamic_cast<HeightMapObjekt*>(terrain)) {
+            HeightMapTerrain& ground = heightMap->getTerrain();
+            ground.fillBlendMap(nullptr, true);
+            ground.normalizeBlendWeights();
+        }
         terrain->applyChanges();
     }
     createDeviceBuffers();

@@ -6,6 +6,7 @@
 // projection LIGHT_FOV. The split-map pass fills one map per split.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -339,6 +340,58 @@ TEST_F(ShadowPassGlTest, SplitMapPassFillsOneMapPerSplit) {
     pass.endUse();
     EXPECT_FALSE(pass.hasTargets());
     EXPECT_EQ(pass.getSplitMapCount(), 0u);
+}
+
+// Each split's light matrix is fitted to its own slice of the viewer's
+// frustum: the slice's eight corners land inside the map and fill most of
+// it, so no two splits share a matrix.
+TEST_F(ShadowPassGlTest, EachSplitMatrixFitsItsOwnSlice) {
+    auto node = entry(LR"(<RENDERPASS NAME="Karten" TYPE="SHADOW_MAP"><PSSM SPLITS="3"></PSSM></RENDERPASS>)");
+    Orvo::RenderPassPSSMShadowMap pass(*node, nullptr);
+    pass.setShadowMapSize(64);
+    pass.setSceneGraph(graph.get());
+    pass.beginUse();
+    ASSERT_EQ(pass.getSplitMapCount(), 3u);
+    device->setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
+    pass.render(camera.get());
+    const std::vector<float>& distances = pass.getSplitDistances();
+    const std::vector<platform::math::Matrix>& matrices = pass.getLightViewProj();
+    ASSERT_EQ(distances.size(), 4u);
+    ASSERT_EQ(matrices.size(), 3u);
+    // The viewer's frame: from (0, 12, -10) towards the origin, 60 degrees
+    // high, as wide as high.
+    const Vector3 eye = camera->getEyePosition();
+    const Vector3 forward = platform::math::vec3Normalize(camera->getLookAt() - eye);
+    const Vector3 right = platform::math::vec3Normalize(platform::math::vec3Cross(camera->getUp(), forward));
+    const Vector3 up = platform::math::vec3Cross(forward, right);
+    const float halfTan = std::tan(30.0f * 3.14159265f / 180.0f);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        // Slices overlap their neighbours by one unit.
+        const float depths[2] = {distances[i], distances[i + 1] + 1.0f};
+        float minX = 2, maxX = -2, minY = 2, maxY = -2;
+        for (float depth : depths)
+            for (float sx : {-1.0f, 1.0f})
+                for (float sy : {-1.0f, 1.0f}) {
+                    const Vector3 corner =
+                        eye + forward * depth + right * (sx * depth * halfTan) + up * (sy * depth * halfTan);
+                    const Vector4 p = platform::math::vec3Transform(corner, matrices[i]);
+                    ASSERT_GT(p.w, 0.0f) << "in front of the light";
+                    const float x = p.x / p.w, y = p.y / p.w;
+                    EXPECT_GE(x, -1.0f);
+                    EXPECT_LE(x, 1.0f);
+                    EXPECT_GE(y, -1.0f);
+                    EXPECT_LE(y, 1.0f);
+                    minX = std::min(minX, x);
+                    maxX = std::max(maxX, x);
+                    minY = std::min(minY, y);
+                    maxY = std::max(maxY, y);
+                }
+        EXPECT_GT(maxX - minX, 1.5f) << "the slice fills its map across";
+        EXPECT_GT(maxY - minY, 1.5f) << "the slice fills its map up and down";
+        for (size_t j = 0; j < i; ++j) EXPECT_NE(matrices[i], matrices[j]) << j;
+    }
+    pass.endUse();
 }
 
 }  // namespace shadow_pass_gl_test

@@ -31,10 +31,13 @@
 #include "engine/scene/mesh_objekt.h"
 #include "engine/scene/objekt_effect.h"
 #include "engine/scene/objekt_manager.h"
+#include "engine/scene/scene_graph.h"
 #include "engine/scene/scene_meshes.h"
+#include "engine/scene/sun_objekt.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/effect/effect.h"
 #include "testing/file_test_helpers.h"
+#include "listed_cube.h"
 #include "scene_gl_fixture.h"
 
 namespace {
@@ -673,6 +676,42 @@ TEST_F(ObjektEffectTest, SkyValuesByType) {
     BaseObjekt::setSharedMaps(nullptr, nullptr, nullptr);
     background->release();
     clouds->release();
+}
+
+// The sky object takes the sun light system's maps, handed out by the scene
+// graph's light step: the sky map as its cube map in every kind, the
+// background map as the background of a plain sky.
+TEST_F(ObjektEffectTest, ASkyDrawsWithTheSunsSkyAndBackgroundMaps) {
+    Orvo::BaseTexture* sky = scenetest::listedCube(L"Himmel");
+    Orvo::BaseTexture* background = scenetest::listedCube(L"Hinten");
+    {
+        Orvo::SceneGraph graph;
+        graph.getSunLightSystem().readConfig(
+            scenetest::parsedNode(L"<SUN SKY_MAP=\"Himmel\" BACKGROUND_MAP=\"Hinten\"/>"));
+        graph.setLightParams({});
+        struct Case {
+            const wchar_t* sunData;
+            bool background;
+        };
+        for (const Case& c :
+             {Case{L"IS_SUN=\"0\"", true}, Case{L"IS_SUN=\"1\"", false}, Case{L"IS_CLOUD=\"1\"", false}}) {
+            SCOPED_TRACE(testing::Message() << c.sunData);
+            auto* sun = make<Orvo::SunObjekt>(std::wstring(L"<OBJEKT NAME=\"Himmel\" TYPE=\"SUN\"><MESH_DATA "
+                                                           L"NAME=\"Panel\"/><SUN_DATA ") +
+                                              c.sunData + L"/></OBJEKT>");
+            ASSERT_NE(sun, nullptr);
+            sun->lastPassType = 0;
+            RecordingValues values;
+            sun->drawThrough(values, *camera);
+            ASSERT_EQ(values.commits.size(), 2u);
+            EXPECT_EQ(values.textures["g_CubeMap"], sky);
+            EXPECT_EQ(values.has("g_Background"), c.background);
+            if (c.background) {
+                EXPECT_EQ(values.textures["g_Background"], background);
+            }
+        }
+    }
+    BaseObjekt::setSharedMaps(nullptr, nullptr, nullptr);
 }
 
 TEST_F(ObjektEffectTest, TerrainValuesWithAnIdentityWorld) {

@@ -702,4 +702,33 @@ TEST_F(ObjektEditorTest, DragsMoveAndScaleCtrlVCopies) {
     EXPECT_EQ(objekte->getEditObjekt(), nullptr);
 }
 
+// Ctrl+V copies with the mouse editor off as well; a copy of a copy is
+// named after the master the copies share.
+TEST_F(ObjektEditorTest, CtrlVCopiesWithTheMouseEditorOff) {
+    run(L"OBJ_SetEditMouseMode 0");
+    run(L"OBJ_SetEditObject Vorne");
+    BaseObjekt* vorne = objekte->get(L"Vorne");
+    ASSERT_EQ(objekte->getEditObjekt(), vorne);
+    const size_t before = objekte->size();
+    key(dik::DIK_V, {dik::DIK_LCONTROL});
+    BaseObjekt* copy = objekte->getEditObjekt();
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, vorne);
+    EXPECT_EQ(copy->getName(), L"Vorne_INSTANZ_" + std::to_wstring(copy->getID()));
+    EXPECT_EQ(objekte->get(copy->getName()), copy);
+    EXPECT_NE(copy->getSceneGraph(), nullptr);
+    EXPECT_EQ(objekte->size(), before + 1);
+
+    key(dik::DIK_V, {dik::DIK_LCONTROL});
+    BaseObjekt* second = objekte->getEditObjekt();
+    ASSERT_NE(second, copy);
+    EXPECT_EQ(second->getName(), L"Vorne_INSTANZ_" + std::to_wstring(second->getID()));
+    EXPECT_EQ(second->getInstanceMaster(), vorne);
+    EXPECT_EQ(objekte->size(), before + 2);
+    // V alone copies nothing.
+    key(dik::DIK_V);
+    EXPECT_EQ(objekte->getEditObjekt(), second);
+    EXPECT_EQ(objekte->size(), before + 2);
+}
+
 }  // namespace
