@@ -19,13 +19,7 @@ protected:
     // Klondike deals with its rules over the table.
     void startAgainAfterTheKlondikeLesson() {
         startAsNewPlayer();
-        ASSERT_NO_FATAL_FAILURE(openFreeGames());
-        ASSERT_NO_FATAL_FAILURE(chooseFreeVariant(L"Klondike", L"Klondike", L"Klondike1"));
-        clickOn(L"FG_StartButton");
-        frames(40);
-        finishLesson(*Solitaire::SolitaireManager::getInstance().getCurrentVariant());
-        readOverlays();
-        ASSERT_EQ(activeMenu(), "INGAMEMENU");
+        ASSERT_NO_FATAL_FAILURE(dealKlondikeReadingItsLesson());
         ASSERT_NO_FATAL_FAILURE(endGameFromPauseMenu());
         ASSERT_EQ(activeMenu(), "FREIESSPIELMENU");
         clickOn(L"FG_Back");

@@ -353,6 +353,17 @@ protected:
         clickAt((rect.x_min + rect.x_max) * 0.5f, (rect.y_min + rect.y_max) * 0.5f);
         frames(10);
     }
+    // Klondike ("Klondike – eine Karte") dealt from the free-game screen
+    // and its lesson read, as a new player's first Klondike game goes.
+    void dealKlondikeReadingItsLesson() {
+        ASSERT_NO_FATAL_FAILURE(openFreeGames());
+        ASSERT_NO_FATAL_FAILURE(chooseFreeVariant(L"Klondike", L"Klondike", L"Klondike1"));
+        clickOn(L"FG_StartButton");
+        frames(40);
+        finishLesson(*Solitaire::SolitaireManager::getInstance().getCurrentVariant());
+        readOverlays();
+        ASSERT_EQ(activeMenu(), "INGAMEMENU");
+    }
     // A variant of the free-game screen chosen by its category, game and
     // variant buttons.
     void chooseFreeVariant(const wchar_t* categoryName, const wchar_t* gameName, const wchar_t* variantName) {

@@ -93,13 +93,7 @@ protected:
     void dealFreeGameWithMoney(float money) {
         ASSERT_NO_FATAL_FAILURE(startAsNewPlayer());
         activeProfile()->setPoints(money);
-        ASSERT_NO_FATAL_FAILURE(openFreeGames());
-        ASSERT_NO_FATAL_FAILURE(chooseFreeVariant(L"Klondike", L"Klondike", L"Klondike1"));
-        clickOn(L"FG_StartButton");
-        frames(40);
-        finishLesson(*Solitaire::SolitaireManager::getInstance().getCurrentVariant());
-        readOverlays();
-        ASSERT_EQ(activeMenu(), "INGAMEMENU");
+        ASSERT_NO_FATAL_FAILURE(dealKlondikeReadingItsLesson());
         // The rules panel a deal brings up is put away with a press.
         if (goalOf(L"I_Help") == L"CENTER") clickOn(L"I_Help");
         frames(40);
