@@ -142,9 +142,12 @@ SolTutorialManager::UserTutorial::~UserTutorial() = default;
 void SolTutorialManager::UserTutorial::placeArrows(SolTutorialManager& manager) {
     Orvo::TutorialManager* engine = Orvo::TutorialManager::getInstance();
     for (const Orvo::Ref<UserTutorialPage>& page : pages) {
-        if (!page->enginePage || !page->hasPileType) continue;
-        page->enginePage->clearPointPairs();
+        if (!page->enginePage) continue;
+        // Arrows onto the screen's buttons keep off the cards too: the
+        // table's columns may reach down to the button bar.
         page->enginePage->setArrowObstacles(manager.cardAreas());
+        if (!page->hasPileType) continue;
+        page->enginePage->clearPointPairs();
         std::vector<Kartenstapel*> piles;
         const auto addOfTypes = [&piles](const std::vector<int32_t>& types) {
             for (const int32_t type : types) {
